@@ -1,0 +1,39 @@
+# make run  - install what is missing, build, write the demo data set, start dunmere2 on it
+# make test - install what is missing, build with the sanitizers, run every test headless
+JOBS ?= $(shell nproc)
+DEMO_DIR ?= $(CURDIR)/build/demo-data
+
+.PHONY: all deps build run test fuzz bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+
+run: build
+	build/dev/demo/dunmere_demo "$(DEMO_DIR)"
+	cd "$(DEMO_DIR)" && $(CURDIR)/build/dev/src/dunmere2 $(ARGS)
+
+test: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --preset asan -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz
+
+# Every fuzz target runs briefly over its seed corpus.
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	@scripts/run-fuzzers build/fuzz/fuzz
+
+bench: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,6 @@
+// Placeholder until the folder settings land.
+#include "platform/folders.h"
+
+void plat_load_folder_settings() {}
+i32 plat_read_registry_string(const char*, char*) { return 0; }
+void plat_write_registry_string(const char*, const char*) {}

@@ -1,0 +1,1 @@
+// Test harness support (fake clock, exit hook, temporary folders) lands here.
