@@ -1,2 +1,35 @@
-// Placeholder until the demo generator lands.
-int main() { return 0; }
+// Writes the demo data set into the folder named on the command line.
+#include <cstdio>
+#include <filesystem>
+
+#include "demo.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string root = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(root) / "data", ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot create %s: %s\n", root.c_str(), ec.message().c_str());
+        return 1;
+    }
+    struct Step {
+        const char* what;
+        int (*write)(const std::string&);
+    };
+    const Step steps[] = {
+        {"translation tables", demo_write_translation},
+        {"archive", demo_write_archive},  // last: packs what the others wrote
+    };
+    for (const Step& s : steps) {
+        if (!s.write(root)) {
+            std::fprintf(stderr, "demo: writing the %s failed\n", s.what);
+            return 1;
+        }
+    }
+    std::printf("demo data written to %s\n", root.c_str());
+    return 0;
+}

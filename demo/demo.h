@@ -1,0 +1,8 @@
+#pragma once
+// The demo data set: each writer puts its part of the data folder under root
+// (the folder that will hold "data\"). Each returns 1 on success.
+#include <string>
+
+int demo_write_translation(const std::string& root);
+// Runs last: packs some of what the others wrote into data\bigfile.dat.
+int demo_write_archive(const std::string& root);
