@@ -1,17 +1,125 @@
-// Placeholder until the tracked allocator lands.
 #include "platform/memory.h"
 
 #include <cstdlib>
+#include <cstring>
 
-void* plat_alloc(i32 size) { return std::calloc(1, size > 0 ? size : 1); }
-void plat_free(void** p) {
-    if (p && *p) {
-        std::free(*p);
-        *p = nullptr;
+#include "host/memory.h"
+#include "platform/startup.h"
+
+MemoryBlock memory_block_table[MEMORY_BLOCK_SLOTS];
+i64 memory_tracked_total = 0;
+
+namespace {
+i32 current_alloc_tag = ALLOC_TAG_DEFAULT;
+
+bool is_large(u32 size) { return size >= MEMORY_LARGE_BLOCK; }
+
+void release_slot(MemoryBlock& slot) {
+    if (is_large(slot.size)) {
+        if (!host_free_large(slot.pointer, slot.size)) plat_show_message("Virtual Free Failed");
+    } else {
+        std::free(slot.pointer);
+    }
+    memory_tracked_total -= slot.size;
+    slot = MemoryBlock{};
+}
+}  // namespace
+
+void* plat_alloc(i32 size) {
+    if (size == 0) plat_fatal("Trying to Allocate 0 Bytes.");
+    MemoryBlock* slot = nullptr;
+    for (MemoryBlock& b : memory_block_table) {
+        if (!b.pointer) {
+            slot = &b;
+            break;
+        }
+    }
+    if (!slot) plat_fatal("No Memory Buffers Left For Allocation.");
+
+    // A negative size reads as a huge unsigned one, which the system refuses.
+    const u32 bytes = static_cast<u32>(size);
+    void* p = nullptr;
+    if (!is_large(bytes)) {
+        p = std::calloc(1, bytes);
+    } else {
+        if (size > 0) p = host_alloc_large(bytes);
+        if (!p) plat_show_message("Virtual Alloc Failed..");
+    }
+    if (!p) plat_fatal("No Memory left For Allocation.");
+
+    *slot = MemoryBlock{p, current_alloc_tag, bytes};
+    memory_tracked_total += bytes;
+    return p;
+}
+
+void plat_free(void** address_of_pointer) {
+    if (!address_of_pointer || !*address_of_pointer) return;
+    for (MemoryBlock& b : memory_block_table) {
+        if (b.pointer == *address_of_pointer) {
+            release_slot(b);
+            *address_of_pointer = nullptr;
+            return;
+        }
     }
 }
-void plat_free_all() {}
-void plat_free_tagged(i32) {}
-i32 plat_set_alloc_tag(i32 tag) { return tag; }
-i32 plat_get_alloc_tag() { return 0; }
-void plat_reset_allocator() {}
+
+void plat_free_all() {
+    for (MemoryBlock& b : memory_block_table)
+        if (b.pointer) release_slot(b);
+}
+
+void plat_free_tagged(i32 tag) {
+    for (MemoryBlock& b : memory_block_table)
+        if (b.pointer && b.tag == tag) release_slot(b);
+}
+
+i32 plat_set_alloc_tag(i32 tag) {
+    current_alloc_tag = tag;
+    return tag;
+}
+
+i32 plat_get_alloc_tag() { return current_alloc_tag; }
+
+void plat_reset_allocator() {
+    for (MemoryBlock& b : memory_block_table) b = MemoryBlock{};
+    memory_tracked_total = 0;
+}
+
+void* plat_malloc_checked(i32 size) {
+    if (size <= 0) {
+        plat_show_message("Tried to allocate 0 bytes.");
+        size = 1;  // still a block the caller can free
+    }
+    void* p = std::calloc(1, static_cast<std::size_t>(size));
+    if (!p) plat_fatal("No Memory left For Allocation.");
+    return p;
+}
+
+void plat_free_plain(void* pointer) { std::free(pointer); }
+
+u64 plat_available_memory() {
+    HostMemoryStatus status{};
+    host_memory_status(&status);
+    return status.total_bytes - status.available_bytes;
+}
+
+void plat_mark_memory_map() {}
+void plat_open_memory_map() {}
+void plat_close_memory_map() {}
+void plat_log_memory_map(const char*) {}
+
+void plat_copy_dwords(void* destination, const void* source, i32 count) {
+    if (count <= 0) return;
+    std::memmove(destination, source, static_cast<std::size_t>(count) * 4u);
+}
+
+void plat_fill_dwords(void* destination, u32 value, i32 count) {
+    auto* d = static_cast<u8*>(destination);
+    for (i32 i = 0; i < count; ++i) std::memcpy(d + static_cast<std::size_t>(i) * 4u, &value, 4);
+}
+
+void plat_fill_words(void* destination, u32 value, i32 count) {
+    const u16 word = static_cast<u16>(value);
+    auto* d = static_cast<u8*>(destination);
+    for (i32 i = 0; i < count; ++i) std::memcpy(d + static_cast<std::size_t>(i) * 2u, &word, 2);
+}
