@@ -1,8 +1,36 @@
 #pragma once
 // File access by Windows-style name against the real file system.
+//
+// The game names its files the way it always has: "data\maps\x.prj", in any
+// case, with either slash, sometimes with trailing blanks or dots on a name.
+// Each component is matched case-insensitively against the folder's listing;
+// relative names start at the current folder (the one that holds data\).
 #include <cstdio>
 
 #include "host/types.h"
 
+// Writes the real path of an existing file or folder into out; 1 when found,
+// 0 when missing or when the path does not fit.
+i32 host_files_resolve(const char* name, char* out, i32 out_size);
+
+// Opens a file with a C stdio mode ("rb", "wb", "r+b", ...). Reading needs an
+// existing file (never a folder); writing reuses the case of an existing file
+// and of the folders on the way, and a new file keeps the case it was given.
+// The stream joins the list of open streams until host_files_close.
+FILE* host_files_open(const char* name, const char* mode);
+void host_files_close(FILE* stream);
+// Streams opened and not yet closed.
+i32 host_files_open_count();
 // Closes every stream opened through the host file layer (shutdown).
 void host_files_close_all();
+
+// Size in bytes of an existing file, -1 when there is none.
+i64 host_files_size(const char* name);
+
+// Listings are cached; the cache checks a folder's change time on each use,
+// and this drops it all (tests that change folders behind the game's back).
+void host_files_forget_listings();
+
+// 1 when a name that came from a peer or a saved game stays inside the data
+// folder: relative, first component "data", no step up to a parent.
+i32 host_files_confined_to_data(const char* name);

@@ -1,12 +1,350 @@
-// Placeholder until the data files and the archive land.
+// Data files by name: archive members first, then loose files, then loose
+// files under the data folder named in the registry.
 #include "platform/files.h"
 
-void plat_load_archive(const char*) {}
-u32 plat_data_file_size(const char*) { return 0; }
-u32 plat_read_data_file(const char*, void*) { return 0; }
-u32 plat_write_file(const char*, const void*, u32) { return 0; }
-FILE* plat_open_data_file(const char*, const char*) { return nullptr; }
-char* plat_read_data_line(char*, i32, FILE*) { return nullptr; }
-void plat_close_data_file(FILE* f) {
-    if (f) std::fclose(f);
+#include <cstring>
+
+#include "host/files.h"
+#include "platform/folders.h"
+#include "platform/memory.h"
+#include "shell/shell.h"
+#include "tools/editor_state.h"
+
+ArchiveEntry* archive_directory = nullptr;
+u32 archive_entry_count = 0;
+char archive_path[DATA_PATH_SIZE] = "";
+i32 archive_on = 0;
+ArchiveOpenSlot archive_open_table[ARCHIVE_OPEN_SLOTS];
+
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+u32 get_u32(const u8* p) {
+    return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+           static_cast<u32>(p[3]) << 24;
+}
+
+void put_u32(u8* p, u32 v) {
+    p[0] = static_cast<u8>(v);
+    p[1] = static_cast<u8>(v >> 8);
+    p[2] = static_cast<u8>(v >> 16);
+    p[3] = static_cast<u8>(v >> 24);
+}
+
+// Stored names may fill all 64 bytes with no NUL.
+size_t entry_name_length(const ArchiveEntry& e) {
+    const void* nul = std::memchr(e.name, 0, ARCHIVE_NAME_SIZE);
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - e.name) : ARCHIVE_NAME_SIZE;
+}
+
+void free_slot(ArchiveOpenSlot& s) {
+    s.stream = nullptr;
+    s.read_position = -1;
+    s.member_size = 0xFFFFFFFFu;
+    s.member_offset = 0xFFFFFFFFu;
+}
+
+ArchiveOpenSlot* slot_of(FILE* stream) {
+    if (!stream) return nullptr;
+    for (ArchiveOpenSlot& s : archive_open_table)
+        if (s.stream == stream) return &s;
+    return nullptr;
+}
+
+void free_directory() {
+    if (archive_directory) {
+        void* p = archive_directory;
+        plat_free(&p);
+    }
+    archive_directory = nullptr;
+    archive_entry_count = 0;
+    archive_on = 0;
+}
+
+bool mode_writes(const char* mode) { return mode && std::strpbrk(mode, "wa+") != nullptr; }
+
+i64 stream_size(FILE* f) {
+    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(f);
+    return end < 0 ? -1 : static_cast<i64>(end);
+}
+
+// Reads the directory from an open archive. The count, every name and every
+// member's extent are checked against the file before anything is kept.
+bool read_directory(FILE* f) {
+    const i64 file_size = stream_size(f);
+    u8 raw[ARCHIVE_ENTRY_SIZE];
+    if (file_size < 4 || std::fseek(f, 0, SEEK_SET) != 0 || std::fread(raw, 1, 4, f) != 4) return false;
+    const u32 count = get_u32(raw);
+    if (static_cast<u64>(count) * ARCHIVE_ENTRY_SIZE > static_cast<u64>(file_size - 4)) return false;
+    if (static_cast<u64>(count) * sizeof(ArchiveEntry) > 0x7FFFFFFFu) return false;
+    if (count == 0) return true;  // an empty archive: on, and every lookup misses
+    // The directory lives as long as the program: keep it out of any screen's tag.
+    const i32 tag = plat_set_alloc_tag(0);
+    archive_directory = static_cast<ArchiveEntry*>(plat_alloc(static_cast<i32>(count * sizeof(ArchiveEntry))));
+    plat_set_alloc_tag(tag);
+    archive_entry_count = count;
+    for (u32 i = 0; i < count; ++i) {
+        ArchiveEntry& e = archive_directory[i];
+        if (std::fread(raw, 1, ARCHIVE_ENTRY_SIZE, f) != ARCHIVE_ENTRY_SIZE) return false;
+        plat_decode_archive_entry(raw, &e);
+        if (static_cast<u64>(e.offset) + e.size > static_cast<u64>(file_size)) return false;
+        const size_t n = entry_name_length(e);
+        for (size_t k = 0; k < n; ++k) e.name[k] = upper(e.name[k]);
+    }
+    return true;
+}
+
+// Reads up to n bytes of a member (never past its end) into buffer.
+u32 read_member(const ArchiveEntry& e, void* buffer, u32 n) {
+    if (n > e.size) n = e.size;
+    FILE* f = host_files_open(archive_path, "rb");
+    if (!f) return 0;
+    u32 got = 0;
+    if (std::fseek(f, static_cast<long>(e.offset), SEEK_SET) == 0) got = static_cast<u32>(std::fread(buffer, 1, n, f));
+    host_files_close(f);
+    return got;
+}
+
+// Reads up to n bytes of a loose file; with whole set, n is ignored and the
+// whole file is read.
+u32 read_loose(const char* path, void* buffer, u32 n, bool whole) {
+    FILE* f = host_files_open(path, "rb");
+    if (!f) return 0;
+    u32 got = 0;
+    const i64 size = stream_size(f);
+    if (size >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+        u32 want = size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<u32>(size);
+        if (!whole && n < want) want = n;
+        got = static_cast<u32>(std::fread(buffer, 1, want, f));
+    }
+    host_files_close(f);
+    return got;
+}
+
+bool redirection_off() { return map_editor_active || mission_editor_active || tool_running; }
+
+bool copy_bounded(const char* path, char* out, i32 out_size) {
+    if (!out || out_size <= 0) return false;
+    out[0] = 0;
+    if (!path) return false;
+    const size_t n = std::strlen(path);
+    if (n + 1 > static_cast<size_t>(out_size)) return false;
+    std::memcpy(out, path, n + 1);
+    return true;
+}
+
+// The shared walk of both redirections: a missing name whose last "DATA\"
+// (any case) is replaced by folder then the rest, all in upper case but the
+// folder. out already holds the copy of path.
+void redirect_data_part(const char* path, const char* folder, const char* between, char* out, i32 out_size,
+                        bool spare_saves) {
+    const size_t n = std::strlen(path);
+    char work[DATA_PATH_SIZE];
+    if (n + 1 > sizeof work) return;
+    for (size_t i = 0; i <= n; ++i) work[i] = upper(path[i]);
+    const char* at = nullptr;
+    for (const char* p = std::strstr(work, "DATA\\"); p; p = std::strstr(p + 1, "DATA\\")) at = p;
+    if (!at) return;
+    if (spare_saves && std::strstr(work, "GAMESAVE")) return;
+    const size_t before = static_cast<size_t>(at - work);
+    const char* rest = at + 5;
+    const size_t total = before + std::strlen(folder) + std::strlen(between) + std::strlen(rest);
+    if (total + 1 > static_cast<size_t>(out_size)) return;  // keep the name as named: it stays missing
+    std::memcpy(out, work, before);
+    out[before] = 0;
+    std::strcat(out, folder);
+    std::strcat(out, between);
+    std::strcat(out, rest);
+}
+
+}  // namespace
+
+void plat_decode_archive_entry(const u8* in, ArchiveEntry* out) {
+    std::memcpy(out->name, in, ARCHIVE_NAME_SIZE);
+    out->hash = get_u32(in + 64);
+    out->offset = get_u32(in + 68);
+    out->size = get_u32(in + 72);
+}
+
+void plat_encode_archive_entry(const ArchiveEntry* in, u8* out) {
+    std::memcpy(out, in->name, ARCHIVE_NAME_SIZE);
+    put_u32(out + 64, in->hash);
+    put_u32(out + 68, in->offset);
+    put_u32(out + 72, in->size);
+}
+
+u32 plat_hash_archive_name(const char* name) {
+    u32 hash = 0;
+    if (!name) return 0;
+    for (size_t i = 0; name[i];) {
+        u32 group = 0;
+        for (int k = 0; k < 4; ++k) {
+            char c = name[i];
+            if (c) ++i;
+            c = upper(c);
+            if (c == '\\' || c == '/') c = ':';
+            // Characters from 0x80 up widen with their sign: stored hashes depend on it.
+            const u32 widened = static_cast<u32>(static_cast<i32>(static_cast<i8>(c)));
+            group |= widened << (8 * k);
+        }
+        hash ^= group;
+    }
+    return hash;
+}
+
+i32 plat_find_archive_entry(const char* path) {
+    if (!archive_on || !path) return -1;
+    const size_t n = std::strlen(path);
+    if (n > static_cast<size_t>(ARCHIVE_NAME_SIZE)) return -1;  // no stored name is that long
+    char name[ARCHIVE_NAME_SIZE + 1];
+    for (size_t i = 0; i <= n; ++i) name[i] = upper(path[i]);
+    const u32 hash = plat_hash_archive_name(name);
+    for (u32 i = 0; i < archive_entry_count; ++i) {
+        const ArchiveEntry& e = archive_directory[i];
+        if (e.hash == hash && entry_name_length(e) == n && std::memcmp(e.name, name, n) == 0)
+            return static_cast<i32>(i);
+    }
+    return -1;
+}
+
+void plat_reset_archive() {
+    for (ArchiveOpenSlot& s : archive_open_table) free_slot(s);
+    free_directory();
+    archive_path[0] = 0;
+}
+
+void plat_load_archive(const char* path) {
+    for (ArchiveOpenSlot& s : archive_open_table) free_slot(s);
+    char where[DATA_PATH_SIZE];
+    if (!plat_redirect_to_dir_tree(path, where, sizeof where)) return;
+    std::memcpy(archive_path, where, sizeof where);
+    FILE* f = host_files_open(archive_path, "rb");
+    if (!f) return;
+    free_directory();
+    const bool ok = read_directory(f);
+    host_files_close(f);
+    if (!ok) {
+        free_directory();
+        std::fprintf(stderr, "%s: damaged archive directory, not used\n", archive_path);
+        return;
+    }
+    archive_on = 1;
+}
+
+u32 plat_loose_file_size(const char* path) {
+    const i64 size = host_files_size(path);
+    if (size < 0) return 0;
+    return size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<u32>(size);
+}
+
+u32 plat_file_size_as_named(const char* path) {
+    const i32 i = plat_find_archive_entry(path);
+    return i >= 0 ? archive_directory[i].size : plat_loose_file_size(path);
+}
+
+u32 plat_data_file_size(const char* path) {
+    const i32 i = plat_find_archive_entry(path);
+    if (i >= 0) return archive_directory[i].size;
+    char name[DATA_PATH_SIZE];
+    return plat_redirect_to_data_tree(path, name, sizeof name) ? plat_loose_file_size(name) : 0;
+}
+
+u32 plat_read_data_file(const char* path, void* buffer) {
+    if (!buffer) return 0;
+    const i32 i = plat_find_archive_entry(path);
+    if (i >= 0) return read_member(archive_directory[i], buffer, archive_directory[i].size);
+    char name[DATA_PATH_SIZE];
+    return plat_redirect_to_data_tree(path, name, sizeof name) ? read_loose(name, buffer, 0, true) : 0;
+}
+
+u32 plat_read_archive_member(const char* path, void* buffer) { return plat_read_data_file(path, buffer); }
+
+u32 plat_read_data_file_head(const char* path, void* buffer, u32 n) {
+    if (!buffer) return 0;
+    const i32 i = plat_find_archive_entry(path);
+    if (i >= 0) return read_member(archive_directory[i], buffer, n);
+    char name[DATA_PATH_SIZE];
+    return plat_redirect_to_data_tree(path, name, sizeof name) ? read_loose(name, buffer, n, false) : 0;
+}
+
+u32 plat_write_file(const char* path, const void* buffer, u32 n) {
+    if (!buffer && n) return 0;
+    FILE* f = host_files_open(path, "wb");
+    if (!f) return 0;
+    const u32 put = n ? static_cast<u32>(std::fwrite(buffer, 1, n, f)) : 0;
+    host_files_close(f);
+    return put;
+}
+
+FILE* plat_open_archive_member(const char* path, const char* mode) {
+    // Writing to a member would go nowhere: a writer always gets the loose file.
+    const i32 i = mode_writes(mode) ? -1 : plat_find_archive_entry(path);
+    if (i < 0) return host_files_open(path, mode);
+    ArchiveOpenSlot* slot = nullptr;
+    for (ArchiveOpenSlot& s : archive_open_table)
+        if (!s.stream) {
+            slot = &s;
+            break;
+        }
+    // Untracked, a member's lines would run on into the next member.
+    if (!slot) {
+        std::fprintf(stderr, "%s: too many archive members open\n", path);
+        return nullptr;
+    }
+    FILE* f = host_files_open(archive_path, "rb");
+    if (!f) return nullptr;
+    const ArchiveEntry& e = archive_directory[i];
+    if (std::fseek(f, static_cast<long>(e.offset), SEEK_SET) != 0) {
+        host_files_close(f);
+        return nullptr;
+    }
+    slot->stream = f;
+    slot->read_position = 0;
+    slot->member_size = e.size;
+    slot->member_offset = e.offset;
+    return f;
+}
+
+FILE* plat_open_data_file_direct(const char* path, const char* mode) { return plat_open_archive_member(path, mode); }
+
+FILE* plat_open_data_file(const char* path, const char* mode) {
+    if (!mode_writes(mode) && plat_find_archive_entry(path) >= 0) return plat_open_archive_member(path, mode);
+    char name[DATA_PATH_SIZE];
+    return plat_redirect_to_data_tree(path, name, sizeof name) ? host_files_open(name, mode) : nullptr;
+}
+
+char* plat_read_data_line(char* buffer, i32 n, FILE* stream) {
+    if (!buffer || n <= 0 || !stream) return nullptr;
+    ArchiveOpenSlot* s = slot_of(stream);
+    if (!s) return std::fgets(buffer, n, stream);
+    const long at = std::ftell(stream);
+    if (at < 0) return nullptr;
+    const i64 pos = static_cast<i64>(at) - s->member_offset;
+    if (pos < 0 || pos >= static_cast<i64>(s->member_size)) return nullptr;
+    s->read_position = static_cast<i32>(pos);
+    // A last line without a newline must not read on into the next member.
+    const i64 room = static_cast<i64>(s->member_size) - pos + 1;
+    return std::fgets(buffer, room < n ? static_cast<i32>(room) : n, stream);
+}
+
+void plat_close_data_file(FILE* stream) {
+    if (!stream) return;
+    if (ArchiveOpenSlot* s = slot_of(stream)) free_slot(*s);
+    host_files_close(stream);
+}
+
+i32 plat_redirect_to_data_tree(const char* path, char* out, i32 out_size) {
+    if (!copy_bounded(path, out, out_size)) return 0;
+    if (redirection_off() || !path[0] || plat_file_size_as_named(path) != 0) return 1;
+    redirect_data_part(path, folder_data, "", out, out_size, true);
+    return 1;
+}
+
+i32 plat_redirect_to_dir_tree(const char* path, char* out, i32 out_size) {
+    if (!copy_bounded(path, out, out_size)) return 0;
+    if (redirection_off() || !path[0] || plat_loose_file_size(path) != 0) return 1;
+    redirect_data_part(path, folder_root, "data\\", out, out_size, false);
+    return 1;
 }

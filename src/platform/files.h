@@ -1,13 +1,72 @@
 #pragma once
 // Data files: the packed archive first, then loose files in the data folders.
+//
+// "data\bigfile.dat" holds many members behind a directory. A name the
+// archive does not hold is a loose file; a loose file missing where its name
+// says is looked for again under the data folder from the registry.
 #include <cstdio>
 
 #include "host/types.h"
 
+constexpr i32 ARCHIVE_NAME_SIZE = 64;
+constexpr i32 ARCHIVE_ENTRY_SIZE = 76;
+constexpr i32 ARCHIVE_OPEN_SLOTS = 32;
+constexpr i32 DATA_PATH_SIZE = 256;
+
+// One directory record, in the file and in memory. The name is upper case and
+// NUL-terminated unless it fills all 64 bytes.
+struct ArchiveEntry {
+    char name[ARCHIVE_NAME_SIZE];
+    u32 hash;    // plat_hash_archive_name of the upper-case name
+    u32 offset;  // of the member data from the start of the archive file
+    u32 size;
+};
+static_assert(sizeof(ArchiveEntry) == ARCHIVE_ENTRY_SIZE, "archive entry is 76 bytes on disk");
+
+// A stream open on an archive member; a free slot has a null stream and -1 elsewhere.
+struct ArchiveOpenSlot {
+    FILE* stream;
+    i32 read_position;  // of the last line read, relative to the member
+    u32 member_size;
+    u32 member_offset;
+};
+
+extern ArchiveEntry* archive_directory;
+extern u32 archive_entry_count;
+extern char archive_path[DATA_PATH_SIZE];  // as opened, after folder redirection
+extern i32 archive_on;                     // 0 until a directory was read: every lookup misses
+extern ArchiveOpenSlot archive_open_table[ARCHIVE_OPEN_SLOTS];
+
+// The directory record codec (76 bytes, little-endian).
+void plat_decode_archive_entry(const u8* in, ArchiveEntry* out);
+void plat_encode_archive_entry(const ArchiveEntry* in, u8* out);
+
+// Lookups.
+u32 plat_hash_archive_name(const char* name);
+i32 plat_find_archive_entry(const char* path);  // entry index, -1 when missing or the archive is off
+// Reads the directory; a damaged one is refused and the archive stays off.
 void plat_load_archive(const char* path);
+// Drops the directory and frees every slot (tests, and before a reload).
+void plat_reset_archive();
+
+// Whole files.
 u32 plat_data_file_size(const char* path);
+u32 plat_file_size_as_named(const char* path);
+u32 plat_loose_file_size(const char* path);
 u32 plat_read_data_file(const char* path, void* buffer);
+u32 plat_read_archive_member(const char* path, void* buffer);
+u32 plat_read_data_file_head(const char* path, void* buffer, u32 n);
 u32 plat_write_file(const char* path, const void* buffer, u32 n);
+
+// Streams. A write mode never opens an archive member.
 FILE* plat_open_data_file(const char* path, const char* mode);
+FILE* plat_open_data_file_direct(const char* path, const char* mode);
+FILE* plat_open_archive_member(const char* path, const char* mode);
 char* plat_read_data_line(char* buffer, i32 n, FILE* stream);
 void plat_close_data_file(FILE* stream);
+
+// Folder redirection of a missing loose file. The result goes to out (the
+// caller's path is never touched); a name that would not fit in out leaves
+// out empty and returns 0, else 1 (also when nothing was redirected).
+i32 plat_redirect_to_data_tree(const char* path, char* out, i32 out_size);
+i32 plat_redirect_to_dir_tree(const char* path, char* out, i32 out_size);

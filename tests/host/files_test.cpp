@@ -1,0 +1,177 @@
+// Windows-style names against a case-sensitive folder tree.
+#include "host/files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs each test inside a fresh temporary folder, as the game runs inside the
+// folder that holds data\.
+class HostFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "dunmere-hostfiles-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+        old_cwd = fs::current_path();
+        fs::current_path(root);
+        host_files_forget_listings();
+    }
+    void TearDown() override {
+        host_files_close_all();
+        host_files_forget_listings();
+        fs::current_path(old_cwd);
+        fs::remove_all(root);
+    }
+    static void touch(const std::string& rel, const std::string& text = "x") {
+        fs::create_directories(fs::path(rel).parent_path());
+        std::ofstream(rel, std::ios::binary) << text;
+    }
+    static std::string resolved(const char* name) {
+        char out[512];
+        return host_files_resolve(name, out, sizeof out) ? std::string(out) : std::string("<missing>");
+    }
+    static std::string contents(const std::string& rel) {
+        std::ifstream in(rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path root, old_cwd;
+};
+
+TEST_F(HostFiles, ResolvesWindowsNamesComponentByComponent) {
+    touch("data/maps/Level1.PRJ");
+    touch("data/v1.2/ReadMe.txt");
+    touch("data/mixed/Same");
+    touch("data/mixed/same");
+    struct Case {
+        const char* name;
+        const char* expect;
+    } cases[] = {
+        {"data\\maps\\level1.prj", "data/maps/Level1.PRJ"},
+        {"DATA/MAPS/LEVEL1.prj", "data/maps/Level1.PRJ"},
+        {"data\\maps\\level1.prj ", "data/maps/Level1.PRJ"},
+        {"data\\maps\\level1.prj.", "data/maps/Level1.PRJ"},
+        {"data\\maps. \\level1.prj. .", "data/maps/Level1.PRJ"},
+        {"data\\\\maps/\\level1.prj", "data/maps/Level1.PRJ"},
+        {".\\data\\maps\\level1.prj", "data/maps/Level1.PRJ"},
+        {"data\\maps\\..\\MAPS\\level1.prj", "data/maps/../maps/Level1.PRJ"},
+        {"data\\V1.2\\readme.TXT", "data/v1.2/ReadMe.txt"},  // a dot inside a folder name is kept
+        {"data\\maps\\", "data/maps"},
+        {"data\\mixed\\same", "data/mixed/same"},  // an exact match wins
+        {"data\\mixed\\SAME", "data/mixed/Same"},  // otherwise always the same one
+        {"data\\maps\\level2.prj", "<missing>"},
+        {"data\\maps\\level1.prj\\x", "<missing>"},  // a file is no folder
+        {"data\\map\\level1.prj", "<missing>"},
+        {"", "<missing>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(resolved(c.name), c.expect) << c.name;
+
+    const std::string absolute = (root / "DATA" / "Maps" / "LEVEL1.prj").string();
+    EXPECT_EQ(resolved(absolute.c_str()), (root / "data/maps/Level1.PRJ").string());
+}
+
+TEST_F(HostFiles, ReadsOnlyExistingFiles) {
+    touch("data/Fonts/FontLook.bin", "12345");
+    EXPECT_EQ(host_files_size("data\\fonts\\fontlook.bin"), 5);
+    EXPECT_EQ(host_files_size("data\\fonts"), -1);
+    EXPECT_EQ(host_files_size("data\\fonts\\none.bin"), -1);
+    EXPECT_EQ(host_files_open("data\\fonts", "rb"), nullptr);  // a folder never opens as a file
+    EXPECT_EQ(host_files_open("data\\fonts\\none.bin", "rb"), nullptr);
+    EXPECT_EQ(host_files_open("data\\fonts\\none.bin", "r+b"), nullptr);
+
+    FILE* f = host_files_open("DATA\\FONTS\\FONTLOOK.BIN", "rt");  // Windows text mode letter
+    ASSERT_NE(f, nullptr);
+    char buf[8] = {};
+    EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 5u);
+    EXPECT_STREQ(buf, "12345");
+    host_files_close(f);
+}
+
+TEST_F(HostFiles, WritesReuseTheCaseOfWhatExists) {
+    touch("data/Maps/Level1.PRJ", "old");
+    FILE* f = host_files_open("DATA\\MAPS\\level1.prj", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    host_files_close(f);
+    EXPECT_EQ(contents("data/Maps/Level1.PRJ"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator("data/Maps"), fs::directory_iterator()), 1);
+
+    // A new file keeps the case it was given (less trailing dots), in the existing folders.
+    f = host_files_open("data\\MAPS\\New.Map.", "wb");
+    ASSERT_NE(f, nullptr);
+    host_files_close(f);
+    EXPECT_TRUE(fs::exists("data/Maps/New.Map"));
+    // Seen at once by the next lookup.
+    EXPECT_EQ(resolved("data\\maps\\new.map"), "data/Maps/New.Map");
+
+    f = host_files_open("data\\maps\\log.txt", "a");
+    ASSERT_NE(f, nullptr);
+    host_files_close(f);
+    EXPECT_TRUE(fs::exists("data/Maps/log.txt"));
+
+    EXPECT_EQ(host_files_open("data\\nofolder\\x.map", "wb"), nullptr);  // folders are not made
+    EXPECT_EQ(host_files_open("data\\maps", "wb"), nullptr);
+    EXPECT_EQ(host_files_open("data\\maps\\..", "wb"), nullptr);
+}
+
+TEST_F(HostFiles, CachedListingSeesFilesAddedLater) {
+    fs::create_directories("data");
+    // An old change time, so the new file surely moves it on.
+    fs::last_write_time("data", fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+    EXPECT_EQ(resolved("data\\later.txt"), "<missing>");
+    touch("data/Later.TXT");
+    EXPECT_EQ(resolved("data\\later.txt"), "data/Later.TXT");
+    fs::remove("data/Later.TXT");
+    EXPECT_EQ(resolved("data\\later.txt"), "<missing>");
+}
+
+TEST_F(HostFiles, ShutdownClosesEveryOpenStream) {
+    touch("data/a.txt");
+    touch("data/b.txt");
+    EXPECT_EQ(host_files_open_count(), 0);
+    FILE* a = host_files_open("data\\a.txt", "rb");
+    FILE* b = host_files_open("data\\b.txt", "rb");
+    FILE* c = host_files_open("data\\c.txt", "wb");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(host_files_open_count(), 3);
+    host_files_close(b);
+    EXPECT_EQ(host_files_open_count(), 2);
+    host_files_close_all();
+    EXPECT_EQ(host_files_open_count(), 0);
+    host_files_close(nullptr);
+}
+
+TEST_F(HostFiles, NamesFromOutsideStayInTheDataFolder) {
+    struct Case {
+        const char* name;
+        i32 ok;
+    } cases[] = {
+        {"data\\maps\\a.map", 1},
+        {"DATA/missions/m1.mis", 1},
+        {"data\\.\\maps\\a.map.", 1},
+        {"data\\", 1},
+        {"maps\\a.map", 0},
+        {"..\\data\\a.map", 0},
+        {"data\\..\\..\\etc\\passwd", 0},
+        {"data\\maps\\..\\..\\x", 0},
+        {"data\\.. \\x", 0},
+        {"data\\...\\x", 0},
+        {"/etc/passwd", 0},
+        {"\\data\\a.map", 0},
+        {"C:\\data\\a.map", 0},
+        {"data\\c:\\a.map", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host_files_confined_to_data(c.name), c.ok) << (c.name ? c.name : "null");
+}
+
+}  // namespace
