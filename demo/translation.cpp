@@ -9,7 +9,7 @@
 namespace {
 
 const char* const demo_texts[] = {
-    "none",  // looked up at start-up before anything else
+    "none", // looked up at start-up before anything else
     "Confirmed kills:",
     "Veteran.",
     "Killer.",
@@ -23,11 +23,12 @@ bool write_bytes(const std::string& path, const std::vector<u8>& bytes) {
     return static_cast<bool>(f);
 }
 
-}  // namespace
+} // namespace
 
 int demo_write_translation(const std::string& root) {
     TranslationFiles files;
     for (const char* text : demo_texts)
         if (!plat_translation_add_utf8(&files, text, text)) return 0;
-    return write_bytes(root + "/data/msgtable.bin", files.table) && write_bytes(root + "/data/msglook.bin", files.pool);
+    return write_bytes(root + "/data/msgtable.bin", files.table) &&
+           write_bytes(root + "/data/msglook.bin", files.pool);
 }

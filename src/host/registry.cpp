@@ -37,7 +37,9 @@ bool make_folders(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 bool same_name(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
@@ -54,11 +56,16 @@ std::string escape(const std::string& s, bool is_name) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '\\') out += "\\\\";
-        else if (c == '=') out += "\\=";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '=')
+            out += "\\=";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
         else if (c < 0x20 || c == 0x7F || (is_name && i == 0 && c == '#') || (i == 0 && c == ' ') ||
                  (i + 1 == s.size() && c == ' ')) {
             // Blanks at either end are escaped too so that an editor that trims
@@ -66,7 +73,8 @@ std::string escape(const std::string& s, bool is_name) {
             out += "\\x";
             out += hex[c >> 4];
             out += hex[c & 15];
-        } else out += static_cast<char>(c);
+        } else
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -96,9 +104,12 @@ size_t unescape(const std::string& s, size_t from, bool stop_at_equals, std::str
         }
         char e = s[i + 1];
         i += 2;
-        if (e == 'n') *out += '\n';
-        else if (e == 'r') *out += '\r';
-        else if (e == 't') *out += '\t';
+        if (e == 'n')
+            *out += '\n';
+        else if (e == 'r')
+            *out += '\r';
+        else if (e == 't')
+            *out += '\t';
         else if (e == 'x' && i + 2 <= s.size() && hex_digit(s[i]) >= 0 && hex_digit(s[i + 1]) >= 0) {
             *out += static_cast<char>(hex_digit(s[i]) * 16 + hex_digit(s[i + 1]));
             i += 2;
@@ -119,7 +130,8 @@ bool read_store(const std::string& path, std::vector<Entry>* entries) {
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     if (!ok) return false;
@@ -134,7 +146,7 @@ bool read_store(const std::string& path, std::vector<Entry>* entries) {
         Entry e;
         bool stopped = false;
         size_t after = unescape(line, 0, true, &e.first, &stopped);
-        if (!stopped) continue;  // not a value line
+        if (!stopped) continue; // not a value line
         unescape(line, after, false, &e.second, &stopped);
         entries->push_back(std::move(e));
     }
@@ -158,7 +170,8 @@ bool write_all(int fd, const std::string& s) {
 // new store is written beside the old one and renamed over it.
 bool write_store(const std::string& folder, const std::string& path, const std::vector<Entry>& entries) {
     std::string text = store_header;
-    for (const Entry& e : entries) text += escape(e.first, true) + "=" + escape(e.second, false) + "\n";
+    for (const Entry& e : entries)
+        text += escape(e.first, true) + "=" + escape(e.second, false) + "\n";
     std::string temp = folder + "/.registry.XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
@@ -171,7 +184,7 @@ bool write_store(const std::string& folder, const std::string& path, const std::
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 std::string host_registry_path() {
     std::string folder = config_folder();
@@ -183,7 +196,8 @@ i32 host_registry_open() {
     if (folder.empty()) return HOST_REGISTRY_NO_PLACE;
     std::string path = folder + "/registry";
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? HOST_REGISTRY_EXISTED : HOST_REGISTRY_FAILED;
+    if (stat(path.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) ? HOST_REGISTRY_EXISTED : HOST_REGISTRY_FAILED;
     if (!make_folders(folder)) return HOST_REGISTRY_FAILED;
     return write_store(folder, path, {}) ? HOST_REGISTRY_CREATED : HOST_REGISTRY_FAILED;
 }
@@ -209,7 +223,7 @@ i32 host_registry_set(const char* name, const char* text) {
     std::string path = folder + "/registry";
     std::vector<Entry> entries;
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && !read_store(path, &entries)) return 0;  // unreadable: don't clobber it
+    if (stat(path.c_str(), &st) == 0 && !read_store(path, &entries)) return 0; // unreadable: don't clobber it
     bool placed = false;
     std::vector<Entry> kept;
     for (Entry& e : entries) {
@@ -219,7 +233,7 @@ i32 host_registry_set(const char* name, const char* text) {
             e.second = text;
             kept.push_back(std::move(e));
             placed = true;
-        }  // later duplicates (a hand-edited store) go: the first was the one read
+        } // later duplicates (a hand-edited store) go: the first was the one read
     }
     if (!placed) kept.emplace_back(name, text);
     return write_store(folder, path, kept) ? 1 : 0;

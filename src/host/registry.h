@@ -9,9 +9,9 @@
 #include "host/types.h"
 
 enum HostRegistryOpen : i32 {
-    HOST_REGISTRY_NO_PLACE = -1,  // neither XDG_CONFIG_HOME nor HOME names a folder
-    HOST_REGISTRY_FAILED = 0,     // the folder or the store could not be created
-    HOST_REGISTRY_CREATED = 1,    // there was no store; an empty one now exists
+    HOST_REGISTRY_NO_PLACE = -1, // neither XDG_CONFIG_HOME nor HOME names a folder
+    HOST_REGISTRY_FAILED = 0,    // the folder or the store could not be created
+    HOST_REGISTRY_CREATED = 1,   // there was no store; an empty one now exists
     HOST_REGISTRY_EXISTED = 2,
 };
 

@@ -19,7 +19,7 @@ void load_setting(const char* value_name, char* setting) {
     if (plat_read_registry_string(value_name, value)) std::snprintf(setting, 256, "%s", value);
 }
 
-}  // namespace
+} // namespace
 
 void plat_reset_folder_settings() {
     std::snprintf(folder_root, sizeof folder_root, "%s", "");

@@ -12,13 +12,13 @@ void plat_reset_folder_settings();
 // Each of "DIRTREE", "DATATREE", "VIDTREE" found in the registry replaces its
 // setting; missing ones keep their defaults, without a message.
 void plat_load_folder_settings();
-i32 plat_read_registry_string(const char* value_name, char* out);  // out holds 256 chars
+i32 plat_read_registry_string(const char* value_name, char* out); // out holds 256 chars
 
 // What plat_write_registry_string did (each outcome is also shown in a box).
 enum RegistryWrite : i32 {
-    REGISTRY_WRITE_FAILED = 0,   // "Couldn't Open Registry!" or "Couldn't Create Key %s"
-    REGISTRY_WRITE_CREATED = 1,  // "Created Key %s"
-    REGISTRY_WRITE_FOUND = 2,    // "Found Key %s": the value already held the text
+    REGISTRY_WRITE_FAILED = 0,  // "Couldn't Open Registry!" or "Couldn't Create Key %s"
+    REGISTRY_WRITE_CREATED = 1, // "Created Key %s"
+    REGISTRY_WRITE_FOUND = 2,   // "Found Key %s": the value already held the text
 };
 // Writes a folder value for the install switch. The command line turns blanks
 // inside a token into "+", so every "+" in the text is stored as a blank.

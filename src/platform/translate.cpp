@@ -28,7 +28,7 @@ bool key_matches(u32 offset, const char* text) {
         if (key[i] != static_cast<u8>(text[i])) return false;
         if (key[i] == 0) return true;
     }
-    return false;  // the key ran off the end of the pool
+    return false; // the key ran off the end of the pool
 }
 
 // Likewise a translation must reach its end code inside the pool.
@@ -63,7 +63,7 @@ u8* read_whole(const char* path, u32* size) {
 }
 
 void load_tables() {
-    loaded = true;  // a missing pool is never looked for again
+    loaded = true; // a missing pool is never looked for again
     u32 n = 0;
     pool = read_whole("data\\msglook.bin", &n);
     if (!pool) return;
@@ -73,7 +73,7 @@ void load_tables() {
     if (record_count == 0) drop_tables();
 }
 
-}  // namespace
+} // namespace
 
 void plat_narrow_wide_text(const void* wide, char* out, i32 out_size) {
     if (out_size <= 0) return;
@@ -94,9 +94,10 @@ i32 plat_escape_wide_text(const void* wide, char* out, i32 out_size) {
             out[w++] = static_cast<char>(c);
             continue;
         }
-        if (w + 5 >= out_size) break;  // half an escape would name the wrong glyph
+        if (w + 5 >= out_size) break; // half an escape would name the wrong glyph
         out[w++] = '~';
-        for (i32 shift = 12; shift >= 0; shift -= 4) out[w++] = static_cast<char>('0' + ((c >> shift) & 15));
+        for (i32 shift = 12; shift >= 0; shift -= 4)
+            out[w++] = static_cast<char>('0' + ((c >> shift) & 15));
     }
     out[w++] = 0;
     return w;
@@ -128,7 +129,8 @@ const char* plat_translate_text(const char* text, i32 mode) {
     return text;
 }
 
-void plat_set_translation_tables(const u8* table_bytes, u32 table_size, const u8* pool_bytes, u32 pool_bytes_size) {
+void plat_set_translation_tables(const u8* table_bytes, u32 table_size, const u8* pool_bytes,
+                                 u32 pool_bytes_size) {
     drop_tables();
     loaded = true;
     u32 count = table_size / TRANSLATE_RECORD_SIZE;

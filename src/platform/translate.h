@@ -6,9 +6,9 @@
 #include "host/types.h"
 
 enum TranslateMode : i32 {
-    TRANSLATE_ESCAPED = 0,  // 8-bit text; codes of 126 and up as "~" and four glyph digits
-    TRANSLATE_NARROW = 1,   // 8-bit text of each code's low byte
-    TRANSLATE_WIDE = 2,     // the raw 16-bit translation inside the pool
+    TRANSLATE_ESCAPED = 0, // 8-bit text; codes of 126 and up as "~" and four glyph digits
+    TRANSLATE_NARROW = 1,  // 8-bit text of each code's low byte
+    TRANSLATE_WIDE = 2,    // the raw 16-bit translation inside the pool
 };
 
 constexpr i32 TRANSLATE_RECORD_SIZE = 8;
@@ -27,7 +27,9 @@ inline u32 plat_wide_code_at(const void* wide, i32 i) {
     return static_cast<u32>(p[0] | (p[1] << 8));
 }
 // True for the codes that end a translation: below 32, except the line break.
-inline bool plat_wide_code_ends(u32 c) { return c < 32 && c != 10; }
+inline bool plat_wide_code_ends(u32 c) {
+    return c < 32 && c != 10;
+}
 
 // Low byte of each code up to the end code, then a NUL; cut to fit out_size.
 void plat_narrow_wide_text(const void* wide, char* out, i32 out_size);

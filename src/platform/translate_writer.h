@@ -7,8 +7,8 @@
 #include "host/types.h"
 
 struct TranslationFiles {
-    std::vector<u8> table;  // "data\msgtable.bin"
-    std::vector<u8> pool;   // "data\msglook.bin"
+    std::vector<u8> table; // "data\msgtable.bin"
+    std::vector<u8> pool;  // "data\msglook.bin"
 };
 
 // Adds one record: the English key (8-bit, no NUL inside) and its translation

@@ -62,7 +62,8 @@ TEST_F(HostRegistry, ValuesRoundTripWhateverTheyHold) {
         {"Bytes", "\x01\x7f\xe9\xff"},
         {"", "the nameless value"},
     };
-    for (const auto& c : cases) ASSERT_EQ(host_registry_set(c.name, c.value), 1) << c.name;
+    for (const auto& c : cases)
+        ASSERT_EQ(host_registry_set(c.name, c.value), 1) << c.name;
     for (const auto& c : cases) {
         char out[256] = {};
         EXPECT_EQ(host_registry_get(c.name, out, sizeof out), 1) << c.name;
@@ -107,7 +108,7 @@ TEST_F(HostRegistry, HandEditedStoreIsReadLeniently) {
                                                 "Odd=\\q\\x4\\x41";
     char out[256] = {};
     EXPECT_EQ(host_registry_get("VIDTREE", out, sizeof out), 1);
-    EXPECT_STREQ(out, "D:\\vids\\");  // backslashes typed by hand in a path stay
+    EXPECT_STREQ(out, "D:\\vids\\"); // backslashes typed by hand in a path stay
     EXPECT_EQ(host_registry_get("Odd", out, sizeof out), 1);
     EXPECT_STREQ(out, "\\q\\x4A");
     // Writing drops the duplicate that could never be read.
@@ -118,9 +119,11 @@ TEST_F(HostRegistry, HandEditedStoreIsReadLeniently) {
 }
 
 TEST_F(HostRegistry, RewriteLeavesNoTemporaryFiles) {
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(host_registry_set("Count", std::to_string(i).c_str()), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(host_registry_set("Count", std::to_string(i).c_str()), 1);
     int files = 0;
-    for (const auto& e : fs::directory_iterator(dir + "/dunmere")) files += e.is_regular_file() ? 1 : 0;
+    for (const auto& e : fs::directory_iterator(dir + "/dunmere"))
+        files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
 }
 
@@ -147,4 +150,4 @@ TEST_F(HostRegistry, UncreatableFolderFails) {
     EXPECT_EQ(host_registry_set("DirTree", "x"), 0);
 }
 
-}  // namespace
+} // namespace

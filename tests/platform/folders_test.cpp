@@ -47,7 +47,7 @@ TEST_F(FolderSettings, LoadsWhatTheRegistryHolds) {
     plat_load_folder_settings();
     EXPECT_STREQ(folder_root, "/opt/dunmere/");
     EXPECT_STREQ(folder_data, "/opt/dunmere/data\\");
-    EXPECT_STREQ(folder_video, "vids\\");  // no value: the default stays
+    EXPECT_STREQ(folder_video, "vids\\"); // no value: the default stays
 }
 
 TEST_F(FolderSettings, ValueTooLongKeepsTheDefault) {
@@ -114,7 +114,7 @@ TEST_F(FolderSettings, VideoPathsTakeTheBareNameIntoTheirSlot) {
         {"data\\videos\\clip.MPG", "vids\\clip.MPG"},
         {"clip.mpg", "vids\\clip.mpg"},
         {".mpg", "vids\\.mpg"},
-        {"a\\b.c\\d.e", "vids\\b.c\\d.e"},  // cut before the first dot only
+        {"a\\b.c\\d.e", "vids\\b.c\\d.e"}, // cut before the first dot only
         {"data\\videos\\noext", "vids\\noext"},
         {"", "vids\\"},
     };
@@ -135,4 +135,4 @@ TEST_F(FolderSettings, VideoPathsTakeTheBareNameIntoTheirSlot) {
     EXPECT_EQ(std::strlen(plat_video_file_path(long_name.c_str(), 0)), 255u);
 }
 
-}  // namespace
+} // namespace

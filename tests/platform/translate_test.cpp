@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/translate.h"
+#include "platform/translate_writer.h"
+
+namespace {
+
+class Translation : public ::testing::Test {
+  protected:
+    void SetUp() override { plat_reset_translation(); }
+    void TearDown() override { plat_reset_translation(); }
+    void use(const TranslationFiles& f) {
+        plat_set_translation_tables(f.table.data(), static_cast<u32>(f.table.size()), f.pool.data(),
+                                    static_cast<u32>(f.pool.size()));
+    }
+};
+
+// Raw table bytes for the malformed cases the writer would never produce.
+struct RawTables {
+    std::vector<u8> table;
+    std::vector<u8> pool;
+    RawTables& record(u32 key_offset, u32 text_offset) {
+        for (u32 v : {key_offset, text_offset})
+            for (int i = 0; i < 4; ++i)
+                table.push_back(static_cast<u8>(v >> (8 * i)));
+        return *this;
+    }
+    RawTables& bytes(std::initializer_list<int> b) {
+        for (int x : b)
+            pool.push_back(static_cast<u8>(x));
+        return *this;
+    }
+    RawTables& cut_table(size_t n) {
+        table.resize(n);
+        return *this;
+    }
+    RawTables& text(const char* s, bool nul = true) {
+        pool.insert(pool.end(), s, s + std::strlen(s) + (nul ? 1 : 0));
+        return *this;
+    }
+};
+
+TEST_F(Translation, WithoutTablesEveryModeHandsBackTheSamePointer) {
+    const char* text = "none";
+    for (i32 mode : {0, 1, 2, 3, -1})
+        EXPECT_EQ(plat_translate_text(text, mode), text) << mode;
+    plat_set_translation_tables(nullptr, 0, nullptr, 0);
+    for (i32 mode : {0, 1, 2})
+        EXPECT_EQ(plat_translate_text(text, mode), text) << mode;
+    EXPECT_EQ(plat_translate_text(nullptr, 0), nullptr);
+}
+
+TEST_F(Translation, ModesGiveEscapedNarrowAndRawText) {
+    const struct {
+        std::u16string text;
+        const char* escaped;
+        const char* narrow;
+    } cases[] = {
+        {u"caf\u00e9", "caf~00>9", "caf\xe9"},       {u"}~", "}~007>", "}~"}, // 125 is copied, 126 is the
+                                                                              // first code escaped
+        {u"two\nlines", "two\nlines", "two\nlines"}, {u"\uABCD", "~:;<=", "\xcd"}, {u"", "", ""},
+    };
+    for (const auto& c : cases) {
+        TranslationFiles f;
+        ASSERT_EQ(plat_translation_add(&f, "key", c.text), 1);
+        use(f);
+        const char* key = "key";
+        EXPECT_STREQ(plat_translate_text(key, TRANSLATE_ESCAPED), c.escaped);
+        EXPECT_STREQ(plat_translate_text(key, TRANSLATE_NARROW), c.narrow);
+        const char* raw = plat_translate_text(key, TRANSLATE_WIDE);
+        ASSERT_NE(raw, key);
+        for (size_t i = 0; i <= c.text.size(); ++i)
+            EXPECT_EQ(plat_wide_code_at(raw, static_cast<i32>(i)), i < c.text.size() ? c.text[i] : 0u);
+        EXPECT_EQ(plat_translate_text(key, 3), key);
+    }
+}
+
+TEST_F(Translation, KeysMatchWholeAndExactlyAndTheFirstRecordWins) {
+    TranslationFiles f;
+    ASSERT_EQ(plat_translation_add_utf8(&f, "Veteran.", "first"), 1);
+    ASSERT_EQ(plat_translation_add_utf8(&f, "Veteran.", "second"), 1);
+    ASSERT_EQ(plat_translation_add_utf8(&f, "Killer.", "Tueur."), 1);
+    use(f);
+    EXPECT_STREQ(plat_translate_text("Veteran.", 1), "first");
+    EXPECT_STREQ(plat_translate_text("Killer.", 1), "Tueur.");
+    for (const char* miss : {"veteran.", "Veteran. ", "Veteran", "Killer.."})
+        EXPECT_EQ(plat_translate_text(miss, 1), miss);
+}
+
+TEST_F(Translation, SharedBufferCutsAt511WithoutSplittingAnEscape) {
+    TranslationFiles f;
+    ASSERT_EQ(plat_translation_add(&f, "long", std::u16string(600, u'x')), 1);
+    ASSERT_EQ(plat_translation_add(&f, "accents", std::u16string(200, u'\u00e9')), 1);
+    ASSERT_EQ(plat_translation_add(&f, "mixed", u"ab" + std::u16string(200, u'\u00e9')), 1);
+    use(f);
+    EXPECT_EQ(std::strlen(plat_translate_text("long", 1)), 511u);
+    EXPECT_EQ(std::strlen(plat_translate_text("long", 0)), 511u);
+    EXPECT_EQ(std::strlen(plat_translate_text("accents", 0)), 510u); // 102 whole escapes
+    std::string mixed = plat_translate_text("mixed", 0);
+    EXPECT_EQ(mixed.size(), 507u); // "ab" and 101 escapes; a 102nd would pass 511
+    EXPECT_EQ(mixed.substr(mixed.size() - 5), "~00>9");
+}
+
+TEST_F(Translation, HelpersStopAtTheEndCodeAndCountTheNul) {
+    const u16 text[] = {'a', 10, 0x00e9, 13, 'z', 0};
+    char out[32];
+    EXPECT_EQ(plat_escape_wide_text(text, out, sizeof out), 8);
+    EXPECT_STREQ(out, "a\n~00>9");
+    plat_narrow_wide_text(text, out, sizeof out);
+    EXPECT_STREQ(out, "a\n\xe9");
+    for (u16 end : {0, 1, 9, 11, 13, 31}) {
+        const u16 t[] = {'x', end, 'y', 0};
+        EXPECT_EQ(plat_escape_wide_text(t, out, sizeof out), 2) << end;
+        EXPECT_STREQ(out, "x");
+    }
+    EXPECT_EQ(plat_escape_wide_text(text, out, 1), 1);
+    EXPECT_STREQ(out, "");
+    plat_narrow_wide_text(text, out, 2);
+    EXPECT_STREQ(out, "a");
+}
+
+TEST_F(Translation, MalformedTablesMeanNoTranslation) {
+    const struct {
+        const char* what;
+        RawTables t;
+    } cases[] = {
+        {"key offset past the pool", RawTables().text("key").bytes({'o', 0, 'k', 0, 0, 0}).record(100, 4)},
+        {"key offset at the pool end", RawTables().text("key").bytes({'o', 0, 0, 0}).record(8, 4)},
+        {"key without its NUL", RawTables().bytes({'o', 0, 0, 0}).text("key", false).record(4, 0)},
+        {"text offset past the pool", RawTables().text("key").bytes({'o', 0, 0, 0}).record(0, 0xFFFFFFFF)},
+        {"half a code at the end", RawTables().text("key").bytes({'o'}).record(0, 4)},
+        {"text without an end code", RawTables().text("key").bytes({'o', 0, 'k', 0}).record(0, 4)},
+        {"text of line breaks only", RawTables().text("key").bytes({10, 0, 10, 0}).record(0, 4)},
+        {"table shorter than a record",
+         RawTables().text("key").bytes({'o', 0, 0, 0}).record(0, 4).cut_table(7)},
+    };
+    for (const auto& c : cases) {
+        plat_set_translation_tables(c.t.table.data(), static_cast<u32>(c.t.table.size()), c.t.pool.data(),
+                                    static_cast<u32>(c.t.pool.size()));
+        const char* key = "key";
+        for (i32 mode : {0, 1, 2})
+            EXPECT_EQ(plat_translate_text(key, mode), key) << c.what << " mode " << mode;
+    }
+}
+
+TEST_F(Translation, BadRecordsDoNotHideGoodOnesAndOddOffsetsWork) {
+    RawTables t;
+    // pool: "key\0" at 0, "k\0" at 4, then "ok" as codes at the odd offset 7.
+    t.text("key").text("k").bytes({0xAA, 'o', 0, 'k', 0, 13, 0});
+    t.table.clear();
+    t.record(50, 7);         // a key outside the pool is skipped
+    t.record(4, 7);          // "k"
+    t.record(0, 7);          // "key"
+    t.table.push_back(0xEE); // a trailing remainder is ignored
+    plat_set_translation_tables(t.table.data(), static_cast<u32>(t.table.size()), t.pool.data(),
+                                static_cast<u32>(t.pool.size()));
+    EXPECT_STREQ(plat_translate_text("key", 1), "ok");
+    EXPECT_STREQ(plat_translate_text("k", 0), "ok");
+    const char* raw = plat_translate_text("key", 2);
+    EXPECT_EQ(plat_wide_code_at(raw, 1), static_cast<u32>('k'));
+}
+
+TEST_F(Translation, FirstMatchingRecordDecidesEvenWhenItsTextIsBad) {
+    RawTables t;
+    t.text("key").bytes({'o', 0, 0, 0});
+    t.record(0, 1000).record(0, 4);
+    plat_set_translation_tables(t.table.data(), static_cast<u32>(t.table.size()), t.pool.data(),
+                                static_cast<u32>(t.pool.size()));
+    const char* key = "key";
+    EXPECT_EQ(plat_translate_text(key, 1), key);
+}
+
+TEST_F(Translation, WriterRefusesWhatTheReaderCouldNotGiveBack) {
+    TranslationFiles f;
+    EXPECT_EQ(plat_translation_add(&f, std::string("a\0b", 3), u"x"), 0);
+    EXPECT_EQ(plat_translation_add(&f, "a", u"carriage\rreturn"), 0);
+    EXPECT_EQ(plat_translation_add(&f, "a", std::u16string(1, u'\0')), 0);
+    for (const char* bad :
+         {"\xe9", "\xc3", "\xe2\x82", "\xc0\x80", "\xed\xa0\x80", "\xf0\x9f\x98\x80", "\x80"})
+        EXPECT_EQ(plat_translation_add_utf8(&f, "a", bad), 0) << bad;
+    EXPECT_TRUE(f.table.empty());
+    EXPECT_TRUE(f.pool.empty());
+    ASSERT_EQ(plat_translation_add_utf8(&f, "Vet", "V\xc3\xa9t\xc3\xa9ran \xe2\x82\xac"), 1);
+    ASSERT_EQ(f.table.size(), 8u);
+    use(f);
+    EXPECT_STREQ(plat_translate_text("Vet", 1), "V\xe9t\xe9ran \xac");
+    EXPECT_STREQ(plat_translate_text("Vet", 0), "V~00>9t~00>9ran ~20:<");
+}
+
+} // namespace
