@@ -73,6 +73,15 @@ void load_tables() {
     if (record_count == 0) drop_tables();
 }
 
+// The tables live until shutdown, whoever happens to set them up: never
+// under a tag that a screen frees in bulk.
+template <typename F> void with_default_tag(F set_up) {
+    i32 tag = plat_get_alloc_tag();
+    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    set_up();
+    plat_set_alloc_tag(tag);
+}
+
 } // namespace
 
 void plat_narrow_wide_text(const void* wide, char* out, i32 out_size) {
@@ -104,7 +113,7 @@ i32 plat_escape_wide_text(const void* wide, char* out, i32 out_size) {
 }
 
 const char* plat_translate_text(const char* text, i32 mode) {
-    if (!loaded && record_count == 0) load_tables();
+    if (!loaded && record_count == 0) with_default_tag(load_tables);
     if (record_count == 0 || !text) return text;
     for (u32 r = 0; r < record_count; ++r) {
         const u8* rec = table + r * TRANSLATE_RECORD_SIZE;
@@ -137,10 +146,12 @@ void plat_set_translation_tables(const u8* table_bytes, u32 table_size, const u8
     if (count == 0 || pool_bytes_size == 0 || pool_bytes_size > 0x7FFFFFFFu ||
         count > 0x7FFFFFFFu / TRANSLATE_RECORD_SIZE)
         return;
-    pool = static_cast<u8*>(plat_alloc(static_cast<i32>(pool_bytes_size)));
+    with_default_tag([&] {
+        pool = static_cast<u8*>(plat_alloc(static_cast<i32>(pool_bytes_size)));
+        table = static_cast<u8*>(plat_alloc(static_cast<i32>(count * TRANSLATE_RECORD_SIZE)));
+    });
     std::memcpy(pool, pool_bytes, pool_bytes_size);
     pool_size = pool_bytes_size;
-    table = static_cast<u8*>(plat_alloc(static_cast<i32>(count * TRANSLATE_RECORD_SIZE)));
     std::memcpy(table, table_bytes, count * TRANSLATE_RECORD_SIZE);
     record_count = count;
 }

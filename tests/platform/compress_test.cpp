@@ -17,7 +17,8 @@ Bytes compress(const Bytes& in) {
     EXPECT_GE(n, 2);
     EXPECT_LE(n, plat_compress_bound(static_cast<i32>(in.size()))) << "input of " << in.size();
     // Nothing past the reported length was touched.
-    for (std::size_t i = static_cast<std::size_t>(n); i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE);
+    for (std::size_t i = static_cast<std::size_t>(n); i < out.size(); ++i)
+        EXPECT_EQ(out[i], 0xEE);
     out.resize(static_cast<std::size_t>(n));
     return out;
 }
@@ -57,7 +58,8 @@ TEST(Compress, ShortBlocksAreOneLiteralRun) {
 
 TEST(Compress, UnrepeatedBytesSplitIntoRunsOf255) {
     Bytes in(300);
-    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<u8>(i < 256 ? i : i * 3);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<u8>(i < 256 ? i : i * 3);
     const Bytes out = compress(in);
     ASSERT_EQ(out.size(), 306u);
     EXPECT_EQ(out[0], 0x80);
@@ -74,7 +76,8 @@ TEST(Compress, UnrepeatedBytesSplitIntoRunsOf255) {
 TEST(Compress, ZerosBecomeMatchesOnTheFirstWord) {
     const Bytes in(64, 0);
     Bytes expected = {0x80, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (u8 len : {5, 10, 20, 19}) expected.insert(expected.end(), {0, 0, 0, len});
+    for (u8 len : {5, 10, 20, 19})
+        expected.insert(expected.end(), {0, 0, 0, len});
     expected.insert(expected.end(), {0x80, 0x00});
     EXPECT_EQ(compress(in), expected);
     expect_round_trip(in);
@@ -85,7 +88,8 @@ TEST(Compress, WorstCaseFitsTheBound) {
     // every fresh byte costs a two-byte literal header and every run saves one.
     Bytes in;
     u8 fresh = 0;
-    for (int i = 0; i < 6; ++i) in.push_back(fresh++);
+    for (int i = 0; i < 6; ++i)
+        in.push_back(fresh++);
     while (in.size() < 1490) {
         in.insert(in.end(), 5, 0xFF);
         in.push_back(fresh++);
@@ -93,13 +97,14 @@ TEST(Compress, WorstCaseFitsTheBound) {
     in.resize(1490);
     const Bytes out = compress(in);
     EXPECT_EQ(out.size(), 1738u);
-    EXPECT_GT(out.size(), 1490u + 2u * ((1490u + 254u) / 255u) + 2u);  // more than a literal-only bound
+    EXPECT_GT(out.size(), 1490u + 2u * ((1490u + 254u) / 255u) + 2u); // more than a literal-only bound
     expect_round_trip(in);
 
     // Variants of the same shape, and short inputs that cannot match at all.
     for (int prefix = 0; prefix < 12; ++prefix) {
         Bytes v(static_cast<std::size_t>(prefix));
-        for (int i = 0; i < prefix; ++i) v[static_cast<std::size_t>(i)] = static_cast<u8>(i);
+        for (int i = 0; i < prefix; ++i)
+            v[static_cast<std::size_t>(i)] = static_cast<u8>(i);
         u8 next = static_cast<u8>(prefix);
         while (v.size() < 1500) {
             v.push_back(next++);
@@ -107,7 +112,8 @@ TEST(Compress, WorstCaseFitsTheBound) {
         }
         expect_round_trip(v);
     }
-    for (i32 n = 1; n <= 5; ++n) EXPECT_EQ(static_cast<i32>(compress(Bytes(n, 7)).size()), plat_compress_bound(n));
+    for (i32 n = 1; n <= 5; ++n)
+        EXPECT_EQ(static_cast<i32>(compress(Bytes(n, 7)).size()), plat_compress_bound(n));
 }
 
 // Seeded shapes a network bundle or a test might hand over.
@@ -115,43 +121,50 @@ Bytes make_shape(std::mt19937& rng, int shape, std::size_t n) {
     Bytes b(n);
     auto byte = [&] { return static_cast<u8>(rng() & 0xFF); };
     switch (shape) {
-    case 0:  // noise
-        for (u8& x : b) x = byte();
+    case 0: // noise
+        for (u8& x : b)
+            x = byte();
         break;
-    case 1:  // small alphabet
-        for (u8& x : b) x = static_cast<u8>(rng() % 3);
+    case 1: // small alphabet
+        for (u8& x : b)
+            x = static_cast<u8>(rng() % 3);
         break;
-    case 2: {  // records of 32-bit fields with a few changing values
+    case 2: { // records of 32-bit fields with a few changing values
         Bytes record(48);
-        for (u8& x : record) x = byte();
+        for (u8& x : record)
+            x = byte();
         for (std::size_t i = 0; i < n; ++i) {
             if (i % 48 == 0 && rng() % 4 == 0) record[rng() % 48] = byte();
             b[i] = record[i % 48];
         }
         break;
     }
-    case 3: {  // long runs
+    case 3: { // long runs
         std::size_t i = 0;
         while (i < n) {
             const std::size_t len = 1 + rng() % 700;
             const u8 v = byte();
-            for (std::size_t k = 0; k < len && i < n; ++k) b[i++] = v;
+            for (std::size_t k = 0; k < len && i < n; ++k)
+                b[i++] = v;
         }
         break;
     }
-    case 4: {  // a short period that matches at any alignment only now and then
+    case 4: { // a short period that matches at any alignment only now and then
         const std::size_t period = 1 + rng() % 9;
         Bytes unit(period);
-        for (u8& x : unit) x = byte();
-        for (std::size_t i = 0; i < n; ++i) b[i] = unit[i % period];
+        for (u8& x : unit)
+            x = byte();
+        for (std::size_t i = 0; i < n; ++i)
+            b[i] = unit[i % period];
         break;
     }
-    default:  // fresh bytes between repeats of short earlier pieces
+    default: // fresh bytes between repeats of short earlier pieces
         for (std::size_t i = 0; i < n; ++i) {
             if (i > 16 && rng() % 3 == 0) {
                 const std::size_t from = rng() % (i - 8);
                 const std::size_t len = 4 + rng() % 8;
-                for (std::size_t k = 0; k < len && i < n; ++k) b[i++] = b[from + k];
+                for (std::size_t k = 0; k < len && i < n; ++k)
+                    b[i++] = b[from + k];
                 if (i >= n) break;
             }
             b[i] = byte();
@@ -195,7 +208,8 @@ TEST(Decompress, ReachesTheTopPositions) {
     // Fill almost 8 MiB with copies of the first 255 bytes, then copy from a
     // word near the limit, which needs every bit of the position.
     Bytes stream = {0x80, 255};
-    for (int i = 0; i < 255; ++i) stream.push_back(static_cast<u8>(i * 7 + 1));
+    for (int i = 0; i < 255; ++i)
+        stream.push_back(static_cast<u8>(i * 7 + 1));
     i32 produced = 255;
     while (produced + 255 <= PLAT_COMPRESS_MAX_BLOCK - 16) {
         stream.insert(stream.end(), {0, 0, 0, 255});
@@ -205,7 +219,8 @@ TEST(Decompress, ReachesTheTopPositions) {
     ASSERT_GE(gap, 5);
     stream.insert(stream.end(), {0, 0, 0, static_cast<u8>(gap)});
     produced += gap;
-    const Bytes tail = {0x80, 16, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p'};
+    const Bytes tail = {0x80, 16,  'a', 'b', 'c', 'd', 'e', 'f', 'g',
+                        'h',  'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p'};
     stream.insert(stream.end(), tail.begin(), tail.end());
     const i32 tail_at = produced;
     produced += 16;
@@ -213,7 +228,8 @@ TEST(Decompress, ReachesTheTopPositions) {
     const i32 p = (tail_at + 3) / 4 * 4 + 4;
     ASSERT_LT(p, PLAT_COMPRESS_MAX_BLOCK);
     ASSERT_GE(p, 1 << 22);
-    stream.insert(stream.end(), {static_cast<u8>(p >> 16), static_cast<u8>(p >> 8), static_cast<u8>(p), 5, 0x80, 0});
+    stream.insert(stream.end(),
+                  {static_cast<u8>(p >> 16), static_cast<u8>(p >> 8), static_cast<u8>(p), 5, 0x80, 0});
 
     Bytes out;
     ASSERT_EQ(expand(stream, produced + 5, &out), produced + 5);
@@ -265,7 +281,8 @@ TEST(Decompress, MalformedStreams) {
         {"literal run longer than the stream", with({0x80, 20, 1, 2})},
         {"match before any output", {0, 0, 0, 5, 0x80, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(expand(c.stream, 64), -1) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(expand(c.stream, 64), -1) << c.what;
 
     // The same prefix with a sound match is accepted.
     Bytes out;
@@ -290,7 +307,8 @@ TEST(Decompress, CapacityIsNeverOverrun) {
     EXPECT_EQ(expand(stream, 5000, &out), 700);
     EXPECT_TRUE(out == in);
     // Any smaller buffer is refused, by a literal run or by a match.
-    for (i32 capacity : {0, 1, 9, 10, 11, 100, 350, 699}) EXPECT_EQ(expand(stream, capacity), -1) << capacity;
+    for (i32 capacity : {0, 1, 9, 10, 11, 100, 350, 699})
+        EXPECT_EQ(expand(stream, capacity), -1) << capacity;
 
     // A literal run that does not fit is refused before it writes anything.
     const Bytes run = {0x80, 6, 1, 2, 3, 4, 5, 6, 0x80, 0};
@@ -299,4 +317,4 @@ TEST(Decompress, CapacityIsNeverOverrun) {
     EXPECT_EQ(partial, Bytes(8, 0));
 }
 
-}  // namespace
+} // namespace

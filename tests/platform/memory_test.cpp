@@ -13,7 +13,9 @@ namespace {
 struct ExitCaught {
     int code;
 };
-[[noreturn]] void throw_on_exit(int code) { throw ExitCaught{code}; }
+[[noreturn]] void throw_on_exit(int code) {
+    throw ExitCaught{code};
+}
 
 // Every test starts and ends with an empty table and catches the fatal exit.
 class TrackedMemory : public ::testing::Test {
@@ -46,7 +48,8 @@ class TrackedMemory : public ::testing::Test {
 
 i32 used_slots() {
     i32 n = 0;
-    for (const MemoryBlock& b : memory_block_table) n += b.pointer != nullptr;
+    for (const MemoryBlock& b : memory_block_table)
+        n += b.pointer != nullptr;
     return n;
 }
 
@@ -94,7 +97,7 @@ TEST_F(TrackedMemory, FreeLeavesUntrackedAndNullPointersAlone) {
 
     void* heap = plat_malloc_checked(16);
     void* copy = heap;
-    plat_free(&heap);  // not the tracker's: neither freed nor nulled
+    plat_free(&heap); // not the tracker's: neither freed nor nulled
     EXPECT_EQ(heap, copy);
     plat_free_plain(heap);
 
@@ -157,7 +160,7 @@ TEST_F(TrackedMemory, ResetForgetsWithoutFreeing) {
     EXPECT_EQ(used_slots(), 0);
     EXPECT_EQ(memory_tracked_total, 0);
     void* q = p;
-    plat_free(&q);  // no longer tracked
+    plat_free(&q); // no longer tracked
     EXPECT_EQ(q, p);
     std::free(p);
 }
@@ -168,7 +171,8 @@ TEST_F(TrackedMemory, ZeroSizeIsFatal) {
 }
 
 TEST_F(TrackedMemory, RunningOutOfSlotsIsFatal) {
-    for (i32 i = 0; i < MEMORY_BLOCK_SLOTS; ++i) plat_alloc(1);
+    for (i32 i = 0; i < MEMORY_BLOCK_SLOTS; ++i)
+        plat_alloc(1);
     EXPECT_EQ(used_slots(), MEMORY_BLOCK_SLOTS);
     const std::string text = expect_fatal([] { plat_alloc(1); });
     EXPECT_NE(text.find("No Memory Buffers Left For Allocation."), std::string::npos) << text;
@@ -193,7 +197,7 @@ TEST_F(TrackedMemory, CheckedMallocReportsZeroButCarriesOn) {
     }
     u8* p = static_cast<u8*>(plat_malloc_checked(5000));
     EXPECT_EQ(p[4999], 0);
-    EXPECT_EQ(used_slots(), 0);  // untracked
+    EXPECT_EQ(used_slots(), 0); // untracked
     plat_free_plain(p);
     plat_free_plain(nullptr);
 }
@@ -221,7 +225,7 @@ TEST(WordPrimitives, CopyAndFill) {
     EXPECT_EQ(fill[3], 0u);
 
     u16 words[5] = {};
-    plat_fill_words(words, 0xABCD7FFFu, 4);  // only the low half is stored
+    plat_fill_words(words, 0xABCD7FFFu, 4); // only the low half is stored
     EXPECT_EQ(words[0], 0x7FFF);
     EXPECT_EQ(words[3], 0x7FFF);
     EXPECT_EQ(words[4], 0);
@@ -234,4 +238,4 @@ TEST(WordPrimitives, CopyAndFill) {
     EXPECT_EQ(words[0], 0x7FFF);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@ class ProfileTimers : public ::testing::Test {
   protected:
     void SetUp() override {
         host_clock_use_fake(true, 1000);
-        for (ProfileTimer& t : timer_table) t = ProfileTimer{};
+        for (ProfileTimer& t : timer_table)
+            t = ProfileTimer{};
     }
     void TearDown() override { host_clock_use_fake(false); }
 };
@@ -56,7 +57,7 @@ TEST_F(ProfileTimers, ResetsAndInit) {
     EXPECT_EQ(plat_get_timer_value(4), 0);
     EXPECT_EQ(timer_table[4].start, 0);
 
-    plat_reset_timers();  // 32 and 33 are the overlay's own and survive
+    plat_reset_timers(); // 32 and 33 are the overlay's own and survive
     EXPECT_EQ(plat_get_timer_value(31), 0);
     EXPECT_EQ(plat_get_timer_value(32), 33);
     EXPECT_EQ(timer_table[33].start, 99);
@@ -87,11 +88,12 @@ TEST_F(ProfileTimers, OutOfRangeNumbersAreIgnored) {
 }
 
 TEST_F(ProfileTimers, AverageWindowRestartsEveryEightSteps) {
-    EXPECT_EQ(plat_timer_average(10), 0u);  // never ran: not shown
+    EXPECT_EQ(plat_timer_average(10), 0u); // never ran: not shown
     EXPECT_EQ(timer_table[10].average_count, 0u);
 
     plat_set_timer_value(10, 6);
-    for (u32 step = 1; step <= 8; ++step) EXPECT_EQ(plat_timer_average(10), step);
+    for (u32 step = 1; step <= 8; ++step)
+        EXPECT_EQ(plat_timer_average(10), step);
     EXPECT_EQ(timer_table[10].average_sum, 48u);
     EXPECT_EQ(plat_timer_average(10), 1u);
     EXPECT_EQ(timer_table[10].average_sum, 7u);
@@ -108,8 +110,14 @@ TEST_F(ProfileTimers, LineFormatting) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0"},           {999, "999"},          {1000, "1,000"},          {1005, "1,005"},
-        {999999, "999,999"}, {1000000, "1,000,000"}, {1234567, "1,234,567"}, {20003004, "20,003,004"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {1005, "1,005"},
+        {999999, "999,999"},
+        {1000000, "1,000,000"},
+        {1234567, "1,234,567"},
+        {20003004, "20,003,004"},
         {-42, "-42"},
     };
     plat_set_timer_label(12, "Fow Display");
@@ -130,4 +138,4 @@ TEST_F(ProfileTimers, LineFormatting) {
     EXPECT_STREQ(plat_format_timer_line(16), "3D Objects+Animation and more 5");
 }
 
-}  // namespace
+} // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/translate.h"
 #include "platform/translate_writer.h"
 
@@ -60,9 +61,12 @@ TEST_F(Translation, ModesGiveEscapedNarrowAndRawText) {
         const char* escaped;
         const char* narrow;
     } cases[] = {
-        {u"caf\u00e9", "caf~00>9", "caf\xe9"},       {u"}~", "}~007>", "}~"}, // 125 is copied, 126 is the
-                                                                              // first code escaped
-        {u"two\nlines", "two\nlines", "two\nlines"}, {u"\uABCD", "~:;<=", "\xcd"}, {u"", "", ""},
+        {u"caf\u00e9", "caf~00>9", "caf\xe9"},
+        {u"}~", "}~007>", "}~"}, // 125 is copied, 126 is the
+                                 // first code escaped
+        {u"two\nlines", "two\nlines", "two\nlines"},
+        {u"\uABCD", "~:;<=", "\xcd"},
+        {u"", "", ""},
     };
     for (const auto& c : cases) {
         TranslationFiles f;
@@ -189,6 +193,18 @@ TEST_F(Translation, WriterRefusesWhatTheReaderCouldNotGiveBack) {
     use(f);
     EXPECT_STREQ(plat_translate_text("Vet", 1), "V\xe9t\xe9ran \xac");
     EXPECT_STREQ(plat_translate_text("Vet", 0), "V~00>9t~00>9ran ~20:<");
+}
+
+TEST_F(Translation, TablesOutliveTheScreenThatLoadedThem) {
+    i32 tag = plat_get_alloc_tag();
+    plat_set_alloc_tag(ALLOC_TAG_SHELL);
+    TranslationFiles f;
+    ASSERT_EQ(plat_translation_add_utf8(&f, "none", "rien"), 1);
+    use(f);
+    plat_free_tagged(ALLOC_TAG_SHELL);
+    EXPECT_EQ(plat_get_alloc_tag(), ALLOC_TAG_SHELL);
+    plat_set_alloc_tag(tag);
+    EXPECT_STREQ(plat_translate_text("none", 1), "rien");
 }
 
 } // namespace
