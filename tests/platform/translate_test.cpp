@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "host/files.h"
+#include "platform/archive_writer.h"
+#include "platform/files.h"
 
 #include "platform/memory.h"
 #include "platform/translate.h"
@@ -205,6 +211,80 @@ TEST_F(Translation, TablesOutliveTheScreenThatLoadedThem) {
     EXPECT_EQ(plat_get_alloc_tag(), ALLOC_TAG_SHELL);
     plat_set_alloc_tag(tag);
     EXPECT_STREQ(plat_translate_text("none", 1), "rien");
+}
+
+// The tables as the game finds them: loose files or archive members under
+// data\ of the current folder.
+class TranslationOnDisk : public Translation {
+  protected:
+    void SetUp() override {
+        Translation::SetUp();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dunmere-translate-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(root);
+        std::filesystem::create_directories("data");
+        host_files_forget_listings();
+        plat_reset_archive();
+        ASSERT_EQ(plat_translation_add_utf8(&files, "none", "aucun"), 1);
+        ASSERT_EQ(plat_translation_add_utf8(&files, "Quit", "Quitter"), 1);
+    }
+    void TearDown() override {
+        plat_reset_archive();
+        host_files_close_all();
+        host_files_forget_listings();
+        std::filesystem::current_path(old_cwd);
+        std::filesystem::remove_all(root);
+        Translation::TearDown();
+    }
+    static void put(const char* rel, const std::vector<u8>& bytes) {
+        std::ofstream(rel, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        host_files_forget_listings();
+    }
+    TranslationFiles files;
+    std::string root;
+    std::filesystem::path old_cwd;
+};
+
+TEST_F(TranslationOnDisk, LooseFilesAreLoadedOnFirstUse) {
+    put("data/msgtable.bin", files.table);
+    put("data/MsgLook.bin", files.pool); // any case, as every data file
+    EXPECT_STREQ(plat_translate_text("Quit", 1), "Quitter");
+    EXPECT_STREQ(plat_translate_text("none", 0), "aucun");
+}
+
+TEST_F(TranslationOnDisk, ArchiveMembersAreLoadedOnFirstUse) {
+    const ArchiveMemberSource members[] = {
+        {"data\\msgtable.bin", files.table.data(), static_cast<u32>(files.table.size())},
+        {"data\\msglook.bin", files.pool.data(), static_cast<u32>(files.pool.size())},
+    };
+    ASSERT_EQ(plat_write_archive("data\\bigfile.dat", members, 2), 1);
+    plat_load_archive("data\\bigfile.dat");
+    EXPECT_STREQ(plat_translate_text("Quit", 1), "Quitter");
+}
+
+TEST_F(TranslationOnDisk, MissingFilesAreNotLookedForAgain) {
+    const char* text = "Quit";
+    for (i32 mode : {0, 1, 2})
+        EXPECT_EQ(plat_translate_text(text, mode), text);
+    put("data/msgtable.bin", files.table);
+    put("data/msglook.bin", files.pool);
+    EXPECT_EQ(plat_translate_text(text, 1), text);
+    plat_reset_translation();
+    EXPECT_STREQ(plat_translate_text(text, 1), "Quitter");
+}
+
+TEST_F(TranslationOnDisk, PoolWithoutIndexTranslatesNothing) {
+    put("data/msglook.bin", files.pool);
+    put("data/msgtable.bin", std::vector<u8>(files.table.begin(), files.table.begin() + 7));
+    const char* text = "Quit";
+    EXPECT_EQ(plat_translate_text(text, 1), text);
+    std::filesystem::remove("data/msgtable.bin");
+    host_files_forget_listings();
+    plat_reset_translation();
+    EXPECT_EQ(plat_translate_text(text, 1), text);
 }
 
 } // namespace
