@@ -30,30 +30,37 @@ struct Listing {
 std::unordered_map<std::string, Listing> listings;
 std::vector<FILE*> open_streams;
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string folded(const std::string& s) {
     std::string r = s;
-    for (char& c : r) c = fold(c);
+    for (char& c : r)
+        c = fold(c);
     return r;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // A component as the old system saw it: trailing blanks and dots do not
 // count, except that "." and ".." keep their meaning. A component that is
 // nothing but dots and blanks is the current folder.
 std::string normalise_component(const std::string& raw) {
     std::string t = raw;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
     if (t == "." || t == "..") return t;
-    while (!t.empty() && (t.back() == ' ' || t.back() == '.')) t.pop_back();
+    while (!t.empty() && (t.back() == ' ' || t.back() == '.'))
+        t.pop_back();
     return t.empty() ? std::string(".") : t;
 }
 
 struct SplitName {
     bool absolute = false;
-    std::vector<std::string> parts;  // normalised, "." already dropped
+    std::vector<std::string> parts; // normalised, "." already dropped
 };
 
 SplitName split_name(const char* name) {
@@ -109,7 +116,8 @@ const Listing* listing_of(const std::string& folder) {
         l.by_folded[folded(n)].push_back(n);
     }
     closedir(d);
-    for (auto& [key, names] : l.by_folded) std::sort(names.begin(), names.end());
+    for (auto& [key, names] : l.by_folded)
+        std::sort(names.begin(), names.end());
     return &(listings[where] = std::move(l));
 }
 
@@ -165,7 +173,9 @@ bool mode_writes(const char* mode) {
     return std::strpbrk(mode, "wa+") != nullptr;
 }
 
-bool mode_creates(const char* mode) { return std::strpbrk(mode, "wa") != nullptr; }
+bool mode_creates(const char* mode) {
+    return std::strpbrk(mode, "wa") != nullptr;
+}
 
 // Windows accepted "t" for text mode; stdio here has no such letter.
 std::string stdio_mode(const char* mode) {
@@ -175,7 +185,7 @@ std::string stdio_mode(const char* mode) {
     return m;
 }
 
-}  // namespace
+} // namespace
 
 i32 host_files_resolve(const char* name, char* out, i32 out_size) {
     std::string real;
@@ -192,7 +202,7 @@ FILE* host_files_open(const char* name, const char* mode) {
     const bool creates = mode_creates(mode);
     std::string real;
     if (!resolve(name, creates, real)) return nullptr;
-    if (is_folder(real)) return nullptr;  // stdio would open a folder for reading; Windows never did
+    if (is_folder(real)) return nullptr; // stdio would open a folder for reading; Windows never did
     FILE* f = std::fopen(real.c_str(), stdio_mode(mode).c_str());
     if (!f) return nullptr;
     // A created file changes its folder: its listing must be read again.
@@ -208,10 +218,13 @@ void host_files_close(FILE* stream) {
     std::fclose(stream);
 }
 
-i32 host_files_open_count() { return static_cast<i32>(open_streams.size()); }
+i32 host_files_open_count() {
+    return static_cast<i32>(open_streams.size());
+}
 
 void host_files_close_all() {
-    for (FILE* f : open_streams) std::fclose(f);
+    for (FILE* f : open_streams)
+        std::fclose(f);
     open_streams.clear();
 }
 
@@ -222,7 +235,9 @@ i64 host_files_size(const char* name) {
     return static_cast<i64>(st.st_size);
 }
 
-void host_files_forget_listings() { listings.clear(); }
+void host_files_forget_listings() {
+    listings.clear();
+}
 
 i32 host_files_confined_to_data(const char* name) {
     if (!name || !name[0] || is_separator(name[0])) return 0;
@@ -234,7 +249,8 @@ i32 host_files_confined_to_data(const char* name) {
             cur += *p;
             continue;
         }
-        while (!cur.empty() && cur.back() == ' ') cur.pop_back();
+        while (!cur.empty() && cur.back() == ' ')
+            cur.pop_back();
         if (cur.size() >= 2 && cur.find_first_not_of('.') == std::string::npos) return 0;
         if (cur.find(':') != std::string::npos) return 0;
         cur.clear();

@@ -9,7 +9,9 @@
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool same_name(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -30,12 +32,13 @@ bool names_ok(const ArchiveMemberSource* members, i32 count) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 u32 plat_archive_image_size(const ArchiveMemberSource* members, i32 count) {
     if (!names_ok(members, count)) return 0;
     u64 total = 4 + static_cast<u64>(count) * ARCHIVE_ENTRY_SIZE;
-    for (i32 i = 0; i < count; ++i) total += members[i].size;
+    for (i32 i = 0; i < count; ++i)
+        total += members[i].size;
     return total > 0xFFFFFFFFu ? 0 : static_cast<u32>(total);
 }
 
@@ -51,7 +54,8 @@ u32 plat_build_archive_image(const ArchiveMemberSource* members, i32 count, u8* 
     for (i32 i = 0; i < count; ++i) {
         ArchiveEntry e;
         std::memset(&e, 0, sizeof e);
-        for (size_t k = 0; members[i].name[k]; ++k) e.name[k] = upper(members[i].name[k]);
+        for (size_t k = 0; members[i].name[k]; ++k)
+            e.name[k] = upper(members[i].name[k]);
         e.hash = plat_hash_archive_name(e.name);
         e.offset = at;
         e.size = members[i].size;

@@ -4,7 +4,7 @@
 #include "host/types.h"
 
 struct ArchiveMemberSource {
-    const char* name;  // as the game names it, e.g. "data\fonts\fontlook.bin"; 1 to 63 characters
+    const char* name; // as the game names it, e.g. "data\fonts\fontlook.bin"; 1 to 63 characters
     const void* data;
     u32 size;
 };

@@ -18,7 +18,9 @@ ArchiveOpenSlot archive_open_table[ARCHIVE_OPEN_SLOTS];
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 u32 get_u32(const u8* p) {
     return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
@@ -62,7 +64,9 @@ void free_directory() {
     archive_on = 0;
 }
 
-bool mode_writes(const char* mode) { return mode && std::strpbrk(mode, "wa+") != nullptr; }
+bool mode_writes(const char* mode) {
+    return mode && std::strpbrk(mode, "wa+") != nullptr;
+}
 
 i64 stream_size(FILE* f) {
     if (std::fseek(f, 0, SEEK_END) != 0) return -1;
@@ -79,10 +83,11 @@ bool read_directory(FILE* f) {
     const u32 count = get_u32(raw);
     if (static_cast<u64>(count) * ARCHIVE_ENTRY_SIZE > static_cast<u64>(file_size - 4)) return false;
     if (static_cast<u64>(count) * sizeof(ArchiveEntry) > 0x7FFFFFFFu) return false;
-    if (count == 0) return true;  // an empty archive: on, and every lookup misses
+    if (count == 0) return true; // an empty archive: on, and every lookup misses
     // The directory lives as long as the program: keep it out of any screen's tag.
-    const i32 tag = plat_set_alloc_tag(0);
-    archive_directory = static_cast<ArchiveEntry*>(plat_alloc(static_cast<i32>(count * sizeof(ArchiveEntry))));
+    const i32 tag = plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    archive_directory =
+        static_cast<ArchiveEntry*>(plat_alloc(static_cast<i32>(count * sizeof(ArchiveEntry))));
     plat_set_alloc_tag(tag);
     archive_entry_count = count;
     for (u32 i = 0; i < count; ++i) {
@@ -91,7 +96,8 @@ bool read_directory(FILE* f) {
         plat_decode_archive_entry(raw, &e);
         if (static_cast<u64>(e.offset) + e.size > static_cast<u64>(file_size)) return false;
         const size_t n = entry_name_length(e);
-        for (size_t k = 0; k < n; ++k) e.name[k] = upper(e.name[k]);
+        for (size_t k = 0; k < n; ++k)
+            e.name[k] = upper(e.name[k]);
     }
     return true;
 }
@@ -102,7 +108,8 @@ u32 read_member(const ArchiveEntry& e, void* buffer, u32 n) {
     FILE* f = host_files_open(archive_path, "rb");
     if (!f) return 0;
     u32 got = 0;
-    if (std::fseek(f, static_cast<long>(e.offset), SEEK_SET) == 0) got = static_cast<u32>(std::fread(buffer, 1, n, f));
+    if (std::fseek(f, static_cast<long>(e.offset), SEEK_SET) == 0)
+        got = static_cast<u32>(std::fread(buffer, 1, n, f));
     host_files_close(f);
     return got;
 }
@@ -123,7 +130,9 @@ u32 read_loose(const char* path, void* buffer, u32 n, bool whole) {
     return got;
 }
 
-bool redirection_off() { return map_editor_active || mission_editor_active || tool_running; }
+bool redirection_off() {
+    return map_editor_active || mission_editor_active || tool_running;
+}
 
 bool copy_bounded(const char* path, char* out, i32 out_size) {
     if (!out || out_size <= 0) return false;
@@ -143,15 +152,17 @@ void redirect_data_part(const char* path, const char* folder, const char* betwee
     const size_t n = std::strlen(path);
     char work[DATA_PATH_SIZE];
     if (n + 1 > sizeof work) return;
-    for (size_t i = 0; i <= n; ++i) work[i] = upper(path[i]);
+    for (size_t i = 0; i <= n; ++i)
+        work[i] = upper(path[i]);
     const char* at = nullptr;
-    for (const char* p = std::strstr(work, "DATA\\"); p; p = std::strstr(p + 1, "DATA\\")) at = p;
+    for (const char* p = std::strstr(work, "DATA\\"); p; p = std::strstr(p + 1, "DATA\\"))
+        at = p;
     if (!at) return;
     if (spare_saves && std::strstr(work, "GAMESAVE")) return;
     const size_t before = static_cast<size_t>(at - work);
     const char* rest = at + 5;
     const size_t total = before + std::strlen(folder) + std::strlen(between) + std::strlen(rest);
-    if (total + 1 > static_cast<size_t>(out_size)) return;  // keep the name as named: it stays missing
+    if (total + 1 > static_cast<size_t>(out_size)) return; // keep the name as named: it stays missing
     std::memcpy(out, work, before);
     out[before] = 0;
     std::strcat(out, folder);
@@ -159,7 +170,7 @@ void redirect_data_part(const char* path, const char* folder, const char* betwee
     std::strcat(out, rest);
 }
 
-}  // namespace
+} // namespace
 
 void plat_decode_archive_entry(const u8* in, ArchiveEntry* out) {
     std::memcpy(out->name, in, ARCHIVE_NAME_SIZE);
@@ -197,9 +208,10 @@ u32 plat_hash_archive_name(const char* name) {
 i32 plat_find_archive_entry(const char* path) {
     if (!archive_on || !path) return -1;
     const size_t n = std::strlen(path);
-    if (n > static_cast<size_t>(ARCHIVE_NAME_SIZE)) return -1;  // no stored name is that long
+    if (n > static_cast<size_t>(ARCHIVE_NAME_SIZE)) return -1; // no stored name is that long
     char name[ARCHIVE_NAME_SIZE + 1];
-    for (size_t i = 0; i <= n; ++i) name[i] = upper(path[i]);
+    for (size_t i = 0; i <= n; ++i)
+        name[i] = upper(path[i]);
     const u32 hash = plat_hash_archive_name(name);
     for (u32 i = 0; i < archive_entry_count; ++i) {
         const ArchiveEntry& e = archive_directory[i];
@@ -210,13 +222,15 @@ i32 plat_find_archive_entry(const char* path) {
 }
 
 void plat_reset_archive() {
-    for (ArchiveOpenSlot& s : archive_open_table) free_slot(s);
+    for (ArchiveOpenSlot& s : archive_open_table)
+        free_slot(s);
     free_directory();
     archive_path[0] = 0;
 }
 
 void plat_load_archive(const char* path) {
-    for (ArchiveOpenSlot& s : archive_open_table) free_slot(s);
+    for (ArchiveOpenSlot& s : archive_open_table)
+        free_slot(s);
     char where[DATA_PATH_SIZE];
     if (!plat_redirect_to_dir_tree(path, where, sizeof where)) return;
     std::memcpy(archive_path, where, sizeof where);
@@ -259,7 +273,9 @@ u32 plat_read_data_file(const char* path, void* buffer) {
     return plat_redirect_to_data_tree(path, name, sizeof name) ? read_loose(name, buffer, 0, true) : 0;
 }
 
-u32 plat_read_archive_member(const char* path, void* buffer) { return plat_read_data_file(path, buffer); }
+u32 plat_read_archive_member(const char* path, void* buffer) {
+    return plat_read_data_file(path, buffer);
+}
 
 u32 plat_read_data_file_head(const char* path, void* buffer, u32 n) {
     if (!buffer) return 0;
@@ -307,7 +323,9 @@ FILE* plat_open_archive_member(const char* path, const char* mode) {
     return f;
 }
 
-FILE* plat_open_data_file_direct(const char* path, const char* mode) { return plat_open_archive_member(path, mode); }
+FILE* plat_open_data_file_direct(const char* path, const char* mode) {
+    return plat_open_archive_member(path, mode);
+}
 
 FILE* plat_open_data_file(const char* path, const char* mode) {
     if (!mode_writes(mode) && plat_find_archive_entry(path) >= 0) return plat_open_archive_member(path, mode);

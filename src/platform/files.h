@@ -17,8 +17,8 @@ constexpr i32 DATA_PATH_SIZE = 256;
 // NUL-terminated unless it fills all 64 bytes.
 struct ArchiveEntry {
     char name[ARCHIVE_NAME_SIZE];
-    u32 hash;    // plat_hash_archive_name of the upper-case name
-    u32 offset;  // of the member data from the start of the archive file
+    u32 hash;   // plat_hash_archive_name of the upper-case name
+    u32 offset; // of the member data from the start of the archive file
     u32 size;
 };
 static_assert(sizeof(ArchiveEntry) == ARCHIVE_ENTRY_SIZE, "archive entry is 76 bytes on disk");
@@ -26,15 +26,15 @@ static_assert(sizeof(ArchiveEntry) == ARCHIVE_ENTRY_SIZE, "archive entry is 76 b
 // A stream open on an archive member; a free slot has a null stream and -1 elsewhere.
 struct ArchiveOpenSlot {
     FILE* stream;
-    i32 read_position;  // of the last line read, relative to the member
+    i32 read_position; // of the last line read, relative to the member
     u32 member_size;
     u32 member_offset;
 };
 
 extern ArchiveEntry* archive_directory;
 extern u32 archive_entry_count;
-extern char archive_path[DATA_PATH_SIZE];  // as opened, after folder redirection
-extern i32 archive_on;                     // 0 until a directory was read: every lookup misses
+extern char archive_path[DATA_PATH_SIZE]; // as opened, after folder redirection
+extern i32 archive_on;                    // 0 until a directory was read: every lookup misses
 extern ArchiveOpenSlot archive_open_table[ARCHIVE_OPEN_SLOTS];
 
 // The directory record codec (76 bytes, little-endian).
@@ -43,7 +43,7 @@ void plat_encode_archive_entry(const ArchiveEntry* in, u8* out);
 
 // Lookups.
 u32 plat_hash_archive_name(const char* name);
-i32 plat_find_archive_entry(const char* path);  // entry index, -1 when missing or the archive is off
+i32 plat_find_archive_entry(const char* path); // entry index, -1 when missing or the archive is off
 // Reads the directory; a damaged one is refused and the archive stays off.
 void plat_load_archive(const char* path);
 // Drops the directory and frees every slot (tests, and before a reload).

@@ -16,7 +16,7 @@ namespace {
 // Runs each test inside a fresh temporary folder, as the game runs inside the
 // folder that holds data\.
 class HostFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "dunmere-hostfiles-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -63,16 +63,17 @@ TEST_F(HostFiles, ResolvesWindowsNamesComponentByComponent) {
         {"data\\\\maps/\\level1.prj", "data/maps/Level1.PRJ"},
         {".\\data\\maps\\level1.prj", "data/maps/Level1.PRJ"},
         {"data\\maps\\..\\MAPS\\level1.prj", "data/maps/../maps/Level1.PRJ"},
-        {"data\\V1.2\\readme.TXT", "data/v1.2/ReadMe.txt"},  // a dot inside a folder name is kept
+        {"data\\V1.2\\readme.TXT", "data/v1.2/ReadMe.txt"}, // a dot inside a folder name is kept
         {"data\\maps\\", "data/maps"},
-        {"data\\mixed\\same", "data/mixed/same"},  // an exact match wins
-        {"data\\mixed\\SAME", "data/mixed/Same"},  // otherwise always the same one
+        {"data\\mixed\\same", "data/mixed/same"}, // an exact match wins
+        {"data\\mixed\\SAME", "data/mixed/Same"}, // otherwise always the same one
         {"data\\maps\\level2.prj", "<missing>"},
-        {"data\\maps\\level1.prj\\x", "<missing>"},  // a file is no folder
+        {"data\\maps\\level1.prj\\x", "<missing>"}, // a file is no folder
         {"data\\map\\level1.prj", "<missing>"},
         {"", "<missing>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(resolved(c.name), c.expect) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(resolved(c.name), c.expect) << c.name;
 
     const std::string absolute = (root / "DATA" / "Maps" / "LEVEL1.prj").string();
     EXPECT_EQ(resolved(absolute.c_str()), (root / "data/maps/Level1.PRJ").string());
@@ -83,11 +84,11 @@ TEST_F(HostFiles, ReadsOnlyExistingFiles) {
     EXPECT_EQ(host_files_size("data\\fonts\\fontlook.bin"), 5);
     EXPECT_EQ(host_files_size("data\\fonts"), -1);
     EXPECT_EQ(host_files_size("data\\fonts\\none.bin"), -1);
-    EXPECT_EQ(host_files_open("data\\fonts", "rb"), nullptr);  // a folder never opens as a file
+    EXPECT_EQ(host_files_open("data\\fonts", "rb"), nullptr); // a folder never opens as a file
     EXPECT_EQ(host_files_open("data\\fonts\\none.bin", "rb"), nullptr);
     EXPECT_EQ(host_files_open("data\\fonts\\none.bin", "r+b"), nullptr);
 
-    FILE* f = host_files_open("DATA\\FONTS\\FONTLOOK.BIN", "rt");  // Windows text mode letter
+    FILE* f = host_files_open("DATA\\FONTS\\FONTLOOK.BIN", "rt"); // Windows text mode letter
     ASSERT_NE(f, nullptr);
     char buf[8] = {};
     EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 5u);
@@ -117,7 +118,7 @@ TEST_F(HostFiles, WritesReuseTheCaseOfWhatExists) {
     host_files_close(f);
     EXPECT_TRUE(fs::exists("data/Maps/log.txt"));
 
-    EXPECT_EQ(host_files_open("data\\nofolder\\x.map", "wb"), nullptr);  // folders are not made
+    EXPECT_EQ(host_files_open("data\\nofolder\\x.map", "wb"), nullptr); // folders are not made
     EXPECT_EQ(host_files_open("data\\maps", "wb"), nullptr);
     EXPECT_EQ(host_files_open("data\\maps\\..", "wb"), nullptr);
 }
@@ -171,7 +172,8 @@ TEST_F(HostFiles, NamesFromOutsideStayInTheDataFolder) {
         {"", 0},
         {nullptr, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(host_files_confined_to_data(c.name), c.ok) << (c.name ? c.name : "null");
+    for (const Case& c : cases)
+        EXPECT_EQ(host_files_confined_to_data(c.name), c.ok) << (c.name ? c.name : "null");
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ namespace {
 const char* const ARCHIVE = "data\\bigfile.dat";
 
 class DataFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "dunmere-datafiles-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -62,7 +62,8 @@ protected:
     static std::vector<u8> image(std::vector<ArchiveMemberSource> members) {
         const i32 n = static_cast<i32>(members.size());
         std::vector<u8> out(plat_archive_image_size(members.data(), n));
-        EXPECT_EQ(plat_build_archive_image(members.data(), n, out.data(), static_cast<u32>(out.size())), out.size());
+        EXPECT_EQ(plat_build_archive_image(members.data(), n, out.data(), static_cast<u32>(out.size())),
+                  out.size());
         return out;
     }
     static std::string read_all(const char* path) {
@@ -88,7 +89,8 @@ TEST(ArchiveHash, GroupsOfFourWithSignedCharacters) {
         {"A\xE9", 0xFFFFE941u},
         {"ABCD\xFF", 0x44434241u ^ 0xFFFFFFFFu},
     };
-    for (const Case& c : cases) EXPECT_EQ(plat_hash_archive_name(c.name), c.hash) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(plat_hash_archive_name(c.name), c.hash) << c.name;
 }
 
 TEST(ArchiveEntryCodec, SeventySixBytesLittleEndian) {
@@ -112,7 +114,8 @@ TEST(ArchiveEntryCodec, SeventySixBytesLittleEndian) {
 
 TEST_F(DataFiles, LookupIgnoresCaseButNotTheSlash) {
     const std::string tga = "tga bytes", fwd = "forward", accented = "\xE9t\xE9";
-    load({member("DATA\\TGAS\\STRIP.TGA", tga), member("data/fwd/x.txt", fwd), member("data\\\xE9t\xE9.txt", accented)});
+    load({member("DATA\\TGAS\\STRIP.TGA", tga), member("data/fwd/x.txt", fwd),
+          member("data\\\xE9t\xE9.txt", accented)});
     ASSERT_EQ(archive_entry_count, 3u);
     EXPECT_STREQ(archive_directory[1].name, "DATA/FWD/X.TXT");
     struct Case {
@@ -122,7 +125,7 @@ TEST_F(DataFiles, LookupIgnoresCaseButNotTheSlash) {
         {"data\\tgas\\strip.tga", 0},
         {"DATA\\TGAS\\STRIP.TGA", 0},
         {"Data\\Tgas\\sTrIp.TgA", 0},
-        {"data/tgas/strip.tga", -1},  // same hash, different name
+        {"data/tgas/strip.tga", -1}, // same hash, different name
         {"data/fwd/x.txt", 1},
         {"data\\fwd\\x.txt", -1},
         {"data\\\xE9t\xE9.txt", 2},
@@ -132,13 +135,14 @@ TEST_F(DataFiles, LookupIgnoresCaseButNotTheSlash) {
         {"", -1},
         {nullptr, -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(plat_find_archive_entry(c.path), c.index) << (c.path ? c.path : "null");
+    for (const Case& c : cases)
+        EXPECT_EQ(plat_find_archive_entry(c.path), c.index) << (c.path ? c.path : "null");
     EXPECT_EQ(plat_hash_archive_name("data/tgas/strip.tga"), archive_directory[0].hash);
     EXPECT_EQ(read_all("data\\tgas\\strip.tga"), tga);
     EXPECT_EQ(read_all("data\\\xE9T\xE9.txt"), accented);
 
     plat_reset_archive();
-    EXPECT_EQ(plat_find_archive_entry("data\\tgas\\strip.tga"), -1);  // the archive is off
+    EXPECT_EQ(plat_find_archive_entry("data\\tgas\\strip.tga"), -1); // the archive is off
 }
 
 TEST_F(DataFiles, MembersComeBeforeLooseFiles) {
@@ -174,7 +178,8 @@ TEST_F(DataFiles, MemberLinesKeepCarriageReturnsAndStopAtTheMemberEnd) {
     ASSERT_NE(f, nullptr);
     char line[256];
     std::vector<std::string> lines;
-    while (plat_read_data_line(line, sizeof line, f)) lines.push_back(line);
+    while (plat_read_data_line(line, sizeof line, f))
+        lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"one\r\n", "two\r\n", "three"}));
     plat_close_data_file(f);
 
@@ -219,7 +224,7 @@ TEST_F(DataFiles, WritersGetTheLooseFileNeverTheMember) {
     EXPECT_EQ(std::fwrite("saved", 1, 5, f), 5u);
     plat_close_data_file(f);
     EXPECT_EQ(plat_loose_file_size("data\\maps\\a.map"), 5u);
-    EXPECT_EQ(read_all("data\\maps\\a.map"), "packed");  // reads still prefer the archive
+    EXPECT_EQ(read_all("data\\maps\\a.map"), "packed"); // reads still prefer the archive
 
     EXPECT_EQ(plat_write_file("data\\maps\\b.map", "12345", 5), 5u);
     EXPECT_EQ(plat_loose_file_size("data\\maps\\b.map"), 5u);
@@ -234,7 +239,7 @@ TEST_F(DataFiles, MissingLooseFilesAreLookedForUnderTheDataFolder) {
     touch("data/maps/here.map", "here");
     EXPECT_EQ(read_all("data\\maps\\a.map"), "from the data folder");
     EXPECT_EQ(read_all("data\\maps\\here.map"), "here");
-    EXPECT_EQ(plat_data_file_size("data\\gamesave\\g.sav"), 0u);  // the save folder is never redirected
+    EXPECT_EQ(plat_data_file_size("data\\gamesave\\g.sav"), 0u); // the save folder is never redirected
     EXPECT_EQ(plat_file_size_as_named("data\\maps\\a.map"), 0u);
     FILE* f = plat_open_data_file("data\\maps\\a.map", "rb");
     ASSERT_NE(f, nullptr);
@@ -260,13 +265,13 @@ TEST_F(DataFiles, RedirectionWorksOnACopy) {
     } cases[] = {
         {"data\\", "data\\maps\\a.map", "data\\MAPS\\A.MAP"},
         {"C:\\Install\\data\\", "data\\maps\\a.map", "C:\\Install\\data\\MAPS\\A.MAP"},
-        {"/opt/x/", "mods\\Data\\data\\tga\\t.tga", "MODS\\DATA\\/opt/x/TGA\\T.TGA"},  // the last "DATA\"
+        {"/opt/x/", "mods\\Data\\data\\tga\\t.tga", "MODS\\DATA\\/opt/x/TGA\\T.TGA"}, // the last "DATA\"
         {"/opt/x/", "data\\maps\\exists.map", "data\\maps\\exists.map"},
         {"/opt/x/", "data\\gamesave\\game01.sav", "data\\gamesave\\game01.sav"},
         {"/opt/x/", "maps/a.map", "maps/a.map"},
         {"/opt/x/", "data/maps/a.map", "data/maps/a.map"},
         {"/opt/x/", "", ""},
-        {huge_folder.c_str(), "data\\maps\\a.map", "data\\maps\\a.map"},  // would not fit
+        {huge_folder.c_str(), "data\\maps\\a.map", "data\\maps\\a.map"}, // would not fit
     };
     for (const Case& c : cases) {
         std::strcpy(folder_data, c.folder);
@@ -296,7 +301,7 @@ TEST_F(DataFiles, ArchiveFoundUnderTheInstallFolder) {
     const std::string text = "packed";
     const ArchiveMemberSource m = member("data\\x.txt", text);
     ASSERT_EQ(plat_write_archive("install\\data\\BigFile.dat", &m, 1), 1);
-    plat_load_archive("data\\bigfile.dat");  // a literal: the name is never written to
+    plat_load_archive("data\\bigfile.dat"); // a literal: the name is never written to
     EXPECT_EQ(archive_on, 1);
     EXPECT_STREQ(archive_path, "install/data\\BIGFILE.DAT");
     EXPECT_EQ(read_all("data\\x.txt"), "packed");
@@ -320,9 +325,10 @@ TEST_F(DataFiles, NameFillingAllSixtyFourBytes) {
     std::vector<u8> img = image({member("data\\x", "full name")});
     const std::string name = "DATA\\" + std::string(59, 'N');
     ASSERT_EQ(name.size(), 64u);
-    std::memcpy(img.data() + 4, name.data(), 64);  // no NUL left
+    std::memcpy(img.data() + 4, name.data(), 64); // no NUL left
     const u32 hash = plat_hash_archive_name(name.c_str());
-    for (int k = 0; k < 4; ++k) img[4 + 64 + k] = static_cast<u8>(hash >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+        img[4 + 64 + k] = static_cast<u8>(hash >> (8 * k));
     ASSERT_EQ(plat_write_file(ARCHIVE, img.data(), static_cast<u32>(img.size())), img.size());
     plat_load_archive(ARCHIVE);
     ASSERT_EQ(archive_on, 1);
@@ -336,7 +342,8 @@ TEST_F(DataFiles, DamagedDirectoriesAreRefused) {
     touch("data/a.txt", "loose");
     const std::vector<u8> good = image({member("data\\a.txt", "first"), member("data\\b.txt", "second")});
     auto put32 = [](std::vector<u8> v, size_t at, u32 x) {
-        for (int k = 0; k < 4; ++k) v[at + k] = static_cast<u8>(x >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            v[at + k] = static_cast<u8>(x >> (8 * k));
         return v;
     };
     const size_t second = 4 + ARCHIVE_ENTRY_SIZE;
@@ -390,11 +397,52 @@ TEST(ArchiveWriter, RefusesWhatTheReaderCouldNotFind) {
         {"bytes missing", {{"data\\a", nullptr, 1}}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(plat_archive_image_size(c.members.data(), static_cast<i32>(c.members.size())), 0u) << c.what;
+        EXPECT_EQ(plat_archive_image_size(c.members.data(), static_cast<i32>(c.members.size())), 0u)
+            << c.what;
     const ArchiveMemberSource ok[] = {{"data\\a", d.data(), 1}, {"data\\empty", nullptr, 0}};
     EXPECT_EQ(plat_archive_image_size(ok, 2), 4u + 2 * 76 + 1);
     u8 small[10];
     EXPECT_EQ(plat_build_archive_image(ok, 2, small, sizeof small), 0u);
 }
 
-}  // namespace
+} // namespace
+
+namespace {
+
+// The demo generator's archive reads back through the game's own lookups.
+TEST_F(DataFiles, DemoArchiveReadsBack) {
+    const std::string demo = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo";
+    if (!fs::exists(demo)) GTEST_SKIP() << "demo generator not built";
+    ASSERT_EQ(std::system((demo + " set > /dev/null").c_str()), 0);
+    fs::current_path("set");
+    host_files_forget_listings();
+    plat_load_archive("data\\bigfile.dat");
+    ASSERT_EQ(archive_on, 1);
+    FILE* f = plat_open_data_file("DATA\\DEMO.TXT", "r");
+    ASSERT_NE(f, nullptr);
+    char line[256];
+    std::string last;
+    i32 lines = 0;
+    while (plat_read_data_line(line, sizeof line, f)) {
+        last = line;
+        ++lines;
+    }
+    plat_close_data_file(f);
+    EXPECT_GE(lines, 2);
+    EXPECT_EQ(last.find('\n'), std::string::npos); // no line end on the last line, and nothing after it
+    // Every packed member matches its loose copy where one was kept.
+    for (u32 i = 0; i < archive_entry_count; ++i) {
+        const char* name = archive_directory[i].name;
+        const u32 loose_size = plat_loose_file_size(name);
+        if (!loose_size) continue;
+        std::string loose(loose_size, '\0');
+        FILE* lf = host_files_open(name, "rb");
+        ASSERT_NE(lf, nullptr);
+        EXPECT_EQ(std::fread(loose.data(), 1, loose.size(), lf), loose.size());
+        host_files_close(lf);
+        EXPECT_EQ(read_all(name), loose) << name;
+    }
+    fs::current_path(root);
+}
+
+} // namespace
