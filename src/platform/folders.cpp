@@ -39,12 +39,7 @@ i32 plat_read_registry_string(const char* value_name, char* out) {
     return host_registry_get(value_name, out, 256);
 }
 
-i32 plat_write_registry_string(const char* value_name, const char* text) {
-    char value[512];
-    std::snprintf(value, sizeof value, "%s", text);
-    for (char* p = value; *p; ++p)
-        if (*p == '+') *p = ' ';
-
+i32 plat_write_registry_string(const char* value_name, const char* value) {
     i32 opened = host_registry_open();
     if (opened == HOST_REGISTRY_NO_PLACE) {
         plat_show_message("Couldn't Open Registry!");

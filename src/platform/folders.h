@@ -20,8 +20,8 @@ enum RegistryWrite : i32 {
     REGISTRY_WRITE_CREATED = 1, // "Created Key %s"
     REGISTRY_WRITE_FOUND = 2,   // "Found Key %s": the value already held the text
 };
-// Writes a folder value for the install switch. The command line turns blanks
-// inside a token into "+", so every "+" in the text is stored as a blank.
+// Stores the text as given: the command line has already put back the
+// blanks that it joined into the install switch's token.
 i32 plat_write_registry_string(const char* value_name, const char* text);
 
 // The video folder followed by the bare file name, in the buffer of slot 0

@@ -56,17 +56,17 @@ TEST_F(FolderSettings, ValueTooLongKeepsTheDefault) {
     EXPECT_STREQ(folder_video, "vids\\");
 }
 
-TEST_F(FolderSettings, InstallSwitchValuesStoreBlanksAndAreFoundTheSecondTime) {
-    // What the command line hands over for -R"C:\My Games\Dunmere\".
-    const char* value = "C:\\My+Games\\Dunmere\\";
+TEST_F(FolderSettings, InstallSwitchValuesKeepBlanksAndPlusAndAreFoundTheSecondTime) {
+    // The folder as the command line hands it over for -R"C:\My C++ Games\".
+    const char* value = "C:\\My C++ Games\\";
     const struct {
         const char* name;
         const char* format;
         const char* stored;
     } writes[] = {
-        {"DirTree", "%s", "C:\\My Games\\Dunmere\\"},
-        {"DataTree", "%sdata\\", "C:\\My Games\\Dunmere\\data\\"},
-        {"VidTree", "%svids\\", "C:\\My Games\\Dunmere\\vids\\"},
+        {"DirTree", "%s", "C:\\My C++ Games\\"},
+        {"DataTree", "%sdata\\", "C:\\My C++ Games\\data\\"},
+        {"VidTree", "%svids\\", "C:\\My C++ Games\\vids\\"},
     };
     for (i32 run = 0; run < 2; ++run) {
         for (const auto& w : writes) {
