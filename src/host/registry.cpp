@@ -14,7 +14,7 @@ namespace {
 
 const char* const store_header =
     "# Dunmere registry values: one name=value a line.\n"
-    "# Escapes: \\\\ backslash, \\= equals sign, \\n \\r \\t, \\xHH any other byte.\n";
+    "# A byte that would break a line is written as % and two hex digits (%25 is %).\n";
 
 using Entry = std::pair<std::string, std::string>;
 
@@ -49,32 +49,24 @@ bool same_name(const std::string& a, const char* b) {
     return true;
 }
 
-// Escaped so that no name or value can break a line, split at the wrong "="
-// or pass for a comment.
+// Values are mostly Windows paths full of backslashes, so the escape is "%"
+// and two hex digits: a path typed in by hand reads back as typed. Escaped are
+// "%" itself, "=" (the split), control bytes (line ends), a name's leading "#"
+// (a comment) and blanks at either end (an editor that trims lines).
 std::string escape(const std::string& s, bool is_name) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '=')
-            out += "\\=";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c < 0x20 || c == 0x7F || (is_name && i == 0 && c == '#') || (i == 0 && c == ' ') ||
-                 (i + 1 == s.size() && c == ' ')) {
-            // Blanks at either end are escaped too so that an editor that trims
-            // lines cannot change a value.
-            out += "\\x";
+        bool at_end = i == 0 || i + 1 == s.size();
+        if (c == '%' || c == '=' || c < 0x20 || c == 0x7F || (is_name && i == 0 && c == '#') ||
+            (at_end && c == ' ')) {
+            out += '%';
             out += hex[c >> 4];
             out += hex[c & 15];
-        } else
+        } else {
             out += static_cast<char>(c);
+        }
     }
     return out;
 }
@@ -86,8 +78,9 @@ int hex_digit(char c) {
     return -1;
 }
 
-// Decodes up to an unescaped "=" when stop_at_equals is set; returns the
-// position after the stop (or the end).
+// Decodes up to the first "=" when stop_at_equals is set; returns the
+// position after the stop (or the end). A "%" without two hex digits after it
+// is an ordinary character.
 size_t unescape(const std::string& s, size_t from, bool stop_at_equals, std::string* out, bool* stopped) {
     *stopped = false;
     size_t i = from;
@@ -97,28 +90,12 @@ size_t unescape(const std::string& s, size_t from, bool stop_at_equals, std::str
             *stopped = true;
             return i + 1;
         }
-        if (c != '\\' || i + 1 >= s.size()) {
+        if (c == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
+            *out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
+            i += 3;
+        } else {
             *out += c;
             ++i;
-            continue;
-        }
-        char e = s[i + 1];
-        i += 2;
-        if (e == 'n')
-            *out += '\n';
-        else if (e == 'r')
-            *out += '\r';
-        else if (e == 't')
-            *out += '\t';
-        else if (e == 'x' && i + 2 <= s.size() && hex_digit(s[i]) >= 0 && hex_digit(s[i + 1]) >= 0) {
-            *out += static_cast<char>(hex_digit(s[i]) * 16 + hex_digit(s[i + 1]));
-            i += 2;
-        } else if (e == '\\' || e == '=') {
-            *out += e;
-        } else {
-            // Anything else is a backslash a person typed into a path by hand.
-            *out += '\\';
-            i -= 1;
         }
     }
     return i;

@@ -59,6 +59,7 @@ TEST_F(HostRegistry, ValuesRoundTripWhateverTheyHold) {
         {"Equals=Name", "a=b=c"},
         {"#NotAComment", "# neither is this"},
         {"Escapes", "\\n is not a line break, \\x41 not an A, \\"},
+        {"Percent", "100% of %41 is not an A, %%"},
         {"Bytes", "\x01\x7f\xe9\xff"},
         {"", "the nameless value"},
     };
@@ -105,17 +106,17 @@ TEST_F(HostRegistry, HandEditedStoreIsReadLeniently) {
                                                 "no equals sign here\n"
                                                 "VidTree=D:\\vids\\\r\n"
                                                 "vidtree=later duplicate\n"
-                                                "Odd=\\q\\x4\\x41";
+                                                "Odd=C:\\new\\temp\\x64\\ 50%% %41%2";
     char out[256] = {};
     EXPECT_EQ(host_registry_get("VIDTREE", out, sizeof out), 1);
     EXPECT_STREQ(out, "D:\\vids\\"); // backslashes typed by hand in a path stay
     EXPECT_EQ(host_registry_get("Odd", out, sizeof out), 1);
-    EXPECT_STREQ(out, "\\q\\x4A");
+    EXPECT_STREQ(out, "C:\\new\\temp\\x64\\ 50%% A%2");
     // Writing drops the duplicate that could never be read.
     ASSERT_EQ(host_registry_set("VidTree", "E:\\"), 1);
     EXPECT_EQ(store_text().find("later duplicate"), std::string::npos);
     EXPECT_EQ(host_registry_get("Odd", out, sizeof out), 1);
-    EXPECT_STREQ(out, "\\q\\x4A");
+    EXPECT_STREQ(out, "C:\\new\\temp\\x64\\ 50%% A%2");
 }
 
 TEST_F(HostRegistry, RewriteLeavesNoTemporaryFiles) {
