@@ -1,2 +1,36 @@
-// Placeholder until start-up lands.
-int main() { return 0; }
+// The programs dunmere and dunmere2. The game reads its switches from one
+// Windows-style command line, so the arguments are put back together into one.
+#include <cstring>
+#include <string>
+
+#include "platform/startup.h"
+
+#ifndef NETWORK_START_DEFAULT_JOIN
+#define NETWORK_START_DEFAULT_JOIN 0
+#endif
+
+namespace {
+
+// An argument with a blank or a tab (or an empty one) is quoted, as a Windows
+// command line would have it. Nothing is escaped: the game's tokenizer turns
+// every quote into a blank and reads backslashes as they stand.
+std::string command_line_from(int argc, char** argv) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0) line += ' ';
+        const char* a = argv[i];
+        const bool quote = *a == '\0' || std::strpbrk(a, " \t") != nullptr;
+        if (quote) line += '"';
+        line += a;
+        if (quote) line += '"';
+    }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string line = command_line_from(argc, argv);
+    return plat_win_main(line.c_str(), SHOW_NORMAL,
+                         NETWORK_START_DEFAULT_JOIN ? NETWORK_START_JOIN : NETWORK_START_MENU);
+}

@@ -3,8 +3,58 @@
 // orderly shutdown.
 #include "host/types.h"
 
+struct HostWindow;
+
+// What a command line without an S switch means; the two programs differ
+// only in this.
+enum : i32 {
+    NETWORK_START_MENU = 0,  // open the main menu
+    NETWORK_START_JOIN = 1,  // join a network game on this machine's network at once
+};
+
+// Launch options: filled from the command line by plat_parse_command_line.
+constexpr i32 LAUNCH_MAX_ARGS = 20;  // row 0 unused: at most 19 switches
+extern char launch_command_line[512];
+extern char launch_args[LAUNCH_MAX_ARGS][256];
+extern i32 launch_arg_count;           // 1 + the switches stored
+extern i32 mesh_loader_prefers_bse;    // B: binary model files first (default 1)
+extern i32 editor_mode;                // E: EDITOR_MODE_MAP or EDITOR_MODE_MISSION
+extern i32 windowed_display;           // G: a window instead of the full screen
+extern i32 hardware_3d_requested;      // H: probe for a 3D device
+extern i32 model_viewer_mode;          // L
+extern i32 start_map_number;           // M
+extern char net_host_address[112];     // N: digits and dots only
+extern char launch_player_name[64];    // P
+extern i32 net_role_switch;            // S: its value + 1; 0 without an S switch
+extern i32 network_role;               // S: -1 join, -2 host at start
+extern i32 timing_overlay_on;          // T
+extern i32 sound_tool_mode;            // V
+
+enum : i32 { EDITOR_MODE_MAP = 1, EDITOR_MODE_MISSION = 2 };
+
+// Start-up state.
+extern HostWindow* main_window;
+extern i32 show_command;         // how the window is shown (SHOW_NORMAL, SHOW_HIDDEN)
+extern i32 quit_code;            // 1 destroyed, 2 closed, 3 frame destroyed; 0 while running
+extern i32 window_active;        // kept by plat_is_window_active
+extern i32 ground_separation_on; // ground units steer around each other (read by the unit AI)
+
+enum : i32 { SHOW_HIDDEN = 0, SHOW_NORMAL = 1 };
+
+// Resets the launch options and reads the command line (the program path
+// first, then the switches) into them.
+void plat_parse_command_line(const char* command_line, i32 network_start_default);
+
+// The program: parses, starts the platform, runs the game and shuts down.
+// Returns 0 only when the platform cannot start; otherwise it never returns.
+i32 plat_win_main(const char* command_line, i32 show, i32 network_start_default);
+i32 plat_init(i32 show);
+i32 plat_create_main_window(i32 show);
+i32 plat_probe_3d();
+i32 plat_window_proc(HostWindow* window, u32 message, u32 wparam, u32 lparam);
+
 // Shows a printf-style message (translated) in an OK box; returns the box result.
-i32 plat_show_message(const char* format, ...);
+i32 plat_show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Yes/No box with No as default; 1 when the user chose Yes.
 i32 plat_ask_yes_no(const char* text);
 // Shows the text and shuts down; never returns.

@@ -1,1 +1,94 @@
-// Test harness support (fake clock, exit hook, temporary folders) lands here.
+#include "support/harness.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "host/clock.h"
+#include "host/dialog.h"
+#include "host/keys.h"
+#include "host/process.h"
+#include "host/window.h"
+#include "platform/input.h"
+#include "platform/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+[[noreturn]] void throw_exit(int code) { throw ExitCalled{code}; }
+}  // namespace
+
+ExitGuard::ExitGuard() { host_process_set_exit_hook(throw_exit); }
+ExitGuard::~ExitGuard() { host_process_set_exit_hook(nullptr); }
+
+TempFolder::TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "dunmere-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    fs::create_directories(root() + "/data");
+    fs::create_directories(config());
+    old_cwd_ = fs::current_path().string();
+    if (const char* x = std::getenv("XDG_CONFIG_HOME")) {
+        had_xdg_ = true;
+        old_xdg_ = x;
+    }
+    setenv("XDG_CONFIG_HOME", config().c_str(), 1);
+    fs::current_path(root());
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    fs::current_path(old_cwd_, ec);
+    if (had_xdg_)
+        setenv("XDG_CONFIG_HOME", old_xdg_.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(path_, ec);
+}
+
+void TempFolder::write(const std::string& relative, const std::string& contents) const {
+    const fs::path p = fs::path(root()) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << contents;
+}
+
+FakeClock::FakeClock(u32 start_ms) { host_clock_use_fake(true, start_ms); }
+FakeClock::~FakeClock() { host_clock_use_fake(false); }
+void FakeClock::advance(u32 ms) { host_clock_advance(ms); }
+
+MainWindow::MainWindow() {
+    host_dialog_force_headless(true);
+    plat_clear_input_state();
+    windowed_display = 1;
+    quit_code = 0;
+    if (plat_create_main_window(SHOW_HIDDEN)) plat_reset_input();
+}
+
+MainWindow::~MainWindow() {
+    host_window_destroy(main_window);
+    main_window = nullptr;
+    quit_code = 0;
+    window_active = 0;
+}
+
+bool MainWindow::ok() const { return main_window != nullptr; }
+
+i32 scancode_for_vk(u32 vk) {
+    for (i32 sc = 0; sc < 512; ++sc)
+        if (host_vk_from_scancode(sc) == vk) return sc;
+    return -1;
+}
+
+void inject_key(u32 vk, bool down, bool repeat) { host_inject_key(scancode_for_vk(vk), down, repeat); }
+
+void inject_key_tap(u32 vk) {
+    inject_key(vk, true);
+    inject_key(vk, false);
+}
+
+void inject_mouse_move(i32 x, i32 y) { host_inject_mouse_move(x, y); }
+void inject_mouse_button(i32 host_button, bool down) { host_inject_mouse_button(host_button, down); }
+void inject_mouse_wheel(i32 notches) { host_inject_mouse_wheel(notches); }
+void inject_close() { host_inject_close(); }
+void inject_focus(bool gained) { host_inject_focus(gained); }

@@ -1,0 +1,83 @@
+#include "host/dialog.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "host/window_sdl.h"
+
+namespace {
+
+bool forced_headless = false;
+std::deque<i32> scripted;
+i32 shown_count = 0;
+std::string last_title;
+std::string last_text;
+
+bool headless() {
+    if (forced_headless || std::getenv("DUNMERE_HEADLESS")) return true;
+    // Without a real video driver a box would either fail or, worse, open on
+    // whatever display happens to be around and wait for a user.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return true;
+    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+bool show_sdl_box(const char* title, const char* text, HostDialogKind kind, i32 default_answer, i32* answer) {
+    SDL_MessageBoxButtonData buttons[2];
+    int count = 0;
+    if (kind == HOST_DIALOG_OK) {
+        buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                            HOST_ANSWER_OK, "OK"};
+    } else {
+        const u32 yes_flags = default_answer == HOST_ANSWER_YES ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+        const u32 no_flags = (default_answer == HOST_ANSWER_YES ? 0 : SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) |
+                             SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons[count++] = {yes_flags, HOST_ANSWER_YES, "Yes"};
+        buttons[count++] = {no_flags, HOST_ANSWER_NO, "No"};
+    }
+    const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, host_window_sdl(host_window_current()),
+                                  title, text, count, buttons, nullptr};
+    int hit = -1;
+    if (SDL_ShowMessageBox(&data, &hit) != 0) return false;
+    // Closing the box without a button counts as the escape button.
+    *answer = hit < 0 ? (kind == HOST_DIALOG_OK ? HOST_ANSWER_OK : HOST_ANSWER_NO) : hit;
+    return true;
+}
+
+}  // namespace
+
+i32 host_message_box(const char* title, const char* text, HostDialogKind kind, i32 default_answer) {
+    ++shown_count;
+    last_title = title ? title : "";
+    last_text = text ? text : "";
+    if (!scripted.empty()) {
+        const i32 answer = scripted.front();
+        scripted.pop_front();
+        std::fprintf(stderr, "[%s] %s\n", last_title.c_str(), last_text.c_str());
+        return answer;
+    }
+    i32 answer = default_answer;
+    if (!headless() && show_sdl_box(last_title.c_str(), last_text.c_str(), kind, default_answer, &answer))
+        return answer;
+    std::fprintf(stderr, "[%s] %s\n", last_title.c_str(), last_text.c_str());
+    return default_answer;
+}
+
+void host_dialog_force_headless(bool on) { forced_headless = on; }
+void host_dialog_script_answer(i32 answer) { scripted.push_back(answer); }
+
+void host_dialog_reset() {
+    scripted.clear();
+    shown_count = 0;
+    last_title.clear();
+    last_text.clear();
+}
+
+i32 host_dialog_count() { return shown_count; }
+const char* host_dialog_last_title() { return last_title.c_str(); }
+const char* host_dialog_last_text() { return last_text.c_str(); }

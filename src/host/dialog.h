@@ -1,0 +1,22 @@
+#pragma once
+// Message boxes. Headless runs (no display, the offscreen or dummy video
+// driver, DUNMERE_HEADLESS set, or a test that asks) print the text to stderr
+// and take a scripted answer, or the default button when none is scripted.
+#include "host/types.h"
+
+enum HostDialogKind : i32 { HOST_DIALOG_OK, HOST_DIALOG_YES_NO };
+
+// Answers carry the numbers the game compares message-box results with.
+enum : i32 { HOST_ANSWER_OK = 1, HOST_ANSWER_YES = 6, HOST_ANSWER_NO = 7 };
+
+// Shows the box over the main window and returns the answer.
+i32 host_message_box(const char* title, const char* text, HostDialogKind kind, i32 default_answer);
+
+// For tests: force headless boxes; queue answers for the next boxes (first
+// in, first used); read back what the last box said.
+void host_dialog_force_headless(bool on);
+void host_dialog_script_answer(i32 answer);
+void host_dialog_reset();  // no scripted answers, count and texts cleared
+i32 host_dialog_count();
+const char* host_dialog_last_title();
+const char* host_dialog_last_text();

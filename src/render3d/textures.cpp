@@ -1,0 +1,4 @@
+// Placeholder until the texture table lands.
+#include "render3d/textures.h"
+
+void tex_release_all() {}

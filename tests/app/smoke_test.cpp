@@ -1,0 +1,51 @@
+// The real programs, started as a player would start them, headless.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/harness.h"
+
+namespace {
+
+struct ProgramExit {
+    int exit_code;  // -1 when the program did not exit normally
+    std::string errors;
+};
+
+// Starts a program in the temporary data root with the window closed after
+// some pumps; a stuck program is stopped after a minute.
+ProgramExit run_program(const TempFolder& folder, const std::string& program, const std::string& args) {
+    const std::string log = folder.path() + "/stderr.txt";
+    const std::string command = "cd '" + folder.root() + "' && DUNMERE_CLOSE_AFTER_PUMPS=8 SDL_VIDEODRIVER=offscreen " +
+                                "SDL_AUDIODRIVER=dummy timeout 60 '" + std::string(DUNMERE_BIN_DIR) + "/src/" +
+                                program + "' " + args + " 2>'" + log + "'";
+    const int status = std::system(command.c_str());
+    std::stringstream errors;
+    errors << std::ifstream(log).rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors.str()};
+}
+
+TEST(Smoke, MenuProgramStartsPumpsAndShutsDownWithCodeOne) {
+    TempFolder folder;
+    const ProgramExit r = run_program(folder, "dunmere2", "-G1");
+    EXPECT_EQ(r.exit_code, 1) << r.errors;
+}
+
+TEST(Smoke, FullScreenStartAlsoClosesCleanly) {
+    TempFolder folder;
+    const ProgramExit r = run_program(folder, "dunmere2", "");
+    EXPECT_EQ(r.exit_code, 1) << r.errors;
+}
+
+TEST(Smoke, JoinProgramStartsAndShutsDown) {
+    TempFolder folder;
+    const ProgramExit r = run_program(folder, "dunmere", "-G1 \"-PJohn Smith\"");
+    EXPECT_EQ(r.exit_code, 1) << r.errors;
+}
+
+}  // namespace
