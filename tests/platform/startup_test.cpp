@@ -213,3 +213,22 @@ TEST(Shutdown, AltF4ClosesAndTheShutdownWaitsForF4) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, FolderSwitchKeepsBlanksAndPlusSigns) {
+    TempFolder folder;
+    host_dialog_force_headless(true);
+    plat_parse_command_line("dunmere2 -R/srv/My C++ Games/ -G1", NETWORK_START_MENU);
+    host_dialog_force_headless(false);
+    EXPECT_EQ(windowed_display, 1);
+    char value[256] = "";
+    ASSERT_TRUE(plat_read_registry_string("DIRTREE", value));
+    EXPECT_STREQ(value, "/srv/My C++ Games/");
+    ASSERT_TRUE(plat_read_registry_string("DATATREE", value));
+    EXPECT_STREQ(value, "/srv/My C++ Games/data\\");
+    ASSERT_TRUE(plat_read_registry_string("VIDTREE", value));
+    EXPECT_STREQ(value, "/srv/My C++ Games/vids\\");
+}
+
+}  // namespace
