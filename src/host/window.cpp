@@ -276,11 +276,15 @@ void host_window_show(HostWindow* window, bool shown) {
 }
 
 bool host_screen_size(i32* width, i32* height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_DisplayMode mode{};
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
-    *width = mode.w;
-    *height = mode.h;
-    return true;
+    const bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    if (ok) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
 }
 
 i32 host_window_default_proc(HostWindow* window, u32 message, u32 wparam, u32 lparam) {
