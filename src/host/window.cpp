@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "host/clock.h"
@@ -11,7 +12,7 @@
 #include "host/window_sdl.h"
 
 struct HostWindow {
-    SDL_Window* sdl = nullptr;
+    std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> sdl;
     u32 id = 0;
     HostWindowProc proc = nullptr;
 };
@@ -222,14 +223,14 @@ u32 current_id() { return current_window ? current_window->id : 0; }
 
 }  // namespace
 
-SDL_Window* host_window_sdl(HostWindow* window) { return window ? window->sdl : nullptr; }
+SDL_Window* host_window_sdl(HostWindow* window) { return window ? window->sdl.get() : nullptr; }
 HostWindow* host_window_current() { return current_window; }
 
-HostWindow* host_window_create(const HostWindowSpec& spec) {
+HostWindow* host_window_create(const HostWindowDesc& desc) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-    u32 flags = spec.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    if (!spec.bordered) flags |= SDL_WINDOW_BORDERLESS;
-    SDL_Window* sdl = SDL_CreateWindow(spec.title, spec.x, spec.y, spec.width, spec.height, flags);
+    u32 flags = desc.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (!desc.bordered) flags |= SDL_WINDOW_BORDERLESS;
+    SDL_Window* sdl = SDL_CreateWindow(desc.title, desc.x, desc.y, desc.width, desc.height, flags);
     if (!sdl) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -237,7 +238,7 @@ HostWindow* host_window_create(const HostWindowSpec& spec) {
     // Typed text comes from the key messages; an input method would only
     // swallow keys.
     SDL_StopTextInput();
-    auto* w = new HostWindow{sdl, SDL_GetWindowID(sdl), spec.proc};
+    auto* w = new HostWindow{{sdl, SDL_DestroyWindow}, SDL_GetWindowID(sdl), desc.proc};
     current_window = w;
     collections = 0;
     buttons_down = 0;
@@ -262,7 +263,6 @@ void host_window_destroy(HostWindow* window) {
         current_window = nullptr;
         injections.clear();
     }
-    SDL_DestroyWindow(window->sdl);
     delete window;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -270,9 +270,9 @@ void host_window_destroy(HostWindow* window) {
 void host_window_show(HostWindow* window, bool shown) {
     if (!window) return;
     if (shown)
-        SDL_ShowWindow(window->sdl);
+        SDL_ShowWindow(window->sdl.get());
     else
-        SDL_HideWindow(window->sdl);
+        SDL_HideWindow(window->sdl.get());
 }
 
 bool host_screen_size(i32* width, i32* height) {
@@ -337,9 +337,9 @@ void host_show_system_cursor(bool shown) {
 }
 
 void host_window_warp_mouse(HostWindow* window, i32 x, i32 y) {
-    if (!window || (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) == 0) return;
+    if (!window || (SDL_GetWindowFlags(window->sdl.get()) & SDL_WINDOW_FULLSCREEN) == 0) return;
     if (map_to_window) map_to_window(&x, &y);
-    SDL_WarpMouseInWindow(window->sdl, x, y);
+    SDL_WarpMouseInWindow(window->sdl.get(), x, y);
 }
 
 void host_window_set_point_maps(HostPointMap to_frame, HostPointMap to_window) {

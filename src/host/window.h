@@ -57,7 +57,7 @@ inline i32 host_wparam_wheel(u32 wparam) { return static_cast<i16>(wparam >> 16)
 struct HostWindow;
 using HostWindowProc = i32 (*)(HostWindow* window, u32 message, u32 wparam, u32 lparam);
 
-struct HostWindowSpec {
+struct HostWindowDesc {
     const char* title;
     i32 x, y;           // top-left corner on the screen
     i32 width, height;  // client area
@@ -67,7 +67,7 @@ struct HostWindowSpec {
 };
 
 // Null when the window cannot be made (no display, for example).
-HostWindow* host_window_create(const HostWindowSpec& spec);
+HostWindow* host_window_create(const HostWindowDesc& desc);
 // Ends the window without sending it any message; its queued messages go too.
 void host_window_destroy(HostWindow* window);
 void host_window_show(HostWindow* window, bool shown);

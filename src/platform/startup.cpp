@@ -255,16 +255,16 @@ i32 plat_create_main_window(i32 show) {
     host_screen_size(&screen_w, &screen_h);
     // Windowed: a bordered window whose client area holds the 800 x 600
     // frame. Full screen: a bare one, shown when the display takes the screen.
-    HostWindowSpec spec{};
-    spec.title = window_title;
-    spec.x = screen_w / 2 - frame_width / 2;
-    spec.y = screen_h / 2 - frame_height / 2;
-    spec.width = frame_width;
-    spec.height = frame_height;
-    spec.bordered = windowed_display != 0;
-    spec.shown = windowed_display != 0 && show != SHOW_HIDDEN;
-    spec.proc = plat_window_proc;
-    main_window = host_window_create(spec);
+    HostWindowDesc desc{};
+    desc.title = window_title;
+    desc.x = screen_w / 2 - frame_width / 2;
+    desc.y = screen_h / 2 - frame_height / 2;
+    desc.width = frame_width;
+    desc.height = frame_height;
+    desc.bordered = windowed_display != 0;
+    desc.shown = windowed_display != 0 && show != SHOW_HIDDEN;
+    desc.proc = plat_window_proc;
+    main_window = host_window_create(desc);
     if (!main_window) return 0;
     host_window_set_focus(main_window);
     plat_enable_software_cursor(1);
