@@ -7,24 +7,17 @@
 #include <string>
 
 #include "host/registry.h"
+#include "support/harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Points the store at a fresh temporary folder for each test.
+// The store lives in the temporary folder's config folder.
 class HostRegistry : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/dunmere-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    TempFolder tmp;
+    const std::string dir = tmp.config();
     std::string store() const { return dir + "/dunmere/registry"; }
     std::string store_text() const {
         std::ifstream f(store(), std::ios::binary);
@@ -32,7 +25,6 @@ class HostRegistry : public ::testing::Test {
         s << f.rdbuf();
         return s.str();
     }
-    std::string dir;
 };
 
 TEST_F(HostRegistry, MissingStoreHasNoValuesAndOpenCreatesIt) {

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include "host/dialog.h"
 #include "host/registry.h"
 #include "platform/folders.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -16,18 +18,16 @@ namespace fs = std::filesystem;
 class FolderSettings : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dunmere-folders-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         plat_reset_folder_settings();
+        host_dialog_force_headless(true);
+        host_dialog_reset();
     }
     void TearDown() override {
         plat_reset_folder_settings();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        host_dialog_reset();
     }
-    std::string dir;
+    TempFolder tmp;
+    const std::string dir = tmp.config();
 };
 
 TEST_F(FolderSettings, DefaultsWithoutStoreAndTheReadCreatesIt) {
@@ -75,8 +75,11 @@ TEST_F(FolderSettings, InstallSwitchValuesKeepBlanksAndPlusAndAreFoundTheSecondT
             EXPECT_EQ(plat_write_registry_string(w.name, text),
                       run == 0 ? REGISTRY_WRITE_CREATED : REGISTRY_WRITE_FOUND)
                 << w.name << " run " << run;
+            EXPECT_EQ(std::string(host_dialog_last_text()),
+                      std::string(run == 0 ? "Created Key " : "Found Key ") + w.stored);
         }
     }
+    EXPECT_EQ(host_dialog_count(), 6); // one box a value each time
     for (const auto& w : writes) {
         char out[256] = {};
         EXPECT_EQ(plat_read_registry_string(w.name, out), 1);
@@ -96,11 +99,14 @@ TEST_F(FolderSettings, InstallSwitchValuesKeepBlanksAndPlusAndAreFoundTheSecondT
 TEST_F(FolderSettings, WriteFailuresAreReported) {
     std::ofstream(dir + "/dunmere") << "a file where the folder should be";
     EXPECT_EQ(plat_write_registry_string("DirTree", "x"), REGISTRY_WRITE_FAILED);
+    EXPECT_STREQ(host_dialog_last_text(), "Couldn't Create Key x");
     unsetenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     std::string saved = home ? home : "";
     unsetenv("HOME");
     EXPECT_EQ(plat_write_registry_string("DirTree", "x"), REGISTRY_WRITE_FAILED);
+    EXPECT_STREQ(host_dialog_last_text(), "Couldn't Open Registry!");
+    EXPECT_STREQ(host_dialog_last_title(), "...");
     char out[256];
     EXPECT_EQ(plat_read_registry_string("DirTree", out), 0);
     if (home) setenv("HOME", saved.c_str(), 1);

@@ -48,7 +48,7 @@ TEST_F(Input, WindowProcedureTable) {
     EXPECT_EQ(mouse_raw_x, -5);
     EXPECT_EQ(mouse_raw_y, 700);
     EXPECT_EQ(mouse_wheel_accumulator, -240);
-    EXPECT_EQ(plat_pop_key(), 0);  // the input method's key is not a press
+    EXPECT_EQ(plat_pop_key(), 0); // the input method's key is not a press
 }
 
 TEST_F(Input, AutoRepeatGivesOnePress) {
@@ -58,7 +58,7 @@ TEST_F(Input, AutoRepeatGivesOnePress) {
     plat_pump_frame();
     EXPECT_EQ(plat_key_pressed('A'), 1);
     plat_pump_frame();
-    EXPECT_EQ(plat_key_pressed('A'), 0);  // still held, no longer new
+    EXPECT_EQ(plat_key_pressed('A'), 0); // still held, no longer new
     EXPECT_NE(plat_key_down('A'), 0);
     inject_key('A', false);
     inject_key('A', true);
@@ -75,13 +75,18 @@ TEST_F(Input, ReleaseWithoutPressIsNoKey) {
 }
 
 TEST_F(Input, KeyRingHoldsThirtyTwoAndDropsOnlyTheOldest) {
-    for (u32 vk = 1; vk <= 32; ++vk) key_message(WM_KEYDOWN, vk);
-    for (i32 vk = 1; vk <= 32; ++vk) EXPECT_EQ(plat_pop_key(), vk);
+    for (u32 vk = 1; vk <= 32; ++vk)
+        key_message(WM_KEYDOWN, vk);
+    for (i32 vk = 1; vk <= 32; ++vk)
+        EXPECT_EQ(plat_pop_key(), vk);
     EXPECT_EQ(plat_pop_key(), 0);
 
-    for (u32 vk = 1; vk <= 32; ++vk) key_message(WM_KEYUP, vk);
-    for (u32 vk = 1; vk <= 33; ++vk) key_message(WM_KEYDOWN, vk);
-    for (i32 vk = 2; vk <= 33; ++vk) EXPECT_EQ(plat_pop_key(), vk);
+    for (u32 vk = 1; vk <= 32; ++vk)
+        key_message(WM_KEYUP, vk);
+    for (u32 vk = 1; vk <= 33; ++vk)
+        key_message(WM_KEYDOWN, vk);
+    for (i32 vk = 2; vk <= 33; ++vk)
+        EXPECT_EQ(plat_pop_key(), vk);
     EXPECT_EQ(plat_pop_key(), 0);
 
     key_message(WM_KEYDOWN, 100);
@@ -116,10 +121,11 @@ TEST_F(Input, MovesQueueNothing) {
 
 TEST_F(Input, MouseQueueAtCapacityDropsOnlyTheOldest) {
     // Six changes before a frame: L, L+R, R, none, L, L+R.
-    const i32 buttons[] = {HOST_BUTTON_LEFT, HOST_BUTTON_RIGHT, HOST_BUTTON_LEFT,
-                           HOST_BUTTON_RIGHT, HOST_BUTTON_LEFT, HOST_BUTTON_RIGHT};
+    const i32 buttons[] = {HOST_BUTTON_LEFT,  HOST_BUTTON_RIGHT, HOST_BUTTON_LEFT,
+                           HOST_BUTTON_RIGHT, HOST_BUTTON_LEFT,  HOST_BUTTON_RIGHT};
     const bool down[] = {true, true, false, false, true, true};
-    for (int i = 0; i < 6; ++i) inject_mouse_button(buttons[i], down[i]);
+    for (int i = 0; i < 6; ++i)
+        inject_mouse_button(buttons[i], down[i]);
     plat_pump_frame();
     const i32 seen[] = {MOUSE_LEFT | MOUSE_RIGHT, MOUSE_RIGHT, 0, MOUSE_LEFT, MOUSE_LEFT | MOUSE_RIGHT};
     EXPECT_EQ(mouse_buttons_held, seen[0]);
@@ -127,13 +133,14 @@ TEST_F(Input, MouseQueueAtCapacityDropsOnlyTheOldest) {
         plat_pump_frame();
         EXPECT_EQ(mouse_buttons_held, seen[i]) << i;
     }
-    plat_pump_frame();  // queue empty: the raw state
+    plat_pump_frame(); // queue empty: the raw state
     EXPECT_EQ(mouse_buttons_held, MOUSE_LEFT | MOUSE_RIGHT);
     EXPECT_EQ(mouse_buttons_pressed, 0);
 }
 
 TEST_F(Input, FiveChangesAllArrive) {
-    for (int i = 0; i < 5; ++i) inject_mouse_button(HOST_BUTTON_LEFT, i % 2 == 0);
+    for (int i = 0; i < 5; ++i)
+        inject_mouse_button(HOST_BUTTON_LEFT, i % 2 == 0);
     plat_pump_frame();
     for (int i = 0; i < 5; ++i) {
         if (i) plat_pump_frame();
@@ -180,7 +187,7 @@ TEST_F(Input, InactiveWindowAnswersNothing) {
     inject_mouse_move(70, 80);
     inject_mouse_button(HOST_BUTTON_LEFT, true);
     plat_pump_frame();
-    EXPECT_EQ(mouse_raw_x, 30);  // dropped while inactive
+    EXPECT_EQ(mouse_raw_x, 30); // dropped while inactive
     EXPECT_EQ(mouse_raw_buttons, 0);
     inject_focus(true);
     plat_pump_frame();
@@ -214,7 +221,7 @@ TEST_F(Input, PumpWithCursorChoosesTheKindOnly) {
     plat_pump_with_cursor(5);
     EXPECT_EQ(cursor_kind_flag, 1);
     EXPECT_EQ(current_cursor_kind, 5);
-    EXPECT_EQ(mouse_buttons_held, 0);  // no mouse frame taken
+    EXPECT_EQ(mouse_buttons_held, 0); // no mouse frame taken
     EXPECT_EQ(mouse_raw_buttons, MOUSE_LEFT);
 }
 
@@ -224,4 +231,4 @@ TEST_F(Input, ClosingEndsTheProgramAtTheNextPump) {
     EXPECT_EQ(quit_code, 2);
 }
 
-}  // namespace
+} // namespace

@@ -32,22 +32,28 @@ const LaunchCase launch_cases[] = {
     {"S0 joins", "dunmere2 -S0", NETWORK_START_MENU, -1, 1, "", "", 0, 0, 2},
     {"S2 hosts", "dunmere2 -S2", NETWORK_START_MENU, -2, 3, "", "", 0, 0, 2},
     {"an S switch overrides the join default", "dunmere -S2", NETWORK_START_JOIN, -2, 3, "", "", 0, 0, 2},
-    {"player name with a blank", "dunmere2 -PJohn Smith -G1", NETWORK_START_MENU, 0, 0, "", "John Smith", 1, 0, 3},
-    {"quoted player name", "dunmere2 \"-PJohn Smith\" -M4", NETWORK_START_MENU, 0, 0, "", "John Smith", 0, 4, 3},
-    {"a player name always starts a token", "dunmere2 -M12-PBob", NETWORK_START_MENU, 0, 0, "", "Bob", 0, 1, 3},
+    {"player name with a blank", "dunmere2 -PJohn Smith -G1", NETWORK_START_MENU, 0, 0, "", "John Smith", 1,
+     0, 3},
+    {"quoted player name", "dunmere2 \"-PJohn Smith\" -M4", NETWORK_START_MENU, 0, 0, "", "John Smith", 0, 4,
+     3},
+    {"a player name always starts a token", "dunmere2 -M12-PBob", NETWORK_START_MENU, 0, 0, "", "Bob", 0, 1,
+     3},
     {"N keeps the dotted address before a port", "dunmere2 -N127.0.0.1:2300", NETWORK_START_MENU, 0, 0,
      "127.0.0.1", "", 0, 0, 2},
     {"hash separates switches", "dunmere2#-G1#-M7", NETWORK_START_MENU, 0, 0, "", "", 1, 7, 3},
-    {"program path with a blank", "\"/opt/war games/dunmere2\" -G1", NETWORK_START_MENU, 0, 0, "", "", 1, 0, 2},
+    {"program path with a blank", "\"/opt/war games/dunmere2\" -G1", NETWORK_START_MENU, 0, 0, "", "", 1, 0,
+     2},
     {"later switches win", "dunmere2 -M3 -M4", NETWORK_START_MENU, 0, 0, "", "", 0, 4, 3},
     {"non-numbers leave the field alone", "dunmere2 -Mabc -G", NETWORK_START_MENU, 0, 0, "", "", 0, 0, 3},
     {"negative numbers read", "dunmere2 -M-3", NETWORK_START_MENU, 0, 0, "", "", 0, -3, 2},
     {"unknown letters and plain words are ignored", "dunmere2 -Q5 extra /G1 -M2", NETWORK_START_MENU, 0, 0,
-     "", "", 0, 2, 4},  // "-Q5+extra", "/G1", "-M2"
+     "", "", 0, 2, 4}, // "-Q5+extra", "/G1", "-M2"
     {"empty command line", "", NETWORK_START_MENU, 0, 0, "", "", 0, 0, 1},
 };
 
-void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LaunchTable : public ::testing::TestWithParam<LaunchCase> {};
 
@@ -63,13 +69,12 @@ TEST_P(LaunchTable, Parses) {
     EXPECT_EQ(launch_arg_count, c.arg_count);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLine, LaunchTable, ::testing::ValuesIn(launch_cases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(CommandLine, LaunchTable, ::testing::ValuesIn(launch_cases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 TEST(CommandLine, EveryFlagSwitch) {
     plat_parse_command_line("dunmere2 -B0 -E2 -F9 -G1 -H1 -L1 -T1 -V1", NETWORK_START_MENU);
@@ -88,7 +93,8 @@ TEST(CommandLine, EveryFlagSwitch) {
 
 TEST(CommandLine, KeepsTheFirstNineteenSwitches) {
     std::string line = "dunmere2";
-    for (int i = 1; i <= 25; ++i) line += " -M" + std::to_string(i);
+    for (int i = 1; i <= 25; ++i)
+        line += " -M" + std::to_string(i);
     plat_parse_command_line(line.c_str(), NETWORK_START_MENU);
     EXPECT_EQ(launch_arg_count, 20);
     EXPECT_STREQ(launch_args[19], "-M19");
@@ -146,15 +152,14 @@ TEST_F(ProgramRun, NoWindowMeansReturnZero) {
     const char* old = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = old ? old : "";
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    const int code = exit_code_of([] {
-        EXPECT_EQ(plat_win_main("dunmere2 -G1", SHOW_HIDDEN, NETWORK_START_MENU), 0);
-    });
+    const int code =
+        exit_code_of([] { EXPECT_EQ(plat_win_main("dunmere2 -G1", SHOW_HIDDEN, NETWORK_START_MENU), 0); });
     if (old)
         setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     else
         unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(code, -1);
-    EXPECT_EQ(host_dialog_count(), 0);  // no message either
+    EXPECT_EQ(host_dialog_count(), 0); // no message either
 }
 
 struct Boxes : ::testing::Test {
@@ -202,7 +207,7 @@ TEST(Shutdown, AltF4ClosesAndTheShutdownWaitsForF4) {
     inject_key(VK_F4, true);
     inject_key(VK_MENU, false);
     inject_key(VK_F4, false);
-    host_inject_defer_last(3);  // F4 comes up only while the shutdown waits
+    host_inject_defer_last(3); // F4 comes up only while the shutdown waits
     const i32 before = host_window_collections();
     const int code = exit_code_of([] { plat_pump_frame(); });
     EXPECT_EQ(code, 1);
@@ -212,7 +217,7 @@ TEST(Shutdown, AltF4ClosesAndTheShutdownWaitsForF4) {
     EXPECT_FALSE(host_key_down(VK_F4));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -231,4 +236,4 @@ TEST(CommandLine, FolderSwitchKeepsBlanksAndPlusSigns) {
     EXPECT_STREQ(value, "/srv/My C++ Games/vids\\");
 }
 
-}  // namespace
+} // namespace

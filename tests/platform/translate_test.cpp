@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/translate.h"
 #include "platform/translate_writer.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -219,12 +220,6 @@ class TranslationOnDisk : public Translation {
   protected:
     void SetUp() override {
         Translation::SetUp();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dunmere-translate-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
-        old_cwd = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        std::filesystem::create_directories("data");
         host_files_forget_listings();
         plat_reset_archive();
         ASSERT_EQ(plat_translation_add_utf8(&files, "none", "aucun"), 1);
@@ -234,8 +229,6 @@ class TranslationOnDisk : public Translation {
         plat_reset_archive();
         host_files_close_all();
         host_files_forget_listings();
-        std::filesystem::current_path(old_cwd);
-        std::filesystem::remove_all(root);
         Translation::TearDown();
     }
     static void put(const char* rel, const std::vector<u8>& bytes) {
@@ -243,9 +236,8 @@ class TranslationOnDisk : public Translation {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         host_files_forget_listings();
     }
+    TempFolder tmp; // the current folder while the test runs
     TranslationFiles files;
-    std::string root;
-    std::filesystem::path old_cwd;
 };
 
 TEST_F(TranslationOnDisk, LooseFilesAreLoadedOnFirstUse) {
