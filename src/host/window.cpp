@@ -221,6 +221,14 @@ void push_injection(SDL_Event& e) {
 
 u32 current_id() { return current_window ? current_window->id : 0; }
 
+void inject_window_event(u8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = current_id();
+    e.window.event = event;
+    push_injection(e);
+}
+
 }  // namespace
 
 SDL_Window* host_window_sdl(HostWindow* window) { return window ? window->sdl.get() : nullptr; }
@@ -390,20 +398,10 @@ void host_inject_mouse_wheel(i32 notches) {
     push_injection(e);
 }
 
-void host_inject_close() {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = current_id();
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
-    push_injection(e);
-}
+void host_inject_close() { inject_window_event(SDL_WINDOWEVENT_CLOSE); }
 
 void host_inject_focus(bool gained) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = current_id();
-    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    push_injection(e);
+    inject_window_event(gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
 void host_inject_defer_last(i32 n) {
