@@ -5,6 +5,7 @@
 
 #include "host/clock.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/startup.h"
 
@@ -15,6 +16,7 @@ constexpr u32 frame_ms = 1000 / 24;  // the menus' pace
 }
 
 void shell_run_game() {
+    plat_load_archive("data\\bigfile.dat");
     if (windowed_display || !plat_open_display(800, 600, 16)) {
         plat_open_windowed_display(800, 600, 16);
         windowed_display = 1;
