@@ -1,0 +1,96 @@
+#include "media/adpcm.h"
+
+const i16 adpcm_step_table[89] = {
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
+    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
+    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
+    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
+    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
+    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+
+const i8 adpcm_index_table[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+
+AdpcmState snd_decoder_state[2];
+AdpcmState tool_adpcm_state;
+
+namespace {
+
+i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The decoder and the encoder move the predictor by the same quantised
+// difference, so an encoder run and a decode of its output stay in step.
+void advance(AdpcmState* state, u32 nibble, i32 diff) {
+    const i32 p = (nibble & 8) ? state->predictor - diff : state->predictor + diff;
+    state->predictor = static_cast<i16>(clamp(p, -32768, 32767));
+    state->step_index = static_cast<i8>(clamp(state->step_index + adpcm_index_table[nibble & 15], 0, 88));
+}
+
+}  // namespace
+
+void snd_reset_decoder_state() {
+    snd_decoder_state[0] = AdpcmState{};
+    snd_decoder_state[1] = AdpcmState{};
+}
+
+i16 snd_adpcm_decode_nibble(AdpcmState* state, u32 nibble) {
+    nibble &= 15;
+    const i32 step = adpcm_step_table[clamp(state->step_index, 0, 88)];
+    i32 diff = step >> 3;
+    if (nibble & 4) diff += step;
+    if (nibble & 2) diff += step >> 1;
+    if (nibble & 1) diff += step >> 2;
+    advance(state, nibble, diff);
+    return state->predictor;
+}
+
+void snd_adpcm_decode_mono(const u8* data, u32 bytes, i16* out) {
+    AdpcmState* s = &snd_decoder_state[0];
+    for (u32 i = 0; i < bytes; ++i) {
+        out[2 * i] = snd_adpcm_decode_nibble(s, data[i] >> 4);
+        out[2 * i + 1] = snd_adpcm_decode_nibble(s, data[i] & 15);
+    }
+}
+
+void snd_adpcm_decode_stereo(const u8* data, u32 bytes, i16* first, i16* second) {
+    for (u32 i = 0; i < bytes; ++i) {
+        first[i] = snd_adpcm_decode_nibble(&snd_decoder_state[0], data[i] >> 4);
+        second[i] = snd_adpcm_decode_nibble(&snd_decoder_state[1], data[i] & 15);
+    }
+}
+
+void tool_adpcm_reset() { tool_adpcm_state = AdpcmState{}; }
+
+u32 tool_adpcm_encode_nibble(AdpcmState* state, i16 sample) {
+    i32 step = adpcm_step_table[clamp(state->step_index, 0, 88)];
+    i32 delta = sample - state->predictor;
+    u32 nibble = delta < 0 ? 8 : 0;
+    if (delta < 0) delta = -delta;
+    const i32 full = delta;
+    if (delta >= step) {
+        nibble |= 4;
+        delta -= step;
+    }
+    step >>= 1;
+    if (delta >= step) {
+        nibble |= 2;
+        delta -= step;
+    }
+    step >>= 1;
+    if (delta >= step) {
+        nibble |= 1;
+        delta -= step;
+    }
+    // step >> 3 of the original step plus the parts taken above.
+    advance(state, nibble, (adpcm_step_table[clamp(state->step_index, 0, 88)] >> 3) + full - delta);
+    return nibble;
+}
+
+i32 tool_adpcm_encode(const i16* samples, u8* out, i32 count) {
+    i32 written = 0;
+    for (i32 i = 0; i + 1 < count; i += 2) {
+        const u32 hi = tool_adpcm_encode_nibble(&tool_adpcm_state, samples[i]);
+        const u32 lo = tool_adpcm_encode_nibble(&tool_adpcm_state, samples[i + 1]);
+        out[written++] = static_cast<u8>(hi << 4 | lo);
+    }
+    return written;
+}
