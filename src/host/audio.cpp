@@ -347,6 +347,22 @@ i32 host_audio_get_frequency(const HostAudioBuffer* buffer, u32* frequency) {
     return HOST_AUDIO_OK;
 }
 
+i32 host_audio_get_volume(const HostAudioBuffer* buffer, i32* hundredths_db) {
+    if (buffer == nullptr || hundredths_db == nullptr) return HOST_AUDIO_ERR_INVALID;
+    std::lock_guard<std::mutex> guard(mixer.lock);
+    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
+    *hundredths_db = buffer->volume;
+    return HOST_AUDIO_OK;
+}
+
+i32 host_audio_get_pan(const HostAudioBuffer* buffer, i32* hundredths_db) {
+    if (buffer == nullptr || hundredths_db == nullptr) return HOST_AUDIO_ERR_INVALID;
+    std::lock_guard<std::mutex> guard(mixer.lock);
+    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
+    *hundredths_db = buffer->pan;
+    return HOST_AUDIO_OK;
+}
+
 void host_audio_mix(i16* out, u32 frames) {
     if (out == nullptr) return;
     std::lock_guard<std::mutex> guard(mixer.lock);

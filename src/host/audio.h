@@ -83,6 +83,8 @@ i32 host_audio_set_volume(HostAudioBuffer* buffer, i32 hundredths_db);
 i32 host_audio_set_pan(HostAudioBuffer* buffer, i32 hundredths_db);
 i32 host_audio_set_frequency(HostAudioBuffer* buffer, u32 frequency);
 i32 host_audio_get_frequency(const HostAudioBuffer* buffer, u32* frequency);
+i32 host_audio_get_volume(const HostAudioBuffer* buffer, i32* hundredths_db);
+i32 host_audio_get_pan(const HostAudioBuffer* buffer, i32* hundredths_db);
 
 // Mixes `frames` stereo frames (left, right interleaved) of every playing
 // buffer into out and advances their positions. The SDL callback runs it;
