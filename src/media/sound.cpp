@@ -98,7 +98,7 @@ u32 pitched_frequency(u32 rate, i32 pitch) {
 
 VagHeader snd_image_header(const SoundImage* image) {
     VagHeader header{};
-    snd_decode_vag_header(image->header, VAG_HEADER_SIZE, &header);
+    snd_read_vag_fields(image->header, &header);
     if (header.stereo > 1) header.stereo = 1;
     return header;
 }

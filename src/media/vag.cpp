@@ -23,11 +23,15 @@ i32 snd_is_vag_header(const u8* file, u32 size) {
     return size >= 4 && std::memcmp(file, VAG_MAGIC, 4) == 0 ? 1 : 0;
 }
 
-i32 snd_decode_vag_header(const u8* in, u32 size, VagHeader* out) {
-    if (size < VAG_HEADER_SIZE || !snd_is_vag_header(in, size)) return 0;
+void snd_read_vag_fields(const u8* in, VagHeader* out) {
     out->data_bytes = get_u32(in + 4);
     out->sample_rate = get_u32(in + 8);
     out->stereo = get_u16(in + 12);
+}
+
+i32 snd_decode_vag_header(const u8* in, u32 size, VagHeader* out) {
+    if (size < VAG_HEADER_SIZE || !snd_is_vag_header(in, size)) return 0;
+    snd_read_vag_fields(in, out);
     return 1;
 }
 

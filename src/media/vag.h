@@ -15,6 +15,9 @@ struct VagHeader {
 i32 snd_is_vag_header(const u8* file, u32 size);  // 1 when the magic is there
 // Reads the 14 header bytes; 0 without the magic.
 i32 snd_decode_vag_header(const u8* in, u32 size, VagHeader* out);
+// The three fields of 14 header bytes, whatever the first four hold (a sound
+// image made from a headerless file keeps that file's first bytes there).
+void snd_read_vag_fields(const u8* in, VagHeader* out);
 void snd_encode_vag_header(const VagHeader& header, u8* out);
 
 // What a sound file holds, whichever kind it is: the header (made up for a
