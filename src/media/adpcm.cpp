@@ -1,6 +1,6 @@
 #include "media/adpcm.h"
 
-const i16 adpcm_step_table[89] = {
+constexpr i16 adpcm_step_table[89] = {
     7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
     31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
     130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
@@ -8,14 +8,14 @@ const i16 adpcm_step_table[89] = {
     2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
     9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
-const i8 adpcm_index_table[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+constexpr i8 adpcm_index_table[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 AdpcmState snd_decoder_state[2];
 AdpcmState tool_adpcm_state;
 
 namespace {
 
-i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+constexpr i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The decoder and the encoder move the predictor by the same quantised
 // difference, so an encoder run and a decode of its output stay in step.
@@ -32,30 +32,76 @@ void snd_reset_decoder_state() {
     snd_decoder_state[1] = AdpcmState{};
 }
 
+namespace {
+
+// Every step and nibble's signed difference and next index, worked out once
+// so the decoder's inner loop has no branches.
+struct DecodeTables {
+    i32 delta[89][16] = {};
+    u8 next_index[89][16] = {};
+
+    constexpr DecodeTables() {
+        for (i32 index = 0; index < 89; ++index) {
+            const i32 step = adpcm_step_table[index];
+            for (i32 nibble = 0; nibble < 16; ++nibble) {
+                i32 diff = step >> 3;
+                if (nibble & 4) diff += step;
+                if (nibble & 2) diff += step >> 1;
+                if (nibble & 1) diff += step >> 2;
+                delta[index][nibble] = (nibble & 8) ? -diff : diff;
+                next_index[index][nibble] = static_cast<u8>(clamp(index + adpcm_index_table[nibble], 0, 88));
+            }
+        }
+    }
+};
+
+constexpr DecodeTables tables;
+
+// The decoder working on locals: the output buffers are i16 like the state,
+// so decoding through the state itself would reload it after every store.
+struct Decoder {
+    i32 predictor;
+    i32 index;
+
+    explicit Decoder(const AdpcmState& s) : predictor(s.predictor), index(clamp(s.step_index, 0, 88)) {}
+    void save(AdpcmState* s) const {
+        s->predictor = static_cast<i16>(predictor);
+        s->step_index = static_cast<i8>(index);
+    }
+    i16 next(u32 nibble) {
+        predictor = clamp(predictor + tables.delta[index][nibble], -32768, 32767);
+        index = tables.next_index[index][nibble];
+        return static_cast<i16>(predictor);
+    }
+};
+
+}  // namespace
+
 i16 snd_adpcm_decode_nibble(AdpcmState* state, u32 nibble) {
-    nibble &= 15;
-    const i32 step = adpcm_step_table[clamp(state->step_index, 0, 88)];
-    i32 diff = step >> 3;
-    if (nibble & 4) diff += step;
-    if (nibble & 2) diff += step >> 1;
-    if (nibble & 1) diff += step >> 2;
-    advance(state, nibble, diff);
-    return state->predictor;
+    Decoder d(*state);
+    const i16 out = d.next(nibble & 15);
+    d.save(state);
+    return out;
 }
 
 void snd_adpcm_decode_mono(const u8* data, u32 bytes, i16* out) {
-    AdpcmState* s = &snd_decoder_state[0];
+    Decoder d(snd_decoder_state[0]);
     for (u32 i = 0; i < bytes; ++i) {
-        out[2 * i] = snd_adpcm_decode_nibble(s, data[i] >> 4);
-        out[2 * i + 1] = snd_adpcm_decode_nibble(s, data[i] & 15);
+        out[2 * i] = d.next(data[i] >> 4);
+        out[2 * i + 1] = d.next(data[i] & 15);
     }
+    d.save(&snd_decoder_state[0]);
 }
 
 void snd_adpcm_decode_stereo(const u8* data, u32 bytes, i16* first, i16* second) {
+    Decoder right(snd_decoder_state[0]);
+    Decoder left(snd_decoder_state[1]);
     for (u32 i = 0; i < bytes; ++i) {
-        first[i] = snd_adpcm_decode_nibble(&snd_decoder_state[0], data[i] >> 4);
-        second[i] = snd_adpcm_decode_nibble(&snd_decoder_state[1], data[i] & 15);
+        first[i] = right.next(data[i] >> 4);
+        second[i] = left.next(data[i] & 15);
     }
+    right.save(&snd_decoder_state[0]);
+    left.save(&snd_decoder_state[1]);
 }
 
 void tool_adpcm_reset() { tool_adpcm_state = AdpcmState{}; }
