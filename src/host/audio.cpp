@@ -124,6 +124,7 @@ void mix_buffer(HostAudioBuffer* b, i32* acc, u32 frames, u32 output_rate) {
         i32 s1 = 0;
         if (index + 1 < b->samples) s1 = b->pcm[index + 1];
         else if (b->looping) s1 = b->pcm[0];
+        // |s1 - s0| < 2^16 and frac < 2^15: the product stays inside an i32.
         const i32 s = s0 + (((s1 - s0) * frac) >> 15);
         acc[2 * f] += (s * gl) >> 15;
         acc[2 * f + 1] += (s * gr) >> 15;
@@ -154,6 +155,14 @@ void mix_locked(i16* out, u32 frames) {
         out += 2 * n;
         frames -= n;
     }
+}
+
+// Runs fn on a live buffer under the lock; fn returns the result code.
+template <typename Buffer, typename Fn> i32 with_buffer(Buffer* buffer, Fn fn) {
+    if (buffer == nullptr) return HOST_AUDIO_ERR_INVALID;
+    std::lock_guard<std::mutex> guard(mixer.lock);
+    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
+    return fn(*buffer);
 }
 
 void sdl_callback(void*, Uint8* stream, int len) {
@@ -257,110 +266,104 @@ u32 host_audio_buffer_bytes(const HostAudioBuffer* buffer) {
 }
 
 i32 host_audio_write(HostAudioBuffer* buffer, u32 offset, const void* data, u32 bytes) {
-    if (buffer == nullptr || (data == nullptr && bytes > 0)) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    const u32 size = buffer->samples * 2;
-    if (bytes > size) return HOST_AUDIO_ERR_INVALID;
-    u8* dst = reinterpret_cast<u8*>(buffer->pcm);
-    const u8* src = static_cast<const u8*>(data);
-    offset %= size;
-    const u32 first = bytes < size - offset ? bytes : size - offset;
-    std::memcpy(dst + offset, src, first);
-    std::memcpy(dst, src + first, bytes - first);
-    return HOST_AUDIO_OK;
+    if (data == nullptr && bytes > 0) return HOST_AUDIO_ERR_INVALID;
+    return with_buffer(buffer, [&](HostAudioBuffer& b) {
+        const u32 size = b.samples * 2;
+        if (bytes > size) return HOST_AUDIO_ERR_INVALID;
+        u8* dst = reinterpret_cast<u8*>(b.pcm);
+        const u8* src = static_cast<const u8*>(data);
+        offset %= size;
+        const u32 first = bytes < size - offset ? bytes : size - offset;
+        std::memcpy(dst + offset, src, first);
+        std::memcpy(dst, src + first, bytes - first);
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_play(HostAudioBuffer* buffer, i32 looping) {
-    if (buffer == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    buffer->playing = true;
-    buffer->looping = looping != 0;
-    return HOST_AUDIO_OK;
+    return with_buffer(buffer, [&](HostAudioBuffer& b) {
+        b.playing = true;
+        b.looping = looping != 0;
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_stop(HostAudioBuffer* buffer) {
-    if (buffer == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    buffer->playing = false;
-    return HOST_AUDIO_OK;
+    return with_buffer(buffer, [&](HostAudioBuffer& b) {
+        b.playing = false;
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_get_status(const HostAudioBuffer* buffer, u32* status) {
-    if (buffer == nullptr || status == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    *status = 0;
-    if (buffer->playing) *status |= HOST_AUDIO_PLAYING | (buffer->looping ? HOST_AUDIO_LOOPING : 0);
-    return HOST_AUDIO_OK;
+    if (status == nullptr) return HOST_AUDIO_ERR_INVALID;
+    return with_buffer(buffer, [&](const HostAudioBuffer& b) {
+        *status = 0;
+        if (b.playing) *status |= HOST_AUDIO_PLAYING | (b.looping ? HOST_AUDIO_LOOPING : 0);
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_get_position(const HostAudioBuffer* buffer, u32* position) {
-    if (buffer == nullptr || position == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    *position = static_cast<u32>(buffer->position >> 32) * 2;
-    return HOST_AUDIO_OK;
+    if (position == nullptr) return HOST_AUDIO_ERR_INVALID;
+    return with_buffer(buffer, [&](const HostAudioBuffer& b) {
+        *position = static_cast<u32>(b.position >> 32) * 2;
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_set_position(HostAudioBuffer* buffer, u32 position) {
-    if (buffer == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    buffer->position = static_cast<u64>((position / 2) % buffer->samples) << 32;
-    return HOST_AUDIO_OK;
+    return with_buffer(buffer, [&](HostAudioBuffer& b) {
+        b.position = static_cast<u64>((position / 2) % b.samples) << 32;
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_set_volume(HostAudioBuffer* buffer, i32 hundredths_db) {
-    if (buffer == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    buffer->volume = clamp_i32(hundredths_db, HOST_AUDIO_VOLUME_MIN, HOST_AUDIO_VOLUME_MAX);
-    update_gains(buffer);
-    return HOST_AUDIO_OK;
+    return with_buffer(buffer, [&](HostAudioBuffer& b) {
+        b.volume = clamp_i32(hundredths_db, HOST_AUDIO_VOLUME_MIN, HOST_AUDIO_VOLUME_MAX);
+        update_gains(&b);
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_set_pan(HostAudioBuffer* buffer, i32 hundredths_db) {
-    if (buffer == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    buffer->pan = clamp_i32(hundredths_db, HOST_AUDIO_PAN_LEFT, HOST_AUDIO_PAN_RIGHT);
-    update_gains(buffer);
-    return HOST_AUDIO_OK;
+    return with_buffer(buffer, [&](HostAudioBuffer& b) {
+        b.pan = clamp_i32(hundredths_db, HOST_AUDIO_PAN_LEFT, HOST_AUDIO_PAN_RIGHT);
+        update_gains(&b);
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_set_frequency(HostAudioBuffer* buffer, u32 frequency) {
-    if (buffer == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    buffer->frequency = frequency == 0 ? buffer->created_frequency : limit_frequency(frequency);
-    return HOST_AUDIO_OK;
+    return with_buffer(buffer, [&](HostAudioBuffer& b) {
+        b.frequency = frequency == 0 ? b.created_frequency : limit_frequency(frequency);
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_get_frequency(const HostAudioBuffer* buffer, u32* frequency) {
-    if (buffer == nullptr || frequency == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    *frequency = buffer->frequency;
-    return HOST_AUDIO_OK;
+    if (frequency == nullptr) return HOST_AUDIO_ERR_INVALID;
+    return with_buffer(buffer, [&](const HostAudioBuffer& b) {
+        *frequency = b.frequency;
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_get_volume(const HostAudioBuffer* buffer, i32* hundredths_db) {
-    if (buffer == nullptr || hundredths_db == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    *hundredths_db = buffer->volume;
-    return HOST_AUDIO_OK;
+    if (hundredths_db == nullptr) return HOST_AUDIO_ERR_INVALID;
+    return with_buffer(buffer, [&](const HostAudioBuffer& b) {
+        *hundredths_db = b.volume;
+        return HOST_AUDIO_OK;
+    });
 }
 
 i32 host_audio_get_pan(const HostAudioBuffer* buffer, i32* hundredths_db) {
-    if (buffer == nullptr || hundredths_db == nullptr) return HOST_AUDIO_ERR_INVALID;
-    std::lock_guard<std::mutex> guard(mixer.lock);
-    if (!buffer->in_use) return HOST_AUDIO_ERR_INVALID;
-    *hundredths_db = buffer->pan;
-    return HOST_AUDIO_OK;
+    if (hundredths_db == nullptr) return HOST_AUDIO_ERR_INVALID;
+    return with_buffer(buffer, [&](const HostAudioBuffer& b) {
+        *hundredths_db = b.pan;
+        return HOST_AUDIO_OK;
+    });
 }
 
 void host_audio_mix(i16* out, u32 frames) {
