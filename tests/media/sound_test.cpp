@@ -9,7 +9,9 @@
 
 #include "host/audio.h"
 #include "media/sound.h"
+#include "platform/input.h"
 #include "platform/memory.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -27,12 +29,21 @@ std::vector<i16> as_samples(const std::vector<u8>& bytes) {
 
 class SoundSystem : public ::testing::Test {
 protected:
+    // Effects play only while the game's window has the focus.
+    FakeClock clock_;
+    ExitGuard exits_;
+    MainWindow window_;
+
     void start(u32 output_rate) {
         host_audio_select_device(HOST_AUDIO_DEVICE_NULL, output_rate);
         snd_init();
         ASSERT_EQ(sound_on, 1);
     }
-    void SetUp() override { start(11025); }
+    void SetUp() override {
+        ASSERT_TRUE(window_.ok());
+        ASSERT_EQ(plat_is_window_active(), 1);
+        start(11025);
+    }
     void TearDown() override {
         for (SoundImage*& image : images_) plat_free_ptr(image);
         snd_shutdown();
@@ -300,5 +311,43 @@ TEST(SoundSystemOff, WithoutADeviceEverythingIsQuiet) {
     snd_reclaim_channels();
     snd_shutdown();
     plat_free_ptr(s);
+    host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
+}
+
+// Losing the focus silences effects at the next frame's clean-up; the stream
+// channels are left alone.
+TEST_F(SoundSystem, FocusLossCutsEffects) {
+    SoundImage* s = fixture("mono_chirp.vag");
+    ASSERT_EQ(snd_play_image(s, 0, SND_VOLUME_FULL, SND_VOLUME_FULL, SND_PITCH_NORMAL, 1), 0);
+    ASSERT_EQ(snd_play_image(s, 15, SND_VOLUME_FULL, SND_VOLUME_FULL, SND_PITCH_NORMAL, 0), 0);
+    snd_reclaim_channels();
+    EXPECT_EQ(sound_channel_table[0].state, SND_CHANNEL_PLAYING);
+
+    inject_focus(false);
+    plat_pump_frame();
+    ASSERT_EQ(plat_is_window_active(), 0);
+    EXPECT_EQ(snd_play_image(s, 3, SND_VOLUME_FULL, SND_VOLUME_FULL, SND_PITCH_NORMAL, 0), 0);
+    EXPECT_EQ(sound_channel_table[3].state, SND_CHANNEL_IDLE);
+    snd_reclaim_channels();
+    for (i32 ch : {0, 15}) {
+        EXPECT_EQ(sound_channel_table[ch].state, SND_CHANNEL_IDLE) << ch;
+        EXPECT_EQ(sound_channel_table[ch].first_buffer, nullptr) << ch;
+    }
+    const std::vector<i16> out = mix(64);
+    EXPECT_EQ(out, std::vector<i16>(128, 0));
+
+    inject_focus(true);
+    plat_pump_frame();
+    EXPECT_EQ(snd_play_image(s, 3, SND_VOLUME_FULL, SND_VOLUME_FULL, SND_PITCH_NORMAL, 0), 0);
+    EXPECT_EQ(sound_channel_table[3].state, SND_CHANNEL_PLAYING);
+}
+
+TEST(SoundSystemOff, SaysSoOnce) {
+    host_audio_select_device(HOST_AUDIO_DEVICE_NONE);
+    testing::internal::CaptureStderr();
+    snd_init();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Sound System Not Initialized"), std::string::npos) << said;
+    snd_shutdown();
     host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
 }
