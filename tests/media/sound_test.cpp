@@ -9,6 +9,7 @@
 
 #include "host/audio.h"
 #include "media/sound.h"
+#include "media/vag_encode.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "support/harness.h"
@@ -350,4 +351,70 @@ TEST(SoundSystemOff, SaysSoOnce) {
     EXPECT_NE(said.find("Sound System Not Initialized"), std::string::npos) << said;
     snd_shutdown();
     host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
+}
+
+namespace {
+
+std::string as_text(const std::vector<u8>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::vector<u8> read_back(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// Loading through the data files, in a private data folder.
+TEST_F(SoundSystem, LoadsSoundFiles) {
+    TempFolder folder;
+    const std::vector<u8> vag = read_fixture("mono_square.vag");
+    std::vector<u8> cut(vag.begin(), vag.begin() + 100);  // claims 1000 bytes, holds 86
+    const std::vector<u8> raw(vag.begin() + VAG_HEADER_SIZE, vag.end());
+    folder.write("data/sounds/square.vag", as_text(vag));
+    folder.write("data/sounds/cut.vag", as_text(cut));
+    folder.write("data/sounds/raw.wav", as_text(raw));
+
+    struct Case {
+        const char* path;
+        u32 data_bytes;
+        u32 rate;
+        const u8* data;
+    } cases[] = {
+        {"data\\sounds\\square.vag", 1000, 22050, vag.data() + VAG_HEADER_SIZE},
+        {"data\\sounds\\CUT.VAG", 86, 22050, vag.data() + VAG_HEADER_SIZE},
+        {"data\\sounds\\raw.wav", 1000, 0, raw.data()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SoundImage* s = snd_load_sound_image(c.path);
+        ASSERT_NE(s, nullptr);
+        images_.push_back(s);
+        const VagHeader h = snd_image_header(s);
+        EXPECT_EQ(h.data_bytes, c.data_bytes);
+        EXPECT_EQ(h.sample_rate, c.rate);
+        EXPECT_EQ(std::memcmp(snd_image_data(s), c.data, c.data_bytes), 0);
+    }
+    EXPECT_EQ(snd_load_sound_image("data\\sounds\\missing.vag"), nullptr);
+    ASSERT_EQ(snd_play_image(images_.back(), 0, SND_VOLUME_FULL, SND_VOLUME_FULL, SND_PITCH_NORMAL, 0), 0);
+    EXPECT_EQ(sound_channel_table[0].sample_rate, 11025u);
+}
+
+TEST_F(SoundSystem, ConvertsWaveFiles) {
+    TempFolder folder;
+    for (const char* name : {"mono_chirp", "stereo_odd"}) {
+        SCOPED_TRACE(name);
+        folder.write(std::string("data/") + name + ".wav", as_text(read_fixture(std::string(name) + ".wav")));
+        const std::string wave = std::string("data\\") + name + ".wav";
+        const std::string out = std::string("data\\") + name + ".VAG";
+        ASSERT_EQ(tool_write_vag_file(wave.c_str(), out.c_str()), 1);
+        EXPECT_EQ(read_back(folder.root() + "/data/" + name + ".VAG"), read_fixture(std::string(name) + ".vag"));
+    }
+    // A wave it can't convert, or none at all, writes nothing.
+    std::vector<u8> eight = read_fixture("mono_square.wav");
+    eight[34] = 8;
+    folder.write("data/eight.wav", as_text(eight));
+    EXPECT_EQ(tool_write_vag_file("data\\eight.wav", "data\\eight.vag"), 0);
+    EXPECT_EQ(tool_write_vag_file("data\\none.wav", "data\\none.vag"), 0);
+    EXPECT_FALSE(std::ifstream(folder.root() + "/data/eight.vag").good());
+    EXPECT_FALSE(std::ifstream(folder.root() + "/data/none.vag").good());
 }
