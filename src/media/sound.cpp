@@ -86,6 +86,14 @@ void decode_into_channel(const SoundChannel& ch, const u8* data, const VagHeader
     }
 }
 
+void play_channel(i32 channel, i32 looping) {
+    if (!sound_on || !valid_channel(channel)) return;
+    SoundChannel& ch = sound_channel_table[channel];
+    if (ch.state == SND_CHANNEL_IDLE) return;
+    host_audio_play(ch.first_buffer, looping);
+    if (ch.second_buffer) host_audio_play(ch.second_buffer, looping);
+}
+
 u32 pitched_frequency(u32 rate, i32 pitch) {
     const f64 f = rate * (pitch * 0.0009765625);
     // 0 asks the mixer for the buffer's own rate.
@@ -190,21 +198,9 @@ i32 snd_is_channel_playing(i32 channel) {
     return (status & HOST_AUDIO_PLAYING) ? 1 : 0;
 }
 
-void snd_play_channel_once(i32 channel) {
-    if (!sound_on || !valid_channel(channel)) return;
-    SoundChannel& ch = sound_channel_table[channel];
-    if (ch.state == SND_CHANNEL_IDLE) return;
-    host_audio_play(ch.first_buffer, 0);
-    if (ch.second_buffer) host_audio_play(ch.second_buffer, 0);
-}
+void snd_play_channel_once(i32 channel) { play_channel(channel, 0); }
 
-void snd_play_channel_looping(i32 channel) {
-    if (!sound_on || !valid_channel(channel)) return;
-    SoundChannel& ch = sound_channel_table[channel];
-    if (ch.state == SND_CHANNEL_IDLE) return;
-    host_audio_play(ch.first_buffer, 1);
-    if (ch.second_buffer) host_audio_play(ch.second_buffer, 1);
-}
+void snd_play_channel_looping(i32 channel) { play_channel(channel, 1); }
 
 void snd_stop_channel(i32 channel) {
     if (!valid_channel(channel)) return;

@@ -13,20 +13,9 @@
 #include "media/vag.h"
 #include "media/vag_encode.h"
 #include "media/wav.h"
+#include "sound_fixtures.h"
 
 namespace {
-
-std::vector<u8> read_fixture(const std::string& name) {
-    std::ifstream in(std::string(DUNMERE_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<i16> as_samples(const std::vector<u8>& bytes) {
-    std::vector<i16> out(bytes.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<i16>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    return out;
-}
 
 // Decodes a whole sound file the way the player does; stereo comes back
 // interleaved right, left (the order of the ffmpeg fixtures).
