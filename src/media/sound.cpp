@@ -57,12 +57,16 @@ u8* allocate_image_block(u32 size) {
     return static_cast<u8*>(block);
 }
 
+// A buffer whose status can't be read is already gone from the mixer; its
+// handle is dropped all the same, so it can never reach a reused slot.
 void release_buffer(HostAudioBuffer** buffer) {
     if (*buffer == nullptr) return;
     u32 status = 0;
-    if (host_audio_get_status(*buffer, &status) != HOST_AUDIO_OK) return;
-    host_audio_stop(*buffer);
-    host_audio_release_buffer(buffer);
+    if (host_audio_get_status(*buffer, &status) == HOST_AUDIO_OK) {
+        host_audio_stop(*buffer);
+        host_audio_release_buffer(buffer);
+    }
+    *buffer = nullptr;
 }
 
 // Decodes the whole image into the channel's fresh buffers, a chunk at a time.
@@ -224,6 +228,8 @@ void snd_reclaim_channels() {
         if (ch.state != SND_CHANNEL_PLAYING) continue;
         u32 status = 0;
         if (host_audio_get_status(ch.first_buffer, &status) != HOST_AUDIO_OK) {
+            ch.first_buffer = nullptr;
+            if (i < SND_EFFECT_CHANNEL_COUNT) release_buffer(&ch.second_buffer);
             ch.state = SND_CHANNEL_IDLE;
             continue;
         }

@@ -407,3 +407,19 @@ TEST_F(SoundSystem, ConvertsWaveFiles) {
     EXPECT_FALSE(std::ifstream(folder.root() + "/data/eight.vag").good());
     EXPECT_FALSE(std::ifstream(folder.root() + "/data/none.vag").good());
 }
+
+// Buffers that vanish from the mixer (the output was closed behind the sound
+// system's back) leave idle channels without handles.
+TEST_F(SoundSystem, LostBuffersAreForgotten) {
+    SoundImage* s = fixture("stereo_odd.vag");
+    ASSERT_EQ(snd_play_image(s, 1, SND_VOLUME_FULL, SND_VOLUME_FULL, SND_PITCH_NORMAL, 1), 0);
+    ASSERT_EQ(snd_play_image(s, 2, SND_VOLUME_FULL, SND_VOLUME_FULL, SND_PITCH_NORMAL, 1), 0);
+    host_audio_close();
+    snd_reclaim_channels();
+    snd_stop_channel(2);
+    for (i32 ch : {1, 2}) {
+        EXPECT_EQ(sound_channel_table[ch].state, SND_CHANNEL_IDLE) << ch;
+        EXPECT_EQ(sound_channel_table[ch].first_buffer, nullptr) << ch;
+        EXPECT_EQ(sound_channel_table[ch].second_buffer, nullptr) << ch;
+    }
+}
