@@ -15,3 +15,10 @@ struct DrawTarget {
 };
 
 extern DrawTarget draw_target;
+
+// Clip rectangle := (x, y) to (x + w, y + h), each edge held to the target.
+void img_set_clip_rect(i32 x, i32 y, i32 w, i32 h);
+// Saves and restores the two pointers, width and height (one level); the
+// clip rectangle is not saved, so callers set it again after a pop.
+void img_push_target();
+void img_pop_target();

@@ -1,0 +1,71 @@
+#pragma once
+// Clipping shared by the blitters and drawers: each call resolves its visible
+// rectangle once and then walks rows with the target pitch.
+#include "media/draw_target.h"
+#include "media/image.h"
+
+struct BlitBounds {
+    i32 left, top, right, bottom;  // right and bottom exclusive
+};
+
+inline BlitBounds blit_target_bounds() { return {0, 0, draw_target.width, draw_target.height}; }
+
+// The clip rectangle as other code may have set it directly, held to the target.
+inline BlitBounds blit_clip_bounds() {
+    BlitBounds b{draw_target.clip_left, draw_target.clip_top, draw_target.clip_right, draw_target.clip_bottom};
+    if (b.left < 0) b.left = 0;
+    if (b.top < 0) b.top = 0;
+    if (b.right > draw_target.width) b.right = draw_target.width;
+    if (b.bottom > draw_target.height) b.bottom = draw_target.height;
+    return b;
+}
+
+// The part of (x, y, w, h) inside the bounds; false when nothing is.
+struct BlitSpan {
+    i32 x0, y0, x1, y1;
+};
+inline bool blit_cut(i64 x, i64 y, i64 w, i64 h, const BlitBounds& b, BlitSpan* s) {
+    const i64 x0 = x > b.left ? x : b.left;
+    const i64 y0 = y > b.top ? y : b.top;
+    const i64 x1 = x + w < b.right ? x + w : b.right;
+    const i64 y1 = y + h < b.bottom ? y + h : b.bottom;
+    if (x0 >= x1 || y0 >= y1) return false;
+    *s = {static_cast<i32>(x0), static_cast<i32>(y0), static_cast<i32>(x1), static_cast<i32>(y1)};
+    return true;
+}
+
+inline u16* blit_row(i32 y) { return draw_target.image_pixels + static_cast<i64>(y) * draw_target.width; }
+
+inline bool blit_has_target() {
+    return draw_target.image_pixels && draw_target.width > 0 && draw_target.height > 0;
+}
+
+inline i32 blit_clamp31(i32 v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
+
+// Half-and-half mix of two pixels, channel by channel.
+inline u16 blit_average(u32 s, u32 t) {
+    return img_pixel((img_red(s) + img_red(t)) >> 1, (img_green(s) + img_green(t)) >> 1,
+                     (img_blue(s) + img_blue(t)) >> 1);
+}
+
+extern i32 img_translucent_skips_key;
+
+// The translucent rule of the whole-target members for source s over target
+// *t; map is the alpha-map pixel or null when there is no map.
+inline void blit_translucent_pixel(u16 s, const u16* map, u16 key, u16* t) {
+    if (!map) {
+        if (s == 0 || s == key) return;
+        *t = blit_average(s, *t);
+        return;
+    }
+    const u16 m = *map;
+    if (m == 0 || (img_translucent_skips_key && s == key)) return;
+    const u16 d = *t;
+    const auto mix = [](i32 a, i32 sc, i32 tc) { return blit_clamp31((tc * (32 - a) >> 5) + (a * sc >> 5)); };
+    *t = img_pixel(mix(img_red(m), img_red(s), img_red(d)), mix(img_green(m), img_green(s), img_green(d)),
+                   mix(img_blue(m), img_blue(s), img_blue(d)));
+}
+
+inline bool blit_usable(const Image* image) {
+    return image && image->pixels && image->width > 0 && image->height > 0;
+}

@@ -1,0 +1,89 @@
+// The scaled blitters: integer fixed-point steps through the source (8.8 for
+// most members, 20.12 for the clipped opaque and keyed ones).
+#include "media/blit.h"
+#include "media/blit_internal.h"
+
+namespace {
+
+// Calls op(target pixel, source index) for each visible pixel of the image
+// stretched to (x, y, w, h). The source position of a visible pixel counts from
+// the drawn rectangle's corner, so a rectangle starting outside the bounds
+// starts part-way into the source.
+template <int SHIFT, typename Op>
+void walk_scaled(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bounds, Op op) {
+    if (!image) return;
+    image->x = x;
+    image->y = y;
+    BlitSpan s;
+    if (!blit_has_target() || !blit_usable(image) || w <= 0 || h <= 0 || !blit_cut(x, y, w, h, bounds, &s)) return;
+    const i64 step_x = (static_cast<i64>(image->width) << SHIFT) / w;
+    const i64 step_y = (static_cast<i64>(image->height) << SHIFT) / h;
+    const i64 start_x = static_cast<i64>(s.x0 - x) * step_x;
+    i64 pos_y = static_cast<i64>(s.y0 - y) * step_y;
+    for (i32 row = s.y0; row < s.y1; ++row, pos_y += step_y) {
+        u16* t = blit_row(row);
+        const i64 source_row = (pos_y >> SHIFT) * image->width;
+        i64 pos_x = start_x;
+        for (i32 col = s.x0; col < s.x1; ++col, pos_x += step_x) op(t + col, source_row + (pos_x >> SHIFT));
+    }
+}
+
+constexpr int STEP_8_8 = 8;
+constexpr int STEP_20_12 = 12;
+
+}  // namespace
+
+void img_blit_scaled(Image* image, i32 x, i32 y, i32 w, i32 h) {
+    const u16* src = image ? image->pixels : nullptr;
+    walk_scaled<STEP_8_8>(image, x, y, w, h, blit_target_bounds(), [src](u16* t, i64 si) { *t = src[si]; });
+}
+
+void img_blit_scaled_keyed(Image* image, i32 x, i32 y, i32 w, i32 h) {
+    const u16* src = image ? image->pixels : nullptr;
+    const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
+    walk_scaled<STEP_8_8>(image, x, y, w, h, blit_target_bounds(), [src, key](u16* t, i64 si) {
+        if (src[si] != key) *t = src[si];
+    });
+}
+
+void img_blit_scaled_translucent(Image* image, const u16* alpha_map, i32 x, i32 y, i32 w, i32 h) {
+    const u16* src = image ? image->pixels : nullptr;
+    const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
+    walk_scaled<STEP_8_8>(image, x, y, w, h, blit_target_bounds(), [src, key, alpha_map](u16* t, i64 si) {
+        blit_translucent_pixel(src[si], alpha_map ? alpha_map + si : nullptr, key, t);
+    });
+}
+
+void img_blit_scaled_translucent_clipped(Image* image, const u16* alpha_map, i32 x, i32 y, i32 w, i32 h) {
+    const u16* src = image ? image->pixels : nullptr;
+    const u16 key = image ? static_cast<u16>(image->colour_key & 0x7FFF) : 0;
+    walk_scaled<STEP_8_8>(image, x, y, w, h, blit_clip_bounds(), [src, key, alpha_map](u16* t, i64 si) {
+        const u16 s = src[si];
+        const bool is_key = (s & 0x7FFF) == key;
+        if (!alpha_map) {
+            if (s != 0 && !is_key) *t = blit_average(s, *t);
+            return;
+        }
+        const u16 m = alpha_map[si];
+        if (m == 0 || (img_translucent_skips_key && is_key)) return;
+        const u16 d = *t;
+        // This member weighs the source by a + 1, so a full map reproduces it.
+        const auto mix = [](i32 a, i32 sc, i32 tc) { return blit_clamp31(((a + 1) * sc + tc * (32 - a)) >> 5); };
+        *t = img_pixel(mix(img_red(m), img_red(s), img_red(d)), mix(img_green(m), img_green(s), img_green(d)),
+                       mix(img_blue(m), img_blue(s), img_blue(d)));
+    });
+}
+
+void img_blit_scaled_keyed_clipped(Image* image, i32 x, i32 y, i32 w, i32 h) {
+    const u16* src = image ? image->pixels : nullptr;
+    const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
+    walk_scaled<STEP_20_12>(image, x, y, w, h, blit_clip_bounds(), [src, key](u16* t, i64 si) {
+        const u16 s = src[si] & 0x7FFF;
+        if (s != key) *t = s;
+    });
+}
+
+void img_blit_scaled_clipped(Image* image, i32 x, i32 y, i32 w, i32 h) {
+    const u16* src = image ? image->pixels : nullptr;
+    walk_scaled<STEP_20_12>(image, x, y, w, h, blit_clip_bounds(), [src](u16* t, i64 si) { *t = src[si]; });
+}

@@ -1,0 +1,67 @@
+// The nine-part frame drawn around panels, cut from one 32-pixel-wide image.
+#include <algorithm>
+
+#include "media/blit.h"
+#include "media/blit_internal.h"
+#include "platform/memory.h"
+
+namespace {
+
+constexpr i32 BORDER_PART = 16;
+
+Image border_image;
+i32 border_tried;
+
+// Draws the part (sx, sy, sw, sh) of the border keyed at (dx, dy).
+void draw_part(i32 sx, i32 sy, i32 sw, i32 sh, i32 dx, i32 dy) {
+    BlitSpan s;
+    if (!blit_cut(dx, dy, sw, sh, blit_target_bounds(), &s)) return;
+    const u16 key = static_cast<u16>(border_image.colour_key);
+    for (i32 row = s.y0; row < s.y1; ++row) {
+        const u16* src = border_image.pixels + static_cast<i64>(sy + row - dy) * border_image.width + sx - dx;
+        u16* t = blit_row(row);
+        for (i32 col = s.x0; col < s.x1; ++col)
+            if (src[col] != key) t[col] = src[col];
+    }
+}
+
+}  // namespace
+
+void img_draw_border_frame(i32 x, i32 y, i32 w, i32 h) {
+    if (!border_tried) {
+        border_tried = 1;
+        img_load_image("data\\tgas\\border.tga", &border_image);
+    }
+    // The parts are cut at fixed places: art smaller than that draws nothing.
+    if (!blit_has_target() || !border_image.pixels || border_image.width < 2 * BORDER_PART ||
+        border_image.height < 2 * BORDER_PART)
+        return;
+    const i32 p = BORDER_PART;
+    const i32 half = p / 2;
+    // Edge pieces are one row (column) each: only those on the target matter.
+    const i64 first_row = std::max<i64>(static_cast<i64>(y) + half, 0);
+    const i64 last_row = std::min<i64>(static_cast<i64>(y) + h - half - 1, draw_target.height - 1);
+    for (i64 row = first_row; row <= last_row; ++row) {
+        draw_part(0, p, p, 1, x - half, static_cast<i32>(row));
+        draw_part(p, p, p, 1, x + w - half, static_cast<i32>(row));
+    }
+    const i64 first_col = std::max<i64>(static_cast<i64>(x) + half, 0);
+    const i64 last_col = std::min<i64>(static_cast<i64>(x) + w - 1, draw_target.width - 1);
+    for (i64 col = first_col; col <= last_col; ++col) {
+        draw_part(p, 0, 1, p, static_cast<i32>(col), y - half);
+        draw_part(p, p, 1, p, static_cast<i32>(col), y + h - half);
+    }
+    // Corners last, over the ends of the edges.
+    draw_part(0, 0, p, p, x - half, y - half);
+    draw_part(p, 0, p, p, x + w - half, y - half);
+    draw_part(0, p, p, p, x - half, y + h - half);
+    draw_part(p, p, p, p, x + w - half, y + h - half);
+}
+
+void img_draw_border_frame_at(i32 x, i32 y, i32 w, i32 h) { img_draw_border_frame(x, y, w, h); }
+
+void img_free_border() {
+    plat_free_ptr(border_image.pixels);
+    border_image = Image{};
+    border_tried = 0;
+}

@@ -1,0 +1,125 @@
+// Loading pictures by name, and alpha images.
+#include <cstdio>
+#include <cstring>
+
+#include "media/image.h"
+#include "media/image_file.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/startup.h"
+
+namespace {
+
+constexpr i32 NAME_LIMIT = 250;
+constexpr i32 NAME_BUFFER = 260;
+
+// Reads a whole data file into a new tracked block; null when it cannot be
+// read completely.
+u8* read_whole(const char* path, u32 size) {
+    if (size == 0 || size > 0x7FFFFFFF) return nullptr;
+    u8* data = static_cast<u8*>(plat_alloc(static_cast<i32>(size)));
+    if (plat_read_data_file(path, data) != size) plat_free_ptr(data);
+    return data;
+}
+
+}  // namespace
+
+void img_fill_loaded(Image* image, u16* pixels, i32 width, i32 height) {
+    if (!image) return;
+    image->pixels = pixels;
+    image->width = width;
+    image->height = height;
+    image->colour_key = pixels[0];
+    image->texture_id = 0;
+}
+
+void img_tgc_twin_name(const char* path, char* out, i32 out_size) {
+    if (!out || out_size <= 0) return;
+    if (out_size < 5) {
+        out[0] = 0;
+        return;
+    }
+    i32 n = 0;
+    const i32 limit = out_size - 5 < NAME_LIMIT ? out_size - 5 : NAME_LIMIT;
+    while (path && n < limit && static_cast<u8>(path[n]) >= 0x20 && path[n] != '.') {
+        out[n] = path[n];
+        ++n;
+    }
+    std::memcpy(out + n, ".TGC", 5);
+}
+
+u32 img_image_exists(const char* path) {
+    char twin[NAME_BUFFER];
+    img_tgc_twin_name(path, twin, sizeof twin);
+    const u32 packed = plat_data_file_size(twin);
+    return packed ? packed : plat_data_file_size(path);
+}
+
+u16* img_load_image(const char* path, Image* image) {
+    char twin[NAME_BUFFER];
+    img_tgc_twin_name(path, twin, sizeof twin);
+    if (const u32 packed = plat_data_file_size(twin)) {
+        u8* blob = read_whole(twin, packed);
+        return blob ? img_unpack_tgc(blob, packed, image) : nullptr;
+    }
+    const u32 size = plat_data_file_size(path);
+    char text[NAME_BUFFER + 64];
+    if (size == 0) {
+        std::snprintf(text, sizeof text, "Bad Targa Filename %s", path);
+        plat_fatal(text);
+    }
+    u8* file = read_whole(path, size);
+    if (!file) return nullptr;
+    i32 width = 0, height = 0, not_type_2 = 0;
+    u16* pixels = img_decode_tga(file, size, &width, &height, &not_type_2);
+    plat_free_ptr(file);
+    if (not_type_2) {
+        std::snprintf(text, sizeof text, "%s %s %d", "Must be 16 Bit Uncompressed", path, 0);
+        plat_fatal(text);
+    }
+    if (pixels) img_fill_loaded(image, pixels, width, height);
+    return pixels;
+}
+
+u16* img_make_alpha_plane(const Image* image, const Image* mask) {
+    if (!image || !mask || !image->pixels || !mask->pixels || image->width <= 0 || image->height <= 0 ||
+        mask->width != image->width || mask->height != image->height)
+        return nullptr;
+    const i64 count = static_cast<i64>(image->width) * image->height;
+    const i64 bytes = count * 2 + (count + 1) / 2;
+    if (bytes > 0x7FFFFFFF) return nullptr;
+    u16* block = static_cast<u16*>(plat_alloc(static_cast<i32>(bytes)));
+    u8* plane = reinterpret_cast<u8*>(block + count);
+    u8 pending = 0;
+    for (i64 i = 0; i < count; ++i) {
+        const u16 m = mask->pixels[i];
+        const i32 g = (img_red(m) + img_green(m) + img_blue(m)) / 3;
+        if (i & 1) {
+            plane[i / 2] = static_cast<u8>(pending | (g & 0xF));
+        } else {
+            pending = static_cast<u8>(g << 4);
+            // An odd pixel count leaves the last nibble without a partner; it
+            // must still be stored or the last pixel loses its alpha.
+            if (i + 1 == count) plane[i / 2] = pending;
+        }
+        const u16 p = image->pixels[i] & 0x7FFF;
+        block[i] = g >= 16 ? static_cast<u16>(p | 0x8000) : p;
+    }
+    return block;
+}
+
+u16* img_add_alpha_plane(Image* image, const Image* mask) {
+    u16* block = img_make_alpha_plane(image, mask);
+    if (!block) return nullptr;
+    plat_free_ptr(image->pixels);
+    image->pixels = block;
+    return block;
+}
+
+i32 img_alpha_at(const u16* pixels, i32 pixel_count, i32 i) {
+    if (!pixels || i < 0 || i >= pixel_count) return 0;
+    const u8* plane = reinterpret_cast<const u8*>(pixels + pixel_count);
+    const u8 byte = plane[i / 2];
+    const i32 nibble = (i & 1) ? byte & 0xF : byte >> 4;
+    return nibble | (pixels[i] >> 15) << 4;
+}

@@ -1,0 +1,323 @@
+// The blitters against a per-pixel model: for every target pixel the model
+// asks "does the drawn rectangle cover it, is it inside the bounds, which
+// source pixel lands here, what does the mode write", with no clipping
+// arithmetic of its own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "media/blit.h"
+#include "media/draw_target.h"
+#include "media/image.h"
+
+namespace {
+
+constexpr i32 TW = 16;
+constexpr i32 TH = 12;
+
+struct Target {
+    std::vector<u16> pixels;
+    Target() : pixels(TW * TH) {
+        u32 seed = 12345;
+        for (u16& p : pixels) {
+            seed = seed * 214013 + 2531011;
+            p = static_cast<u16>(seed >> 16);
+        }
+        draw_target = DrawTarget{};
+        draw_target.image_pixels = draw_target.text_pixels = pixels.data();
+        draw_target.width = TW;
+        draw_target.height = TH;
+        img_set_clip_rect(0, 0, TW, TH);
+    }
+    ~Target() { draw_target = DrawTarget{}; }
+};
+
+// A 6 x 5 source with key pixels, zero pixels and bit-15 pixels mixed in.
+struct Source {
+    std::vector<u16> pixels;
+    std::vector<u16> map;
+    Image image{};
+    explicit Source(u32 seed = 777) : pixels(30), map(30) {
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            seed = seed * 214013 + 2531011;
+            const u16 r = static_cast<u16>(seed >> 16);
+            pixels[i] = i % 7 == 0 ? 0x7C1F : i % 11 == 3 ? 0 : i % 5 == 2 ? (0x7C1F | 0x8000) : r;
+            seed = seed * 214013 + 2531011;
+            map[i] = i % 6 == 4 ? 0 : static_cast<u16>(seed >> 16) & 0x7FFF;
+        }
+        image.pixels = pixels.data();
+        image.width = 6;
+        image.height = 5;
+        image.colour_key = 0x7C1F;
+    }
+};
+
+enum class Mode {
+    Blit,
+    BlitClipped,
+    Keyed,
+    KeyedClipped,
+    Translucent,
+    Scaled,
+    ScaledKeyed,
+    ScaledTranslucent,
+    ScaledTranslucentClipped,
+    ScaledKeyedClipped,
+    ScaledClipped,
+};
+
+bool mode_clipped(Mode m) {
+    return m == Mode::BlitClipped || m == Mode::KeyedClipped || m == Mode::ScaledTranslucentClipped ||
+           m == Mode::ScaledKeyedClipped || m == Mode::ScaledClipped;
+}
+bool mode_scaled(Mode m) { return m >= Mode::Scaled; }
+int mode_shift(Mode m) { return m == Mode::ScaledKeyedClipped || m == Mode::ScaledClipped ? 12 : 8; }
+
+i32 ch(u16 p, int c) { return c == 0 ? (p >> 10) & 31 : c == 1 ? (p >> 5) & 31 : p & 31; }
+u16 rgb(i32 r, i32 g, i32 b) { return static_cast<u16>(r << 10 | g << 5 | b); }
+i32 lim(i32 v) { return v > 31 ? 31 : v; }
+
+// What one mode writes for source s (map pixel m or none) over target t;
+// returns t when the pixel is skipped.
+u16 model_pixel(Mode mode, u16 s, const u16* m, u16 key, bool skips_key, u16 t) {
+    switch (mode) {
+    case Mode::Blit:
+    case Mode::BlitClipped:
+    case Mode::Scaled:
+    case Mode::ScaledClipped: return s;
+    case Mode::Keyed:
+    case Mode::KeyedClipped:
+    case Mode::ScaledKeyed: return s == key ? t : s;
+    case Mode::ScaledKeyedClipped: return (s & 0x7FFF) == key ? t : static_cast<u16>(s & 0x7FFF);
+    default: break;
+    }
+    const bool clipped = mode == Mode::ScaledTranslucentClipped;
+    const bool is_key = clipped ? (s & 0x7FFF) == (key & 0x7FFF) : s == key;
+    if (!m) {
+        if (s == 0 || is_key) return t;
+        return rgb((ch(s, 0) + ch(t, 0)) / 2, (ch(s, 1) + ch(t, 1)) / 2, (ch(s, 2) + ch(t, 2)) / 2);
+    }
+    if (*m == 0 || (skips_key && is_key)) return t;
+    i32 out[3];
+    for (int c = 0; c < 3; ++c) {
+        const i32 a = ch(*m, c), sc = ch(s, c), tc = ch(t, c);
+        out[c] = clipped ? lim(((a + 1) * sc + tc * (32 - a)) / 32) : lim(tc * (32 - a) / 32 + a * sc / 32);
+    }
+    return rgb(out[0], out[1], out[2]);
+}
+
+struct Clip {
+    i32 x, y, w, h;
+};
+
+std::vector<u16> model_blit(Mode mode, const Source& src, bool with_map, bool skips_key, i32 x, i32 y, i32 w, i32 h,
+                            const Clip& clip, std::vector<u16> t) {
+    const Image& im = src.image;
+    if (!mode_scaled(mode)) {
+        w = im.width;
+        h = im.height;
+    }
+    if (w <= 0 || h <= 0) return t;
+    const int shift = mode_shift(mode);
+    const i64 step_x = (static_cast<i64>(im.width) << shift) / w;
+    const i64 step_y = (static_cast<i64>(im.height) << shift) / h;
+    for (i32 ty = 0; ty < TH; ++ty)
+        for (i32 tx = 0; tx < TW; ++tx) {
+            if (tx < x || tx >= x + w || ty < y || ty >= y + h) continue;
+            if (mode_clipped(mode) && (tx < clip.x || tx >= clip.x + clip.w || ty < clip.y || ty >= clip.y + clip.h))
+                continue;
+            i64 sx = tx - x, sy = ty - y;
+            if (mode_scaled(mode)) {
+                sx = (sx * step_x) >> shift;
+                sy = (sy * step_y) >> shift;
+            }
+            const size_t si = static_cast<size_t>(sy * im.width + sx);
+            u16& d = t[static_cast<size_t>(ty * TW + tx)];
+            d = model_pixel(mode, src.pixels[si], with_map ? &src.map[si] : nullptr,
+                            static_cast<u16>(im.colour_key), skips_key, d);
+        }
+    return t;
+}
+
+void run_blit(Mode mode, Image* im, const u16* map, i32 x, i32 y, i32 w, i32 h) {
+    switch (mode) {
+    case Mode::Blit: img_blit(im, x, y); break;
+    case Mode::BlitClipped: img_blit_clipped(im, x, y); break;
+    case Mode::Keyed: img_blit_keyed(im, x, y); break;
+    case Mode::KeyedClipped: img_blit_keyed_clipped(im, x, y); break;
+    case Mode::Translucent: img_blit_translucent(im, map, x, y); break;
+    case Mode::Scaled: img_blit_scaled(im, x, y, w, h); break;
+    case Mode::ScaledKeyed: img_blit_scaled_keyed(im, x, y, w, h); break;
+    case Mode::ScaledTranslucent: img_blit_scaled_translucent(im, map, x, y, w, h); break;
+    case Mode::ScaledTranslucentClipped: img_blit_scaled_translucent_clipped(im, map, x, y, w, h); break;
+    case Mode::ScaledKeyedClipped: img_blit_scaled_keyed_clipped(im, x, y, w, h); break;
+    case Mode::ScaledClipped: img_blit_scaled_clipped(im, x, y, w, h); break;
+    }
+}
+
+std::string diff(const std::vector<u16>& got, const std::vector<u16>& want) {
+    std::string out;
+    for (i32 i = 0; i < TW * TH; ++i)
+        if (got[i] != want[i]) {
+            char line[80];
+            std::snprintf(line, sizeof line, " (%d,%d) got %04x want %04x", i % TW, i / TW, got[i], want[i]);
+            out += line;
+            if (out.size() > 400) break;
+        }
+    return out;
+}
+
+struct Placement {
+    i32 x, y, w, h;
+};
+
+// Inside, across each edge and corner, wholly outside; for scaled members
+// also enlarged, shrunk, odd sizes, a single pixel and empty sizes.
+const Placement placements[] = {
+    {3, 2, 6, 5},    {-4, 3, 6, 5},  {12, 4, 6, 5},  {5, -3, 6, 5},   {5, 9, 6, 5},  {-3, -2, 6, 5},
+    {13, 10, 6, 5},  {20, 3, 6, 5},  {-10, 3, 6, 5}, {2, 1, 12, 10},  {-5, -4, 12, 10}, {4, 3, 3, 2},
+    {1, 1, 7, 3},    {0, 0, 16, 12}, {6, 6, 1, 1},   {2, 2, 0, 4},    {2, 2, 4, -1},  {-20, -20, 40, 30},
+};
+const Clip clips[] = {{0, 0, TW, TH}, {3, 2, 8, 7}, {5, 5, 0, 3}};
+const Mode modes[] = {Mode::Blit,        Mode::BlitClipped, Mode::Keyed,
+                      Mode::KeyedClipped, Mode::Translucent, Mode::Scaled,
+                      Mode::ScaledKeyed, Mode::ScaledTranslucent, Mode::ScaledTranslucentClipped,
+                      Mode::ScaledKeyedClipped, Mode::ScaledClipped};
+
+bool mode_takes_map(Mode m) {
+    return m == Mode::Translucent || m == Mode::ScaledTranslucent || m == Mode::ScaledTranslucentClipped;
+}
+
+}  // namespace
+
+TEST(Blitters, EveryModeMatchesThePerPixelModel) {
+    for (Mode mode : modes)
+        for (const Placement& p : placements)
+            for (const Clip& c : clips)
+                for (int variant = 0; variant < (mode_takes_map(mode) ? 3 : 1); ++variant) {
+                    const bool with_map = variant > 0;
+                    const bool skips_key = variant == 2;
+                    Target target;
+                    img_set_clip_rect(c.x, c.y, c.w, c.h);
+                    Source src;
+                    const std::vector<u16> want =
+                        model_blit(mode, src, with_map, skips_key, p.x, p.y, p.w, p.h, c, target.pixels);
+                    img_translucent_skips_key = skips_key;
+                    run_blit(mode, &src.image, with_map ? src.map.data() : nullptr, p.x, p.y, p.w, p.h);
+                    img_translucent_skips_key = 0;
+                    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " at " << p.x << ","
+                                                    << p.y << " " << p.w << "x" << p.h << " clip " << c.x << ","
+                                                    << c.y << " " << c.w << "x" << c.h << " variant " << variant);
+                    EXPECT_EQ(target.pixels, want) << diff(target.pixels, want);
+                    EXPECT_EQ(src.image.x, p.x);
+                    EXPECT_EQ(src.image.y, p.y);
+                }
+}
+
+TEST(Blitters, NothingHappensWithoutATargetOrPixels) {
+    Source src;
+    draw_target = DrawTarget{};
+    for (Mode mode : modes) run_blit(mode, &src.image, nullptr, 0, 0, 6, 5);  // no target: must not crash
+    Target target;
+    const std::vector<u16> before = target.pixels;
+    Image empty{};
+    for (Mode mode : modes) {
+        run_blit(mode, &empty, nullptr, 1, 1, 4, 4);
+        run_blit(mode, nullptr, nullptr, 1, 1, 4, 4);
+    }
+    EXPECT_EQ(target.pixels, before);
+}
+
+TEST(Blitters, OpaqueBlitAcrossTheTopLeftCornerDrawsTheLowerRightQuarter) {
+    Target target;
+    std::vector<u16> px(100);
+    for (i32 i = 0; i < 100; ++i) px[i] = static_cast<u16>(i + 1);
+    Image im{px.data(), 10, 10, 0, 0, 0, 0};
+    img_blit(&im, -5, -5);
+    EXPECT_EQ(im.x, -5);
+    EXPECT_EQ(im.y, -5);
+    for (i32 y = 0; y < 5; ++y)
+        for (i32 x = 0; x < 5; ++x) EXPECT_EQ(target.pixels[y * TW + x], px[(y + 5) * 10 + x + 5]);
+    EXPECT_NE(target.pixels[5], px[60]);  // column 5 untouched
+}
+
+TEST(Blitters, TranslucentRuleExamples) {
+    Target target;
+    u16 s = 0x7C00;
+    Image im{&s, 1, 1, 0x1234, 0, 0, 0};
+    target.pixels[0] = 0x001F;
+    img_blit_translucent(&im, nullptr, 0, 0);
+    EXPECT_EQ(target.pixels[0], 0x3C0F);
+
+    // A full map gives about the source whatever the target.
+    s = rgb(20, 10, 5);
+    const u16 full = 0x7FFF;
+    for (u16 t : {u16(0), u16(0x7FFF), u16(0x1234)}) {
+        target.pixels[0] = t;
+        img_blit_translucent(&im, &full, 0, 0);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(ch(target.pixels[0], c), ch(s, c), 1);
+        target.pixels[0] = t;
+        img_blit_scaled_translucent_clipped(&im, &full, 0, 0, 1, 1);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(ch(target.pixels[0], c), ch(s, c), 1);
+    }
+}
+
+TEST(Blitters, ScaledDoublingRepeatsEachSourcePixel) {
+    Target target;
+    std::vector<u16> px(16);
+    for (i32 i = 0; i < 16; ++i) px[i] = static_cast<u16>(0x100 + i);
+    Image im{px.data(), 4, 4, 0, 0, 0, 0};
+    for (auto blit : {img_blit_scaled, img_blit_scaled_clipped}) {
+        blit(&im, 1, 2, 8, 8);
+        for (i32 y = 0; y < 8; ++y)
+            for (i32 x = 0; x < 8; ++x) EXPECT_EQ(target.pixels[(y + 2) * TW + x + 1], px[(y / 2) * 4 + x / 2]);
+    }
+}
+
+TEST(DrawTarget, ClipRectIsHeldToTheTarget) {
+    std::vector<u16> frame(800 * 600);
+    draw_target = DrawTarget{frame.data(), frame.data(), 800, 600, 0, 0, 0, 0};
+    img_set_clip_rect(-10, -10, 2000, 2000);
+    EXPECT_EQ(draw_target.clip_left, 0);
+    EXPECT_EQ(draw_target.clip_top, 0);
+    EXPECT_EQ(draw_target.clip_right, 800);
+    EXPECT_EQ(draw_target.clip_bottom, 600);
+    img_set_clip_rect(10, 20, 30, 40);
+    EXPECT_EQ(draw_target.clip_left, 10);
+    EXPECT_EQ(draw_target.clip_top, 20);
+    EXPECT_EQ(draw_target.clip_right, 40);
+    EXPECT_EQ(draw_target.clip_bottom, 60);
+    draw_target = DrawTarget{};
+}
+
+TEST(DrawTarget, PushAndPopRestoreThePointersAndSizeButNotTheClip) {
+    std::vector<u16> frame(64), image(16);
+    draw_target = DrawTarget{frame.data(), frame.data(), 8, 8, 0, 0, 8, 8};
+    img_push_target();
+    draw_target.image_pixels = draw_target.text_pixels = image.data();
+    draw_target.width = draw_target.height = 4;
+    img_set_clip_rect(0, 0, 4, 4);
+    img_pop_target();
+    EXPECT_EQ(draw_target.image_pixels, frame.data());
+    EXPECT_EQ(draw_target.text_pixels, frame.data());
+    EXPECT_EQ(draw_target.width, 8);
+    EXPECT_EQ(draw_target.height, 8);
+    EXPECT_EQ(draw_target.clip_right, 4);
+    draw_target = DrawTarget{};
+}
+
+// A clip rectangle set directly by other code may reach past the target; the
+// clipped members must still stay inside it.
+TEST(DrawTarget, ClipFieldsSetOutsideTheTargetAreHeldToIt) {
+    Target target;
+    draw_target.clip_left = -50;
+    draw_target.clip_top = -50;
+    draw_target.clip_right = 500;
+    draw_target.clip_bottom = 500;
+    Source src;
+    img_blit_clipped(&src.image, -3, -3);
+    img_blit_scaled_clipped(&src.image, 10, 8, 40, 40);
+    img_tint_rect_clipped(-100, -100, 1000, 1000, 1, 1, 1);
+    SUCCEED();  // the sanitizers catch a write outside the target
+}
