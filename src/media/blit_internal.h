@@ -42,10 +42,13 @@ inline bool blit_has_target() {
 
 inline i32 blit_clamp31(i32 v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
 
-// Half-and-half mix of two pixels, channel by channel.
+// Half-and-half mix of two pixels, each channel (s + t) >> 1: the shared bits
+// plus half the differing ones, with each channel's low bit masked off before
+// the shift so nothing crosses into the channel below.
 inline u16 blit_average(u32 s, u32 t) {
-    return img_pixel((img_red(s) + img_red(t)) >> 1, (img_green(s) + img_green(t)) >> 1,
-                     (img_blue(s) + img_blue(t)) >> 1);
+    s &= 0x7FFF;
+    t &= 0x7FFF;
+    return static_cast<u16>((s & t) + (((s ^ t) & 0x7BDE) >> 1));
 }
 
 extern i32 img_translucent_skips_key;
