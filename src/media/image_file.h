@@ -5,6 +5,15 @@
 // Largest picture a decoder accepts: its pixel block must fit one tracked block.
 constexpr i64 IMG_MAX_PIXELS = 0x7FFFFFFF / 2;
 
+// Writes a run of n copies of p after the done pixels (out may be null to
+// count only), cut at cap; returns the new count.
+inline i64 img_put_run(u16* out, i64 done, i64 n, i64 cap, u16 p) {
+    const i64 take = n < cap - done ? n : cap - done;
+    if (out)
+        for (i64 k = 0; k < take; ++k) out[done + k] = p;
+    return done + take;
+}
+
 // Fills a loaded image: pixels, size, key = first pixel, no texture.
 void img_fill_loaded(Image* image, u16* pixels, i32 width, i32 height);
 

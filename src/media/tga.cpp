@@ -47,12 +47,8 @@ i64 walk_rle24(const u8* data, u32 size, u16* out, i64 count) {
         const i64 n = (head & 0x7F) + 1;
         if (head & 0x80) {
             if (size - at < 3) break;
-            const u16 p = bgr_pixel(data + at);
+            done = img_put_run(out, done, n, count, bgr_pixel(data + at));
             at += 3;
-            const i64 take = n < count - done ? n : count - done;
-            if (out)
-                for (i64 k = 0; k < take; ++k) out[done + k] = p;
-            done += take;
         } else {
             for (i64 k = 0; k < n && done < count && size - at >= 3; ++k, at += 3) {
                 if (out) out[done] = bgr_pixel(data + at);

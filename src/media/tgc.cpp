@@ -31,12 +31,8 @@ i32 img_rle_unpack(const u8* stream, u32 stream_size, u16* pixels, i32 pixel_cou
             }
         } else {
             if (stream_size - at < 2) break;
-            const u16 p = word_at(stream + at);
+            done = static_cast<i32>(img_put_run(pixels, done, w, pixel_count, word_at(stream + at)));
             at += 2;
-            const i32 n = w < pixel_count - done ? w : pixel_count - done;
-            if (pixels)
-                for (i32 k = 0; k < n; ++k) pixels[done + k] = p;
-            done += n;
         }
     }
     return done;
