@@ -22,6 +22,9 @@ struct ImageRecord {
     i32 reserved;
     char path[IMAGE_PATH_SIZE];
 };
+// The slot was 180 bytes with 32-bit pointers; only the path length is kept
+// exactly, the image ahead of it holds a native pointer.
+static_assert(sizeof(ImageRecord::path) == 148, "image slots keep a 148-character path");
 
 // Pixel channels, 5 bits each.
 constexpr i32 img_red(u32 p) { return (p >> 10) & 31; }
