@@ -43,8 +43,8 @@ void blit_keyed(Image* image, i32 x, i32 y, const BlitBounds& bounds) {
     const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
     walk_unscaled(image, x, y, bounds, [src, key](u16* t, i64 si, i32 n) {
         const u16* s = src + si;
-        for (i32 i = 0; i < n; ++i)
-            if (s[i] != key) t[i] = s[i];
+        // Written as a select so the loop compiles to vector blends.
+        for (i32 i = 0; i < n; ++i) t[i] = s[i] == key ? t[i] : s[i];
     });
 }
 
@@ -78,7 +78,14 @@ void img_blit_keyed_clipped(Image* image, i32 x, i32 y) { blit_keyed(image, x, y
 void img_blit_translucent(Image* image, const u16* alpha_map, i32 x, i32 y) {
     const u16* src = image ? image->pixels : nullptr;
     const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
-    walk_unscaled(image, x, y, blit_target_bounds(), [src, key, alpha_map](u16* t, i64 si, i32 n) {
-        for (i32 i = 0; i < n; ++i) blit_translucent_pixel(src[si + i], alpha_map ? alpha_map + si + i : nullptr, key, t + i);
+    const i32 skips_key = img_translucent_skips_key;
+    walk_unscaled(image, x, y, blit_target_bounds(), [src, key, alpha_map, skips_key](u16* t, i64 si, i32 n) {
+        const u16* s = src + si;
+        if (alpha_map) {
+            const u16* m = alpha_map + si;
+            for (i32 i = 0; i < n; ++i) t[i] = blit_mix_map(s[i], m[i], key, skips_key, t[i]);
+        } else {
+            for (i32 i = 0; i < n; ++i) t[i] = blit_mix_half(s[i], key, t[i]);
+        }
     });
 }

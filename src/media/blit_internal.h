@@ -54,19 +54,18 @@ inline u16 blit_average(u32 s, u32 t) {
 extern i32 img_translucent_skips_key;
 
 // The translucent rule of the whole-target members for source s over target
-// *t; map is the alpha-map pixel or null when there is no map.
-inline void blit_translucent_pixel(u16 s, const u16* map, u16 key, u16* t) {
-    if (!map) {
-        if (s == 0 || s == key) return;
-        *t = blit_average(s, *t);
-        return;
-    }
-    const u16 m = *map;
-    if (m == 0 || (img_translucent_skips_key && s == key)) return;
-    const u16 d = *t;
-    const auto mix = [](i32 a, i32 sc, i32 tc) { return blit_clamp31((tc * (32 - a) >> 5) + (a * sc >> 5)); };
-    *t = img_pixel(mix(img_red(m), img_red(s), img_red(d)), mix(img_green(m), img_green(s), img_green(d)),
-                   mix(img_blue(m), img_blue(s), img_blue(d)));
+// t. Each returns the pixel to store (t itself when s is skipped), computed
+// without branches so that the row loops compile to vector code.
+inline u16 blit_mix_half(u16 s, u16 key, u16 t) { return s == 0 || s == key ? t : blit_average(s, t); }
+// With an alpha-map pixel m, whose channels weigh the source.
+inline u16 blit_mix_map(u16 s, u16 m, u16 key, i32 skips_key, u16 t) {
+    const auto mix = [](i32 a, i32 sc, i32 tc) {
+        const i32 v = (tc * (32 - a) >> 5) + (a * sc >> 5);
+        return v > 31 ? 31 : v;
+    };
+    const u16 out = img_pixel(mix(img_red(m), img_red(s), img_red(t)), mix(img_green(m), img_green(s), img_green(t)),
+                              mix(img_blue(m), img_blue(s), img_blue(t)));
+    return m == 0 || (skips_key && s == key) ? t : out;
 }
 
 inline bool blit_usable(const Image* image) {

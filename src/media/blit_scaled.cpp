@@ -41,17 +41,21 @@ void img_blit_scaled(Image* image, i32 x, i32 y, i32 w, i32 h) {
 void img_blit_scaled_keyed(Image* image, i32 x, i32 y, i32 w, i32 h) {
     const u16* src = image ? image->pixels : nullptr;
     const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
-    walk_scaled<STEP_8_8>(image, x, y, w, h, blit_target_bounds(), [src, key](u16* t, i64 si) {
-        if (src[si] != key) *t = src[si];
-    });
+    walk_scaled<STEP_8_8>(image, x, y, w, h, blit_target_bounds(),
+                          [src, key](u16* t, i64 si) { *t = src[si] == key ? *t : src[si]; });
 }
 
 void img_blit_scaled_translucent(Image* image, const u16* alpha_map, i32 x, i32 y, i32 w, i32 h) {
     const u16* src = image ? image->pixels : nullptr;
     const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
-    walk_scaled<STEP_8_8>(image, x, y, w, h, blit_target_bounds(), [src, key, alpha_map](u16* t, i64 si) {
-        blit_translucent_pixel(src[si], alpha_map ? alpha_map + si : nullptr, key, t);
-    });
+    const i32 skips_key = img_translucent_skips_key;
+    if (alpha_map)
+        walk_scaled<STEP_8_8>(image, x, y, w, h, blit_target_bounds(), [src, key, alpha_map, skips_key](u16* t, i64 si) {
+            *t = blit_mix_map(src[si], alpha_map[si], key, skips_key, *t);
+        });
+    else
+        walk_scaled<STEP_8_8>(image, x, y, w, h, blit_target_bounds(),
+                              [src, key](u16* t, i64 si) { *t = blit_mix_half(src[si], key, *t); });
 }
 
 void img_blit_scaled_translucent_clipped(Image* image, const u16* alpha_map, i32 x, i32 y, i32 w, i32 h) {
