@@ -1,0 +1,317 @@
+// Shadows, tints, glows, darkening, alpha blending and the camouflage remap.
+#include "media/shade.h"
+
+#include "media/draw_target.h"
+#include "platform/display.h"
+#include "platform/memory.h"
+#include "render3d/batch.h"
+
+u16* shade_table;
+i32* grey_level_table;
+u16* half_grey_table;
+u32 blend_table[32][32];
+
+namespace {
+
+bool blend_table_built;
+
+// Pixels of the target's size that light the remap while a pattern is tiled.
+const u16* light_layer;
+
+constexpr i32 red_of(u32 p) { return (p >> 10) & 31; }
+constexpr i32 green_of(u32 p) { return (p >> 5) & 31; }
+constexpr i32 blue_of(u32 p) { return p & 31; }
+constexpr u16 pack(i32 r, i32 g, i32 b) { return static_cast<u16>((r << 10) | (g << 5) | b); }
+constexpr i32 clamp31(i32 v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
+
+u16 add_to_channels(u32 p, i32 dr, i32 dg, i32 db) {
+    return pack(clamp31(red_of(p) + dr), clamp31(green_of(p) + dg), clamp31(blue_of(p) + db));
+}
+
+struct Area {
+    i32 left, top, right, bottom;  // right and bottom exclusive
+};
+
+Area whole_target() { return {0, 0, draw_target.width, draw_target.height}; }
+
+// The clip rectangle as other code may have set it directly, kept inside the target.
+Area clip_area() {
+    Area a{draw_target.clip_left, draw_target.clip_top, draw_target.clip_right, draw_target.clip_bottom};
+    if (a.left < 0) a.left = 0;
+    if (a.top < 0) a.top = 0;
+    if (a.right > draw_target.width) a.right = draw_target.width;
+    if (a.bottom > draw_target.height) a.bottom = draw_target.height;
+    return a;
+}
+
+bool has_pixels(const Image* image) { return image && image->pixels && image->width > 0 && image->height > 0; }
+
+// Calls op(target pixel, source index, target index) for every pixel of the
+// rectangle (x, y, w, h) inside the area, with the image stretched over the
+// rectangle in 8.8 steps counted from its corner (so a rectangle that starts
+// outside the area starts part-way into the source). Unscaled drawing is the
+// case w, h = the image's size, where the step is exactly one pixel.
+template <typename Op> void for_each_scaled(const Image* image, i32 x, i32 y, i32 w, i32 h, Area area, Op op) {
+    if (!has_pixels(image) || w <= 0 || h <= 0) return;
+    if (!draw_target.image_pixels || draw_target.width <= 0 || draw_target.height <= 0) return;
+    const i64 x0 = x > area.left ? x : area.left;
+    const i64 y0 = y > area.top ? y : area.top;
+    const i64 x1 = static_cast<i64>(x) + w < area.right ? static_cast<i64>(x) + w : area.right;
+    const i64 y1 = static_cast<i64>(y) + h < area.bottom ? static_cast<i64>(y) + h : area.bottom;
+    if (x0 >= x1 || y0 >= y1) return;
+    const i64 step_x = (static_cast<i64>(image->width) << 8) / w;
+    const i64 step_y = (static_cast<i64>(image->height) << 8) / h;
+    for (i64 ty = y0; ty < y1; ++ty) {
+        const i64 source_row = ((ty - y) * step_y >> 8) * image->width;
+        const i64 target_row = ty * draw_target.width;
+        i64 pos_x = (x0 - x) * step_x;
+        for (i64 tx = x0; tx < x1; ++tx, pos_x += step_x)
+            op(draw_target.image_pixels[target_row + tx], source_row + (pos_x >> 8), target_row + tx);
+    }
+}
+
+template <typename Op> void for_each_unscaled(const Image* image, i32 x, i32 y, Area area, Op op) {
+    if (image) for_each_scaled(image, x, y, image->width, image->height, area, op);
+}
+
+void shadow(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta, Area area) {
+    if (!image) return;
+    const u16* src = image->pixels;
+    const u16 key = static_cast<u16>(image->colour_key);
+    for_each_scaled(image, x, y, w, h, area, [&](u16& t, i64 si, i64) {
+        if (src[si] != key) t = add_to_channels(t, delta, delta, delta);
+    });
+}
+
+// The 5-bit alpha of pixel i of an alpha image: its nibble in the plane after
+// the pixels (even pixels in the high nibble) and its pixel's bit 15 above it.
+i32 alpha_of(const Image* image, i64 i) {
+    const i64 count = static_cast<i64>(image->width) * image->height;
+    const u8 byte = reinterpret_cast<const u8*>(image->pixels + count)[i / 2];
+    const i32 nibble = (i & 1) ? byte & 15 : byte >> 4;
+    return nibble | (image->pixels[i] >> 15) << 4;
+}
+
+u16 blend(u32 s, u32 t, i32 a) {
+    const auto mix = [a](i32 sc, i32 tc) {
+        const u32 v = blend_table[a][sc] + blend_table[31 - a][tc];
+        return static_cast<i32>(v > 31 ? 31 : v);
+    };
+    return pack(mix(red_of(s), red_of(t)), mix(green_of(s), green_of(t)), mix(blue_of(s), blue_of(t)));
+}
+
+// The hardware path: the texture made from the image goes to the batch.
+bool emitted_as_quad(const Image* image, i32 x, i32 y, i32 w, i32 h) {
+    if (!hardware_3d_on || image->texture_id <= 0) return false;
+    r3d_emit_sprite_quad(image->texture_id, x, y, w, h, 0, 0, image->width, image->height);
+    r3d_step_depth_bias();
+    return true;
+}
+
+void draw_alpha(Image* image, i32 x, i32 y, i32 w, i32 h) {
+    if (!image) return;
+    image->x = x;
+    image->y = y;
+    if (emitted_as_quad(image, x, y, w, h)) return;
+    img_build_blend_table();
+    const u16* src = image->pixels;
+    for_each_scaled(image, x, y, w, h, clip_area(), [&](u16& t, i64 si, i64) {
+        const i32 a = alpha_of(image, si);
+        if (a != 0) t = blend(src[si], t, a);
+    });
+}
+
+template <typename T> T* table_block(T* existing, i32 count) {
+    if (existing) return existing;
+    // The tables outlive every screen, so they never take the caller's tag.
+    const i32 tag = plat_get_alloc_tag();
+    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    T* block = static_cast<T*>(plat_alloc(count * static_cast<i32>(sizeof(T))));
+    plat_set_alloc_tag(tag);
+    return block;
+}
+
+// One channel of the remap: the source and target parts after the tint by
+// the light colour f, mixed by the alpha map's channel (map < 0: no map)
+// weighed by the light, or without a map by the light alone.
+i32 remap_channel(i32 d, i32 t, i32 f, bool tinted, i32 light, i32 map) {
+    const i32 source = tinted ? ((d + 1) * (f + 1)) >> 5 : d;
+    const i32 target = tinted ? ((f + 1) * t) >> 5 : t;
+    if (map < 0) return (target + light * source / 32) >> 1;
+    const i32 a = (light * map) >> 5;
+    const i32 sum = source * (a + 1) + (32 - a) * target;
+    return sum >= 1024 ? 31 : sum >> 5;
+}
+
+}  // namespace
+
+void img_build_shade_tables() {
+    shade_table = table_block(shade_table, SHADE_LEVELS * COLOUR_COUNT);
+    for (i32 level = 0; level < SHADE_LEVELS; ++level) {
+        const i32 cut = 2 * level + 2;
+        u16* block = shade_table + level * COLOUR_COUNT;
+        for (i32 c = 0; c < COLOUR_COUNT; ++c) block[c] = add_to_channels(static_cast<u32>(c), -cut, -cut, -cut);
+    }
+}
+
+void img_build_grey_table() {
+    grey_level_table = table_block(grey_level_table, COLOUR_COUNT);
+    half_grey_table = table_block(half_grey_table, COLOUR_COUNT);
+    for (i32 c = 0; c < COLOUR_COUNT; ++c) {
+        const i32 r = red_of(c), g = green_of(c), b = blue_of(c);
+        const i32 level = ((r >> 1) + (g >> 1) + (b >> 1)) / 3;
+        grey_level_table[c] = (level > SHADE_LEVELS - 1 ? SHADE_LEVELS - 1 : level) * COLOUR_COUNT;
+        const i32 grey = (r + g + b) / 6;
+        half_grey_table[c] = static_cast<u16>(grey * 1057);  // grey in all three channels
+    }
+}
+
+void img_build_colour_tables() {
+    img_build_shade_tables();
+    img_build_grey_table();
+}
+
+void img_free_colour_tables() {
+    plat_free_ptr(shade_table);
+    plat_free_ptr(grey_level_table);
+    plat_free_ptr(half_grey_table);
+}
+
+void img_build_blend_table() {
+    if (blend_table_built) return;
+    for (u32 a = 0; a < 32; ++a)
+        for (u32 b = 0; b < 32; ++b) blend_table[a][b] = a * b / 31;
+    blend_table_built = true;
+}
+
+i32 img_is_key_colour(u32 colour) {
+    return red_of(colour) >= 28 && green_of(colour) <= 4 && blue_of(colour) >= 28 ? 1 : 0;
+}
+
+void img_blit_scaled_shadow(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta) {
+    shadow(image, x, y, w, h, delta, whole_target());
+}
+
+void img_blit_scaled_shadow_clipped(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta) {
+    shadow(image, x, y, w, h, delta, clip_area());
+}
+
+void img_blit_scaled_wide(Image* image, i32 x, i32 y, i32 w, i32 h, i32 r, i32 g, i32 b) {
+    if (!image) return;
+    const i32 wide = static_cast<i32>(static_cast<f32>(w) * 1.45f);
+    const i32 flat = static_cast<i32>(static_cast<f32>(h) * 0.75f);
+    if (wide <= 0 || flat < 1) return;
+    const i32 left = x - (wide - w) / 2;
+    const i32 top = y + (h - flat) / 2;
+    const u16* src = image->pixels;
+    const u16 key = static_cast<u16>(image->colour_key);
+    const i32 kr = r >> 1, kg = g >> 1, kb = b >> 1;
+    for_each_scaled(image, left, top, wide, flat, clip_area(), [&](u16& t, i64 si, i64) {
+        const u16 s = src[si];
+        if (s == key) return;
+        t = add_to_channels(t, kr * red_of(s) >> 5, kg * green_of(s) >> 5, kb * blue_of(s) >> 5);
+    });
+}
+
+void img_blit_scaled_tinted_clipped(Image* image, i32 x, i32 y, i32 w, i32 h, i32 dr, i32 dg, i32 db) {
+    if (!image) return;
+    const u16* src = image->pixels;
+    const u16 key = static_cast<u16>(image->colour_key);
+    for_each_scaled(image, x, y, w, h, clip_area(), [&](u16& t, i64 si, i64) {
+        const u16 s = src[si] & 0x7FFF;
+        if (s != key) t = add_to_channels(s, dr, dg, db);
+    });
+}
+
+void img_blit_darken(Image* image, i32 x, i32 y) {
+    if (!image) return;
+    if (!shade_table || !grey_level_table) img_build_colour_tables();
+    const u16* src = image->pixels;
+    const u16 key = static_cast<u16>(image->colour_key);
+    for_each_unscaled(image, x, y, clip_area(), [&](u16& t, i64 si, i64) {
+        const u16 s = src[si];
+        if (s != key) t = shade_table[grey_level_table[s & 0x7FFF] + (t & 0x7FFF)];
+    });
+}
+
+void img_draw_alpha(Image* image, i32 x, i32 y) {
+    if (image) draw_alpha(image, x, y, image->width, image->height);
+}
+
+void img_draw_alpha_scaled(Image* image, i32 x, i32 y, i32 w, i32 h) { draw_alpha(image, x, y, w, h); }
+
+void img_blit_scaled_remap(const Image* image, const u16* alpha_map, i32 x, i32 y, i32 w, i32 h,
+                           const u16* colour_table, u32 skip_colour) {
+    if (!image || !colour_table) return;
+    const u16* src = image->pixels;
+    const u16 key = static_cast<u16>(image->colour_key);
+    for_each_scaled(image, x, y, w, h, clip_area(), [&](u16& t, i64 si, i64 ti) {
+        const u16 d = src[si];
+        const u16 c = alpha_map ? alpha_map[si] : d;
+        if (c == 0 || (!alpha_map && d == key)) return;
+        if (img_is_key_colour(d) || img_is_key_colour(c) || img_is_key_colour(t)) return;
+        i32 light = 0;
+        u16 f = colour_table[1];
+        if (light_layer) {
+            const u16 l = light_layer[ti];
+            if (l == 0 || img_is_key_colour(l)) return;
+            light = red_of(l) + 1;
+            f = colour_table[l & 0x1F];
+        }
+        const bool tinted = f != 0;
+        const bool mapped = alpha_map != nullptr;
+        const u16 result = pack(remap_channel(red_of(d), red_of(t), red_of(f), tinted, light, mapped ? red_of(c) : -1),
+                                remap_channel(green_of(d), green_of(t), green_of(f), tinted, light, mapped ? green_of(c) : -1),
+                                remap_channel(blue_of(d), blue_of(t), blue_of(f), tinted, light, mapped ? blue_of(c) : -1));
+        if (t != skip_colour && result != 0) t = result;
+    });
+}
+
+i32 img_tile_pattern(Image* image, const Image* light_image, const Image* pattern, const Image* alpha_image) {
+    if (!has_pixels(image) || !has_pixels(pattern)) return 0;
+    const i32 pw = pattern->width, ph = pattern->height;
+    const i64 image_count = static_cast<i64>(image->width) * image->height;
+    const i64 picture_count = static_cast<i64>(pw) * (ph - 1);
+
+    // The colour table is the pattern's first 32 pixels; a pattern smaller
+    // than that has black for the rest rather than whatever follows it.
+    u16 colours[32] = {};
+    const i64 pattern_count = static_cast<i64>(pw) * ph;
+    for (i64 i = 0; i < 32 && i < pattern_count; ++i) colours[i] = pattern->pixels[i];
+
+    // Layers from other files are taken only when they cover what is read of them.
+    const u16* alpha_map = nullptr;
+    if (has_pixels(alpha_image) &&
+        static_cast<i64>(alpha_image->width) * (alpha_image->height - 1) >= picture_count)
+        alpha_map = alpha_image->pixels + alpha_image->width;
+    const u16* light = nullptr;
+    if (has_pixels(light_image) && static_cast<i64>(light_image->width) * light_image->height >= image_count)
+        light = light_image->pixels;
+
+    img_push_target();
+    draw_target.image_pixels = image->pixels;
+    draw_target.text_pixels = image->pixels;
+    draw_target.width = image->width;
+    draw_target.height = image->height;
+    draw_target.clip_left = 0;
+    draw_target.clip_top = 0;
+    draw_target.clip_right = image->width;
+    draw_target.clip_bottom = image->height;
+    light_layer = light;
+
+    if (ph > 1) {
+        const Image picture{pattern->pixels + pw, pw, ph - 1, pattern->colour_key, 0, 0, 0};
+        for (i32 y = 0; y <= image->height; y += ph)
+            for (i32 x = 0; x <= image->width; x += pw)
+                img_blit_scaled_remap(&picture, alpha_map, x, y, pw, ph, colours, image->colour_key);
+    }
+
+    // The layer belongs to this image: a later remap into another target must not read it.
+    light_layer = nullptr;
+    img_pop_target();
+    draw_target.clip_left = 0;
+    draw_target.clip_top = 0;
+    draw_target.clip_right = draw_target.width;
+    draw_target.clip_bottom = draw_target.height;
+    return 1;
+}
