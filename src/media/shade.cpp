@@ -1,6 +1,7 @@
 // Shadows, tints, glows, darkening, alpha blending and the camouflage remap.
 #include "media/shade.h"
 
+#include "media/blit_internal.h"
 #include "media/draw_target.h"
 #include "platform/display.h"
 #include "platform/memory.h"
@@ -18,78 +19,41 @@ bool blend_table_built;
 // Pixels of the target's size that light the remap while a pattern is tiled.
 const u16* light_layer;
 
-constexpr i32 red_of(u32 p) { return (p >> 10) & 31; }
-constexpr i32 green_of(u32 p) { return (p >> 5) & 31; }
-constexpr i32 blue_of(u32 p) { return p & 31; }
-constexpr u16 pack(i32 r, i32 g, i32 b) { return static_cast<u16>((r << 10) | (g << 5) | b); }
-constexpr i32 clamp31(i32 v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
-
+// Each 5-bit channel of p moved by its delta and held to 0..31.
 u16 add_to_channels(u32 p, i32 dr, i32 dg, i32 db) {
-    return pack(clamp31(red_of(p) + dr), clamp31(green_of(p) + dg), clamp31(blue_of(p) + db));
+    return img_pixel(blit_clamp31(img_red(p) + dr), blit_clamp31(img_green(p) + dg), blit_clamp31(img_blue(p) + db));
 }
-
-struct Area {
-    i32 left, top, right, bottom;  // right and bottom exclusive
-};
-
-Area whole_target() { return {0, 0, draw_target.width, draw_target.height}; }
-
-// The clip rectangle as other code may have set it directly, kept inside the target.
-Area clip_area() {
-    Area a{draw_target.clip_left, draw_target.clip_top, draw_target.clip_right, draw_target.clip_bottom};
-    if (a.left < 0) a.left = 0;
-    if (a.top < 0) a.top = 0;
-    if (a.right > draw_target.width) a.right = draw_target.width;
-    if (a.bottom > draw_target.height) a.bottom = draw_target.height;
-    return a;
-}
-
-bool has_pixels(const Image* image) { return image && image->pixels && image->width > 0 && image->height > 0; }
 
 // Calls op(target pixel, source index, target index) for every pixel of the
-// rectangle (x, y, w, h) inside the area, with the image stretched over the
+// rectangle (x, y, w, h) inside the bounds, with the image stretched over the
 // rectangle in 8.8 steps counted from its corner (so a rectangle that starts
-// outside the area starts part-way into the source). Unscaled drawing is the
-// case w, h = the image's size, where the step is exactly one pixel.
-template <typename Op> void for_each_scaled(const Image* image, i32 x, i32 y, i32 w, i32 h, Area area, Op op) {
-    if (!has_pixels(image) || w <= 0 || h <= 0) return;
-    if (!draw_target.image_pixels || draw_target.width <= 0 || draw_target.height <= 0) return;
-    const i64 x0 = x > area.left ? x : area.left;
-    const i64 y0 = y > area.top ? y : area.top;
-    const i64 x1 = static_cast<i64>(x) + w < area.right ? static_cast<i64>(x) + w : area.right;
-    const i64 y1 = static_cast<i64>(y) + h < area.bottom ? static_cast<i64>(y) + h : area.bottom;
-    if (x0 >= x1 || y0 >= y1) return;
+// outside the bounds starts part-way into the source). Unscaled drawing is
+// the case w, h = the image's size, where the step is exactly one pixel.
+template <typename Op> void for_each_scaled(const Image* image, i32 x, i32 y, i32 w, i32 h, BlitBounds bounds, Op op) {
+    BlitSpan s;
+    if (!blit_usable(image) || w <= 0 || h <= 0 || !blit_has_target() || !blit_cut(x, y, w, h, bounds, &s)) return;
     const i64 step_x = (static_cast<i64>(image->width) << 8) / w;
     const i64 step_y = (static_cast<i64>(image->height) << 8) / h;
-    for (i64 ty = y0; ty < y1; ++ty) {
-        const i64 source_row = ((ty - y) * step_y >> 8) * image->width;
-        const i64 target_row = ty * draw_target.width;
-        i64 pos_x = (x0 - x) * step_x;
-        for (i64 tx = x0; tx < x1; ++tx, pos_x += step_x)
-            op(draw_target.image_pixels[target_row + tx], source_row + (pos_x >> 8), target_row + tx);
+    for (i32 ty = s.y0; ty < s.y1; ++ty) {
+        const i64 source_row = ((static_cast<i64>(ty) - y) * step_y >> 8) * image->width;
+        const i64 target_row = static_cast<i64>(ty) * draw_target.width;
+        u16* row = blit_row(ty);
+        i64 pos_x = (static_cast<i64>(s.x0) - x) * step_x;
+        for (i32 tx = s.x0; tx < s.x1; ++tx, pos_x += step_x) op(row[tx], source_row + (pos_x >> 8), target_row + tx);
     }
 }
 
-template <typename Op> void for_each_unscaled(const Image* image, i32 x, i32 y, Area area, Op op) {
-    if (image) for_each_scaled(image, x, y, image->width, image->height, area, op);
+template <typename Op> void for_each_unscaled(const Image* image, i32 x, i32 y, BlitBounds bounds, Op op) {
+    if (image) for_each_scaled(image, x, y, image->width, image->height, bounds, op);
 }
 
-void shadow(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta, Area area) {
+void shadow(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta, BlitBounds bounds) {
     if (!image) return;
     const u16* src = image->pixels;
     const u16 key = static_cast<u16>(image->colour_key);
-    for_each_scaled(image, x, y, w, h, area, [&](u16& t, i64 si, i64) {
+    for_each_scaled(image, x, y, w, h, bounds, [&](u16& t, i64 si, i64) {
         if (src[si] != key) t = add_to_channels(t, delta, delta, delta);
     });
-}
-
-// The 5-bit alpha of pixel i of an alpha image: its nibble in the plane after
-// the pixels (even pixels in the high nibble) and its pixel's bit 15 above it.
-i32 alpha_of(const Image* image, i64 i) {
-    const i64 count = static_cast<i64>(image->width) * image->height;
-    const u8 byte = reinterpret_cast<const u8*>(image->pixels + count)[i / 2];
-    const i32 nibble = (i & 1) ? byte & 15 : byte >> 4;
-    return nibble | (image->pixels[i] >> 15) << 4;
 }
 
 u16 blend(u32 s, u32 t, i32 a) {
@@ -97,7 +61,7 @@ u16 blend(u32 s, u32 t, i32 a) {
         const u32 v = blend_table[a][sc] + blend_table[31 - a][tc];
         return static_cast<i32>(v > 31 ? 31 : v);
     };
-    return pack(mix(red_of(s), red_of(t)), mix(green_of(s), green_of(t)), mix(blue_of(s), blue_of(t)));
+    return img_pixel(mix(img_red(s), img_red(t)), mix(img_green(s), img_green(t)), mix(img_blue(s), img_blue(t)));
 }
 
 // The hardware path: the texture made from the image goes to the batch.
@@ -115,8 +79,9 @@ void draw_alpha(Image* image, i32 x, i32 y, i32 w, i32 h) {
     if (emitted_as_quad(image, x, y, w, h)) return;
     img_build_blend_table();
     const u16* src = image->pixels;
-    for_each_scaled(image, x, y, w, h, clip_area(), [&](u16& t, i64 si, i64) {
-        const i32 a = alpha_of(image, si);
+    const i32 pixel_count = image->width * image->height;
+    for_each_scaled(image, x, y, w, h, blit_clip_bounds(), [&](u16& t, i64 si, i64) {
+        const i32 a = img_alpha_at(src, pixel_count, static_cast<i32>(si));
         if (a != 0) t = blend(src[si], t, a);
     });
 }
@@ -158,7 +123,7 @@ void img_build_grey_table() {
     grey_level_table = table_block(grey_level_table, COLOUR_COUNT);
     half_grey_table = table_block(half_grey_table, COLOUR_COUNT);
     for (i32 c = 0; c < COLOUR_COUNT; ++c) {
-        const i32 r = red_of(c), g = green_of(c), b = blue_of(c);
+        const i32 r = img_red(c), g = img_green(c), b = img_blue(c);
         const i32 level = ((r >> 1) + (g >> 1) + (b >> 1)) / 3;
         grey_level_table[c] = (level > SHADE_LEVELS - 1 ? SHADE_LEVELS - 1 : level) * COLOUR_COUNT;
         const i32 grey = (r + g + b) / 6;
@@ -185,15 +150,15 @@ void img_build_blend_table() {
 }
 
 i32 img_is_key_colour(u32 colour) {
-    return red_of(colour) >= 28 && green_of(colour) <= 4 && blue_of(colour) >= 28 ? 1 : 0;
+    return img_red(colour) >= 28 && img_green(colour) <= 4 && img_blue(colour) >= 28 ? 1 : 0;
 }
 
 void img_blit_scaled_shadow(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta) {
-    shadow(image, x, y, w, h, delta, whole_target());
+    shadow(image, x, y, w, h, delta, blit_target_bounds());
 }
 
 void img_blit_scaled_shadow_clipped(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta) {
-    shadow(image, x, y, w, h, delta, clip_area());
+    shadow(image, x, y, w, h, delta, blit_clip_bounds());
 }
 
 void img_blit_scaled_wide(Image* image, i32 x, i32 y, i32 w, i32 h, i32 r, i32 g, i32 b) {
@@ -206,10 +171,10 @@ void img_blit_scaled_wide(Image* image, i32 x, i32 y, i32 w, i32 h, i32 r, i32 g
     const u16* src = image->pixels;
     const u16 key = static_cast<u16>(image->colour_key);
     const i32 kr = r >> 1, kg = g >> 1, kb = b >> 1;
-    for_each_scaled(image, left, top, wide, flat, clip_area(), [&](u16& t, i64 si, i64) {
+    for_each_scaled(image, left, top, wide, flat, blit_clip_bounds(), [&](u16& t, i64 si, i64) {
         const u16 s = src[si];
         if (s == key) return;
-        t = add_to_channels(t, kr * red_of(s) >> 5, kg * green_of(s) >> 5, kb * blue_of(s) >> 5);
+        t = add_to_channels(t, kr * img_red(s) >> 5, kg * img_green(s) >> 5, kb * img_blue(s) >> 5);
     });
 }
 
@@ -217,7 +182,7 @@ void img_blit_scaled_tinted_clipped(Image* image, i32 x, i32 y, i32 w, i32 h, i3
     if (!image) return;
     const u16* src = image->pixels;
     const u16 key = static_cast<u16>(image->colour_key);
-    for_each_scaled(image, x, y, w, h, clip_area(), [&](u16& t, i64 si, i64) {
+    for_each_scaled(image, x, y, w, h, blit_clip_bounds(), [&](u16& t, i64 si, i64) {
         const u16 s = src[si] & 0x7FFF;
         if (s != key) t = add_to_channels(s, dr, dg, db);
     });
@@ -228,7 +193,7 @@ void img_blit_darken(Image* image, i32 x, i32 y) {
     if (!shade_table || !grey_level_table) img_build_colour_tables();
     const u16* src = image->pixels;
     const u16 key = static_cast<u16>(image->colour_key);
-    for_each_unscaled(image, x, y, clip_area(), [&](u16& t, i64 si, i64) {
+    for_each_unscaled(image, x, y, blit_clip_bounds(), [&](u16& t, i64 si, i64) {
         const u16 s = src[si];
         if (s != key) t = shade_table[grey_level_table[s & 0x7FFF] + (t & 0x7FFF)];
     });
@@ -245,7 +210,7 @@ void img_blit_scaled_remap(const Image* image, const u16* alpha_map, i32 x, i32 
     if (!image || !colour_table) return;
     const u16* src = image->pixels;
     const u16 key = static_cast<u16>(image->colour_key);
-    for_each_scaled(image, x, y, w, h, clip_area(), [&](u16& t, i64 si, i64 ti) {
+    for_each_scaled(image, x, y, w, h, blit_clip_bounds(), [&](u16& t, i64 si, i64 ti) {
         const u16 d = src[si];
         const u16 c = alpha_map ? alpha_map[si] : d;
         if (c == 0 || (!alpha_map && d == key)) return;
@@ -255,20 +220,20 @@ void img_blit_scaled_remap(const Image* image, const u16* alpha_map, i32 x, i32 
         if (light_layer) {
             const u16 l = light_layer[ti];
             if (l == 0 || img_is_key_colour(l)) return;
-            light = red_of(l) + 1;
+            light = img_red(l) + 1;
             f = colour_table[l & 0x1F];
         }
         const bool tinted = f != 0;
         const bool mapped = alpha_map != nullptr;
-        const u16 result = pack(remap_channel(red_of(d), red_of(t), red_of(f), tinted, light, mapped ? red_of(c) : -1),
-                                remap_channel(green_of(d), green_of(t), green_of(f), tinted, light, mapped ? green_of(c) : -1),
-                                remap_channel(blue_of(d), blue_of(t), blue_of(f), tinted, light, mapped ? blue_of(c) : -1));
+        const u16 result = img_pixel(remap_channel(img_red(d), img_red(t), img_red(f), tinted, light, mapped ? img_red(c) : -1),
+                                remap_channel(img_green(d), img_green(t), img_green(f), tinted, light, mapped ? img_green(c) : -1),
+                                remap_channel(img_blue(d), img_blue(t), img_blue(f), tinted, light, mapped ? img_blue(c) : -1));
         if (t != skip_colour && result != 0) t = result;
     });
 }
 
 i32 img_tile_pattern(Image* image, const Image* light_image, const Image* pattern, const Image* alpha_image) {
-    if (!has_pixels(image) || !has_pixels(pattern)) return 0;
+    if (!blit_usable(image) || !blit_usable(pattern)) return 0;
     const i32 pw = pattern->width, ph = pattern->height;
     const i64 image_count = static_cast<i64>(image->width) * image->height;
     const i64 picture_count = static_cast<i64>(pw) * (ph - 1);
@@ -281,11 +246,11 @@ i32 img_tile_pattern(Image* image, const Image* light_image, const Image* patter
 
     // Layers from other files are taken only when they cover what is read of them.
     const u16* alpha_map = nullptr;
-    if (has_pixels(alpha_image) &&
+    if (blit_usable(alpha_image) &&
         static_cast<i64>(alpha_image->width) * (alpha_image->height - 1) >= picture_count)
         alpha_map = alpha_image->pixels + alpha_image->width;
     const u16* light = nullptr;
-    if (has_pixels(light_image) && static_cast<i64>(light_image->width) * light_image->height >= image_count)
+    if (blit_usable(light_image) && static_cast<i64>(light_image->width) * light_image->height >= image_count)
         light = light_image->pixels;
 
     img_push_target();
