@@ -1,0 +1,29 @@
+#include "shell/mission_state.h"
+
+i32 world_sounds_enabled = 0;
+f32 camera_x = 0.0f;
+f32 camera_y = 0.0f;
+f32 view_zoom = 1.0f;
+i32 player_side_flag = 0;
+
+namespace {
+
+u32 present_random_state = 1;
+
+}  // namespace
+
+void shell_seed_present_random(u32 seed) { present_random_state = seed; }
+
+i32 shell_present_random() {
+    present_random_state = present_random_state * 214013u + 2531011u;
+    return static_cast<i32>((present_random_state >> 16) & 0x7FFF);
+}
+
+void shell_reset_mission_state() {
+    world_sounds_enabled = 0;
+    camera_x = 0.0f;
+    camera_y = 0.0f;
+    view_zoom = 1.0f;
+    player_side_flag = 0;
+    present_random_state = 1;
+}

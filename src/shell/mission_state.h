@@ -1,0 +1,24 @@
+#pragma once
+// Mission-loop state that the media and simulation code read: where the view
+// is, whether world sounds play, which side the player is on, and the
+// presentation random generator.
+#include "host/types.h"
+
+// 0 at start-up, 1 once a mission starts: world sounds play only while set.
+extern i32 world_sounds_enabled;
+// World position of the view centre.
+extern f32 camera_x, camera_y;
+// 1 = one pixel per world unit; below 1 zoomed out.
+extern f32 view_zoom;
+// 0 US, 1 ILA.
+extern i32 player_side_flag;
+
+// Draws that only choose what is seen or heard (which voice line, which
+// taunt) come from here, never from the simulation's generator, so machines
+// that hear different things stay in step. Same recurrence as the
+// simulation's; the result is bits 16..30 of the new state.
+void shell_seed_present_random(u32 seed);
+i32 shell_present_random();
+
+// Everything above back to its start-up value (start-up, tests).
+void shell_reset_mission_state();
