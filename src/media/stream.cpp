@@ -91,8 +91,7 @@ bool open_file_source(i32 row, const char* name, u32 file_size) {
     if (got == 4 && std::memcmp(head, VAG_MAGIC, 4) == 0 && file_size >= VAG_HEADER_SIZE) {
         if (std::fread(head + 4, 1, VAG_HEADER_SIZE - 4, s.file) != VAG_HEADER_SIZE - 4) return false;
         VagHeader header{};
-        u32 data_offset = 0;
-        snd_describe_sound_file(head, VAG_HEADER_SIZE, &header, &data_offset);
+        snd_decode_vag_header(head, VAG_HEADER_SIZE, &header);
         const u32 present = file_size - VAG_HEADER_SIZE;
         s.data_size = header.data_bytes < present ? header.data_bytes : present;
         s.stereo = header.stereo ? 1 : 0;
