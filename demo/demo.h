@@ -4,5 +4,6 @@
 #include <string>
 
 int demo_write_translation(const std::string& root);
+int demo_write_sounds(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

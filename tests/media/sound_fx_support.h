@@ -106,6 +106,9 @@ protected:
         host_files_forget_listings();
     }
 
+    // The folder that holds "data/" (the working directory).
+    std::string root() const { return folder_ + "/root"; }
+
     // Mixes frames and keeps the left output.
     std::vector<i16> mix_left(u32 frames) {
         std::vector<i16> out(2 * frames);

@@ -1,0 +1,89 @@
+// The demo data set's sounds load and play the way the game uses them.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "media/sound_fx_support.h"
+#include "platform/files.h"
+
+using namespace sound_fx_test;
+
+namespace {
+
+// The generator runs once; each test gets its own copy of what it wrote.
+class DemoSounds : public SoundFolder {
+protected:
+    static void SetUpTestSuite() {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "dunmere-demo-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        demo_folder = pattern;
+        const std::string command = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo '" + demo_folder + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        std::filesystem::remove_all(demo_folder, ec);
+    }
+    void SetUp() override {
+        SoundFolder::SetUp();
+        ASSERT_FALSE(demo_folder.empty());
+        std::filesystem::copy(demo_folder + "/data", root() + "/data",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        host_files_forget_listings();
+        if (plat_data_file_size("data\\bigfile.dat") != 0) plat_load_archive("data\\bigfile.dat");
+    }
+    void TearDown() override {
+        plat_reset_archive();
+        SoundFolder::TearDown();
+    }
+
+    static std::string demo_folder;
+};
+
+std::string DemoSounds::demo_folder;
+
+}  // namespace
+
+TEST_F(DemoSounds, EveryBuiltInEffectLoadsAndPlays) {
+    snd_load_effect_table();
+    for (i32 i = 1; i <= SND_BUILTIN_EFFECT_COUNT; ++i) {
+        ASSERT_NE(sound_sample_table[i], nullptr) << sound_effect_list[i - 1];
+        EXPECT_GT(snd_image_header(sound_sample_table[i]).data_bytes, 0u) << sound_effect_list[i - 1];
+    }
+    snd_play(SFX_BUTTON, sound_effect_level, sound_effect_level);
+    EXPECT_EQ(snd_is_channel_playing(0), 1);
+}
+
+TEST_F(DemoSounds, MusicTracksAndCreditsTakeTheLoopingPath) {
+    for (i32 side : {0, 1}) {
+        player_side_flag = side;
+        snd_choose_music();
+        snd_start_music();
+        for (i32 row : {0, 1}) {
+            EXPECT_EQ(sound_stream_table[row].state, SND_STREAM_PLAYING) << side << row;
+            EXPECT_EQ(sound_stream_table[row].looping, 1) << side << row;
+        }
+    }
+    snd_stop_all_streams();
+    ASSERT_EQ(snd_start_stream("data\\sounds\\credits.vag", 1, 0), 1);
+    EXPECT_EQ(sound_stream_table[0].stereo, 1);
+    EXPECT_EQ(sound_stream_table[0].looping, 1);
+}
+
+TEST_F(DemoSounds, VoicesAndTauntsPlay) {
+    for (i32 c = 0; c < VOICE_CATEGORY_COUNT; ++c) {
+        std::string name = std::string("data\\sounds\\voices\\") + unit_voice_category_names[c] + ".vag";
+        snd_load_sample(name.c_str(), 80 + c);
+        EXPECT_NE(sound_sample_table[80 + c], nullptr) << name;
+    }
+    for (i32 taunt : {1000, 1001}) {
+        EXPECT_EQ(snd_play_taunt(taunt, 0), 1) << taunt;
+        EXPECT_EQ(snd_is_channel_playing(0), 1) << taunt;
+        snd_stop_all_effects();
+    }
+}
