@@ -14,6 +14,7 @@
 #include "demo.h"
 #include "media/sound_fx.h"
 #include "media/vag_encode.h"
+#include "media/wav_writer.h"
 
 namespace {
 
@@ -106,35 +107,15 @@ i16 to_pcm(f64 s, f64 gain) {
     return static_cast<i16>(v > 32767.0 ? 32767.0 : (v < -32768.0 ? -32768.0 : v));
 }
 
-// A 16-bit PCM wave file: one side, or two interleaved (left first).
+// One side, or two interleaved (left first), as a 16-bit PCM wave.
 std::vector<u8> wave_file(u32 rate, const Wave& left, const Wave* right, f64 gain) {
-    const u16 channels = right ? 2 : 1;
-    const u32 frames = static_cast<u32>(left.size());
-    const u32 data_bytes = frames * channels * 2;
-    std::vector<u8> out;
-    out.reserve(44 + data_bytes);
-    auto put = [&out](u32 v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<u8>(v >> (8 * i)));
-    };
-    auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
-    tag("RIFF");
-    put(36 + data_bytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(channels, 2);
-    put(rate, 4);
-    put(rate * channels * 2, 4);
-    put(channels * 2u, 2);
-    put(16, 2);
-    tag("data");
-    put(data_bytes, 4);
-    for (u32 i = 0; i < frames; ++i) {
-        put(static_cast<u16>(to_pcm(left[i], gain)), 2);
-        if (right) put(static_cast<u16>(to_pcm(i < right->size() ? (*right)[i] : 0.0, gain)), 2);
+    std::vector<i16> pcm;
+    pcm.reserve(left.size() * (right ? 2 : 1));
+    for (size_t i = 0; i < left.size(); ++i) {
+        pcm.push_back(to_pcm(left[i], gain));
+        if (right) pcm.push_back(to_pcm(i < right->size() ? (*right)[i] : 0.0, gain));
     }
-    return out;
+    return tool_make_wav(right ? 2 : 1, rate, pcm);
 }
 
 // "data\sounds\x.vag" under the root.

@@ -9,6 +9,7 @@
 
 #include "host/process.h"
 #include "media/vag_encode.h"
+#include "media/wav_writer.h"
 #include "platform/memory.h"
 #include "sound_fx_support.h"
 
@@ -20,31 +21,6 @@ struct ExitCaught {
     int code;
 };
 [[noreturn]] void throw_exit(int code) { throw ExitCaught{code}; }
-
-// A 16-bit PCM wave file in memory.
-std::vector<u8> wave_file(u16 channels, u32 rate, u16 bits, const std::vector<i16>& samples) {
-    const u32 data_bytes = static_cast<u32>(samples.size() * 2);
-    std::vector<u8> out;
-    auto put = [&out](u32 v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<u8>(v >> (8 * i)));
-    };
-    auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
-    tag("RIFF");
-    put(36 + data_bytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);
-    put(channels, 2);
-    put(rate, 4);
-    put(rate * channels * bits / 8, 4);
-    put(channels * bits / 8, 2);
-    put(bits, 2);
-    tag("data");
-    put(data_bytes, 4);
-    for (i16 s : samples) put(static_cast<u16>(s), 2);
-    return out;
-}
 
 class Effects : public SoundFolder {
 protected:
@@ -254,10 +230,10 @@ TEST_F(Effects, TauntsPlayQuieterFromSoundFilesOrWaves) {
     write("data/taunts/1000.vag", vag_file(adpcm_bytes(300, 1), 8000, 0));
     std::vector<i16> pcm(1000);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<i16>((i % 50) * 600 - 15000);
-    const std::vector<u8> wave = wave_file(2, 16000, 16, pcm);
+    const std::vector<u8> wave = tool_make_wav(2, 16000, pcm);
     write("data/taunts/1001.wav", wave);
     write("data/taunts/1002.wav", adpcm_bytes(300, 2));
-    write("data/taunts/1003.wav", wave_file(1, 16000, 8, pcm));
+    write("data/taunts/1003.wav", tool_make_wav(3, 16000, std::vector<i16>(pcm.begin(), pcm.begin() + 999)));
 
     EXPECT_EQ(snd_play_taunt(1000, 2000), 1);
     EXPECT_EQ(snd_image_header(sound_sample_table[SND_SAMPLE_TAUNT]).sample_rate, 8000u);
