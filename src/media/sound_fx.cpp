@@ -140,7 +140,7 @@ void snd_play_at(i32 index, i32 x, i32 y) {
     snd_play_positional(index, sound_effect_level, sound_effect_level, x, y);
 }
 
-void snd_play_positional(i32 index, i32 right, i32 left, i32 x, i32 y) {
+SoundPlacement snd_place_sound(i32 right, i32 left, i32 x, i32 y) {
     const i32 cx = static_cast<i32>(camera_x);
     const i32 cy = static_cast<i32>(camera_y);
     const f64 zoom = view_zoom;
@@ -154,20 +154,27 @@ void snd_play_positional(i32 index, i32 right, i32 left, i32 x, i32 y) {
     else if (dx < -SIDE_LOSS) r -= SIDE_LOSS;
     else if (dx < 0) r += dx;
 
-    const i32 pitch = pitch_for_offset(y, cy, zoom);
-
-    const f64 distance = std::sqrt(static_cast<f64>(dx) * dx + static_cast<f64>(dy) * dy) * DISTANCE_LOSS;
-    const i64 d = static_cast<i64>(distance);
+    SoundPlacement out{};
+    out.pitch = pitch_for_offset(y, cy, zoom);
+    const i64 d = static_cast<i64>(std::sqrt(static_cast<f64>(dx) * dx + static_cast<f64>(dy) * dy) * DISTANCE_LOSS);
     r -= d;
     l -= d;
     if (zoom < 1.0) {
         const f64 loss = ZOOM_OUT_LOSS / zoom;
-        if (!(loss < 1e15)) return;  // a zoom of 0: nothing can be heard
+        if (!(loss < 1e15)) return out;  // a zoom of 0: nothing can be heard
         r -= static_cast<i64>(loss);
         l -= static_cast<i64>(loss);
     }
-    if (r <= AUDIBLE_LEVEL || l <= AUDIBLE_LEVEL) return;
-    play_on_free_channel(index, static_cast<i32>(r), static_cast<i32>(l), pitch);
+    out.audible = r > AUDIBLE_LEVEL && l > AUDIBLE_LEVEL;
+    if (!out.audible) return out;
+    out.right = static_cast<i32>(r);
+    out.left = static_cast<i32>(l);
+    return out;
+}
+
+void snd_play_positional(i32 index, i32 right, i32 left, i32 x, i32 y) {
+    const SoundPlacement p = snd_place_sound(right, left, x, y);
+    if (p.audible) play_on_free_channel(index, p.right, p.left, p.pitch);
 }
 
 void snd_play_file_on_stream(const char* name, i32 row) {

@@ -66,6 +66,15 @@ i32 snd_find_free_channel();
 void snd_play_at(i32 index, i32 x, i32 y);
 void snd_play_positional(i32 index, i32 right, i32 left, i32 x, i32 y);
 
+// Where a world sound lands: its two levels and pitch after placement
+// against the view; audible is 0 when either level is down to 4096 or less.
+struct SoundPlacement {
+    i32 right, left;
+    i32 pitch;
+    i32 audible;
+};
+SoundPlacement snd_place_sound(i32 right, i32 left, i32 x, i32 y);
+
 // Keeps a sound file playing on a stream row at the speech level.
 void snd_play_file_on_stream(const char* name, i32 row);
 

@@ -2,10 +2,7 @@
 // A private data folder with the sound system open on the null device, and
 // small sound files made on the spot.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +14,9 @@
 #include "media/stream.h"
 #include "media/vag.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "shell/mission_state.h"
+#include "support/harness.h"
 
 namespace sound_fx_test {
 
@@ -55,6 +54,8 @@ inline void decode_stereo(const std::vector<u8>& data, std::vector<i16>* first, 
     snd_adpcm_decode_stereo(data.data(), static_cast<u32>(data.size()), first->data(), second->data());
 }
 
+// A private data folder, the fake clock, and the game's main window with
+// the focus (effects play only then), with sound open on the null device.
 class SoundFolder : public ::testing::Test {
 protected:
     // The null device mixes at the stream rate, so a stream's samples come
@@ -62,19 +63,10 @@ protected:
     static constexpr u32 OUTPUT_RATE = 22050;
 
     void SetUp() override {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "dunmere-sound-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        old_cwd_ = fs::current_path().string();
-        if (const char* x = std::getenv("XDG_CONFIG_HOME")) old_xdg_ = x;
-        fs::create_directories(folder_ + "/root/data");
-        fs::create_directories(folder_ + "/config");
-        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-        fs::current_path(folder_ + "/root");
+        ASSERT_TRUE(window_.ok());
+        ASSERT_EQ(plat_is_window_active(), 1);
         host_files_forget_listings();
         plat_reset_archive();
-
         shell_reset_mission_state();
         host_audio_select_device(HOST_AUDIO_DEVICE_NULL, OUTPUT_RATE);
         snd_init();
@@ -82,32 +74,22 @@ protected:
     }
 
     void TearDown() override {
-        namespace fs = std::filesystem;
         for (i32 i = 0; i < SND_SAMPLE_COUNT; ++i) snd_free_sample(i);
         snd_shutdown();
         for (SoundStream& s : sound_stream_table) s = SoundStream{};
         host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
         shell_reset_mission_state();
-        std::error_code ec;
-        fs::current_path(old_cwd_, ec);
-        if (old_xdg_.empty()) unsetenv("XDG_CONFIG_HOME");
-        else setenv("XDG_CONFIG_HOME", old_xdg_.c_str(), 1);
-        fs::remove_all(folder_, ec);
         host_files_forget_listings();
     }
 
     // Writes a file under the data root; names use forward slashes here.
     void write(const std::string& relative, const std::vector<u8>& bytes) {
-        namespace fs = std::filesystem;
-        const fs::path p = fs::path(folder_) / "root" / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+        folder_.write(relative, std::string(bytes.begin(), bytes.end()));
         host_files_forget_listings();
     }
 
     // The folder that holds "data/" (the working directory).
-    std::string root() const { return folder_ + "/root"; }
+    std::string root() const { return folder_.root(); }
 
     // Mixes frames and keeps the left output.
     std::vector<i16> mix_left(u32 frames) {
@@ -119,9 +101,10 @@ protected:
     }
 
 private:
-    std::string folder_;
-    std::string old_cwd_;
-    std::string old_xdg_;
+    TempFolder folder_;
+    FakeClock clock_;
+    ExitGuard exits_;
+    MainWindow window_;
 };
 
 }  // namespace sound_fx_test

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/process.h"
 #include "media/vag_encode.h"
 #include "media/wav_writer.h"
 #include "platform/memory.h"
@@ -16,11 +15,6 @@
 using namespace sound_fx_test;
 
 namespace {
-
-struct ExitCaught {
-    int code;
-};
-[[noreturn]] void throw_exit(int code) { throw ExitCaught{code}; }
 
 class Effects : public SoundFolder {
 protected:
@@ -184,6 +178,44 @@ TEST_F(Effects, FinishedChannelsAreReclaimedWhenEveryChannelWasBusy) {
     EXPECT_EQ(snd_find_free_channel(), 1);
 }
 
+// Losing the focus silences effects at the next frame's service; the music
+// rows play on and keep being refilled.
+TEST_F(Effects, LosingTheFocusCutsEffectsButNotTheMusic) {
+    load(9, 0, 4000);
+    world_sounds_enabled = 1;
+    write("data/sounds/mull1.vag", vag_file(adpcm_bytes(60000, 8), 22050, 0));
+    ASSERT_EQ(snd_start_stream("data\\sounds\\mull1.vag", 1, 0), 1);
+    snd_play(9, SND_VOLUME_FULL, SND_VOLUME_FULL);
+    snd_play_at(9, SND_NO_POSITION, SND_NO_POSITION);
+    snd_service();
+    mix_left(1024);
+    snd_service();
+    EXPECT_EQ(busy_channels(), 2);
+
+    inject_focus(false);
+    plat_pump_frame();
+    ASSERT_EQ(plat_is_window_active(), 0);
+    const u32 consumed = sound_stream_table[0].consumed;
+    for (i32 i = 0; i < 20; ++i) {
+        snd_service();
+        mix_left(2048);
+    }
+    for (i32 ch = 0; ch < SND_EFFECT_CHANNEL_COUNT; ++ch) {
+        EXPECT_EQ(sound_channel_table[ch].state, SND_CHANNEL_IDLE) << ch;
+        EXPECT_EQ(buffer(ch), nullptr) << ch;
+    }
+    snd_play(9, SND_VOLUME_FULL, SND_VOLUME_FULL);
+    snd_play_at(9, SND_NO_POSITION, SND_NO_POSITION);
+    EXPECT_EQ(busy_channels(), 0);
+    EXPECT_EQ(sound_stream_table[0].state, SND_STREAM_PLAYING);
+    EXPECT_GT(sound_stream_table[0].consumed, consumed);
+
+    inject_focus(true);
+    plat_pump_frame();
+    snd_play(9, SND_VOLUME_FULL, SND_VOLUME_FULL);
+    EXPECT_EQ(busy_channels(), 1);
+}
+
 TEST_F(Effects, EffectTableLoadsEveryBuiltInSample) {
     EXPECT_STREQ(sound_effect_list[0], "data\\sounds\\ttype.vag");
     EXPECT_STREQ(sound_effect_list[55], sound_effect_list[54]);
@@ -213,15 +245,10 @@ TEST_F(Effects, EffectTableLoadsEveryBuiltInSample) {
 }
 
 TEST_F(Effects, MissingBuiltInSampleIsFatal) {
-    host_process_set_exit_hook(throw_exit);
-    bool exited = false;
-    try {
-        snd_load_effect_table();
-    } catch (const ExitCaught&) {
-        exited = true;
-    }
-    host_process_set_exit_hook(nullptr);
-    EXPECT_TRUE(exited);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(exit_code_of([] { snd_load_effect_table(); }), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Sound File data\\sounds\\ttype.vag Not There.."), std::string::npos) << said;
 }
 
 TEST_F(Effects, TauntsPlayQuieterFromSoundFilesOrWaves) {
