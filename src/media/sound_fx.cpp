@@ -99,7 +99,7 @@ void snd_load_sample(const char* path, i32 index) {
     if (plat_data_file_size(path) != 0) {
         sound_sample_table[index] = snd_load_sound_image(path);
     } else {
-        char text[SND_EFFECT_NAME_SIZE + 64];
+        char text[320];
         std::snprintf(text, sizeof text, "Sound File %s Not There..", path);
         plat_fatal(text);
     }
