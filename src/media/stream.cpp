@@ -13,7 +13,6 @@ namespace {
 // and then writes the whole area into the buffer.
 i16 staging[SND_STREAM_ROW_COUNT][2][SND_STREAM_BUFFER_BYTES / 2];
 
-constexpr u32 HALF_SAMPLES = SND_STREAM_HALF_BYTES / 2;
 // ADPCM bytes read from the source per decode step.
 constexpr u32 MONO_PIECE = 32;
 constexpr u32 STEREO_PIECE = 64;
