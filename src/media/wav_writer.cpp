@@ -6,7 +6,9 @@ void put(std::vector<u8>* out, u32 v, int bytes) {
     for (int i = 0; i < bytes; ++i) out->push_back(static_cast<u8>(v >> (8 * i)));
 }
 
-void tag(std::vector<u8>* out, const char* t) { out->insert(out->end(), t, t + 4); }
+void tag(std::vector<u8>* out, const char* t) {
+    for (int i = 0; i < 4; ++i) out->push_back(static_cast<u8>(t[i]));
+}
 
 }  // namespace
 
