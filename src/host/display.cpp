@@ -1,0 +1,255 @@
+#include "host/display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "host/window_sdl.h"
+
+namespace {
+
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+struct Presenter {
+    HostWindow* window = nullptr;
+    SDL_Window* sdl = nullptr;
+    RendererPtr renderer;
+    // The frame goes up through a streaming texture and is drawn 1:1 into the
+    // picture, which is what the window shows (scaled) and what captures read.
+    TexturePtr upload;
+    TexturePtr picture;
+    HostDisplayMode mode{};
+    bool open = false;
+    bool presented = false;  // the picture holds a frame
+    // The last window point mapped to the frame and where it landed: moving
+    // the pointer to that frame point leaves it where it is, so a scaled
+    // display never snaps the player's pointer back between frame pixels.
+    i32 last_window_x = 0, last_window_y = 0;
+    i32 last_frame_x = -1, last_frame_y = -1;
+};
+
+Presenter presenter;
+
+// 5:5:5 to the 8-bit channels of ARGB8888: each 5-bit value is widened so that
+// 0 stays 0 and 31 becomes 255, and narrowing by a shift gives it back.
+const std::array<u32, 32768>& rgb555_to_argb() {
+    static const auto table = [] {
+        std::array<u32, 32768> t{};
+        for (u32 p = 0; p < 32768; ++p) {
+            auto widen = [](u32 c) { return (c << 3) | (c >> 2); };
+            t[p] = 0xFF000000u | (widen((p >> 10) & 31) << 16) | (widen((p >> 5) & 31) << 8) | widen(p & 31);
+        }
+        return t;
+    }();
+    return table;
+}
+
+u16 argb_to_rgb555(u32 c) {
+    return static_cast<u16>((((c >> 19) & 31) << 10) | (((c >> 11) & 31) << 5) | ((c >> 3) & 31));
+}
+
+// Floor division for points left of or above the picture.
+i32 floor_div(i64 a, i64 b) {
+    i64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return static_cast<i32>(q);
+}
+
+HostRect window_layout() {
+    i32 w = 0, h = 0;
+    SDL_GetWindowSize(presenter.sdl, &w, &h);
+    return host_display_layout(presenter.mode.width, presenter.mode.height, w, h, presenter.mode.full_screen);
+}
+
+// Windowed: the least client area, grown to hold the frame but not past the
+// desktop (a frame larger than that is scaled down to fit).
+void size_window_client(const HostDisplayMode& mode) {
+    i32 w = std::max(mode.client_width, mode.width);
+    i32 h = std::max(mode.client_height, mode.height);
+    SDL_Rect usable{};
+    const int display = SDL_GetWindowDisplayIndex(presenter.sdl);
+    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        w = std::min(w, usable.w);
+        h = std::min(h, usable.h);
+    }
+    i32 cw = 0, ch = 0;
+    SDL_GetWindowSize(presenter.sdl, &cw, &ch);
+    if (cw != w || ch != h) {
+        SDL_SetWindowSize(presenter.sdl, w, h);
+        SDL_SetWindowPosition(presenter.sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)));
+    }
+}
+
+TexturePtr make_texture(int access, i32 w, i32 h) {
+    TexturePtr t(SDL_CreateTexture(presenter.renderer.get(), SDL_PIXELFORMAT_ARGB8888, access, w, h));
+    if (t) SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+    return t;
+}
+
+}  // namespace
+
+HostRect host_display_layout(i32 fw, i32 fh, i32 aw, i32 ah, bool full_screen) {
+    if (fw <= 0 || fh <= 0 || aw <= 0 || ah <= 0) return {0, 0, std::max(fw, 0), std::max(fh, 0)};
+    i32 w = fw, h = fh;
+    const bool fits = fw <= aw && fh <= ah;
+    if (full_screen || !fits) {
+        // The largest picture of the frame's aspect that the area holds.
+        if (static_cast<i64>(aw) * fh <= static_cast<i64>(ah) * fw) {
+            w = aw;
+            h = static_cast<i32>(static_cast<i64>(fh) * aw / fw);
+        } else {
+            h = ah;
+            w = static_cast<i32>(static_cast<i64>(fw) * ah / fh);
+        }
+    }
+    return {(aw - w) / 2, (ah - h) / 2, w, h};
+}
+
+HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& mode) {
+    SDL_Window* sdl = host_window_sdl(window);
+    if (!sdl || mode.width <= 0 || mode.height <= 0) return HOST_DISPLAY_NO_RENDERER;
+    if (presenter.sdl != sdl) host_display_release();
+    host_display_close();
+    presenter.window = window;
+    presenter.sdl = sdl;
+
+    if (mode.full_screen) {
+        if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return HOST_DISPLAY_NO_FULL_SCREEN;
+    } else {
+        SDL_SetWindowFullscreen(sdl, 0);
+        size_window_client(mode);
+    }
+    SDL_ShowWindow(sdl);
+
+    if (!presenter.renderer) {
+        // No vertical sync: the mission loop runs as fast as it can and the
+        // menus pace themselves.
+        presenter.renderer.reset(SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE));
+        if (!presenter.renderer) return HOST_DISPLAY_NO_RENDERER;
+    }
+    presenter.upload = make_texture(SDL_TEXTUREACCESS_STREAMING, mode.width, mode.height);
+    presenter.picture = make_texture(SDL_TEXTUREACCESS_TARGET, mode.width, mode.height);
+    if (!presenter.upload || !presenter.picture) {
+        host_display_close();
+        return HOST_DISPLAY_NO_PICTURE;
+    }
+    presenter.mode = mode;
+    presenter.open = true;
+    presenter.last_frame_x = presenter.last_frame_y = -1;
+    return HOST_DISPLAY_OK;
+}
+
+void host_display_close() {
+    presenter.upload.reset();
+    presenter.picture.reset();
+    presenter.open = false;
+    presenter.presented = false;
+}
+
+void host_display_release() {
+    host_display_close();
+    presenter.renderer.reset();
+    presenter.window = nullptr;
+    presenter.sdl = nullptr;
+}
+
+bool host_display_is_open() { return presenter.open; }
+
+bool host_display_upload(const u16* frame, i32 width, i32 height) {
+    if (!presenter.open || !frame || width != presenter.mode.width || height != presenter.mode.height) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(presenter.upload.get(), nullptr, &pixels, &pitch) != 0) return false;
+    const auto& table = rgb555_to_argb();
+    for (i32 y = 0; y < height; ++y) {
+        const u16* src = frame + static_cast<std::size_t>(y) * width;
+        u32* dst = reinterpret_cast<u32*>(static_cast<u8*>(pixels) + static_cast<std::size_t>(y) * pitch);
+        for (i32 x = 0; x < width; ++x) dst[x] = table[src[x] & 0x7FFFu];
+    }
+    SDL_UnlockTexture(presenter.upload.get());
+    SDL_Renderer* r = presenter.renderer.get();
+    if (SDL_SetRenderTarget(r, presenter.picture.get()) != 0) return false;
+    const bool copied = SDL_RenderCopy(r, presenter.upload.get(), nullptr, nullptr) == 0;
+    SDL_SetRenderTarget(r, nullptr);
+    presenter.presented = presenter.presented || copied;
+    return copied;
+}
+
+bool host_display_show() {
+    if (!presenter.open || !presenter.presented) return false;
+    SDL_Renderer* r = presenter.renderer.get();
+    i32 ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(r, &ow, &oh) != 0) return false;
+    const HostRect d = host_display_layout(presenter.mode.width, presenter.mode.height, ow, oh,
+                                           presenter.mode.full_screen);
+    // Whole multiples stay crisp; anything else is smoothed rather than
+    // showing uneven pixel rows.
+    const bool whole = d.w % presenter.mode.width == 0 && d.h % presenter.mode.height == 0;
+    SDL_SetTextureScaleMode(presenter.picture.get(), whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    const SDL_Rect dest{d.x, d.y, d.w, d.h};
+    if (SDL_RenderCopy(r, presenter.picture.get(), nullptr, &dest) != 0) return false;
+    SDL_RenderPresent(r);
+    return true;
+}
+
+bool host_display_present(const u16* frame, i32 width, i32 height) {
+    return host_display_upload(frame, width, height) && host_display_show();
+}
+
+bool host_display_refresh() { return host_display_show(); }
+
+bool host_display_read_back(u16* pixels, i32 width, i32 height) {
+    if (!presenter.open || !presenter.presented || !pixels || width != presenter.mode.width ||
+        height != presenter.mode.height)
+        return false;
+    SDL_Renderer* r = presenter.renderer.get();
+    std::unique_ptr<u32[]> argb(new u32[static_cast<std::size_t>(width) * height]);
+    if (SDL_SetRenderTarget(r, presenter.picture.get()) != 0) return false;
+    const bool read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.get(), width * 4) == 0;
+    SDL_SetRenderTarget(r, nullptr);
+    if (!read) return false;
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    for (std::size_t i = 0; i < n; ++i) pixels[i] = argb_to_rgb555(argb[i]);
+    return true;
+}
+
+void host_display_window_to_frame(i32* x, i32* y) {
+    if (!presenter.open) return;
+    const HostRect d = window_layout();
+    if (d.w <= 0 || d.h <= 0) return;
+    const i32 wx = *x, wy = *y;
+    const i32 fx = floor_div(static_cast<i64>(wx - d.x) * presenter.mode.width, d.w);
+    const i32 fy = floor_div(static_cast<i64>(wy - d.y) * presenter.mode.height, d.h);
+    *x = std::clamp(fx, 0, presenter.mode.width - 1);
+    *y = std::clamp(fy, 0, presenter.mode.height - 1);
+    presenter.last_window_x = wx;
+    presenter.last_window_y = wy;
+    presenter.last_frame_x = *x;
+    presenter.last_frame_y = *y;
+}
+
+void host_display_frame_to_window(i32* x, i32* y) {
+    if (!presenter.open) return;
+    if (*x == presenter.last_frame_x && *y == presenter.last_frame_y) {
+        *x = presenter.last_window_x;
+        *y = presenter.last_window_y;
+        return;
+    }
+    const HostRect d = window_layout();
+    const i32 fw = presenter.mode.width, fh = presenter.mode.height;
+    // The middle of the span of window pixels that show this frame pixel.
+    *x = d.x + floor_div((2 * static_cast<i64>(*x) + 1) * d.w, 2 * static_cast<i64>(fw));
+    *y = d.y + floor_div((2 * static_cast<i64>(*y) + 1) * d.h, 2 * static_cast<i64>(fh));
+}
