@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "host/window.h"
 #include "host/window_sdl.h"
 
 namespace {
@@ -145,6 +146,7 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
     }
     presenter.mode = mode;
     presenter.open = true;
+    host_window_set_point_maps(host_display_window_to_frame, host_display_frame_to_window);
     presenter.last_frame_x = presenter.last_frame_y = -1;
     return HOST_DISPLAY_OK;
 }
@@ -161,6 +163,11 @@ void host_display_release() {
     presenter.renderer.reset();
     presenter.window = nullptr;
     presenter.sdl = nullptr;
+    host_window_set_point_maps(nullptr, nullptr);
+}
+
+void host_display_forget_window(HostWindow* window) {
+    if (window && window == presenter.window) host_display_release();
 }
 
 bool host_display_is_open() { return presenter.open; }

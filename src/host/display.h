@@ -31,6 +31,8 @@ void host_display_close();
 // Drops everything, device included; before the window itself goes.
 void host_display_release();
 bool host_display_is_open();
+// A window is going: the device made for it goes first.
+void host_display_forget_window(HostWindow* window);
 
 // A present in two halves, so that a 3D batch can be drawn over the frame
 // between them: the frame becomes the picture, then the picture goes to the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/display.h"
 #include "host/keys.h"
 #include "host/window_sdl.h"
 
@@ -264,6 +265,7 @@ HostWindow* host_window_create(const HostWindowDesc& desc) {
 
 void host_window_destroy(HostWindow* window) {
     if (!window) return;
+    host_display_forget_window(window);
     for (auto it = queue.begin(); it != queue.end();)
         it = it->window == window ? queue.erase(it) : it + 1;
     if (focused_window == window) focused_window = nullptr;

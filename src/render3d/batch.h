@@ -1,6 +1,10 @@
 #pragma once
-// 2D art handed to the 3D triangle batch so that it sorts with the models.
+// The per-frame triangle batch that the 3D device draws over the 2D frame;
+// 2D art handed to it sorts with the models.
 #include "host/types.h"
+
+// Triangles the emitters appended this frame; the present takes it.
+extern i32 r3d_triangle_count;
 
 // Appends a screen-aligned quad at (x, y, w, h) showing the source rectangle
 // (u, v, source_width, source_height) of the texture.
@@ -8,3 +12,11 @@ void r3d_emit_sprite_quad(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 u, i32
                           i32 source_height);
 // Moves the depth of the next quad one step nearer.
 void r3d_step_depth_bias();
+
+// Depth-bias start and step of the frame, before the batch is drawn.
+void r3d_begin_frame_depth();
+// In this order, when the frame holds triangles: the 2D depth image into the
+// Z-buffer, the batch, the 2D depth image back to far.
+void r3d_upload_2d_depth();
+void r3d_flush_batch(i32 triangle_count);
+void r3d_clear_2d_depth_image();
