@@ -237,8 +237,10 @@ void host_display_window_to_frame(i32* x, i32* y) {
     const HostRect d = window_layout();
     if (d.w <= 0 || d.h <= 0) return;
     const i32 wx = *x, wy = *y;
-    const i32 fx = floor_div(static_cast<i64>(wx - d.x) * presenter.mode.width, d.w);
-    const i32 fy = floor_div(static_cast<i64>(wy - d.y) * presenter.mode.height, d.h);
+    // The frame pixel under the middle of the window pixel: scaled down, the
+    // window's edge pixels still reach the frame's edge pixels.
+    const i32 fx = floor_div((2 * static_cast<i64>(wx - d.x) + 1) * presenter.mode.width, 2 * static_cast<i64>(d.w));
+    const i32 fy = floor_div((2 * static_cast<i64>(wy - d.y) + 1) * presenter.mode.height, 2 * static_cast<i64>(d.h));
     *x = std::clamp(fx, 0, presenter.mode.width - 1);
     *y = std::clamp(fy, 0, presenter.mode.height - 1);
     presenter.last_window_x = wx;
@@ -256,7 +258,7 @@ void host_display_frame_to_window(i32* x, i32* y) {
     }
     const HostRect d = window_layout();
     const i32 fw = presenter.mode.width, fh = presenter.mode.height;
-    // The middle of the span of window pixels that show this frame pixel.
+    // The window pixel under the middle of the frame pixel.
     *x = d.x + floor_div((2 * static_cast<i64>(*x) + 1) * d.w, 2 * static_cast<i64>(fw));
     *y = d.y + floor_div((2 * static_cast<i64>(*y) + 1) * d.h, 2 * static_cast<i64>(fh));
 }

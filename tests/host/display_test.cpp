@@ -1,0 +1,221 @@
+#include "host/display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "host/window.h"
+#include "platform/input.h"
+#include "platform/startup.h"
+#include "support/harness.h"
+
+namespace {
+
+struct ModeCase {
+    i32 width, height;
+};
+// The menu mode and the four mission modes.
+constexpr ModeCase game_modes[] = {{800, 600}, {640, 480}, {1024, 768}, {1280, 960}};
+
+// Every 5:5:5 colour in turn, with bit 15 set on a random half of them: the
+// picture must come back without it.
+std::vector<u16> test_frame(i32 w, i32 h) {
+    std::mt19937 rng(1103);
+    std::vector<u16> f(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < f.size(); ++i)
+        f[i] = static_cast<u16>(((i * 7919u) & 0x7FFFu) | ((rng() & 1u) << 15));
+    return f;
+}
+
+struct HostDisplay : ::testing::Test {
+    FakeClock clock;
+    ExitGuard exits;
+    MainWindow window;
+    void SetUp() override { ASSERT_TRUE(window.ok()); }
+    void TearDown() override { host_display_release(); }
+    void open(i32 w, i32 h, bool full_screen) {
+        ASSERT_EQ(host_display_open(main_window, {w, h, full_screen, 800, 600}), HOST_DISPLAY_OK);
+    }
+};
+
+TEST(HostDisplayLayout, CentresWindowedAndScalesFullScreenKeepingAspect) {
+    struct Case {
+        i32 fw, fh, aw, ah;
+        bool full;
+        HostRect want;
+    };
+    const Case cases[] = {
+        {640, 480, 800, 600, false, {80, 60, 640, 480}},     // centred, not scaled
+        {800, 600, 800, 600, false, {0, 0, 800, 600}},
+        {800, 600, 1024, 768, false, {112, 84, 800, 600}},   // windowed never enlarges
+        {1280, 960, 1024, 768, false, {0, 0, 1024, 768}},    // but shrinks what cannot fit
+        {1280, 960, 1280, 720, false, {160, 0, 960, 720}},
+        {800, 600, 1024, 768, true, {0, 0, 1024, 768}},
+        {640, 480, 1920, 1080, true, {240, 0, 1440, 1080}},  // bars left and right
+        {800, 600, 1280, 1024, true, {0, 32, 1280, 960}},    // bars top and bottom
+        {1280, 960, 1024, 768, true, {0, 0, 1024, 768}},
+        {1024, 768, 1366, 768, true, {171, 0, 1024, 768}},
+    };
+    for (const Case& c : cases) {
+        const HostRect r = host_display_layout(c.fw, c.fh, c.aw, c.ah, c.full);
+        EXPECT_EQ(r.x, c.want.x) << c.fw << "x" << c.fh << " in " << c.aw << "x" << c.ah;
+        EXPECT_EQ(r.y, c.want.y) << c.fw << "x" << c.fh << " in " << c.aw << "x" << c.ah;
+        EXPECT_EQ(r.w, c.want.w) << c.fw << "x" << c.fh << " in " << c.aw << "x" << c.ah;
+        EXPECT_EQ(r.h, c.want.h) << c.fw << "x" << c.fh << " in " << c.aw << "x" << c.ah;
+    }
+}
+
+TEST_F(HostDisplay, ReadBackIsThePresentedFrameWithoutBit15InEveryMode) {
+    for (bool full : {false, true}) {
+        for (const ModeCase& m : game_modes) {
+            SCOPED_TRACE(::testing::Message() << m.width << "x" << m.height << (full ? " full screen" : " windowed"));
+            open(m.width, m.height, full);
+            const std::vector<u16> frame = test_frame(m.width, m.height);
+            ASSERT_TRUE(host_display_present(frame.data(), m.width, m.height));
+            std::vector<u16> back(frame.size(), 0xFFFF);
+            ASSERT_TRUE(host_display_read_back(back.data(), m.width, m.height));
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < frame.size(); ++i)
+                if (back[i] != (frame[i] & 0x7FFF)) ++wrong;
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
+}
+
+TEST_F(HostDisplay, NothingToReadOrPresentOutsideTheOpenMode) {
+    std::vector<u16> buf(800 * 600);
+    EXPECT_FALSE(host_display_read_back(buf.data(), 800, 600));  // not open
+    open(800, 600, false);
+    EXPECT_FALSE(host_display_read_back(buf.data(), 800, 600));  // nothing presented yet
+    EXPECT_FALSE(host_display_refresh());
+    EXPECT_FALSE(host_display_present(buf.data(), 640, 480));
+    EXPECT_TRUE(host_display_present(buf.data(), 800, 600));
+    EXPECT_FALSE(host_display_read_back(buf.data(), 640, 480));
+    EXPECT_TRUE(host_display_refresh());
+    host_display_close();
+    EXPECT_FALSE(host_display_present(buf.data(), 800, 600));
+}
+
+TEST_F(HostDisplay, WindowGrowsForLargerFramesAndShrinksBack) {
+    // The headless desktop is 1024 x 768: a larger frame is shown scaled.
+    struct Case {
+        i32 w, h, client_w, client_h;
+    };
+    const Case cases[] = {{640, 480, 800, 600}, {1024, 768, 1024, 768}, {1280, 960, 1024, 768}, {800, 600, 800, 600}};
+    for (const Case& c : cases) {
+        open(c.w, c.h, false);
+        i32 x = 100000, y = 100000;
+        host_display_window_to_frame(&x, &y);  // the bottom-right corner, held inside
+        EXPECT_EQ(x, c.w - 1);
+        EXPECT_EQ(y, c.h - 1);
+        // The window's far corner is the frame's far corner whenever the frame fills it.
+        x = c.client_w - 1;
+        y = c.client_h - 1;
+        host_display_window_to_frame(&x, &y);
+        if (c.w >= c.client_w) {
+            EXPECT_EQ(x, c.w - 1) << c.w;
+            EXPECT_EQ(y, c.h - 1) << c.w;
+        }
+    }
+}
+
+TEST_F(HostDisplay, WindowPointsMapToTheFramePixelUnderThem) {
+    struct Case {
+        i32 w, h;
+        bool full;
+        i32 wx, wy, fx, fy;
+    };
+    // Headless full screen is 1024 x 768.
+    const Case cases[] = {
+        {640, 480, false, 80, 60, 0, 0},         // the frame's corner in the 800 x 600 client
+        {640, 480, false, 719, 539, 639, 479},
+        {640, 480, false, 10, 10, 0, 0},         // on the border: held to the frame
+        {640, 480, false, 790, 590, 639, 479},
+        {800, 600, false, 400, 300, 400, 300},
+        {800, 600, true, 512, 384, 400, 300},    // scaled by 1.28
+        {800, 600, true, 1023, 767, 799, 599},
+        {800, 600, true, 0, 0, 0, 0},
+        {800, 600, true, 2, 2, 1, 1},
+        {640, 480, true, 512, 384, 320, 240},    // scaled by 1.6
+        {640, 480, true, 1, 1, 0, 0},
+        {640, 480, true, 2, 2, 1, 1},
+        {1280, 960, true, 512, 384, 640, 480},   // scaled by 0.8
+        {1280, 960, true, 1023, 767, 1279, 959},  // the far edge stays reachable
+        {1280, 960, true, 2, 2, 3, 3},
+        {1024, 768, true, 300, 200, 300, 200},
+        {1280, 960, false, 1023, 767, 1279, 959},
+    };
+    for (const Case& c : cases) {
+        open(c.w, c.h, c.full);
+        i32 x = c.wx, y = c.wy;
+        host_display_window_to_frame(&x, &y);
+        EXPECT_EQ(x, c.fx) << c.w << (c.full ? " full " : " windowed ") << c.wx << "," << c.wy;
+        EXPECT_EQ(y, c.fy) << c.w << (c.full ? " full " : " windowed ") << c.wx << "," << c.wy;
+    }
+}
+
+TEST_F(HostDisplay, FramePointsGoBackToWindowPointsThatMapToThem) {
+    // Exact wherever a frame pixel has window pixels of its own; scaled down
+    // (1280 x 960 on the headless 1024 x 768 desktop) within one pixel.
+    for (bool full : {false, true}) {
+        for (const ModeCase& m : game_modes) {
+            open(m.width, m.height, full);
+            const i32 slack = m.width > 1024 ? 1 : 0;
+            for (i32 fy = 0; fy < m.height; fy += 37) {
+                for (i32 fx = 0; fx < m.width; fx += 29) {
+                    i32 x = fx, y = fy;
+                    host_display_frame_to_window(&x, &y);
+                    host_display_window_to_frame(&x, &y);
+                    ASSERT_LE(std::abs(x - fx), slack) << m.width << (full ? " full" : " windowed");
+                    ASSERT_LE(std::abs(y - fy), slack) << m.width << (full ? " full" : " windowed");
+                }
+            }
+        }
+    }
+}
+
+TEST_F(HostDisplay, MovingThePointerToWhereItIsLeavesItThere) {
+    // Scaled up, several window pixels show one frame pixel; sending the
+    // pointer to its own frame pixel must not snap it to another of them.
+    open(800, 600, true);
+    i32 x = 515, y = 387;
+    host_display_window_to_frame(&x, &y);
+    host_display_frame_to_window(&x, &y);
+    EXPECT_EQ(x, 515);
+    EXPECT_EQ(y, 387);
+}
+
+TEST_F(HostDisplay, MouseMessagesCarryFramePixels) {
+    struct Case {
+        i32 w, h;
+        bool full;
+        i32 wx, wy, fx, fy;
+    };
+    const Case cases[] = {
+        {640, 480, false, 400, 300, 320, 240},
+        {800, 600, true, 512, 384, 400, 300},
+        {1280, 960, true, 1000, 700, 1250, 875},
+    };
+    for (const Case& c : cases) {
+        open(c.w, c.h, c.full);
+        inject_mouse_move(c.wx, c.wy);
+        inject_mouse_button(HOST_BUTTON_LEFT, true);
+        plat_pump_frame();
+        EXPECT_EQ(mouse_x, c.fx) << c.w;
+        EXPECT_EQ(mouse_y, c.fy) << c.w;
+        EXPECT_EQ(mouse_buttons_pressed, MOUSE_LEFT);
+        inject_mouse_button(HOST_BUTTON_LEFT, false);
+        plat_pump_frame();
+        plat_pump_frame();
+    }
+    // With the display gone, window pixels are passed on as they are.
+    host_display_release();
+    inject_mouse_move(400, 300);
+    plat_pump_frame();
+    EXPECT_EQ(mouse_x, 400);
+    EXPECT_EQ(mouse_y, 300);
+}
+
+}  // namespace
