@@ -1,0 +1,85 @@
+// Presenting a 1280 x 960 frame (the largest mission mode) full screen,
+// measured against copying the same bytes with memcpy in the same run. The
+// counter "x_memcpy" is how many memcpys of the frame one present costs.
+// Runs on the headless video driver unless another one is asked for.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/display.h"
+#include "host/window.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+constexpr i32 WIDTH = 1280;
+constexpr i32 HEIGHT = 960;
+
+std::vector<u16> make_frame() {
+    std::vector<u16> f(static_cast<std::size_t>(WIDTH) * HEIGHT);
+    for (std::size_t i = 0; i < f.size(); ++i) f[i] = static_cast<u16>((i * 2654435761u) >> 17);
+    return f;
+}
+
+const std::vector<u16>& frame() {
+    static const std::vector<u16> f = make_frame();
+    return f;
+}
+
+double memcpy_ns(const std::vector<u16>& src) {
+    std::vector<u16> dst(src.size());
+    constexpr int REPS = 200;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < REPS; ++i) {
+        std::memcpy(dst.data(), src.data(), src.size() * 2);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / REPS;
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+    const auto& src = frame();
+    std::vector<u16> dst(src.size());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size() * 2);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<i64>(state.iterations()) * static_cast<i64>(src.size() * 2));
+}
+
+void BM_PresentFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    HostWindowSpec spec{};
+    spec.title = "present";
+    spec.width = 800;
+    spec.height = 600;
+    HostWindow* window = host_window_create(spec);
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    if (host_display_open(window, {WIDTH, HEIGHT, true, 800, 600}) != HOST_DISPLAY_OK) {
+        host_window_destroy(window);
+        state.SkipWithError("no full-screen display");
+        return;
+    }
+    const auto& src = frame();
+    const double reference = memcpy_ns(src);
+    const auto t0 = Clock::now();
+    for (auto _ : state)
+        if (!host_display_present(src.data(), WIDTH, HEIGHT)) state.SkipWithError("present refused");
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
+                      static_cast<double>(state.iterations());
+    state.counters["x_memcpy"] = ns / reference;
+    state.SetBytesProcessed(static_cast<i64>(state.iterations()) * static_cast<i64>(src.size() * 2));
+    host_window_destroy(window);
+}
+}  // namespace
+
+BENCHMARK(BM_MemcpyFrame);
+BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMillisecond);
