@@ -73,7 +73,7 @@ HostRect window_layout() {
 
 // Windowed: the least client area, grown to hold the frame but not past the
 // desktop (a frame larger than that is scaled down to fit).
-void size_window_client(const HostDisplayMode& mode) {
+void size_window_client(const HostDisplayMode& mode, bool recentre) {
     i32 w = std::max(mode.client_width, mode.width);
     i32 h = std::max(mode.client_height, mode.height);
     SDL_Rect usable{};
@@ -84,7 +84,7 @@ void size_window_client(const HostDisplayMode& mode) {
     }
     i32 cw = 0, ch = 0;
     SDL_GetWindowSize(presenter.sdl, &cw, &ch);
-    if (cw != w || ch != h) {
+    if (cw != w || ch != h || recentre) {
         SDL_SetWindowSize(presenter.sdl, w, h);
         SDL_SetWindowPosition(presenter.sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)),
                               SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)));
@@ -124,11 +124,12 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
     presenter.window = window;
     presenter.sdl = sdl;
 
+    const bool was_full_screen = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0;
     if (mode.full_screen) {
         if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return HOST_DISPLAY_NO_FULL_SCREEN;
     } else {
         SDL_SetWindowFullscreen(sdl, 0);
-        size_window_client(mode);
+        size_window_client(mode, was_full_screen);
     }
     SDL_ShowWindow(sdl);
 

@@ -1,7 +1,6 @@
 #include "platform/display.h"
 
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 
 #include "host/clock.h"
@@ -35,9 +34,6 @@ i32 frame_triangle_count = 0;
 i32 display_blit_time = 0;
 i32 blits_per_second = 0;
 char display_error_text[DISPLAY_ERROR_TEXT_SIZE];
-
-// The blitters own the draw target; this stands in until they are built in.
-[[gnu::weak]] DrawTarget draw_target;
 
 namespace {
 
