@@ -121,14 +121,16 @@ TEST_F(HostDisplay, WindowGrowsForLargerFramesAndShrinksBack) {
     }
 }
 
+// A window point in a mode and the frame pixel it must land on.
+struct PointCase {
+    i32 w, h;
+    bool full;
+    i32 wx, wy, fx, fy;
+};
+
 TEST_F(HostDisplay, WindowPointsMapToTheFramePixelUnderThem) {
-    struct Case {
-        i32 w, h;
-        bool full;
-        i32 wx, wy, fx, fy;
-    };
     // Headless full screen is 1024 x 768.
-    const Case cases[] = {
+    const PointCase cases[] = {
         {640, 480, false, 80, 60, 0, 0},         // the frame's corner in the 800 x 600 client
         {640, 480, false, 719, 539, 639, 479},
         {640, 480, false, 10, 10, 0, 0},         // on the border: held to the frame
@@ -147,7 +149,7 @@ TEST_F(HostDisplay, WindowPointsMapToTheFramePixelUnderThem) {
         {1024, 768, true, 300, 200, 300, 200},
         {1280, 960, false, 1023, 767, 1279, 959},
     };
-    for (const Case& c : cases) {
+    for (const PointCase& c : cases) {
         open(c.w, c.h, c.full);
         i32 x = c.wx, y = c.wy;
         host_display_window_to_frame(&x, &y);
@@ -188,17 +190,12 @@ TEST_F(HostDisplay, MovingThePointerToWhereItIsLeavesItThere) {
 }
 
 TEST_F(HostDisplay, MouseMessagesCarryFramePixels) {
-    struct Case {
-        i32 w, h;
-        bool full;
-        i32 wx, wy, fx, fy;
-    };
-    const Case cases[] = {
+    const PointCase cases[] = {
         {640, 480, false, 400, 300, 320, 240},
         {800, 600, true, 512, 384, 400, 300},
         {1280, 960, true, 1000, 700, 1250, 875},
     };
-    for (const Case& c : cases) {
+    for (const PointCase& c : cases) {
         open(c.w, c.h, c.full);
         inject_mouse_move(c.wx, c.wy);
         inject_mouse_button(HOST_BUTTON_LEFT, true);
