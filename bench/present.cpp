@@ -31,7 +31,8 @@ const std::vector<u16>& frame() {
 
 double memcpy_ns(const std::vector<u16>& src) {
     std::vector<u16> dst(src.size());
-    constexpr int REPS = 200;
+    std::memcpy(dst.data(), src.data(), src.size() * 2);  // pages touched before timing
+    constexpr int REPS = 2000;
     const auto t0 = Clock::now();
     for (int i = 0; i < REPS; ++i) {
         std::memcpy(dst.data(), src.data(), src.size() * 2);
@@ -54,7 +55,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
 
 void BM_PresentFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    HostWindowSpec spec{};
+    HostWindowDesc spec{};
     spec.title = "present";
     spec.width = 800;
     spec.height = 600;
