@@ -9,43 +9,25 @@
 
 #include "media/sound_fx_support.h"
 #include "platform/files.h"
+#include "support/harness.h"
 
 using namespace sound_fx_test;
 
 namespace {
 
-// The generator runs once; each test gets its own copy of what it wrote.
+// Each test gets its own copy of the demo data set.
 class DemoSounds : public SoundFolder {
 protected:
-    static void SetUpTestSuite() {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "dunmere-demo-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        demo_folder = pattern;
-        const std::string command = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo '" + demo_folder + "' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        std::filesystem::remove_all(demo_folder, ec);
-    }
     void SetUp() override {
         SoundFolder::SetUp();
-        ASSERT_FALSE(demo_folder.empty());
-        std::filesystem::copy(demo_folder + "/data", root() + "/data",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        host_files_forget_listings();
+        ASSERT_TRUE(copy_demo_data(root()));
         if (plat_data_file_size("data\\bigfile.dat") != 0) plat_load_archive("data\\bigfile.dat");
     }
     void TearDown() override {
         plat_reset_archive();
         SoundFolder::TearDown();
     }
-
-    static std::string demo_folder;
 };
-
-std::string DemoSounds::demo_folder;
 
 }  // namespace
 

@@ -137,6 +137,7 @@ struct ProgramRun : ::testing::Test {
 };
 
 TEST_F(ProgramRun, ClosingTheWindowShutsDownWithCodeOne) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));  // start-up loads the effect sounds
     setenv("DUNMERE_CLOSE_AFTER_PUMPS", "5", 1);
     const int code = exit_code_of([] { plat_win_main("dunmere2 -G1", SHOW_HIDDEN, NETWORK_START_MENU); });
     EXPECT_EQ(code, 1);

@@ -7,6 +7,7 @@
 
 #include "host/clock.h"
 #include "host/dialog.h"
+#include "host/files.h"
 #include "host/keys.h"
 #include "host/process.h"
 #include "host/window.h"
@@ -92,3 +93,40 @@ void inject_mouse_button(i32 host_button, bool down) { host_inject_mouse_button(
 void inject_mouse_wheel(i32 notches) { host_inject_mouse_wheel(notches); }
 void inject_close() { host_inject_close(); }
 void inject_focus(bool gained) { host_inject_focus(gained); }
+
+namespace {
+// The generator's output, written on first use and removed at exit.
+struct DemoDataCache {
+    std::string folder;
+    bool tried = false;
+    ~DemoDataCache() {
+        if (!folder.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    }
+};
+DemoDataCache demo_cache;
+}  // namespace
+
+bool copy_demo_data(const std::string& root) {
+    namespace fs = std::filesystem;
+    if (!demo_cache.tried) {
+        demo_cache.tried = true;
+        std::string pattern = (fs::temp_directory_path() / "dunmere-demo-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return false;
+        const std::string command = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo '" + pattern + "' >/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            std::error_code ec;
+            fs::remove_all(pattern, ec);
+            return false;
+        }
+        demo_cache.folder = pattern;
+    }
+    if (demo_cache.folder.empty()) return false;
+    std::error_code ec;
+    fs::copy(demo_cache.folder + "/data", root + "/data",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    host_files_forget_listings();
+    return !ec;
+}

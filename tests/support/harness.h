@@ -53,6 +53,11 @@ private:
     bool had_xdg_ = false;
 };
 
+// Copies the demo data set (written once per test program by the demo
+// generator) into the given data root, so a test can run the game on it.
+// Returns false when the generator could not be run.
+bool copy_demo_data(const std::string& root);
+
 // The fake clock for the guard's lifetime.
 class FakeClock {
 public:
