@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     const Step steps[] = {
         {"translation tables", demo_write_translation},
         {"sounds", demo_write_sounds},
+        {"packed video", demo_write_packed_video},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {
