@@ -73,6 +73,36 @@ bool stream_span(FILE* file, i64* start, i64* end) {
 
 bool read_exactly(FILE* file, void* out, u32 n) { return std::fread(out, 1, n, file) == n; }
 
+// Each slot's tile palette block is kept between frames (a fresh block of
+// this size per frame costs more than decoding it); the unpacker clears what
+// it does not write, so skipped bytes read as they would in a new block.
+u16* tile_palette_blocks[2];
+u32 tile_palette_block_sizes[2];
+
+u16* palette_block(i32 slot, u32 bytes) {
+    if (bytes > tile_palette_block_sizes[slot]) {
+        plat_free_ptr(tile_palette_blocks[slot]);
+        tile_palette_blocks[slot] = static_cast<u16*>(plat_alloc(static_cast<i32>(bytes)));
+        tile_palette_block_sizes[slot] = bytes;
+    }
+    return tile_palette_blocks[slot];
+}
+
+// Colours of the pixels x..x_end-1 of a row: the plane's high nibble is the
+// even pixel.
+void tile_row(u16* out, const u8* row, u32 x, u32 x_end, const u16* colours) {
+    if (x & 1) {
+        out[x] = colours[row[x >> 1] & 15];
+        ++x;
+    }
+    for (; x + 1 < x_end; x += 2) {
+        const u32 b = row[x >> 1];
+        out[x] = colours[b >> 4];
+        out[x + 1] = colours[b & 15];
+    }
+    if (x < x_end) out[x] = colours[row[x >> 1] >> 4];
+}
+
 } // namespace
 
 // --- Header ----------------------------------------------------------------
@@ -98,6 +128,8 @@ void vid_free_tile_plane(i32 slot) {
     if (slot < 0 || slot > 1) return;
     plat_free_ptr(video_tile_planes[slot]);
     video_tile_plane_sizes[slot] = 0;
+    plat_free_ptr(tile_palette_blocks[slot]);
+    tile_palette_block_sizes[slot] = 0;
 }
 
 // --- Palette codec -----------------------------------------------------------
@@ -182,9 +214,14 @@ i32 vid_unpack_co2_frame(const u8* data, u32 size, u16* pixels, i32 pixel_count,
 
 // --- Tile codec --------------------------------------------------------------
 
-u32 vid_lz_unpack(const u8* source, u32 source_size, u8* destination, u32 limit, u32 capacity) {
+namespace {
+
+// The unpacker; with fresh set the destination holds nothing yet and the
+// bytes the codes skip are cleared, as in a new block (the caller clears
+// what they never reach: pos ends where the codes stopped).
+u32 lz_unpack(const u8* source, u32 source_size, u8* destination, u32 limit, u32 capacity, bool fresh, u64& pos) {
     if (capacity > limit) capacity = limit;
-    u64 pos = 0;
+    pos = 0;
     u32 at = 0;
     while (at < source_size) {
         const u32 b = source[at];
@@ -207,7 +244,11 @@ u32 vid_lz_unpack(const u8* source, u32 source_size, u8* destination, u32 limit,
         } else if (b == 126) {
             if (left < 3) return at;
             const u32 count = get_u16(source + at + 1);
-            if (pos + count <= limit) pos += count;
+            if (pos + count <= limit) {
+                const u64 end = pos + count < capacity ? pos + count : capacity;
+                if (fresh && pos < end) std::memset(destination + pos, 0, end - pos);
+                pos += count;
+            }
             at += 3;
         } else if (b == 127) {
             if (left < 4) return at;
@@ -227,9 +268,16 @@ u32 vid_lz_unpack(const u8* source, u32 source_size, u8* destination, u32 limit,
                 const u64 end = pos + count < capacity ? pos + count : capacity;
                 if (offset >= count) {
                     if (end > pos) std::memmove(destination + pos, destination + pos - offset, end - pos);
-                } else {
-                    // One byte at a time: a short offset repeats its pattern.
-                    for (u64 i = pos; i < end; ++i) destination[i] = destination[i - offset];
+                } else if (offset) {
+                    // The codes mean one byte at a time, so a short offset
+                    // repeats its pattern; copying whole periods from the
+                    // pattern's start gives the same bytes.
+                    const u64 from = pos - offset;
+                    for (u64 i = pos; i < end;) {
+                        const u64 n = end - i < i - from ? end - i : i - from;
+                        std::memcpy(destination + i, destination + from, n);
+                        i += n;
+                    }
                 }
                 pos += count;
             }
@@ -237,6 +285,13 @@ u32 vid_lz_unpack(const u8* source, u32 source_size, u8* destination, u32 limit,
         }
     }
     return at;
+}
+
+} // namespace
+
+u32 vid_lz_unpack(const u8* source, u32 source_size, u8* destination, u32 limit, u32 capacity) {
+    u64 pos = 0;
+    return lz_unpack(source, source_size, destination, limit, capacity, false, pos);
 }
 
 i32 vid_unpack_tile_frame(const u8* data, u32 size, u16* pixels, i32 width, i32 height, i32 slot) {
@@ -272,9 +327,13 @@ i32 vid_unpack_tile_frame(const u8* data, u32 size, u16* pixels, i32 width, i32 
     }
     u8* plane = video_tile_planes[slot];
 
-    u16* palette = palette_room ? static_cast<u16*>(plat_alloc(static_cast<i32>(palette_room))) : nullptr;
-    if (palette) vid_lz_unpack(packed_palette, plane_at, reinterpret_cast<u8*>(palette), palette_bytes,
-                               static_cast<u32>(palette_room));
+    u16* palette = palette_room ? palette_block(slot, static_cast<u32>(palette_room)) : nullptr;
+    if (palette) {
+        u64 end = 0;
+        lz_unpack(packed_palette, plane_at, reinterpret_cast<u8*>(palette), palette_bytes,
+                  static_cast<u32>(palette_room), true, end);
+        if (end < palette_room) std::memset(reinterpret_cast<u8*>(palette) + end, 0, palette_room - end);
+    }
     if (plane) vid_lz_unpack(packed_plane, packed_size - plane_at, plane, plane_bytes, plane_bytes);
 
     const u64 entries = palette_room / 2;
@@ -288,8 +347,7 @@ i32 vid_unpack_tile_frame(const u8* data, u32 size, u16* pixels, i32 width, i32 
                 const u64 base = (static_cast<u64>(ty) * tiles_per_row + tx) * colours;
                 const u32 x_end = (tx + 1) * tile < w ? (tx + 1) * tile : w;
                 if (base + 16 <= entries) {
-                    const u16* own = palette + base;
-                    for (u32 x = tx * tile; x < x_end; ++x) out[x] = own[(row[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
+                    tile_row(out, row, tx * tile, x_end, palette + base);
                     continue;
                 }
                 for (u32 x = tx * tile; x < x_end; ++x) {
@@ -304,7 +362,6 @@ i32 vid_unpack_tile_frame(const u8* data, u32 size, u16* pixels, i32 width, i32 
             }
         }
     }
-    plat_free_ptr(palette);
     return ok;
 }
 

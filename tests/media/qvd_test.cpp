@@ -270,6 +270,15 @@ TEST(QvdTileFrames, TilesTakeTheirOwnColoursAndSkippedIndexesStay) {
     const Bytes recolour = tile_frame(4, 2, 2, 2, 8, 4, lz_words({5, 6, 7, 8}), {126, 4, 0, 128, 0});
     ASSERT_EQ(decode_tile(recolour, &px, 4, 2), 1);
     EXPECT_EQ(px, (Pixels{5, 6, 8, 7, 6, 6, 7, 7}));
+    // The palette block is new every frame: what its codes skip or never
+    // reach is 0, not the last frame's colours.
+    Bytes partial;
+    vid_put_lz_skip(&partial, 2);
+    const Bytes six = lz_words({6});
+    partial.insert(partial.end(), six.begin(), six.end());
+    ASSERT_EQ(decode_tile(tile_frame(4, 2, 2, 2, 8, 4, partial, {128, 0}), &px, 4, 2), 1);
+    EXPECT_EQ(px, (Pixels{0, 6, 0, 0, 6, 6, 0, 0}));
+    ASSERT_EQ(decode_tile(recolour, &px, 4, 2), 1);
     // Each slot keeps its own plane.
     Pixels other(8, 0);
     ASSERT_EQ(decode_tile(recolour, &other, 4, 2, 1), 1);
