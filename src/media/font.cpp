@@ -11,3 +11,4 @@ void img_get_font_state(i32* slot, i32* r, i32* g, i32* b, i32* line_height) {
     if (line_height) *line_height = 0;
 }
 i32 img_draw_text(const char*, i32, i32) { return 0; }
+i32 img_text_width(const char*) { return 0; }

@@ -9,3 +9,5 @@ void img_select_font(i32 slot, i32 r, i32 g, i32 b);
 void img_get_font_state(i32* slot, i32* r, i32* g, i32* b, i32* line_height);
 // Draws a text with its baseline at y; returns the width drawn.
 i32 img_draw_text(const char* text, i32 x, i32 y);
+// Width of the widest line of a text in the current font.
+i32 img_text_width(const char* text);
