@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         {"translation tables", demo_write_translation},
         {"sounds", demo_write_sounds},
         {"packed video", demo_write_packed_video},
+        {"cursors, loading screens and sprites", demo_write_cursors},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {
