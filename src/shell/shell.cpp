@@ -12,6 +12,7 @@
 #include "media/image.h"
 #include "media/sound.h"
 #include "media/sound_fx.h"
+#include "media/sprite.h"
 #include "media/stream.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -70,13 +71,24 @@ void shell_run_game() {
     snd_create_stream_buffers(0, SND_DEFAULT_STREAM_RATE, 0);
     Image ramp{}, disc{};
     make_test_images(&ramp, &disc);
+    // The demo's animations: packed, alpha and palettised sprite files.
+    const char* anims[] = {"data\\anims\\blast.spr", "data\\anims\\smoke.spr", "data\\anims\\glow.spr"};
+    const i32 modes[] = {0, 2, 1};
+    Image sprites[3] = {};
+    for (i32 i = 0; i < 3; ++i)
+        if (plat_data_file_size(anims[i])) img_load_sprite(anims[i], &sprites[i], 0, modes[i]);
+    img_sprite_keyed = 1;
     for (u32 frame = 0;; ++frame) {
+        // The animated cursor: brackets, a target while the left button is held.
+        plat_pump_with_cursor(mouse_buttons_held & MOUSE_LEFT ? 5 : 4);
         plat_pump_frame();
         // Until the menu pages exist: the credits music plays and a click is heard.
         snd_play_file_on_stream("data\\sounds\\credits.vag", 0);
         if (mouse_buttons_pressed & MOUSE_LEFT) snd_play(SFX_BUTTON, sound_effect_level, sound_effect_level);
         snd_service();
         draw_test_picture(&ramp, &disc, frame);
+        for (i32 i = 0; i < 3; ++i)
+            img_draw_sprite_frame_simple(&sprites[i], 250 + 150 * i, 450, static_cast<i32>(frame / 4), 2.0f, modes[i]);
         plat_present_frame();
         host_sleep_ms(frame_ms);
     }
