@@ -144,9 +144,10 @@ Canvas loading_picture(i32 w, i32 h) {
     return c;
 }
 
-// Diagonal hazard bands: their movement shows the load goes on.
+// Diagonal hazard bands: their movement shows the load goes on. Two copies
+// side by side must span the widest screen.
 Canvas strip_picture() {
-    Canvas c(192, 24, 0);
+    Canvas c(1024, 24, 0);
     c.each([](i32 x, i32 y, u16& p) { p = ((x + y) / 12) % 2 ? img_pixel(28, 20, 2) : img_pixel(6, 5, 2); });
     return c;
 }

@@ -106,7 +106,8 @@ void show(const char* message, const StripPace& pace) {
     snd_service();
     page_menu_music_stop();
 
-    const i32 tag = plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    const i32 tag = plat_get_alloc_tag();
+    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
     const i32 cursor_on = software_cursor_on;
     plat_enable_software_cursor(0);
 

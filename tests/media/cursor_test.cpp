@@ -87,7 +87,12 @@ struct Cursor : ::testing::Test {
 TEST_F(Cursor, KindsLoadFromTheTableAndMissingFilesLeaveEmptySlots) {
     write_kind(folder, "cursor", {{8, 0x03E0}});
     write_kind(folder, "select", {{8, 0x0011}, {8, 0x0022}, {8, 0x0033}});
+    // Cursors outlive screens: a screen's tag neither takes them nor is lost.
+    plat_set_alloc_tag(ALLOC_TAG_SHELL);
     plat_load_cursors();
+    EXPECT_EQ(plat_get_alloc_tag(), ALLOC_TAG_SHELL);
+    plat_free_tagged(ALLOC_TAG_SHELL);
+    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
     const struct {
         i32 kind;
         i32 frames;
@@ -99,6 +104,8 @@ TEST_F(Cursor, KindsLoadFromTheTableAndMissingFilesLeaveEmptySlots) {
         EXPECT_EQ(k.frames[0].image.pixels != nullptr, c.loaded) << c.kind;
         EXPECT_EQ(k.saved_background.image.pixels != nullptr, c.loaded) << c.kind;
     }
+    current_cursor_kind = 4;
+    EXPECT_EQ(draw_and_restore(32, 32), 0x0011);
     // A kind with no files draws nothing and saves nothing.
     current_cursor_kind = 5;
     draw_and_restore(32, 32);
