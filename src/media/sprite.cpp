@@ -1,6 +1,7 @@
 // Sprite files: reading, checking, drawing, alpha conversion and camouflage.
 #include "media/sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -185,10 +186,31 @@ bool tint_colour(const ImageRecord* pair, u16* t) {
     return true;
 }
 
+// Offsets of the distinct frames, in file order.
+std::vector<u32> distinct_offsets(const u8* file, u32 count) {
+    std::vector<u32> offsets(count);
+    for (u32 i = 0; i < count; ++i) offsets[i] = read_u32(file + 4 + 4 * i);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    return offsets;
+}
+
+// Palettes are tinted in place, so a palettised file's frames may share an
+// offset (one frame shown twice) but must not overlap each other or the
+// offset table: tinting one would change another's sizes.
+bool palettised_frames_apart(const u8* file, u32 count) {
+    u64 end = 4 + 4 * static_cast<u64>(count);
+    for (u32 offset : distinct_offsets(file, count)) {
+        if (offset < end) return false;
+        const u64 pixels = static_cast<u64>(read_u32(file + offset)) * read_u32(file + offset + 4);
+        end = offset + SPRITE_FRAME_HEADER_SIZE + 2 + 2 * static_cast<u64>(read_u16(file + offset + 8)) + 2 * pixels;
+    }
+    return true;
+}
+
 void tint_palettes(u8* sprite, u16 t) {
-    const u32 count = img_sprite_frame_count(sprite);
-    for (u32 i = 0; i < count; ++i) {
-        u8* palette = const_cast<u8*>(frame_at(sprite, i).data);
+    for (u32 offset : distinct_offsets(sprite, img_sprite_frame_count(sprite))) {
+        u8* palette = sprite + offset + SPRITE_FRAME_HEADER_SIZE;
         const u32 n = read_u16(palette);
         for (u32 k = 0; k < n; ++k) {
             u8* p = palette + 2 + 2 * k;
@@ -261,7 +283,7 @@ i32 img_check_sprite(const u8* file, u32 size) {
             return 0;
         }
     }
-    return 1;
+    return (header & SPRITE_PALETTISED) ? palettised_frames_apart(file, static_cast<u32>(count)) : 1;
 }
 
 void img_load_sprite(const char* path, Image* image, i32 as_textures, i32 mode) {

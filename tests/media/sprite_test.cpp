@@ -163,7 +163,23 @@ TEST(SpriteCheck, AcceptsEveryKindAndRefusesDamagedFiles) {
          }(), 0},
         {"alpha values cut short", hand_file(SPRITE_PALETTISED | 1, {palettised_frame(2, 1, {1}, {0, 0}, {31})}), 0},
     };
+    // Palettes are tinted in place: palettised frames may share an offset but
+    // must not overlap each other or the offset table.
+    Bytes shared = hand_file(SPRITE_PALETTISED | 2, {palettised_frame(1, 1, {0x7FFF}, {0}, {31}), Bytes{}});
+    set32(shared, 8, 12);
+    Bytes overlapping = hand_file(SPRITE_PALETTISED | 2, {palettised_frame(1, 1, {0x7FFF}, {0}, {31}),
+                                                          palettised_frame(1, 1, {0x7FFF}, {0}, {31})});
+    set32(overlapping, 8, 14);
+    Bytes over_table = hand_file(SPRITE_PALETTISED | 2, {palettised_frame(1, 1, {0x7FFF}, {0}, {31}), Bytes{}});
+    set32(over_table, 8, 4);
+    const struct {
+        const char* what;
+        Bytes file;
+        i32 sound;
+    } layouts[] = {{"shared offset", shared, 1}, {"overlapping", overlapping, 0}, {"over the table", over_table, 0}};
     for (const auto& c : cases)
+        EXPECT_EQ(img_check_sprite(c.file.data(), static_cast<u32>(c.file.size())), c.sound) << c.what;
+    for (const auto& c : layouts)
         EXPECT_EQ(img_check_sprite(c.file.data(), static_cast<u32>(c.file.size())), c.sound) << c.what;
     EXPECT_EQ(img_check_sprite(nullptr, 8), 0);
 }
@@ -381,6 +397,14 @@ TEST(SpriteTint, PalettesOfPalettisedFiles) {
         img_draw_sprite_frame_simple(&s.image, 1, 1, f, 1.0f, 0);
         EXPECT_EQ(tg.at(1, 1), img_camouflage_tint(c, t));
     }
+    // A frame shown twice is tinted once.
+    Bytes twice = hand_file(SPRITE_PALETTISED | 2, {palettised_frame(1, 1, {c}, {0}, {31}), Bytes{}});
+    set32(twice, 8, 12);
+    Sprite shared(twice);
+    img_tint_sprite(const_cast<u8*>(shared.bytes()), &colour);
+    Target tg(0, 2, 2);
+    img_draw_sprite_frame_simple(&shared.image, 1, 1, 1, 1.0f, 0);
+    EXPECT_EQ(tg.at(1, 1), img_camouflage_tint(c, t));
     // Without a colour nothing changes.
     ImageRecord no_pair[2] = {};
     EXPECT_EQ(img_recolour_sprite(const_cast<u8*>(s.bytes()), no_pair, 2), s.bytes());
