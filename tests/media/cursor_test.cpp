@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/display.h"
 #include "media/draw_target.h"
 #include "platform/display.h"
@@ -208,12 +209,14 @@ TEST(CursorPresent, TheFrameIsUnchangedAfterAPresentAndTheScreenShowsTheCursor) 
     u16* f = plat_get_frame_buffer(&w, &h);
     for (i32 i = 0; i < w * h; ++i) f[i] = static_cast<u16>((i * 41) & 0x7FFF);
     const std::vector<u16> before(f, f + w * h);
-    for (i32 i = 0; i < 3; ++i) {
+    cursor_last_step_ms = host_tick_ms();
+    const u16 pictures[] = {0x03E0, 0x03E0, 0x001F, 0x7C00};  // each step follows the draw
+    for (i32 i = 0; i < 4; ++i) {
         plat_present_frame();
         EXPECT_EQ(std::vector<u16>(f, f + w * h), before);
         std::vector<u16> shown(static_cast<size_t>(w) * h);
         ASSERT_TRUE(host_display_read_back(shown.data(), w, h));
-        EXPECT_EQ(shown[300 * 800 + 400] & 0x7FFF, (std::vector<u16>{0x03E0, 0x001F, 0x7C00}[i])) << i;
+        EXPECT_EQ(shown[300 * 800 + 400] & 0x7FFF, pictures[i]) << i;
         EXPECT_EQ(shown[0] & 0x7FFF, before[0]);
         clock.advance(CURSOR_FRAME_MS);
     }
