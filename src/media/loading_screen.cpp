@@ -7,6 +7,7 @@
 #include "media/blit.h"
 #include "media/cursor.h"
 #include "media/font.h"
+#include "media/sound_fx.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -14,18 +15,16 @@
 
 LoadingScreen loading_screen;
 
-// What the loading screen asks of the sound system, the network game, the
-// simulation and the menus. These stand in until those are built in (the
-// real definitions take over at link time).
+// What the loading screen asks of the network game, the simulation and the
+// menus. These stand in until those are built in (the real definitions take
+// over at link time).
 extern i32 net_state;
 extern i32 simulation_tick;
 void net_send_tick_report(i32 tick);
-void snd_service();
 void page_menu_music_stop();
 [[gnu::weak]] i32 net_state = 0;
 [[gnu::weak]] i32 simulation_tick = 0;
 [[gnu::weak]] void net_send_tick_report(i32) {}
-[[gnu::weak]] void snd_service() {}
 [[gnu::weak]] void page_menu_music_stop() {}
 
 namespace {
