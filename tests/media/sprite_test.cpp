@@ -52,13 +52,8 @@ Bytes plain_frame(u32 w, u32 h, const std::vector<u16>& pixels) {
     return b;
 }
 
-Bytes packed_frame(u32 w, u32 h, const std::vector<u16>& words) {
-    Bytes b;
-    put32(b, w);
-    put32(b, h);
-    for (u16 p : words) put16(b, p);
-    return b;
-}
+// A packed frame is laid out as a plain one: the stream's words follow the size.
+Bytes packed_frame(u32 w, u32 h, const std::vector<u16>& stream) { return plain_frame(w, h, stream); }
 
 Bytes palettised_frame(u32 w, u32 h, const std::vector<u16>& palette, const std::vector<u8>& indices,
                        const std::vector<u8>& alpha) {
