@@ -335,7 +335,8 @@ void img_load_sprite_plain(const char* path, Image* image) { img_load_sprite(pat
 
 i32 img_draw_sprite_frame(Image* image, i32 x, i32 y, i32 frame, f32 scale, i32 mode, i32 texture_id) {
     if (hardware_3d_on && texture_id != 0 && mode >= 0) return draw_texture_frame(x, y, frame, scale, mode, texture_id);
-    if (!image || !image->pixels) return 1;
+    // A sprite made into textures keeps only its frame count in memory.
+    if (!image || !image->pixels || image->texture_id != 0) return 1;
     const u8* sprite = reinterpret_cast<const u8*>(image->pixels);
     const u32 header = read_u32(sprite);
     const u32 count = header & SPRITE_FRAME_COUNT_MASK;

@@ -408,12 +408,30 @@ TEST(SpriteTint, PalettesOfPalettisedFiles) {
 struct SpriteFiles : ::testing::Test {
     TempFolder folder;
     ExitGuard exits;
+    std::vector<u16> camouflage;
     void TearDown() override {
         current_cammo_slot = -1;
         cammo_image_table[0][0].image = Image{};
     }
-    void write(const std::string& name, const Bytes& b) {
-        folder.write(name, std::string(b.begin(), b.end()));
+    void write(const std::string& name, const Bytes& b) { folder.write(name, std::string(b.begin(), b.end())); }
+    void select_camouflage(u16 t) {
+        camouflage = {0, t};
+        cammo_image_table[0][0].image = {camouflage.data(), 2, 1, 0, 0, 0, 0};
+        current_cammo_slot = 0;
+    }
+    // Loads with load_mode and returns what each frame draws (1 x 1 frames).
+    std::vector<u16> drawn(const char* path, i32 load_mode, i32 draw_mode) {
+        Image image{};
+        img_load_sprite(path, &image, 0, load_mode);
+        std::vector<u16> out;
+        const u32 count = img_sprite_frame_count(reinterpret_cast<const u8*>(image.pixels));
+        for (u32 f = 0; f < count; ++f) {
+            Target t(0, 2, 2);
+            img_draw_sprite_frame_simple(&image, 1, 1, static_cast<i32>(f), 1.0f, draw_mode);
+            out.push_back(t.at(1, 1));
+        }
+        plat_free_ptr(image.pixels);
+        return out;
     }
 };
 
@@ -430,50 +448,20 @@ TEST_F(SpriteFiles, MissingFileIsFatalAndADamagedOneLeavesTheImageEmpty) {
 TEST_F(SpriteFiles, TheCompanionIsPreferredAndTintedByItsPalette) {
     write("data/anims/glow.spr", hand_file(1, {solid_frame(1, 1, 0x0011)}));
     write("data/anims/glow.S16", hand_file(SPRITE_PALETTISED | 1, {palettised_frame(1, 1, {0x0200}, {0}, {31})}));
-    Image image{};
-    img_load_sprite("data\\anims\\glow.spr", &image, 0, 2);
-    ASSERT_NE(image.pixels, nullptr);
-    {
-        Target t(0, 2, 2);
-        img_draw_sprite_frame_simple(&image, 1, 1, 0, 1.0f, 2);
-        EXPECT_EQ(t.at(1, 1), 0x0200);
-    }
-    plat_free_ptr(image.pixels);
-
-    Camouflage cam(img_pixel(31, 0, 0));
-    cammo_image_table[0][0].image = cam.pair[0].image;
-    current_cammo_slot = 0;
-    img_load_sprite("data\\anims\\glow.spr", &image, 0, 2);
-    Target t(0, 2, 2);
-    img_draw_sprite_frame_simple(&image, 1, 1, 0, 1.0f, 0);
-    EXPECT_EQ(t.at(1, 1), img_camouflage_tint(0x0200, img_pixel(31, 0, 0)));
-    plat_free_ptr(image.pixels);
+    EXPECT_EQ(drawn("data\\anims\\glow.spr", 2, 2), std::vector<u16>{0x0200});
+    select_camouflage(img_pixel(31, 0, 0));
+    EXPECT_EQ(drawn("data\\anims\\glow.spr", 2, 0), std::vector<u16>{img_camouflage_tint(0x0200, img_pixel(31, 0, 0))});
 }
 
 TEST_F(SpriteFiles, LoadConvertsAndTintsPlainFiles) {
-    write("data/anims/smoke.spr",
-          hand_file(2, {plain_frame(1, 1, {img_pixel(8, 16, 24)}), plain_frame(1, 1, {0x7FFF})}));
-    Image image{};
-    img_load_sprite("data\\anims\\smoke.spr", &image, 0, 2);
-    ASSERT_NE(image.pixels, nullptr);
-    EXPECT_EQ(img_sprite_frame_count(reinterpret_cast<const u8*>(image.pixels)), 1u);
-    {
-        Target t(0, 2, 2);
-        img_draw_sprite_frame_simple(&image, 1, 1, 0, 1.0f, 2);
-        EXPECT_EQ(t.at(1, 1), img_pixel(8, 16, 24));
-    }
-    plat_free_ptr(image.pixels);
-
-    Camouflage cam(img_pixel(0, 0, 31));
-    cammo_image_table[0][0].image = cam.pair[0].image;
-    current_cammo_slot = 0;
-    img_load_sprite("data\\anims\\smoke.spr", &image, 0, 0);
-    Target t(0, 2, 2);
-    img_draw_sprite_frame_simple(&image, 1, 1, 0, 1.0f, 0);
-    EXPECT_EQ(t.at(1, 1), img_camouflage_tint(img_pixel(8, 16, 24), img_pixel(0, 0, 31)));
-    img_draw_sprite_frame_simple(&image, 1, 1, 1, 1.0f, 0);  // the mask frame is left as it was
-    EXPECT_EQ(t.at(1, 1), 0x7FFF);
-    plat_free_ptr(image.pixels);
+    const u16 c = img_pixel(8, 16, 24);
+    write("data/anims/smoke.spr", hand_file(2, {plain_frame(1, 1, {c}), plain_frame(1, 1, {0x7FFF})}));
+    // Picture and mask make one alpha frame.
+    EXPECT_EQ(drawn("data\\anims\\smoke.spr", 2, 2), std::vector<u16>{c});
+    // Tinted on load: the picture frames, not the masks after them.
+    select_camouflage(img_pixel(0, 0, 31));
+    EXPECT_EQ(drawn("data\\anims\\smoke.spr", 0, 0),
+              (std::vector<u16>{img_camouflage_tint(c, img_pixel(0, 0, 31)), 0x7FFF}));
 }
 
 TEST(SpriteWriter, RunLengthStreamsUnpackToTheirPixels) {
