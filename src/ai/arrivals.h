@@ -1,0 +1,6 @@
+#pragma once
+// Production arrivals: the behaviours of this group, each an object process
+// (called once per step with the row; a negative result means it freed the row).
+#include "host/types.h"
+
+i32 ai_state_slide_to_point(i32 row);

@@ -1,0 +1,7 @@
+#pragma once
+// Auto-engage and re-targeting: the behaviours of this group, each an object process
+// (called once per step with the row; a negative result means it freed the row).
+#include "host/types.h"
+
+i32 ai_auto_engage(i32 row);
+i32 ai_auto_engage_2(i32 row);

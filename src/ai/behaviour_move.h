@@ -1,0 +1,14 @@
+#pragma once
+// Movement, pursuit and return to base: the behaviours of this group, each an object process
+// (called once per step with the row; a negative result means it freed the row).
+#include "host/types.h"
+
+i32 ai_state_move_to_target(i32 row);
+i32 ai_state_continue_motion(i32 row);
+i32 ai_state_go_to_location(i32 row);
+i32 ai_state_backup_first(i32 row);
+i32 ai_state_to_base(i32 row);
+i32 ai_state_to_base_2(i32 row);
+i32 ai_state_set_old_base(i32 row);
+i32 ai_state_stage_to_location(i32 row);
+i32 ai_move_to_point_step(i32 row);

@@ -1,0 +1,15 @@
+#include "ai/construction.h"
+
+// Placeholder: these behaviours are not written yet. Each one leaves its
+// object exactly as it is and lets it go on, so state codes that name them
+// load, save and travel unchanged in the meantime.
+
+i32 ai_state_do_nothing(i32 row) {
+    (void)row;
+    return 1;
+}
+
+i32 ai_state_build_building(i32 row) {
+    (void)row;
+    return 1;
+}

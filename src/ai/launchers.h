@@ -1,0 +1,6 @@
+#pragma once
+// Carriers, launchers and unit reactions: the behaviours of this group, each an object process
+// (called once per step with the row; a negative result means it freed the row).
+#include "host/types.h"
+
+i32 ai_spawn_launch_smoke(i32 row);

@@ -1,0 +1,9 @@
+#pragma once
+// Jamming, successors, wrecks and drones: the behaviours of this group, each an object process
+// (called once per step with the row; a negative result means it freed the row).
+#include "host/types.h"
+
+i32 ai_state_drone_spawner(i32 row);
+i32 ai_state_travel_at_target(i32 row);
+i32 ai_state_wreck(i32 row);
+i32 ai_state_attached_follow(i32 row);

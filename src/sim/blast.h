@@ -1,0 +1,8 @@
+#pragma once
+// Blast damage and destruction: the behaviours of this group, each an object process
+// (called once per step with the row; a negative result means it freed the row).
+#include "host/types.h"
+
+i32 wpn_state_burning_wreck(i32 row);
+i32 wpn_state_burning(i32 row);
+i32 wpn_state_death(i32 row);

@@ -1,0 +1,13 @@
+#pragma once
+// Weapons and firing: the behaviours of this group, each an object process
+// (called once per step with the row; a negative result means it freed the row).
+#include "host/types.h"
+
+i32 wpn_state_fire_ordnance(i32 row);
+i32 wpn_fire(i32 row);
+i32 wpn_next_order_from_list(i32 row);
+i32 wpn_state_drift_stop(i32 row);
+i32 wpn_state_fire_once(i32 row);
+
+// Spawns the FIRE_EFFECT of row's definition at a point.
+i32 wpn_spawn_fire_effect(i32 row, f32 x, f32 y);
