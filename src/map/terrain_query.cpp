@@ -1,0 +1,9 @@
+// Only the class-to-category table so far; the terrain queries come later.
+#include "map/terrain_query.h"
+
+const i32 terrain_category_table[TERRAIN_CLASS_COUNT] = {
+    TERRAIN_CAT_NONE,  TERRAIN_CAT_BLOCKED, TERRAIN_CAT_LAND,  TERRAIN_CAT_LAND,
+    TERRAIN_CAT_LAND,  TERRAIN_CAT_LAND,    TERRAIN_CAT_LAND,  TERRAIN_CAT_LAND,
+    TERRAIN_CAT_LAND,  TERRAIN_CAT_WATER,   TERRAIN_CAT_WATER, TERRAIN_CAT_WATER,
+    TERRAIN_CAT_WATER, TERRAIN_CAT_LAND,    TERRAIN_CAT_LAND,  TERRAIN_CAT_CLIFF,
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Per-object command scripts: compiled on an object's first scripted step and
+// run one step per simulation step after that.
+#include "host/types.h"
+
+// The row whose script is being compiled or run; the interpreter reads it.
+extern i32 current_script_object;
+
+// Compiles the object's command script into a script slot and sets its
+// compiled flag.
+void scr_compile_object_script(i32 row);
+// Runs one step of the object's compiled command script.
+void scr_run_object_script(i32 row);
