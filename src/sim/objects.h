@@ -1,0 +1,339 @@
+#pragma once
+// The object and placement tables: every thing in the world is one row of two
+// parallel fixed tables, the simulation state in object_table and where and how
+// it stands in placement_table. A row number indexes both. This module owns the
+// tables, their counts, the two ways rows are taken (appending while a mission
+// loads and in the editors, reusing free rows in play), object ids, the lookups
+// by id and the map's lodgement records.
+#include "ai/state_codes.h"
+#include "host/types.h"
+#include "media/image.h"
+
+constexpr i32 OBJ_TABLE_ROWS = 3096;
+// The lodgement file and the editors stop short of the table's end.
+constexpr i32 OBJ_LODGEMENT_LIMIT = 3094;
+
+// File images: a placement is a ".lod" record and both records are written
+// raw into saved games, so these sizes and the offsets in the codecs are fixed.
+constexpr i32 PLACEMENT_RECORD_SIZE = 44;
+constexpr i32 OBJECT_RECORD_SIZE = 1148;
+
+// A free row has this graphic word and this definition index.
+constexpr u32 GFX_FREE = 0xFFFFFFFFu;
+constexpr i32 DEF_NONE = -1;
+// Graphic words up to this value are map overlay indices (static objects).
+constexpr u32 GFX_OVERLAY_MAX = 0xFFFFu;
+
+// Placement side byte.
+constexpr u8 SIDE_BRIDGE = 0;  // a bridge with no process
+constexpr u8 SIDE_OWN = 1;     // this machine's army
+constexpr u8 SIDE_OTHER = 2;
+constexpr u8 SIDE_NEUTRAL = 3;  // effects, neutral and dead objects
+
+// Placement kind byte.
+constexpr u8 PLACE_KIND_OBJECT = 0;
+constexpr u8 PLACE_KIND_SMOKE = 2;
+constexpr u8 PLACE_KIND_GROUND = 11;
+constexpr u8 PLACE_KIND_LODGE_12 = 12;
+constexpr u8 PLACE_KIND_ANNOUNCED = 13;  // removal announced one by one on the network
+
+// Object flag word.
+constexpr u32 OBJF_SEEN = 0x1;
+constexpr u32 OBJF_SATELLITE = 0x2;
+constexpr u32 OBJF_ARMOR_3 = 0x40;
+constexpr u32 OBJF_SUBMERGED = 0x80;
+constexpr u32 OBJF_ANNOUNCE_REMOVAL = 0x800;
+constexpr u32 OBJF_COMMANDED = 0x10000;
+constexpr u32 OBJF_FADING_IN = 0x40000;
+constexpr u32 OBJF_NAVAL_BORDER = 0x400000;
+
+// Player blocks of a game started networked: owner k (1..4) reuses rows
+// 56 + 200k .. 255 + 200k, and nobody else allocates in 256..1055.
+constexpr i32 OBJ_BLOCK_FIRST = 256;
+constexpr i32 OBJ_BLOCK_END = 1056;  // one past the last block row
+constexpr i32 OBJ_BLOCK_ROWS = 200;
+constexpr i32 OBJ_MAX_OWNER = 4;
+
+// Object ids: a 24-bit serial with bit 23 set; in a network game bit 23 + owner
+// says which machine made it. 0 is none.
+constexpr u32 OBJ_ID_BASE = 0x800000u;
+constexpr u32 OBJ_ID_SERIAL_MASK = 0xFFFFFFu;
+
+constexpr i32 OBJ_PART_MAX = 4;
+constexpr i32 OBJ_ORDER_LIST_SIZE = 10;
+constexpr i32 OBJ_PASSENGER_MAX = 8;
+constexpr i32 OBJ_WEAPON_SLOTS = 5;
+
+struct PlacementRecord {
+    u32 graphic;  // GFX_* bits, an overlay index, or GFX_FREE
+    f32 x;
+    f32 y;
+    i16 roll;
+    i16 heading;  // 4096ths of a turn, 0 = +x, counter-clockwise with y up
+    i16 pitch;
+    i16 altitude;  // an aircraft at 10 or less stands on the ground
+    u8 side;
+    u8 lodge_byte_1;
+    u8 lodge_byte_2;
+    u8 kind;
+    i32 lodge_units;
+    i32 initial_state;  // state code the order list's 0 stands for
+    i32 lodge_time;
+    i32 object_id;  // for a lodgement record its key
+    i32 target_heading;
+};
+
+// In memory the three behaviours are functions and the two link slots point
+// into the definition; the file image holds state codes and link slot numbers
+// instead (object_codec). Bytes the record does not name yet are kept in the
+// gap arrays so that a saved record reads back byte for byte.
+struct ObjectRecord {
+    i32 def;  // -1: free row or part row
+    i32 owner;  // network player slot + 1 that created it; 0 none
+    i32 seq_def;
+    i32 drawn_x, drawn_y;
+    i32 drawn_heading, drawn_roll, drawn_pitch, drawn_altitude;
+    f32 vel_x, vel_y, vel_z;
+    f32 speed;
+    f32 max_speed;
+    f32 speed_step;
+    f32 base_speed;
+    f32 size, size_2, size_3, size_4;  // size: the object's radius
+    i32 state_counter;
+    i32 state_step;
+    i32 state_data_1, state_data_2, state_data_3;
+    i32 state_data_4;  // an aircraft's altitude goal
+    i32 frame;
+    f32 zoom;
+    i32 alias;
+    f32 fade;  // 0 = construction not complete
+    i32 part_count;
+    i32 army;
+    i32 part_rows[OBJ_PART_MAX];
+    i32 patrol_route;
+    i32 patrol_point;
+    i32 counted;
+    i32 part_index;  // part rows: 1-based
+    i32 parent_def;  // part rows: the owner's definition
+    ObjectProcess process;
+    ObjectProcess saved_process;
+    ObjectProcess secondary_process;
+    i32 reaction;
+    const Image* link;    // the definition's graphic link slot (0, or m + 2 for part m)
+    const Image* link_2;  // link slot 1
+    i32 build_state;
+    i32 visible;
+    i32 engage_data;
+    i32 package_data;
+    i32 path_data;
+    u8 name_flag;
+    u8 gap_209[31];
+    u8 carry_state;
+    u8 gap_241[3];
+    i32 group_order;
+    i32 group_value;
+    i32 primary_command;  // an order code, at least 1
+    i32 group_links[2];
+    i32 resume_state;  // state code + 1; 0 none
+    i32 group_links_2[6];  // [3] and [4] hold rows
+    i32 boarding_carrier;  // row + 1; 0 none
+    i32 carrier;           // row + 1; 0 none
+    i32 pad;               // row + 1; 0 none
+    f32 ground_level;
+    i32 dropping;
+    i32 shooter;
+    i32 screen_x, screen_y;
+    i32 screen_altitude;
+    i32 screen_w, screen_h;
+    i32 attacker;
+    i32 impact;
+    i32 order_list[OBJ_ORDER_LIST_SIZE];
+    i32 passengers[OBJ_PASSENGER_MAX];
+    i32 group_key;  // id of the object this one passes its damage to
+    i32 alias_id;
+    i32 aim_x, aim_y;
+    i32 engage_x, engage_y;
+    i32 carrier_goal_x, carrier_goal_y;
+    i32 aim_altitude;
+    i32 dest_x, dest_y;
+    i32 base_x, base_y;
+    u8 gap_468[8];
+    i32 home_x, home_y;
+    i32 target;    // row; -1 none
+    i32 target_2;  // row; -1 none
+    f32 goal_distance;
+    i16 last_altitude;
+    u8 gap_498[2];
+    i32 engage_target;
+    i32 self_destruct;
+    i32 blocked_steps;
+    i32 attack_flag;
+    i32 aimed_row;
+    i32 defend_row;  // -1 none
+    i16 next_in_cell;  // -1 end of the grid cell's chain
+    i16 target_roll;
+    u8 order_position;
+    u8 passenger_count;
+    u8 move_flags;
+    u8 turn_flags;
+    u8 mode_byte;  // 1 plane, 2 helicopter, 19 open silo, 131 particle script
+    u8 move_mode;  // 2 naval
+    u8 gap_534[2];
+    i32 seq_alt_state;
+    i32 countdown_step;
+    i32 weapon_shots;
+    i32 jam_count;
+    i32 weapon_p4;
+    i32 weapon_def;  // -1 none
+    i32 weapon_flags;
+    i16 weapon_p3;
+    i16 weapon_p2;
+    i16 turn_delta;
+    u8 gap_570[2];
+    i32 weapon_p5;
+    i32 weapon_slot;
+    i32 alt_delta;
+    f32 bounds[4];
+    i32 ground_height;
+    i32 slot_flags[OBJ_WEAPON_SLOTS];
+    i32 slot_p4[OBJ_WEAPON_SLOTS];
+    i32 slot_weapon[OBJ_WEAPON_SLOTS];  // -1 empty
+    i16 slot_p3[OBJ_WEAPON_SLOTS];
+    i16 slot_p2[OBJ_WEAPON_SLOTS];
+    i16 slot_p5[OBJ_WEAPON_SLOTS];
+    i16 slot_shots[OBJ_WEAPON_SLOTS];
+    i32 units_lost;
+    i32 max_health;
+    i32 build_slot;
+    i32 def_value_884, def_value_888;
+    i32 rally_x, rally_y;
+    i32 seq_frame_2;
+    i32 draw_flag;
+    i32 id;
+    i32 light_slot;  // 1..255; 0 none
+    u8 gap_748[4];
+    i32 draw_layer;
+    i32 move_count;
+    i32 avoid_x, avoid_y;
+    i32 patrol_2_x, patrol_2_y;
+    i32 path_id, path_step;
+    i32 stage_distance;
+    i32 selection;  // above 0 = selected
+    i32 protect_target;  // row; 0 none
+    i32 unit_health;
+    i32 shield_2;
+    i32 unit_damage;
+    i32 damage_events;
+    i32 script_flags;  // has-script 1, compiled 2
+    u8 gap_816[12];
+    i32 script_state[5];
+    u8 gap_848[4];
+    i32 sight;
+    i32 stealth;
+    u32 state_flags;
+    u32 flags;  // OBJF_*
+    i32 engage_timer;
+    i32 lodge_extra[2];
+    i32 supply_source;
+    i32 attacker_id;
+    i32 avoid_count;
+    i32 avoid_side;
+    i32 blocker;  // row + 1
+    i32 avoid_hold;
+    u8 gap_904[12];
+    i32 parked;  // air park: row of the parked aircraft; 0 none
+    i32 seq_state[6];
+    i32 ammo;
+    i32 launch_countdown;
+    i32 terrain;
+    i32 stun;
+    i16 kills, vehicle_kills;
+    i32 particle_registers[10];
+    f32 turn_boost;
+    i32 particle_registers_2[14];
+    i16 countdown_1, countdown_2;
+    i32 fire_target;
+    i32 engage_row;
+    i32 smoke;
+    i32 seen_timer;
+    u8 gap_1084[8];
+    i32 task_force;
+    u8 gap_1096[4];
+    i32 queue_draw;
+    i32 build_row;
+    i32 linked_row;  // row of an unfinished building being raised; 0 none
+    i32 fire_count;
+    i32 group_target;  // -1 none
+    i32 order_serial;
+    i32 formation_state[6];
+};
+
+extern ObjectRecord object_table[OBJ_TABLE_ROWS];
+extern PlacementRecord placement_table[OBJ_TABLE_ROWS];
+// The map's static objects as the ".lod" file holds them.
+extern PlacementRecord lodgement_table[OBJ_TABLE_ROWS];
+
+// Rows at or above object_count are unused; rows below it may be free.
+extern i32 object_count;
+// Rows below it are the map's static objects; also the lodgement record count.
+extern i32 static_object_count;
+// Clear while a mission's lodgement pass runs (rows are appended); set after it
+// (rows are reused in place).
+extern i32 lodgements_placed;
+// Set whenever the lodgement records change; the map editor clears it on save.
+extern i32 lodgements_changed;
+
+// Every row free, both counts 0 (mission start and end, saved-game load,
+// editors, shutdown). The lodgement table is the map's and stays.
+void obj_reset_tables();
+// 1 in the play regime: lodgements placed and neither editor running.
+i32 obj_play_regime();
+// 1 when the row is in range and free (graphic -1 and definition -1).
+i32 obj_row_is_free(i32 row);
+// Marks one row free.
+void obj_clear_row(i32 row);
+
+// Takes a row in the current regime, clears its placement and stores the
+// graphic word and position. A result of OBJ_TABLE_ROWS or more means none.
+i32 obj_alloc_row(u32 graphic, f32 x, f32 y);
+// The play-regime allocator (player blocks, effect reuse as last resort).
+i32 obj_alloc_slot(u32 graphic, f32 x, f32 y);
+// First row of owner's player block (owner 1..4).
+i32 obj_block_first_row(i32 owner);
+// 1 when row lies in owner's player block.
+i32 obj_row_in_block(i32 row, i32 owner);
+
+// First row below object_count holding id; 0 for id 0, no match or row 0.
+i32 obj_find_by_id(i32 id);
+// Row + 1 of the last dynamic row holding id; 0 when none.
+i32 obj_find_dynamic_by_id(i32 id);
+// 1 when some row below object_count holds id (row 0 included).
+i32 obj_id_in_use(i32 id);
+// The next serial for owner (0 in single play), with owner's bit when above 0.
+i32 obj_next_object_id(i32 owner);
+// 1 when id is a valid id made by owner (bit 23, the owner's bit and nothing else).
+i32 obj_id_belongs_to(i32 id, i32 owner);
+// 1 + the largest lodgement key (unsigned); 1 when there are none.
+i32 obj_next_lodgement_key();
+
+// Appends a lodgement record; -1 when the records are at their limit.
+i32 obj_append_lodgement(u32 graphic, f32 x, f32 y);
+void obj_remove_lodgement(i32 index);
+// Removes static row `row`; every later row, dynamic ones included, moves down
+// one and stored row references follow.
+void obj_remove_static_row(i32 row);
+
+// Renumbering after row `removed` left the table (the rows above it have moved
+// down and object_count is already lowered): every row reference held by the
+// remaining objects follows its row, and references to the removed row are
+// dropped. `removed_next` is the removed row's next_in_cell.
+void obj_renumber_after_removal(i32 removed, i32 removed_next);
+
+// File images. Each codec moves the fields one by one at their fixed offsets;
+// out / in hold exactly the record size.
+void obj_encode_placement(const PlacementRecord& p, u8* out);
+void obj_decode_placement(const u8* in, PlacementRecord& p);
+// Behaviours become state codes (-1 for none or one in no slot) and link
+// pointers link slot numbers (-1 none), rebuilt from the definition on reading.
+void obj_encode_object(const ObjectRecord& o, u8* out);
+void obj_decode_object(const u8* in, ObjectRecord& o);
