@@ -328,6 +328,9 @@ void obj_remove_static_row(i32 row);
 // remaining objects follows its row, and references to the removed row are
 // dropped. `removed_next` is the removed row's next_in_cell.
 void obj_renumber_after_removal(i32 removed, i32 removed_next);
+// The same during play, where rows stay in place: only references that name
+// the removed row are dropped, in every live row but that one.
+void obj_drop_references_to(i32 removed);
 
 // File images. Each codec moves the fields one by one at their fixed offsets;
 // out / in hold exactly the record size.

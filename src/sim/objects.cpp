@@ -1,0 +1,328 @@
+#include "sim/objects.h"
+
+#include <cstring>
+
+#include "net/net_state.h"
+#include "shell/shell_words.h"
+#include "sim/blast.h"
+#include "sim/particles.h"
+#include "sim/spawn.h"
+#include "tools/editor_state.h"
+
+ObjectRecord object_table[OBJ_TABLE_ROWS];
+PlacementRecord placement_table[OBJ_TABLE_ROWS];
+PlacementRecord lodgement_table[OBJ_TABLE_ROWS];
+
+i32 object_count = 0;
+i32 static_object_count = 0;
+i32 lodgements_placed = 0;
+i32 lodgements_changed = 0;
+
+namespace {
+
+i32 in_table(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
+
+i32 in_player_blocks(i32 row) { return row >= OBJ_BLOCK_FIRST && row < OBJ_BLOCK_END; }
+
+// Rows at or above object_count are unused whatever they hold.
+i32 row_takeable(i32 row) { return row >= object_count || obj_row_is_free(row); }
+
+i32 take_row(i32 row, u32 graphic, f32 x, f32 y) {
+    std::memset(&placement_table[row], 0, sizeof(PlacementRecord));
+    placement_table[row].graphic = graphic;
+    placement_table[row].x = x;
+    placement_table[row].y = y;
+    if (row >= object_count) object_count = row + 1;
+    return row;
+}
+
+// The general search of a networked game: everything outside the player blocks.
+i32 first_takeable_outside_blocks(i32 from, i32 end) {
+    for (i32 r = from; r < end; ++r) {
+        if (in_player_blocks(r)) {
+            r = OBJ_BLOCK_END - 1;
+            continue;
+        }
+        if (row_takeable(r)) return r;
+    }
+    return OBJ_TABLE_ROWS;
+}
+
+// Last resort when nothing is free: a smoke or dying effect row of neither army.
+i32 reusable_effect_row(i32 networked) {
+    for (i32 r = 1; r < object_count; ++r) {
+        if (networked && in_player_blocks(r)) {
+            r = OBJ_BLOCK_END - 1;
+            continue;
+        }
+        const PlacementRecord& p = placement_table[r];
+        if (p.side == SIDE_OWN || p.side == SIDE_OTHER) continue;
+        ObjectProcess proc = object_table[r].process;
+        if (p.kind == PLACE_KIND_SMOKE || proc == fx_run_script || proc == wpn_state_death ||
+            proc == wpn_state_burning)
+            return r;
+    }
+    return OBJ_TABLE_ROWS;
+}
+
+i32 alloc_general(i32 networked) {
+    i32 from = static_object_count > 1 ? static_object_count : 1;
+    if (!networked) {
+        for (i32 r = from; r < object_count; ++r)
+            if (obj_row_is_free(r)) return r;
+        i32 next = object_count > 1 ? object_count : 1;
+        return next < OBJ_TABLE_ROWS ? next : OBJ_TABLE_ROWS;
+    }
+    return first_takeable_outside_blocks(from, OBJ_TABLE_ROWS);
+}
+
+// References to a removed row: 0 or -1 (whichever the field uses for none)
+// when they name it; lowered by one when they name a row above it and the
+// rows have been shifted down.
+void fix_ref(i32& ref, i32 removed, i32 shifted, i32 none) {
+    if (ref == removed)
+        ref = none;
+    else if (shifted && ref > removed)
+        ref -= 1;
+}
+
+// The same for fields that hold row + 1.
+void fix_ref_plus_one(i32& ref, i32 removed, i32 shifted) {
+    if (ref == removed + 1)
+        ref = 0;
+    else if (shifted && ref > removed + 1)
+        ref -= 1;
+}
+
+void fix_references_in(ObjectRecord& o, i32 removed, i32 removed_next, i32 shifted) {
+    i32 parts = o.part_count < 0 ? 0 : (o.part_count > OBJ_PART_MAX ? OBJ_PART_MAX : o.part_count);
+    if (shifted)
+        for (i32 k = 0; k < parts; ++k)
+            if (o.part_rows[k] >= removed) o.part_rows[k] -= 1;
+
+    fix_ref_plus_one(o.pad, removed, shifted);
+    fix_ref_plus_one(o.carrier, removed, shifted);
+    fix_ref_plus_one(o.boarding_carrier, removed, shifted);
+    fix_ref_plus_one(o.blocker, removed, shifted);
+    fix_ref(o.shooter, removed, shifted, 0);
+    fix_ref(o.attacker, removed, shifted, 0);
+    fix_ref(o.fire_target, removed, shifted, 0);
+    fix_ref(o.linked_row, removed, shifted, 0);
+    fix_ref(o.parked, removed, shifted, 0);
+    fix_ref(o.engage_row, removed, shifted, 0);
+    fix_ref(o.build_row, removed, shifted, 0);
+    fix_ref(o.aimed_row, removed, shifted, -1);
+    fix_ref(o.target, removed, shifted, -1);
+    fix_ref(o.engage_target, removed, shifted, -1);
+    fix_ref(o.target_2, removed, shifted, -1);
+    fix_ref(o.defend_row, removed, shifted, -1);
+
+    if (o.next_in_cell == removed) {
+        i32 next = removed_next;
+        if (shifted && next > removed) next -= 1;
+        o.next_in_cell = static_cast<i16>(next);
+    } else if (shifted && o.next_in_cell > removed) {
+        o.next_in_cell = static_cast<i16>(o.next_in_cell - 1);
+    }
+
+    if (o.protect_target == removed) {
+        o.protect_target = 0;
+        o.order_position = 0;
+        o.state_counter = 0;
+    } else if (shifted && o.protect_target > removed) {
+        o.protect_target -= 1;
+    }
+
+    if (shifted) {
+        for (i32 k = 3; k <= 4; ++k)
+            if (o.group_links_2[k] > removed) o.group_links_2[k] -= 1;
+    }
+
+    // A passenger that is gone leaves the list instead of naming whatever
+    // takes its row next.
+    i32 count = o.passenger_count > OBJ_PASSENGER_MAX ? OBJ_PASSENGER_MAX : o.passenger_count;
+    i32 kept = 0;
+    for (i32 k = 0; k < count; ++k) {
+        i32 p = o.passengers[k];
+        if (p == removed) continue;
+        if (shifted && p > removed) p -= 1;
+        o.passengers[kept++] = p;
+    }
+    for (i32 k = kept; k < count; ++k) o.passengers[k] = 0;
+    o.passenger_count = static_cast<u8>(kept);
+}
+
+}  // namespace
+
+void obj_clear_row(i32 row) {
+    if (!in_table(row)) return;
+    std::memset(&object_table[row], 0, sizeof(ObjectRecord));
+    std::memset(&placement_table[row], 0, sizeof(PlacementRecord));
+    object_table[row].def = DEF_NONE;
+    placement_table[row].graphic = GFX_FREE;
+}
+
+void obj_reset_tables() {
+    for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r) obj_clear_row(r);
+    object_count = 0;
+    static_object_count = 0;
+}
+
+i32 obj_play_regime() {
+    return lodgements_placed && !mission_editor_active && !map_editor_active ? 1 : 0;
+}
+
+i32 obj_row_is_free(i32 row) {
+    return in_table(row) && placement_table[row].graphic == GFX_FREE &&
+                   object_table[row].def == DEF_NONE
+               ? 1
+               : 0;
+}
+
+i32 obj_block_first_row(i32 owner) { return 56 + OBJ_BLOCK_ROWS * owner; }
+
+i32 obj_row_in_block(i32 row, i32 owner) {
+    if (owner < 1 || owner > OBJ_MAX_OWNER) return 0;
+    i32 first = obj_block_first_row(owner);
+    return row >= first && row < first + OBJ_BLOCK_ROWS ? 1 : 0;
+}
+
+i32 obj_alloc_row(u32 graphic, f32 x, f32 y) {
+    if (obj_play_regime()) return obj_alloc_slot(graphic, x, y);
+    if (object_count >= OBJ_TABLE_ROWS) return OBJ_TABLE_ROWS;
+    return take_row(object_count, graphic, x, y);
+}
+
+i32 obj_alloc_slot(u32 graphic, f32 x, f32 y) {
+    i32 networked = mission_started_networked;
+    i32 request = spawn_context.block_request;
+    i32 owner = spawn_context.owner;
+    i32 row = OBJ_TABLE_ROWS;
+
+    if (!networked || request == SPAWN_BLOCK_NONE) {
+        row = alloc_general(networked);
+    } else if (request == SPAWN_BLOCK_OWN && owner >= 1 && owner <= OBJ_MAX_OWNER &&
+               owner == net_local_owner()) {
+        i32 first = obj_block_first_row(owner);
+        for (i32 r = first; r < first + OBJ_BLOCK_ROWS && row == OBJ_TABLE_ROWS; ++r)
+            if (row_takeable(r)) row = r;
+        // A full block spills into the general rows, never into another
+        // player's block.
+        if (row == OBJ_TABLE_ROWS) row = alloc_general(networked);
+    } else if (in_player_blocks(request)) {
+        // A row chosen by the machine that made the object; obj_spawn has
+        // checked it belongs to that machine's block.
+        row = row_takeable(request) ? request : OBJ_TABLE_ROWS;
+        if (row == OBJ_TABLE_ROWS) return OBJ_TABLE_ROWS;
+    } else {
+        i32 from = static_object_count > 1 ? static_object_count : 1;
+        row = first_takeable_outside_blocks(from, object_count);
+        if (row == OBJ_TABLE_ROWS) {
+            i32 next = object_count > 1 ? object_count : 1;
+            if (in_player_blocks(next)) next = OBJ_BLOCK_END;
+            row = first_takeable_outside_blocks(next, OBJ_TABLE_ROWS);
+        }
+    }
+
+    if (row >= OBJ_TABLE_ROWS) row = reusable_effect_row(networked);
+    if (row >= OBJ_TABLE_ROWS) return OBJ_TABLE_ROWS;
+    return take_row(row, graphic, x, y);
+}
+
+i32 obj_find_by_id(i32 id) {
+    if (id == 0) return 0;
+    for (i32 r = 0; r < object_count; ++r)
+        if (object_table[r].id == id) return r;
+    return 0;
+}
+
+i32 obj_find_dynamic_by_id(i32 id) {
+    for (i32 r = object_count - 1; r >= static_object_count && r >= 0; --r)
+        if (object_table[r].id == id) return r + 1;
+    return 0;
+}
+
+i32 obj_id_in_use(i32 id) {
+    if (id == 0) return 0;
+    for (i32 r = 0; r < object_count; ++r)
+        if (object_table[r].id == id || static_cast<i32>(placement_table[r].object_id) == id) {
+            if (!obj_row_is_free(r)) return 1;
+        }
+    return 0;
+}
+
+i32 obj_next_object_id(i32 owner) {
+    u32 largest = OBJ_ID_BASE;
+    for (i32 r = static_object_count; r < object_count; ++r) {
+        if (object_table[r].owner != owner) continue;
+        u32 serial = static_cast<u32>(placement_table[r].object_id) & OBJ_ID_SERIAL_MASK;
+        if (serial > largest) largest = serial;
+    }
+    u32 id = largest + 1;
+    if (owner > 0 && owner <= OBJ_MAX_OWNER) id |= 1u << (23 + owner);
+    return static_cast<i32>(id);
+}
+
+i32 obj_id_belongs_to(i32 id, i32 owner) {
+    u32 v = static_cast<u32>(id);
+    if ((v & OBJ_ID_BASE) == 0 || (v & OBJ_ID_SERIAL_MASK) == OBJ_ID_BASE) return 0;
+    u32 owner_bits = v >> 24;
+    if (owner == 0) return owner_bits == 0 ? 1 : 0;
+    if (owner < 1 || owner > OBJ_MAX_OWNER) return 0;
+    return owner_bits == (1u << (owner - 1)) ? 1 : 0;
+}
+
+i32 obj_next_lodgement_key() {
+    u32 largest = 0;
+    i32 count = static_object_count < OBJ_TABLE_ROWS ? static_object_count : OBJ_TABLE_ROWS;
+    for (i32 i = 0; i < count; ++i) {
+        u32 key = static_cast<u32>(lodgement_table[i].object_id);
+        if (key > largest) largest = key;
+    }
+    return static_cast<i32>(largest + 1);
+}
+
+i32 obj_append_lodgement(u32 graphic, f32 x, f32 y) {
+    if (static_object_count < 0 || static_object_count >= OBJ_LODGEMENT_LIMIT) return -1;
+    PlacementRecord& rec = lodgement_table[static_object_count];
+    rec.graphic = graphic;
+    rec.x = x;
+    rec.y = y;
+    lodgements_changed = 1;
+    return static_object_count++;
+}
+
+void obj_remove_lodgement(i32 index) {
+    if (index < 0 || index >= static_object_count || static_object_count > OBJ_TABLE_ROWS) return;
+    for (i32 i = index; i + 1 < static_object_count; ++i) lodgement_table[i] = lodgement_table[i + 1];
+    static_object_count -= 1;
+    lodgements_changed = 1;
+}
+
+void obj_remove_static_row(i32 row) {
+    if (row < 0 || row >= static_object_count || row >= object_count) return;
+    i32 removed_next = object_table[row].next_in_cell;
+    for (i32 r = row; r + 1 < object_count; ++r) {
+        placement_table[r] = placement_table[r + 1];
+        object_table[r] = object_table[r + 1];
+    }
+    obj_clear_row(object_count - 1);
+    object_count -= 1;
+    obj_renumber_after_removal(row, removed_next);
+    lodgements_changed = 1;
+}
+
+void obj_renumber_after_removal(i32 removed, i32 removed_next) {
+    for (i32 r = 0; r < object_count; ++r)
+        fix_references_in(object_table[r], removed, removed_next, 1);
+}
+
+// Used by the play-regime removal, where rows stay where they are.
+void obj_drop_references_to(i32 removed) {
+    i32 removed_next = object_table[removed].next_in_cell;
+    for (i32 r = 0; r < object_count; ++r) {
+        if (r == removed || obj_row_is_free(r)) continue;
+        if (placement_table[r].graphic == GFX_FREE || object_table[r].def == DEF_NONE) continue;
+        fix_references_in(object_table[r], removed, removed_next, 0);
+    }
+}
