@@ -1,0 +1,81 @@
+#include "net/net_state.h"
+
+#include "sim/objects.h"
+
+// Placeholder until the session, transport and game messages land: nothing is
+// ever sent or received, so every service below has nothing to do.
+
+i32 net_state = NET_STATE_OFF;
+NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
+char net_player_names[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
+i32 net_player_present[NET_MAX_PLAYERS];
+i32 net_local_player_id = 0;
+i32 net_forced_loss = 0;
+i32 net_messages_sent = 0;
+
+i32 net_player_slot_of(i32 player_id) {
+    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) {
+        if (player_id != 0 && net_player_table[s].player_id == player_id) return s;
+    }
+    return NET_MAX_PLAYERS;
+}
+
+i32 net_local_owner() {
+    if (net_state == NET_STATE_OFF) return 0;
+    i32 slot = net_player_slot_of(net_local_player_id);
+    return slot < NET_MAX_PLAYERS ? slot + 1 : 0;
+}
+
+i32 net_own_colour_index() {
+    i32 slot = net_player_slot_of(net_local_player_id);
+    return slot < NET_MAX_PLAYERS ? slot : 0;
+}
+
+i32 net_own_side_flag() {
+    i32 slot = net_player_slot_of(net_local_player_id);
+    return slot < NET_MAX_PLAYERS ? net_player_table[slot].side_flag : 0;
+}
+
+void net_load_player_resources() {}
+
+void net_receive_messages() {}
+void net_run_local_command_queue() {}
+void net_resend_unacknowledged() {}
+void net_check_player_timeouts() {}
+void net_flush_send_queue() {}
+
+void net_set_own_tick(i32 tick) {
+    i32 slot = net_player_slot_of(net_local_player_id);
+    if (net_state != NET_STATE_OFF && slot < NET_MAX_PLAYERS) net_player_table[slot].tick = tick;
+}
+
+void net_send_tick_report(i32 tick) { net_set_own_tick(tick); }
+
+i32 net_slowest_player_tick() { return 0; }
+i32 net_fastest_player_tick() { return 0; }
+void net_collect_unit_state(i32) {}
+void net_send_unit_state_batch() {}
+void net_flush_object_events() {}
+void net_queue_object_event(i32, i32, i32) {}
+
+void net_send_object_created(i32, i32, i32, i32, i32, i32, i32) {}
+void net_send_object_removed(i32) {}
+void net_send_object_state(i32) {}
+void net_send_object_mode(i32) {}
+void net_send_object_counter(i32, i32) {}
+void net_send_area_removal(i32, i32, i32, i32) {}
+i32 net_send_rekey_object(i32, i32) { return 0; }
+void net_do_nothing() {}
+
+void net_send_unit_order(i32, i32, i32, i32, i32) {}
+
+i32 net_step_unit_countdown(i32 row, i32) {
+    if (row < 0 || row >= OBJ_TABLE_ROWS || obj_row_is_free(row)) return -1;
+    return 0;
+}
+
+void net_send_weapon_fired(i32) {}
+void net_send_aimed_fire(i32) {}
+void net_send_damage_event(i32, i32, i32, i32, i32, i32, i32) {}
+void net_send_attack_pair(i32, i32) {}
+void net_send_path(const i32*, i32, i32) {}

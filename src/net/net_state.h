@@ -1,0 +1,71 @@
+#pragma once
+// What the simulation, map and unit code use of the network game. Until the
+// session, transport and game messages are written, no game is ever joined:
+// net_state stays off unless a test sets it, the player table is what a test
+// puts in it, and every sender and service does nothing.
+#include "host/types.h"
+
+constexpr i32 NET_STATE_OFF = 0;
+constexpr i32 NET_STATE_HOST = 1;
+constexpr i32 NET_STATE_CLIENT = 2;
+
+constexpr i32 NET_MAX_PLAYERS = 4;
+constexpr i32 NET_PLAYER_NAME_SIZE = 128;
+
+extern i32 net_state;
+
+struct NetPlayerRecord {
+    i32 player_id;  // the session's id for the player; 0 for an empty slot
+    i32 side_flag;  // non-zero = ILA
+    i32 tick;
+};
+extern NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
+extern char net_player_names[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
+extern i32 net_player_present[NET_MAX_PLAYERS];
+extern i32 net_local_player_id;
+extern i32 net_forced_loss;
+extern i32 net_messages_sent;
+
+// Slot 0..3 of a player id; 4 when no player has it.
+i32 net_player_slot_of(i32 player_id);
+// This machine's slot + 1 in a network game; 0 outside one.
+i32 net_local_owner();
+i32 net_own_colour_index();
+i32 net_own_side_flag();
+void net_load_player_resources();
+
+// Per-frame and per-step services.
+void net_receive_messages();
+void net_run_local_command_queue();
+void net_resend_unacknowledged();
+void net_check_player_timeouts();
+void net_flush_send_queue();
+void net_set_own_tick(i32 tick);
+void net_send_tick_report(i32 tick);
+i32 net_slowest_player_tick();
+i32 net_fastest_player_tick();
+void net_collect_unit_state(i32 row);
+void net_send_unit_state_batch();
+void net_flush_object_events();
+void net_queue_object_event(i32 row, i32 other_row, i32 kind);
+
+// Object messages.
+void net_send_object_created(i32 def, i32 x, i32 y, i32 heading, i32 altitude, i32 row,
+                             i32 owner);
+void net_send_object_removed(i32 id);
+void net_send_object_state(i32 row);
+void net_send_object_mode(i32 row);
+void net_send_object_counter(i32 row, i32 amount);
+void net_send_area_removal(i32 row, i32 x, i32 y, i32 radius);
+i32 net_send_rekey_object(i32 old_id, i32 new_id);
+void net_do_nothing();
+
+// Orders, weapons, damage and paths.
+void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code);
+i32 net_step_unit_countdown(i32 row, i32 finish);
+void net_send_weapon_fired(i32 row);
+void net_send_aimed_fire(i32 row);
+void net_send_damage_event(i32 target, i32 damage, i32 area_kind, i32 attacker_id,
+                           i32 attacker_row, i32 x, i32 y);
+void net_send_attack_pair(i32 claimer_row, i32 site_row);
+void net_send_path(const i32* points, i32 count, i32 slot);
