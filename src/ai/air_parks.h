@@ -1,0 +1,8 @@
+#pragma once
+// Air parks and construction sites as removal sees them.
+#include "host/types.h"
+
+// Frees the air park the object holds.
+void ai_release_air_park(i32 row);
+// Row numbers held by air parks follow a row removed by shifting.
+void ai_renumber_air_parks(i32 removed);

@@ -1,0 +1,15 @@
+#include "ai/object_bounds.h"
+
+#include "sim/objects.h"
+
+// Placeholder until the bounds queries land: a box of the object's radius.
+
+void ai_compute_object_bounds(i32 row, f32* out) {
+    if (row < 0 || row >= OBJ_TABLE_ROWS) return;
+    const PlacementRecord& p = placement_table[row];
+    f32 r = object_table[row].size;
+    out[0] = p.x - r;
+    out[1] = p.y - r;
+    out[2] = p.x + r;
+    out[3] = p.y + r;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Claims of landing pads, runways and carriers by aircraft.
+#include "host/types.h"
+
+constexpr i32 PAD_CLAIM_MAX = 512;
+
+// Three parallel arrays; an entry is free when its site or claimer is 0.
+struct PadClaimTable {
+    i32 site[PAD_CLAIM_MAX];
+    i32 claimer[PAD_CLAIM_MAX];
+    i32 tick[PAD_CLAIM_MAX];
+};
+extern PadClaimTable pad_claim_table;

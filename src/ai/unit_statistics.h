@@ -1,0 +1,8 @@
+#pragma once
+// Unit statistics and linked objects.
+#include "host/types.h"
+
+// Kills the objects that are linked to this one.
+void ai_kill_linked_units(i32 row);
+// Takes a unit of the definition's class out of its army's fielded count.
+void ai_uncount_unit_class(i32 def, i32 army);
