@@ -75,11 +75,11 @@ struct Reader {
     void arr(i32 off, T (&a)[N]) {
         for (size_t i = 0; i < N; ++i) a[i] = get_le<T>(in + off + static_cast<i32>(i * sizeof(T)));
     }
-    // A code outside the filled slots reads as no behaviour rather than as
-    // "wait for orders": a row saved without a process must stay without one.
+    // -1 is what the writer leaves for a row without a behaviour; it must not
+    // come back as "wait for orders", which every other stray code becomes.
     void proc(i32 off, ObjectProcess& p) {
         i32 code = get_le<i32>(in + off);
-        p = code >= 0 && code < STATE_SLOT_COUNT ? ai_state_handler_of(code) : nullptr;
+        p = code == -1 ? nullptr : ai_state_handler_of(code);
     }
     void link(i32 off, const Image*& image) { image = link_slot_image(link_def, get_le<i32>(in + off)); }
 };

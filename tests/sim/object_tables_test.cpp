@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include "object_world.h"
+#include "sim/blast.h"
+#include "sim/particles.h"
+
+namespace {
+
+// Marks rows [from, to) in use by a plain object of side 1.
+void occupy(i32 from, i32 to) {
+    for (i32 r = from; r < to; ++r) {
+        placement_table[r].graphic = GFX_IMAGE;
+        placement_table[r].side = SIDE_OWN;
+        object_table[r].def = 1;
+    }
+    if (to > object_count) object_count = to;
+}
+
+using Tables = ObjectWorld;
+
+TEST_F(Tables, ResetLeavesEveryRowFree) {
+    occupy(1, 10);
+    static_object_count = 3;
+    obj_reset_tables();
+    EXPECT_EQ(object_count, 0);
+    EXPECT_EQ(static_object_count, 0);
+    for (i32 r : {0, 1, 9, OBJ_TABLE_ROWS - 1}) EXPECT_TRUE(obj_row_is_free(r)) << r;
+    EXPECT_FALSE(obj_row_is_free(-1));
+    EXPECT_FALSE(obj_row_is_free(OBJ_TABLE_ROWS));
+}
+
+TEST_F(Tables, RegimeFollowsLodgementPassAndEditors) {
+    const struct {
+        i32 placed, mission_editor, map_editor, play;
+    } cases[] = {{1, 0, 0, 1}, {0, 0, 0, 0}, {1, 1, 0, 0}, {1, 0, 1, 0}, {0, 1, 1, 0}};
+    for (const auto& c : cases) {
+        lodgements_placed = c.placed;
+        mission_editor_active = c.mission_editor;
+        map_editor_active = c.map_editor;
+        EXPECT_EQ(obj_play_regime(), c.play) << c.placed << c.mission_editor << c.map_editor;
+    }
+}
+
+TEST_F(Tables, PlayAllocationNeverTakesRowZeroAndReusesFreeRows) {
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 5.0f, 6.0f), 1);
+    EXPECT_EQ(object_count, 2);
+    EXPECT_TRUE(obj_row_is_free(0));
+    EXPECT_EQ(placement_table[1].graphic, GFX_IMAGE);
+    EXPECT_EQ(placement_table[1].x, 5.0f);
+    EXPECT_EQ(placement_table[1].y, 6.0f);
+
+    occupy(1, 6);
+    obj_clear_row(3);
+    EXPECT_EQ(obj_alloc_row(GFX_MODEL, 0, 0), 3);
+    EXPECT_EQ(obj_alloc_row(GFX_MODEL, 0, 0), 6);
+    EXPECT_EQ(object_count, 7);
+
+    // Static rows are never handed out.
+    obj_reset_tables();
+    occupy(0, 4);
+    static_object_count = 4;
+    obj_clear_row(2);
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 4);
+}
+
+TEST_F(Tables, FullTableReusesOnlyEffectRowsOfNeitherArmy) {
+    occupy(1, OBJ_TABLE_ROWS);
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), OBJ_TABLE_ROWS);
+
+    placement_table[900].kind = PLACE_KIND_SMOKE;  // still side 1: not taken
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), OBJ_TABLE_ROWS);
+
+    const struct {
+        i32 row;
+        u8 kind;
+        ObjectProcess process;
+    } effects[] = {{700, PLACE_KIND_SMOKE, nullptr},
+                   {600, PLACE_KIND_OBJECT, fx_run_script},
+                   {500, PLACE_KIND_OBJECT, wpn_state_death},
+                   {400, PLACE_KIND_OBJECT, wpn_state_burning}};
+    for (const auto& e : effects) {
+        placement_table[e.row].side = SIDE_NEUTRAL;
+        placement_table[e.row].kind = e.kind;
+        object_table[e.row].process = e.process;
+        EXPECT_EQ(obj_alloc_row(GFX_MODEL, 1, 2), e.row);
+        EXPECT_EQ(placement_table[e.row].graphic, GFX_MODEL);
+        EXPECT_EQ(placement_table[e.row].kind, 0);
+        placement_table[e.row].side = SIDE_OWN;
+    }
+}
+
+TEST_F(Tables, EditorRegimeAppendsAtTheEnd) {
+    lodgements_placed = 0;
+    occupy(0, 5);
+    obj_clear_row(2);
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 5);
+    object_count = OBJ_TABLE_ROWS;
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), OBJ_TABLE_ROWS);
+}
+
+TEST_F(Tables, PlayerBlocksAreFourBlocksOfTwoHundredRows) {
+    const struct {
+        i32 owner, first;
+    } blocks[] = {{1, 256}, {2, 456}, {3, 656}, {4, 856}};
+    for (const auto& b : blocks) {
+        EXPECT_EQ(obj_block_first_row(b.owner), b.first);
+        EXPECT_TRUE(obj_row_in_block(b.first, b.owner));
+        EXPECT_TRUE(obj_row_in_block(b.first + 199, b.owner));
+        EXPECT_FALSE(obj_row_in_block(b.first + 200, b.owner));
+        EXPECT_FALSE(obj_row_in_block(b.first - 1, b.owner));
+    }
+    EXPECT_FALSE(obj_row_in_block(300, 0));
+    EXPECT_FALSE(obj_row_in_block(1100, 5));
+}
+
+TEST_F(Tables, NetworkedGeneralSearchSkipsThePlayerBlocks) {
+    start_network_game(0);
+    occupy(1, 256);
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), OBJ_BLOCK_END);
+    EXPECT_EQ(object_count, OBJ_BLOCK_END + 1);
+    for (i32 r = OBJ_BLOCK_FIRST; r < OBJ_BLOCK_END; ++r) ASSERT_TRUE(obj_row_is_free(r)) << r;
+}
+
+TEST_F(Tables, OwnUnitsTakeRowsOfTheirOwnBlock) {
+    start_network_game(1);  // owner 2
+    spawn_context.owner = 2;
+    spawn_context.block_request = SPAWN_BLOCK_OWN;
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 456);
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 457);
+
+    // A full block spills into the general rows, never into a neighbour's block.
+    occupy(456, 656);
+    i32 row = obj_alloc_row(GFX_IMAGE, 0, 0);
+    EXPECT_TRUE(row < OBJ_BLOCK_FIRST || row >= OBJ_BLOCK_END) << row;
+
+    // Another machine's owner never gets a block row here.
+    spawn_context.owner = 3;
+    row = obj_alloc_row(GFX_IMAGE, 0, 0);
+    EXPECT_TRUE(row < OBJ_BLOCK_FIRST || row >= OBJ_BLOCK_END) << row;
+    spawn_context = SpawnContext{};
+}
+
+TEST_F(Tables, ReplayedCreationReusesTheGivenRowOnlyWhenFree) {
+    start_network_game(0);
+    spawn_context.block_request = 700;
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 700);
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), OBJ_TABLE_ROWS);  // now in use
+    spawn_context = SpawnContext{};
+}
+
+TEST_F(Tables, SinglePlayIdsCountOnFromTheLargestSerial) {
+    EXPECT_EQ(obj_next_object_id(0), 0x800001);
+    occupy(1, 4);
+    placement_table[2].object_id = 0x800007;
+    EXPECT_EQ(obj_next_object_id(0), 0x800008);
+    // Static rows and other owners do not count.
+    static_object_count = 3;
+    EXPECT_EQ(obj_next_object_id(0), 0x800001);
+}
+
+TEST_F(Tables, NetworkIdsCarryTheOwnerBit) {
+    const struct {
+        i32 owner;
+        i32 first;
+    } cases[] = {{1, 0x1800001}, {2, 0x2800001}, {3, 0x4800001}, {4, 0x8800001}};
+    for (const auto& c : cases) EXPECT_EQ(obj_next_object_id(c.owner), c.first) << c.owner;
+
+    occupy(1, 3);
+    object_table[1].owner = 2;
+    placement_table[1].object_id = 0x2800010;
+    object_table[2].owner = 3;
+    placement_table[2].object_id = 0x4800020;
+    EXPECT_EQ(obj_next_object_id(2), 0x2800011);
+    EXPECT_EQ(obj_next_object_id(3), 0x4800021);
+    EXPECT_EQ(obj_next_object_id(1), 0x1800001);
+}
+
+TEST_F(Tables, IdOwnershipChecksEveryBitAboveTheSerial) {
+    const struct {
+        i32 id, owner, belongs;
+    } cases[] = {
+        {0x800001, 0, 1},  {0x800001, 1, 0},  {0x1800001, 1, 1},  {0x2800001, 2, 1},
+        {0x2800001, 1, 0}, {0x3800001, 1, 0}, {0x8800001, 4, 1},  {0x0000001, 0, 0},
+        {0x800000, 0, 0},  {0x12800001, 2, 0}, {0x2800001, 5, 0}, {0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(obj_id_belongs_to(c.id, c.owner), c.belongs) << std::hex << c.id << " owner " << c.owner;
+}
+
+TEST_F(Tables, LookupsById) {
+    occupy(0, 8);
+    static_object_count = 2;
+    object_table[0].id = 0x800009;  // only row 0: reads as not found
+    object_table[3].id = 0x800005;
+    object_table[6].id = 0x800005;
+    object_table[1].id = 0x800006;  // static
+
+    EXPECT_EQ(obj_find_by_id(0), 0);
+    EXPECT_EQ(obj_find_by_id(0x800009), 0);
+    EXPECT_EQ(obj_find_by_id(0x800005), 3);
+    EXPECT_EQ(obj_find_by_id(0x800077), 0);
+    EXPECT_EQ(obj_find_dynamic_by_id(0x800005), 7);
+    EXPECT_EQ(obj_find_dynamic_by_id(0x800006), 0);
+    EXPECT_TRUE(obj_id_in_use(0x800009));
+    EXPECT_FALSE(obj_id_in_use(0x800077));
+
+    object_table[3].id = 0;
+    object_count = 6;  // row 6 is beyond the used rows now
+    EXPECT_EQ(obj_find_by_id(0x800005), 0);
+    EXPECT_EQ(obj_find_dynamic_by_id(0x800005), 0);
+}
+
+TEST_F(Tables, LodgementRecords) {
+    EXPECT_EQ(obj_next_lodgement_key(), 1);
+    EXPECT_EQ(obj_append_lodgement(5, 10.0f, 20.0f), 0);
+    EXPECT_EQ(obj_append_lodgement(6, 30.0f, 40.0f), 1);
+    EXPECT_EQ(static_object_count, 2);
+    EXPECT_EQ(lodgement_table[1].graphic, 6u);
+    EXPECT_EQ(lodgement_table[1].y, 40.0f);
+    EXPECT_TRUE(lodgements_changed);
+
+    lodgement_table[0].object_id = 41;
+    lodgement_table[1].object_id = -1;  // compared unsigned: the largest
+    EXPECT_EQ(obj_next_lodgement_key(), 0);
+    lodgement_table[1].object_id = 7;
+    EXPECT_EQ(obj_next_lodgement_key(), 42);
+
+    lodgements_changed = 0;
+    obj_remove_lodgement(0);
+    EXPECT_EQ(static_object_count, 1);
+    EXPECT_EQ(lodgement_table[0].graphic, 6u);
+    EXPECT_TRUE(lodgements_changed);
+    obj_remove_lodgement(5);
+    EXPECT_EQ(static_object_count, 1);
+}
+
+TEST_F(Tables, FullLodgementsRefuseInsteadOfNamingTheLastRecord) {
+    static_object_count = OBJ_LODGEMENT_LIMIT - 1;
+    EXPECT_EQ(obj_append_lodgement(1, 0, 0), OBJ_LODGEMENT_LIMIT - 1);
+    lodgement_table[OBJ_LODGEMENT_LIMIT - 1].graphic = 77;
+    lodgements_changed = 0;
+    EXPECT_EQ(obj_append_lodgement(2, 0, 0), -1);
+    EXPECT_EQ(static_object_count, OBJ_LODGEMENT_LIMIT);
+    EXPECT_EQ(lodgement_table[OBJ_LODGEMENT_LIMIT - 1].graphic, 77u);
+    EXPECT_FALSE(lodgements_changed);
+}
+
+TEST_F(Tables, RemovingAStaticRowKeepsEveryDynamicRow) {
+    occupy(0, 6);
+    static_object_count = 3;
+    for (i32 r = 0; r < 6; ++r) object_table[r].state_data_1 = 100 + r;
+    object_table[4].target = 5;
+    object_table[5].carrier = 4 + 1;
+    object_table[3].target = 1;  // the removed static row
+
+    obj_remove_static_row(1);
+    EXPECT_EQ(object_count, 5);
+    EXPECT_EQ(static_object_count, 3);  // the lodgement removal lowers it
+    const i32 expected[] = {100, 102, 103, 104, 105};
+    for (i32 r = 0; r < 5; ++r) EXPECT_EQ(object_table[r].state_data_1, expected[r]) << r;
+    EXPECT_TRUE(obj_row_is_free(5));
+    EXPECT_EQ(object_table[3].target, 4);
+    EXPECT_EQ(object_table[4].carrier, 3 + 1);
+    EXPECT_EQ(object_table[2].target, -1);
+
+    obj_remove_static_row(4);  // not a static row
+    EXPECT_EQ(object_count, 5);
+}
+
+}  // namespace
