@@ -1,6 +1,5 @@
 #include "sim/spawn.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "ai/air_parks.h"
@@ -19,6 +18,7 @@
 #include "net/net_state.h"
 #include "platform/timers.h"
 #include "render3d/lights.h"
+#include "render3d/rotation.h"
 #include "shell/shell_words.h"
 #include "sim/blast.h"
 #include "sim/command_lists.h"
@@ -663,21 +663,21 @@ void obj_place_carried_at_offsets() {
     for (i32 a = static_object_count; a < object_count; ++a) {
         if (object_table[a].def == DEF_NONE) continue;
         const PlacementRecord& ap = placement_table[a];
-        f32 turn = static_cast<f32>(ap.heading) * (6.28318530718f / 4096.0f);
-        f32 c = std::cos(turn);
-        f32 s = std::sin(turn);
+        Matrix3 turn;
+        r3d_get_rotation_matrix(&turn, AXIS_Z, ap.heading);
         for (i32 b = static_object_count; b < object_count; ++b) {
             ObjectRecord& bo = object_table[b];
             if (b == a || bo.def == DEF_NONE || bo.carrier != a + 1) continue;
             PlacementRecord& bp = placement_table[b];
             f32 dx = static_cast<f32>(bo.dest_x);
             f32 dy = static_cast<f32>(bo.dest_y);
+            f32 dz = 0.0f;
+            r3d_rotate_vector(&turn, &dx, &dy, &dz);
             bp.heading = ap.heading;
             bp.target_heading = ap.heading;
             bp.altitude = ap.altitude;
-            // Headings turn counter-clockwise with y up; world y grows down.
-            bp.x = ap.x + dx * c + dy * s;
-            bp.y = ap.y - dx * s + dy * c;
+            bp.x = ap.x + dx;
+            bp.y = ap.y + dy;
         }
     }
 }

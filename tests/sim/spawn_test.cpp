@@ -4,6 +4,7 @@
 #include "ai/construction.h"
 #include "ai/orders.h"
 #include "object_world.h"
+#include "render3d/rotation.h"
 #include "sim/blast.h"
 #include "sim/effects.h"
 
@@ -520,6 +521,7 @@ TEST_F(Spawn, PassengersRideAlong) {
 }
 
 TEST_F(Spawn, CarriedObjectsStandAtTheirOffsetsInTheEditors) {
+    r3d_build_rotation_tables();
     i32 def = add_def("Ship", DEF_TYPE_SEA);
     i32 carrier = spawn_at(def, 100, 100);
     i32 cargo = spawn_at(def, 0, 0);
