@@ -16,6 +16,16 @@ i32 spawn_at(i32 def, i32 x, i32 y, i32 side = 1, ObjectProcess process = ai_sta
     return obj_spawn(def, x, y, 0, process, 0, side);
 }
 
+// Every row but row 0 in use by an object of side 1.
+void fill_table(i32 def) {
+    for (i32 r = 1; r < OBJ_TABLE_ROWS; ++r) {
+        placement_table[r].graphic = GFX_IMAGE;
+        placement_table[r].side = SIDE_OWN;
+        object_table[r].def = def;
+    }
+    object_count = OBJ_TABLE_ROWS;
+}
+
 bool context_is_clear() {
     const SpawnContext& c = spawn_context;
     return c.effect_flag == 0 && c.net_mode == 0 && c.group_key == 0 && c.word_a == 0 && c.word_b == 0 &&
@@ -196,12 +206,7 @@ TEST_F(Spawn, FailuresReturnZeroAndClearTheContext) {
         EXPECT_EQ(spawn_at(bad, 0, 0), 0) << bad;
         EXPECT_TRUE(context_is_clear()) << bad;
     }
-    for (i32 r = 1; r < OBJ_TABLE_ROWS; ++r) {
-        placement_table[r].graphic = GFX_IMAGE;
-        placement_table[r].side = SIDE_OWN;
-        object_table[r].def = def;
-    }
-    object_count = OBJ_TABLE_ROWS;
+    fill_table(def);
     spawn_context.group_key = 5;
     EXPECT_EQ(spawn_at(def, 0, 0), 0);
     EXPECT_TRUE(context_is_clear());
@@ -240,12 +245,8 @@ TEST_F(Spawn, PartRowsFollowTheLinks) {
     }
 
     // Only the parts that found a row are listed.
+    fill_table(def);
     object_count = OBJ_TABLE_ROWS - 2;
-    for (i32 r = 1; r < OBJ_TABLE_ROWS; ++r) {
-        placement_table[r].graphic = GFX_IMAGE;
-        placement_table[r].side = SIDE_OWN;
-        object_table[r].def = def;
-    }
     for (i32 r : {OBJ_TABLE_ROWS - 2, OBJ_TABLE_ROWS - 1}) obj_clear_row(r);
     d.link_count = 4;
     row = spawn_at(def, 0, 0);
