@@ -106,10 +106,8 @@ void plat_enable_software_cursor(i32 on) { software_cursor_on = on; }
 
 void plat_load_cursor_kind(i32 kind, i32 frame_count, const char* name) {
     if (!valid_kind(kind)) return;
-    const i32 tag = plat_get_alloc_tag();
-    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
     load_kind(kind, frame_count, name);
-    plat_set_alloc_tag(tag);
 }
 
 void plat_load_cursors() {
@@ -130,10 +128,8 @@ void plat_free_cursor_kind(i32 kind) {
 }
 
 void plat_free_cursors() {
-    const i32 tag = plat_get_alloc_tag();
-    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
     for (i32 kind = 0; kind < CURSOR_KINDS; ++kind) plat_free_cursor_kind(kind);
-    plat_set_alloc_tag(tag);
 }
 
 void plat_draw_cursor() {

@@ -105,8 +105,7 @@ void show(const char* message, const StripPace& pace) {
     snd_service();
     page_menu_music_stop();
 
-    const i32 tag = plat_get_alloc_tag();
-    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
     const i32 cursor_on = software_cursor_on;
     plat_enable_software_cursor(0);
 
@@ -127,7 +126,6 @@ void show(const char* message, const StripPace& pace) {
     move_strip(pace);
 
     plat_enable_software_cursor(cursor_on);
-    plat_set_alloc_tag(tag);
 }
 
 }  // namespace

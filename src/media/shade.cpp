@@ -89,11 +89,8 @@ void draw_alpha(Image* image, i32 x, i32 y, i32 w, i32 h) {
 template <typename T> T* table_block(T* existing, i32 count) {
     if (existing) return existing;
     // The tables outlive every screen, so they never take the caller's tag.
-    const i32 tag = plat_get_alloc_tag();
-    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
-    T* block = static_cast<T*>(plat_alloc(count * static_cast<i32>(sizeof(T))));
-    plat_set_alloc_tag(tag);
-    return block;
+    AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
+    return static_cast<T*>(plat_alloc(count * static_cast<i32>(sizeof(T))));
 }
 
 // One channel of the remap: the source and target parts after the tint by

@@ -93,8 +93,7 @@ i32 pitch_for_offset(i32 y, i32 cy, f64 zoom) {
 
 void snd_load_sample(const char* path, i32 index) {
     if (!valid_sample(index)) return;
-    const i32 saved_tag = plat_get_alloc_tag();
-    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
     plat_free_ptr(sound_sample_table[index]);
     if (plat_data_file_size(path) != 0) {
         sound_sample_table[index] = snd_load_sound_image(path);
@@ -103,7 +102,6 @@ void snd_load_sample(const char* path, i32 index) {
         std::snprintf(text, sizeof text, "Sound File %s Not There..", path);
         plat_fatal(text);
     }
-    plat_set_alloc_tag(saved_tag);
 }
 
 void snd_free_sample(i32 index) {

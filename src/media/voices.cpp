@@ -46,11 +46,9 @@ i32 load_taunt(const char* path) {
         snd_free_sample(SND_SAMPLE_TAUNT);
         return 0;
     }
-    const i32 saved_tag = plat_get_alloc_tag();
-    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
     snd_free_sample(SND_SAMPLE_TAUNT);
     if (sound_on) sound_sample_table[SND_SAMPLE_TAUNT] = snd_make_sound_image(image.data(), static_cast<u32>(image.size()));
-    plat_set_alloc_tag(saved_tag);
     return 1;
 }
 

@@ -62,9 +62,8 @@ void store_mode(i32 width, i32 height, i32 bits_per_pixel) {
 
 // Under tag 0, whatever the caller's tag: the frame buffer outlives screens.
 void allocate_frame_buffer() {
-    const i32 tag = plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
     display_frame_buffer = static_cast<u16*>(plat_alloc(display_width * display_height * 2));
-    plat_set_alloc_tag(tag);
 }
 
 // Every screen draws into the frame buffer unless it points the target elsewhere.

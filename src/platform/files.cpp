@@ -85,10 +85,11 @@ bool read_directory(FILE* f) {
     if (static_cast<u64>(count) * sizeof(ArchiveEntry) > 0x7FFFFFFFu) return false;
     if (count == 0) return true; // an empty archive: on, and every lookup misses
     // The directory lives as long as the program: keep it out of any screen's tag.
-    const i32 tag = plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
-    archive_directory =
-        static_cast<ArchiveEntry*>(plat_alloc(static_cast<i32>(count * sizeof(ArchiveEntry))));
-    plat_set_alloc_tag(tag);
+    {
+        AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
+        archive_directory =
+            static_cast<ArchiveEntry*>(plat_alloc(static_cast<i32>(count * sizeof(ArchiveEntry))));
+    }
     archive_entry_count = count;
     for (u32 i = 0; i < count; ++i) {
         ArchiveEntry& e = archive_directory[i];

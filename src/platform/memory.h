@@ -34,6 +34,20 @@ i32 plat_get_alloc_tag();
 // Forgets every block without freeing it (start-up only).
 void plat_reset_allocator();
 
+// While one is alive, allocations carry the given tag; the caller's tag comes
+// back when it ends. Long-lived tables use it with ALLOC_TAG_DEFAULT so that a
+// screen freeing its own blocks in bulk cannot take them.
+class AllocTagScope {
+public:
+    explicit AllocTagScope(i32 tag) : saved_(plat_get_alloc_tag()) { plat_set_alloc_tag(tag); }
+    ~AllocTagScope() { plat_set_alloc_tag(saved_); }
+    AllocTagScope(const AllocTagScope&) = delete;
+    AllocTagScope& operator=(const AllocTagScope&) = delete;
+
+private:
+    i32 saved_;
+};
+
 // Typed convenience over plat_free for any pointer type.
 template <typename T> inline void plat_free_ptr(T*& p) {
     void* v = p;

@@ -76,10 +76,8 @@ void load_tables() {
 // The tables live until shutdown, whoever happens to set them up: never
 // under a tag that a screen frees in bulk.
 template <typename F> void with_default_tag(F set_up) {
-    i32 tag = plat_get_alloc_tag();
-    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
     set_up();
-    plat_set_alloc_tag(tag);
 }
 
 } // namespace
