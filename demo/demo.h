@@ -9,5 +9,6 @@ int demo_write_sounds(const std::string& root);
 int demo_write_packed_video(const std::string& root);
 // Cursor frames and masks, loading screens, the frame border and sprite files.
 int demo_write_cursors(const std::string& root);
+int demo_write_fonts(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

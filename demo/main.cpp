@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         {"sounds", demo_write_sounds},
         {"packed video", demo_write_packed_video},
         {"cursors, loading screens and sprites", demo_write_cursors},
+        {"fonts", demo_write_fonts},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {

@@ -9,6 +9,7 @@
 #include "host/clock.h"
 #include "media/blit.h"
 #include "media/draw_target.h"
+#include "media/font.h"
 #include "media/image.h"
 #include "media/sound.h"
 #include "media/sound_fx.h"
@@ -21,6 +22,7 @@
 #include "platform/startup.h"
 
 i32 tool_running = 0;
+f32 cpu_rating = 0.0f;
 
 namespace {
 constexpr u32 frame_ms = 1000 / 24;  // the menus' pace
@@ -59,6 +61,35 @@ void draw_test_picture(Image* ramp, Image* disc, u32 frame) {
     img_draw_box(120, 60, w / 2, h - 80, 31, 31, 31);
     img_tint_rect(40, h - 120, w - 80, 40, 0, 0, 10);
 }
+
+struct FontFile {
+    i32 slot;
+    const char* path;
+};
+const FontFile start_up_fonts[] = {
+    {0, "data\\fonts\\font10.tga"},   {1, "data\\fonts\\font2.tga"},   {2, "data\\fonts\\fontk8.tga"},
+    {3, "data\\fonts\\fontk8i.tga"},  {4, "data\\fonts\\fontk16.tga"}, {5, "data\\fonts\\fontk16i.tga"},
+    {6, "data\\fonts\\fontk32.tga"},  {7, "data\\fonts\\stats.tga"},   {10, "data\\fonts\\font10.tga"},
+    {11, "data\\fonts\\fontk20.tga"}, {12, "data\\fonts\\font12.tga"},
+};
+
+// A data folder without its fonts still gets readable text.
+void load_fonts() {
+    img_free_all_fonts();
+    for (const FontFile& f : start_up_fonts) img_load_font(f.slot, img_image_exists(f.path) ? f.path : nullptr);
+    img_select_font(0, 0, 255, 0);
+    img_set_text_smoothing(0);
+    img_set_text_shadow(0, 0, 0);
+}
+
+void draw_title_text() {
+    img_select_font(6, 250, 230, 160);
+    img_set_text_shadow(1, 2, 2);
+    img_draw_text("Dunmere", 40, 276);
+    img_set_text_shadow(0, 0, 0);
+    img_select_font(0, 0, 255, 0);
+    img_draw_text("Front end not built yet: close the window to leave.", 48, 504);
+}
 }  // namespace
 
 void shell_run_game() {
@@ -67,6 +98,7 @@ void shell_run_game() {
         plat_open_windowed_display(800, 600, 16);
         windowed_display = 1;
     }
+    load_fonts();
     snd_load_effect_table();
     snd_create_stream_buffers(0, SND_DEFAULT_STREAM_RATE, 0);
     Image ramp{}, disc{};
@@ -89,9 +121,10 @@ void shell_run_game() {
         draw_test_picture(&ramp, &disc, frame);
         for (i32 i = 0; i < 3; ++i)
             img_draw_sprite_frame_simple(&sprites[i], 250 + 150 * i, 450, static_cast<i32>(frame / 4), 2.0f, modes[i]);
+        draw_title_text();
         plat_present_frame();
         host_sleep_ms(frame_ms);
     }
 }
 
-void shell_shutdown() {}
+void shell_shutdown() { img_free_all_fonts(); }

@@ -9,3 +9,7 @@ void shell_shutdown();
 
 // Set while the model viewer or the sound tool runs (no data-folder redirection then).
 extern i32 tool_running;
+
+// The processor rating measured at start-up (about the clock in MHz); slow
+// machines get fewer effects and no text smoothing.
+extern f32 cpu_rating;
