@@ -13,6 +13,11 @@ namespace {
 
 enum class DrawKind { normal, plain, blended };
 
+// Null while the current slot holds no font (or a restored state names none).
+const FontSlot* current_font() { return img_font_loaded(text_state.slot) ? &font_table[text_state.slot] : nullptr; }
+i32 line_height(const FontSlot* f) { return f ? f->picture.image.y : 0; }
+i32 baseline_of(const FontSlot* f) { return f ? font_baseline(*f) : 0; }
+
 struct Clip {
     i32 left, top, right, bottom;
 };
@@ -116,10 +121,10 @@ i32 draw_text(const char* text, i32 x, i32 y, const Clip& clip, DrawKind kind) {
     const u8* p = reinterpret_cast<const u8*>(text);
     i32 pen = x;
     auto draw_code = [&](i64 code) {
-        if (!img_font_loaded(text_state.slot)) return;
-        const FontSlot& f = font_table[text_state.slot];
-        if (const Glyph* g = font_glyph(f, code)) {
-            draw_glyph(f, *g, pen, y, clip, kind);
+        const FontSlot* f = current_font();
+        if (!f) return;
+        if (const Glyph* g = font_glyph(*f, code)) {
+            draw_glyph(*f, *g, pen, y, clip, kind);
             pen += advance(*g, text_state.tight);
         }
     };
@@ -127,7 +132,7 @@ i32 draw_text(const char* text, i32 x, i32 y, const Clip& clip, DrawKind kind) {
         const u8 c = *p;
         if (c == TEXT_LINE_BREAK || c == TEXT_LINE_BREAK_2) {
             pen = x;
-            y += font_table[text_state.slot].picture.image.y;
+            y += line_height(current_font());
             ++p;
         } else if (c == TEXT_RETURN) {
             if (kind != DrawKind::normal) break;
@@ -144,9 +149,9 @@ i32 draw_text(const char* text, i32 x, i32 y, const Clip& clip, DrawKind kind) {
             p += 5;
         } else if (kind != DrawKind::normal || c < TEXT_SHADOW) {
             if (!operands_present(p, 3)) break;
-            const i32 old_baseline = font_baseline(font_table[text_state.slot]);
+            const i32 old_baseline = baseline_of(current_font());
             img_select_font(c & 0x7F, p[1], p[2], p[3]);
-            y += old_baseline - font_baseline(font_table[text_state.slot]);
+            y += old_baseline - baseline_of(current_font());
             p += 4;
         } else if (c < TEXT_SMOOTHING) {
             if (!operands_present(p, 2)) break;
@@ -185,7 +190,7 @@ Measure measure(const char* text, i32 limit, const FontSlot* start, i32 tight) {
         const u8 c = *p;
         if (c == TEXT_LINE_BREAK || c == TEXT_LINE_BREAK_2) {
             ++m.lines;
-            m.break_height += f ? f->picture.image.y : 0;
+            m.break_height += line_height(f);
             m.last = 0;
             ++p;
         } else if (c < 32) {
@@ -220,8 +225,6 @@ Measure measure(const char* text, i32 limit, const FontSlot* start, i32 tight) {
     return m;
 }
 
-const FontSlot* current_font() { return img_font_loaded(text_state.slot) ? &font_table[text_state.slot] : nullptr; }
-
 }  // namespace
 
 i32 img_draw_text(const char* text, i32 x, i32 y) { return draw_text(text, x, y, whole_target(), DrawKind::normal); }
@@ -244,7 +247,7 @@ i32 img_text_width(const char* text) { return measure(text, -1, current_font(), 
 
 i32 img_text_height(const char* text) {
     const FontSlot* f = current_font();
-    return measure(text, -1, f, text_state.tight).lines * (f ? f->picture.image.y : 0);
+    return measure(text, -1, f, text_state.tight).lines * line_height(f);
 }
 
 void img_measure_text_box(const char* text, i32 cut, i32 x, i32 y, const char* label, i32 flag, TextBox* box) {
@@ -252,9 +255,9 @@ void img_measure_text_box(const char* text, i32 cut, i32 x, i32 y, const char* l
     const FontSlot* f = current_font();
     const Measure m = measure(text, cut > 0 ? cut : -1, f, text_state.tight);
     box->width = m.widest;
-    box->height = m.lines * (f ? f->picture.image.y : 0);
+    box->height = m.lines * line_height(f);
     box->x = x;
-    box->y = y - (f ? font_baseline(*f) : 0);
+    box->y = y - baseline_of(f);
     std::snprintf(box->label, sizeof box->label, "%s", label ? label : "");
     box->flag = flag;
 }

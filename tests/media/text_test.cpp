@@ -10,7 +10,6 @@
 #include "font_fixture.h"
 #include "media/draw_target.h"
 #include "media/font.h"
-#include "shell/shell.h"
 
 using namespace font_fixture;
 
@@ -267,4 +266,44 @@ TEST(TextMeasuring, TextBoxesTakeTheCutTheTopAndTheLabel) {
     img_measure_text_box("A~0041", 3, 0, 0, std::string(300, 'x').c_str(), 0, &box);
     EXPECT_EQ(box.width, 4);
     EXPECT_EQ(std::strlen(box.label), static_cast<size_t>(TEXT_BOX_LABEL_SIZE - 1));
+}
+
+TEST(TextDrawing, TheBuiltInFontDrawsItsDesignThroughTheBuiltInTable) {
+    TempFolder folder;
+    plat_reset_archive();
+    img_load_font_lookup();
+    img_free_all_fonts();
+    ASSERT_TRUE(img_load_font(0, nullptr));
+    img_select_font(0, 256, 256, 256);
+    struct Case {
+        char c;
+        i32 glyph;
+    };
+    for (const Case& k : {Case{'H', 7}, Case{'g', 32}, Case{'7', 59}, Case{'|', 91}, Case{'=', 91}, Case{'@', 77}}) {
+        Paper paper(8, 10, PAPER);
+        const char text[] = {k.c, 0};
+        const std::string art = img_font_design_glyph(k.glyph);
+        const i32 w = static_cast<i32>(art.find('|'));
+        EXPECT_EQ(img_draw_text(text, 0, 8), w + 1) << k.c;
+        // The design's rows start one below the cell's top, and the cell's
+        // top sits 8 rows above the baseline.
+        for (i32 y = 0; y < 10; ++y)
+            for (i32 x = 0; x < 8; ++x) {
+                const size_t at = static_cast<size_t>(y - 1) * (w + 1) + x;
+                const bool ink = y >= 1 && x < w && at < art.size() && art[at] == '#';
+                EXPECT_EQ(paper.at(x, y), ink ? INK : PAPER) << k.c << " at " << x << "," << y;
+            }
+    }
+    img_free_all_fonts();
+}
+
+TEST(TextDrawing, AStateNamingNoFontDrawsNothing) {
+    SmallFonts fonts;
+    Paper paper(4, 4, PAPER);
+    text_state.slot = 77;
+    EXPECT_EQ(img_draw_text("A\nA\x80\x80\x80\x80" "A", 0, 3), 4);
+    EXPECT_EQ(text_state.slot, 0);
+    text_state.slot = -3;
+    EXPECT_EQ(img_draw_text("A\nA", 0, 3), 0);
+    EXPECT_EQ(img_text_height("A\nA"), 0);
 }
