@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "media/blit_internal.h"
 #include "media/draw_target.h"
 #include "media/font.h"
 #include "media/font_internal.h"
@@ -17,21 +18,6 @@ enum class DrawKind { normal, plain, blended };
 const FontSlot* current_font() { return img_font_loaded(text_state.slot) ? &font_table[text_state.slot] : nullptr; }
 i32 line_height(const FontSlot* f) { return f ? f->picture.image.y : 0; }
 i32 baseline_of(const FontSlot* f) { return f ? font_baseline(*f) : 0; }
-
-struct Clip {
-    i32 left, top, right, bottom;
-};
-
-Clip whole_target() { return {0, 0, draw_target.width, draw_target.height}; }
-Clip clip_rect() {
-    Clip c{draw_target.clip_left, draw_target.clip_top, draw_target.clip_right, draw_target.clip_bottom};
-    // The clip rectangle is set by callers; it must still stay on the target.
-    if (c.left < 0) c.left = 0;
-    if (c.top < 0) c.top = 0;
-    if (c.right > draw_target.width) c.right = draw_target.width;
-    if (c.bottom > draw_target.height) c.bottom = draw_target.height;
-    return c;
-}
 
 // True when the n bytes after p are all present: a text that ends inside a
 // code's operands ends there, never past its terminator.
@@ -72,25 +58,23 @@ u16 scaled_pixel(u16 p, u16 t, const TextState& s, bool smooth) {
 
 // Visits each non-transparent pixel of a glyph drawn with its cell's top-left
 // at (x, top), inside the clip.
-template <typename F> void for_each_ink(const FontSlot& f, const Glyph& g, i32 x, i32 top, const Clip& clip, F&& put) {
+template <typename F>
+void for_each_ink(const FontSlot& f, const Glyph& g, i32 x, i32 top, const BlitBounds& clip, F&& put) {
     const Image& pic = f.picture.image;
-    u16* target = draw_target.text_pixels;
-    if (!target) return;
+    if (!draw_target.text_pixels) return;
     const i32 rows = g.y + g.height <= pic.height ? g.height : pic.height - g.y;
     const i32 cols = g.x + g.width <= pic.width ? g.width : pic.width - g.x;
-    const i32 r0 = clip.top - top > 0 ? clip.top - top : 0;
-    const i32 r1 = clip.bottom - top < rows ? clip.bottom - top : rows;
-    const i32 c0 = clip.left - x > 0 ? clip.left - x : 0;
-    const i32 c1 = clip.right - x < cols ? clip.right - x : cols;
-    for (i32 r = r0; r < r1; ++r) {
-        const u16* src = pic.pixels + static_cast<i64>(g.y + r) * pic.width + g.x;
-        u16* dst = target + static_cast<i64>(top + r) * draw_target.width + x;
-        for (i32 c = c0; c < c1; ++c)
-            if (src[c] != f.transparent) put(src[c], dst[c]);
+    BlitSpan s;
+    if (!blit_cut(x, top, cols, rows, clip, &s)) return;
+    for (i32 ty = s.y0; ty < s.y1; ++ty) {
+        const u16* src = pic.pixels + static_cast<i64>(g.y + ty - top) * pic.width + g.x;
+        u16* dst = draw_target.text_pixels + static_cast<i64>(ty) * draw_target.width;
+        for (i32 tx = s.x0; tx < s.x1; ++tx)
+            if (src[tx - x] != f.transparent) put(src[tx - x], dst[tx]);
     }
 }
 
-void draw_glyph(const FontSlot& f, const Glyph& g, i32 pen, i32 y, const Clip& clip, DrawKind kind) {
+void draw_glyph(const FontSlot& f, const Glyph& g, i32 pen, i32 y, const BlitBounds& clip, DrawKind kind) {
     const TextState& s = text_state;
     const i32 top = y - font_baseline(f);
     if (kind == DrawKind::blended) {
@@ -116,7 +100,7 @@ void draw_glyph(const FontSlot& f, const Glyph& g, i32 pen, i32 y, const Clip& c
 
 i32 advance(const Glyph& g, i32 tight) { return g.width + (tight ? 0 : 1); }
 
-i32 draw_text(const char* text, i32 x, i32 y, const Clip& clip, DrawKind kind) {
+i32 draw_text(const char* text, i32 x, i32 y, const BlitBounds& clip, DrawKind kind) {
     if (!text) return 0;
     const u8* p = reinterpret_cast<const u8*>(text);
     i32 pen = x;
@@ -227,13 +211,13 @@ Measure measure(const char* text, i32 limit, const FontSlot* start, i32 tight) {
 
 }  // namespace
 
-i32 img_draw_text(const char* text, i32 x, i32 y) { return draw_text(text, x, y, whole_target(), DrawKind::normal); }
+i32 img_draw_text(const char* text, i32 x, i32 y) { return draw_text(text, x, y, blit_target_bounds(), DrawKind::normal); }
 i32 img_draw_text_clipped(const char* text, i32 x, i32 y) {
-    return draw_text(text, x, y, clip_rect(), DrawKind::normal);
+    return draw_text(text, x, y, blit_clip_bounds(), DrawKind::normal);
 }
-i32 img_draw_text_plain(const char* text, i32 x, i32 y) { return draw_text(text, x, y, clip_rect(), DrawKind::plain); }
+i32 img_draw_text_plain(const char* text, i32 x, i32 y) { return draw_text(text, x, y, blit_clip_bounds(), DrawKind::plain); }
 i32 img_draw_text_blended(const char* text, i32 x, i32 y) {
-    return draw_text(text, x, y, whole_target(), DrawKind::blended);
+    return draw_text(text, x, y, blit_target_bounds(), DrawKind::blended);
 }
 
 i32 img_layout_text(const char* text, const ImageRecord* font, const Glyph* glyphs) {

@@ -23,44 +23,33 @@ constexpr u16 GREY = 0x4210;  // 16 in every channel
 constexpr u16 MARK = 0x03E0;
 
 // '+' frame, '.' ground, '#' white ink, 'g' grey ink, 'm' a baseline marker.
-inline std::vector<u16> pixels_of(std::initializer_list<const char*> rows, i32* width, i32* height) {
+inline std::vector<u16> pixels_of(const std::vector<std::string>& rows, i32* width, i32* height) {
     const std::map<char, u16> colours = {{'+', FRAME}, {'.', GROUND}, {'#', INK}, {'g', GREY}, {'m', MARK}};
     std::vector<u16> px;
-    *width = static_cast<i32>(std::string(*rows.begin()).size());
+    *width = static_cast<i32>(rows.front().size());
     *height = static_cast<i32>(rows.size());
-    for (const char* r : rows)
-        for (const char* c = r; *c; ++c) px.push_back(colours.at(*c));
+    for (const std::string& r : rows)
+        for (char c : r) px.push_back(colours.at(c));
     return px;
 }
 
-// Four cells a row of 4 tall with the baseline at 3: glyph 0 is blank (the
-// space), 1 an X-like shape, 2 a bar (the question mark) and 3 a grey bar.
-inline std::initializer_list<const char*> small_font() {
-    static const std::initializer_list<const char*> rows = {
-        "++++++++++++++",
-        "+..+#.#+.+.+++",
-        "+..+.#.+#+g+++",
-        "m..+#.#+#+g+++",
-        "+..+.#.+.+.+++",
-        "++++++++++++++",
-    };
-    return rows;
-}
-
-// The same cells with the baseline one row lower.
-inline std::initializer_list<const char*> low_font() {
-    static const std::initializer_list<const char*> rows = {
+// Four cells a row of 4 tall: glyph 0 is blank (the space), 1 an X-like
+// shape, 2 a bar (the question mark) and 3 a grey bar. The marker in column 0
+// puts the baseline at 3, or with the low marker at 4.
+inline std::vector<std::string> small_font(bool low_marker = false) {
+    std::vector<std::string> rows = {
         "++++++++++++++",
         "+..+#.#+.+.+++",
         "+..+.#.+#+g+++",
         "+..+#.#+#+g+++",
-        "m..+.#.+.+.+++",
+        "+..+.#.+.+.+++",
         "++++++++++++++",
     };
+    rows[low_marker ? 4 : 3][0] = 'm';
     return rows;
 }
 
-inline void write_picture(const char* path, std::initializer_list<const char*> rows) {
+inline void write_picture(const char* path, const std::vector<std::string>& rows) {
     i32 w = 0, h = 0;
     const std::vector<u16> px = pixels_of(rows, &w, &h);
     ASSERT_TRUE(img_write_tga(path, px.data(), w, h));
@@ -92,7 +81,7 @@ struct SmallFonts {
         plat_reset_archive();
         use_lookup(small_lookup());
         write_picture("data\\fonts\\small.tga", small_font());
-        write_picture("data\\fonts\\low.tga", low_font());
+        write_picture("data\\fonts\\low.tga", small_font(true));
         img_free_all_fonts();
         img_font_tight_spacing = tight;
         EXPECT_TRUE(img_load_font(0, "data\\fonts\\small.tga"));
