@@ -39,19 +39,19 @@ i64 escaped_code(const u8* p) {
     return code;
 }
 
-i32 clamp31(i32 v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
+i32 clamp31(i64 v) { return v < 0 ? 0 : v > 31 ? 31 : static_cast<i32>(v); }
 
 u16 scaled_pixel(u16 p, u16 t, const TextState& s, bool smooth) {
     const i32 pc[3] = {img_red(p), img_green(p), img_blue(p)};
     const i32 tc[3] = {img_red(t), img_green(t), img_blue(t)};
-    const i32 sc[3] = {s.red, s.green, s.blue};
+    // Wide: callers may hand any scale.
+    const i64 sc[3] = {s.red, s.green, s.blue};
     i32 out[3];
     for (i32 i = 0; i < 3; ++i) {
         if (smooth)
-            out[i] = ((pc[i] + 1) * sc[i] >> 8) + (tc[i] * (32 - (pc[i] + 1)) >> 5);
+            out[i] = clamp31(((pc[i] + 1) * sc[i] >> 8) + (tc[i] * (32 - (pc[i] + 1)) >> 5));
         else
-            out[i] = pc[i] * sc[i] >> 8;
-        out[i] = clamp31(out[i]);
+            out[i] = clamp31(pc[i] * sc[i] >> 8);
     }
     return img_pixel(out[0], out[1], out[2]);
 }
