@@ -248,9 +248,11 @@ i32 plat_next_blits_per_second(i32 average, i32 blit_ms) {
 }
 
 void plat_draw_timing_overlay() {
-    i32 slot = 0, r = 256, g = 256, b = 256, line_height = 0;
-    img_get_font_state(&slot, &r, &g, &b, &line_height);
+    // Screens keep drawing with their own font, colours, shadow and smoothing.
+    const TextState saved = text_state;
     img_select_font(0, 255, 255, 255);
+    img_set_text_shadow(0, 0, 0);
+    text_state.smoothing = 0;
     i32 y = OVERLAY_LINE_SPACING;
     for (i32 t : {33, 32})
         if (plat_get_timer_value(t)) draw_overlay_line(&y, plat_format_timer_line(t));
@@ -262,7 +264,7 @@ void plat_draw_timing_overlay() {
     char line[64];
     std::snprintf(line, sizeof line, "Blit Tick Counts = %d Blits Per Second", blits_per_second);
     draw_overlay_line(&y, line);
-    img_select_font(slot, r, g, b);
+    text_state = saved;
 }
 
 // Message boxes are windows of their own above the game's, so the screen

@@ -10,6 +10,8 @@
 #include "font_fixture.h"
 #include "media/draw_target.h"
 #include "media/font.h"
+#include "platform/display.h"
+#include "platform/timers.h"
 
 using namespace font_fixture;
 
@@ -306,4 +308,26 @@ TEST(TextDrawing, AStateNamingNoFontDrawsNothing) {
     text_state.slot = -3;
     EXPECT_EQ(img_draw_text("A\nA", 0, 3), 0);
     EXPECT_EQ(img_text_height("A\nA"), 0);
+}
+
+TEST(TimingOverlay, DrawsInFontZeroAndLeavesTheTextStateAsItWas) {
+    SmallFonts fonts;
+    Paper paper(400, 24, PAPER);
+    img_select_font(1, 10, 20, 30);
+    img_set_text_shadow(1, 2, 3);
+    text_state.smoothing = 4;
+    const TextState before = text_state;
+    plat_set_timer_label(33, "A");
+    plat_set_timer_value(33, 7);
+    plat_draw_timing_overlay();
+    plat_set_timer_value(33, 0);
+    EXPECT_EQ(std::memcmp(&text_state, &before, sizeof before), 0);
+    // Plain white lines: no shadow, no smoothing.
+    i32 white = 0, shadowed = 0;
+    for (u16 p : paper.px) {
+        white += p == img_pixel(30, 30, 30);
+        shadowed += p == 0x0842;
+    }
+    EXPECT_GT(white, 0);
+    EXPECT_EQ(shadowed, 0);
 }
