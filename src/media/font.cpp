@@ -41,10 +41,8 @@ void build_builtin_lookup() {
 // Font blocks live in a fixed table until their slot is freed, so they must
 // not go with a screen's blocks when the shell frees those by tag.
 template <typename T> T* alloc_untagged(i64 bytes) {
-    const i32 tag = plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
-    T* p = static_cast<T*>(plat_alloc(static_cast<i32>(bytes)));
-    plat_set_alloc_tag(tag);
-    return p;
+    AllocTagScope tag(ALLOC_TAG_DEFAULT);
+    return static_cast<T*>(plat_alloc(static_cast<i32>(bytes)));
 }
 
 // Walks the picture row by row for cells: a cell starts at a pixel that is
@@ -201,7 +199,7 @@ i32 img_load_font(i32 slot, const char* path) {
     if (slot < 0 || slot >= FONT_SLOTS) return 0;
     img_free_font(slot);
     Image image{};
-    const i32 tag = plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    AllocTagScope tag(ALLOC_TAG_DEFAULT);
     u16* pixels = nullptr;
     if (path) {
         pixels = img_load_image(path, &image);
@@ -209,7 +207,6 @@ i32 img_load_font(i32 slot, const char* path) {
         const std::vector<u8> tga = img_builtin_font_tga();
         pixels = img_load_image_from_memory(tga.data(), static_cast<u32>(tga.size()), &image);
     }
-    plat_set_alloc_tag(tag);
     if (!pixels) return 0;
     if (!img_install_font(slot, pixels, image.width, image.height)) return 0;
     if (path) std::snprintf(font_table[slot].picture.path, IMAGE_PATH_SIZE, "%s", path);
