@@ -11,12 +11,13 @@
 
 namespace {
 
-using RowTest = i32 (*)(i32);
-
-const struct {
+// A predicate by name; the row ones take a row, the others a definition.
+struct NamedTest {
     const char* name;
-    RowTest test;
-} row_tests[] = {
+    i32 (*test)(i32);
+};
+
+const NamedTest row_tests[] = {
     {"land_with_slot2_flag", def_is_land_with_slot2_flag},
     {"moving_to_parent", def_is_moving_to_parent},
     {"infantry", def_is_infantry},
@@ -32,10 +33,7 @@ const struct {
     {"fixed_land_object", def_is_fixed_land_object},
 };
 
-const struct {
-    const char* name;
-    RowTest test;
-} def_tests[] = {
+const NamedTest def_tests[] = {
     {"kind_is_infantry", def_kind_is_infantry},
     {"type_unit_building_or_mobile_supply", def_type_is_unit_building_or_mobile_supply},
     {"type_unit_building_or_barrier", def_type_is_unit_building_or_barrier},
