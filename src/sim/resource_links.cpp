@@ -62,11 +62,10 @@ void apply_camouflage_mask(Image* image, const Image& mask) {
                      &cammo_image_table[current_cammo_slot][1].image);
 }
 
-// Splits the main picture against its second layer: key and magenta pixels
-// are nothing in either; elsewhere what the layer marks
-// with 0 moves into the layer, the rest of the layer is left empty, and the
-// marker mask flags layer pixels (bit 15) wherever it differs from its first
-// pixel.
+// Splits the main picture against its second layer. Key and magenta pixels
+// are nothing in either; elsewhere what the layer marks with 0 moves into the
+// layer and the rest of the layer is left empty. The marker mask flags layer
+// pixels (bit 15) wherever it differs from its own first pixel.
 void split_layers(Image& main, Image* layer, const Image* marker) {
     const u16 key = static_cast<u16>(main.colour_key);
     const i64 count = static_cast<i64>(main.width) * main.height;
