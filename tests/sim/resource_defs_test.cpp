@@ -8,6 +8,7 @@
 
 #include "host/files.h"
 #include "map/mission_load.h"
+#include "media/sprite_writer.h"
 #include "platform/memory.h"
 #include "render3d/textures.h"
 #include "support/harness.h"
@@ -57,6 +58,18 @@ class DefStore : public ::testing::Test {
         std::vector<u16> px = {KEY, b, c, d};
         px.resize(static_cast<size_t>(w) * 2, 0x1234);
         file(rel, tga(w, 2, px));
+    }
+    // A plain sprite file of six 2 x 2 frames.
+    void sprite(const std::string& rel) {
+        const u16 px[4] = {KEY, 0x0400, 0x0401, 0x0402};
+        SpriteFrameSource frames[6];
+        for (SpriteFrameSource& f : frames) f = SpriteFrameSource{2, 2, px, nullptr, 0, nullptr, nullptr};
+        std::string bytes(img_sprite_file_size(SPRITE_FILE_PLAIN, frames, 6), '\0');
+        ASSERT_GT(bytes.size(), 0u);
+        ASSERT_EQ(img_build_sprite_file(SPRITE_FILE_PLAIN, frames, 6, reinterpret_cast<u8*>(bytes.data()),
+                                        static_cast<u32>(bytes.size())),
+                  bytes.size());
+        file(rel, bytes);
     }
     i32 create(const char* path, i32 kind, const char* name, i32 slot = 1) {
         return def_create_or_add_link(path, kind, 0, name, slot, 1.0f);
@@ -205,7 +218,7 @@ TEST_F(DefStore, FullTableRefusesCreation) {
 }
 
 TEST_F(DefStore, GraphicWordOfEveryKind) {
-    file("data/fx/boom.spr", "not decoded yet");
+    sprite("data/fx/boom.spr");
     picture("data/art/a.tga", 1, 2, 3);
     struct Case {
         i32 kind;
@@ -225,6 +238,7 @@ TEST_F(DefStore, GraphicWordOfEveryKind) {
         ASSERT_LT(i, RESOURCE_DEF_MAX);
         EXPECT_EQ(resource_def_table[i].graphic, c.word) << c.kind;
         EXPECT_EQ(resource_def_table[i].link_kind, c.kind);
+        EXPECT_NE(resource_def_table[i].link_image[0].pixels, nullptr) << c.kind;
     }
     EXPECT_EQ(resource_def_count, 7);
     // The animation set's first picture doubles as link slot 0 (freed once).
@@ -263,7 +277,7 @@ TEST_F(DefStore, MergedImageBlendsWithTheSecondPictureOrItself) {
 
 TEST_F(DefStore, FurtherLinksUpToFourThenFatal) {
     picture("data/art/base.tga", 1, 2, 3);
-    file("data/fx/turret.spr", "frames");
+    sprite("data/fx/turret.spr");
     create("data\\art\\base.tga", DEF_LINK_IMAGE, "Null");  // index 0 takes no links
     const i32 i = create("data\\art\\base.tga", DEF_LINK_IMAGE, "Base");
     const struct {
@@ -300,7 +314,7 @@ TEST_F(DefStore, FurtherLinksUpToFourThenFatal) {
 
 TEST_F(DefStore, AnimationSetLinkClearsFurtherLinks) {
     picture("data/art/base.tga", 1, 2, 3);
-    file("data/fx/walk.spr", "frames");
+    sprite("data/fx/walk.spr");
     create("data\\art\\base.tga", DEF_LINK_IMAGE, "Null");
     const i32 i = create("data\\art\\base.tga", DEF_LINK_IMAGE, "Walker", 0);
     for (i32 n = 0; n < DEF_LINK_MAX; ++n)
@@ -363,7 +377,7 @@ TEST_F(DefStore, NameLookups) {
 TEST_F(DefStore, UnloadFreesEveryGraphicOnceAndSparesSharedOnes) {
     picture("data/art/a.tga", 1, 2, 3);
     picture("data/art/ac.tga", 0, 0, 0);
-    file("data/fx/walk.spr", "frames");
+    sprite("data/fx/walk.spr");
     create("data\\art\\a.tga", DEF_LINK_IMAGE, "Null");
     const i32 a = create("data\\art\\a.tga", DEF_LINK_IMAGE, "A");
     def_create_or_add_link("data\\fx\\walk.spr", DEF_LINK_ANIM, a, "", 0, 1.0f);
