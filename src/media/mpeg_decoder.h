@@ -1,0 +1,51 @@
+#pragma once
+// The MPEG-1 video decoder the menu videos play through: one decoder, one
+// elementary video stream at a time, pictures handed out in full colour in
+// display order. FFmpeg does the decoding; nothing of it shows past this
+// header.
+#include <cstdio>
+
+#include "host/types.h"
+
+// The picture description filled when a stream opens. The player uses only
+// the width and the height, which are whole macroblocks (multiples of 16).
+struct VideoInfo {
+    i32 height;
+    i32 width;
+    i32 depth;               // bits of colour in a pixel
+    i32 bits_per_pixel;      // of the pictures handed out
+    i32 bytes_per_picture;
+    i32 scanline_alignment;  // bytes
+    f32 picture_rate;        // pictures a second from the sequence header; 0 when not a standard rate
+    i32 bit_rate;            // bits a second
+    i32 colour_map_size;     // 0: full colour has none
+    u32 colour_map;
+};
+static_assert(sizeof(VideoInfo) == 40, "the picture description is ten 32-bit fields");
+
+// The output option. Only full colour is offered: width x height 32-bit
+// pixels, red in bits 0..7, green 8..15, blue 16..23, bits 24..31 zero.
+constexpr i32 MPEG_OPTION_DITHER = 0;
+constexpr i32 MPEG_DITHER_FULL_COLOUR = 7;
+void mpeg_set_option(i32 option, i32 value);
+
+// Opens a stream on a file already open, from its current position; length
+// is how many bytes from there belong to the stream (an archive member ends
+// before the archive does). Fills the description. 0 when the output is not
+// full colour, a stream is already open, or the bytes hold no sequence header
+// with a picture size.
+i32 mpeg_open(FILE* file, u32 length, VideoInfo* info);
+
+// Decodes up to the next picture and returns its pixels, valid until the
+// next call; null at the end of the stream (reordered pictures included) or
+// when no stream is open. Damaged data is concealed or passed over by the
+// decoder; it never reads past the stream's bytes.
+const u32* mpeg_next_picture();
+
+// Back to the first picture: closes the stream, seeks the file to where the
+// stream began and opens it again. 0 (and the stream closed) when that fails.
+i32 mpeg_rewind();
+
+// Closes the stream and frees the decoder; the file stays open (its owner
+// closes it).
+void mpeg_close();

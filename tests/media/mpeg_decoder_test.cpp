@@ -1,0 +1,233 @@
+// The MPEG-1 decoder against the frames ffmpeg's own decoder gives for the
+// same files (tests/media/fixtures/make_video_fixtures.sh).
+#include "media/mpeg_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "media/image.h"
+#include "media/video.h"
+
+namespace {
+
+std::vector<u8> read_fixture(const std::string& name) {
+    std::ifstream in(std::string(DUNMERE_FIXTURES) + "/" + name, std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The expected frames as 32-bit pixels (R, G, B, 0 bytes little-endian).
+std::vector<std::vector<u32>> expected_frames(const std::string& name, i32 width, i32 height) {
+    const std::vector<u8> raw = read_fixture(name);
+    const std::size_t frame_bytes = static_cast<std::size_t>(width) * height * 4;
+    std::vector<std::vector<u32>> frames;
+    for (std::size_t at = 0; at + frame_bytes <= raw.size(); at += frame_bytes) {
+        std::vector<u32> f(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const u8* p = &raw[at + i * 4];
+            f[i] = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24);
+        }
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+// A stream file in a temporary file, optionally with bytes before and
+// after it (as an archive member sits among others).
+struct StreamFile {
+    FILE* file = nullptr;
+    u32 length = 0;
+    StreamFile(const std::vector<u8>& stream, std::size_t before = 0, std::size_t after = 0) {
+        file = std::tmpfile();
+        const std::vector<u8> junk(before > after ? before : after, 0x47);
+        put(junk, before);
+        put(stream, stream.size());
+        put(junk, after);
+        std::fseek(file, static_cast<long>(before), SEEK_SET);
+        length = static_cast<u32>(stream.size());
+    }
+    void put(const std::vector<u8>& bytes, std::size_t n) {
+        if (n) std::fwrite(bytes.data(), 1, n, file);
+    }
+    ~StreamFile() {
+        mpeg_close();
+        std::fclose(file);
+    }
+};
+
+class MpegDecoder : public ::testing::Test {
+protected:
+    void SetUp() override { mpeg_set_option(MPEG_OPTION_DITHER, MPEG_DITHER_FULL_COLOUR); }
+    void TearDown() override { mpeg_close(); }
+
+    // Every picture up to the end of the stream.
+    static std::vector<std::vector<u32>> decode_all(const VideoInfo& info) {
+        std::vector<std::vector<u32>> out;
+        while (const u32* p = mpeg_next_picture()) {
+            out.emplace_back(p, p + static_cast<std::size_t>(info.width) * info.height);
+            if (out.size() > 1000) break;
+        }
+        return out;
+    }
+};
+
+TEST_F(MpegDecoder, PicturesEqualFfmpegsInDisplayOrderThroughTheReorderedEnd) {
+    StreamFile s(read_fixture("bframes.mpg"));
+    VideoInfo info{};
+    ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1);
+    EXPECT_EQ(info.width, 48);
+    EXPECT_EQ(info.height, 32);
+    EXPECT_EQ(info.bits_per_pixel, 32);
+    EXPECT_FLOAT_EQ(info.picture_rate, 24.0f);
+    const auto expected = expected_frames("bframes.rgb0", 48, 32);
+    ASSERT_EQ(expected.size(), 12u);
+    const auto got = decode_all(info);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "picture " << i;
+    EXPECT_EQ(mpeg_next_picture(), nullptr) << "the end of the stream stays the end";
+
+    // Rewound, the same pictures again.
+    ASSERT_EQ(mpeg_rewind(), 1);
+    const auto again = decode_all(info);
+    ASSERT_EQ(again.size(), expected.size());
+    EXPECT_EQ(again.front(), expected.front());
+    EXPECT_EQ(again.back(), expected.back());
+}
+
+TEST_F(MpegDecoder, SizeIsWholeMacroblocksAndThePaddingRepeatsTheEdge) {
+    StreamFile s(read_fixture("odd.mpg"));
+    VideoInfo info{};
+    ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1);
+    ASSERT_EQ(info.width, 48);
+    ASSERT_EQ(info.height, 32);
+    const auto expected = expected_frames("odd.rgb0", 40, 24);
+    const auto got = decode_all(info);
+    ASSERT_EQ(got.size(), expected.size());
+    ASSERT_EQ(got.size(), 6u);
+    for (std::size_t f = 0; f < got.size(); ++f) {
+        for (i32 y = 0; y < 32; ++y) {
+            const i32 sy = y < 24 ? y : 23;
+            for (i32 x = 0; x < 48; ++x) {
+                const i32 sx = x < 40 ? x : 39;
+                ASSERT_EQ(got[f][y * 48 + x], expected[f][sy * 40 + sx]) << "picture " << f << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(MpegDecoder, ReadsOnlyTheStreamsBytesFromWhereTheFileStands) {
+    const std::vector<u8> stream = read_fixture("bframes.mpg");
+    // Another copy of the stream right after it: reading on would give 24.
+    std::vector<u8> twice = stream;
+    twice.insert(twice.end(), stream.begin(), stream.end());
+    StreamFile s(twice, 1000, 0);
+    VideoInfo info{};
+    ASSERT_EQ(mpeg_open(s.file, s.length / 2, &info), 1);
+    const auto expected = expected_frames("bframes.rgb0", 48, 32);
+    const auto got = decode_all(info);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(got.back(), expected.back());
+    // The rewind goes back to the stream's start, not the file's.
+    ASSERT_EQ(mpeg_rewind(), 1);
+    const u32* first = mpeg_next_picture();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::vector<u32>(first, first + 48 * 32), expected.front());
+}
+
+TEST_F(MpegDecoder, RefusesWhatItCannotOpen) {
+    const std::vector<u8> stream = read_fixture("bframes.mpg");
+    {
+        mpeg_set_option(MPEG_OPTION_DITHER, 0);
+        StreamFile s(stream);
+        VideoInfo info{};
+        EXPECT_EQ(mpeg_open(s.file, s.length, &info), 0) << "only full colour is offered";
+        mpeg_set_option(MPEG_OPTION_DITHER, MPEG_DITHER_FULL_COLOUR);
+    }
+    {
+        StreamFile s(stream), t(stream);
+        VideoInfo info{};
+        ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1);
+        EXPECT_EQ(mpeg_open(t.file, t.length, &info), 0) << "one stream at a time";
+        mpeg_close();
+        EXPECT_EQ(mpeg_next_picture(), nullptr);
+        EXPECT_EQ(mpeg_rewind(), 0);
+    }
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+    };
+    std::vector<u8> zero_size(stream.begin(), stream.begin() + 12);
+    zero_size[4] = zero_size[5] = 0;
+    zero_size[6] &= 0x0F;
+    const Case cases[] = {
+        {"empty", {}},
+        {"no start codes", std::vector<u8>(5000, 0x5A)},
+        {"cut inside the sequence header", std::vector<u8>(stream.begin(), stream.begin() + 8)},
+        {"a picture size of 0", zero_size},
+    };
+    for (const Case& c : cases) {
+        StreamFile s(c.bytes);
+        VideoInfo info{};
+        EXPECT_EQ(mpeg_open(s.file, s.length, &info), 0) << c.what;
+    }
+}
+
+TEST_F(MpegDecoder, DamagedStreamsEndWithoutHarm) {
+    const std::vector<u8> stream = read_fixture("bframes.mpg");
+    u32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"cut in half", std::vector<u8>(stream.begin(), stream.begin() + stream.size() / 2)});
+    std::vector<u8> header_then_noise(stream.begin(), stream.begin() + 12);
+    for (int i = 0; i < 4000; ++i) header_then_noise.push_back(static_cast<u8>(next()));
+    cases.push_back({"a header, then noise", header_then_noise});
+    std::vector<u8> flipped = stream;
+    for (int i = 0; i < 200; ++i) flipped[20 + next() % (flipped.size() - 20)] ^= static_cast<u8>(1 << (next() % 8));
+    cases.push_back({"bits flipped all over", flipped});
+    for (const Case& c : cases) {
+        StreamFile s(c.bytes);
+        VideoInfo info{};
+        ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1) << c.what;
+        EXPECT_LE(decode_all(info).size(), 100u) << c.what;
+        mpeg_close();
+    }
+}
+
+TEST(VideoConversion, FollowsTheFiveBitRule) {
+    struct Case {
+        u32 in;
+        u16 out;
+    };
+    const Case cases[] = {
+        {0x00000000, 0x0000}, {0x00FFFFFF, 0x7FFF}, {0x000000F8, 0x7C00}, {0x0000F800, 0x03E0},
+        {0x00F80000, 0x001F}, {0x00070707, 0x0000}, {0xFF000000, 0x0000}, {0x00102030, 0x1882},
+    };
+    for (const Case& c : cases) {
+        u16 out = 0xABCD;
+        vid_convert_row_to_555(&c.in, &out, 1, 1, 4);
+        EXPECT_EQ(out, c.out) << std::hex << c.in;
+    }
+    // A whole decoded picture: each pixel keeps the top five bits of its
+    // channels, red highest.
+    const auto frames = expected_frames("bframes.rgb0", 48, 32);
+    ASSERT_FALSE(frames.empty());
+    std::vector<u16> out(48 * 32);
+    vid_convert_row_to_555(frames[3].data(), out.data(), 48, 32, 48 * 4);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const u32 p = frames[3][i];
+        ASSERT_EQ(out[i], img_pixel_from_rgb8(p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF)) << i;
+    }
+}
+
+}  // namespace
