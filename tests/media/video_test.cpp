@@ -1,0 +1,422 @@
+// Video playback on the fake clock: which picture is showing after each
+// update, the catch-up after a stall, the closing black frames, slots,
+// soundtracks, and the failures (MPEG streams from the fixtures; what they
+// decode to is checked against ffmpeg in mpeg_decoder_test).
+#include "media/video.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/keys.h"
+#include "platform/input.h"
+#include "sound_fx_support.h"
+
+using namespace sound_fx_test;
+
+namespace {
+
+constexpr i32 W = 48, H = 32;
+
+std::vector<u8> fixture(const std::string& name) {
+    std::ifstream in(std::string(DUNMERE_FIXTURES) + "/" + name, std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fixture's pictures as the player shows them.
+std::vector<std::vector<u16>> fixture_pictures() {
+    const std::vector<u8> raw = fixture("bframes.rgb0");
+    std::vector<std::vector<u16>> out;
+    const std::size_t n = static_cast<std::size_t>(W) * H;
+    for (std::size_t at = 0; at + n * 4 <= raw.size(); at += n * 4) {
+        std::vector<u32> rgb(n);
+        for (std::size_t i = 0; i < n; ++i)
+            rgb[i] = raw[at + 4 * i] | (raw[at + 4 * i + 1] << 8) | (raw[at + 4 * i + 2] << 16);
+        std::vector<u16> p(n);
+        vid_convert_row_to_555(rgb.data(), p.data(), W, H, W * 4);
+        out.push_back(p);
+    }
+    return out;
+}
+
+u32 counter(const VideoObject& v) { return v.state & VIDEO_FRAME_MASK; }
+
+std::vector<u16> pixels(const VideoObject& v) {
+    return std::vector<u16>(v.image.pixels, v.image.pixels + static_cast<std::size_t>(v.image.width) * v.image.height);
+}
+
+class Video : public SoundFolder {
+protected:
+    void SetUp() override {
+        SoundFolder::SetUp();
+        vid_reset();
+        pictures = fixture_pictures();
+        ASSERT_EQ(pictures.size(), 12u);
+        write("vids/clip.MPG", fixture("bframes.mpg"));
+    }
+    void TearDown() override {
+        for (VideoObject& v : videos) vid_close(&v);
+        vid_reset();
+        SoundFolder::TearDown();
+    }
+
+    // The stream six times over: 72 pictures, picture i showing fixture
+    // picture i % 12.
+    void write_long_clip(const std::string& name) {
+        const std::vector<u8> one = fixture("bframes.mpg");
+        std::vector<u8> six;
+        for (int i = 0; i < 6; ++i) six.insert(six.end(), one.begin(), one.end());
+        write(name, six);
+    }
+
+    // A soundtrack long enough to need refills.
+    void write_soundtrack(const std::string& name) { write(name, vag_file(adpcm_bytes(40000, 7), 22050, 0)); }
+
+    void expect_picture(const VideoObject& v, std::size_t i) {
+        ASSERT_EQ(v.image.width, W);
+        ASSERT_EQ(v.image.height, H);
+        EXPECT_TRUE(pixels(v) == pictures[i]) << "expected picture " << i;
+        EXPECT_EQ(v.image.colour_key, pictures[i][0]);
+    }
+
+    static bool is_black(const VideoObject& v) {
+        for (u16 p : pixels(v))
+            if (p) return false;
+        return v.image.colour_key == VIDEO_BLACK_KEY;
+    }
+
+    static void advance(u32 ms) { host_clock_advance(ms); }
+
+    void expect_fatal_open(const std::vector<u8>& bytes) {
+        write("vids/bad.MPG", bytes);
+        VideoObject v{};
+        testing::internal::CaptureStderr();
+        EXPECT_NE(exit_code_of([&v] { vid_open("bad.MPG", nullptr, &v, 0, 0); }), -1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Failed MPG open"), std::string::npos) << said;
+        EXPECT_EQ(mpeg_decoder_open, 0);
+    }
+
+    std::vector<std::vector<u16>> pictures;
+    VideoObject videos[3] = {};
+};
+
+TEST_F(Video, OpensWithTheFirstPictureShowing) {
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("clip.MPG", nullptr, &v, 10, 20), 1);
+    expect_picture(v, 0);
+    EXPECT_EQ(v.state, VIDEO_MPEG | 1u);
+    EXPECT_EQ(v.slot, 0);
+    EXPECT_EQ(v.image.x, 10);
+    EXPECT_EQ(v.image.y, 20);
+    EXPECT_STREQ(v.video_path, "vids\\clip.MPG");
+    EXPECT_EQ(video_slot_mask, 1);
+    EXPECT_EQ(mpeg_decoder_open, 1);
+    EXPECT_EQ(video_info.width, W);
+    EXPECT_EQ(video_info.height, H);
+}
+
+TEST_F(Video, PicturesFollowTheClockAndSkipToCatchUp) {
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("clip.MPG", nullptr, &v, 0, 0), 1);
+    struct Step {
+        u32 advance_ms;  // before the update
+        u32 counter;     // after it
+        i32 picture;     // showing after it
+    };
+    // The first update starts the clock; picture n is due at n + 1 frame
+    // times (41.67 ms), and an update shows only the last one that is due.
+    const Step steps[] = {
+        {0, 2, 0},   {41, 2, 0},   {42, 2, 0},  // 83 ms: still the first
+        {1, 3, 1},                              // 84 ms: the second is due
+        {208, 8, 6},                            // 292 ms: five more at once, the last seen
+        {41, 8, 6},  {1, 9, 7},
+    };
+    for (const Step& s : steps) {
+        advance(s.advance_ms);
+        ASSERT_EQ(vid_update(&v), 0);
+        EXPECT_EQ(counter(v), s.counter);
+        expect_picture(v, static_cast<std::size_t>(s.picture));
+    }
+}
+
+TEST_F(Video, EndsWithEightBlackFramesAtTheFrameRate) {
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("clip.MPG", nullptr, &v, 0, 0), 1);
+    ASSERT_EQ(vid_update(&v), 0);
+    // Everything is due at once: the last picture stays up for this update
+    // and the closing frames begin.
+    advance(10000);
+    ASSERT_EQ(vid_update(&v), 0);
+    expect_picture(v, 11);
+    EXPECT_EQ(counter(v), VIDEO_CLOSING_START);
+    EXPECT_EQ(mpeg_decoder_open, 1) << "rewound, not closed";
+
+    std::vector<u32> black_at;  // ms after the closing began
+    u32 t = 0;
+    i32 result = 0;
+    for (; t < 1000 && result == 0; ++t, advance(1)) {
+        const u32 before = counter(v);
+        result = vid_update(&v);
+        if (counter(v) != before) {
+            EXPECT_TRUE(is_black(v));
+            black_at.push_back(t);
+        }
+    }
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(black_at.size(), 8u);
+    EXPECT_EQ(black_at.front(), 0u) << "the first black frame shows at once";
+    EXPECT_EQ(black_at.back(), 292u) << "the eighth seven frame times later";
+    EXPECT_EQ(counter(v), VIDEO_CLOSING_END);
+    EXPECT_TRUE(v.state & VIDEO_FINISHED);
+    EXPECT_EQ(vid_update(&v), 1) << "finished stays finished";
+}
+
+TEST_F(Video, AStallIsCaughtUpSixtyPicturesAtATime) {
+    write_long_clip("vids/long.MPG");
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("long.MPG", nullptr, &v, 0, 0), 1);
+    ASSERT_EQ(vid_update(&v), 0);
+    advance(100 * 1000 / 24);  // 100 frames behind
+    ASSERT_EQ(vid_update(&v), 0);
+    EXPECT_EQ(counter(v), 2u + 60u);
+    expect_picture(v, 60 % 12);
+    // The other eleven on the next update, which then finds the end.
+    ASSERT_EQ(vid_update(&v), 0);
+    expect_picture(v, 71 % 12);
+    EXPECT_EQ(counter(v), VIDEO_CLOSING_START);
+}
+
+TEST_F(Video, TheFrameLimitEndsTheStreamEarly) {
+    write_long_clip("vids/long.MPG");
+    struct Case {
+        i32 limit;
+        u32 last_counter;  // before the closing frames
+    };
+    // At 24 frames a second the rate comes to 99 percent, not 100:
+    // trunc(99 x 0.01 x limit) - 1.
+    const Case cases[] = {{48, 46}, {10, 8}, {0, 73}};
+    for (const Case& c : cases) {
+        VideoObject& v = videos[0];
+        ASSERT_EQ(vid_open("long.MPG", nullptr, &v, 0, 0), 1);
+        video_frame_limit = c.limit;
+        u32 last = 0;
+        for (i32 i = 0; i < 200 && counter(v) < VIDEO_CLOSING_START; ++i) {
+            last = counter(v);
+            vid_update(&v);
+            advance(42);
+        }
+        EXPECT_EQ(last, c.last_counter) << "limit " << c.limit;
+        vid_close(&v);
+        EXPECT_EQ(video_frame_limit, 0) << "closing clears the limit";
+    }
+}
+
+TEST_F(Video, AnotherRateSetsTheFrameTime) {
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("clip.MPG", nullptr, &v, 0, 0), 1);
+    vid_set_frame_rate(10.0f);
+    EXPECT_FLOAT_EQ(video_frame_time, 100.0f);
+    vid_update(&v);
+    advance(199);
+    vid_update(&v);
+    EXPECT_EQ(counter(v), 2u);
+    advance(1);
+    vid_update(&v);
+    EXPECT_EQ(counter(v), 3u);
+    expect_picture(v, 1);
+    // Every open goes back to 24 frames a second.
+    VideoObject& w = videos[1];
+    vid_close(&v);
+    ASSERT_EQ(vid_open("clip.MPG", nullptr, &w, 0, 0), 1);
+    EXPECT_FLOAT_EQ(video_frame_time, 41.666668f);
+}
+
+TEST_F(Video, SpaceSkipsAndSilencesTheSoundtrack) {
+    write_soundtrack("vids/clip.vag");
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("clip.MPG", "clip.vag", &v, 0, 0), 1);
+    EXPECT_STREQ(v.soundtrack_path, "vids\\clip.vag");
+    EXPECT_EQ(sound_stream_table[0].state, SND_STREAM_PLAYING);
+    ASSERT_EQ(vid_update(&v), 0);
+    inject_key(VK_SPACE, true);
+    plat_pump_frame();
+    EXPECT_EQ(vid_update(&v), 1);
+    EXPECT_TRUE(v.state & VIDEO_FINISHED);
+    EXPECT_EQ(sound_stream_table[0].state, SND_STREAM_STOPPED);
+    inject_key(VK_SPACE, false);
+    plat_pump_frame();
+    EXPECT_EQ(vid_update(&v), 1);
+}
+
+TEST_F(Video, StopAndRestart) {
+    write_soundtrack("vids/clip.vag");
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("clip.MPG", "clip.vag", &v, 0, 0), 1);
+    vid_update(&v);
+    advance(300);
+    vid_update(&v);
+    ASSERT_GT(counter(v), 2u);
+
+    EXPECT_EQ(vid_stop(&v), 1);
+    EXPECT_EQ(v.slot, -1);
+    EXPECT_EQ(video_slot_mask, 0);
+    EXPECT_EQ(mpeg_decoder_open, 0);
+    EXPECT_EQ(counter(v), 1u);
+    EXPECT_EQ(sound_stream_table[0].state, SND_STREAM_STOPPED);
+    EXPECT_EQ(vid_update(&v), 1) << "a stopped video counts as finished";
+    EXPECT_NE(v.image.pixels, nullptr) << "the image stays";
+
+    // Another video took slot 0 meanwhile: the restart takes slot 1.
+    write("vids/other.MPG", fixture("odd.mpg"));
+    ASSERT_EQ(vid_open("other.MPG", nullptr, &videos[1], 0, 0), 1);
+    ASSERT_EQ(videos[1].slot, 0);
+    vid_close(&videos[1]);
+    videos[1] = VideoObject{};
+
+    vid_restart(&v);
+    EXPECT_EQ(v.slot, 0);
+    EXPECT_EQ(video_slot_mask, 1);
+    EXPECT_EQ(mpeg_decoder_open, 1);
+    EXPECT_EQ(v.state, VIDEO_MPEG | 1u);
+    expect_picture(v, 0);
+    EXPECT_EQ(sound_stream_table[0].state, SND_STREAM_PLAYING);
+    vid_update(&v);
+    advance(84);
+    vid_update(&v);
+    expect_picture(v, 1);
+
+    // A finished video restarts from its first picture too, on its own slot.
+    inject_key(VK_SPACE, true);
+    plat_pump_frame();
+    ASSERT_EQ(vid_update(&v), 1);
+    inject_key(VK_SPACE, false);
+    plat_pump_frame();
+    vid_restart(&v);
+    EXPECT_EQ(v.state, VIDEO_MPEG | 1u);
+    EXPECT_EQ(v.slot, 0);
+    expect_picture(v, 0);
+    EXPECT_EQ(sound_stream_table[0].state, SND_STREAM_PLAYING);
+    EXPECT_EQ(vid_update(&v), 0);
+}
+
+TEST_F(Video, CloseFreesEverything) {
+    write_soundtrack("vids/clip.vag");
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("clip.MPG", "clip.vag", &v, 0, 0), 1);
+    video_frame_limit = 30;
+    vid_close(&v);
+    EXPECT_EQ(v.state, 0u);
+    EXPECT_EQ(v.image.pixels, nullptr);
+    EXPECT_EQ(v.file, nullptr);
+    EXPECT_EQ(video_slot_mask, 0);
+    EXPECT_EQ(mpeg_decoder_open, 0);
+    EXPECT_EQ(video_frame_limit, 0);
+    EXPECT_EQ(sound_stream_table[0].state, SND_STREAM_STOPPED);
+    EXPECT_EQ(vid_update(&v), 1);
+    vid_close(&v);  // twice is harmless
+    EXPECT_EQ(vid_stop(&v), 0);
+}
+
+TEST_F(Video, ExtensionChoice) {
+    write("vids/both.qvd", std::vector<u8>(64, 1));
+    write("vids/both.MPG", fixture("bframes.mpg"));
+    write("vids/wide.mpl", fixture("bframes.mpg"));
+    write("vids/wide.MPG", std::vector<u8>(64, 1));
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("both.avi", nullptr, &v, 0, 0), 1) << "the MPEG file wins over the packed one";
+    EXPECT_STREQ(v.video_path, "vids\\both.MPG");
+    vid_close(&v);
+    ASSERT_EQ(vid_open("data\\videos\\wide.mpl", nullptr, &v, 0, 0), 1) << ".mpl is opened as named";
+    EXPECT_STREQ(v.video_path, "vids\\wide.mpl");
+    EXPECT_TRUE(v.state & VIDEO_MPEG);
+    vid_close(&v);
+    EXPECT_EQ(vid_open("nothing.MPG", nullptr, &v, 0, 0), 0);
+    EXPECT_EQ(v.state, 0u);
+    EXPECT_EQ(video_slot_mask, 0);
+}
+
+TEST_F(Video, AStreamWithoutPicturesGivesItsSlotBack) {
+    // A sequence header and the end code: a valid stream with no picture.
+    const std::vector<u8> stream = fixture("bframes.mpg");
+    std::vector<u8> empty(stream.begin(), stream.begin() + 12);
+    const u8 end_code[] = {0, 0, 1, 0xB7};
+    empty.insert(empty.end(), std::begin(end_code), std::end(end_code));
+    write("vids/empty.MPG", empty);
+    write_soundtrack("vids/empty.vag");
+    for (int i = 0; i < 3; ++i) {
+        VideoObject v{};
+        EXPECT_EQ(vid_open("empty.MPG", "empty.vag", &v, 0, 0), 0);
+        EXPECT_EQ(v.state, 0u);
+        EXPECT_EQ(video_slot_mask, 0);
+        EXPECT_EQ(mpeg_decoder_open, 0);
+        EXPECT_EQ(sound_stream_table[0].state, SND_STREAM_STOPPED);
+    }
+    ASSERT_EQ(vid_open("clip.MPG", nullptr, &videos[0], 0, 0), 1);
+    EXPECT_EQ(videos[0].slot, 0);
+}
+
+TEST_F(Video, ASecondMpegVideoIsRefusedAndTheFirstPlaysOn) {
+    write("vids/other.MPG", fixture("odd.mpg"));
+    VideoObject& a = videos[0];
+    VideoObject& b = videos[1];
+    ASSERT_EQ(vid_open("clip.MPG", nullptr, &a, 0, 0), 1);
+    EXPECT_EQ(vid_open("other.MPG", nullptr, &b, 0, 0), 0);
+    EXPECT_EQ(b.state, 0u);
+    EXPECT_EQ(video_slot_mask, 1);
+    vid_update(&a);
+    advance(84);
+    vid_update(&a);
+    expect_picture(a, 1);
+
+    // A page release takes the decoder away: the video ends without
+    // reading another video's stream, and the decoder is free again.
+    vid_close_decoder_if_open();
+    EXPECT_EQ(mpeg_decoder_open, 0);
+    ASSERT_EQ(vid_open("other.MPG", nullptr, &b, 0, 0), 1);
+    EXPECT_EQ(b.slot, 1);
+    advance(42);
+    EXPECT_EQ(vid_update(&a), 0);
+    expect_picture(a, 1);
+    EXPECT_EQ(counter(a), VIDEO_CLOSING_START);
+    // The first one can't restart while the other holds the decoder.
+    vid_restart(&a);
+    EXPECT_EQ(a.slot, -1);
+    EXPECT_EQ(vid_update(&a), 1);
+    vid_close(&a);
+    EXPECT_EQ(mpeg_decoder_open, 1) << "closing the first leaves the other's decoder";
+    vid_update(&b);
+    advance(84);
+    vid_update(&b);
+    EXPECT_EQ(counter(b), 3u);
+}
+
+TEST_F(Video, RunningOutOfSlotsIsFatal) {
+    write("vids/a.MPG", fixture("bframes.mpg"));
+    ASSERT_EQ(vid_open("a.MPG", nullptr, &videos[0], 0, 0), 1);
+    videos[1].state = 1;  // a packed video holding the other slot
+    video_slot_mask |= 2;
+    testing::internal::CaptureStderr();
+    EXPECT_NE(exit_code_of([this] { vid_open("clip.MPG", nullptr, &videos[2], 0, 0); }), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("No Vid Buffers Available here...\nVids Must Be Closed."), std::string::npos) << said;
+    // The shutdown freed the images and closed the files.
+    for (VideoObject& v : videos) v = VideoObject{};
+}
+
+// The designed fatal error, with its text, for a file with the MPEG name
+// that the decoder cannot open.
+TEST_F(Video, AnMpegFileWithoutASequenceHeaderIsFatal) {
+    expect_fatal_open(std::vector<u8>(3000, 0x5A));
+}
+
+TEST_F(Video, AnMpegFileCutInsideItsHeaderIsFatal) {
+    const std::vector<u8> stream = fixture("bframes.mpg");
+    expect_fatal_open(std::vector<u8>(stream.begin(), stream.begin() + 9));
+}
+
+}  // namespace
