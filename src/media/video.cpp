@@ -93,6 +93,8 @@ void start_soundtrack(VideoObject* video, bool from_start) {
     snd_play_file_on_stream(video->soundtrack_path, video->slot);
 }
 
+void clear_image(Image* im) { std::memset(im->pixels, 0, static_cast<std::size_t>(im->width) * im->height * 2); }
+
 void show_picture(VideoObject* video, const u32* picture) {
     Image& im = video->image;
     vid_convert_row_to_555(picture, im.pixels, im.width, im.height, im.width * 4);
@@ -160,6 +162,9 @@ bool start_packed(VideoObject* video) {
         im.height = header.height;
         im.pixels = static_cast<u16*>(plat_alloc(im.width * im.height * 2));
     }
+    // The first frame is coded against a black picture (its skips keep
+    // black), so a restart must not leave the last frame under it.
+    clear_image(&im);
     video->state = 1 | (header.flags & VIDEO_HEADER_FLAGS);
     if (!vid_next_packed_frame(video->file, header.flags, 1, &im, video->slot)) {
         set_frame_counter(video, VIDEO_CLOSING_START);
@@ -198,9 +203,8 @@ i32 update_closing(VideoObject* video, u32 now) {
     bool finished = false;
     while (counter < due) {
         ++counter;
-        Image& im = video->image;
-        std::memset(im.pixels, 0, static_cast<std::size_t>(im.width) * im.height * 2);
-        im.colour_key = VIDEO_BLACK_KEY;
+        clear_image(&video->image);
+        video->image.colour_key = VIDEO_BLACK_KEY;
         if (counter >= VIDEO_CLOSING_END) {
             finished = true;
             break;

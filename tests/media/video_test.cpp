@@ -13,6 +13,7 @@
 
 #include "host/clock.h"
 #include "host/keys.h"
+#include "media/qvd_writer.h"
 #include "platform/input.h"
 #include "sound_fx_support.h"
 
@@ -417,6 +418,196 @@ TEST_F(Video, AnMpegFileWithoutASequenceHeaderIsFatal) {
 TEST_F(Video, AnMpegFileCutInsideItsHeaderIsFatal) {
     const std::vector<u8> stream = fixture("bframes.mpg");
     expect_fatal_open(std::vector<u8>(stream.begin(), stream.begin() + 9));
+}
+
+// --- Packed videos ------------------------------------------------------------
+
+constexpr i32 PW = 32, PH = 16;
+
+// Picture k: its red level is k, so every pixel changes from one picture to
+// the next and no frame leans on the one before (a late player may skip it).
+std::vector<u16> whole_change_picture(i32 k) {
+    std::vector<u16> p(PW * PH);
+    for (i32 y = 0; y < PH; ++y)
+        for (i32 x = 0; x < PW; ++x) p[y * PW + x] = img_pixel(k + 1, (x + y) & 15, (x & 3) * 8);
+    return p;
+}
+
+// Picture k: a grey field with one block moved on each time, so frames are
+// mostly skips over what the one before left.
+std::vector<u16> moving_block_picture(i32 k) {
+    std::vector<u16> p(PW * PH, img_pixel(8, 8, 8));
+    for (i32 j = 0; j <= k; ++j)
+        for (i32 y = 0; y < 4; ++y)
+            for (i32 x = 0; x < 4; ++x) p[(4 * (j / 8) % PH + y) * PW + (j * 4) % PW + x] = img_pixel(j, 31 - j, 16);
+    return p;
+}
+
+class PackedVideo : public Video {
+protected:
+    std::vector<std::vector<u16>> write_packed(const std::string& name, i32 frames, u32 flags,
+                                               std::vector<u16> (*picture)(i32)) {
+        PackedVideoWriter writer;
+        vid_writer_begin(&writer, PW, PH, flags, 8, 0);
+        std::vector<std::vector<u16>> pics;
+        for (i32 k = 0; k < frames; ++k) {
+            pics.push_back(picture(k));
+            EXPECT_EQ(vid_writer_add_frame(&writer, pics.back().data()), 1);
+        }
+        write(name, writer.bytes);
+        return pics;
+    }
+    static void expect_packed(const VideoObject& v, const std::vector<u16>& picture) {
+        ASSERT_EQ(v.image.width, PW);
+        ASSERT_EQ(v.image.height, PH);
+        EXPECT_TRUE(pixels(v) == picture);
+        EXPECT_EQ(v.image.colour_key, picture[0]);
+    }
+};
+
+TEST_F(PackedVideo, PlaysFramesByTheClockSeekingPastLateOnes) {
+    const auto pics = write_packed("vids/pal.qvd", 20, 0, whole_change_picture);
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("pal.avi", nullptr, &v, 3, 4), 1);
+    EXPECT_STREQ(v.video_path, "vids\\pal.qvd");
+    EXPECT_EQ(v.state, 1u);
+    EXPECT_EQ(video_slot_mask, 1);
+    EXPECT_EQ(mpeg_decoder_open, 0);
+    expect_packed(v, pics[0]);
+    struct Step {
+        u32 advance_ms;
+        u32 counter;
+        i32 picture;
+    };
+    // Picture n is due at n + 2 frame times here (no "+ 1" in the packed
+    // count): the first stays up for three frame times.
+    const Step steps[] = {
+        {0, 2, 0}, {124, 2, 0}, {1, 3, 1},  // 125 ms
+        {125, 6, 4},                        // 250 ms: three due, two passed over unread
+        {41, 6, 4}, {1, 7, 5},
+    };
+    for (const Step& s : steps) {
+        advance(s.advance_ms);
+        ASSERT_EQ(vid_update(&v), 0);
+        EXPECT_EQ(counter(v), s.counter);
+        expect_packed(v, pics[static_cast<std::size_t>(s.picture)]);
+    }
+    // Far behind: every frame left is passed over up to the end of the file,
+    // so the last one shown stays up until the closing frames.
+    advance(10000);
+    ASSERT_EQ(vid_update(&v), 0);
+    EXPECT_EQ(counter(v), VIDEO_CLOSING_START);
+    expect_packed(v, pics[5]);
+    i32 black = 0, result = 0;
+    for (i32 i = 0; i < 50 && result == 0; ++i, advance(42)) {
+        result = vid_update(&v);
+        black += is_black(v) ? 1 : 0;
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(counter(v), VIDEO_CLOSING_END);
+    EXPECT_GE(black, 7);
+}
+
+TEST_F(PackedVideo, EveryFrameIsDecodedWhenTheFileAsks) {
+    const auto pics = write_packed("vids/blocks.qvd", 12, VIDEO_EVERY_FRAME, moving_block_picture);
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("blocks.qvd", nullptr, &v, 0, 0), 1);
+    EXPECT_EQ(v.state, VIDEO_EVERY_FRAME | 1u);
+    vid_update(&v);
+    advance(250);
+    vid_update(&v);
+    EXPECT_EQ(counter(v), 6u);
+    expect_packed(v, pics[4]);
+    advance(209);
+    vid_update(&v);
+    expect_packed(v, pics[9]);
+}
+
+TEST_F(PackedVideo, TileCodecVideoPlaysAndGivesItsPlaneBack) {
+    const auto pics = write_packed("vids/tiles.qvd", 10, VIDEO_TILE_CODEC | VIDEO_EVERY_FRAME, moving_block_picture);
+    VideoObject& v = videos[0];
+    write("vids/clip.MPG", fixture("bframes.mpg"));
+    ASSERT_EQ(vid_open("clip.MPG", nullptr, &videos[1], 0, 0), 1) << "an MPEG video on slot 0";
+    ASSERT_EQ(vid_open("tiles.qvd", nullptr, &v, 0, 0), 1);
+    EXPECT_EQ(v.slot, 1);
+    EXPECT_EQ(v.state, VIDEO_TILE_CODEC | VIDEO_EVERY_FRAME | 1u);
+    expect_packed(v, pics[0]);
+    EXPECT_NE(video_tile_planes[1], nullptr);
+    vid_update(&v);
+    vid_update(&videos[1]);
+    for (i32 i = 0; i < 20 && counter(v) < VIDEO_CLOSING_START; ++i) {
+        advance(42);
+        vid_update(&v);
+        vid_update(&videos[1]);
+        if (counter(v) < VIDEO_CLOSING_START) expect_packed(v, pics[counter(v) - 2]);
+    }
+    EXPECT_EQ(counter(v), VIDEO_CLOSING_START);
+    EXPECT_EQ(video_tile_planes[1], nullptr) << "the end of the video frees its plane";
+    EXPECT_GT(counter(videos[1]), 5u) << "the MPEG video played alongside";
+}
+
+TEST_F(PackedVideo, StopKeepsTheFileAndRestartBeginsAgainOnACleanPicture) {
+    const auto pics = write_packed("vids/blocks.qvd", 12, VIDEO_EVERY_FRAME, moving_block_picture);
+    write_soundtrack("vids/blocks.vag");
+    VideoObject& v = videos[0];
+    ASSERT_EQ(vid_open("blocks.qvd", "blocks.vag", &v, 0, 0), 1);
+    vid_update(&v);
+    advance(400);
+    vid_update(&v);
+    expect_packed(v, pics[7]);
+    EXPECT_EQ(vid_stop(&v), 1);
+    EXPECT_NE(v.file, nullptr);
+    EXPECT_EQ(video_slot_mask, 0);
+    EXPECT_EQ(sound_stream_table[0].state, SND_STREAM_STOPPED);
+    vid_restart(&v);
+    EXPECT_EQ(v.slot, 0);
+    EXPECT_EQ(v.state, VIDEO_EVERY_FRAME | 1u);
+    // The first frame is mostly skips over black: nothing of the seventh
+    // picture may show through.
+    expect_packed(v, pics[0]);
+    EXPECT_EQ(sound_stream_table[0].state, SND_STREAM_PLAYING);
+    vid_update(&v);
+    advance(125);
+    vid_update(&v);
+    expect_packed(v, pics[1]);
+}
+
+TEST_F(PackedVideo, DamagedFilesEndTheVideoNotTheProgram) {
+    PackedVideoWriter writer;
+    vid_writer_begin(&writer, PW, PH, 0, 0, 0);
+    const auto first = whole_change_picture(0);
+    vid_writer_add_frame(&writer, first.data());
+    const std::size_t one_record = writer.bytes.size();
+    for (i32 k = 1; k < 5; ++k) vid_writer_add_frame(&writer, whole_change_picture(k).data());
+
+    // The second record's frame size made huge.
+    std::vector<u8> huge_size = writer.bytes;
+    huge_size[one_record + VIDEO_PALETTE_BYTES + 3] = 0x7F;
+    write("vids/huge.qvd", huge_size);
+    // The second record cut short.
+    write("vids/short.qvd", std::vector<u8>(writer.bytes.begin(), writer.bytes.begin() + one_record + 100));
+    // A header of size 0, and a file too short for a header.
+    std::vector<u8> zero = writer.bytes;
+    zero[0] = zero[1] = zero[2] = zero[3] = 0;
+    write("vids/zero.qvd", zero);
+    write("vids/tiny.qvd", std::vector<u8>(5, 1));
+
+    for (const char* name : {"huge.qvd", "short.qvd"}) {
+        VideoObject& v = videos[0];
+        ASSERT_EQ(vid_open(name, nullptr, &v, 0, 0), 1) << name;
+        expect_packed(v, first);
+        vid_update(&v);
+        advance(125);
+        vid_update(&v);
+        EXPECT_EQ(counter(v), VIDEO_CLOSING_START) << name;
+        vid_close(&v);
+    }
+    for (const char* name : {"zero.qvd", "tiny.qvd"}) {
+        VideoObject v{};
+        EXPECT_EQ(vid_open(name, nullptr, &v, 0, 0), 0) << name;
+        EXPECT_EQ(video_slot_mask, 0) << name;
+        EXPECT_EQ(v.file, nullptr) << name;
+    }
 }
 
 }  // namespace
