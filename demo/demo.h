@@ -10,5 +10,7 @@ int demo_write_packed_video(const std::string& root);
 // Cursor frames and masks, loading screens, the frame border and sprite files.
 int demo_write_cursors(const std::string& root);
 int demo_write_fonts(const std::string& root);
+// vids\column.MPG (MPEG-1 with B-frames) with its soundtrack vids\column.vag.
+int demo_write_mpeg_video(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
         {"packed video", demo_write_packed_video},
         {"cursors, loading screens and sprites", demo_write_cursors},
         {"fonts", demo_write_fonts},
+        {"MPEG video", demo_write_mpeg_video},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {
