@@ -12,6 +12,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -88,6 +89,7 @@ void draw_frame(i32 frame, Canvas* c) {
 
 // Encodes every picture; false when the encoder is missing or refuses.
 bool encode(std::vector<u8>* out) {
+    av_log_set_level(AV_LOG_ERROR);  // the encoder's notes on clipped coefficients are no news
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
     if (!codec) return false;
     AVCodecContext* ctx = avcodec_alloc_context3(codec);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "host/clock.h"
 #include "host/keys.h"
@@ -49,17 +50,19 @@ bool store_path(char (&field)[VIDEO_PATH_SIZE], const char* path) {
 
 // The file to open for a name: an MPEG file beats a packed one of the same
 // base name; with neither, the name itself.
-void choose_video_path(const char* name, char* out, std::size_t out_size) {
-    std::snprintf(out, out_size, "%s", plat_video_file_path(name, 0));
+void choose_video_path(const char* name, char (&out)[DATA_PATH_SIZE]) {
+    std::snprintf(out, sizeof out, "%s", plat_video_file_path(name, 0));
     if (std::strstr(out, ".mpl")) return;
-    char base[DATA_PATH_SIZE];
-    std::snprintf(base, sizeof base, "%s", out);
-    if (char* dot = std::strchr(base, '.')) *dot = 0;
-    char candidate[DATA_PATH_SIZE + 8];
-    std::snprintf(candidate, sizeof candidate, "%s.qvd", base);
-    if (file_exists(candidate)) std::snprintf(out, out_size, "%s", candidate);
-    std::snprintf(candidate, sizeof candidate, "%s.MPG", base);
-    if (file_exists(candidate)) std::snprintf(out, out_size, "%s", candidate);
+    const char* dot = std::strchr(out, '.');
+    const std::size_t base = dot ? static_cast<std::size_t>(dot - out) : std::strlen(out);
+    constexpr std::size_t EXTENSION = 5;  // with its dot and the terminator
+    if (base + EXTENSION > sizeof out) return;
+    char candidate[DATA_PATH_SIZE];
+    for (const char* extension : {".qvd", ".MPG"}) {
+        std::memcpy(candidate, out, base);
+        std::memcpy(candidate + base, extension, EXTENSION);
+        if (file_exists(candidate)) std::memcpy(out, candidate, base + EXTENSION);
+    }
 }
 
 i32 take_free_slot() {
@@ -288,7 +291,7 @@ i32 vid_open(const char* video_name, const char* soundtrack_name, VideoObject* v
     vid_set_frame_rate(VIDEO_DEFAULT_RATE);
 
     char path[DATA_PATH_SIZE];
-    choose_video_path(video_name ? video_name : "", path, sizeof path);
+    choose_video_path(video_name ? video_name : "", path);
     char soundtrack[DATA_PATH_SIZE];
     std::snprintf(soundtrack, sizeof soundtrack, "%s", soundtrack_name ? plat_video_file_path(soundtrack_name, 1) : "");
 

@@ -1,0 +1,181 @@
+// Menu video cost: a 640x480 MPEG-1 stream (made here by libavcodec's
+// encoder, with B-frames) played through our decoder, conversion to full
+// colour and to 5:5:5 included, against bare libavcodec decoding of the same
+// bytes with its parser, in the same run. Both start a fresh decoder each
+// pass, as a rewind does.
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+}
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "media/mpeg_decoder.h"
+#include "media/video.h"
+
+namespace {
+
+constexpr i32 WIDTH = 640, HEIGHT = 480, FRAMES = 48;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "bench: %s\n", what);
+    std::exit(1);
+}
+
+// Moving gradients and a sliding block: enough motion for real P- and
+// B-frame work.
+std::vector<u8> make_stream() {
+    av_log_set_level(AV_LOG_ERROR);  // the encoder's notes on clipped coefficients are no news
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
+    if (!codec) fail("libavcodec has no MPEG-1 encoder");
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = WIDTH;
+    ctx->height = HEIGHT;
+    ctx->time_base = AVRational{1, 24};
+    ctx->framerate = AVRational{24, 1};
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->gop_size = 12;
+    ctx->max_b_frames = 2;
+    ctx->bit_rate = 2000000;
+    if (avcodec_open2(ctx, codec, nullptr) < 0) fail("cannot open the encoder");
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = WIDTH;
+    frame->height = HEIGHT;
+    if (av_frame_get_buffer(frame, 0) < 0) fail("frame buffer");
+    AVPacket* packet = av_packet_alloc();
+    std::vector<u8> out;
+    auto drain = [&] {
+        while (avcodec_receive_packet(ctx, packet) == 0) {
+            out.insert(out.end(), packet->data, packet->data + packet->size);
+            av_packet_unref(packet);
+        }
+    };
+    for (i32 f = 0; f < FRAMES; ++f) {
+        av_frame_make_writable(frame);
+        for (i32 y = 0; y < HEIGHT; ++y)
+            for (i32 x = 0; x < WIDTH; ++x) {
+                const bool block = x >= f * 8 && x < f * 8 + 96 && y >= 160 && y < 288;
+                frame->data[0][y * frame->linesize[0] + x] =
+                    block ? 235 : static_cast<u8>(16 + ((x + 2 * f) ^ (y - f)) % 200);
+            }
+        for (i32 y = 0; y < HEIGHT / 2; ++y)
+            for (i32 x = 0; x < WIDTH / 2; ++x) {
+                frame->data[1][y * frame->linesize[1] + x] = static_cast<u8>(128 + 60 * std::sin((x + f) * 0.05));
+                frame->data[2][y * frame->linesize[2] + x] = static_cast<u8>(128 + 60 * std::cos((y - f) * 0.04));
+            }
+        frame->pts = f;
+        if (avcodec_send_frame(ctx, frame) < 0) fail("send_frame");
+        drain();
+    }
+    avcodec_send_frame(ctx, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    return out;
+}
+
+// Parser and decoder straight over the bytes in memory (the parser wants
+// zeroed padding after them); pictures counted, nothing converted.
+i32 bare_decode(const std::vector<u8>& padded, int size) {
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->thread_count = 1;
+    if (avcodec_open2(ctx, codec, nullptr) < 0) fail("cannot open the decoder");
+    AVCodecParserContext* parser = av_parser_init(AV_CODEC_ID_MPEG1VIDEO);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    i32 pictures = 0;
+    auto receive = [&] {
+        while (avcodec_receive_frame(ctx, frame) == 0) {
+            ++pictures;
+            benchmark::DoNotOptimize(frame->data[0]);
+            av_frame_unref(frame);
+        }
+    };
+    const u8* at = padded.data();
+    int left = size;
+    while (left > 0) {
+        u8* out = nullptr;
+        int out_size = 0;
+        const int used = av_parser_parse2(parser, ctx, &out, &out_size, at, left, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        at += used;
+        left -= used;
+        if (out_size > 0) {
+            packet->data = out;
+            packet->size = out_size;
+            avcodec_send_packet(ctx, packet);
+            receive();
+        }
+    }
+    u8* out = nullptr;
+    int out_size = 0;
+    av_parser_parse2(parser, ctx, &out, &out_size, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    if (out_size > 0) {
+        packet->data = out;
+        packet->size = out_size;
+        avcodec_send_packet(ctx, packet);
+        receive();
+    }
+    avcodec_send_packet(ctx, nullptr);
+    receive();
+    packet->data = nullptr;
+    packet->size = 0;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    av_parser_close(parser);
+    avcodec_free_context(&ctx);
+    return pictures;
+}
+
+void BM_Mpeg640x480OursVsLibavcodec(benchmark::State& state) {
+    const std::vector<u8> stream = make_stream();
+    // Bare decoding reads memory; ours reads a file, as the player does.
+    std::vector<u8> padded(stream);
+    padded.resize(stream.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    FILE* file = std::tmpfile();
+    if (!file || std::fwrite(stream.data(), 1, stream.size(), file) != stream.size()) fail("temporary file");
+    std::rewind(file);
+    mpeg_set_option(MPEG_OPTION_DITHER, MPEG_DITHER_FULL_COLOUR);
+    VideoInfo info{};
+    if (!mpeg_open(file, static_cast<u32>(stream.size()), &info)) fail("our decoder refused the stream");
+    std::vector<u16> image(static_cast<std::size_t>(info.width) * info.height);
+
+    using clock = std::chrono::steady_clock;
+    clock::duration ours_time{}, theirs_time{};
+    i64 ours_pictures = 0, theirs_pictures = 0;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        if (!mpeg_rewind()) fail("rewind");
+        while (const u32* picture = mpeg_next_picture()) {
+            vid_convert_row_to_555(picture, image.data(), info.width, info.height, info.width * 4);
+            ++ours_pictures;
+        }
+        benchmark::DoNotOptimize(image.data());
+        const auto t1 = clock::now();
+        theirs_pictures += bare_decode(padded, static_cast<int>(stream.size()));
+        const auto t2 = clock::now();
+        ours_time += t1 - t0;
+        theirs_time += t2 - t1;
+    }
+    mpeg_close();
+    std::fclose(file);
+    if (ours_pictures != theirs_pictures || ours_pictures != static_cast<i64>(FRAMES) * state.iterations())
+        fail("the decoders gave different picture counts");
+    const f64 ours_s = std::chrono::duration<f64>(ours_time).count();
+    const f64 theirs_s = std::chrono::duration<f64>(theirs_time).count();
+    state.counters["ours_fps"] = static_cast<f64>(ours_pictures) / ours_s;
+    state.counters["libavcodec_fps"] = static_cast<f64>(theirs_pictures) / theirs_s;
+    state.counters["ours_speed_vs_libavcodec"] = theirs_s / ours_s;
+}
+BENCHMARK(BM_Mpeg640x480OursVsLibavcodec)->Unit(benchmark::kMillisecond);
+
+}  // namespace
