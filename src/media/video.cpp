@@ -104,6 +104,17 @@ void show_picture(VideoObject* video, const u32* picture) {
     im.colour_key = im.pixels[0];
 }
 
+// The image takes the stream's picture size: when a video opens, and again
+// should a restart find its file changed.
+void fit_image_to_stream(VideoObject* video) {
+    Image& im = video->image;
+    if (im.pixels && im.width == video_info.width && im.height == video_info.height) return;
+    plat_free_ptr(im.pixels);
+    im.width = video_info.width;
+    im.height = video_info.height;
+    im.pixels = static_cast<u16*>(plat_alloc(im.width * im.height * 2));
+}
+
 void close_mpeg_decoder() {
     mpeg_close();
     mpeg_decoder_open = 0;
@@ -145,10 +156,7 @@ i32 open_mpeg(VideoObject* video) {
     video_slot_mask |= 1 << video->slot;
     const u32* picture = mpeg_next_picture();
     if (!picture) return abandon_open(video);
-    Image& im = video->image;
-    im.width = video_info.width;
-    im.height = video_info.height;
-    im.pixels = static_cast<u16*>(plat_alloc(im.width * im.height * 2));
+    fit_image_to_stream(video);
     show_picture(video, picture);
     return 1;
 }
@@ -354,6 +362,7 @@ void vid_restart(VideoObject* video) {
             plat_fatal(MPEG_OPEN_FAILED);
         }
         video->state = VIDEO_MPEG | 1;
+        fit_image_to_stream(video);
         if (const u32* picture = mpeg_next_picture()) show_picture(video, picture);
         return;
     }
