@@ -4,8 +4,6 @@
 // encoder (with B-frames, as real menu videos have) into a bare video
 // stream; the soundtrack goes through our own sound file converter.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +15,7 @@ extern "C" {
 }
 
 #include "demo.h"
-#include "media/vag_encode.h"
-#include "media/wav_writer.h"
+#include "demo_files.h"
 
 namespace {
 
@@ -161,23 +158,11 @@ std::vector<i16> soundtrack() {
     return samples;
 }
 
-bool write_file(const std::filesystem::path& path, const std::vector<u8>& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
-}
-
 }  // namespace
 
 int demo_write_mpeg_video(const std::string& root) {
-    const std::filesystem::path folder = std::filesystem::path(root) / "vids";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return 0;
+    const std::string folder = demo_make_folder(root, "vids");
     std::vector<u8> stream;
-    if (!encode(&stream)) return 0;
-    std::vector<u8> vag;
-    const std::vector<u8> wav = tool_make_wav(1, SOUND_RATE, soundtrack());
-    if (!tool_encode_wav_image(wav.data(), static_cast<u32>(wav.size()), &vag)) return 0;
-    return write_file(folder / "column.MPG", stream) && write_file(folder / "column.vag", vag);
+    return !folder.empty() && encode(&stream) && demo_write_file(folder + "/column.MPG", stream) &&
+           demo_write_sound_file(folder + "/column.vag", SOUND_RATE, soundtrack());
 }

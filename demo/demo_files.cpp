@@ -1,0 +1,26 @@
+#include "demo_files.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "media/vag_encode.h"
+#include "media/wav_writer.h"
+
+std::string demo_make_folder(const std::string& root, const char* relative) {
+    const std::filesystem::path folder = std::filesystem::path(root) / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return ec ? std::string() : folder.string();
+}
+
+bool demo_write_file(const std::string& path, const std::vector<u8>& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+bool demo_write_sound_file(const std::string& path, u32 rate, const std::vector<i16>& samples) {
+    const std::vector<u8> wav = tool_make_wav(1, rate, samples);
+    std::vector<u8> vag;
+    return tool_encode_wav_image(wav.data(), static_cast<u32>(wav.size()), &vag) && demo_write_file(path, vag);
+}
