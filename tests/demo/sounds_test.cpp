@@ -1,7 +1,6 @@
 // The demo data set's sounds load and play the way the game uses them.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>

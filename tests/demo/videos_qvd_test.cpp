@@ -2,7 +2,6 @@
 // reads it, and its soundtrack is a sound file of ours.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,25 +12,18 @@
 #include <vector>
 
 #include "media/qvd.h"
+#include "support/harness.h"
 
 namespace {
 
 class DemoPackedVideo : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dunmere-demo-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        const std::string command = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo '" + folder + "' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+    void SetUp() override {
+        folder = demo_data_folder();
+        ASSERT_FALSE(folder.empty());
     }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    static std::string folder;
+    std::string folder;
 };
-std::string DemoPackedVideo::folder;
 
 TEST_F(DemoPackedVideo, EveryFrameDecodes) {
     // No MPEG file of the same name, or the player would take that instead.

@@ -4,7 +4,6 @@
 // soundtracks play on the two stream rows.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "media/sound_fx_support.h"
 #include "media/video.h"
 #include "platform/display.h"
+#include "support/harness.h"
 
 using namespace sound_fx_test;
 
@@ -24,23 +24,9 @@ namespace {
 
 class DemoVideos : public SoundFolder {
 protected:
-    static void SetUpTestSuite() {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "dunmere-demo-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        demo_folder = pattern;
-        const std::string command = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo '" + demo_folder + "' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        std::filesystem::remove_all(demo_folder, ec);
-    }
     void SetUp() override {
         SoundFolder::SetUp();
-        ASSERT_FALSE(demo_folder.empty());
-        std::filesystem::copy(demo_folder + "/vids", root() + "/vids", std::filesystem::copy_options::recursive);
-        host_files_forget_listings();
+        ASSERT_TRUE(copy_demo_data(root()));
         vid_reset();
         hardware_3d_on = 0;
         display_force_reset = 0;
@@ -64,12 +50,10 @@ protected:
         return true;
     }
 
-    static std::string demo_folder;
     VideoObject mpeg{};
     VideoObject packed{};
 };
 
-std::string DemoVideos::demo_folder;
 
 TEST_F(DemoVideos, BothPlayThroughTheDisplayWithTheirSoundtracks) {
     ASSERT_EQ(vid_open("column.MPG", "column.vag", &mpeg, 40, 80), 1);

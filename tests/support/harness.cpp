@@ -109,24 +109,32 @@ struct DemoDataCache {
 DemoDataCache demo_cache;
 }  // namespace
 
-bool copy_demo_data(const std::string& root) {
+const std::string& demo_data_folder() {
     namespace fs = std::filesystem;
     if (!demo_cache.tried) {
         demo_cache.tried = true;
         std::string pattern = (fs::temp_directory_path() / "dunmere-demo-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return false;
+        if (mkdtemp(pattern.data()) == nullptr) return demo_cache.folder;
         const std::string command = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo '" + pattern + "' >/dev/null";
         if (std::system(command.c_str()) != 0) {
             std::error_code ec;
             fs::remove_all(pattern, ec);
-            return false;
+            return demo_cache.folder;
         }
         demo_cache.folder = pattern;
     }
-    if (demo_cache.folder.empty()) return false;
+    return demo_cache.folder;
+}
+
+bool copy_demo_data(const std::string& root) {
+    namespace fs = std::filesystem;
+    const std::string& folder = demo_data_folder();
+    if (folder.empty()) return false;
     std::error_code ec;
-    fs::copy(demo_cache.folder + "/data", root + "/data",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    for (const char* sub : {"/data", "/vids"}) {
+        fs::copy(folder + sub, root + sub, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+    }
     host_files_forget_listings();
-    return !ec;
+    return true;
 }

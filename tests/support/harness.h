@@ -53,9 +53,11 @@ private:
     bool had_xdg_ = false;
 };
 
-// Copies the demo data set (written once per test program by the demo
-// generator) into the given data root, so a test can run the game on it.
-// Returns false when the generator could not be run.
+// The demo data set, written once per test program by the demo generator
+// into a temporary folder removed at exit; empty when the generator failed.
+const std::string& demo_data_folder();
+// Copies the demo data set's data and video folders into the given data
+// root, so a test can run the game on it. False when there is no demo set.
 bool copy_demo_data(const std::string& root);
 
 // The fake clock for the guard's lifetime.
