@@ -80,10 +80,16 @@ void kw_cammo(ResParse* p, ResBlock*, ResourceDef*, i32) {
 void kw_linked(ResParse* p, ResBlock* b, ResourceDef*, i32) {
     read_name(p);
     i32 root = def_find_by_name(p->words[0]);
+    // Rows at or above the count hold what an earlier load left behind, with
+    // pictures already freed: there is nothing to copy.
+    if (root >= resource_def_count) {
+        res_bad_line(p, "no definition to copy");
+        return;
+    }
     // A copy is always made from a root; the bound guards a damaged chain.
     for (i32 hops = 0; hops < RESOURCE_DEF_MAX; ++hops) {
         const i32 from = resource_def_table[root].linked_def;
-        if (from < 1 || from > RESOURCE_DEF_MAX) break;
+        if (from < 1 || from - 1 >= resource_def_count || from - 1 == root) break;
         root = from - 1;
     }
     if (resource_def_count >= RESOURCE_DEF_MAX) return;

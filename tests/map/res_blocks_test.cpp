@@ -300,3 +300,15 @@ TEST_F(Blocks, EditorSkipsTheKindsItDoesNotRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Blocks, NothingToCopyInAnEmptyTable) {
+    resource_def_count = 0;
+    testing::internal::CaptureStderr();
+    parse(block("First", "SPEED 1"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("t.res line 2"), std::string::npos);
+    EXPECT_EQ(resource_def_count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// The resource and mission language over arbitrary text: the bytes become a
+// resource file in a scratch folder and are read in both passes, as a
+// mission load and as a player load of a network game, and by the header
+// reader. The first byte picks the load.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "map/mission_load.h"
+#include "map/res_reader.h"
+#include "net/net_state.h"
+#include "sim/resource_defs.h"
+#include "tools/editor_state.h"
+
+namespace {
+
+char scratch[] = "/tmp/dunmere-fuzz-resources-XXXXXX";
+
+void remove_scratch_folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+}
+
+bool enter_scratch_folder() {
+    static bool ready = false;
+    if (ready) return true;
+    if (!mkdtemp(scratch) || chdir(scratch) != 0) return false;
+    std::atexit(remove_scratch_folder);
+    std::error_code ec;
+    std::filesystem::create_directories("data/maps", ec);
+    if (ec) return false;
+    ready = true;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+    if (!enter_scratch_folder() || size < 1) return 0;
+    FILE* f = std::fopen("data/maps/fuzz.res", "wb");
+    if (!f) return 0;
+    std::fwrite(data + 1, 1, size - 1, f);
+    std::fclose(f);
+
+    const unsigned char mode = data[0];
+    net_state = (mode & 1) ? NET_STATE_HOST : NET_STATE_OFF;
+    local_player_slot = (mode >> 1) & 3;
+    res_loading_side = (mode >> 3) & 1;
+    mission_editor_active = (mode >> 4) & 1;
+    def_parse_file("data\\maps\\fuzz.res", 0);
+    def_parse_file("data\\maps\\fuzz.res", 1);
+    def_read_mission_header("data\\maps\\fuzz.res");
+    if (resource_def_count < 0 || resource_def_count > RESOURCE_DEF_MAX) __builtin_trap();
+    def_unload_all();
+    net_state = NET_STATE_OFF;
+    local_player_slot = 0;
+    mission_editor_active = 0;
+    return 0;
+}
