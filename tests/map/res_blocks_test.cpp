@@ -7,11 +7,25 @@
 
 namespace {
 
-using Blocks = ResFixture;
-
 struct KeywordCase {
     const char* line;
     std::function<bool(const ResourceDef&)> holds;
+};
+
+class Blocks : public ResFixture {
+protected:
+    // Each line alone in a block "Unit" read into a table of count
+    // definitions, so the block's copy is definition count.
+    template <size_t N>
+    void check_each(const KeywordCase (&cases)[N], i32 count) {
+        for (const KeywordCase& c : cases) {
+            resource_def_count = count;
+            parse(block("Unit", c.line));
+            const i32 n = def_find_by_name("Unit");
+            ASSERT_EQ(n, count) << c.line;
+            EXPECT_TRUE(c.holds(resource_def_table[n])) << c.line;
+        }
+    }
 };
 
 TEST_F(Blocks, EveryKeywordFillsItsField) {
@@ -76,13 +90,7 @@ TEST_F(Blocks, EveryKeywordFillsItsField) {
         {"SWIMMEROBJECT Swim", [](const ResourceDef& d) { return d.swimmer_def == 4; }},
         {"CLIMBEROBJECT Swim", [](const ResourceDef& d) { return d.climber_def == 4; }},
     };
-    for (const KeywordCase& c : cases) {
-        resource_def_count = 5;
-        parse(block("Unit", c.line));
-        const i32 n = def_find_by_name("Unit");
-        ASSERT_EQ(n, 5) << c.line;
-        EXPECT_TRUE(c.holds(resource_def_table[n])) << c.line;
-    }
+    check_each(cases, 5);
 }
 
 TEST_F(Blocks, SubstringTrapsTakeTheFirstTestInOrder) {
@@ -110,13 +118,7 @@ TEST_F(Blocks, SubstringTrapsTakeTheFirstTestInOrder) {
         // EXACT tests take nothing longer.
         {"LINKEDRESOURCEX Root", [](const ResourceDef& d) { return d.linked_def == 2; }},
     };
-    for (const KeywordCase& c : cases) {
-        resource_def_count = 2;
-        parse(block("Unit", c.line));
-        const i32 n = def_find_by_name("Unit");
-        ASSERT_EQ(n, 2) << c.line;
-        EXPECT_TRUE(c.holds(resource_def_table[n])) << c.line;
-    }
+    check_each(cases, 2);
 }
 
 TEST_F(Blocks, TerrainFactorsByClass) {
