@@ -5,3 +5,10 @@
 
 extern i32 map_editor_active;
 extern i32 mission_editor_active;
+
+// Map editor state the terrain store reads and keeps.
+extern i32 editor_current_tile;     // the tile the copy-to-marked operations copy from
+extern i32 editor_current_overlay;  // the overlay of the object attribute panel
+extern i32 editor_view_x;           // world origin of the editor's view
+extern i32 editor_view_y;
+extern i32 map_editor_animating;    // the Animate switch: every nonzero animate mode steps
