@@ -142,7 +142,8 @@ i32 map_add_sector(const u16* tiles) {
     const i32 index = free_or_new_sector();
     if (index < 0) return -1;
     take_sector(index, true);
-    std::memcpy(map_sector_table[index].tiles, tiles, MAP_SECTOR_TILES * sizeof(u16));
+    // The source may be this very pool block (an editor handing back a sector's own indices).
+    std::memmove(map_sector_table[index].tiles, tiles, MAP_SECTOR_TILES * sizeof(u16));
     return index;
 }
 
@@ -204,7 +205,6 @@ void map_restore_sectors() {
 
 void map_reset_terrain_store() {
     map_reset_tiles(0);
-    map_free_tile_library();
     map_reset_sectors(0);
     map_free_overlays();
     free_grid();
