@@ -8,7 +8,9 @@
 #include "host/files.h"
 #include "map/terrain.h"
 #include "media/blit.h"
+#include "media/font.h"
 #include "media/image.h"
+#include "platform/display.h"
 #include "platform/memory.h"
 
 namespace {
@@ -49,10 +51,13 @@ void build_row(i32 y, i32 width, u8* row) {
     }
 }
 
+// A large map takes a while: the editor shows how far the picture has come.
 void show_progress(i32 y, i32 height) {
     img_clear_rect(60, 60, 280, 80);
-    (void)y;
-    (void)height;
+    char line[64];
+    std::snprintf(line, sizeof line, "Line #%d out of #%d", y, height);
+    img_draw_text(line, 100, 100);
+    plat_present_frame();
 }
 
 }  // namespace

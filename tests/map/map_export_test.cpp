@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "map/map_export.h"
+#include "media/draw_target.h"
 #include "support/harness.h"
 #include "terrain_fixture.h"
 
@@ -122,6 +123,21 @@ TEST_F(MapExport, NothingIsWrittenWithoutAMapOrASize) {
     map_set_size(0, 0);
     EXPECT_EQ(img_export_map_tga("data\\none.tga", 32, 32), 0);
     EXPECT_FALSE(std::ifstream(folder.root() + "/data/none.tga").good());
+}
+
+TEST_F(MapExport, ProgressClearsTheEditorsMessageBox) {
+    std::vector<u16> frame(400 * 200, 0x1234);
+    const DrawTarget saved = draw_target;
+    draw_target = DrawTarget{frame.data(), frame.data(), 400, 200, 0, 0, 400, 200};
+    const i32 result = img_export_map_tga("data\\progress.tga", 64, 2);
+    draw_target = saved;
+    ASSERT_EQ(result, 1);
+    // The box (60, 60) .. (340, 140) is cleared before the line is drawn in it.
+    EXPECT_EQ(frame[60 * 400 + 60], 0);
+    EXPECT_EQ(frame[139 * 400 + 339], 0);
+    EXPECT_EQ(frame[59 * 400 + 60], 0x1234);
+    EXPECT_EQ(frame[60 * 400 + 340], 0x1234);
+    EXPECT_EQ(frame[140 * 400 + 100], 0x1234);
 }
 
 TEST_F(MapExport, AnUnwritablePathFails) {
