@@ -395,9 +395,13 @@ const GraphicsRow graphics_rows[] = {
 i32 trail_copy(ResParse* p, const char* name) {
     res_scan(p, "%*s %255s", p->words[0]);
     i32 root = def_find_by_name(p->words[0]);
+    if (root >= resource_def_count) {
+        res_bad_line(p, "no definition to copy");
+        return 0;
+    }
     for (i32 hops = 0; hops < RESOURCE_DEF_MAX; ++hops) {
         const i32 from = resource_def_table[root].linked_def;
-        if (from < 1 || from > RESOURCE_DEF_MAX) break;
+        if (from < 1 || from - 1 >= resource_def_count || from - 1 == root) break;
         root = from - 1;
     }
     if (resource_def_count >= RESOURCE_DEF_MAX) return 0;
