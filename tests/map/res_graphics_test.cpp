@@ -321,4 +321,77 @@ TEST_F(ResGraphics, ModelAnimationBuffers) {
     EXPECT_EQ(g4->anim_buffer[2], nullptr);
 }
 
+TEST_F(ResGraphics, LongerKeywordsWinTheirSubstringTraps) {
+    parse(std::string(PLACEHOLDER) +
+          "UNIQUE_RESOURCE Tank\n"
+          "2DDIRFILE data\\art\\e.tga\n"
+          "DIRSHADOWIMAGE data\\art\\shadow.tga\n"
+          "GROUNDTRAILONLY\n"
+          "X_ICONS data\\art\\icon.tga\n"
+          "END_RESOURCE\n");
+    const ResourceDef& d = def("Tank");
+    EXPECT_EQ(gfx("Tank").directions[0].frames[8].pixels[1], 0x0400 + 's');
+    EXPECT_EQ(d.shadow_image.pixels, nullptr) << "DIRSHADOWIMAGE is not a SHADOWIMAGE line";
+    EXPECT_EQ(d.ground_trail, 0) << "GROUNDTRAILONLY is not a GROUNDTRAIL line";
+    EXPECT_NE(d.icon.pixels, nullptr) << "tested by containment";
+}
+
+TEST_F(ResGraphics, DirectionFramesOfAFurtherLink) {
+    parse(std::string(PLACEHOLDER) +
+          "UNIQUE_RESOURCE Tank\n"
+          "2DFILE data\\art\\main.tga\n"
+          "2DFILE data\\art\\link.tga\n"
+          "2DDIRFILE data\\art\\e.tga\n"
+          "2DDIRFILE data\\art\\n.tga\n"
+          "END_RESOURCE\n");
+    const ResourceDef& d = def("Tank");
+    const DirectionFrames& f = gfx("Tank").directions[1];
+    ASSERT_EQ(f.count, 2);
+    EXPECT_EQ(f.frames[0].pixels, d.link_extra[0].pixels) << "the link's own picture is direction 0";
+    EXPECT_EQ(f.frames[1].pixels[1], 0x0400 + 'n');
+    EXPECT_EQ(gfx("Tank").directions[0].count, 0);
+}
+
+TEST_F(ResGraphics, TrailBlocks) {
+    const std::string errors = parse(std::string(PLACEHOLDER) +
+                                     "TRAIL_RESOURCE Smoke\n"
+                                     "ARMOR 5\n"  // no definition yet: ignored
+                                     "2DANIM data\\art\\puff.spr\n"
+                                     "TYPE LAND\n"
+                                     "2DANIM data\\art\\puff.spr\n"
+                                     "OBJZOOM 2.5\n"
+                                     "MOVESOUND 4\n"
+                                     "CENTER 0 3 4 5\n"
+                                     "X_END_RESOURCE_X\n"
+                                     "TRAIL_RESOURCE Soot\n"
+                                     "LINKEDRESOURCE Smoke\n"
+                                     "ARMOR 7\n"
+                                     "END_RESOURCE\n");
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(resource_def_count, 4);
+    const ResourceDef& first = resource_def_table[1];
+    const ResourceDef& second = resource_def_table[2];
+    EXPECT_STREQ(first.name, "Smoke");
+    EXPECT_STREQ(second.name, "Smoke");
+    // Only the definition current at the end gets its type and factors reset.
+    EXPECT_FLOAT_EQ(first.terrain_speed[1], 0.0f);
+    EXPECT_FLOAT_EQ(second.terrain_speed[1], 1.0f);
+    EXPECT_EQ(second.type, DEF_TYPE_GENERIC);
+    EXPECT_EQ(first.armor_class, 0);
+    EXPECT_FLOAT_EQ(second.obj_zoom, 2.5f);
+    EXPECT_EQ(second.move_sound, 4);
+    EXPECT_EQ(second.center_x, 3);
+    // The copy is made from the first of that name and keeps its own ARMOR line.
+    const ResourceDef& soot = resource_def_table[3];
+    EXPECT_STREQ(soot.name, "Soot");
+    EXPECT_EQ(soot.linked_def, 2);
+    EXPECT_EQ(soot.armor_class, 7);
+}
+
+TEST_F(ResGraphics, ShadowToleranceGoesToTheMainModel) {
+    parse(std::string(PLACEHOLDER) +
+          "UNIQUE_RESOURCE Tank\n3DFILE data\\models\\tank.3ds\nTOLORANCESHADOW 12.5\nEND_RESOURCE\n");
+    EXPECT_FLOAT_EQ(model(def("Tank").graphic).shadow_tolerance, 12.5f);
+}
+
 }  // namespace
