@@ -8,6 +8,7 @@
 #include "host/files.h"
 #include "map/mission_load.h"
 #include "map/res_reader.h"
+#include "media/image.h"
 #include "media/sprite_writer.h"
 #include "platform/memory.h"
 #include "render3d/model.h"
@@ -19,13 +20,11 @@ namespace {
 
 constexpr u16 KEY = 0x001F;
 
+// A 16-bit TGA as the game writes them.
 std::string tga(i32 w, i32 h, const std::vector<u16>& pixels) {
-    std::string f(18, '\0');
-    f[2] = 2;
-    f[12] = static_cast<char>(w);
-    f[14] = static_cast<char>(h);
-    f[16] = 16;
-    f[17] = 0x20;
+    u8 header[TGA_HEADER_SIZE];
+    img_tga_header(header, w, h);
+    std::string f(reinterpret_cast<const char*>(header), TGA_HEADER_SIZE);
     for (u16 p : pixels) {
         f += static_cast<char>(p & 0xFF);
         f += static_cast<char>(p >> 8);
