@@ -43,8 +43,9 @@ void load_frame(const char* file, DirectionFrames& f, i32 slot) {
     f.owned = static_cast<u16>(f.owned | (1u << slot));
 }
 
-void replace_image(const char* file, Image& image) {
-    plat_free_ptr(image.pixels);
+// A copy's pictures are its root's: they are left to the root.
+void replace_image(const char* file, Image& image, const ResourceDef& d) {
+    if (d.linked_def < 1) plat_free_ptr(image.pixels);
     image = Image{};
     img_load_image(file, &image);
 }
@@ -195,12 +196,14 @@ void kw_model_frames(ResParse* p, ResBlock* b, i32) {
         res_bad_line(p, "model animation too large");
         return;
     }
-    if (!g.copy) plat_free_ptr(g.anim_buffer[level]);
+    if (g.anim_owned & (1u << level)) plat_free_ptr(g.anim_buffer[level]);
+    g.anim_owned = static_cast<u8>(g.anim_owned & ~(1u << level));
     g.anim_buffer[level] = nullptr;
     g.anim_buffer_bytes[level] = 0;
     if (bytes == 0) return;
     u8* buffer = static_cast<u8*>(plat_alloc(static_cast<i32>(bytes)));
     g.anim_buffer[level] = buffer;
+    g.anim_owned = static_cast<u8>(g.anim_owned | (1u << level));
     g.anim_buffer_bytes[level] = static_cast<i32>(bytes);
     if (stored > 0) {
         std::memcpy(buffer, m->anim_frames, static_cast<size_t>(bytes));
@@ -261,7 +264,7 @@ void kw_direction_shadow(ResParse* p, ResBlock* b, i32) {
 void kw_shadow(ResParse* p, ResBlock* b, i32) {
     DefGraphics& g = def_graphics_table[b->def];
     if (res_scan(p, "%*s %255s %d %d", p->words[0], &g.shadow_x, &g.shadow_y) < 1) return;
-    replace_image(p->words[0], resource_def_table[b->def].shadow_image);
+    replace_image(p->words[0], resource_def_table[b->def].shadow_image, resource_def_table[b->def]);
 }
 
 void kw_deployment(ResParse* p, ResBlock* b, i32) {
@@ -347,7 +350,7 @@ void kw_damage_link(ResParse* p, ResBlock* b, i32) {
 
 void kw_icon(ResParse* p, ResBlock* b, i32) {
     if (res_scan(p, "%*s %255s", p->words[0]) < 1) return;
-    replace_image(p->words[0], resource_def_table[b->def].icon);
+    replace_image(p->words[0], resource_def_table[b->def].icon, resource_def_table[b->def]);
 }
 
 struct GraphicsRow {
@@ -425,6 +428,8 @@ i32 trail_create(ResParse* p, const char* name, i32 kind, bool second_image) {
         res_scan(p, "%*s %255s", p->words[0]);
     }
     const i32 d = def_create_or_add_link(p->words[0], kind, 0, name, 1, 1.0f);
+    // Only a merged picture takes the second name; it must not wait for the next one.
+    def_second_image_path[0] = '\0';
     if (d >= RESOURCE_DEF_MAX) return 0;
     def_graphics_clear(d);
     return d;
@@ -501,15 +506,15 @@ void def_graphics_copy(i32 to, i32 from) {
     DefGraphics& g = def_graphics_table[to];
     g = def_graphics_table[from];
     g.copy = 1;
+    g.anim_owned = 0;
     for (DirectionFrames& f : g.directions) f.owned = 0;
 }
 
 void def_graphics_release_all() {
     for (DefGraphics& g : def_graphics_table) {
-        if (!g.copy) {
-            for (DirectionFrames& f : g.directions) free_owned_frames(f);
-            for (u8*& buffer : g.anim_buffer) plat_free_ptr(buffer);
-        }
+        for (DirectionFrames& f : g.directions) free_owned_frames(f);
+        for (i32 level = 0; level < DEF_DETAIL_LEVELS; ++level)
+            if (g.anim_owned & (1u << level)) plat_free_ptr(g.anim_buffer[level]);
         g = DefGraphics{};
     }
 }

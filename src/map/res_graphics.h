@@ -59,6 +59,7 @@ struct DefGraphics {
     i32 frame_count_2;  // frames copied from a model's stored animation
     u8* anim_buffer[DEF_DETAIL_LEVELS];  // per-frame vertex positions, 12 bytes a vertex
     i32 anim_buffer_bytes[DEF_DETAIL_LEVELS];
+    u8 anim_owned;  // bit per level whose buffer was made for this entry
     i32 shadow_x, shadow_y;  // SHADOWIMAGE offset
     i32 ground_trail_2;
     i32 trail_value;
