@@ -1,6 +1,7 @@
 #include "map/tint.h"
 
 #include "map/res_graphics.h"
+#include "map/terrain.h"
 #include "render3d/model.h"
 #include "sim/resource_defs.h"
 
@@ -95,6 +96,17 @@ void map_tint_pixels(i32 dr, i32 dg, i32 db) {
         }
     }
     map_tint_terrain(dr, dg, db);
+}
+
+void map_tint_terrain(i32 dr, i32 dg, i32 db) {
+    for (i32 i = 0; map_overlay_table && i < map_overlay_count; ++i) {
+        MapOverlay& o = map_overlay_table[i];
+        tint_keyed(o.pixels, o.width, o.height, o.colour_key, o.colour_key, dr, dg, db);
+    }
+    // Tiles have no key: every pixel is tinted.
+    for (i32 i = 0; terrain_tile_table && i < terrain_tile_count; ++i)
+        if (u16* px = terrain_tile_table[i].pixels)
+            for (i32 k = 0; k < TILE_PIXELS; ++k) px[k] = map_tint_pixel(px[k], dr, dg, db);
 }
 
 i32 map_heading_to_direction8(i32 heading) {

@@ -9,7 +9,7 @@
 void map_tint_pixels(i32 dr, i32 dg, i32 db);
 // One pixel of that tint.
 u16 map_tint_pixel(u16 p, i32 dr, i32 dg, i32 db);
-// The tiles and overlays of the terrain store (tint_terrain.cpp).
+// The tiles and overlays of the terrain store.
 void map_tint_terrain(i32 dr, i32 dg, i32 db);
 
 // Direction 0..7 of a heading (4096 a turn) for a definition's direction

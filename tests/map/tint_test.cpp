@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "map/res_graphics.h"
+#include "map/terrain.h"
 #include "platform/memory.h"
 #include "render3d/model.h"
 #include "sim/resource_defs.h"
@@ -98,6 +99,34 @@ TEST_F(TintPictures, EachPictureOnceKeyAndZeroKept) {
     EXPECT_EQ(texture_px[0], 0);
     EXPECT_EQ(texture_px[1], img_pixel(19, 21, 27));
     EXPECT_EQ(texture_px[2], 1);
+}
+
+TEST(TintTerrain, TilesTakeEveryPixelOverlaysKeepTheirKey) {
+    map_reset_tiles(0);
+    map_free_overlays();
+    map_alloc_tile_library_sized(4);
+    u16 picture[TILE_PIXELS];
+    for (u16& p : picture) p = img_pixel(31, 31, 31);
+    picture[0] = 0x0123;
+    const i32 tile = map_add_tile(picture);
+    ASSERT_GE(tile, 0);
+    MapOverlay o{};
+    o.width = 2;
+    o.height = 1;
+    o.colour_key = 0x0123;
+    o.pixels = static_cast<u16*>(plat_alloc(4));
+    o.pixels[0] = 0x0123;
+    o.pixels[1] = img_pixel(5, 19, 7);  // tints to the key
+    const i32 overlay = map_add_overlay(&o);
+
+    map_tint_terrain(NIGHT[0], NIGHT[1], NIGHT[2]);
+    const u16* t = terrain_tile_table[tile].pixels;
+    EXPECT_EQ(t[0], map_tint_pixel(0x0123, NIGHT[0], NIGHT[1], NIGHT[2])) << "tiles have no key";
+    EXPECT_EQ(t[1], img_pixel(19, 21, 27));
+    EXPECT_EQ(map_overlay_table[overlay].pixels[0], 0x0123);
+    EXPECT_EQ(map_overlay_table[overlay].pixels[1], 0x0124);
+    map_free_overlays();
+    map_reset_tiles(0);
 }
 
 }  // namespace
