@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         {"cursors, loading screens and sprites", demo_write_cursors},
         {"fonts", demo_write_fonts},
         {"MPEG video", demo_write_mpeg_video},
+        {"resources", demo_write_resources},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {

@@ -1,0 +1,345 @@
+// The demo's resource files: "data\maps\global.res" with every definition the
+// game looks up by name and one of each kind of unit, the three tileset
+// resource files, and the 2D art they name, drawn here.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo.h"
+#include "media/image.h"
+#include "media/sprite_writer.h"
+
+namespace {
+
+constexpr u16 KEY = 0x7C1F;  // magenta, the first pixel: the key of keyed art
+constexpr double PI = 3.14159265358979323846;
+
+struct Canvas {
+    i32 w, h;
+    std::vector<u16> px;
+    Canvas(i32 width, i32 height) : w(width), h(height), px(static_cast<size_t>(width) * height, KEY) {}
+    void put(i32 x, i32 y, u16 c) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
+    }
+    // Fills the pixels whose centre inside(x, y) accepts, with (x, y) relative
+    // to the canvas centre.
+    template <typename F> void fill(u16 c, F inside) {
+        for (i32 y = 0; y < h; ++y)
+            for (i32 x = 0; x < w; ++x)
+                if (inside(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0)) put(x, y, c);
+    }
+    void disc(double cx, double cy, double r, u16 c) {
+        fill(c, [&](double x, double y) { return std::hypot(x - cx, y - cy) <= r; });
+    }
+    // A box of half sizes (hw, hh) about (cx, cy), turned by angle.
+    void box(double cx, double cy, double hw, double hh, double angle, u16 c) {
+        const double ca = std::cos(angle), sa = std::sin(angle);
+        fill(c, [&](double x, double y) {
+            const double u = (x - cx) * ca + (y - cy) * sa, v = -(x - cx) * sa + (y - cy) * ca;
+            return std::fabs(u) <= hw && std::fabs(v) <= hh;
+        });
+    }
+};
+
+bool write_tga(const std::string& root, const std::string& name, const Canvas& c) {
+    const std::string path = root + "/data/art/" + name;
+    return img_write_tga(path.c_str(), c.px.data(), c.w, c.h) == 1;
+}
+
+bool write_sprite(const std::string& root, const std::string& name, const std::vector<Canvas>& frames) {
+    std::vector<SpriteFrameSource> sources;
+    for (const Canvas& f : frames) sources.push_back({f.w, f.h, f.px.data(), nullptr, 0, nullptr, nullptr});
+    const std::string path = root + "/data/art/" + name;
+    return img_write_sprite_file(path.c_str(), SPRITE_FILE_PLAIN, sources.data(), static_cast<i32>(sources.size())) ==
+           1;
+}
+
+// Heading of direction d of 8: 0 faces up the screen, turning clockwise.
+double heading(i32 d) { return d * PI / 4.0 - PI / 2.0; }
+
+// What a vehicle looks like from above, facing angle.
+using Drawer = void (*)(Canvas&, double angle, u16 colour);
+
+void draw_tank(Canvas& c, double a, u16 col) {
+    c.box(0, 0, 11, 8, a, col);
+    c.box(0, 0, 12, 2, a + PI / 2, img_pixel(4, 4, 4));  // tracks read across the hull
+    c.disc(0, 0, 5, img_pixel(10, 12, 6));
+    c.box(8 * std::cos(a), 8 * std::sin(a), 7, 1.5, a, img_pixel(6, 6, 6));
+}
+void draw_soldier(Canvas& c, double a, u16 col) {
+    c.disc(0, 0, 4, col);
+    c.disc(0, 0, 2, img_pixel(20, 16, 12));
+    c.box(4 * std::cos(a), 4 * std::sin(a), 3, 0.8, a, img_pixel(4, 4, 4));
+}
+void draw_helicopter(Canvas& c, double a, u16 col) {
+    c.box(0, 0, 10, 5, a, col);
+    c.box(-12 * std::cos(a), -12 * std::sin(a), 8, 1.5, a, col);
+    c.box(0, 0, 16, 1, a + PI / 4, img_pixel(8, 8, 8));
+    c.box(0, 0, 16, 1, a - PI / 4, img_pixel(8, 8, 8));
+}
+void draw_plane(Canvas& c, double a, u16 col) {
+    c.box(0, 0, 15, 2.5, a, col);
+    c.box(2 * std::cos(a), 2 * std::sin(a), 3, 14, a, col);
+    c.box(-12 * std::cos(a), -12 * std::sin(a), 2, 6, a, col);
+}
+void draw_boat(Canvas& c, double a, u16 col) {
+    c.box(0, 0, 14, 5, a, col);
+    c.disc(12 * std::cos(a), 12 * std::sin(a), 4, col);
+    c.box(0, 0, 4, 3, a, img_pixel(24, 24, 24));
+}
+void draw_truck(Canvas& c, double a, u16 col) {
+    c.box(-2 * std::cos(a), -2 * std::sin(a), 9, 6, a, col);
+    c.box(9 * std::cos(a), 9 * std::sin(a), 3, 5, a, img_pixel(12, 14, 18));
+}
+
+// Eight direction pictures named <stem>0.tga .. <stem>7.tga.
+bool write_directions(const std::string& root, const std::string& stem, i32 size, Drawer draw, u16 colour) {
+    for (i32 d = 0; d < 8; ++d) {
+        Canvas c(size, size);
+        draw(c, heading(d), colour);
+        if (!write_tga(root, "units/" + stem + std::to_string(d) + ".tga", c)) return false;
+    }
+    return true;
+}
+
+// A flat-roofed building of the given footprint, with a stripe in the side's colour.
+bool write_building(const std::string& root, const std::string& name, i32 w, i32 h, u16 roof, u16 stripe) {
+    Canvas c(w, h);
+    c.box(0, 0, w / 2.0 - 1, h / 2.0 - 1, 0, img_pixel(8, 8, 8));
+    c.box(0, 0, w / 2.0 - 3, h / 2.0 - 3, 0, roof);
+    c.box(0, h / 2.0 - 6, w / 2.0 - 3, 2, 0, stripe);
+    return write_tga(root, "buildings/" + name + ".tga", c);
+}
+
+// An effect's frames: a burst growing and fading over count frames.
+bool write_burst(const std::string& root, const std::string& name, i32 size, i32 count, u16 inner, u16 outer) {
+    std::vector<Canvas> frames;
+    for (i32 f = 0; f < count; ++f) {
+        Canvas c(size, size);
+        const double r = size / 2.0 * (f + 1) / count;
+        c.disc(0, 0, r, outer);
+        if (f < count - 1) c.disc(0, 0, r * (count - 1 - f) / count, inner);
+        frames.push_back(c);
+    }
+    return write_sprite(root, "fx/" + name + ".spr", frames);
+}
+
+bool write_icon(const std::string& root, const std::string& name, Drawer draw, u16 colour) {
+    Canvas c(40, 40);
+    c.box(0, 0, 19, 19, 0, img_pixel(3, 5, 3));
+    draw(c, heading(1), colour);
+    return write_tga(root, "icons/" + name + ".tga", c);
+}
+
+const u16 US_GREEN = img_pixel(8, 14, 6);
+const u16 ILA_SAND = img_pixel(22, 18, 10);
+const u16 NEUTRAL = img_pixel(16, 16, 16);
+
+bool write_art(const std::string& root) {
+    Canvas none(4, 4);
+    if (!write_tga(root, "none.tga", none)) return false;
+    struct Unit {
+        const char* stem;
+        i32 size;
+        Drawer draw;
+    } units[] = {{"tank", 32, draw_tank},   {"infantry", 12, draw_soldier}, {"heli", 40, draw_helicopter},
+                 {"plane", 40, draw_plane}, {"boat", 40, draw_boat},       {"truck", 28, draw_truck},
+                 {"engineer", 12, draw_soldier}, {"supplytruck", 28, draw_truck}};
+    for (const Unit& u : units) {
+        const u16 colour = std::string(u.stem) == "engineer" ? img_pixel(24, 20, 4) : US_GREEN;
+        if (!write_directions(root, u.stem, u.size, u.draw, colour)) return false;
+        if (!write_icon(root, u.stem, u.draw, colour)) return false;
+    }
+    if (!write_icon(root, "platoon", draw_tank, ILA_SAND)) return false;
+    struct Building {
+        const char* name;
+        i32 w, h;
+        u16 roof, stripe;
+    } buildings[] = {{"barracks", 96, 64, img_pixel(14, 12, 10), NEUTRAL},
+                     {"us_hq", 128, 96, img_pixel(12, 12, 14), US_GREEN},
+                     {"ila_hq", 128, 96, img_pixel(12, 12, 14), ILA_SAND},
+                     {"supplydump", 64, 64, img_pixel(18, 16, 8), NEUTRAL},
+                     {"depot", 80, 64, img_pixel(10, 12, 10), NEUTRAL},
+                     {"station", 64, 48, img_pixel(16, 16, 18), NEUTRAL},
+                     {"us_station", 64, 48, img_pixel(16, 16, 18), US_GREEN},
+                     {"ila_station", 64, 48, img_pixel(16, 16, 18), ILA_SAND},
+                     {"rock", 32, 24, img_pixel(14, 13, 12), img_pixel(10, 9, 8)},
+                     {"pine", 24, 24, img_pixel(4, 12, 6), img_pixel(3, 8, 4)},
+                     {"snowrock", 32, 24, img_pixel(28, 28, 30), img_pixel(20, 20, 24)}};
+    for (const Building& b : buildings)
+        if (!write_building(root, b.name, b.w, b.h, b.roof, b.stripe)) return false;
+
+    const u16 fire = img_pixel(31, 24, 4), smoke = img_pixel(12, 12, 12), water = img_pixel(20, 26, 31);
+    struct Burst {
+        const char* name;
+        i32 size, frames;
+        u16 inner, outer;
+    } bursts[] = {{"explosion", 48, 8, fire, img_pixel(31, 10, 2)},
+                  {"grndbomb", 32, 6, fire, img_pixel(20, 12, 4)},
+                  {"bomb", 32, 6, fire, img_pixel(31, 14, 2)},
+                  {"splash", 24, 5, water, img_pixel(26, 30, 31)},
+                  {"mediumsplash", 36, 6, water, img_pixel(26, 30, 31)},
+                  {"largesplash", 48, 7, water, img_pixel(26, 30, 31)},
+                  {"crater", 24, 1, img_pixel(6, 5, 4), img_pixel(9, 8, 6)},
+                  {"bigbillow", 64, 8, smoke, img_pixel(18, 18, 18)},
+                  {"dummy", 2, 1, KEY, KEY},
+                  {"smokepuf", 16, 5, smoke, img_pixel(20, 20, 20)},
+                  {"bullet", 4, 1, img_pixel(31, 31, 16), img_pixel(31, 28, 8)},
+                  {"multipuff", 32, 6, smoke, img_pixel(22, 22, 22)},
+                  {"frag2", 8, 2, img_pixel(10, 10, 10), img_pixel(6, 6, 6)},
+                  {"shell", 6, 1, img_pixel(28, 28, 20), img_pixel(18, 18, 12)}};
+    for (const Burst& b : bursts)
+        if (!write_burst(root, b.name, b.size, b.frames, b.inner, b.outer)) return false;
+
+    Canvas parachute(24, 24);
+    parachute.fill(img_pixel(28, 28, 26), [](double x, double y) { return y < 0 && std::hypot(x, y) < 11; });
+    parachute.box(0, 6, 1, 4, 0, img_pixel(8, 8, 8));
+    if (!write_sprite(root, "fx/parachute.spr", {parachute})) return false;
+    Canvas marker(32, 32);
+    marker.fill(img_pixel(31, 31, 0), [](double x, double y) {
+        const double r = std::hypot(x, y);
+        return (r > 12 && r < 15) || std::fabs(x) < 1 || std::fabs(y) < 1;
+    });
+    return write_tga(root, "fx/deploymarker.tga", marker);
+}
+
+// --- The resource files -------------------------------------------------------
+
+std::string directions(const std::string& stem) {
+    std::string s;
+    for (i32 d = 0; d < 8; ++d) s += "2DDIRFILE data\\art\\units\\" + stem + std::to_string(d) + ".tga\n";
+    return s;
+}
+
+// Land units go everywhere but water and cliffs.
+const char* const LAND_PASS = "ALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nAIRPASS 0.0\nSOFT_SAND 0.6\nOCEAN_BEACH 0.8\n"
+                              "OCEAN 0.0\nRIVER 0.0\nSTREAM 0.5\nCLIFF 0.0\n";
+const char* const SEA_PASS = "ALLPASS 0.0\nPASSABLE 0.0\nNOPASS 0.0\nAIRPASS 0.0\nOCEAN 1.0\nRIVER 1.0\n";
+const char* const AIR_PASS = "ALLPASS 1.0\nPASSABLE 1.0\nNOPASS 1.0\nAIRPASS 1.0\n";
+
+std::string effect(const char* name, const char* file, i32 frames, const char* type = "GENERIC") {
+    return std::string("GENERIC_RESOURCE ") + name + "\n2DANIM data\\art\\fx\\" + file + ".spr\n2DFRAMES " +
+           std::to_string(frames) + "\nTYPE " + type + "\nEND_RESOURCE\n\n";
+}
+
+std::string building(const char* name, const char* file, i32 w, i32 h, const std::string& extra) {
+    return std::string("UNIQUE_RESOURCE ") + name + "\n2DFILE data\\art\\buildings\\" + file + ".tga\nCENTER 0 " +
+           std::to_string(w / 2) + " " + std::to_string(h / 2) + " 0\n" + extra + "END_RESOURCE\n\n";
+}
+
+std::string global_res() {
+    std::string s =
+        "; Demo resources: the definitions the game looks up by name and one\n"
+        "; unit of each kind. The first block only holds index 0, which means none.\n"
+        "UNIQUE_RESOURCE None\n2DFILE data\\art\\none.tga\nEND_RESOURCE\n\n";
+    s += "; Effects\n";
+    s += effect("Explosion", "explosion", 8);
+    s += effect("GrndBomb", "grndbomb", 6);
+    s += effect("Bomb", "bomb", 6);
+    s += effect("Splash", "splash", 5);
+    s += effect("MediumSplash", "mediumsplash", 6);
+    s += effect("LargeSplash", "largesplash", 7);
+    s += effect("Crater", "crater", 1);
+    s += effect("BigBillow", "bigbillow", 8);
+    s += effect("Dummy", "dummy", 1);
+    s += effect("SmokePuf", "smokepuf", 5);
+    s += effect("Bullet", "bullet", 1, "SMALLBULLET");
+    s += effect("MultiPuff", "multipuff", 6);
+    s += effect("Frag2", "frag2", 2);
+    s += effect("Parachute", "parachute", 1);
+    s += "GENERIC_RESOURCE DeployMarker\n2DFILE data\\art\\fx\\deploymarker.tga\nTYPE GENERIC\nEND_RESOURCE\n\n";
+    s += "; Weapons\n"
+         "UNIQUE_RESOURCE TankShell\n2DANIM data\\art\\fx\\shell.spr\nTYPE PROJECTILE\nSPEED 12.0\n"
+         "FIRE_EFFECT Explosion\nEND_RESOURCE\n\n";
+
+    s += "; Units\n";
+    s += "UNIQUE_RESOURCE Tank\n" + directions("tank") +
+         "TYPE LAND\nRESPONSE ARMOR\nDESC Demo_Tank\nSPEED 2.0\nARMOR 2\nVISUAL_RANGE 900\n"
+         "ORDNANCE TankShell 40 20 0 700 100 3\nORDNANCE TankShell 20 10 0 600 100 4\nSHOTCOUNT 0 0 0 1 1\n" +
+         LAND_PASS + "ICON data\\art\\icons\\tank.tga\nEND_RESOURCE\n\n";
+    s += "UNIQUE_RESOURCE Infantry\n" + directions("infantry") +
+         "TYPE LAND\nRESPONSE INFANTRY\nDESC Rifle_Squad\nSPEED 0.8\nARMOR 1\nVISUAL_RANGE 700\n"
+         "ORDNANCE Bullet 5 5 0 300 100 4\n" +
+         LAND_PASS + "ICON data\\art\\icons\\infantry.tga\nEND_RESOURCE\n\n";
+    s += "UNIQUE_RESOURCE Helicopter\n" + directions("heli") +
+         "TYPE AIR\nRESPONSE AIR\nDESC Gunship\nSPEED 4.0\nALTDELTA 200 0\nAIR_AMMO 8\nFUELBURN -1 0\n"
+         "ORDNANCE TankShell 30 15 0 600 100 1\n" +
+         AIR_PASS + "ICON data\\art\\icons\\heli.tga\nEND_RESOURCE\n\n";
+    s += "UNIQUE_RESOURCE Plane\n" + directions("plane") +
+         "TYPE AIR\nRESPONSE FIGHTER\nDESC Fighter\nSPEED 8.0\nALTDELTA 400 0\nAIR_AMMO 4\n"
+         "ORDNANCE TankShell 50 20 0 800 100 0\n" +
+         AIR_PASS + "ICON data\\art\\icons\\plane.tga\nEND_RESOURCE\n\n";
+    s += "UNIQUE_RESOURCE Boat\n" + directions("boat") +
+         "TYPE SEA\nRESPONSE SEA\nDESC Patrol_Boat\nSPEED 3.0\nORDNANCE TankShell 30 15 0 700 100 3\n" + SEA_PASS +
+         "WAKETRAIL SmokePuf\nICON data\\art\\icons\\boat.tga\nEND_RESOURCE\n\n";
+    s += "UNIQUE_RESOURCE Transport\n" + directions("truck") +
+         "TYPE TRANSPORT\nRESPONSE LAND\nDESC Troop_Truck\nSPEED 2.5\nMAXCHILDREN 6\n" + LAND_PASS +
+         "ICON data\\art\\icons\\truck.tga\nEND_RESOURCE\n\n";
+    s += "UNIQUE_RESOURCE SupplyTruck\n" + directions("supplytruck") +
+         "TYPE SUPPLY\nRESPONSE LAND\nDESC Supply_Truck\nSPEED 2.5\nSUPPLY_STORAGE 200\n" + LAND_PASS +
+         "ICON data\\art\\icons\\supplytruck.tga\nEND_RESOURCE\n\n";
+
+    s += "; Buildings\n";
+    s += building("Barracks", "barracks", 96, 64, "TYPE BUILDING\nDESC Barracks\nARMOR 5\nVISUAL_RANGE 600\n");
+    s += building("SplyStation", "station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
+    s += building("US_SplyStation", "us_station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
+    s += building("ILA_SplyStation", "ila_station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
+    s += building("SupplyDepot", "depot", 80, 64, "TYPE BUILDING\nDESC Supply_Depot\nARMOR 80\n");
+    s += building("SupplyDump", "supplydump", 64, 64,
+                  "TYPE BUILDING\nDESC Supply_Dump\nSUPPLIES 1000\nSUPPLYLINE 2 0 SupplyTruck SupplyTruck 0 40\n");
+    s += building("US_Headquarters", "us_hq", 128, 96,
+                  "TYPE LANDBASE\nDESC Headquarters\nFUELBURN 10 0\nVISUAL_RANGE 1000\n");
+    s += building("ILA_Headquarters", "ila_hq", 128, 96,
+                  "TYPE LANDBASE\nDESC Headquarters\nFUELBURN 10 0\nVISUAL_RANGE 1000\n");
+
+    s += "; What the engineers can put up, and the one package\n"
+         "BUILD_LIST EngineerBuilds\n"
+         "BUILDRESOURCE Barracks BUILD 400 150 Infantry 300 Transport\n"
+         "BUILDRESOURCE SupplyDepot BUILD 300 600 Armour_Platoon\n"
+         "END_RESOURCE\n\n"
+         "PACKAGE_RESOURCE Armour_Platoon LAND\n"
+         "TERRAIN LAND\n"
+         "DESC \"Armour platoon:\\ntwo tanks with infantry\"\n"
+         "SHORTNAME \"Armour\"\n"
+         "ICON data\\art\\icons\\platoon.tga\n"
+         "ENTRY Tank 1 PRIMARY GROUND ATTACK\n"
+         "ENTRY Tank 1 SUBORDINATE GROUND ATTACK\n"
+         "ENTRY Infantry 4 PROTECTOR GROUND PROTECT\n"
+         "END_RESOURCE\n\n";
+    s += "UNIQUE_RESOURCE Engineers\n" + directions("engineer") +
+         "TYPE LAND\nRESPONSE INFANTRY\nDESC Engineers\nSPEED 0.8\nARMOR 1\nBUILDING_LIST EngineerBuilds\n"
+         "PRIMARY_COMMAND BUILD\n" +
+         LAND_PASS + "ICON data\\art\\icons\\engineer.tga\nEND_RESOURCE\n";
+    return s;
+}
+
+// A tileset's own scenery, after its placeholder block.
+std::string tileset_res(const char* tileset, const char* scenery, const char* file) {
+    return std::string("; Scenery of the ") + tileset +
+           " tileset. The first block only holds index 0, which means none.\n"
+           "UNIQUE_RESOURCE None\n2DFILE data\\art\\none.tga\nEND_RESOURCE\n\n" +
+           building(scenery, file, 32, 24, "TYPE LANDBARRIER\n");
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int demo_write_resources(const std::string& root) {
+    std::error_code ec;
+    for (const char* d : {"/data/maps", "/data/art/units", "/data/art/buildings", "/data/art/fx", "/data/art/icons"})
+        std::filesystem::create_directories(root + d, ec);
+    if (!write_art(root)) return 0;
+    const std::string maps = root + "/data/maps/";
+    return write_text(maps + "global.res", global_res()) &&
+           write_text(maps + "desert.res", tileset_res("desert", "DesertRock", "rock")) &&
+           write_text(maps + "snow.res", tileset_res("snow", "SnowRock", "snowrock")) &&
+           write_text(maps + "jungle.res", tileset_res("jungle", "JunglePine", "pine"));
+}

@@ -1,0 +1,119 @@
+// The demo data set's resource files load without a message, and the
+// definitions the game looks up by name are there with their fields.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "map/packages.h"
+#include "map/res_graphics.h"
+#include "map/res_reader.h"
+#include "net/net_state.h"
+#include "sim/resource_defs.h"
+#include "support/harness.h"
+#include "ui/package_table.h"
+
+namespace {
+
+class DemoResources : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(copy_demo_data(folder.root()));
+        net_state = NET_STATE_OFF;
+        def_unload_all();
+        def_graphics_release_all();
+        hud_reset_package_tables();
+    }
+    void TearDown() override {
+        hud_reset_package_tables();
+        def_graphics_release_all();
+        def_unload_all();
+    }
+    // Reads a file's pass 0 and returns what the reader complained about.
+    std::string load(const char* path) {
+        ::testing::internal::CaptureStderr();
+        def_parse_file(path, 0);
+        return ::testing::internal::GetCapturedStderr();
+    }
+    const ResourceDef& def(const char* name) {
+        const i32 d = def_find_by_name(name);
+        EXPECT_GT(d, 0) << name;
+        return resource_def_table[d];
+    }
+    TempFolder folder;
+};
+
+TEST_F(DemoResources, GlobalFileLoadsEveryNamedDefinitionWithoutAMessage) {
+    EXPECT_EQ(load("data\\maps\\global.res"), "");
+    EXPECT_STREQ(resource_def_table[0].name, "None");
+    for (const char* name :
+         {"GrndBomb", "Bomb", "Splash", "Crater", "MediumSplash", "LargeSplash", "BigBillow", "Dummy", "SmokePuf",
+          "Bullet", "Parachute", "MultiPuff", "Frag2", "DeployMarker", "Explosion", "TankShell", "Tank", "Infantry",
+          "Helicopter", "Plane", "Boat", "Transport", "SupplyTruck", "Engineers", "Barracks", "US_Headquarters",
+          "ILA_Headquarters", "SupplyDump", "SupplyDepot", "SplyStation", "US_SplyStation", "ILA_SplyStation"}) {
+        SCOPED_TRACE(name);
+        const i32 d = def_find_by_name(name);
+        ASSERT_GT(d, 0);
+        EXPECT_NE(resource_def_table[d].graphic, 0u);
+        EXPECT_EQ(resource_def_table[d].anim_set, 1);
+    }
+}
+
+TEST_F(DemoResources, UnitsAndBuildingsCarryTheirFields) {
+    load("data\\maps\\global.res");
+    const i32 tank = def_find_by_name("Tank");
+    const ResourceDef& t = def("Tank");
+    EXPECT_EQ(t.type, DEF_TYPE_LAND);
+    EXPECT_EQ(def_graphics_table[tank].directions[0].count, 8);
+    EXPECT_EQ(t.linked_defs[3], def_find_by_name("TankShell"));
+    EXPECT_EQ(t.terrain_speed[10], 0.0f);  // no tank sails
+    EXPECT_EQ(t.terrain_speed[3], 1.0f);
+    EXPECT_EQ(def("Infantry").armor_class, ARMOR_INFANTRY);
+    EXPECT_EQ(def("Helicopter").type, DEF_TYPE_AIR);
+    EXPECT_EQ(def("Plane").type, DEF_TYPE_AIR);
+    EXPECT_EQ(def("Boat").type, DEF_TYPE_SEA);
+    EXPECT_EQ(def("Boat").terrain_speed[10], 1.0f);
+    EXPECT_EQ(def("Transport").type, DEF_TYPE_TRANSPORT);
+    EXPECT_EQ(def("TankShell").type, DEF_TYPE_PROJECTILE);
+    EXPECT_EQ(def("TankShell").fire_effect, def_find_by_name("Explosion"));
+    const ResourceDef& barracks = def("Barracks");
+    EXPECT_EQ(barracks.type, DEF_TYPE_BUILDING);
+    EXPECT_EQ(barracks.link_image[0].width, 96);  // the footprint
+    EXPECT_EQ(barracks.link_image[0].height, 64);
+    EXPECT_EQ(def("SupplyDump").supply_line[0], 2);
+    EXPECT_EQ(def("SupplyDepot").armor_class, 80);
+    EXPECT_EQ(def("US_SplyStation").armor_class, 21);
+
+    // The builder's list, its rows resolved at the end of the pass.
+    const ResourceDef& engineers = def("Engineers");
+    ASSERT_EQ(engineers.building_list, def_find_build_list("EngineerBuilds"));
+    ASSERT_GE(engineers.building_list, 0);
+    const BuildList& list = build_list_table[engineers.building_list];
+    ASSERT_EQ(list.row_count, 2);
+    const BuildRow& first = build_row_table[list.first_row];
+    EXPECT_EQ(first.resolved_unit, def_find_by_name("Barracks"));
+    EXPECT_EQ(first.pairs[0].resolved, def_find_by_name("Infantry"));
+    EXPECT_EQ(build_row_table[list.first_row + 1].pairs[0].resolved, PACKAGE_RESERVED | BUILD_PACKAGE_BIT);
+
+    ASSERT_EQ(package_count, PACKAGE_RESERVED + 1);
+    const Package& platoon = package_table[PACKAGE_RESERVED];
+    EXPECT_STREQ(platoon.name, "Armour Platoon");
+    EXPECT_EQ(platoon.entry_count, 3);
+    EXPECT_EQ(platoon.icon.image.width, 40);
+    hud_resolve_package_entries();
+    EXPECT_EQ(platoon.usable, 1);
+    EXPECT_EQ(platoon.entries[2].def, def_find_by_name("Infantry"));
+}
+
+TEST_F(DemoResources, TilesetFilesStartWithAPlaceholder) {
+    for (const char* path : {"data\\maps\\desert.res", "data\\maps\\snow.res", "data\\maps\\jungle.res"}) {
+        SCOPED_TRACE(path);
+        def_graphics_release_all();
+        def_unload_all();
+        EXPECT_EQ(load(path), "");
+        ASSERT_EQ(resource_def_count, 2);
+        EXPECT_STREQ(resource_def_table[0].name, "None");
+        EXPECT_EQ(resource_def_table[1].type, DEF_TYPE_LANDBARRIER);
+    }
+}
+
+}  // namespace
