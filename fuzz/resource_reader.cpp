@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/files.h"
+#include "host/process.h"
 #include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "net/net_state.h"
@@ -35,6 +37,11 @@ bool enter_scratch_folder() {
     return true;
 }
 
+// A missing picture or sprite is fatal by design; the fatal path ends in the
+// exit hook, which brings the run back here instead of ending the fuzzer.
+struct FatalExit {};
+[[noreturn]] void throw_on_exit(int) { throw FatalExit{}; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
@@ -49,9 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     local_player_slot = (mode >> 1) & 3;
     res_loading_side = (mode >> 3) & 1;
     mission_editor_active = (mode >> 4) & 1;
-    def_parse_file("data\\maps\\fuzz.res", 0);
-    def_parse_file("data\\maps\\fuzz.res", 1);
-    def_read_mission_header("data\\maps\\fuzz.res");
+    host_process_set_exit_hook(throw_on_exit);
+    try {
+        def_parse_file("data\\maps\\fuzz.res", 0);
+        def_parse_file("data\\maps\\fuzz.res", 1);
+        def_read_mission_header("data\\maps\\fuzz.res");
+    } catch (const FatalExit&) {
+        host_files_close_all();
+    }
     if (resource_def_count < 0 || resource_def_count > RESOURCE_DEF_MAX) __builtin_trap();
     def_unload_all();
     net_state = NET_STATE_OFF;
