@@ -10,28 +10,10 @@
 #include <filesystem>
 
 #include "host/files.h"
+#include "scratch_folder.h"
 #include "platform/files.h"
 
 namespace {
-
-char scratch[] = "/tmp/dunmere-fuzz-archive-XXXXXX";
-
-void remove_scratch_folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
-}
-
-bool enter_scratch_folder() {
-    static bool ready = false;
-    if (ready) return true;
-    if (!mkdtemp(scratch) || chdir(scratch) != 0) return false;
-    std::atexit(remove_scratch_folder);
-    std::error_code ec;
-    std::filesystem::create_directories("data", ec);
-    if (ec) return false;
-    ready = true;
-    return true;
-}
 
 void exercise_member(const char* name, u32 expected_size) {
     if (plat_data_file_size(name) != expected_size) __builtin_trap();
@@ -53,7 +35,7 @@ void exercise_member(const char* name, u32 expected_size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    if (!enter_scratch_folder()) return 0;
+    if (!fuzz_scratch::enter("data")) return 0;
     plat_reset_archive();
     if (plat_write_file("data\\bigfile.dat", data, static_cast<u32>(size)) != size) return 0;
     plat_load_archive("data\\bigfile.dat");

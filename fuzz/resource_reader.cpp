@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "host/files.h"
+#include "scratch_folder.h"
 #include "host/process.h"
 #include "map/mission_load.h"
 #include "map/res_reader.h"
@@ -18,25 +19,6 @@
 
 namespace {
 
-char scratch[] = "/tmp/dunmere-fuzz-resources-XXXXXX";
-
-void remove_scratch_folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
-}
-
-bool enter_scratch_folder() {
-    static bool ready = false;
-    if (ready) return true;
-    if (!mkdtemp(scratch) || chdir(scratch) != 0) return false;
-    std::atexit(remove_scratch_folder);
-    std::error_code ec;
-    std::filesystem::create_directories("data/maps", ec);
-    if (ec) return false;
-    ready = true;
-    return true;
-}
-
 // A missing picture or sprite is fatal by design; the fatal path ends in the
 // exit hook, which brings the run back here instead of ending the fuzzer.
 struct FatalExit {};
@@ -45,7 +27,7 @@ struct FatalExit {};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    if (!enter_scratch_folder() || size < 1) return 0;
+    if (!fuzz_scratch::enter("data/maps") || size < 1) return 0;
     FILE* f = std::fopen("data/maps/fuzz.res", "wb");
     if (!f) return 0;
     std::fwrite(data + 1, 1, size - 1, f);
