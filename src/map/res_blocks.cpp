@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "map/mission_load.h"
+#include "map/res_graphics.h"
 #include "map/res_reader.h"
 #include "media/sound_fx.h"
 #include "net/net_state.h"
@@ -78,27 +79,9 @@ void kw_cammo(ResParse* p, ResBlock*, ResourceDef*, i32) {
 }
 
 void kw_linked(ResParse* p, ResBlock* b, ResourceDef*, i32) {
-    read_name(p);
-    i32 root = def_find_by_name(p->words[0]);
-    // Rows at or above the count hold what an earlier load left behind, with
-    // pictures already freed: there is nothing to copy.
-    if (root >= resource_def_count) {
-        res_bad_line(p, "no definition to copy");
-        return;
-    }
-    // A copy is always made from a root; the bound guards a damaged chain.
-    for (i32 hops = 0; hops < RESOURCE_DEF_MAX; ++hops) {
-        const i32 from = resource_def_table[root].linked_def;
-        if (from < 1 || from - 1 >= resource_def_count || from - 1 == root) break;
-        root = from - 1;
-    }
-    if (resource_def_count >= RESOURCE_DEF_MAX) return;
-    const i32 n = resource_def_count++;
+    const i32 n = def_make_linked_copy(p, b->name);
+    if (n < 1) return;
     ResourceDef& copy = resource_def_table[n];
-    copy = resource_def_table[root];
-    copy.name[0] = '\0';
-    if (std::strlen(b->name) < DEF_NAME_SIZE) copy_cut(copy.name, sizeof copy.name, b->name);
-    copy.linked_def = root + 1;
     copy.particle_script = 0;
     copy.particle_def = 0;
     copy.armor_class = 0;
@@ -417,6 +400,32 @@ i32 read_block_line(ResParse* p, ResBlock* b) {
 }
 
 }  // namespace
+
+i32 def_make_linked_copy(ResParse* p, const char* copy_name) {
+    read_name(p);
+    i32 root = def_find_by_name(p->words[0]);
+    // Rows at or above the count hold what an earlier load left behind, with
+    // pictures already freed: there is nothing to copy.
+    if (root >= resource_def_count) {
+        res_bad_line(p, "no definition to copy");
+        return 0;
+    }
+    // A copy is always made from a root; the bound guards a damaged chain.
+    for (i32 hops = 0; hops < RESOURCE_DEF_MAX; ++hops) {
+        const i32 from = resource_def_table[root].linked_def;
+        if (from < 1 || from - 1 >= resource_def_count || from - 1 == root) break;
+        root = from - 1;
+    }
+    if (resource_def_count >= RESOURCE_DEF_MAX) return 0;
+    const i32 n = resource_def_count++;
+    ResourceDef& copy = resource_def_table[n];
+    copy = resource_def_table[root];
+    copy.name[0] = '\0';
+    if (std::strlen(copy_name) < DEF_NAME_SIZE) copy_cut(copy.name, sizeof copy.name, copy_name);
+    copy.linked_def = root + 1;
+    def_graphics_copy(n, root);
+    return n;
+}
 
 void def_read_resource_block(ResParse* p) {
     static ResBlock b;  // two line-sized names: kept off the stack

@@ -394,30 +394,6 @@ const GraphicsRow graphics_rows[] = {
 
 // --- Trail blocks --------------------------------------------------------------
 
-// A LINKEDRESOURCE copy in a trail block keeps its particle and ARMOR values.
-i32 trail_copy(ResParse* p, const char* name) {
-    res_scan(p, "%*s %255s", p->words[0]);
-    i32 root = def_find_by_name(p->words[0]);
-    if (root >= resource_def_count) {
-        res_bad_line(p, "no definition to copy");
-        return 0;
-    }
-    for (i32 hops = 0; hops < RESOURCE_DEF_MAX; ++hops) {
-        const i32 from = resource_def_table[root].linked_def;
-        if (from < 1 || from - 1 >= resource_def_count || from - 1 == root) break;
-        root = from - 1;
-    }
-    if (resource_def_count >= RESOURCE_DEF_MAX) return 0;
-    const i32 n = resource_def_count++;
-    ResourceDef& copy = resource_def_table[n];
-    copy = resource_def_table[root];
-    copy.name[0] = '\0';
-    if (std::strlen(name) < DEF_NAME_SIZE) std::strcpy(copy.name, name);
-    copy.linked_def = root + 1;
-    def_graphics_copy(n, root);
-    return n;
-}
-
 // Every 2D line of a trail block makes a definition of its own.
 i32 trail_create(ResParse* p, const char* name, i32 kind, bool second_image) {
     if (second_image) {
@@ -545,7 +521,8 @@ void def_read_trail_block(ResParse* p) {
             return;
         }
         if (res_exact(p->word, "LINKEDRESOURCE")) {
-            if (const i32 copy = trail_copy(p, b.name)) def = p->last_def = copy;
+            // A copy in a trail block keeps its particle and ARMOR values.
+            if (const i32 copy = def_make_linked_copy(p, b.name)) def = p->last_def = copy;
             continue;
         }
         def = trail_line(p, &b, def);

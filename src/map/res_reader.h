@@ -12,7 +12,7 @@
 // the whole line, so a missing operand leaves its field as it was.
 //
 // The graphics keywords of a block and the trail blocks (res_graphics.cpp),
-// and the package and build-list blocks (res_packages.cpp), live in files of
+// and the package and build-list blocks (packages.cpp), live in files of
 // their own: this header declares what they implement and what the reader
 // hands them.
 #include <cstdio>
@@ -108,6 +108,13 @@ i32 res_networked();
 // reads to its END_RESOURCE.
 void def_read_resource_block(ResParse* p);
 
+// --- Implemented by the resource blocks (res_blocks.cpp) ----------------------
+
+// LINKEDRESOURCE: reads the root's name from the line and makes copy_name a
+// copy of it (of the chain's root when it names a copy), graphics included.
+// The new row, or 0 when there is nothing to copy or no room.
+i32 def_make_linked_copy(ResParse* p, const char* copy_name);
+
 // --- Implemented by the graphics keywords (res_graphics.cpp) ------------------
 
 // Tests the graphics keywords of a resource block in their order, after every
@@ -119,7 +126,7 @@ void def_read_trail_block(ResParse* p);
 // TOLORANCESHADOW: the shadow tolerance of the model of def's main graphic.
 void def_set_shadow_tolerance(i32 def, f32 tolerance);
 
-// --- Implemented by packages and build lists (res_packages.cpp) ---------------
+// --- Implemented by packages and build lists (packages.cpp) ---------------
 
 // A PACKAGE_RESOURCE or BUILD_LIST block, its header in p->line.
 void def_read_package_block(ResParse* p);

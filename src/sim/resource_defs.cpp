@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "map/res_graphics.h"
 #include "platform/memory.h"
 #include "render3d/model.h"
 #include "sim/resource_defs_internal.h"
@@ -32,6 +33,18 @@ void release_definition(ResourceDef& d) {
         def_free_image(d.link_image[1]);
     }
     def_release_further_links(d);
+}
+
+// A copy starts with its root's pictures; a picture line in the copy's own
+// block (ICON, SHADOWIMAGE, ...) loads one it alone holds.
+void release_copy_own_images(ResourceDef& copy, const ResourceDef& root) {
+    auto own = [&](Image& mine, const Image& roots) {
+        if (mine.pixels && mine.pixels != roots.pixels) def_free_image(mine);
+    };
+    own(copy.icon, root.icon);
+    own(copy.shadow_image, root.shadow_image);
+    own(copy.dir_shadow_image, root.dir_shadow_image);
+    own(copy.dir_image, root.dir_image);
 }
 
 }  // namespace
@@ -83,7 +96,15 @@ i32 def_anim_set_flag_by_name(const char* name) {
 }
 
 void def_unload_all() {
+    // Copies first: what they share is told apart by comparing with their
+    // root's pictures, which must still be live.
+    for (i32 i = 0; i < resource_def_count; ++i) {
+        ResourceDef& d = resource_def_table[i];
+        const i32 root = d.linked_def - 1;
+        if (d.linked_def >= 1 && root < resource_def_count) release_copy_own_images(d, resource_def_table[root]);
+    }
     for (i32 i = 0; i < resource_def_count; ++i)
         if (resource_def_table[i].linked_def < 1) release_definition(resource_def_table[i]);
+    def_graphics_release_all();
     resource_def_count = 0;
 }

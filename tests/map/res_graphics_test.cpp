@@ -183,9 +183,13 @@ TEST_F(ResGraphics, DirectionFramesAndTheirShadows) {
           "DIRSHADOWIMAGE data\\art\\shadow.tga\n"
           "2DDIRFILE data\\art\\n.tga\n"
           "END_RESOURCE\n"
-          "UNIQUE_RESOURCE Copy\nLINKEDRESOURCE Tank\n"
+          "UNIQUE_RESOURCE Plain\n2DFILE data\\art\\e.tga\nEND_RESOURCE\n"
+          "UNIQUE_RESOURCE Copy\nLINKEDRESOURCE Plain\n"
           "2DDIRFILE data\\art\\main.tga\n"
           "2DDIRFILE data\\art\\n.tga\n"
+          "END_RESOURCE\n"
+          "UNIQUE_RESOURCE TankCopy\nLINKEDRESOURCE Tank\n"
+          "2DDIRFILE data\\art\\main.tga\n"
           "END_RESOURCE\n");
     const ResourceDef& d = def("Tank");
     const DirectionFrames& f = gfx("Tank").directions[0];
@@ -199,8 +203,44 @@ TEST_F(ResGraphics, DirectionFramesAndTheirShadows) {
     // A copy's first 2DDIRFILE takes the copied picture and loads nothing.
     const DirectionFrames& c = gfx("Copy").directions[0];
     ASSERT_EQ(c.count, 2);
-    EXPECT_EQ(c.frames[0].pixels, d.link_image[0].pixels);
+    EXPECT_EQ(c.frames[0].pixels, def("Plain").link_image[0].pixels);
     EXPECT_EQ(c.frames[1].pixels[1], 0x0400 + 'n');
+
+    // A copy of a directional definition has its frames and adds after them,
+    // without touching the root's.
+    const DirectionFrames& t = gfx("TankCopy").directions[0];
+    ASSERT_EQ(t.count, 4);
+    for (i32 k = 0; k < 3; ++k) EXPECT_EQ(t.frames[k].pixels, f.frames[k].pixels) << k;
+    EXPECT_EQ(t.frames[9].pixels, f.frames[9].pixels);
+    EXPECT_EQ(t.frames[3].pixels[1], 0x0400 + 'm');
+    EXPECT_EQ(f.count, 3);
+    EXPECT_EQ(f.frames[3].pixels, nullptr);
+}
+
+// A copy shares its root's graphics entry; pictures loaded in the copy's own
+// block are its own and are given back with the rest (TearDown checks).
+TEST_F(ResGraphics, CopiesShareGraphicsAndOwnWhatTheyLoad) {
+    EXPECT_EQ(parse(std::string(PLACEHOLDER) +
+                    "UNIQUE_RESOURCE Tank\n2DFILE data\\art\\main.tga\n2DFRAMES 6\nACTION 3 1 2 5 4 2\n"
+                    "SHADOWIMAGE data\\art\\shadow.tga -4 7\nICON data\\art\\icon.tga\nEND_RESOURCE\n"
+                    "UNIQUE_RESOURCE Copy\nLINKEDRESOURCE Tank\n"
+                    "ICON data\\art\\link.tga\nSHADOWIMAGE data\\art\\n.tga 1 2\nEND_RESOURCE\n"
+                    "UNIQUE_RESOURCE Same\nLINKEDRESOURCE Copy\nEND_RESOURCE\n"),
+              "");
+    const DefGraphics& root = gfx("Tank");
+    for (const char* name : {"Copy", "Same"}) {
+        const DefGraphics& g = gfx(name);
+        EXPECT_EQ(g.copy, 1) << name;
+        EXPECT_EQ(g.frame_count, 6) << name;
+        EXPECT_EQ(g.actions[3].end, 5) << name;
+    }
+    EXPECT_EQ(root.copy, 0);
+    EXPECT_EQ(root.shadow_x, -4);
+    EXPECT_EQ(gfx("Copy").shadow_x, 1);
+    EXPECT_EQ(def("Tank").icon.pixels[1], 0x0400 + 'i');
+    EXPECT_EQ(def("Copy").icon.pixels[1], 0x0400 + 'l');
+    EXPECT_EQ(def("Copy").shadow_image.pixels[1], 0x0400 + 'n');
+    EXPECT_EQ(def("Same").icon.pixels, def("Tank").icon.pixels) << "copies are made from the root";
 }
 
 TEST_F(ResGraphics, DirectionFramesStopAtSixteen) {
