@@ -37,3 +37,21 @@ bool map_file_check_grid_header(const char* path, const std::vector<u8>& bytes, 
 // The editor's held sector or tile goes back into the store; the buffer empties.
 void map_write_back_held_sector();
 void map_write_back_held_tile();
+
+// One tile record as the tile file holds it.
+struct TileFileRecord {
+    u16 words[6];  // class, special animation, reserved, level, next tile, link group
+    u16 pixels[1024];
+};
+TileFileRecord map_tile_record_decode(const u8* in);
+void map_tile_record_encode(const TileFileRecord& r, u8* out);
+// Adds a record the way a plain (not merging) load does: an empty slot for a
+// record without pixels, the blank picture for the library's first tile, else
+// the record's pixels as they are. The tile's index, -1 when the library is full.
+i32 map_tile_add_record(const TileFileRecord& r);
+// The record's words go to the tile, and class bits that no pixel can use are cleared.
+void map_tile_take_words(i32 tile, const TileFileRecord& r);
+// A tile number of the file as an index of the library, through tile_remap_table.
+u16 map_tile_remapped(u32 number);
+// Mask rows of tile from 128 mask-file bytes at offset (nothing when outside bytes).
+void map_tile_mask_from_file(i32 tile, const std::vector<u8>& bytes, size_t offset);

@@ -1,0 +1,238 @@
+// The tile file (".til"): a 32 x 32 header, then one 2060-byte record per
+// tile: six words and 1024 pixels whose bit 15 picks one of the tile's two
+// classes. Its mask file is read and written beside it.
+#include <cstdio>
+#include <cstring>
+
+#include "map/sector_files.h"
+#include "map/sector_files_internal.h"
+#include "platform/files.h"
+#include "platform/startup.h"
+#include "tools/editor_state.h"
+
+static_assert(sizeof(TileFileRecord::words) + sizeof(TileFileRecord::pixels) == TILE_RECORD_SIZE,
+              "a tile record is 2060 bytes");
+static_assert(sizeof(TileFileRecord::pixels) / sizeof(u16) == TILE_PIXELS, "a tile record holds one picture");
+
+TileFileRecord map_tile_record_decode(const u8* in) {
+    TileFileRecord r;
+    for (i32 i = 0; i < TILE_RECORD_WORDS; ++i) r.words[i] = map_file_u16(in + 2 * i);
+    in += 2 * TILE_RECORD_WORDS;
+    for (i32 i = 0; i < TILE_PIXELS; ++i) r.pixels[i] = map_file_u16(in + 2 * i);
+    return r;
+}
+
+void map_tile_record_encode(const TileFileRecord& r, u8* out) {
+    for (i32 i = 0; i < TILE_RECORD_WORDS; ++i) map_file_put_u16(out + 2 * i, r.words[i]);
+    out += 2 * TILE_RECORD_WORDS;
+    for (i32 i = 0; i < TILE_PIXELS; ++i) map_file_put_u16(out + 2 * i, r.pixels[i]);
+}
+
+i32 map_tile_add_record(const TileFileRecord& r) {
+    if (r.words[1] & TILE_RECORD_NO_PIXELS) return map_add_tile_without_pixels();
+    const bool first = terrain_tile_count == 0;
+    const i32 t = map_add_tile(nullptr);
+    if (t < 0 || !terrain_tile_table[t].pixels) return t;
+    // Tile 0 is what every lookup falls back on: always blank, whatever record 0 holds.
+    if (first)
+        std::memset(terrain_tile_table[t].pixels, 0, sizeof r.pixels);
+    else
+        std::memcpy(terrain_tile_table[t].pixels, r.pixels, sizeof r.pixels);
+    return t;
+}
+
+void map_tile_take_words(i32 tile, const TileFileRecord& r) {
+    TerrainTile& t = terrain_tile_table[tile];
+    t.class_word = r.words[0];
+    t.special_anim = static_cast<u16>(r.words[1] & ~TILE_RECORD_NO_PIXELS);
+    t.reserved = r.words[2];
+    t.level = r.words[3];
+    t.next_tile = r.words[4];
+    t.link_group = r.words[5];
+    const u16* pixels = t.pixels ? t.pixels : r.pixels;
+    bool any_clear = false, any_set = false;
+    for (i32 i = 0; i < TILE_PIXELS; ++i) (pixels[i] & TILE_PIXEL_HALF ? any_set : any_clear) = true;
+    if (!any_clear) t.class_word &= 0x8F00;
+    if (!any_set) t.class_word &= 0x80FF;
+}
+
+u16 map_tile_remapped(u32 number) {
+    if (number >= static_cast<u32>(TILE_REMAP_SIZE)) return 0;
+    const i32 t = tile_remap_table[number];
+    return static_cast<u16>(t > 0 ? t : 0);
+}
+
+namespace {
+
+// The capacity the library will have when the reader fills it.
+i32 library_capacity_for_load() {
+    if (map_merge_mode && tile_library_capacity > 0) return tile_library_capacity;
+    return map_editor_active ? TERRAIN_TILE_MAX_EDITOR : TERRAIN_TILE_MAX;
+}
+
+// New tiles of a merge are gathered into fresh sectors of 100, so the editor
+// can show and place them.
+struct NewTileSectors {
+    u16 tiles[MAP_SECTOR_TILES] = {};
+    i32 fill = 0;
+    void add(i32 tile) {
+        if (fill == MAP_SECTOR_TILES) flush();
+        tiles[fill++] = static_cast<u16>(tile);
+    }
+    void flush() {
+        if (fill == 0) return;
+        map_add_sector(tiles);
+        std::memset(tiles, 0, sizeof tiles);
+        fill = 0;
+    }
+};
+
+void read_masks(const char* path, const std::vector<u8>& is_new) {
+    char name[MAP_FILE_NAME_SIZE];
+    std::vector<u8> bytes;
+    if (!map_mask_file_name(path, name, sizeof name) || !map_file_read(name, bytes)) {
+        if (!map_merge_mode) map_build_tile_masks();
+        return;
+    }
+    if (map_merge_mode) {
+        for (i32 k = 0; k < TILE_REMAP_SIZE; ++k) {
+            const i32 t = tile_remap_table[k];
+            if (t > 0 && is_new[static_cast<size_t>(t)])
+                map_tile_mask_from_file(t, bytes, static_cast<size_t>(k) * TILE_MASK_BYTES);
+        }
+        return;
+    }
+    if (!terrain_tile_mask_table) return;
+    const size_t rows = bytes.size() / 4;
+    const size_t room = static_cast<size_t>(tile_library_capacity) * MAP_TILE_SIZE;
+    for (size_t i = 0; i < rows && i < room; ++i) terrain_tile_mask_table[i] = map_file_u32(bytes.data() + 4 * i);
+}
+
+}  // namespace
+
+void map_tile_mask_from_file(i32 tile, const std::vector<u8>& bytes, size_t offset) {
+    if (offset + TILE_MASK_BYTES > bytes.size()) return;
+    u32* rows = map_tile_mask(tile);
+    for (i32 r = 0; r < MAP_TILE_SIZE; ++r) rows[r] = map_file_u32(bytes.data() + offset + 4 * r);
+}
+
+i32 map_tile_file_fits_library(const char* path) {
+    const u32 size = plat_data_file_size(path);
+    if (size <= static_cast<u32>(TILE_FILE_HEADER_SIZE)) return 1;
+    const u32 records = (size - TILE_FILE_HEADER_SIZE) / TILE_RECORD_SIZE;
+    return records <= static_cast<u32>(library_capacity_for_load()) ? 1 : 0;
+}
+
+void map_load_tile_file(const char* path) {
+    map_write_back_held_tile();
+    map_file_remember(map_tile_file_name, path);
+    std::memset(tile_remap_table, 0, sizeof tile_remap_table);
+
+    const bool merge = map_merge_mode != 0;
+    if (merge) {
+        map_compute_tile_checksums();
+        tile_add_new_forbidden = plat_ask_yes_no("Generate New Tiles When Needed?") ? 0 : 1;
+    } else {
+        map_reset_tiles(0);
+    }
+
+    std::vector<u8> bytes;
+    if (map_file_read(path, bytes) &&
+        !map_file_check_grid_header(path, bytes, MAP_TILE_SIZE, MAP_TILE_SIZE, TILE_RECORD_SIZE))
+        bytes.clear();
+    const size_t records = bytes.empty() ? 0 : (bytes.size() - TILE_FILE_HEADER_SIZE) / TILE_RECORD_SIZE;
+    auto record_at = [&](size_t k) { return bytes.data() + TILE_FILE_HEADER_SIZE + k * TILE_RECORD_SIZE; };
+
+    // Which library slots hold no picture, and which tiles this load added:
+    // a merge reuses equal pictures and only new tiles take the record's words.
+    std::vector<u8> empty_slot(TERRAIN_TILE_MAX_EDITOR, 0), is_new(TERRAIN_TILE_MAX_EDITOR, 0);
+    for (i32 i = 0; i < terrain_tile_count; ++i) empty_slot[static_cast<size_t>(i)] = !terrain_tile_table[i].pixels;
+    NewTileSectors new_sectors;
+    i32 dropped = 0;
+    size_t loaded = 0;
+    for (size_t k = 0; k < records; ++k) {
+        if (k >= static_cast<size_t>(TILE_REMAP_SIZE)) {
+            dropped += static_cast<i32>(records - k);
+            break;
+        }
+        loaded = k + 1;
+        const TileFileRecord r = map_tile_record_decode(record_at(k));
+        const i32 count_before = terrain_tile_count;
+        const bool by_picture = merge && !(r.words[1] & TILE_RECORD_NO_PIXELS) && terrain_tile_count > 0;
+        const i32 t = by_picture ? map_add_tile(r.pixels) : map_tile_add_record(r);
+        // Outside a merge every record makes its own tile; in one, a tile found
+        // again (or the blank tile given while new tiles are forbidden) keeps its words.
+        const bool fresh = !merge || t >= count_before || (t >= 0 && empty_slot[static_cast<size_t>(t)]);
+        if (by_picture && t >= 0 && fresh) {
+            // Stored as the file has them: bit 15 picks the pixel's class.
+            std::memcpy(terrain_tile_table[t].pixels, r.pixels, sizeof r.pixels);
+            new_sectors.add(t);
+        }
+        if (t < 0) {
+            ++dropped;
+            continue;
+        }
+        empty_slot[static_cast<size_t>(t)] = !terrain_tile_table[t].pixels;
+        if (fresh) {
+            is_new[static_cast<size_t>(t)] = 1;
+            map_tile_take_words(t, r);
+        }
+        tile_remap_table[k] = t;
+    }
+    if (dropped > 0) std::fprintf(stderr, "%s: %d tiles found no room in the tile library\n", path, dropped);
+
+    if (merge) {
+        new_sectors.flush();
+        tile_add_new_forbidden = 0;
+        if (plat_ask_yes_no("Merge The New Tile Animations Into the Previous Ones?")) {
+            for (size_t k = 0; k < loaded; ++k) {
+                const i32 t = tile_remap_table[k];
+                // The blank tile stands for every tile that was not taken; it must never animate.
+                if (t <= 0 || t >= terrain_tile_count) continue;
+                const u16 next = map_file_u16(record_at(k) + 8);
+                terrain_tile_table[t].next_tile = map_tile_remapped(next & TILE_NEXT_INDEX);
+            }
+        }
+    } else if (terrain_tile_mask_table) {
+        std::memset(terrain_tile_mask_table, 0,
+                    static_cast<size_t>(tile_library_capacity) * MAP_TILE_SIZE * sizeof(u32));
+    }
+    read_masks(path, is_new);
+
+    map_file_saved_flags[MAP_FILE_TILES] = 1;
+    if (map_editor_active) map_compute_tile_checksums();
+}
+
+void map_save_tile_file(const char* path) {
+    map_write_back_held_tile();
+    if (terrain_tile_count <= 0 || !terrain_tile_table) return;
+    const size_t count = static_cast<size_t>(terrain_tile_count);
+    std::vector<u8> bytes(TILE_FILE_HEADER_SIZE + count * TILE_RECORD_SIZE);
+    map_file_put_i32(bytes.data(), MAP_TILE_SIZE);
+    map_file_put_i32(bytes.data() + 4, MAP_TILE_SIZE);
+    for (size_t i = 0; i < count; ++i) {
+        const TerrainTile& t = terrain_tile_table[i];
+        TileFileRecord r{};
+        r.words[0] = t.class_word;
+        r.words[1] = t.special_anim;
+        r.words[2] = t.reserved;
+        r.words[3] = t.level;
+        r.words[4] = t.next_tile;
+        r.words[5] = t.link_group;
+        if (t.pixels)
+            std::memcpy(r.pixels, t.pixels, sizeof r.pixels);
+        else
+            r.words[1] |= TILE_RECORD_NO_PIXELS;
+        map_tile_record_encode(r, bytes.data() + TILE_FILE_HEADER_SIZE + i * TILE_RECORD_SIZE);
+    }
+    if (!map_file_write(path, bytes)) return;
+    map_file_remember(map_tile_file_name, path);
+    map_file_saved_flags[MAP_FILE_TILES] = 1;
+
+    char name[MAP_FILE_NAME_SIZE];
+    if (!map_mask_file_name(path, name, sizeof name)) return;
+    std::vector<u8> masks(count * TILE_MASK_BYTES);
+    if (terrain_tile_mask_table)
+        for (size_t i = 0; i < count * MAP_TILE_SIZE; ++i) map_file_put_u32(masks.data() + 4 * i, terrain_tile_mask_table[i]);
+    map_file_write(name, masks);
+}
