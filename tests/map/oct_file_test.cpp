@@ -169,7 +169,7 @@ TEST_F(SectorFile, TheEditorsHeldSectorGoesBackBeforeSaving) {
 TEST_F(SectorFile, NothingIsWrittenOutsideTheDataFolder) {
     map_load_sector_file(put("a.oct", oct_file(three_sectors())).c_str());
     const std::string absolute = folder.path() + "/escape.oct";
-    for (const std::string name : {std::string("..\\escape.oct"), absolute, std::string("saves\\x.oct"),
+    for (const std::string& name : {std::string("..\\escape.oct"), absolute, std::string("saves\\x.oct"),
                                    std::string("data\\..\\..\\x.oct"), std::string("C:\\x.oct")}) {
         SCOPED_TRACE(name);
         host_dialog_reset();
