@@ -194,8 +194,8 @@ void map_load_tile_file(const char* path) {
             }
         }
     } else if (terrain_tile_mask_table) {
-        std::memset(terrain_tile_mask_table, 0,
-                    static_cast<size_t>(tile_library_capacity) * MAP_TILE_SIZE * sizeof(u32));
+        // The library was made afresh (zeroed) for this load: only the loaded tiles can hold rows.
+        std::memset(terrain_tile_mask_table, 0, static_cast<size_t>(terrain_tile_count) * TILE_MASK_BYTES);
     }
     read_masks(path, is_new);
 
