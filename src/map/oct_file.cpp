@@ -43,14 +43,11 @@ void map_load_sector_file(const char* path) {
     map_write_back_held_sector();
     map_file_remember(map_sector_file_name, path);
     std::vector<u8> bytes;
-    if (map_file_read(path, bytes) &&
-        !map_file_check_grid_header(path, bytes, MAP_SECTOR_SIDE, MAP_SECTOR_SIDE, SECTOR_RECORD_SIZE))
-        bytes.clear();
+    const size_t records = map_file_read_records(path, bytes, MAP_SECTOR_SIDE, MAP_SECTOR_SIDE, SECTOR_RECORD_SIZE);
     if (!map_merge_mode) map_reset_sectors(0);
     std::memset(sector_remap_table, 0, sizeof sector_remap_table);
 
     const i32 count_before = map_sector_count;
-    const size_t records = bytes.empty() ? 0 : (bytes.size() - SECTOR_FILE_HEADER_SIZE) / SECTOR_RECORD_SIZE;
     i32 dropped = 0;
     for (size_t k = 0; k < records; ++k) {
         // The remap table, the sector table and its pool all end at 2048.

@@ -30,9 +30,10 @@ void map_file_refuse(const char* path, const char* why);
 // Remembers a file name, cut to the buffer.
 void map_file_remember(char* name, const char* path);
 
-// The two-word header of the sector and tile files, checked against the
-// layout the records need. true when bytes hold the header and whole records.
-bool map_file_check_grid_header(const char* path, const std::vector<u8>& bytes, i32 w, i32 h, i32 record_size);
+// Reads a sector or tile file: a two-word header that must give this layout,
+// then whole records. The number of records; 0 for a missing file, and for a
+// damaged one after telling the player.
+size_t map_file_read_records(const char* path, std::vector<u8>& bytes, i32 w, i32 h, i32 record_size);
 
 // The editor's held sector or tile goes back into the store; the buffer empties.
 void map_write_back_held_sector();

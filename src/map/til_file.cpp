@@ -137,10 +137,7 @@ void map_load_tile_file(const char* path) {
     }
 
     std::vector<u8> bytes;
-    if (map_file_read(path, bytes) &&
-        !map_file_check_grid_header(path, bytes, MAP_TILE_SIZE, MAP_TILE_SIZE, TILE_RECORD_SIZE))
-        bytes.clear();
-    const size_t records = bytes.empty() ? 0 : (bytes.size() - TILE_FILE_HEADER_SIZE) / TILE_RECORD_SIZE;
+    const size_t records = map_file_read_records(path, bytes, MAP_TILE_SIZE, MAP_TILE_SIZE, TILE_RECORD_SIZE);
     auto record_at = [&](size_t k) { return bytes.data() + TILE_FILE_HEADER_SIZE + k * TILE_RECORD_SIZE; };
 
     // Which library slots hold no picture, and which tiles this load added:

@@ -56,10 +56,7 @@ void map_reload_tiles_dropping_unused(const char* path) {
     std::memset(tile_remap_table, 0, sizeof tile_remap_table);
 
     std::vector<u8> bytes;
-    if (map_file_read(path, bytes) &&
-        !map_file_check_grid_header(path, bytes, MAP_TILE_SIZE, MAP_TILE_SIZE, TILE_RECORD_SIZE))
-        bytes.clear();
-    const size_t records = bytes.empty() ? 0 : (bytes.size() - TILE_FILE_HEADER_SIZE) / TILE_RECORD_SIZE;
+    const size_t records = map_file_read_records(path, bytes, MAP_TILE_SIZE, MAP_TILE_SIZE, TILE_RECORD_SIZE);
     auto record_at = [&](size_t k) { return bytes.data() + TILE_FILE_HEADER_SIZE + k * TILE_RECORD_SIZE; };
 
     i32 wanted = 0;
