@@ -5,6 +5,8 @@
 
 #include "map/sector_files.h"
 
+static_assert(TILE_MASK_BYTES == MAP_TILE_SIZE * sizeof(u32), "a tile's mask is 32 rows of a u32");
+
 i32 map_mask_file_name(const char* tile_path, char* out, i32 out_size) {
     if (!out || out_size <= 0) return 0;
     out[0] = 0;
