@@ -1,0 +1,161 @@
+// The lodgement file (".lod": the map's static objects as placement records)
+// and the making of those objects at mission start.
+#include <cstring>
+#include <vector>
+
+#include "ai/object_bounds.h"
+#include "ai/state_codes.h"
+#include "map/map_project.h"
+#include "map/sector_files_internal.h"
+#include "map/terrain.h"
+#include "sim/objects.h"
+#include "sim/random.h"
+
+char map_lodgement_file_name[MAP_FILE_NAME_SIZE];
+
+namespace {
+
+// Bytes of a lodgement's carrier word: building name number, building group,
+// how the group draws its active member, flag bits for the object.
+i32 carrier_name(const PlacementRecord& p) { return p.lodge_time & 0xFF; }
+i32 carrier_group(const PlacementRecord& p) { return (p.lodge_time >> 8) & 0xFF; }
+i32 carrier_draw(const PlacementRecord& p) { return (p.lodge_time >> 16) & 0xFF; }
+u32 carrier_flags(const PlacementRecord& p) { return static_cast<u32>(p.lodge_time) >> 24; }
+
+constexpr u32 OBJF_GROUP_ACTIVE = 0x8;
+constexpr i32 GROUP_CANDIDATES_MAX = 256;
+constexpr i32 STATIC_UNIT_HEALTH = 10;
+constexpr i32 STATIC_PACKAGE = 2;
+constexpr i32 STATIC_SIGHT = 128;
+constexpr i32 SCRIPT_MODE_ALWAYS = 3;
+
+// The overlay a static row shows; null when its graphic word names none.
+MapOverlay* overlay_of(const PlacementRecord& p) {
+    if (p.graphic > GFX_OVERLAY_MAX || !map_overlay_table) return nullptr;
+    const i32 index = static_cast<i32>(p.graphic & 0x7FFF);
+    return index < map_overlay_count ? &map_overlay_table[index] : nullptr;
+}
+
+// A lodgement group member that stays a plain building.
+void make_inert(i32 row) {
+    PlacementRecord& p = placement_table[row];
+    ObjectRecord& o = object_table[row];
+    p.target_heading = 0;
+    p.initial_state = 0;
+    p.kind = 0;
+    o.process = nullptr;
+    o.script_flags = 0;
+}
+
+// The columns the drawing reads must lie within the overlay's left half.
+void fix_columns(MapOverlay& o) {
+    const i32 half = o.width / 2;
+    if (half < 1) {
+        o.left_column = 0;
+        o.right_column = 0;
+        return;
+    }
+    if (o.left_column >= half) o.left_column = static_cast<u8>(half - 1);
+    if (o.right_column >= half) o.right_column = static_cast<u8>(half - 1);
+    if (o.right_column <= o.left_column) {
+        o.left_column = 0;
+        o.right_column = static_cast<u8>(half - 1);
+    }
+}
+
+// Among the static rows of this row's group that have a secondary word, one
+// (or two) stay active and the others become plain buildings.
+void draw_group(i32 row, i32 draw) {
+    i32 candidates[GROUP_CANDIDATES_MAX];
+    i32 count = 0;
+    const i32 group = carrier_group(placement_table[row]);
+    for (i32 r = 0; r < static_object_count && count < GROUP_CANDIDATES_MAX; ++r)
+        if (carrier_group(placement_table[r]) == group && placement_table[r].target_heading != 0) candidates[count++] = r;
+    if (count == 0) return;
+    const i32 choice = sim_random() % count;
+    object_table[candidates[choice]].flags |= OBJF_GROUP_ACTIVE;
+    const i32 second = (draw >= 3 && count >= 2) ? (choice + 1) % count : -1;
+    if (second >= 0) object_table[candidates[second]].flags |= OBJF_GROUP_ACTIVE;
+    for (i32 k = 0; k < count; ++k) {
+        if (k == choice || k == second) continue;
+        const i32 r = candidates[k];
+        PlacementRecord& p = placement_table[r];
+        const i32 name = carrier_name(p);
+        p.lodge_time = static_cast<i32>((static_cast<u32>(p.lodge_time) & 0xFF000000u) | static_cast<u32>(name) << 8 |
+                                        static_cast<u32>(name));
+        object_table[r].process = nullptr;
+        p.initial_state = 0;
+        p.kind = 0;
+        object_table[r].script_flags = 0;
+    }
+}
+
+}  // namespace
+
+void map_load_lodgement_file(const char* path) {
+    static_object_count = 0;
+    std::vector<u8> bytes;
+    if (!map_file_read(path, bytes)) return;
+    map_file_remember(map_lodgement_file_name, path);
+    size_t count = bytes.size() / PLACEMENT_RECORD_SIZE;
+    if (count > OBJ_TABLE_ROWS) count = OBJ_TABLE_ROWS;
+    for (size_t i = 0; i < count; ++i) obj_decode_placement(bytes.data() + i * PLACEMENT_RECORD_SIZE, lodgement_table[i]);
+    static_object_count = static_cast<i32>(count);
+    map_file_saved_flags[MAP_FILE_LODGEMENTS] = 1;
+}
+
+i32 map_save_lodgement_file(const char* path) {
+    const i32 count = static_object_count < 0 ? 0 : static_object_count > OBJ_TABLE_ROWS ? OBJ_TABLE_ROWS : static_object_count;
+    std::vector<u8> bytes(static_cast<size_t>(count) * PLACEMENT_RECORD_SIZE);
+    for (i32 i = 0; i < count; ++i) obj_encode_placement(lodgement_table[i], bytes.data() + i * PLACEMENT_RECORD_SIZE);
+    if (!map_file_write(path, bytes)) return 0;
+    map_file_remember(map_lodgement_file_name, path);
+    map_file_saved_flags[MAP_FILE_LODGEMENTS] = 1;
+    return static_cast<i32>(bytes.size());
+}
+
+void map_spawn_lodgements() {
+    const i32 rows = static_object_count < 0 ? 0 : static_object_count > OBJ_TABLE_ROWS ? OBJ_TABLE_ROWS : static_object_count;
+    for (i32 i = 0; i < rows; ++i) {
+        ObjectRecord& o = object_table[i];
+        o.flags = 0;
+        o.package_data = STATIC_PACKAGE;
+        o.unit_health = STATIC_UNIT_HEALTH;
+        o.unit_damage = 0;
+        o.max_health = 4 * STATIC_UNIT_HEALTH;
+        o.units_lost = 0;
+    }
+    for (i32 i = 0; i < rows; ++i) {
+        ObjectRecord& o = object_table[i];
+        PlacementRecord& p = placement_table[i];
+        if (p.object_id == 0) {
+            const i32 key = obj_next_lodgement_key();
+            lodgement_table[i].object_id = key;
+            p.object_id = key;
+        }
+        o.id = p.object_id;
+        o.flags |= carrier_flags(p);
+        o.army = p.side;
+        // The graphic word comes from the file; a row naming no overlay gets
+        // no overlay values.
+        MapOverlay* overlay = overlay_of(p);
+        if (overlay) fix_columns(*overlay);
+        ai_compute_object_bounds(i, o.bounds);
+        o.script_flags = p.lodge_byte_1 == SCRIPT_MODE_ALWAYS ? 1 : 0;
+        o.process = p.initial_state != 0 ? ai_secondary_state_of(p.initial_state) : nullptr;
+        o.passenger_count = 0;
+        const i32 draw = carrier_draw(p);
+        if (draw == 1) {
+            if (sim_random() % 100 <= 90) make_inert(i);
+        } else if (draw >= 2) {
+            draw_group(i, draw);
+        }
+        p.kind = 0;
+        if (overlay) {
+            o.primary_command = overlay->primary_command;
+            o.group_value = overlay->package_group;
+            o.package_data = overlay->package;
+        }
+        o.sight = STATIC_SIGHT;
+    }
+}

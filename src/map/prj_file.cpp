@@ -1,0 +1,177 @@
+// The map project file (".prj"): the building type names and the names of
+// the map's other files, one a line, CRLF. Loading a project reads each file
+// it names, in the order it names them.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "map/map_project.h"
+#include "map/mission_globals.h"
+#include "map/sector_files_internal.h"
+#include "map/terrain.h"
+#include "map/tint.h"
+#include "platform/files.h"
+#include "platform/startup.h"
+#include "render3d/lights.h"
+#include "sim/objects.h"
+#include "tools/editor_state.h"
+
+char building_name_table[BUILDING_NAME_COUNT][BUILDING_NAME_SIZE];
+
+namespace {
+
+constexpr i32 MAP_EDITOR_MERGING = 2;
+
+void reset_building_names() {
+    for (i32 n = 0; n < BUILDING_NAME_COUNT; ++n) std::snprintf(building_name_table[n], BUILDING_NAME_SIZE, "Building %d", n);
+}
+
+bool is_comment(const char* line) {
+    const unsigned char c = static_cast<unsigned char>(line[0]);
+    return c == ';' || c == '/' || c < 0x20;
+}
+
+// BUILDING_NAME n "text": a line without a pair of quotes leaves the name.
+void read_building_name(const char* line) {
+    char word[PROJECT_LINE_SIZE];
+    i32 n = -1;
+    if (std::sscanf(line, "%511s %d", word, &n) != 2 || n < 0 || n >= BUILDING_NAME_COUNT) return;
+    const char* open = std::strchr(line, '"');
+    const char* close = open ? std::strchr(open + 1, '"') : nullptr;
+    if (!close) return;
+    size_t len = static_cast<size_t>(close - open - 1);
+    if (len > BUILDING_NAME_SIZE - 1) len = BUILDING_NAME_SIZE - 1;
+    std::memcpy(building_name_table[n], open + 1, len);
+    building_name_table[n][len] = '\0';
+}
+
+// The project's spare lodgement: a map with overlays but no static object
+// still gets one row, so the static rows are never empty.
+void add_spare_lodgement() {
+    const i32 index = obj_append_lodgement(0, 1.0f, 1.0f);
+    if (index < 0) return;
+    const i32 key = obj_next_lodgement_key();
+    lodgement_table[index].object_id = key;
+    placement_table[index] = lodgement_table[index];
+}
+
+// One "KEYWORD name" line of a project; 0 when it names no file.
+bool file_name_of(const char* line, char* name) {
+    char word[PROJECT_LINE_SIZE];
+    name[0] = '\0';
+    return std::sscanf(line, "%511s %255s", word, name) == 2 && name[0];
+}
+
+void put_line(std::string& out, const char* key, const char* name) {
+    if (!name[0]) return;
+    out += key;
+    out += ' ';
+    out += name;
+    out += "\r\n";
+}
+
+}  // namespace
+
+i32 map_load_project(const char* path) {
+    std::memset(light_table, 0, sizeof light_table);
+    reset_building_names();
+    std::snprintf(mission_project_path, MISSION_PATH_SIZE, "%s", path ? path : "");
+    map_merge_mode = 0;
+    bool tiles_too_large = false;
+    char too_large_name[MAP_FILE_NAME_SIZE] = "";
+    if (map_editor_active == MAP_EDITOR_MERGING && terrain_tile_count >= 2 &&
+        plat_ask_yes_no("Merge New Map With Existing Map?"))
+        map_merge_mode = 1;
+
+    FILE* f = path && path[0] ? plat_open_data_file(path, "rb") : nullptr;
+    if (f) {
+        char line[PROJECT_LINE_SIZE];
+        char name[MAP_FILE_NAME_SIZE];
+        while (plat_read_data_line(line, sizeof line, f)) {
+            if (is_comment(line)) continue;
+            char word[PROJECT_LINE_SIZE] = "";
+            std::sscanf(line, "%511s", word);
+            if (std::strstr(word, "BUILDING_NAME")) {
+                read_building_name(line);
+                continue;
+            }
+            if (!file_name_of(line, name)) continue;
+            if (std::strstr(word, "MAPFILE")) {
+                map_load_cell_grid(name);
+            } else if (std::strstr(word, "LODGEFILE")) {
+                map_load_lodgement_file(name);
+            } else if (std::strstr(word, "SECTORFILE")) {
+                map_load_sector_file(name);
+            } else if (std::strstr(word, "TILEFILE")) {
+                if (map_tile_file_fits_library(name)) {
+                    map_load_tile_file(name);
+                } else {
+                    std::snprintf(too_large_name, sizeof too_large_name, "%s", name);
+                    tiles_too_large = true;
+                }
+            } else if (std::strstr(word, "OVERLAYFILE")) {
+                map_load_overlay_file(name);
+            }
+        }
+        plat_close_data_file(f);
+    }
+    // Only the tiles the cells use are kept, so the sectors must be in by now.
+    if (tiles_too_large) map_reload_tiles_dropping_unused(too_large_name);
+    map_merge_mode = 0;
+
+    const bool editing = map_editor_active || mission_editor_active;
+    if (night_mission && !editing) {
+        map_tint_pixels(-12, -10, -4);
+    } else if (mission_weather != 0) {
+        if (editing) {
+            map_mark_animated_sectors();
+            return 1;
+        }
+        map_tint_pixels(-3, -2, -2);
+    }
+    if (!editing && static_object_count == 0 && map_overlay_count > 0) add_spare_lodgement();
+    map_mark_animated_sectors();
+    return 1;
+}
+
+i32 map_save_project(const char* path) {
+    char base[MAP_FILE_NAME_SIZE];
+    map_path_with_extension(path, "", base, sizeof base);
+    if (plat_ask_yes_no("Do You Want to\nSave The Entire Project?\n\nYes will save all Related files. No will save only the .prj file.")) {
+        struct Part {
+            char* current;
+            const char* ext;
+            void (*save)(const char*);
+        };
+        const Part parts[] = {
+            {map_tile_file_name, ".til", map_save_tile_file},
+            {map_sector_file_name, ".oct", map_save_sector_file},
+            {map_cell_file_name, ".map", map_save_cell_grid},
+            {map_overlay_file_name, ".ovl", map_save_overlay_file},
+            {map_lodgement_file_name, ".lod", [](const char* p) { map_save_lodgement_file(p); }},
+        };
+        for (const Part& part : parts) {
+            char name[MAP_FILE_NAME_SIZE];
+            if (part.current[0]) std::snprintf(name, sizeof name, "%s", part.current);
+            else std::snprintf(name, sizeof name, "%s%s", base, part.ext);
+            char question[MAP_FILE_NAME_SIZE + 16];
+            std::snprintf(question, sizeof question, "Save %s", name);
+            if (plat_ask_yes_no(question)) part.save(name);
+        }
+    }
+    std::string out = ";Map Project File: ";
+    out += path;
+    out += "\r\nBuilding Type Names...\r\n";
+    for (i32 n = 0; n < BUILDING_NAME_COUNT; ++n) {
+        char line[BUILDING_NAME_SIZE + 32];
+        std::snprintf(line, sizeof line, "BUILDING_NAME %d \"%s\"\r\n", n, building_name_table[n]);
+        out += line;
+    }
+    put_line(out, "TILEFILE", map_tile_file_name);
+    put_line(out, "SECTORFILE", map_sector_file_name);
+    put_line(out, "MAPFILE", map_cell_file_name);
+    put_line(out, "LODGEFILE", map_lodgement_file_name);
+    put_line(out, "OVERLAYFILE", map_overlay_file_name);
+    return map_file_write(path, std::vector<u8>(out.begin(), out.end())) ? 0 : -1;
+}

@@ -1,0 +1,211 @@
+// The cell grid file, its height map and the lodgement file: round trips
+// against hand-written fixtures, the older format with lodgements inside,
+// a merge's sector remapping, and damaged files refused.
+#include "project_fixture.h"
+
+#include "map/sector_files.h"
+
+namespace {
+
+using CellGridFile = ProjectTest;
+using LodgementFile = ProjectTest;
+
+const std::vector<i32> kCells = {0, 1, 2, 3, 4, 5};  // 3 x 2
+
+TEST_F(CellGridFile, RoundTripsAndReplacesTheCropWithTheWholeMap) {
+    // Written with the crop of the whole map, the saved file is the same bytes.
+    const Bytes whole = map_file(3, 2, kCells, crop(0, 0, 960, 640));
+    folder.write("data/maps/a.map", as_string(whole));
+    map_load_cell_grid("data\\maps\\a.map");
+    ASSERT_EQ(map_width_cells, 3);
+    ASSERT_EQ(map_height_cells, 2);
+    EXPECT_EQ(std::vector<i32>(map_cell_grid, map_cell_grid + 6), kCells);
+    EXPECT_STREQ(map_cell_file_name, "data\\maps\\a.map");
+    EXPECT_EQ(static_object_count, 0);
+
+    ASSERT_EQ(map_write_cell_grid("data\\maps\\b.map"), 1);
+    EXPECT_EQ(read_back(file("data/maps/b.map")), whole);
+    EXPECT_STREQ(map_cell_file_name, "data\\maps\\b.map");
+
+    // Any other crop in the file is not read back.
+    folder.write("data/maps/c.map", as_string(map_file(3, 2, kCells, crop(5, 6, 7, 8))));
+    map_load_cell_grid("data\\maps\\c.map");
+    EXPECT_EQ(std::vector<i32>(map_crop_rect, map_crop_rect + 4), (std::vector<i32>{0, 0, 960, 640}));
+    EXPECT_EQ(host_dialog_count(), 0);
+}
+
+TEST_F(CellGridFile, HeightMapIsReadUpToTheMapAndWrittenOnRequest) {
+    folder.write("data/maps/h.map", as_string(map_file(1, 1, {0}, crop(0, 0, 320, 320))));
+    struct Case {
+        size_t bytes;  // in the ".hmp" file; 0 = no file
+        size_t expected_read;
+    } cases[] = {{0, 0}, {40, 40}, {100, 100}, {150, 100}};
+    for (const Case& c : cases) {
+        std::string hmp;
+        for (size_t i = 0; i < c.bytes; ++i) hmp += static_cast<char>(i - 50);
+        std::remove(file("data/maps/h.hmp").c_str());
+        if (c.bytes) folder.write("data/maps/h.hmp", hmp);
+        map_load_cell_grid("data\\maps\\h.map");
+        ASSERT_NE(height_map, nullptr);
+        for (size_t i = 0; i < 100; ++i)
+            ASSERT_EQ(height_map[i], i < c.expected_read ? static_cast<i8>(i - 50) : 0) << c.bytes << " at " << i;
+    }
+    // "Save New Height Map?" answered Yes writes W*H*100 heights beside the grid.
+    host_dialog_script_answer(HOST_ANSWER_YES);
+    map_save_cell_grid("data\\maps\\k.map");
+    const Bytes heights = read_back(file("data/maps/k.hmp"));
+    ASSERT_EQ(heights.size(), 100u);
+    EXPECT_EQ(static_cast<i8>(heights[7]), -43);
+    // Left at No, only the grid is written.
+    map_save_cell_grid("data\\maps\\m.map");
+    EXPECT_FALSE(read_back(file("data/maps/m.map")).empty());
+    EXPECT_TRUE(read_back(file("data/maps/m.hmp")).empty());
+}
+
+TEST_F(CellGridFile, OlderFilesCarryTheLodgements) {
+    Bytes tail;
+    for (i32 i = 0; i < 5; ++i) {
+        LodRecord r;
+        r.graphic = static_cast<u32>(i);
+        r.x = 10.5f * static_cast<float>(i);
+        r.y = 3.0f;
+        r.heading = static_cast<i16>(100 * i);
+        r.side = 2;
+        r.carrier = 0x01020304;
+        r.key = 40 + i;
+        r.secondary = -7;
+        put_lod(tail, r);
+    }
+    folder.write("data/maps/old.map", as_string(map_file(3, 2, kCells, tail)));
+    map_load_cell_grid("data\\maps\\old.map");
+    ASSERT_EQ(static_object_count, 5);
+    EXPECT_STREQ(map_lodgement_file_name, "data\\maps\\old.LOD");
+    const PlacementRecord& r = lodgement_table[3];
+    EXPECT_EQ(r.graphic, 3u);
+    EXPECT_FLOAT_EQ(r.x, 31.5f);
+    EXPECT_EQ(r.heading, 300);
+    EXPECT_EQ(r.side, 2);
+    EXPECT_EQ(r.lodge_time, 0x01020304);
+    EXPECT_EQ(r.object_id, 43);
+    EXPECT_EQ(r.target_heading, -7);
+    EXPECT_EQ(std::vector<i32>(map_cell_grid, map_cell_grid + 6), kCells);
+
+    // The format counts the header bytes in: a tail of 37 bytes or more marks
+    // an older file, but only whole records present are read.
+    struct Tail {
+        size_t extra;
+        i32 expected;
+    } tails[] = {{16, 9}, {36, 9}, {40, 0}, {43, 0}, {44, 1}, {87, 1}};
+    for (const Tail& t : tails) {
+        static_object_count = 9;
+        folder.write("data/maps/odd.map", as_string(map_file(3, 2, kCells, Bytes(t.extra, 0xAB))));
+        map_load_cell_grid("data\\maps\\odd.map");
+        EXPECT_EQ(static_object_count, t.expected) << t.extra;
+        EXPECT_EQ(map_width_cells, 3) << t.extra;
+    }
+}
+
+TEST_F(CellGridFile, DamagedFilesLeaveNoMap) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"shorter than the header", Bytes{1, 0, 0, 0}},
+        {"zero width", map_file(0, 2, {}, crop(0, 0, 0, 0))},
+        {"negative height", map_file(2, -1, {0, 0}, {})},
+        {"cells overflow 32 bits", map_file(0x10000, 0x10000, {0}, {})},
+        {"4*W*H negative in 32 bits", map_file(0x20000000, 1, {0}, {})},
+        {"heights do not fit", map_file(50000, 50000, {0}, {})},
+        {"grid cut short", map_file(3, 2, {0, 1, 2}, {})},
+    };
+    for (const Case& c : cases) {
+        map_set_size(2, 2);
+        host_dialog_reset();
+        folder.write("data/maps/bad.map", as_string(c.bytes));
+        map_load_cell_grid("data\\maps\\bad.map");
+        EXPECT_EQ(map_width_cells, 0) << c.what;
+        EXPECT_EQ(map_height_cells, 0) << c.what;
+        EXPECT_EQ(map_cell_grid, nullptr) << c.what;
+        EXPECT_EQ(host_dialog_count(), 1) << c.what;
+    }
+    // A missing file says nothing and leaves no map either.
+    map_set_size(2, 2);
+    host_dialog_reset();
+    map_load_cell_grid("data\\maps\\none.map");
+    EXPECT_EQ(map_width_cells, 0);
+    EXPECT_EQ(host_dialog_count(), 0);
+}
+
+TEST_F(CellGridFile, MergeSendsCellsThroughTheSectorRemap) {
+    for (i32& s : sector_remap_table) s = -1;
+    sector_remap_table[0] = 0;
+    sector_remap_table[1] = 7;
+    sector_remap_table[2047] = 9;
+    // Cells the remap cannot take (outside it, or records that found no room)
+    // show no terrain.
+    folder.write("data/maps/m.map",
+                 as_string(map_file(3, 2, {1, 2047, -1, 2048, 0x7FFFFFFF, 5}, crop(0, 0, 960, 640))));
+    map_merge_mode = 1;
+    map_load_cell_grid("data\\maps\\m.map");
+    map_merge_mode = 0;
+    EXPECT_EQ(std::vector<i32>(map_cell_grid, map_cell_grid + 6), (std::vector<i32>{7, 9, 0, 0, 0, 0}));
+}
+
+TEST_F(CellGridFile, WritesStayInsideTheDataFolder) {
+    map_set_size(1, 1);
+    for (const char* name : {"../outside.map", "/tmp/dunmere_outside.map", "maps\\x.map", "data\\..\\..\\x.map"}) {
+        host_dialog_reset();
+        EXPECT_EQ(map_write_cell_grid(name), 0) << name;
+        EXPECT_EQ(host_dialog_count(), 1) << name;
+        EXPECT_STRNE(map_cell_file_name, name);
+    }
+    EXPECT_TRUE(read_back(folder.path() + "/outside.map").empty());
+    EXPECT_TRUE(read_back("/tmp/dunmere_outside.map").empty());
+}
+
+TEST_F(LodgementFile, RoundTripsRecordByRecord) {
+    Bytes lod;
+    for (i32 i = 0; i < 3; ++i) {
+        LodRecord r;
+        r.graphic = static_cast<u32>(i + 1);
+        r.x = 100.25f;
+        r.y = -4.0f;
+        r.roll = -1;
+        r.pitch = 2;
+        r.altitude = 3;
+        r.side = 1;
+        r.byte1 = 3;
+        r.byte2 = 9;
+        r.kind = 12;
+        r.units = 4;
+        r.state = 2;
+        r.carrier = static_cast<i32>(0x80020105u);
+        r.key = i == 1 ? 0 : 70 + i;
+        r.secondary = 1;
+        put_lod(lod, r);
+    }
+    folder.write("data/maps/a.lod", as_string(lod));
+    map_load_lodgement_file("data\\maps\\a.lod");
+    ASSERT_EQ(static_object_count, 3);
+    EXPECT_EQ(lodgement_table[2].lodge_byte_2, 9);
+    EXPECT_EQ(lodgement_table[2].kind, 12);
+    EXPECT_EQ(map_save_lodgement_file("data\\maps\\b.lod"), 3 * 44);
+    EXPECT_EQ(read_back(file("data/maps/b.lod")), lod);
+    EXPECT_STREQ(map_lodgement_file_name, "data\\maps\\b.lod");
+}
+
+TEST_F(LodgementFile, CountComesFromWholeRecordsAndTheTable) {
+    struct Case {
+        size_t bytes;
+        i32 expected;
+    } cases[] = {{0, 0}, {43, 0}, {44, 1}, {100, 2}, {44 * 3096, 3096}, {44 * 3100 + 5, 3096}};
+    for (const Case& c : cases) {
+        static_object_count = 17;
+        std::remove(file("data/maps/n.lod").c_str());
+        if (c.bytes) folder.write("data/maps/n.lod", std::string(c.bytes, '\0'));
+        map_load_lodgement_file("data\\maps\\n.lod");
+        EXPECT_EQ(static_object_count, c.expected) << c.bytes;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The project file: its lines, the building names, the exact text it is
+// saved as, the tint and the spare lodgement of a load, and confined writes.
+#include "project_fixture.h"
+
+#include "map/terrain_query.h"
+#include "platform/memory.h"
+#include "tools/editor_state.h"
+
+namespace {
+
+using ProjectFile = ProjectTest;
+
+const char* const kSavedNames =
+    ";Map Project File: data\\maps\\p.prj\r\n"
+    "Building Type Names...\r\n";
+
+std::string expected_project(const char* names_after, const std::string& files) {
+    std::string s = kSavedNames;
+    for (int n = 0; n < 16; ++n) {
+        char line[80];
+        std::snprintf(line, sizeof line, "BUILDING_NAME %d \"%s\"\r\n", n, n == 2 ? names_after : ("Building " + std::to_string(n)).c_str());
+        s += line;
+    }
+    return s + files;
+}
+
+TEST_F(ProjectFile, ReadsItsLinesAndSavesTheSameProjectBack) {
+    folder.write("data/maps/old.map", as_string(map_file(2, 1, {0, 0}, {})));
+    folder.write("data/maps/p.prj",
+                 ";Map Project File: whatever\r\n"
+                 "Building Type Names...\r\n"
+                 "BUILDING_NAME 2 \"Depot\"\r\n"
+                 "BUILDING_NAME 16 \"Too far\"\r\n"
+                 "BUILDING_NAME -1 \"Too low\"\r\n"
+                 "BUILDING_NAME 3 no quotes\r\n"
+                 "BUILDING_NAME 4 \"A name far longer than thirty-three characters\"\r\n"
+                 "/MAPFILE data\\maps\\commented.map\r\n"
+                 "MAPFILE data\\maps\\old.map\r\n"
+                 "LODGEFILE\r\n");
+    map_load_project("data\\maps\\p.prj");
+    EXPECT_STREQ(mission_project_path, "data\\maps\\p.prj");
+    EXPECT_STREQ(building_name_table[2], "Depot");
+    EXPECT_STREQ(building_name_table[3], "Building 3");
+    EXPECT_STREQ(building_name_table[4], "A name far longer than thirty-thr");
+    EXPECT_STREQ(building_name_table[15], "Building 15");
+    EXPECT_EQ(map_width_cells, 2);
+    EXPECT_STREQ(map_cell_file_name, "data\\maps\\old.map");
+
+    // Not confirming the question writes only the project, with the names of
+    // the files last read; empty names are left out.
+    std::strcpy(building_name_table[4], "Building 4");
+    std::strcpy(map_overlay_file_name, "data\\maps\\p.ovl");
+    EXPECT_EQ(map_save_project("data\\maps\\p.prj"), 0);
+    EXPECT_EQ(as_string(read_back(file("data/maps/p.prj"))),
+              expected_project("Depot", "MAPFILE data\\maps\\old.map\r\nOVERLAYFILE data\\maps\\p.ovl\r\n"));
+    EXPECT_TRUE(read_back(file("data/maps/p.map")).empty());
+
+    // Read again, the saved project names the same files and names.
+    building_name_table[2][0] = '\0';
+    map_cell_file_name[0] = '\0';
+    map_load_project("data\\maps\\p.prj");
+    EXPECT_STREQ(building_name_table[2], "Depot");
+    EXPECT_STREQ(map_cell_file_name, "data\\maps\\old.map");
+}
+
+TEST_F(ProjectFile, SavingTheEntireProjectNamesFilesAfterTheProject) {
+    folder.write("data/maps/readme.txt", "");
+    map_set_size(2, 2);
+    map_cell_grid[3] = 1;
+    lodgement_table[0].graphic = 0;
+    static_object_count = 1;
+    // Entire project: Yes; tiles, sectors, overlays: No (nothing to write);
+    // the grid: Yes, its height map: No; the lodgements: Yes.
+    for (i32 a : {HOST_ANSWER_YES, HOST_ANSWER_NO, HOST_ANSWER_NO, HOST_ANSWER_YES, HOST_ANSWER_NO, HOST_ANSWER_NO,
+                  HOST_ANSWER_YES})
+        host_dialog_script_answer(a);
+    EXPECT_EQ(map_save_project("data\\maps\\q.prj"), 0);
+    EXPECT_EQ(read_back(file("data/maps/q.map")).size(), 8u + 16u + 16u);
+    EXPECT_EQ(read_back(file("data/maps/q.lod")).size(), 44u);
+    EXPECT_TRUE(read_back(file("data/maps/q.hmp")).empty());
+    const std::string text = as_string(read_back(file("data/maps/q.prj")));
+    EXPECT_NE(text.find("MAPFILE data\\maps\\q.map\r\nLODGEFILE data\\maps\\q.lod\r\n"), std::string::npos);
+}
+
+TEST_F(ProjectFile, WritesToNamesOutsideTheDataFolderAreRefused) {
+    // A project from elsewhere may name any file; saving it back must not
+    // write outside the data folder.
+    folder.write("data/maps/readme.txt", "");
+    map_set_size(1, 1);
+    static_object_count = 1;
+    std::strcpy(map_cell_file_name, "../../escape.map");
+    std::strcpy(map_lodgement_file_name, "/tmp/dunmere_escape.lod");
+    for (i32 a : {HOST_ANSWER_YES, HOST_ANSWER_NO, HOST_ANSWER_NO, HOST_ANSWER_YES, HOST_ANSWER_NO, HOST_ANSWER_YES})
+        host_dialog_script_answer(a);
+    EXPECT_EQ(map_save_project("data\\maps\\r.prj"), 0);
+    EXPECT_TRUE(read_back("/tmp/dunmere_escape.lod").empty());
+    EXPECT_TRUE(read_back(folder.path() + "/../escape.map").empty());
+    EXPECT_EQ(map_save_project("../r.prj"), -1);
+    EXPECT_TRUE(read_back(folder.path() + "/r.prj").empty());
+}
+
+TEST_F(ProjectFile, AMissingProjectReadsAsEmpty) {
+    EXPECT_EQ(map_load_project("data\\maps\\none.prj"), 1);
+    EXPECT_STREQ(building_name_table[0], "Building 0");
+    EXPECT_EQ(map_width_cells, 0);
+    EXPECT_EQ(host_dialog_count(), 0);
+}
+
+// A one-tile map whose tile is white, and one overlay of a key and a white pixel.
+void white_map() {
+    map_reset_tiles(1);
+    map_reset_sectors(1);
+    TilePicture white = flat_picture(0x7FFF);
+    const i32 t = map_add_tile(white.data());
+    u16 tiles[MAP_SECTOR_TILES] = {};
+    tiles[0] = static_cast<u16>(t);
+    const i32 s = map_add_sector(tiles);
+    map_set_size(1, 1);
+    map_cell_grid[0] = s;
+    MapOverlay o{};
+    o.width = 2;
+    o.height = 1;
+    o.colour_key = 0;
+    o.pixels = static_cast<u16*>(plat_alloc(2 * sizeof(u16)));
+    o.pixels[0] = 0;
+    o.pixels[1] = 0x7FFF;
+    map_add_overlay(&o);
+}
+
+u16 tile_pixel() { return terrain_tile_table[map_sector_table[map_cell_grid[0]].tiles[0]].pixels[0]; }
+
+TEST_F(ProjectFile, NightAndDuskTintOncePerLoadOutsideTheEditors) {
+    folder.write("data/maps/e.prj", "Building Type Names...\r\n");
+    struct Case {
+        i32 night, weather, mission_editor;
+        u16 expected;  // the white tile pixel after the load
+    } cases[] = {
+        {1, 0, 0, static_cast<u16>(19 << 10 | 21 << 5 | 27)},
+        {0, 1, 0, static_cast<u16>(28 << 10 | 29 << 5 | 29)},
+        {1, 1, 0, static_cast<u16>(19 << 10 | 21 << 5 | 27)},
+        {1, 0, 1, 0x7FFF},
+        {0, 1, 1, 0x7FFF},
+        {0, 0, 0, 0x7FFF},
+    };
+    for (const Case& c : cases) {
+        map_reset_terrain_store();
+        white_map();
+        night_mission = c.night;
+        mission_weather = c.weather;
+        mission_editor_active = c.mission_editor;
+        static_object_count = 1;  // no spare lodgement in the way
+        map_load_project("data\\maps\\e.prj");
+        EXPECT_EQ(tile_pixel(), c.expected) << c.night << c.weather << c.mission_editor;
+        // The overlay's key stays the key.
+        EXPECT_EQ(map_overlay_table[0].pixels[0], 0) << c.night << c.weather << c.mission_editor;
+    }
+}
+
+TEST_F(ProjectFile, AMapWithOverlaysButNoLodgementsGetsASpareOne) {
+    folder.write("data/maps/e.prj", "Building Type Names...\r\n");
+    white_map();
+    map_load_project("data\\maps\\e.prj");
+    ASSERT_EQ(static_object_count, 1);
+    EXPECT_EQ(lodgement_table[0].graphic, 0u);
+    EXPECT_FLOAT_EQ(lodgement_table[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(lodgement_table[0].y, 1.0f);
+    EXPECT_EQ(lodgement_table[0].object_id, 1);
+    EXPECT_EQ(placement_table[0].object_id, 1);
+    EXPECT_FLOAT_EQ(placement_table[0].y, 1.0f);
+
+    // Not in an editor, and not when the map has lodgements already.
+    static_object_count = 0;
+    mission_editor_active = 1;
+    map_load_project("data\\maps\\e.prj");
+    EXPECT_EQ(static_object_count, 0);
+}
+
+}  // namespace
