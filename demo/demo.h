@@ -14,5 +14,7 @@ int demo_write_fonts(const std::string& root);
 int demo_write_mpeg_video(const std::string& root);
 // data\maps\global.res, the tileset resource files and the art they name.
 int demo_write_resources(const std::string& root);
+// maps\demo.prj with its map files, and maps\demonite.prj for the night mission.
+int demo_write_map(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

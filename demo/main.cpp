@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         {"fonts", demo_write_fonts},
         {"MPEG video", demo_write_mpeg_video},
         {"resources", demo_write_resources},
+        {"map", demo_write_map},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {

@@ -81,8 +81,12 @@ inline Bytes crop(i32 x0, i32 y0, i32 x1, i32 y1) {
 inline std::string as_string(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 inline Bytes read_back(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    Bytes b(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    return b;
 }
 
 class ProjectTest : public TerrainTest {

@@ -1,0 +1,164 @@
+// The demo data set's map: it loads through its project, its terrain answers
+// with the classes painted, its water animates, its bridge is one chain, and
+// the whole map exports as a picture with the features where they belong.
+#include "project_fixture.h"
+
+#include "map/map_export.h"
+#include "platform/memory.h"
+#include "media/image.h"
+#include "media/image_file.h"
+
+namespace {
+
+using DemoMap = ProjectTest;
+
+// Centre of tile (tx, ty) in world units.
+i32 at(i32 t) { return t * MAP_TILE_SIZE + MAP_TILE_SIZE / 2; }
+
+// The class the terrain queries read at a world point: the tile's class
+// word, its half chosen by the pixel's bit 15, ocean beach read as ocean.
+i32 painted_class(i32 x, i32 y) {
+    const i32 cell = map_cell_grid[(y / MAP_CELL_SIZE) * map_width_cells + x / MAP_CELL_SIZE];
+    const u16* tiles = map_sector_table[cell].tiles;
+    const TerrainTile& t = terrain_tile_table[tiles[((y / 32) % 10) * 10 + (x / 32) % 10]];
+    const u16 pixel = t.pixels[(y % 32) * 32 + x % 32];
+    const i32 c = (pixel & TILE_PIXEL_HALF) ? (t.class_word >> 8) & 15 : t.class_word & 15;
+    return c == 9 ? 10 : c;
+}
+
+const TerrainTile& tile_under(i32 tx, i32 ty) {
+    const i32 cell = map_cell_grid[(ty / 10) * map_width_cells + tx / 10];
+    return terrain_tile_table[map_sector_table[cell].tiles[(ty % 10) * 10 + tx % 10] & TILE_INDEX_MASK];
+}
+
+TEST_F(DemoMap, LoadsWithEveryFeature) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    map_load_project("data\\maps\\demo.prj");
+    EXPECT_EQ(host_dialog_count(), 0);
+    ASSERT_EQ(map_width_cells, 16);
+    ASSERT_EQ(map_height_cells, 16);
+    EXPECT_STREQ(building_name_table[0], "Depot");
+    EXPECT_EQ(static_object_count, 15);
+    EXPECT_GE(map_overlay_count, 6);
+
+    struct Probe {
+        const char* what;
+        i32 x, y, expected_class;
+    } probes[] = {
+        {"open ground", at(5), at(5), 6},
+        {"road", at(20), at(80), 3},
+        {"river", at(61), at(20), 11},
+        {"bridge", at(61), at(81), 3},
+        {"dry sand", at(135), at(50), 8},
+        {"dry half of the beach", at(138) - 8, at(50), 8},
+        {"wet half of the beach reads as ocean", at(138) + 8, at(50), 10},
+        {"ocean", at(150), at(50), 10},
+        {"cliff", at(100), at(30), 15},
+        {"slope", at(40), at(120), 6},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(painted_class(p.x, p.y), p.expected_class) << p.what;
+
+    // The slope climbs eastward.
+    EXPECT_EQ(height_map[120 * 160 + 10], 0);
+    EXPECT_LT(height_map[120 * 160 + 20], height_map[120 * 160 + 40]);
+    EXPECT_GT(height_map[120 * 160 + 40], 80);
+
+    // The bridge planks are one destructible chain ending in river.
+    const TerrainTile& plank = tile_under(61, 80);
+    EXPECT_EQ(tile_animate_mode(plank), TILE_ANIMATE_ON_DESTROY);
+    EXPECT_NE(plank.link_group, 0);
+    const TerrainTile& broken = terrain_tile_table[plank.next_tile & TILE_NEXT_INDEX];
+    EXPECT_EQ(broken.class_word & TILE_CLASS_LOW, 11);
+    EXPECT_EQ(&tile_under(60, 81), &plank);
+
+    // The radar dish overlay turns through its frames.
+    const u32 radar = lodgement_table[2].graphic;
+    ASSERT_LT(radar, static_cast<u32>(map_overlay_count));
+    EXPECT_EQ(map_overlay_table[radar].animate_mode, TILE_ANIMATE_ON_DESTROY);
+    EXPECT_NE(map_overlay_table[radar].next_overlay, static_cast<i16>(radar));
+}
+
+TEST_F(DemoMap, OceanAnimatesEveryHundredMilliseconds) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    FakeClock clock(1000);
+    map_load_project("data\\maps\\demo.prj");
+    const TerrainTile* first = &tile_under(150, 50);
+    tile_animation_last_step = 1000;
+    map_animate_tiles();
+    EXPECT_EQ(&tile_under(150, 50), first);
+    clock.advance(100);
+    map_animate_tiles();
+    const TerrainTile* second = &tile_under(150, 50);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->class_word & TILE_CLASS_LOW, 10);
+    clock.advance(100);
+    map_animate_tiles();
+    EXPECT_EQ(&tile_under(150, 50), first);
+    // Ground does not move.
+    const TerrainTile* ground = &tile_under(5, 5);
+    clock.advance(100);
+    map_animate_tiles();
+    EXPECT_EQ(&tile_under(5, 5), ground);
+}
+
+struct Picture {
+    i32 width = 0, height = 0;
+    std::vector<u16> pixels;
+    u16 at(i32 x, i32 y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Picture export_map(const char* name) {
+    Picture p;
+    if (!img_export_map_tga(name, 5120, 5120)) return p;
+    const Bytes file = read_back(name);
+    i32 not_type_2 = 0;
+    u16* px = img_decode_tga(file.data(), static_cast<u32>(file.size()), &p.width, &p.height, &not_type_2);
+    if (!px) return p;
+    p.pixels.assign(px, px + static_cast<size_t>(p.width) * p.height);
+    plat_free_ptr(px);
+    return p;
+}
+
+i32 red(u16 p) { return (p >> 10) & 31; }
+i32 green(u16 p) { return (p >> 5) & 31; }
+i32 blue(u16 p) { return p & 31; }
+
+TEST_F(DemoMap, ExportsAPictureOfTheMapAndItsNightVariant) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    map_load_project("data\\maps\\demo.prj");
+    const Picture day = export_map("data/demo_day.tga");
+    ASSERT_EQ(day.width, 5120);
+    ASSERT_EQ(day.height, 5120);
+    // Ground is green, the ocean and the river blue, the road grey, sand
+    // yellow, the bridge brown.
+    const u16 ground = day.at(at(5), at(5));
+    EXPECT_GT(green(ground), red(ground));
+    EXPECT_GT(green(ground), blue(ground));
+    for (u16 w : {day.at(at(150) + 3, at(50) + 5), day.at(at(61) + 3, at(20) + 5)}) {
+        EXPECT_GT(blue(w), red(w));
+        EXPECT_GT(blue(w), green(w));
+    }
+    const u16 road = day.at(at(20) + 3, at(80) - 10);
+    EXPECT_LE(std::abs(red(road) - green(road)), 2);
+    EXPECT_LE(std::abs(red(road) - blue(road)), 2);
+    const u16 sand = day.at(at(135), at(50));
+    EXPECT_GT(red(sand), blue(sand) + 5);
+    EXPECT_GT(green(sand), blue(sand) + 5);
+    const u16 plank = day.at(at(61) + 3, at(81));
+    EXPECT_GT(red(plank), green(plank));
+    EXPECT_GT(green(plank), blue(plank));
+
+    // The night mission's project loads the same map darkened.
+    map_reset_terrain_store();
+    night_mission = 1;
+    static_object_count = 0;
+    map_load_project("data\\maps\\demonite.prj");
+    const Picture night = export_map("data/demo_night.tga");
+    ASSERT_EQ(night.width, 5120);
+    const u16 dark = night.at(at(5), at(5));
+    EXPECT_EQ(red(dark), std::max(0, red(ground) - 12));
+    EXPECT_EQ(green(dark), std::max(0, green(ground) - 10));
+    EXPECT_EQ(blue(dark), std::max(0, blue(ground) - 4));
+}
+
+}  // namespace
