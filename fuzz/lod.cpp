@@ -1,5 +1,6 @@
 // The lodgement file on any bytes, then the static objects made from it: the
 // graphic words come from the file and must not reach past the overlays.
+#include <cstring>
 #include <vector>
 
 #include "map/map_project.h"
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
         std::abort();
     // Whole records write back byte for byte.
     if (map_save_lodgement_file("data\\g.lod") != count * 44) std::abort();
-    obj_reset_tables();
+    std::memset(object_table, 0, sizeof(ObjectRecord) * static_cast<size_t>(count));
     static_object_count = count;
     object_count = count;
     for (i32 i = 0; i < count; ++i) placement_table[i] = lodgement_table[i];

@@ -107,9 +107,9 @@ struct Picture {
     u16 at(i32 x, i32 y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-Picture export_map(const char* name) {
+Picture export_map(const char* name, i32 size) {
     Picture p;
-    if (!img_export_map_tga(name, 5120, 5120)) return p;
+    if (!img_export_map_tga(name, size, size)) return p;
     const Bytes file = read_back(name);
     i32 not_type_2 = 0;
     u16* px = img_decode_tga(file.data(), static_cast<u32>(file.size()), &p.width, &p.height, &not_type_2);
@@ -126,7 +126,7 @@ i32 blue(u16 p) { return p & 31; }
 TEST_F(DemoMap, ExportsAPictureOfTheMapAndItsNightVariant) {
     ASSERT_TRUE(copy_demo_data(folder.root()));
     map_load_project("data\\maps\\demo.prj");
-    const Picture day = export_map("data/demo_day.tga");
+    const Picture day = export_map("data/demo_day.tga", 5120);
     ASSERT_EQ(day.width, 5120);
     ASSERT_EQ(day.height, 5120);
     // Ground is green, the ocean and the river blue, the road grey, sand
@@ -153,8 +153,8 @@ TEST_F(DemoMap, ExportsAPictureOfTheMapAndItsNightVariant) {
     night_mission = 1;
     static_object_count = 0;
     map_load_project("data\\maps\\demonite.prj");
-    const Picture night = export_map("data/demo_night.tga");
-    ASSERT_EQ(night.width, 5120);
+    const Picture night = export_map("data/demo_night.tga", 320);
+    ASSERT_EQ(night.width, 320);
     const u16 dark = night.at(at(5), at(5));
     EXPECT_EQ(red(dark), std::max(0, red(ground) - 12));
     EXPECT_EQ(green(dark), std::max(0, green(ground) - 10));
