@@ -11,6 +11,7 @@
 #include "map/sector_files_internal.h"
 #include "map/terrain.h"
 #include "map/tint.h"
+#include "media/loading_screen.h"
 #include "platform/files.h"
 #include "platform/startup.h"
 #include "render3d/lights.h"
@@ -74,6 +75,7 @@ void put_line(std::string& out, const char* key, const char* name) {
 }  // namespace
 
 i32 map_load_project(const char* path) {
+    plat_show_loading_screen("Loading Map Data...");
     std::memset(light_table, 0, sizeof light_table);
     reset_building_names();
     std::snprintf(mission_project_path, MISSION_PATH_SIZE, "%s", path ? path : "");
@@ -97,6 +99,8 @@ i32 map_load_project(const char* path) {
                 continue;
             }
             if (!file_name_of(line, name)) continue;
+            // Keeps the last message and moves the strip on.
+            plat_show_loading_screen("");
             if (std::strstr(word, "MAPFILE")) {
                 map_load_cell_grid(name);
             } else if (std::strstr(word, "LODGEFILE")) {
