@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "demo.h"
-#include "host/dialog.h"
 #include "map/map_project.h"
 #include "map/sector_files.h"
 #include "map/terrain.h"
@@ -324,10 +323,8 @@ bool write_files() {
     if (!map_write_height_map("data\\maps\\demo.hmp")) return false;
     map_save_overlay_file("data\\maps\\demo.ovl");
     if (map_save_lodgement_file("data\\maps\\demo.lod") <= 0) return false;
-    // Only the project files: the question of the entire project is left at No.
-    host_dialog_force_headless(true);
-    if (map_save_project("data\\maps\\demo.prj") != 0) return false;
-    if (map_save_project("data\\maps\\demonite.prj") != 0) return false;
+    if (!map_write_project_file("data\\maps\\demo.prj")) return false;
+    if (!map_write_project_file("data\\maps\\demonite.prj")) return false;
     for (const char* f : {"data\\maps\\demo.til", "data\\maps\\demo.MSK", "data\\maps\\demo.oct", "data\\maps\\demo.ovl"})
         if (!file_written(f)) return false;
     return true;

@@ -40,6 +40,8 @@ i32 map_load_project(const char* path);
 // then writes the project file. 0 when the project file was written, -1 when
 // not (the result a close would give).
 i32 map_save_project(const char* path);
+// The project file alone, without questions; 1 when it was written.
+i32 map_write_project_file(const char* path);
 
 // Cell grid with its height map beside it (".hmp" in place of everything from
 // the first "." of the path). A missing or damaged file leaves a 0 x 0 map.

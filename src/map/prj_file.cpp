@@ -164,6 +164,10 @@ i32 map_save_project(const char* path) {
             if (plat_ask_yes_no(question)) part.save(name);
         }
     }
+    return map_write_project_file(path) ? 0 : -1;
+}
+
+i32 map_write_project_file(const char* path) {
     std::string out = ";Map Project File: ";
     out += path;
     out += "\r\nBuilding Type Names...\r\n";
@@ -177,5 +181,5 @@ i32 map_save_project(const char* path) {
     put_line(out, "MAPFILE", map_cell_file_name);
     put_line(out, "LODGEFILE", map_lodgement_file_name);
     put_line(out, "OVERLAYFILE", map_overlay_file_name);
-    return map_file_write(path, std::vector<u8>(out.begin(), out.end())) ? 0 : -1;
+    return map_file_write(path, std::vector<u8>(out.begin(), out.end())) ? 1 : 0;
 }

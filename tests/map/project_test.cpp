@@ -54,6 +54,12 @@ TEST_F(ProjectFile, ReadsItsLinesAndSavesTheSameProjectBack) {
     EXPECT_EQ(as_string(read_back(file("data/maps/p.prj"))),
               expected_project("Depot", "MAPFILE data\\maps\\old.map\r\nOVERLAYFILE data\\maps\\p.ovl\r\n"));
     EXPECT_TRUE(read_back(file("data/maps/p.map")).empty());
+    // The project file alone is the same text, and asks nothing.
+    const std::string saved = as_string(read_back(file("data/maps/p.prj")));
+    const i32 boxes = host_dialog_count();
+    EXPECT_EQ(map_write_project_file("data\\maps\\p.prj"), 1);
+    EXPECT_EQ(host_dialog_count(), boxes);
+    EXPECT_EQ(as_string(read_back(file("data/maps/p.prj"))), saved);
 
     // Read again, the saved project names the same files and names.
     building_name_table[2][0] = '\0';
