@@ -5,14 +5,14 @@
 
 #include "map/map_project.h"
 #include "map/terrain.h"
-#include "map_fuzz_folder.h"
+#include "map_files_fuzz.h"
 #include "platform/memory.h"
 #include "sim/objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    map_fuzz_enter_folder();
-    const std::string name = map_fuzz_put("f.lod", data, size);
+    fuzz_map_files_setup();
+    const std::string name = fuzz_put("f.lod", data, size);
     map_free_overlays();
     for (i32 i = 0; i < 3; ++i) {
         MapOverlay o{};

@@ -5,13 +5,13 @@
 
 #include "map/map_project.h"
 #include "map/terrain.h"
-#include "map_fuzz_folder.h"
+#include "map_files_fuzz.h"
 #include "sim/objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    map_fuzz_enter_folder();
-    const std::string name = map_fuzz_put("f.map", data, size);
+    fuzz_map_files_setup();
+    const std::string name = fuzz_put("f.map", data, size);
     // Every other input merges, so the sector remap is taken too.
     map_merge_mode = size & 1;
     for (i32 i = 0; i < SECTOR_REMAP_SIZE; ++i) sector_remap_table[i] = (i % 3 == 0) ? -1 : i / 2;

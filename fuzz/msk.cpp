@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_map_files_setup();
     fuzz_map_files_reset();
     static const std::vector<uint8_t> tiles = tile_file();
-    const std::string name = fuzz_put("m.til", tiles.data(), tiles.size());
-    fuzz_put("m.MSK", data, size);
+    const std::string name = fuzz_put("maps\\m.til", tiles.data(), tiles.size());
+    fuzz_put("maps\\m.MSK", data, size);
     // A library is tens of megabytes: each input takes one of the three ways
     // a mask file is read, chosen by its size.
     switch (size % 3) {

@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_map_files_setup();
     fuzz_map_files_reset();
-    const std::string name = fuzz_put("f.oct", data, size);
+    const std::string name = fuzz_put("maps\\f.oct", data, size);
     map_load_sector_file(name.c_str());
     map_save_sector_file("data\\maps\\out.oct");
 

@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_map_files_setup();
     fuzz_map_files_reset();
-    map_load_overlay_file(fuzz_put("f.ovl", data, size).c_str());
+    map_load_overlay_file(fuzz_put("maps\\f.ovl", data, size).c_str());
     for (i32 i = 0; i < map_overlay_count; ++i) {
         const MapOverlay& o = map_overlay_table[i];
         if (o.pixels) {

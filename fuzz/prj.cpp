@@ -4,21 +4,21 @@
 
 #include "map/map_project.h"
 #include "map/terrain.h"
-#include "map_fuzz_folder.h"
+#include "map_files_fuzz.h"
 #include "sim/objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     if (size > (1u << 16)) return 0;
-    map_fuzz_enter_folder();
+    fuzz_map_files_setup();
     static bool files = false;
     if (!files) {
         files = true;
         const u8 grid[] = {2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-        map_fuzz_put("a.map", grid, sizeof grid);
+        fuzz_put("a.map", grid, sizeof grid);
         const u8 lod[44] = {1};
-        map_fuzz_put("a.lod", lod, sizeof lod);
+        fuzz_put("a.lod", lod, sizeof lod);
     }
-    const std::string name = map_fuzz_put("f.prj", data, size);
+    const std::string name = fuzz_put("f.prj", data, size);
     map_load_project(name.c_str());
     for (const auto& n : building_name_table)
         if (std::memchr(n, 0, BUILDING_NAME_SIZE) == nullptr) std::abort();

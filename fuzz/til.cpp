@@ -9,9 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // in, chosen by its first link word, whose next bit also says whether the
     // input serves as its own mask file.
     const u32 choice = size > 18 ? data[18] : 0;
-    const std::string name = fuzz_put("f.til", data, size);
+    const std::string name = fuzz_put("maps\\f.til", data, size);
     if (choice & 4)
-        fuzz_put("f.MSK", data, size);
+        fuzz_put("maps\\f.MSK", data, size);
     else
         std::remove("data/maps/f.MSK");
     host_files_forget_listings();

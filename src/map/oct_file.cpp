@@ -17,16 +17,12 @@ static_assert(SECTOR_RECORD_WORDS * 2 + MAP_SECTOR_TILES * 2 == SECTOR_RECORD_SI
 
 SectorFileRecord decode_record(const u8* in) {
     SectorFileRecord r;
-    for (i32 i = 0; i < SECTOR_RECORD_WORDS; ++i) r.attributes[i] = map_file_u16(in + 2 * i);
-    in += 2 * SECTOR_RECORD_WORDS;
-    for (i32 i = 0; i < MAP_SECTOR_TILES; ++i) r.tiles[i] = map_file_u16(in + 2 * i);
+    map_file_u16s(map_file_u16s(in, r.attributes, SECTOR_RECORD_WORDS), r.tiles, MAP_SECTOR_TILES);
     return r;
 }
 
 void encode_record(const SectorFileRecord& r, u8* out) {
-    for (i32 i = 0; i < SECTOR_RECORD_WORDS; ++i) map_file_put_u16(out + 2 * i, r.attributes[i]);
-    out += 2 * SECTOR_RECORD_WORDS;
-    for (i32 i = 0; i < MAP_SECTOR_TILES; ++i) map_file_put_u16(out + 2 * i, r.tiles[i]);
+    map_file_put_u16s(map_file_put_u16s(out, r.attributes, SECTOR_RECORD_WORDS), r.tiles, MAP_SECTOR_TILES);
 }
 
 // A tile number of the merged tile file, as an index of the loaded library.

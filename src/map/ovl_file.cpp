@@ -143,7 +143,7 @@ void map_load_overlay_file(const char* path) {
             const i64 block = block_bytes(o);
             if (r.pixel_offset != 0 && block > 0) {
                 o.pixels = static_cast<u16*>(plat_alloc(static_cast<i32>(block)));
-                for (i64 p = 0; p < block / 2; ++p) o.pixels[p] = map_file_u16(bytes.data() + at + 2 * p);
+                map_file_u16s(bytes.data() + at, o.pixels, block / 2);
                 at += static_cast<size_t>(block);
                 map_overlay_memory_total += block;
             }
@@ -175,7 +175,7 @@ void map_save_overlay_file(const char* path) {
                       bytes.data() + OVERLAY_FILE_HEADER_SIZE + i * OVERLAY_RECORD_SIZE);
         if (!has_block) continue;
         u8* out = bytes.data() + OVERLAY_FILE_HEADER_SIZE + at;
-        for (i64 p = 0; p < block / 2; ++p) map_file_put_u16(out + 2 * p, o.pixels[p]);
+        map_file_put_u16s(out, o.pixels, block / 2);
         at += static_cast<size_t>(block);
     }
     if (!map_file_write(path, bytes)) return;

@@ -19,6 +19,15 @@ inline void map_file_put_u32(u8* p, u32 v) {
     for (i32 i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
 }
 inline void map_file_put_i32(u8* p, i32 v) { map_file_put_u32(p, static_cast<u32>(v)); }
+// Runs of n words (records and pictures); each gives the byte after the run.
+inline const u8* map_file_u16s(const u8* p, u16* out, i64 n) {
+    for (i64 i = 0; i < n; ++i) out[i] = map_file_u16(p + 2 * i);
+    return p + 2 * n;
+}
+inline u8* map_file_put_u16s(u8* p, const u16* in, i64 n) {
+    for (i64 i = 0; i < n; ++i) map_file_put_u16(p + 2 * i, in[i]);
+    return p + 2 * n;
+}
 
 // The whole file (archive member or loose); false when it is missing or empty.
 bool map_file_read(const char* path, std::vector<u8>& out);

@@ -16,16 +16,12 @@ static_assert(sizeof(TileFileRecord::pixels) / sizeof(u16) == TILE_PIXELS, "a ti
 
 TileFileRecord map_tile_record_decode(const u8* in) {
     TileFileRecord r;
-    for (i32 i = 0; i < TILE_RECORD_WORDS; ++i) r.words[i] = map_file_u16(in + 2 * i);
-    in += 2 * TILE_RECORD_WORDS;
-    for (i32 i = 0; i < TILE_PIXELS; ++i) r.pixels[i] = map_file_u16(in + 2 * i);
+    map_file_u16s(map_file_u16s(in, r.words, TILE_RECORD_WORDS), r.pixels, TILE_PIXELS);
     return r;
 }
 
 void map_tile_record_encode(const TileFileRecord& r, u8* out) {
-    for (i32 i = 0; i < TILE_RECORD_WORDS; ++i) map_file_put_u16(out + 2 * i, r.words[i]);
-    out += 2 * TILE_RECORD_WORDS;
-    for (i32 i = 0; i < TILE_PIXELS; ++i) map_file_put_u16(out + 2 * i, r.pixels[i]);
+    map_file_put_u16s(map_file_put_u16s(out, r.words, TILE_RECORD_WORDS), r.pixels, TILE_PIXELS);
 }
 
 i32 map_tile_add_record(const TileFileRecord& r) {
