@@ -1,8 +1,45 @@
 #pragma once
-// Rules of engagement as the mission files name them.
+// Rules of engagement: which kinds of forces a side may deploy in a mission
+// (whole categories, and single unit or package types switched on or off),
+// and the two supply values that go with them.
+#include <cstdio>
+
 #include "host/types.h"
 
-// The built-in rules, each with value 1; SUPPLY_AMOUNT and SUPPLY_DAMAGE 0.
+constexpr i32 ROE_MAX_RULES = 310;
+constexpr i32 ROE_DEFAULT_RULES = 10;
+constexpr i32 ROE_TEXT_SIZE = 64;
+// The panel offers these ranges, and the supply code relies on them.
+constexpr i32 ROE_SUPPLY_AMOUNT_MAX = 4;
+constexpr i32 ROE_SUPPLY_DAMAGE_MAX = 100;
+
+// Deploy categories (TYPE codes and package classes) with a switch of their own.
+enum : i32 { ROE_LAND = 1, ROE_SEA = 2, ROE_AIR = 3, ROE_SPECOPS = 4, ROE_LARGEMISSILE = 9 };
+
+struct RoeEntry {
+    i32 value;                  // 0 disabled, anything else enabled
+    char name[ROE_TEXT_SIZE];   // a category, or a unit type or package as the resource files spell it
+    char label[ROE_TEXT_SIZE];  // shown in the panel through the translation table
+};
+static_assert(sizeof(RoeEntry) == 132, "a rule is 132 bytes in saved games");
+
+// Rows 0..4 are the category switches of land, air, sea, special operations
+// and large missiles, found by their row whatever their name.
+extern RoeEntry roe_table[ROE_MAX_RULES];
+extern i32 roe_rule_count;
+extern i32 roe_supply_amount;  // SUPPLY_AMOUNT: deliveries bring (value + 1) times their load
+extern i32 roe_supply_damage;  // SUPPLY_DAMAGE: percent taken off damage to supply units
+
+// The 10 built-in rules, each with value 1; SUPPLY_AMOUNT and SUPPLY_DAMAGE 0.
 void roe_reset_defaults();
-// Sets a rule by name, else by label, else appends it.
+// One RULEOFENGAGEMENT line: SUPPLY_AMOUNT and SUPPLY_DAMAGE set their value
+// (held to the panel's range); otherwise the rule of that name, else of that
+// label, else a new row takes value, label and name. Names and labels are cut
+// to 63 characters. A 311th rule ends the program through the fatal path.
 void roe_set_rule(const char* label, const char* name, i32 value);
+// The deploy test of a unit type or package by its name (blanks written as
+// '_') and its TYPE code or package class: 0 when forbidden, otherwise 1 or
+// the value of its own rule.
+i32 roe_rule_allows(const char* name, i32 category);
+// The rules section of a mission file, lines ending in CR LF.
+void roe_write_rules(FILE* file);

@@ -1,9 +1,91 @@
 #include "script/triggers.h"
 
-// First cut: the entry points the mission loader calls; the reader follows.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/memory.h"
+#include "platform/translate.h"
+
+TriggerRecord win_trigger_table[TRIGGER_TABLE_SIZE];
+i32 win_trigger_count = 0;
+i32 win_group_size[TRIGGER_GROUPS];
+TriggerRecord lose_trigger_table[TRIGGER_TABLE_SIZE];
+i32 lose_trigger_count = 0;
+i32 lose_group_size[TRIGGER_GROUPS];
+
+TriggerRecord phase_trigger_table[TRIGGER_TABLE_SIZE];
+i32 phase_trigger_count = 0;
+i32 phase_trigger_kind[TRIGGER_TABLE_SIZE];
+i32 phase_trigger_flag[TRIGGER_TABLE_SIZE];
+char trigger_message_table[TRIGGER_TEXT_KINDS][TRIGGER_TABLE_SIZE][TRIGGER_TEXT_SIZE];
+i32 phase_scoring_total = 0;
+
+TriggerRecord* trigger_timer_list[TRIGGER_TIMER_SLOTS];
+i32 trigger_timer_count = 0;
+
+PhasePlan phase_plan = {1, 1, {}, {}, 0};
+
+i32 trigger_check_on = 0;
+i32 trigger_flags_pending = 0;
+i32 trigger_result = 0;
+i32 trigger_won_by_group = -1;
+i32 trigger_lost_by_group = -1;
+i32 psyops_counter_table[PSYOPS_COUNTERS];
 
 i32 next_mission_number = -1;
+i32 mission_weather = 0;
+i32 mission_weather_b = 0;
+i32 mission_weather_c = 0;
+TriggerSwitches trigger_switches;
 
-void trig_reset_mission_tables() {}
+i32 main_clock = 0;
+i32 start_popup_pending = 0;
+char start_popup_text[TRIGGER_TEXT_SIZE];
 
-void trig_load_mission_triggers(const char* path) { (void)path; }
+char* objective_lines[OBJECTIVE_LINE_SLOTS];
+i32 objective_line_count = 0;
+
+i32* trig_psyops_counter(i32 index) {
+    if (index < 0 || index >= PSYOPS_COUNTERS) return nullptr;
+    return &psyops_counter_table[index];
+}
+
+i32 trig_psyops_count_due(i32 count, i32 every) {
+    if (count == 1) return 1;
+    return every > 0 && count > 0 && count % every == 0;
+}
+
+void shell_set_start_popup(const char* text) {
+    std::snprintf(start_popup_text, sizeof start_popup_text, "%s", plat_translate_text(text, 0));
+    start_popup_pending = 1;
+}
+
+void trig_free_objective_lines() {
+    for (char*& line : objective_lines) plat_free_ptr(line);
+    objective_line_count = 0;
+}
+
+void trig_reset_mission_tables() {
+    std::memset(win_trigger_table, 0, sizeof win_trigger_table);
+    std::memset(lose_trigger_table, 0, sizeof lose_trigger_table);
+    std::memset(phase_trigger_table, 0, sizeof phase_trigger_table);
+    std::memset(win_group_size, 0, sizeof win_group_size);
+    std::memset(lose_group_size, 0, sizeof lose_group_size);
+    std::memset(phase_trigger_kind, 0, sizeof phase_trigger_kind);
+    std::memset(phase_trigger_flag, 0, sizeof phase_trigger_flag);
+    std::memset(trigger_message_table, 0, sizeof trigger_message_table);
+    std::memset(trigger_timer_list, 0, sizeof trigger_timer_list);
+    std::memset(phase_plan.names, 0, sizeof phase_plan.names);
+    std::memset(phase_plan.texts, 0, sizeof phase_plan.texts);
+    win_trigger_count = 0;
+    lose_trigger_count = 0;
+    phase_trigger_count = 0;
+    trigger_timer_count = 0;
+    phase_scoring_total = 0;
+    trigger_switches.end_by_cbms = 0;
+    // A mission without a trigger file (or without a WEATHER line) has no
+    // weather, whatever the mission before it had.
+    mission_weather = 0;
+    mission_weather_b = 0;
+    mission_weather_c = 0;
+}
