@@ -5,6 +5,7 @@
 
 #include "platform/memory.h"
 #include "platform/translate.h"
+#include "sim/objects.h"
 
 TriggerRecord win_trigger_table[TRIGGER_TABLE_SIZE];
 i32 win_trigger_count = 0;
@@ -88,4 +89,30 @@ void trig_reset_mission_tables() {
     mission_weather = 0;
     mission_weather_b = 0;
     mission_weather_c = 0;
+}
+
+namespace {
+
+// The object id of the first passenger of the object with that id, or the id
+// itself when it names no carrier with passengers.
+i32 first_passenger_id(i32 id) {
+    const i32 row = obj_find_by_id(id);
+    if (row <= 0) return id;
+    const ObjectRecord& carrier = object_table[row];
+    if (carrier.passenger_count == 0) return id;
+    const i32 passenger = carrier.passengers[0];
+    if (passenger < 0 || passenger >= OBJ_TABLE_ROWS) return id;
+    return object_table[passenger].id;
+}
+
+}  // namespace
+
+void trig_apply_trigger_flags() {
+    for (i32 i = 0; i < phase_trigger_count; ++i) {
+        TriggerRecord& r = phase_trigger_table[i];
+        if (phase_trigger_flag[i] == PHASE_FLAG_CHECK_CHILD)
+            for (i32 k = 1; k <= 7; ++k) r.word[k] = first_passenger_id(r.word[k]);
+        if (phase_trigger_flag[i] == PHASE_FLAG_FORCE_ON) r.word[TRIGGER_WORD_SATISFIED] = 1;
+        phase_trigger_flag[i] = 0;
+    }
 }

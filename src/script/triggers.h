@@ -216,3 +216,9 @@ void trig_reset_mission_tables();
 // fatal path with a message naming it; a file that cannot be opened leaves
 // the tables as reset.
 void trig_load_mission_triggers(const char* path);
+// The phase flags of the file, applied once the mission's objects exist (at
+// the first event after a file was read; the caller clears
+// trigger_flags_pending): CHECK_CHILD turns each of words 1..7 that names a
+// carrier with passengers into the id of its first passenger, FORCE_ON marks
+// the record satisfied. Each flag is then cleared.
+void trig_apply_trigger_flags();

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "sim/objects.h"
 #include "trigger_fixture.h"
 
 namespace {
@@ -430,6 +431,37 @@ TEST_F(TriggerFile, ANewFileReplacesTheObjectiveLines) {
     ASSERT_EQ(objective_line_count, 1);
     EXPECT_STREQ(objective_lines[0], "Three");
     EXPECT_EQ(objective_lines[1], nullptr);
+}
+
+// --- Phase flags --------------------------------------------------------------------------
+
+TEST_F(TriggerFile, PhaseFlagsApplyOnceTheObjectsExist) {
+    obj_reset_tables();
+    object_count = 5;
+    object_table[2].id = 500;  // a carrier with the unit of row 3 aboard
+    object_table[2].passenger_count = 1;
+    object_table[2].passengers[0] = 3;
+    object_table[3].id = 777;
+    object_table[4].id = 600;  // no passengers
+    load("DOCTRINE_FLAG CHECK_CHILD\n"
+         "DOCTRINE_TRIGGER DESTROYED 500 600 999 0 0 0 500 500 1\n"
+         "SCORING_FLAG FORCE_ON\n"
+         "SCORING_TRIGGER NOOP 500 0 0 0 0 0 0 0 5\n"
+         "DOCTRINE_TRIGGER DESTROYED 500 0 0 0 0 0 0 0 1\n");
+    EXPECT_EQ(trigger_flags_pending, 1);
+    trig_apply_trigger_flags();
+    const i32 expected[9] = {TRIGGER_DESTROYED, 777, 600, 999, 0, 0, 0, 777, 500};
+    for (i32 k = 0; k < 9; ++k) EXPECT_EQ(phase_trigger_table[0].word[k], expected[k]) << k;
+    EXPECT_EQ(phase_trigger_table[0].word[TRIGGER_WORD_SATISFIED], 0);
+    EXPECT_EQ(phase_trigger_table[1].word[TRIGGER_WORD_SATISFIED], 1);
+    EXPECT_EQ(phase_trigger_table[1].word[1], 500);
+    EXPECT_EQ(phase_trigger_table[2].word[1], 500);
+    for (i32 i = 0; i < TRIGGER_TABLE_SIZE; ++i) EXPECT_EQ(phase_trigger_flag[i], 0);
+    // Applied once: the passenger's id is no carrier, so a second pass changes nothing.
+    phase_trigger_flag[0] = PHASE_FLAG_CHECK_CHILD;
+    trig_apply_trigger_flags();
+    EXPECT_EQ(phase_trigger_table[0].word[1], 777);
+    obj_reset_tables();
 }
 
 // --- PSYOPS counters ----------------------------------------------------------------------
