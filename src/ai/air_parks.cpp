@@ -5,3 +5,6 @@
 
 void ai_release_air_park(i32 row) { (void)row; }
 void ai_renumber_air_parks(i32 removed) { (void)removed; }
+
+// Stand-in until air parks are built: nothing is assigned.
+void ai_assign_all_air_parks() {}

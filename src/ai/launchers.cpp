@@ -8,3 +8,6 @@ i32 ai_spawn_launch_smoke(i32 row) {
     (void)row;
     return 1;
 }
+
+// Stand-in until launchers are built: the launcher stays empty.
+void ai_spawn_launcher_projectile(i32 row) { (void)row; }

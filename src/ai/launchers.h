@@ -4,3 +4,6 @@
 #include "host/types.h"
 
 i32 ai_spawn_launch_smoke(i32 row);
+
+// Gives a placed or reloaded launcher its projectile object.
+void ai_spawn_launcher_projectile(i32 row);

@@ -10,6 +10,7 @@
 #include "map/terrain.h"
 #include "sim/objects.h"
 #include "sim/random.h"
+#include "ui/package_table.h"
 
 char map_lodgement_file_name[MAP_FILE_NAME_SIZE];
 
@@ -141,6 +142,8 @@ void map_spawn_lodgements() {
         MapOverlay* overlay = overlay_of(p);
         if (overlay) fix_columns(*overlay);
         ai_compute_object_bounds(i, o.bounds);
+        o.script_mode = p.lodge_byte_1;
+        o.script_number = p.lodge_byte_2;
         o.script_flags = p.lodge_byte_1 == SCRIPT_MODE_ALWAYS ? 1 : 0;
         o.process = p.initial_state != 0 ? ai_secondary_state_of(p.initial_state) : nullptr;
         o.passenger_count = 0;
@@ -154,7 +157,8 @@ void map_spawn_lodgements() {
         if (overlay) {
             o.primary_command = overlay->primary_command;
             o.group_value = overlay->package_group;
-            o.package_data = overlay->package;
+            // The byte reaches past the package table; such a package is none.
+            o.package_data = overlay->package < PACKAGE_MAX ? overlay->package : STATIC_PACKAGE;
         }
         o.sight = STATIC_SIGHT;
     }

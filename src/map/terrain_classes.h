@@ -6,3 +6,6 @@
 extern i32 terrain_outside_is_nopass;
 
 i32 map_terrain_class_at(i32 x, i32 y);
+
+// The same question under the name the mission loader uses.
+inline i32 map_query_terrain_class(i32 x, i32 y) { return map_terrain_class_at(x, y); }

@@ -192,8 +192,7 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(196, o.engage_data);
     io.num(200, o.package_data);
     io.num(204, o.path_data);
-    io.num(208, o.name_flag);
-    io.arr(209, o.gap_209);
+    io.arr(208, o.name);
     io.num(240, o.carry_state);
     io.arr(241, o.gap_241);
     io.num(244, o.group_order);
@@ -252,7 +251,8 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(531, o.turn_flags);
     io.num(532, o.mode_byte);
     io.num(533, o.move_mode);
-    io.arr(534, o.gap_534);
+    io.num(534, o.state_byte);
+    io.num(535, o.gap_535);
     io.num(536, o.seq_alt_state);
     io.num(540, o.countdown_step);
     io.num(544, o.weapon_shots);
@@ -287,7 +287,7 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(736, o.draw_flag);
     io.num(740, o.id);
     io.num(744, o.light_slot);
-    io.arr(748, o.gap_748);
+    io.num(748, o.unit_count);
     io.num(752, o.draw_layer);
     io.num(756, o.move_count);
     io.num(760, o.avoid_x);
@@ -304,9 +304,11 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(804, o.unit_damage);
     io.num(808, o.damage_events);
     io.num(812, o.script_flags);
-    io.arr(816, o.gap_816);
+    io.num(816, o.script_mode);
+    io.num(820, o.script_number);
+    io.arr(824, o.gap_824);
     io.arr(828, o.script_state);
-    io.arr(848, o.gap_848);
+    io.num(848, o.particle_script);
     io.num(852, o.sight);
     io.num(856, o.stealth);
     io.num(860, o.state_flags);
@@ -319,7 +321,9 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(892, o.avoid_side);
     io.num(896, o.blocker);
     io.num(900, o.avoid_hold);
-    io.arr(904, o.gap_904);
+    io.num(904, o.hit_shield);
+    io.num(908, o.identification);
+    io.num(912, o.parent_value);
     io.num(916, o.parked);
     io.arr(920, o.seq_state);
     io.num(944, o.ammo);
@@ -337,7 +341,8 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(1072, o.engage_row);
     io.num(1076, o.smoke);
     io.num(1080, o.seen_timer);
-    io.arr(1084, o.gap_1084);
+    io.num(1084, o.parent_id);
+    io.num(1088, o.parent_pending);
     io.num(1092, o.task_force);
     io.arr(1096, o.gap_1096);
     io.num(1100, o.queue_draw);

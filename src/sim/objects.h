@@ -126,8 +126,9 @@ struct ObjectRecord {
     i32 engage_data;
     i32 package_data;
     i32 path_data;
-    u8 name_flag;
-    u8 gap_209[31];
+    // The group name a mission or the map gives the object; its first byte
+    // doubles as the flag that the object has a name to show.
+    char name[32];
     u8 carry_state;
     u8 gap_241[3];
     i32 group_order;
@@ -178,7 +179,8 @@ struct ObjectRecord {
     u8 turn_flags;
     u8 mode_byte;  // 1 plane, 2 helicopter, 19 open silo, 131 particle script
     u8 move_mode;  // 2 naval
-    u8 gap_534[2];
+    u8 state_byte;  // the initial state code the mission placed the object with
+    u8 gap_535;
     i32 seq_alt_state;
     i32 countdown_step;
     i32 weapon_shots;
@@ -211,7 +213,7 @@ struct ObjectRecord {
     i32 draw_flag;
     i32 id;
     i32 light_slot;  // 1..255; 0 none
-    u8 gap_748[4];
+    i32 unit_count;  // units the mission placed in this one object
     i32 draw_layer;
     i32 move_count;
     i32 avoid_x, avoid_y;
@@ -225,22 +227,26 @@ struct ObjectRecord {
     i32 unit_damage;
     i32 damage_events;
     i32 script_flags;  // has-script 1, compiled 2
-    u8 gap_816[12];
+    i32 script_mode;    // 0..5: when the command script starts; see the mission editor
+    i32 script_number;  // file number of the command script; 0 none
+    u8 gap_824[4];
     i32 script_state[5];
-    u8 gap_848[4];
+    i32 particle_script;  // index of the particle script the mission gave; 0 none
     i32 sight;
     i32 stealth;
     u32 state_flags;
     u32 flags;  // OBJF_*
     i32 engage_timer;
-    i32 lodge_extra[2];
+    i32 lodge_extra[2];  // the mission's package role and link word
     i32 supply_source;
     i32 attacker_id;
     i32 avoid_count;
     i32 avoid_side;
     i32 blocker;  // row + 1
     i32 avoid_hold;
-    u8 gap_904[12];
+    i32 hit_shield;      // the mission's shield for this one object
+    i32 identification;  // 0 unidentified, 1 identified, 2 mine-killer
+    i32 parent_value;    // the mission's further word for the carrier link
     i32 parked;  // air park: row of the parked aircraft; 0 none
     i32 seq_state[6];
     i32 ammo;
@@ -256,7 +262,8 @@ struct ObjectRecord {
     i32 engage_row;
     i32 smoke;
     i32 seen_timer;
-    u8 gap_1084[8];
+    i32 parent_id;       // id of the carrier the mission puts the object in
+    i32 parent_pending;  // 1 until the loader has boarded the object
     i32 task_force;
     u8 gap_1096[4];
     i32 queue_draw;

@@ -152,3 +152,29 @@ TEST_F(LodgementSpawn, ADrawOfOneMostlyMakesTheRowInert) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LodgementSpawn, PackagesPastTheTableAndScriptBytes) {
+    // The overlay's package byte reaches past the 100 packages; such a
+    // package is the static objects' none.
+    const u8 packages[] = {99, 100, 255};
+    for (i32 i = 0; i < 3; ++i) {
+        add_overlay(20, 0, 5);
+        map_overlay_table[i].package = packages[i];
+        lodgement_table[i] = PlacementRecord{};
+        lodgement_table[i].graphic = static_cast<u32>(i);
+        lodgement_table[i].object_id = i + 1;
+        lodgement_table[i].lodge_byte_1 = 3;
+        lodgement_table[i].lodge_byte_2 = static_cast<u8>(40 + i);
+    }
+    start_mission(3);
+    const i32 expected[] = {99, 2, 2};
+    for (i32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(object_table[i].package_data, expected[i]) << i;
+        EXPECT_EQ(object_table[i].script_mode, 3) << i;
+        EXPECT_EQ(object_table[i].script_number, 40 + i) << i;
+    }
+}
+
+}  // namespace
