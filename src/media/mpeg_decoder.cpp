@@ -99,10 +99,15 @@ void free_codec() {
     decoder.scaler = nullptr;
 }
 
-// Opens the stream at decoder.start: the header, then a fresh decoder.
-bool open_at_start() {
+// Opens the stream at decoder.start: the header, then a fresh decoder. A
+// rewind keeps the description the stream was opened with, which the caller
+// sized its pictures by; should the header now say otherwise, the pictures
+// are fitted to it like those after a size change mid-stream.
+bool open_at_start(bool rewinding) {
     if (std::fseek(decoder.file, decoder.start, SEEK_SET) != 0) return false;
-    if (!read_sequence_header(&decoder.info)) return false;
+    VideoInfo header{};
+    if (!read_sequence_header(&header)) return false;
+    if (!rewinding) decoder.info = header;
     if (std::fseek(decoder.file, decoder.start, SEEK_SET) != 0) return false;
 
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO);
@@ -125,7 +130,7 @@ bool open_at_start() {
     decoder.consumed = 0;
     decoder.input_size = decoder.input_pos = 0;
     decoder.file_done = decoder.parser_flushed = decoder.drain_sent = false;
-    decoder.picture.assign(static_cast<std::size_t>(decoder.info.width) * decoder.info.height, 0);
+    if (!rewinding) decoder.picture.assign(static_cast<std::size_t>(decoder.info.width) * decoder.info.height, 0);
     return true;
 }
 
@@ -196,6 +201,13 @@ bool feed() {
     }
 }
 
+// Rows handed to the colour converter are laid out as FFmpeg lays out its
+// own frames, 64 bytes apart at least: the converter works on whole blocks of
+// pixels and, on a row narrower than a block, writes the whole block.
+constexpr i32 ROW_ALIGN_PIXELS = 16;
+
+i32 aligned_row(i32 width) { return (width + ROW_ALIGN_PIXELS - 1) / ROW_ALIGN_PIXELS * ROW_ALIGN_PIXELS; }
+
 // The decoded frame into the picture. A frame whose size differs from the
 // header's (a later sequence header may change it) fills what overlaps; the
 // rest repeats the last column and row, as do the macroblock-padding columns
@@ -210,20 +222,24 @@ bool convert_frame() {
 
     const i32 w = decoder.info.width, h = decoder.info.height;
     u32* out = decoder.picture.data();
+    // The opened width is whole macroblocks, so its rows are aligned already.
+    static_assert(16 % ROW_ALIGN_PIXELS == 0);
     if (fw == w && fh == h) {
         u8* planes[4] = {reinterpret_cast<u8*>(out), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
         return sws_scale(decoder.scaler, f->data, f->linesize, 0, fh, planes, strides) == fh;
     }
-    decoder.converted.resize(static_cast<std::size_t>(fw) * fh);
+    const i32 stride = aligned_row(fw);
+    decoder.converted.resize(static_cast<std::size_t>(stride) * fh);
     u8* planes[4] = {reinterpret_cast<u8*>(decoder.converted.data()), nullptr, nullptr, nullptr};
-    int strides[4] = {fw * 4, 0, 0, 0};
+    int strides[4] = {stride * 4, 0, 0, 0};
     if (sws_scale(decoder.scaler, f->data, f->linesize, 0, fh, planes, strides) != fh) return false;
     const i32 cw = fw < w ? fw : w;
     const i32 ch = fh < h ? fh : h;
     for (i32 y = 0; y < ch; ++y) {
         u32* row = out + static_cast<std::size_t>(y) * w;
-        std::memcpy(row, decoder.converted.data() + static_cast<std::size_t>(y) * fw, static_cast<std::size_t>(cw) * 4);
+        std::memcpy(row, decoder.converted.data() + static_cast<std::size_t>(y) * stride,
+                    static_cast<std::size_t>(cw) * 4);
         for (i32 x = cw; x < w; ++x) row[x] = row[cw - 1];
     }
     for (i32 y = ch; y < h; ++y)
@@ -248,7 +264,7 @@ i32 mpeg_open(FILE* file, u32 length, VideoInfo* info) {
     decoder.file = file;
     decoder.start = start;
     decoder.length = length;
-    if (!open_at_start()) {
+    if (!open_at_start(false)) {
         decoder.file = nullptr;
         return 0;
     }
@@ -276,7 +292,7 @@ i32 mpeg_rewind() {
     FILE* file = decoder.file;
     free_codec();
     decoder.file = file;
-    if (open_at_start()) return 1;
+    if (open_at_start(true)) return 1;
     decoder.file = nullptr;
     return 0;
 }

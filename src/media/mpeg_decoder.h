@@ -38,12 +38,15 @@ i32 mpeg_open(FILE* file, u32 length, VideoInfo* info);
 
 // Decodes up to the next picture and returns its pixels, valid until the
 // next call; null at the end of the stream (reordered pictures included) or
-// when no stream is open. Damaged data is concealed or passed over by the
-// decoder; it never reads past the stream's bytes.
+// when no stream is open. Every picture has the size open described: one of
+// another size (a later sequence header changed it) keeps what overlaps and
+// repeats its last column and row. Damaged data is concealed or passed over
+// by the decoder; it never reads past the stream's bytes.
 const u32* mpeg_next_picture();
 
 // Back to the first picture: closes the stream, seeks the file to where the
-// stream began and opens it again. 0 (and the stream closed) when that fails.
+// stream began and opens it again, keeping the description open gave. 0
+// (and the stream closed) when that fails.
 i32 mpeg_rewind();
 
 // Closes the stream and frees the decoder; the file stays open (its owner

@@ -119,6 +119,120 @@ TEST_F(MpegDecoder, SizeIsWholeMacroblocksAndThePaddingRepeatsTheEdge) {
     }
 }
 
+// A picture of width x height as the decoder hands it out at out_width x
+// out_height: what overlaps, then the last column and row repeated.
+std::vector<u32> padded(const std::vector<u32>& picture, i32 width, i32 height, i32 out_width, i32 out_height) {
+    std::vector<u32> out(static_cast<std::size_t>(out_width) * out_height);
+    for (i32 y = 0; y < out_height; ++y) {
+        const i32 sy = y < height ? y : height - 1;
+        for (i32 x = 0; x < out_width; ++x) out[y * out_width + x] = picture[sy * width + (x < width ? x : width - 1)];
+    }
+    return out;
+}
+
+// Rows that are not whole blocks of the colour converter (8 pixels), or
+// narrower than one: every column comes out converted, and nothing is
+// written past the end of a row.
+TEST_F(MpegDecoder, RowsOfAnyWidthConvertWhole) {
+    struct Case {
+        const char* name;
+        i32 width, height;      // of the pictures in the stream
+        i32 padded_width, padded_height;
+        std::size_t pictures;
+    };
+    const Case cases[] = {
+        {"ragged", 42, 24, 48, 32, 6},
+        {"narrow", 2, 32, 16, 32, 6},
+    };
+    for (const Case& c : cases) {
+        StreamFile s(read_fixture(std::string(c.name) + ".mpg"));
+        VideoInfo info{};
+        ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1) << c.name;
+        ASSERT_EQ(info.width, c.padded_width) << c.name;
+        ASSERT_EQ(info.height, c.padded_height) << c.name;
+        const auto expected = expected_frames(std::string(c.name) + ".rgb0", c.width, c.height);
+        ASSERT_EQ(expected.size(), c.pictures) << c.name;
+        const auto got = decode_all(info);
+        ASSERT_EQ(got.size(), expected.size()) << c.name;
+        for (std::size_t f = 0; f < got.size(); ++f)
+            EXPECT_EQ(got[f], padded(expected[f], c.width, c.height, info.width, info.height)) << c.name << " picture " << f;
+        mpeg_close();
+    }
+}
+
+// A later sequence header may give another picture size: the pictures keep
+// the size the stream opened with, the smaller ones padded and the larger
+// ones cut, in order. FFmpeg lets go of the picture it holds back for
+// reordering when the size changes (its own player shows one fewer too), so
+// one picture at the change may be missing.
+TEST_F(MpegDecoder, APictureSizeChangedMidStreamKeepsTheOpenedSize) {
+    const std::vector<u8> large = read_fixture("bframes.mpg");
+    const std::vector<u8> small = read_fixture("narrow.mpg");
+    const auto large_frames = expected_frames("bframes.rgb0", 48, 32);
+    const auto small_frames = expected_frames("narrow.rgb0", 2, 32);
+    ASSERT_EQ(large_frames.size(), 12u);
+    ASSERT_EQ(small_frames.size(), 6u);
+    struct Case {
+        const char* what;
+        bool large_first;
+        i32 width, height;
+    };
+    const Case cases[] = {{"larger, then smaller", true, 48, 32}, {"smaller, then larger", false, 16, 32}};
+    for (const Case& c : cases) {
+        std::vector<u8> stream = c.large_first ? large : small;
+        const std::vector<u8>& second = c.large_first ? small : large;
+        stream.insert(stream.end(), second.begin(), second.end());
+        StreamFile s(stream);
+        VideoInfo info{};
+        ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1) << c.what;
+        ASSERT_EQ(info.width, c.width) << c.what;
+        ASSERT_EQ(info.height, c.height) << c.what;
+        std::vector<std::vector<u32>> expected;
+        for (int part = 0; part < 2; ++part) {
+            const bool is_large = (part == 0) == c.large_first;
+            for (const auto& f : is_large ? large_frames : small_frames)
+                expected.push_back(is_large ? padded(f, 48, 32, info.width, info.height)
+                                            : padded(f, 2, 32, info.width, info.height));
+        }
+        const auto got = decode_all(info);
+        ASSERT_GE(got.size() + 1, expected.size()) << c.what;
+        ASSERT_LE(got.size(), expected.size()) << c.what;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            while (at < expected.size() && got[i] != expected[at]) ++at;
+            ASSERT_LT(at, expected.size()) << c.what << ": picture " << i << " is none of those expected, in order";
+            ++at;
+        }
+        EXPECT_EQ(got.front(), expected.front()) << c.what;
+        EXPECT_EQ(got.back(), expected.back()) << c.what;
+        mpeg_close();
+    }
+}
+
+// The caller sized its pictures by what open described: a rewind that finds
+// another header where the stream began (the file changed under it) fits the
+// pictures to the opened size.
+TEST_F(MpegDecoder, ARewindKeepsTheOpenedSize) {
+    const std::vector<u8> large = read_fixture("bframes.mpg");
+    const std::vector<u8> small = read_fixture("narrow.mpg");
+    StreamFile s(large);
+    VideoInfo info{};
+    ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1);
+    ASSERT_EQ(info.width, 48);
+    ASSERT_EQ(info.height, 32);
+    ASSERT_NE(mpeg_next_picture(), nullptr);
+    std::fseek(s.file, 0, SEEK_SET);
+    std::fwrite(small.data(), 1, small.size(), s.file);
+    const std::vector<u8> rest(large.size() - small.size(), 0);
+    std::fwrite(rest.data(), 1, rest.size(), s.file);
+    ASSERT_EQ(mpeg_rewind(), 1);
+    const auto expected = expected_frames("narrow.rgb0", 2, 32);
+    const auto got = decode_all(info);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], padded(expected[i], 2, 32, 48, 32)) << "picture " << i;
+}
+
 TEST_F(MpegDecoder, ReadsOnlyTheStreamsBytesFromWhereTheFileStands) {
     const std::vector<u8> stream = read_fixture("bframes.mpg");
     // Another copy of the stream right after it: reading on would give 24.
