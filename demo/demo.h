@@ -16,5 +16,8 @@ int demo_write_mpeg_video(const std::string& root);
 int demo_write_resources(const std::string& root);
 // maps\demo.prj with its map files, and maps\demonite.prj for the night mission.
 int demo_write_map(const std::string& root);
+// data\missions\miss01.mis with its ".fis" header and ".trg" triggers; needs
+// the resources and the map written first.
+int demo_write_mission(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

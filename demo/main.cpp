@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         {"MPEG video", demo_write_mpeg_video},
         {"resources", demo_write_resources},
         {"map", demo_write_map},
+        {"mission", demo_write_mission},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {

@@ -1,0 +1,153 @@
+// The demo mission, "data\missions\miss01.mis" with its header twin ".fis"
+// and its trigger file ".trg": both armies on the demo map, the US west of
+// the river and the I.L.A. east of it, each with a headquarters marker, a
+// barracks and a supply dump; a package leader, a transport with a squad
+// aboard, and a barracks of the mission's own with a build list.
+//
+// Like every mission the editor writes, the file carries the resource blocks
+// it uses: the global and desert resource files are copied in first, as the
+// resources step wrote them.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo.h"
+#include "demo_files.h"
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    return demo_write_file(path, std::vector<u8>(text.begin(), text.end()));
+}
+
+const char* const DESCRIPTION = "MISSION_DESC \"River Crossing: hold the bridge and clear the east bank\"\r\n";
+
+std::string header() {
+    return std::string(";Mission description\r\n\r\n\r\n") + DESCRIPTION +
+           ";Map Project File.\r\nPROJECT data\\maps\\demo.prj\r\n"
+           ";Night Mission Flag.\r\nNIGHTMISSION 0\r\n"
+           ";Tileset Type\r\nTILESET 1\r\n"
+           ";Camera Fixes Type\r\nFCAMERA 0\r\nECAMERA 0\r\nGCAMERA 0\r\n";
+}
+
+// What this mission adds to the tileset's resources: the headquarters
+// marker, a barracks that trains infantry, and a reconnaissance package.
+const char* const MISSION_RESOURCES =
+    "\r\n;Mission resources\r\n"
+    "UNIQUE_RESOURCE HQ_Marker\r\nLINKEDRESOURCE Dummy\r\nTYPE GENERIC\r\nARMOR 128\r\nEND_RESOURCE\r\n\r\n"
+    "BUILD_LIST BarracksBuilds\r\n"
+    "BUILDRESOURCE Infantry SPAWNED 100\r\n"
+    "BUILDRESOURCE Engineers SPAWNED 150\r\n"
+    "END_RESOURCE\r\n\r\n"
+    "UNIQUE_RESOURCE Field_Barracks\r\nLINKEDRESOURCE Barracks\r\nDESC Field_Barracks\r\n"
+    "BUILDING_LIST BarracksBuilds\r\nEND_RESOURCE\r\n\r\n"
+    "PACKAGE_RESOURCE Recon_Team LAND\r\n"
+    "TERRAIN LAND\r\n"
+    "DESC \"Recon team:\\na tank with a rifle squad\"\r\n"
+    "SHORTNAME \"Recon\"\r\n"
+    "ENTRY Tank 1 PRIMARY GROUND ATTACK\r\n"
+    "ENTRY Infantry 2 PROTECTOR GROUND PROTECT\r\n"
+    "END_RESOURCE\r\n\r\n";
+
+struct Placement {
+    const char* resource;
+    i32 x, y, altitude, heading, state;
+    const char* group;
+    i32 army;
+    i32 id;        // 0: the loader leaves it without one
+    i32 package;   // COGS package; 0 none
+    i32 parent;    // id of the carrier it rides in; 0 none
+};
+
+// Object ids run from 0x800001 as the game's own do. The transport (id
+// 0x800006) carries the squad placed after it. Headings: 0 faces east,
+// 2048 west.
+const Placement placements[] = {
+    {"HQ_Marker", 400, 2560, 0, 0, 0, "US HQ site", 1, 0, 0, 0},
+    {"HQ_Marker", 4200, 2560, 0, 0, 0, "ILA HQ site", 2, 0, 0, 0},
+    {"Tank", 900, 2300, 0, 0, 0, "Alpha 1", 1, 0x800001, 4, 0},
+    {"Tank", 1000, 2450, 0, 0, 0, "Alpha 2", 1, 0x800002, 0, 0},
+    {"Infantry", 800, 2500, 0, 0, 0, "Rifles", 1, 0x800003, 0, 0},
+    {"Engineers", 600, 2400, 0, 0, 0, "Sappers", 1, 0x800004, 0, 0},
+    {"SupplyTruck", 700, 2650, 0, 0, 0, "Supply", 1, 0x800005, 0, 0},
+    {"Transport", 900, 2750, 0, 0, 0, "Lift", 1, 0x800006, 0, 0},
+    {"Infantry", 900, 2750, 0, 0, 0, "Riders", 1, 0x800007, 0, 0x800006},
+    {"Helicopter", 500, 2000, 0, 0, 0, "Hawk", 1, 0x800008, 0, 0},
+    {"Field_Barracks", 600, 2850, 0, 0, 0, "West Barracks", 1, 0x800009, 0, 0},
+    {"SupplyDump", 400, 2200, 0, 0, 0, "West Dump", 1, 0x80000A, 0, 0},
+    {"Tank", 3300, 2300, 0, 2048, 0, "Red 1", 2, 0x80000B, 0, 0},
+    {"Tank", 3400, 2500, 0, 2048, 0, "Red 2", 2, 0x80000C, 0, 0},
+    {"Infantry", 3200, 2650, 0, 2048, 0, "Red Rifles", 2, 0x80000D, 0, 0},
+    {"Infantry", 3250, 2700, 0, 2048, 0, "Red Guards", 2, 0x80000E, 0, 0},
+    {"Plane", 3800, 1500, 0, 2048, 0, "Kestrel", 2, 0x80000F, 0, 0},
+    {"Boat", 4700, 2000, 0, 2048, 0, "Gull", 2, 0x800010, 0, 0},
+    {"Barracks", 3600, 2850, 0, 2048, 0, "East Barracks", 2, 0x800011, 0, 0},
+    {"SupplyDump", 4000, 2300, 0, 2048, 0, "East Dump", 2, 0x800012, 0, 0},
+};
+
+// The lodgement lines in the mission editor's order and formats; the
+// secondary ident the editor writes is the placement's heading.
+std::string lodgements() {
+    std::string s =
+        "\r\n\r\n\r\n;Lodgements\r\n"
+        ";command, Resource name, units, x, y, altitude, heading, ai, time, secondary ident, "
+        "\"Primary Group name\", \"Secondary Group name\",\r\n"
+        ";Ai of 0 is inactive.\r\n;Group names should be unique..\r\n";
+    char line[256];
+    for (const Placement& p : placements) {
+        std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
+                      p.altitude, p.heading, p.state, 0, p.heading, p.group);
+        s += line;
+        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, 1, 0, p.package, 0, 0);
+        s += line;
+        std::snprintf(line, sizeof line, "EXTRA %d %d %d %d %d %d %s\r\n", p.package ? 1 : 0, p.army, p.id, 0, 0, 0,
+                      "None");
+        s += line;
+        if (p.parent) {
+            std::snprintf(line, sizeof line, "PARENT %d %d %d %d\r\n", p.parent, 0, 0, 0);
+            s += line;
+        }
+    }
+    return s;
+}
+
+// Won when no I.L.A. unit is left anywhere on the map, lost when no US unit
+// is; the view starts over the US bank.
+const char* const TRIGGERS =
+    "; River Crossing\r\n"
+    "GAME_STARTPOS 900 2400 0\r\n"
+    "INITIAL_PHASE 1\r\n"
+    "LAST_PHASE 1\r\n"
+    "WEATHER 0 0 0\r\n"
+    "OBJECTIVETEXT\r\n"
+    "Hold the bridge over the river.\r\n"
+    "Destroy every I.L.A. unit on the east bank.\r\n"
+    "OBJECTIVETEXTEND\r\n"
+    "WIN_TRIGGER DESTROYED_IN_LOCATION 0 0 0 0 0 0 0 0 0\r\n"
+    "LOSE_TRIGGER DESTROYED_IN_LOCATION 0 0 0 0 0 0 0 0 0\r\n";
+
+}  // namespace
+
+int demo_write_mission(const std::string& root) {
+    const std::string folder = demo_make_folder(root, "data/missions");
+    if (folder.empty()) return 0;
+    const std::string global = read_text(root + "/data/maps/global.res");
+    const std::string desert = read_text(root + "/data/maps/desert.res");
+    if (global.empty() || desert.empty()) return 0;
+    const std::string mission = header() + "\r\n\r\n\r\n;Generic Resources...\r\n" + global + "\r\n" + desert +
+                                MISSION_RESOURCES + lodgements();
+    const std::string twin = header();
+    return write_text(folder + "/miss01.mis", mission) && write_text(folder + "/miss01.fis", twin) &&
+                   write_text(folder + "/miss01.trg", TRIGGERS)
+               ? 1
+               : 0;
+}

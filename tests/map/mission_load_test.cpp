@@ -1,0 +1,212 @@
+// Loading a mission for play: the demo mission on the demo map, its header
+// and trigger files, the per-player loads, and the description refresh.
+#include <cstring>
+
+#include "map/map_project.h"
+#include "map/packages.h"
+#include "mission_fixture.h"
+#include "host/files.h"
+#include "platform/files.h"
+#include "script/triggers.h"
+
+namespace {
+
+class MissionLoad : public MissionFixture {
+protected:
+    void SetUp() override {
+        MissionFixture::SetUp();
+        resource_def_count = 0;  // the demo mission brings every definition it uses
+    }
+    // The mission loop's order: definitions and header, the map with its
+    // static objects, then the lodgement pass.
+    void start_demo_mission() {
+        ASSERT_TRUE(copy_demo_data(folder.root()));
+        current_mission_number = 1;
+        def_load_mission(1);
+        const std::string project = mission_project_path;
+        map_load_project(project.c_str());
+        const i32 statics = static_object_count;
+        obj_reset_tables();
+        for (i32 i = 0; i < statics; ++i) placement_table[i] = lodgement_table[i];
+        static_object_count = statics;
+        object_count = statics;
+        map_spawn_lodgements();
+        testing::internal::CaptureStderr();
+        def_load_mission_lodgements();
+        messages = testing::internal::GetCapturedStderr();
+    }
+    i32 count_named(const char* name, i32 side) const {
+        const i32 def = def_find_by_name(name);
+        i32 n = 0;
+        for (i32 r = static_object_count; r < object_count; ++r)
+            n += !obj_row_is_free(r) && object_table[r].def == def && def > 0 && placement_table[r].side == side;
+        return n;
+    }
+    i32 row_with_id(i32 id) const {
+        for (i32 r = static_object_count; r < object_count; ++r)
+            if (!obj_row_is_free(r) && object_table[r].id == id) return r;
+        return -1;
+    }
+    std::string messages;
+};
+
+TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
+    start_demo_mission();
+    EXPECT_EQ(messages, "");
+    EXPECT_STREQ(current_mission_path, "data\\missions\\miss01.mis");
+    EXPECT_STREQ(mission_project_path, "data\\maps\\demo.prj");
+    EXPECT_EQ(mission_description_present, 1);
+    EXPECT_EQ(static_object_count, 15);
+    EXPECT_EQ(mission_lodged_object_count, object_count);
+
+    const struct {
+        const char* name;
+        i32 us, ila;
+    } armies[] = {
+        {"Tank", 2, 2},     {"Infantry", 2, 2},   {"Engineers", 1, 0},  {"SupplyTruck", 1, 0},
+        {"Transport", 1, 0}, {"Helicopter", 1, 0}, {"Plane", 0, 1},      {"Boat", 0, 1},
+        {"Field_Barracks", 1, 0}, {"Barracks", 0, 1}, {"SupplyDump", 1, 1},
+        {"US_Headquarters", 1, 0}, {"ILA_Headquarters", 0, 1},
+    };
+    for (const auto& a : armies) {
+        EXPECT_EQ(count_named(a.name, 1), a.us) << a.name;
+        EXPECT_EQ(count_named(a.name, 2), a.ila) << a.name;
+    }
+
+    // Positions, headings and names as placed.
+    const i32 alpha = row_with_id(0x800001);
+    ASSERT_GT(alpha, 0);
+    EXPECT_EQ(placement_table[alpha].x, 900.0f);
+    EXPECT_EQ(placement_table[alpha].y, 2300.0f);
+    EXPECT_STREQ(object_table[alpha].name, "Alpha 1");
+    EXPECT_EQ(object_table[alpha].army, 1);
+    const i32 red = row_with_id(0x80000B);
+    ASSERT_GT(red, 0);
+    EXPECT_EQ(placement_table[red].heading, 2048);
+    EXPECT_EQ(placement_table[red].x, 3300.0f);
+
+    // The package leader and the squad riding in the transport.
+    EXPECT_EQ(object_table[alpha].package_data, 4);
+    EXPECT_STREQ(package_table[4].name, "Recon Team");
+    const i32 lift = row_with_id(0x800006);
+    const i32 riders = row_with_id(0x800007);
+    ASSERT_GT(lift, 0);
+    ASSERT_GT(riders, 0);
+    EXPECT_EQ(object_table[riders].carrier, lift + 1);
+    EXPECT_EQ(object_table[lift].passenger_count, 1);
+    EXPECT_EQ(object_table[lift].passengers[0], riders);
+
+    // The headquarters stand on the two markers, one each.
+    const i32 us_hq = def_find_by_name("US_Headquarters");
+    const i32 ila_hq = def_find_by_name("ILA_Headquarters");
+    f32 hq_x[2] = {0, 0};
+    for (i32 r = static_object_count; r < object_count; ++r) {
+        if (object_table[r].def == us_hq) hq_x[0] = placement_table[r].x;
+        if (object_table[r].def == ila_hq) hq_x[1] = placement_table[r].x;
+    }
+    EXPECT_TRUE((hq_x[0] == 400.0f && hq_x[1] == 4200.0f) || (hq_x[0] == 4200.0f && hq_x[1] == 400.0f));
+
+    // The mission's build list belongs to its barracks.
+    const ResourceDef& barracks = resource_def_table[def_find_by_name("Field_Barracks")];
+    ASSERT_GE(barracks.building_list, 0);
+    EXPECT_STREQ(build_list_table[barracks.building_list].name, "BarracksBuilds");
+    EXPECT_EQ(build_list_table[barracks.building_list].row_count, 2);
+
+    // The static objects are still the map's.
+    for (i32 r = 0; r < static_object_count; ++r) EXPECT_LE(placement_table[r].graphic, GFX_OVERLAY_MAX) << r;
+}
+
+TEST_F(MissionLoad, TheDemoTriggersAreRead) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    next_mission_number = 5;
+    def_load_mission(1);
+    EXPECT_EQ(next_mission_number, -1);
+    EXPECT_EQ(win_trigger_count, 1);
+    EXPECT_EQ(lose_trigger_count, 1);
+    EXPECT_EQ(win_trigger_table[0].word[TRIGGER_WORD_CODE], TRIGGER_DESTROYED_IN_LOCATION);
+    EXPECT_EQ(lose_trigger_table[0].word[TRIGGER_WORD_CODE], TRIGGER_DESTROYED_IN_LOCATION);
+}
+
+TEST_F(MissionLoad, HeadersComeFromTheTwinUnlessTheEditorRuns) {
+    folder.write("data/missions/miss03.mis", "MISSION_DESC \"full\"\nPROJECT data\\maps\\full.prj\n");
+    folder.write("data/missions/miss03.fis", "MISSION_DESC \"twin\"\nPROJECT data\\maps\\twin.prj\n");
+    def_read_mission_header_by_number(3);
+    EXPECT_STREQ(mission_description, "MISSION_DESC \"twin\"");
+    mission_editor_active = 1;
+    def_read_mission_header_by_number(3);
+    mission_editor_active = 0;
+    EXPECT_STREQ(mission_project_path, "data\\maps\\full.prj");
+    // Without a twin the mission file serves.
+    folder.write("data/missions/miss04.mis", "PROJECT data\\maps\\four.prj\n");
+    def_read_mission_header_by_number(4);
+    EXPECT_STREQ(mission_project_path, "data\\maps\\four.prj");
+    EXPECT_EQ(def_mission_file_size(4), 27u);
+    EXPECT_EQ(def_mission_file_size(5), 0u);
+    EXPECT_STREQ(current_mission_path, "data\\missions\\miss05.mis");
+}
+
+TEST_F(MissionLoad, HeaderAndTriggersResetTheTablesFirst) {
+    package_count = 7;
+    build_list_count = 3;
+    folder.write("data/missions/miss06.mis", "PROJECT data\\maps\\six.prj\n");
+    def_load_mission_header_and_triggers(6);
+    EXPECT_EQ(package_count, PACKAGE_RESERVED);
+    EXPECT_EQ(build_list_count, 0);
+    EXPECT_EQ(win_trigger_count, 0);
+    EXPECT_STREQ(mission_project_path, "data\\maps\\six.prj");
+}
+
+TEST_F(MissionLoad, SkirmishGamesLoadEachSide) {
+    // The mission load reads the blocks of no side; one player load per side
+    // reads that side's blocks for its player.
+    folder.write("data/missions/miss02.mis",
+                 "UNIQUE_RESOURCE Common\nLINKEDRESOURCE Root\nEND_RESOURCE\n"
+                 "UNIQUE_RESOURCE UsTank US_SIDE\nLINKEDRESOURCE Root\nEND_RESOURCE\n"
+                 "UNIQUE_RESOURCE IlaTank ILA_SIDE\nLINKEDRESOURCE Root\nEND_RESOURCE\n");
+    resource_def_count = 0;
+    add_root("Placeholder");
+    add_root("Root");
+    skirmish_active = 1;
+    net_player_table[1].player_id = 1000;
+    net_local_player_id = 1000;
+    def_load_mission(2);
+    const struct {
+        const char* name;
+        i32 player;
+    } expected[] = {{"Common", -1}, {"UsTank", 0}, {"IlaTank", 1}};
+    for (const auto& e : expected) {
+        i32 copies = 0, player = -2;
+        for (i32 d = 0; d < resource_def_count; ++d)
+            if (std::strcmp(resource_def_table[d].name, e.name) == 0) {
+                ++copies;
+                player = resource_def_table[d].player;
+            }
+        EXPECT_EQ(copies, 1) << e.name;
+        EXPECT_EQ(player, e.player) << e.name;
+    }
+    EXPECT_EQ(local_player_slot, 2);  // the own slot + 1 once the player loads are done
+}
+
+TEST_F(MissionLoad, DescriptionsAreRefreshedOnlyWithATranslatedFont) {
+    add_root("Placeholder");
+    const i32 tank_copy = add_unit("Scout", DEF_TYPE_LAND);
+    std::strcpy(resource_def_table[tank_copy].desc, "old");
+    package_count = PACKAGE_RESERVED + 1;
+    std::strcpy(package_table[3].name, "Recon Team");
+    folder.write("data/missions/miss10.mis",
+                 "UNIQUE_RESOURCE Scout\nDESC Light_Scout_car\nEND_RESOURCE\n"
+                 "PACKAGE_RESOURCE Recon_Team LAND\nDESC \"Eyes\\nforward\"\nSHORTNAME \"Eyes\"\nEND_RESOURCE\n"
+                 "PACKAGE_RESOURCE Nobody LAND\nDESC \"lost\"\nEND_RESOURCE\n");
+    def_refresh_descriptions();
+    EXPECT_STREQ(resource_def_table[tank_copy].desc, "old");  // no translated font yet
+    folder.write("data/fonts/fontlook.bin", "x");
+    host_files_forget_listings();
+    def_refresh_descriptions();
+    EXPECT_STREQ(resource_def_table[tank_copy].desc, "Light Scout car");
+    ASSERT_NE(package_table[3].description, nullptr);
+    EXPECT_STREQ(package_table[3].description, "Eyes \nforward");
+    EXPECT_STREQ(package_table[3].short_name, "Eyes");
+    EXPECT_EQ(package_table[0].description, nullptr);  // an unknown package changes no reserved slot
+}
+
+}  // namespace
