@@ -23,6 +23,7 @@ protected:
         for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
         hud_reset_package_tables();
         pending_load_slot = 0;
+        mission_lodged_object_count = 0;
         night_mission = 0;
         host_clock_use_fake(true);
         sim_seed_random(1);
@@ -37,6 +38,8 @@ protected:
         resource_def_table[yard].build_terrain = 2;
     }
     void TearDown() override {
+        net_local_player_id = 0;
+        for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
         obj_reset_tables();
         hud_reset_package_tables();
         host_clock_use_fake(false);

@@ -4,6 +4,8 @@
 
 #include "map/map_project.h"
 #include "map/packages.h"
+#include "map/sector_files.h"
+#include "map/terrain.h"
 #include "mission_fixture.h"
 #include "host/files.h"
 #include "platform/files.h"
@@ -16,6 +18,19 @@ protected:
     void SetUp() override {
         MissionFixture::SetUp();
         resource_def_count = 0;  // the demo mission brings every definition it uses
+    }
+    // The demo map's load fills the terrain store and the remap tables;
+    // other tests expect them clear.
+    void TearDown() override {
+        map_reset_terrain_store();
+        std::memset(lodgement_table, 0, sizeof lodgement_table);
+        std::memset(sector_remap_table, 0, sizeof sector_remap_table);
+        std::memset(tile_remap_table, 0, sizeof tile_remap_table);
+        std::memset(tile_usage_table, 0, sizeof tile_usage_table);
+        map_cell_file_name[0] = map_lodgement_file_name[0] = '\0';
+        map_sector_file_name[0] = map_tile_file_name[0] = map_overlay_file_name[0] = '\0';
+        mission_lodged_object_count = 0;
+        MissionFixture::TearDown();
     }
     // The mission loop's order: definitions and header, the map with its
     // static objects, then the lodgement pass.
