@@ -78,7 +78,9 @@ i32 map_load_project(const char* path) {
     plat_show_loading_screen("Loading Map Data...");
     std::memset(light_table, 0, sizeof light_table);
     reset_building_names();
-    std::snprintf(mission_project_path, MISSION_TEXT_SIZE, "%s", path ? path : "");
+    // The mission loop loads the project the mission header named, passing
+    // this very buffer: a copy onto itself would empty it.
+    if (path != mission_project_path) std::snprintf(mission_project_path, MISSION_TEXT_SIZE, "%s", path ? path : "");
     map_merge_mode = 0;
     bool tiles_too_large = false;
     char too_large_name[MAP_FILE_NAME_SIZE] = "";

@@ -105,6 +105,15 @@ TEST_F(ProjectFile, WritesToNamesOutsideTheDataFolderAreRefused) {
     EXPECT_TRUE(read_back(folder.path() + "/r.prj").empty());
 }
 
+TEST_F(ProjectFile, LoadsTheProjectTheMissionHeaderNamedInPlace) {
+    folder.write("data/maps/old.map", as_string(map_file(2, 1, {0, 0}, {})));
+    folder.write("data/maps/p.prj", "MAPFILE data\\maps\\old.map\r\n");
+    std::snprintf(mission_project_path, MISSION_TEXT_SIZE, "%s", "data\\maps\\p.prj");
+    map_load_project(mission_project_path);
+    EXPECT_STREQ(mission_project_path, "data\\maps\\p.prj");
+    EXPECT_EQ(map_width_cells, 2);
+}
+
 TEST_F(ProjectFile, AMissingProjectReadsAsEmpty) {
     EXPECT_EQ(map_load_project("data\\maps\\none.prj"), 1);
     EXPECT_STREQ(building_name_table[0], "Building 0");
