@@ -1,12 +1,70 @@
+// The painted terrain: classes and heights straight from the tile library,
+// reached from a world point through the cell grid and the sectors.
 #include "map/terrain_classes.h"
 
-// Placeholder until the terrain store and queries land: there is no map, so
-// every point is outside it.
+#include "map/terrain.h"
+#include "map/terrain_query_internal.h"
 
-i32 terrain_outside_is_nopass = 0;
+const i32 terrain_category_table[TERRAIN_CLASS_COUNT] = {
+    TERRAIN_CAT_NONE,  TERRAIN_CAT_BLOCKED, TERRAIN_CAT_LAND,  TERRAIN_CAT_LAND,
+    TERRAIN_CAT_LAND,  TERRAIN_CAT_LAND,    TERRAIN_CAT_LAND,  TERRAIN_CAT_LAND,
+    TERRAIN_CAT_LAND,  TERRAIN_CAT_WATER,   TERRAIN_CAT_WATER, TERRAIN_CAT_WATER,
+    TERRAIN_CAT_WATER, TERRAIN_CAT_LAND,    TERRAIN_CAT_LAND,  TERRAIN_CAT_CLIFF,
+};
 
-i32 map_terrain_class_at(i32 x, i32 y) {
-    (void)x;
-    (void)y;
-    return terrain_outside_is_nopass ? 1 : 0;
+i32 terrain_point_on_map(i32 x, i32 y) {
+    if (!map_cell_grid || map_width_cells <= 0 || map_height_cells <= 0) return 0;
+    const i64 w = static_cast<i64>(map_width_cells) * MAP_CELL_SIZE;
+    const i64 h = static_cast<i64>(map_height_cells) * MAP_CELL_SIZE;
+    return x >= 0 && y >= 0 && x < w && y < h;
+}
+
+u16* terrain_sector_word_at(const i32* grid, i32 x, i32 y) {
+    if (!grid || !map_sector_table || !terrain_point_on_map(x, y)) return nullptr;
+    const i64 cell = static_cast<i64>(y / MAP_CELL_SIZE) * map_width_cells + x / MAP_CELL_SIZE;
+    const i32 sector = grid[cell];
+    const i32 sectors = map_sector_count < MAP_SECTOR_MAX ? map_sector_count : MAP_SECTOR_MAX;
+    if (sector < 0 || sector >= sectors) return nullptr;
+    u16* tiles = map_sector_table[sector].tiles;
+    if (!tiles) return nullptr;
+    const i32 tx = (x / MAP_TILE_SIZE) % MAP_SECTOR_SIDE;
+    const i32 ty = (y / MAP_TILE_SIZE) % MAP_SECTOR_SIDE;
+    return &tiles[ty * MAP_SECTOR_SIDE + tx];
+}
+
+const TerrainTile* terrain_tile_of(u16 index) {
+    const i32 count = terrain_tile_count < tile_library_capacity ? terrain_tile_count : tile_library_capacity;
+    if (!terrain_tile_table || index >= count) return nullptr;
+    return &terrain_tile_table[index];
+}
+
+i32 terrain_reported_class(i32 raw) { return raw == TERRAIN_OCEAN_BEACH ? TERRAIN_OCEAN : raw; }
+
+void terrain_tile_classes_at(i32 x, i32 y, i32 outside, i32* c0, i32* c1) {
+    i32 low = outside, high = outside;
+    if (terrain_point_on_map(x, y)) {
+        const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
+        if (const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr) {
+            low = terrain_reported_class(t->class_word & TILE_CLASS_LOW);
+            high = terrain_reported_class((t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT);
+            if (high == 0) high = low;
+        }
+    }
+    if (c0) *c0 = low;
+    if (c1) *c1 = high;
+}
+
+void map_tile_classes_at(i32 x, i32 y, i32* c0, i32* c1) {
+    terrain_tile_classes_at(x, y, terrain_outside_is_nopass ? TERRAIN_NOPASS : TERRAIN_PASSABLE, c0, c1);
+}
+
+i8 map_height_at(i32 x, i32 y) {
+    if (!height_map || map_width_cells <= 0 || map_height_cells <= 0) return 0;
+    // The nearest tile corner: a point in the second half of a tile reads the next one.
+    const i64 tx = x / MAP_TILE_SIZE + (x % MAP_TILE_SIZE >= MAP_TILE_SIZE / 2 ? 1 : 0);
+    const i64 ty = y / MAP_TILE_SIZE + (y % MAP_TILE_SIZE >= MAP_TILE_SIZE / 2 ? 1 : 0);
+    const i64 w = static_cast<i64>(map_width_cells) * MAP_SECTOR_SIDE;
+    const i64 h = static_cast<i64>(map_height_cells) * MAP_SECTOR_SIDE;
+    if (tx < 0 || ty < 0 || tx >= w || ty >= h) return 0;
+    return height_map[ty * w + tx];
 }

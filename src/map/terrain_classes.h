@@ -1,11 +1,90 @@
 #pragma once
-// The terrain question every other part asks: the class at a world point.
+// What lies at a world point: the terrain classes and their movement
+// categories, and the class questions every other part asks. Standing
+// structures (bridges, buildings, bases, barriers) and, for a unit that asks,
+// other units override the painted terrain; they are found through the object
+// grid's nine cells around the point, never by scanning the object table.
 #include "host/types.h"
 
-// Points outside the map read as class 1 instead of 0 while this is set.
+// --- Classes and movement categories -----------------------------------------
+
+constexpr i32 TERRAIN_CLASS_COUNT = 16;
+
+constexpr i32 TERRAIN_PASSABLE = 0;
+constexpr i32 TERRAIN_NOPASS = 1;
+constexpr i32 TERRAIN_AIRPASS = 2;
+constexpr i32 TERRAIN_ROAD = 3;
+constexpr i32 TERRAIN_ICEPACK = 4;
+constexpr i32 TERRAIN_ROCKS = 5;
+constexpr i32 TERRAIN_HARD_DIRT = 6;
+constexpr i32 TERRAIN_SOFT_DIRT = 7;
+constexpr i32 TERRAIN_SOFT_SAND = 8;
+constexpr i32 TERRAIN_OCEAN_BEACH = 9;  // never reported: every query answers TERRAIN_OCEAN
+constexpr i32 TERRAIN_OCEAN = 10;
+constexpr i32 TERRAIN_RIVER = 11;
+constexpr i32 TERRAIN_STREAM = 12;
+constexpr i32 TERRAIN_HARD_SNOW = 13;
+constexpr i32 TERRAIN_SOFT_SNOW = 14;
+constexpr i32 TERRAIN_CLIFF = 15;
+
+constexpr i32 TERRAIN_CAT_BLOCKED = 0;
+constexpr i32 TERRAIN_CAT_LAND = 1;
+constexpr i32 TERRAIN_CAT_WATER = 2;
+constexpr i32 TERRAIN_CAT_NONE = 3;
+constexpr i32 TERRAIN_CAT_CLIFF = 4;
+
+extern const i32 terrain_category_table[TERRAIN_CLASS_COUNT];
+
+// --- Query state ---------------------------------------------------------------
+//
+// Callers set these right before a query and put them back right after it;
+// TerrainQueryScope does both. The queries are not reentrant while they are set.
+
+constexpr i32 TERRAIN_QUERY_NORMAL = 0;     // tile class, then standing objects
+constexpr i32 TERRAIN_QUERY_TILES_ONLY = 1; // painted terrain only
+constexpr i32 TERRAIN_QUERY_BUILD_SITE = 2; // construction sites count, with their second mask
+
+extern i32 terrain_query_mode;
+// Points outside the map read as class 1 instead of 0 (map_terrain_class_at
+// and map_tile_classes_at).
 extern i32 terrain_outside_is_nopass;
+// A row the structure override skips; 0 none.
+extern i32 terrain_ignored_row;
+// The unit for which other units count as obstacles; 0 none.
+extern i32 terrain_asking_row;
+// Set by map_terrain_class_at: 1 when an object decided the answer, and its row.
+extern i32 terrain_hit_flag;
+extern i32 terrain_hit_row;
 
+// Sets the query state for its lifetime and puts the previous values back at
+// its end, so that no early return can leave a mode behind for the next caller.
+class TerrainQueryScope {
+public:
+    TerrainQueryScope(i32 mode, i32 ignored_row = 0, i32 asking_row = 0, i32 outside_is_nopass = 0);
+    ~TerrainQueryScope();
+    TerrainQueryScope(const TerrainQueryScope&) = delete;
+    TerrainQueryScope& operator=(const TerrainQueryScope&) = delete;
+
+private:
+    i32 mode_, ignored_row_, asking_row_, outside_is_nopass_;
+};
+
+// --- Questions -------------------------------------------------------------------
+
+// The class at a world point after the object overrides the query state asks for.
 i32 map_terrain_class_at(i32 x, i32 y);
-
-// The same question under the name the mission loader uses.
-inline i32 map_query_terrain_class(i32 x, i32 y) { return map_terrain_class_at(x, y); }
+// The same question under its second name.
+i32 map_query_terrain_class(i32 x, i32 y);
+// Both classes of the tile under the point, no objects; a second class of 0
+// reports the first for both.
+void map_tile_classes_at(i32 x, i32 y, i32* c0, i32* c1);
+// The first class along the segment (sampled every 8 units) that differs from
+// the class at its start; the class at its end when none does.
+i32 map_first_class_change_on_line(i32 x0, i32 y0, i32 x1, i32 y1);
+// The class the passability grid and the line tests use, with their own
+// object override (the last object covering the point decides).
+i32 map_path_class_at(i32 x, i32 y);
+// Movement categories of both halves of the tile after object overrides.
+void map_tile_categories_at(i32 x, i32 y, i32* cat0, i32* cat1);
+// The signed height of the tile nearest the point; 0 without a height map.
+i8 map_height_at(i32 x, i32 y);

@@ -1,9 +1,334 @@
-// Only the class-to-category table so far; the terrain queries come later.
-#include "map/terrain_query.h"
+// The class questions with their object overrides. A structure standing on
+// the map (bridge, building, base, barrier) answers for the ground under its
+// collision mask; for a unit that asks, other units in its way answer too.
+// Objects are found through the nine object-grid cells around the point.
+#include <cmath>
 
-const i32 terrain_category_table[TERRAIN_CLASS_COUNT] = {
-    TERRAIN_CAT_NONE,  TERRAIN_CAT_BLOCKED, TERRAIN_CAT_LAND,  TERRAIN_CAT_LAND,
-    TERRAIN_CAT_LAND,  TERRAIN_CAT_LAND,    TERRAIN_CAT_LAND,  TERRAIN_CAT_LAND,
-    TERRAIN_CAT_LAND,  TERRAIN_CAT_WATER,   TERRAIN_CAT_WATER, TERRAIN_CAT_WATER,
-    TERRAIN_CAT_WATER, TERRAIN_CAT_LAND,    TERRAIN_CAT_LAND,  TERRAIN_CAT_CLIFF,
+#include "ai/construction.h"
+#include "map/res_graphics.h"
+#include "map/res_reader.h"
+#include "map/terrain_query.h"
+#include "map/terrain_query_internal.h"
+#include "net/net_state.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/sequences.h"
+
+i32 terrain_query_mode = TERRAIN_QUERY_NORMAL;
+i32 terrain_outside_is_nopass = 0;
+i32 terrain_ignored_row = 0;
+i32 terrain_asking_row = 0;
+i32 terrain_hit_flag = 0;
+i32 terrain_hit_row = 0;
+
+TerrainQueryScope::TerrainQueryScope(i32 mode, i32 ignored_row, i32 asking_row, i32 outside_is_nopass)
+    : mode_(terrain_query_mode),
+      ignored_row_(terrain_ignored_row),
+      asking_row_(terrain_asking_row),
+      outside_is_nopass_(terrain_outside_is_nopass) {
+    terrain_query_mode = mode;
+    terrain_ignored_row = ignored_row;
+    terrain_asking_row = asking_row;
+    terrain_outside_is_nopass = outside_is_nopass;
+}
+
+TerrainQueryScope::~TerrainQueryScope() {
+    terrain_query_mode = mode_;
+    terrain_ignored_row = ignored_row_;
+    terrain_asking_row = asking_row_;
+    terrain_outside_is_nopass = outside_is_nopass_;
+}
+
+namespace {
+
+constexpr i32 GRID_CELL = 160;  // the object grid's cell side
+
+// Armour classes of structures that stand in the terrain's place.
+bool armour_overrides_terrain(i32 armour) { return armour == 0 || armour == 30 || armour == 32 || armour == 91; }
+bool is_water(i32 c) { return c == TERRAIN_OCEAN || c == TERRAIN_RIVER || c == TERRAIN_STREAM; }
+
+// The painted class at a point on the map: the pixel's bit 15 picks the half
+// of the class word. A tile without pixels reads the blank tile's.
+i32 tile_class_at(i32 x, i32 y) {
+    const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
+    const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr;
+    if (!t) return TERRAIN_PASSABLE;
+    const u16* pixels = t->pixels ? t->pixels : terrain_tile_table[0].pixels;
+    if (!pixels) return TERRAIN_PASSABLE;
+    const u16 pixel = pixels[(y % MAP_TILE_SIZE) * MAP_TILE_SIZE + x % MAP_TILE_SIZE];
+    const i32 raw = (pixel & TILE_PIXEL_HALF) ? (t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT
+                                              : t->class_word & TILE_CLASS_LOW;
+    return terrain_reported_class(raw);
+}
+
+// Visits the objects of the grid cells holding the nine points (x + i*160,
+// y + j*160), rows of cells first, each cell's chain in order, until visit
+// returns true. A chain that names a row outside the table ends there.
+template <class Visit>
+void visit_objects_near(i32 x, i32 y, Visit&& visit) {
+    for (i32 j = -1; j <= 1; ++j)
+        for (i32 i = -1; i <= 1; ++i) {
+            i32 row = obj_grid_head_at(x + i * GRID_CELL, y + j * GRID_CELL);
+            for (i32 steps = 0; row >= 0 && row < OBJ_TABLE_ROWS && steps < OBJ_TABLE_ROWS; ++steps) {
+                if (visit(row)) return;
+                row = object_table[row].next_in_cell;
+            }
+        }
+}
+
+bool being_built(const ObjectRecord& o) { return o.process == ai_state_build_building; }
+
+bool has_direction_graphic(i32 def) { return def_graphics_table[def].directions[0].count > 0; }
+
+// Truncates toward zero; a position no i32 can hold covers nothing.
+bool truncate_position(f32 v, i64* out) {
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return false;
+    *out = static_cast<i64>(v);
+    return true;
+}
+
+// Where a definition's footprint (its main picture) placed at the object's
+// position covers (x, y): the pixel (u, v) of the picture.
+bool footprint_pixel(const ResourceDef& d, const PlacementRecord& p, i32 x, i32 y, i32* u, i32* v) {
+    const i32 w = d.link_image[0].width, h = d.link_image[0].height;
+    if (w <= 0 || h <= 0) return false;
+    i32 cx = d.center_x, cy = d.center_y;
+    if (cx == 0 && cy == 0) {
+        cx = w / 2;
+        cy = h / 2;
+    }
+    i64 left = 0, top = 0;
+    if (!truncate_position(p.x - static_cast<f32>(cx), &left) || !truncate_position(p.y - static_cast<f32>(cy), &top))
+        return false;
+    if (x < left || x >= left + w || y < top || y >= top + h) return false;
+    *u = static_cast<i32>(x - left);
+    *v = static_cast<i32>(y - top);
+    return true;
+}
+
+// The collision masks at a footprint pixel. The main mask is the footprint
+// picture itself; the second mask has its own size, and where it does not
+// reach it reads as its key (nothing there).
+struct MaskPixels {
+    bool has_main;
+    bool main_solid;    // the main mask differs from its key
+    bool has_second;
+    bool second_keyed;  // the second mask equals its key
+    u16 second;
 };
+
+MaskPixels mask_pixels(const ResourceDef& d, i32 u, i32 v) {
+    MaskPixels m{};
+    const Image& main = d.link_image[0];
+    if (main.pixels) {
+        m.has_main = true;
+        m.main_solid = main.pixels[static_cast<i64>(v) * main.width + u] != static_cast<u16>(main.colour_key);
+    }
+    const Image& second = d.link_image[1];
+    if (second.pixels) {
+        m.has_second = true;
+        const u16 key = static_cast<u16>(second.colour_key);
+        m.second = u < second.width && v < second.height ? second.pixels[static_cast<i64>(v) * second.width + u] : key;
+        m.second_keyed = m.second == key;
+    }
+    return m;
+}
+
+// Mode 2 reads a construction site through the definition its build state
+// names; a value that names no definition leaves the object's own.
+const ResourceDef* query_definition(const ObjectRecord& o, i32* def) {
+    *def = o.def;
+    if (terrain_query_mode == TERRAIN_QUERY_BUILD_SITE && o.build_state != 0 && def_at(o.build_state))
+        *def = o.build_state;
+    return def_at(*def);
+}
+
+// The class a structure answers at (x, y), 0 when it leaves the point alone.
+i32 structure_answer(i32 row, i32 x, i32 y, i32 tile_class) {
+    const ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    if (o.def == DEF_NONE) return 0;
+    if (terrain_ignored_row >= 1 && row == terrain_ignored_row) return 0;
+    i32 def = 0;
+    const ResourceDef* d = query_definition(o, &def);
+    if (!d || o.self_destruct != 0 || p.side == SIDE_NEUTRAL) return 0;
+    const bool site_mode = terrain_query_mode == TERRAIN_QUERY_BUILD_SITE;
+    const bool site = being_built(o);
+    if (!site_mode && site) return 0;
+    if (!(p.kind == PLACE_KIND_OBJECT || d->type == DEF_TYPE_LANDBARRIER || (site_mode && site))) return 0;
+    if (!((p.graphic & GFX_IMAGE) || has_direction_graphic(def) || (site_mode && site))) return 0;
+    if (!armour_overrides_terrain(d->armor_class)) return 0;
+    const bool bridge = d->type == DEF_TYPE_BRIDGE;
+    if (bridge ? !(is_water(tile_class) || tile_class == TERRAIN_NOPASS)
+               : !(d->type == DEF_TYPE_LANDBARRIER || d->type == DEF_TYPE_BUILDING || d->type == DEF_TYPE_LANDBASE))
+        return 0;
+    i32 u = 0, v = 0;
+    if (!footprint_pixel(*d, p, x, y, &u, &v)) return 0;
+    if (bridge) return TERRAIN_ROAD;
+    const MaskPixels m = mask_pixels(*d, u, v);
+    if (!m.has_main) return 0;
+    if (m.main_solid && (!site_mode || !m.has_second || m.second_keyed)) {
+        if (tile_class == TERRAIN_OCEAN) return TERRAIN_NOPASS;
+        return mission_tileset == 2 ? TERRAIN_HARD_SNOW : TERRAIN_HARD_DIRT;
+    }
+    if (m.has_second && ((m.second & 0x8000) || (site_mode && !m.second_keyed))) return TERRAIN_NOPASS;
+    return 0;
+}
+
+// b - a in 4096ths of a turn, within -2048..2048, both first brought into
+// 0..4096 (an exact negative turn reads as 4096).
+i32 angle_difference(i32 a, i32 b) {
+    auto normal = [](i32 v) { return v >= 0 ? v % 4096 : 4096 - (-v) % 4096; };
+    i32 d = normal(b) - normal(a);
+    if (d > 2048) d -= 4096;
+    if (d < -2048) d += 4096;
+    return d;
+}
+
+bool moving(const ObjectRecord& o) { return o.vel_x != 0.0f || o.vel_y != 0.0f; }
+
+// Whether unit v stands in the asking unit's way at (x, y).
+bool unit_in_the_way(i32 v, i32 asking, i32 x, i32 y) {
+    const ObjectRecord& o = object_table[v];
+    const ObjectRecord& a = object_table[asking];
+    if (o.def == DEF_NONE || v == asking) return false;
+    // The carrier it boards or leaves never blocks it.
+    if (a.boarding_carrier >= 1 && v == a.boarding_carrier - 1) return false;
+    if (def_is_infantry(asking) && def_is_infantry(v)) return false;
+    if (placement_table[v].altitude != 0) return false;
+    const bool v_moving = moving(o);
+    if (net_state != NET_STATE_OFF && v_moving && o.owner == a.owner) return false;
+    if ((o.flags & OBJF_SUBMERGED) && o.smoke == 0) return false;
+    if (o.self_destruct != 0 || o.carrier != 0) return false;
+    if (v == a.target || v == a.target_2) return false;
+    // Signed on purpose: a unit turning the other way by any amount counts
+    // as going the same way.
+    if (v_moving && angle_difference(placement_table[v].heading, placement_table[asking].heading) <= 32) return false;
+    if (!def_is_unit_or_land_barrier(v)) return false;
+    const f32 r = a.size, fx = static_cast<f32>(x), fy = static_cast<f32>(y);
+    return fx >= o.bounds[0] - r && fx < o.bounds[2] + r && fy >= o.bounds[1] - r && fy < o.bounds[3] + r;
+}
+
+// The asking row when it names a live object, else 0.
+i32 live_asking_row() {
+    const i32 a = terrain_asking_row;
+    return a >= 1 && a < OBJ_TABLE_ROWS && object_table[a].def != DEF_NONE ? a : 0;
+}
+
+// Whether an object's footprint makes the path class at (x, y) what it says:
+// a bridge road, any solid pixel of either mask blocked.
+i32 path_answer(const ResourceDef& d, const PlacementRecord& p, i32 x, i32 y) {
+    i32 u = 0, v = 0;
+    if (!footprint_pixel(d, p, x, y, &u, &v)) return 0;
+    if (d.type == DEF_TYPE_BRIDGE) return TERRAIN_ROAD;
+    const MaskPixels m = mask_pixels(d, u, v);
+    if (!m.has_main) return 0;
+    return m.main_solid || (m.has_second && !m.second_keyed) ? TERRAIN_NOPASS : 0;
+}
+
+i64 distance_floor(i64 dx, i64 dy) {
+    using u128 = unsigned __int128;
+    const u64 ax = static_cast<u64>(dx < 0 ? -dx : dx), ay = static_cast<u64>(dy < 0 ? -dy : dy);
+    const u128 sq = static_cast<u128>(ax) * ax + static_cast<u128>(ay) * ay;
+    u64 l = static_cast<u64>(std::sqrt(static_cast<double>(sq)));
+    while (l > 0 && static_cast<u128>(l) * l > sq) --l;
+    while (static_cast<u128>(l + 1) * (l + 1) <= sq) ++l;
+    return static_cast<i64>(l);
+}
+
+}  // namespace
+
+i32 map_terrain_class_at(i32 x, i32 y) {
+    terrain_hit_flag = 0;
+    if (!terrain_point_on_map(x, y)) return terrain_outside_is_nopass ? TERRAIN_NOPASS : TERRAIN_PASSABLE;
+    const i32 tile_class = tile_class_at(x, y);
+    if (terrain_query_mode != TERRAIN_QUERY_NORMAL && terrain_query_mode != TERRAIN_QUERY_BUILD_SITE)
+        return tile_class;
+    const i32 asking = live_asking_row();
+    i32 answer = 0, row_hit = 0;
+    visit_objects_near(x, y, [&](i32 row) {
+        answer = structure_answer(row, x, y, tile_class);
+        if (!answer && asking && unit_in_the_way(row, asking, x, y)) answer = TERRAIN_NOPASS;
+        row_hit = row;
+        return answer != 0;
+    });
+    if (!answer) return tile_class;
+    terrain_hit_flag = 1;
+    terrain_hit_row = row_hit;
+    return answer;
+}
+
+i32 map_query_terrain_class(i32 x, i32 y) { return map_terrain_class_at(x, y); }
+
+i32 map_path_class_at(i32 x, i32 y) {
+    if (!terrain_point_on_map(x, y)) return TERRAIN_PASSABLE;
+    i32 answer = tile_class_at(x, y);
+    visit_objects_near(x - 1, y - 1, [&](i32 row) {
+        const ObjectRecord& o = object_table[row];
+        const PlacementRecord& p = placement_table[row];
+        const ResourceDef* d = def_at(o.def);
+        if (o.def == DEF_NONE || !d || p.side == SIDE_NEUTRAL) return false;
+        if (d->armor_class == 66 || d->armor_class == 69 || d->armor_class == 70) return false;
+        if (p.kind != PLACE_KIND_OBJECT && !being_built(o)) return false;
+        if (const i32 c = path_answer(*d, p, x, y)) answer = c;
+        return false;
+    });
+    return answer;
+}
+
+void map_tile_categories_at(i32 x, i32 y, i32* cat0, i32* cat1) {
+    i32 c0 = 0, c1 = 0;
+    if (terrain_point_on_map(x, y)) {
+        terrain_tile_classes_at(x, y, TERRAIN_PASSABLE, &c0, &c1);
+        const bool on_water = is_water(c0) || is_water(c1);
+        visit_objects_near(x - 1, y - 1, [&](i32 row) {
+            const ObjectRecord& o = object_table[row];
+            const PlacementRecord& p = placement_table[row];
+            const ResourceDef* d = def_at(o.def);
+            if (o.def == DEF_NONE || !d || p.side == SIDE_NEUTRAL) return false;
+            if (d->type == DEF_TYPE_SATELLITE || d->armor_class == 70) return false;
+            const bool site = being_built(o);
+            if (!(p.kind == PLACE_KIND_OBJECT || d->type == DEF_TYPE_LANDBARRIER || site)) return false;
+            const bool counts = d->type == DEF_TYPE_BRIDGE
+                                    ? !site && on_water
+                                    : d->type == DEF_TYPE_BUILDING || d->type == DEF_TYPE_LANDBASE ||
+                                          d->type == DEF_TYPE_LANDBARRIER;
+            if (!counts) return false;
+            if (const i32 c = path_answer(*d, p, x, y)) c0 = c1 = c;
+            return false;
+        });
+        c0 = terrain_category_table[c0];
+        c1 = terrain_category_table[c1];
+    }
+    if (cat0) *cat0 = c0;
+    if (cat1) *cat1 = c1;
+}
+
+i32 map_first_class_change_on_line(i32 x0, i32 y0, i32 x1, i32 y1) {
+    const i64 dx = static_cast<i64>(x1) - x0, dy = static_cast<i64>(y1) - y0;
+    const i64 length = distance_floor(dx, dy);
+    if (length <= 8) return map_terrain_class_at(x1, y1);
+    const i32 start = map_terrain_class_at(x0, y0);
+    // Positions in 8.8 fixed point.
+    const i64 step_x = dx * 256 / length, step_y = dy * 256 / length;
+    for (i64 offset = 8; offset < length; offset += 8) {
+        const i32 px = static_cast<i32>((static_cast<i64>(x0) * 256 + step_x * offset) >> 8);
+        const i32 py = static_cast<i32>((static_cast<i64>(y0) * 256 + step_y * offset) >> 8);
+        const i32 c = map_terrain_class_at(px, py);
+        if (c != start) return c;
+    }
+    return map_terrain_class_at(x1, y1);
+}
+
+void map_reset_terrain_queries() {
+    terrain_query_mode = TERRAIN_QUERY_NORMAL;
+    terrain_outside_is_nopass = 0;
+    terrain_ignored_row = 0;
+    terrain_asking_row = 0;
+    terrain_hit_flag = 0;
+    terrain_hit_row = 0;
+    tile_destroy_group = 0;
+    for (i32& b : tile_destroy_bounds) b = 0;
+    drawn_ocean_point = drawn_river_point = {0, 0};
+    ambient_sound_counter = 0;
+}

@@ -1,0 +1,523 @@
+// The class questions: painted terrain, structures and units standing in its
+// place in each query mode, the passability grid's class and categories,
+// heights, and the first change along a line.
+#include <functional>
+
+#include "terrain_query_fixture.h"
+
+namespace {
+
+using Queries = TerrainQueryTest;
+
+constexpr i32 DIRT = TERRAIN_SOFT_DIRT;
+
+TEST_F(Queries, PointsOffTheMapReadAsNothingOrAsBlocked) {
+    const i32 edge = 2 * MAP_CELL_SIZE;  // the map is 640 units a side
+    struct Case {
+        i32 x, y, nopass, expected;
+    } cases[] = {
+        {edge, 10, 0, 0},      {edge, 10, 1, 1},      {10, edge, 1, 1},
+        {-1, 10, 0, 0},        {-1, 10, 1, 1},        {edge - 1, edge - 1, 1, DIRT},
+    };
+    for (const Case& c : cases) {
+        TerrainQueryScope scope(TERRAIN_QUERY_NORMAL, 0, 0, c.nopass);
+        EXPECT_EQ(map_terrain_class_at(c.x, c.y), c.expected) << c.x << "," << c.y << " nopass " << c.nopass;
+        EXPECT_EQ(map_query_terrain_class(c.x, c.y), c.expected);
+        i32 c0 = -1, c1 = -1;
+        map_tile_classes_at(c.x, c.y, &c0, &c1);
+        EXPECT_EQ(c0, c.expected);
+        EXPECT_EQ(c1, c.expected);
+    }
+}
+
+TEST_F(Queries, TileClassesFollowThePixelHalfAndReadBeachAsOcean) {
+    const i32 beach = add_tile(class_word(TERRAIN_SOFT_SAND, TERRAIN_OCEAN_BEACH), 16);
+    const i32 all_beach = add_tile(class_word(TERRAIN_OCEAN_BEACH, 0));
+    const i32 shore = add_tile(class_word(TERRAIN_HARD_DIRT, TERRAIN_RIVER), 16);
+    const i32 bare = map_add_tile_without_pixels();  // reads the blank tile's pixels: all low half
+    ASSERT_GE(bare, 1);
+    terrain_tile_table[bare].class_word = class_word(TERRAIN_ROCKS, TERRAIN_RIVER);
+    paint(1, 1, beach);
+    paint(2, 1, all_beach);
+    paint(3, 1, shore);
+    paint(4, 1, bare);
+    paint(5, 1, 7999);  // past the library
+    map_cell_grid[3] = 4000;  // the last cell names no sector
+
+    struct Case {
+        const char* what;
+        i32 x, y, cls, c0, c1;
+    } cases[] = {
+        {"dry half of the beach", 32 + 4, 40, TERRAIN_SOFT_SAND, TERRAIN_SOFT_SAND, TERRAIN_OCEAN},
+        {"wet half of the beach", 32 + 20, 40, TERRAIN_OCEAN, TERRAIN_SOFT_SAND, TERRAIN_OCEAN},
+        {"beach with no second class", 64 + 20, 40, TERRAIN_OCEAN, TERRAIN_OCEAN, TERRAIN_OCEAN},
+        {"land half of the shore", 96 + 15, 40, TERRAIN_HARD_DIRT, TERRAIN_HARD_DIRT, TERRAIN_RIVER},
+        {"water half of the shore", 96 + 16, 40, TERRAIN_RIVER, TERRAIN_HARD_DIRT, TERRAIN_RIVER},
+        {"tile without pixels", 128 + 20, 40, TERRAIN_ROCKS, TERRAIN_ROCKS, TERRAIN_RIVER},
+        {"tile index past the library", 160 + 5, 40, 0, 0, 0},
+        {"cell without a sector", 500, 500, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(map_terrain_class_at(c.x, c.y), c.cls) << c.what;
+        i32 c0 = -1, c1 = -1;
+        map_tile_classes_at(c.x, c.y, &c0, &c1);
+        EXPECT_EQ(c0, c.c0) << c.what;
+        EXPECT_EQ(c1, c.c1) << c.what;
+    }
+}
+
+// A building of 64 x 64 at (160, 160): its footprint covers 128..191 on both
+// axes, solid in its left half (x below 160). The tile below is soft dirt.
+struct StructureCase {
+    const char* what;
+    std::function<void(TerrainQueryTest&, i32 row, i32 def)> setup;
+    i32 mode, x, y, expected;
+};
+
+TEST_F(Queries, StructuresStandInForTheGroundUnderTheirMask) {
+    const i32 ocean = add_tile(TERRAIN_OCEAN);
+    const i32 river = add_tile(TERRAIN_RIVER);
+    const i32 nopass = add_tile(TERRAIN_NOPASS);
+    auto type = [](i32 t) { return [t](TerrainQueryTest&, i32, i32 d) { resource_def_table[d].type = t; }; };
+    auto none = [](TerrainQueryTest&, i32, i32) {};
+    const i32 N = TERRAIN_QUERY_NORMAL, T = TERRAIN_QUERY_TILES_ONLY, S = TERRAIN_QUERY_BUILD_SITE;
+    const StructureCase cases[] = {
+        {"solid pixel on dirt reads hard dirt", none, N, 140, 150, TERRAIN_HARD_DIRT},
+        {"key pixel shows the tile below", none, N, 170, 150, DIRT},
+        {"outside the footprint", none, N, 127, 150, DIRT},
+        {"last column of the footprint", none, N, 191, 150, DIRT},
+        {"first column of the footprint", none, N, 128, 128, TERRAIN_HARD_DIRT},
+        {"snow maps read hard snow", [](TerrainQueryTest&, i32, i32) { mission_tileset = 2; }, N, 140, 150,
+         TERRAIN_HARD_SNOW},
+        {"on the ocean it blocks", [ocean](TerrainQueryTest&, i32, i32) { paint(4, 4, ocean); }, N, 140, 150,
+         TERRAIN_NOPASS},
+        {"neutral side", [](TerrainQueryTest&, i32 r, i32) { placement_table[r].side = SIDE_NEUTRAL; }, N, 140, 150,
+         DIRT},
+        {"counting down to destruction", [](TerrainQueryTest&, i32 r, i32) { object_table[r].self_destruct = 5; }, N,
+         140, 150, DIRT},
+        {"not placed as an object", [](TerrainQueryTest&, i32 r, i32) { placement_table[r].kind = 2; }, N, 140, 150,
+         DIRT},
+        {"a land barrier counts whatever its kind",
+         [](TerrainQueryTest&, i32 r, i32 d) {
+             placement_table[r].kind = 2;
+             resource_def_table[d].type = DEF_TYPE_LANDBARRIER;
+         },
+         N, 140, 150, TERRAIN_HARD_DIRT},
+        {"a land base", type(DEF_TYPE_LANDBASE), N, 140, 150, TERRAIN_HARD_DIRT},
+        {"a unit type", type(DEF_TYPE_LAND), N, 140, 150, DIRT},
+        {"the ignored row", [](TerrainQueryTest&, i32 r, i32) { terrain_ignored_row = r; }, N, 140, 150, DIRT},
+        {"armour 30", [](TerrainQueryTest&, i32, i32 d) { resource_def_table[d].armor_class = 30; }, N, 140, 150,
+         TERRAIN_HARD_DIRT},
+        {"armour 5", [](TerrainQueryTest&, i32, i32 d) { resource_def_table[d].armor_class = 5; }, N, 140, 150, DIRT},
+        {"no picture bit", [](TerrainQueryTest&, i32 r, i32) { placement_table[r].graphic = 3; }, N, 140, 150, DIRT},
+        {"no picture bit but direction frames",
+         [](TerrainQueryTest&, i32 r, i32 d) {
+             placement_table[r].graphic = 3;
+             def_graphics_table[d].directions[0].count = 1;
+         },
+         N, 140, 150, TERRAIN_HARD_DIRT},
+        {"a footprint without a mask",
+         [](TerrainQueryTest&, i32, i32 d) { resource_def_table[d].link_image[0].pixels = nullptr; }, N, 140, 150,
+         DIRT},
+        {"centre offset moves the footprint",
+         [](TerrainQueryTest&, i32, i32 d) {
+             resource_def_table[d].center_x = 10;
+             resource_def_table[d].center_y = 10;
+         },
+         N, 150 + 31, 150, TERRAIN_HARD_DIRT},
+        {"tile-only mode", none, T, 140, 150, DIRT},
+        {"second mask bit 15 blocks a key pixel",
+         [](TerrainQueryTest& t, i32, i32 d) { t.second_mask(d, 64, 64, 64, 0x8000); }, N, 170, 150, TERRAIN_NOPASS},
+        {"second mask smaller than the footprint reads as key beyond it",
+         [](TerrainQueryTest& t, i32, i32 d) { t.second_mask(d, 16, 16, 16, 0x8001); }, N, 170, 150, DIRT},
+        {"build-site mode: second mask over a solid pixel blocks",
+         [](TerrainQueryTest& t, i32, i32 d) { t.second_mask(d, 64, 64, 64, 0x0001); }, S, 140, 150, TERRAIN_NOPASS},
+        {"normal mode: the same pixel reads hard dirt",
+         [](TerrainQueryTest& t, i32, i32 d) { t.second_mask(d, 64, 64, 64, 0x0001); }, N, 140, 150,
+         TERRAIN_HARD_DIRT},
+        {"build-site mode: second mask key over a solid pixel",
+         [](TerrainQueryTest& t, i32, i32 d) { t.second_mask(d, 64, 64, 0, 0x0001); }, S, 140, 150,
+         TERRAIN_HARD_DIRT},
+        {"a construction site is skipped in normal mode",
+         [](TerrainQueryTest&, i32 r, i32) { object_table[r].process = ai_state_build_building; }, N, 140, 150, DIRT},
+        {"bridge over the ocean reads as road",
+         [ocean](TerrainQueryTest&, i32, i32 d) {
+             resource_def_table[d].type = DEF_TYPE_BRIDGE;
+             paint(4, 4, ocean);
+         },
+         N, 140, 150, TERRAIN_ROAD},
+        {"bridge over a river reads as road even on a key pixel",
+         [river](TerrainQueryTest&, i32, i32 d) {
+             resource_def_table[d].type = DEF_TYPE_BRIDGE;
+             paint(5, 4, river);
+         },
+         N, 170, 150, TERRAIN_ROAD},
+        {"bridge over blocked ground reads as road",
+         [nopass](TerrainQueryTest&, i32, i32 d) {
+             resource_def_table[d].type = DEF_TYPE_BRIDGE;
+             paint(4, 4, nopass);
+         },
+         N, 140, 150, TERRAIN_ROAD},
+        {"bridge over land is ignored", type(DEF_TYPE_BRIDGE), N, 140, 150, DIRT},
+    };
+    for (const StructureCase& c : cases) {
+        clear_objects();
+        paint(4, 4, ground);
+        paint(5, 4, ground);
+        mission_tileset = 1;
+        const i32 d = make_def(0, DEF_TYPE_BUILDING, 0);
+        const i32 row = place(d, 160, 160);
+        c.setup(*this, row, d);
+        rebuild_grid();
+        i32 painted = 0, got = 0;
+        {
+            TerrainQueryScope scope(TERRAIN_QUERY_TILES_ONLY);
+            painted = map_terrain_class_at(c.x, c.y);
+        }
+        {
+            TerrainQueryScope scope(c.mode, terrain_ignored_row);
+            got = map_terrain_class_at(c.x, c.y);
+        }
+        terrain_ignored_row = 0;
+        EXPECT_EQ(got, c.expected) << c.what;
+        const bool from_object = c.expected != painted;
+        EXPECT_EQ(terrain_hit_flag, from_object ? 1 : 0) << c.what;
+        if (from_object) {
+            EXPECT_EQ(terrain_hit_row, row) << c.what;
+        }
+    }
+}
+
+TEST_F(Queries, ConstructionSitesCountInBuildSiteModeThroughTheirMaskDefinition) {
+    const i32 mask = make_def(0, DEF_TYPE_BUILDING, 0);
+    const i32 site_def = make_def(1, DEF_TYPE_GENERIC, 7, 0, 0);
+    struct Case {
+        const char* what;
+        i32 mode, build_state, expected;
+    } cases[] = {
+        {"site mode reads the mask definition", TERRAIN_QUERY_BUILD_SITE, mask, TERRAIN_HARD_DIRT},
+        {"normal mode skips the site", TERRAIN_QUERY_NORMAL, mask, DIRT},
+        {"site mode without a mask definition", TERRAIN_QUERY_BUILD_SITE, 0, DIRT},
+        {"a build state naming no definition", TERRAIN_QUERY_BUILD_SITE, 100000, DIRT},
+    };
+    for (const Case& c : cases) {
+        clear_objects();
+        const i32 row = place(site_def, 160, 160);
+        object_table[row].process = ai_state_build_building;
+        object_table[row].build_state = c.build_state;
+        placement_table[row].kind = 12;
+        placement_table[row].graphic = 0;
+        rebuild_grid();
+        TerrainQueryScope scope(c.mode);
+        EXPECT_EQ(map_terrain_class_at(140, 150), c.expected) << c.what;
+    }
+}
+
+// The asking unit A stands at (400, 400) with radius 10, heading 0; the other
+// unit v at (480, 400) with a box of 470..490, so A's radius grows it to 460..500.
+TEST_F(Queries, UnitsInTheWayBlockTheAskingUnit) {
+    const i32 tank = make_def(0, DEF_TYPE_LAND, 2, 0, 0);
+    const i32 soldier = make_def(1, DEF_TYPE_LAND, ARMOR_INFANTRY, 0, 0);
+    const i32 depot = make_def(2, DEF_TYPE_BUILDING, 0, 0, 0);
+    const i32 wall = make_def(3, DEF_TYPE_LANDBARRIER, 0, 0, 0);
+    struct Case {
+        const char* what;
+        std::function<void(i32 a, i32 v)> setup;
+        i32 x, y;
+        bool blocked;
+    };
+    auto moving = [](i32 v, i32 heading) {
+        object_table[v].vel_x = 1.0f;
+        placement_table[v].heading = static_cast<i16>(heading);
+    };
+    const Case cases[] = {
+        {"a unit standing still", [](i32, i32) {}, 465, 400, true},
+        {"nobody asking", [](i32, i32) { terrain_asking_row = 0; }, 465, 400, false},
+        {"the grown box's right edge is outside", [](i32, i32) {}, 500, 400, false},
+        {"just inside the grown box", [](i32, i32) {}, 499, 409, true},
+        {"above the grown box", [](i32, i32) {}, 480, 379, false},
+        {"moving the same way", [&](i32, i32 v) { moving(v, 0); }, 465, 400, false},
+        {"moving 100 the other way (A - v = 100)", [&](i32, i32 v) { moving(v, 4096 - 100); }, 465, 400, true},
+        {"moving -100 counts as the same way", [&](i32, i32 v) { moving(v, 100); }, 465, 400, false},
+        {"moving 32 the other way", [&](i32, i32 v) { moving(v, 4096 - 32); }, 465, 400, false},
+        {"moving 33 the other way", [&](i32, i32 v) { moving(v, 4096 - 33); }, 465, 400, true},
+        {"moving exactly opposite (A - v = -2048)", [&](i32, i32 v) { moving(v, 2048); }, 465, 400, false},
+        {"the asking unit's target", [](i32 a, i32 v) { object_table[a].target = v; }, 465, 400, false},
+        {"the asking unit's second target", [](i32 a, i32 v) { object_table[a].target_2 = v; }, 465, 400, false},
+        {"both foot soldiers",
+         [soldier](i32 a, i32 v) { object_table[a].def = object_table[v].def = soldier; }, 465, 400, false},
+        {"a foot soldier in a tank's way", [soldier](i32, i32 v) { object_table[v].def = soldier; }, 465, 400, true},
+        {"in the air", [](i32, i32 v) { placement_table[v].altitude = 5; }, 465, 400, false},
+        {"submerged", [](i32, i32 v) { object_table[v].flags |= OBJF_SUBMERGED; }, 465, 400, false},
+        {"submerged but smoking",
+         [](i32, i32 v) {
+             object_table[v].flags |= OBJF_SUBMERGED;
+             object_table[v].smoke = 1;
+         },
+         465, 400, true},
+        {"counting down to destruction", [](i32, i32 v) { object_table[v].self_destruct = 3; }, 465, 400, false},
+        {"carried (on the ground, so in the grid)",
+         [](i32, i32 v) {
+             object_table[v].carrier = 9;
+             object_table[v].ground_level = 1.0f;
+         },
+         465, 400, false},
+        {"the carrier the unit boards or leaves", [](i32 a, i32 v) { object_table[a].boarding_carrier = v + 1; }, 465,
+         400, false},
+        {"a building is no unit", [depot](i32, i32 v) { object_table[v].def = depot; }, 465, 400, false},
+        {"a land barrier", [wall](i32, i32 v) { object_table[v].def = wall; }, 465, 400, true},
+        {"the asking unit itself", [](i32, i32) {}, 400, 400, false},
+        {"network game: a moving unit of the same owner",
+         [&](i32, i32 v) {
+             net_state = NET_STATE_HOST;
+             moving(v, 4096 - 1000);
+         },
+         465, 400, false},
+        {"network game: a moving unit of another owner",
+         [&](i32, i32 v) {
+             net_state = NET_STATE_HOST;
+             object_table[v].owner = 2;
+             moving(v, 4096 - 1000);
+         },
+         465, 400, true},
+        {"single play: a moving unit of the same owner", [&](i32, i32 v) { moving(v, 4096 - 1000); }, 465, 400, true},
+    };
+    for (const Case& c : cases) {
+        clear_objects();
+        net_state = NET_STATE_OFF;
+        const i32 a = place_unit(tank, 400, 400, 10);
+        object_table[a].size = 10;
+        const i32 v = place_unit(tank, 480, 400, 10);
+        terrain_asking_row = a;
+        c.setup(a, v);
+        rebuild_grid();
+        const i32 got = map_terrain_class_at(c.x, c.y);
+        terrain_asking_row = 0;
+        EXPECT_EQ(got, c.blocked ? TERRAIN_NOPASS : DIRT) << c.what;
+        EXPECT_EQ(terrain_hit_flag, c.blocked ? 1 : 0) << c.what;
+        if (c.blocked) {
+            EXPECT_EQ(terrain_hit_row, v) << c.what;
+        }
+    }
+}
+
+TEST_F(Queries, AnAskingRowOutsideTheTableIsIgnored) {
+    const i32 tank = make_def(0, DEF_TYPE_LAND, 2, 0, 0);
+    place_unit(tank, 480, 400, 10);
+    rebuild_grid();
+    for (i32 asking : {OBJ_TABLE_ROWS, 1 << 20, 40 /* a free row */}) {
+        TerrainQueryScope scope(TERRAIN_QUERY_NORMAL, 0, asking);
+        EXPECT_EQ(map_terrain_class_at(480, 400), DIRT) << asking;
+    }
+}
+
+TEST_F(Queries, HitFlagIsClearedByEveryCall) {
+    const i32 d = make_def(0, DEF_TYPE_BUILDING, 0);
+    place(d, 160, 160);
+    rebuild_grid();
+    EXPECT_EQ(map_terrain_class_at(140, 150), TERRAIN_HARD_DIRT);
+    EXPECT_EQ(terrain_hit_flag, 1);
+    EXPECT_EQ(map_terrain_class_at(-5, 150), 0);
+    EXPECT_EQ(terrain_hit_flag, 0);
+    EXPECT_EQ(map_terrain_class_at(140, 150), TERRAIN_HARD_DIRT);
+    EXPECT_EQ(map_terrain_class_at(170, 150), DIRT);
+    EXPECT_EQ(terrain_hit_flag, 0);
+}
+
+TEST_F(Queries, WithoutAnObjectGridOnlyTheTilesAnswer) {
+    const i32 d = make_def(0, DEF_TYPE_BUILDING, 0);
+    place(d, 160, 160);
+    obj_grid_free();
+    EXPECT_EQ(map_terrain_class_at(140, 150), DIRT);
+    EXPECT_EQ(map_path_class_at(140, 150), DIRT);
+}
+
+TEST_F(Queries, ScopeSetsTheQueryStateAndPutsItBack) {
+    {
+        TerrainQueryScope outer(TERRAIN_QUERY_BUILD_SITE, 5, 6, 1);
+        EXPECT_EQ(terrain_query_mode, TERRAIN_QUERY_BUILD_SITE);
+        EXPECT_EQ(terrain_ignored_row, 5);
+        EXPECT_EQ(terrain_asking_row, 6);
+        EXPECT_EQ(terrain_outside_is_nopass, 1);
+        {
+            TerrainQueryScope inner(TERRAIN_QUERY_TILES_ONLY);
+            EXPECT_EQ(terrain_query_mode, TERRAIN_QUERY_TILES_ONLY);
+            EXPECT_EQ(terrain_ignored_row, 0);
+            EXPECT_EQ(terrain_asking_row, 0);
+            EXPECT_EQ(terrain_outside_is_nopass, 0);
+        }
+        EXPECT_EQ(terrain_query_mode, TERRAIN_QUERY_BUILD_SITE);
+        EXPECT_EQ(terrain_ignored_row, 5);
+        EXPECT_EQ(terrain_asking_row, 6);
+        EXPECT_EQ(terrain_outside_is_nopass, 1);
+    }
+    EXPECT_EQ(terrain_query_mode, 0);
+    EXPECT_EQ(terrain_ignored_row, 0);
+    EXPECT_EQ(terrain_asking_row, 0);
+    EXPECT_EQ(terrain_outside_is_nopass, 0);
+}
+
+// The passability grid's class: structures only, the last one covering the
+// point decides; a bridge is road wherever it stands.
+TEST_F(Queries, PathClassTakesTheLastObjectCoveringThePoint) {
+    struct Case {
+        const char* what;
+        std::function<void(TerrainQueryTest&, i32 row, i32 def)> setup;
+        i32 x, y, expected;
+    };
+    const Case cases[] = {
+        {"solid mask pixel", [](TerrainQueryTest&, i32, i32) {}, 140, 150, TERRAIN_NOPASS},
+        {"key pixel", [](TerrainQueryTest&, i32, i32) {}, 170, 150, DIRT},
+        {"a bridge over land is road", [](TerrainQueryTest&, i32, i32 d) { resource_def_table[d].type = DEF_TYPE_BRIDGE; },
+         170, 150, TERRAIN_ROAD},
+        {"armour 66", [](TerrainQueryTest&, i32, i32 d) { resource_def_table[d].armor_class = 66; }, 140, 150, DIRT},
+        {"armour 70", [](TerrainQueryTest&, i32, i32 d) { resource_def_table[d].armor_class = 70; }, 140, 150, DIRT},
+        {"any other armour", [](TerrainQueryTest&, i32, i32 d) { resource_def_table[d].armor_class = 5; }, 140, 150,
+         TERRAIN_NOPASS},
+        {"neutral side", [](TerrainQueryTest&, i32 r, i32) { placement_table[r].side = SIDE_NEUTRAL; }, 140, 150, DIRT},
+        {"not placed as an object", [](TerrainQueryTest&, i32 r, i32) { placement_table[r].kind = 2; }, 140, 150, DIRT},
+        {"a site being built",
+         [](TerrainQueryTest&, i32 r, i32) {
+             placement_table[r].kind = 12;
+             object_table[r].process = ai_state_build_building;
+         },
+         140, 150, TERRAIN_NOPASS},
+        {"second mask off its key", [](TerrainQueryTest& t, i32, i32 d) { t.second_mask(d, 64, 64, 64, 0x0002); }, 170,
+         150, TERRAIN_NOPASS},
+        {"second mask on its key", [](TerrainQueryTest& t, i32, i32 d) { t.second_mask(d, 64, 64, 0, 0x0002); }, 170,
+         150, DIRT},
+        {"on the map's first pixel", [](TerrainQueryTest&, i32 r, i32) { placement_table[r].x = placement_table[r].y = 20; },
+         0, 0, TERRAIN_NOPASS},
+    };
+    for (const Case& c : cases) {
+        clear_objects();
+        const i32 d = make_def(0, DEF_TYPE_BUILDING, 0);
+        const i32 row = place(d, 160, 160);
+        c.setup(*this, row, d);
+        rebuild_grid();
+        EXPECT_EQ(map_path_class_at(c.x, c.y), c.expected) << c.what;
+    }
+    EXPECT_EQ(map_path_class_at(640, 10), 0);
+    EXPECT_EQ(map_path_class_at(-1, 10), 0);
+
+    // Two footprints over (150, 330): the object in the cell row above is
+    // visited first, so the one below has the last word.
+    const i32 building = make_def(0, DEF_TYPE_BUILDING, 0);
+    const i32 bridge = make_def(1, DEF_TYPE_BRIDGE, 0);
+    for (const bool bridge_above : {true, false}) {
+        clear_objects();
+        place(bridge_above ? bridge : building, 150, 300);
+        place(bridge_above ? building : bridge, 160, 340);
+        rebuild_grid();
+        EXPECT_EQ(map_path_class_at(150, 330), bridge_above ? TERRAIN_NOPASS : TERRAIN_ROAD);
+    }
+}
+
+TEST_F(Queries, CategoriesOfBothHalvesAfterStructures) {
+    const i32 ocean = add_tile(TERRAIN_OCEAN);
+    const i32 cliff = add_tile(TERRAIN_CLIFF);
+    const i32 shore = add_tile(class_word(TERRAIN_SOFT_DIRT, TERRAIN_OCEAN), 16);
+    struct Case {
+        const char* what;
+        i32 tile;
+        i32 type, armour;
+        std::function<void(i32 row)> setup;
+        i32 x, cat0, cat1;
+    };
+    auto nothing = [](i32) {};
+    const i32 B = DEF_TYPE_BUILDING, BR = DEF_TYPE_BRIDGE;
+    const Case cases[] = {
+        {"open dirt", 0, -1, 0, nothing, 140, TERRAIN_CAT_LAND, TERRAIN_CAT_LAND},
+        {"ocean", ocean, -1, 0, nothing, 140, TERRAIN_CAT_WATER, TERRAIN_CAT_WATER},
+        {"shore tile: both halves", shore, -1, 0, nothing, 140, TERRAIN_CAT_LAND, TERRAIN_CAT_WATER},
+        {"cliff", cliff, -1, 0, nothing, 140, TERRAIN_CAT_CLIFF, TERRAIN_CAT_CLIFF},
+        {"a building's solid pixel", 0, B, 0, nothing, 140, TERRAIN_CAT_BLOCKED, TERRAIN_CAT_BLOCKED},
+        {"a building's key pixel", 0, B, 0, nothing, 170, TERRAIN_CAT_LAND, TERRAIN_CAT_LAND},
+        {"armour 70", 0, B, 70, nothing, 140, TERRAIN_CAT_LAND, TERRAIN_CAT_LAND},
+        {"a satellite", 0, DEF_TYPE_SATELLITE, 0, nothing, 140, TERRAIN_CAT_LAND, TERRAIN_CAT_LAND},
+        {"a unit", 0, DEF_TYPE_LAND, 0, nothing, 140, TERRAIN_CAT_LAND, TERRAIN_CAT_LAND},
+        {"bridge over the ocean", ocean, BR, 0, nothing, 140, TERRAIN_CAT_LAND, TERRAIN_CAT_LAND},
+        {"bridge over one wet half", shore, BR, 0, nothing, 140, TERRAIN_CAT_LAND, TERRAIN_CAT_LAND},
+        {"bridge over a cliff is ignored", cliff, BR, 0, nothing, 140, TERRAIN_CAT_CLIFF, TERRAIN_CAT_CLIFF},
+        {"bridge still being built", ocean, BR, 0,
+         [](i32 r) { object_table[r].process = ai_state_build_building; }, 140, TERRAIN_CAT_WATER, TERRAIN_CAT_WATER},
+        {"a barrier not placed as an object", 0, DEF_TYPE_LANDBARRIER, 0, [](i32 r) { placement_table[r].kind = 2; },
+         140, TERRAIN_CAT_BLOCKED, TERRAIN_CAT_BLOCKED},
+        {"a building not placed as an object", 0, B, 0, [](i32 r) { placement_table[r].kind = 2; }, 140,
+         TERRAIN_CAT_LAND, TERRAIN_CAT_LAND},
+    };
+    for (const Case& c : cases) {
+        clear_objects();
+        paint(4, 4, c.tile ? c.tile : ground);
+        if (c.type >= 0) {
+            const i32 d = make_def(0, c.type, c.armour);
+            c.setup(place(d, 160, 160));
+        }
+        rebuild_grid();
+        i32 cat0 = -1, cat1 = -1;
+        map_tile_categories_at(c.x, 150, &cat0, &cat1);
+        EXPECT_EQ(cat0, c.cat0) << c.what;
+        EXPECT_EQ(cat1, c.cat1) << c.what;
+    }
+    i32 cat0 = -1, cat1 = -1;
+    map_tile_categories_at(640, 0, &cat0, &cat1);
+    EXPECT_EQ(cat0, 0);
+    EXPECT_EQ(cat1, 0);
+}
+
+TEST_F(Queries, HeightReadsTheNearestTileCorner) {
+    const i32 side = 2 * MAP_SECTOR_SIDE;  // tiles a side
+    height_map[0] = 3;
+    height_map[1] = 5;
+    height_map[2] = 9;
+    height_map[side] = -7;               // tile (0, 1)
+    height_map[side * side - 1] = 42;    // the last tile
+    struct Case {
+        i32 x, y, expected;
+    } cases[] = {
+        {48, 0, 9},    // 48 = 32 + 16: the second half of tile 1 reads tile 2
+        {47, 0, 5},    {16, 0, 5},  {15, 0, 3},  {0, 0, 3},
+        {-20, 0, 3},   // truncated toward zero, and the remainder is negative
+        {0, 16, -7},   {0, 47, -7},
+        {side * 32 - 17, side * 32 - 17, 42},
+        {side * 32 - 16, 0, 0},  // rounds onto tile 20, off the map
+        {0, side * 32, 0},       {-48, 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(map_height_at(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+    map_set_size(0, 0);  // no map, no heights
+    EXPECT_EQ(map_height_at(48, 0), 0);
+}
+
+// An ocean column covers tiles x = 10 (world 320..351) from top to bottom.
+TEST_F(Queries, FirstClassChangeAlongALine) {
+    const i32 ocean = add_tile(TERRAIN_OCEAN);
+    for (i32 ty = 0; ty < 2 * MAP_SECTOR_SIDE; ++ty) paint(10, ty, ocean);
+    const i32 wall = make_def(0, DEF_TYPE_BUILDING, 0);
+    place(wall, 160, 500);  // solid at x 128..159, y 468..531
+    rebuild_grid();
+    struct Case {
+        const char* what;
+        i32 x0, y0, x1, y1, expected;
+    } cases[] = {
+        {"into the ocean", 100, 100, 500, 100, TERRAIN_OCEAN},
+        {"out of the ocean", 330, 100, 500, 100, DIRT},
+        {"length 8 reads the end", 340, 100, 348, 100, TERRAIN_OCEAN},
+        {"length 5 reads the end", 100, 100, 103, 104, DIRT},
+        {"no sample differs: the end decides", 100, 100, 321, 100, TERRAIN_OCEAN},
+        {"all dirt", 100, 100, 300, 200, DIRT},
+        {"backwards into the ocean", 600, 300, 10, 300, TERRAIN_OCEAN},
+        {"diagonal", 0, 0, 639, 639, TERRAIN_OCEAN},
+        {"off the map", 600, 600, 700, 600, 0},
+        {"into a building", 20, 500, 300, 500, TERRAIN_HARD_DIRT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(map_first_class_change_on_line(c.x0, c.y0, c.x1, c.y1), c.expected) << c.what;
+}
+
+TEST_F(Queries, CategoryTableMapsEveryClass) {
+    const i32 expected[TERRAIN_CLASS_COUNT] = {3, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 4};
+    for (i32 c = 0; c < TERRAIN_CLASS_COUNT; ++c) EXPECT_EQ(terrain_category_table[c], expected[c]) << c;
+}
+
+}  // namespace
