@@ -27,8 +27,9 @@ struct TerrainPoint {
     i32 x, y;
 };
 
-// The last ocean and river tile the terrain drawing drew this frame (world
-// point of the tile); (0, 0) when none. The drawing clears both at its start.
+// Centre of the last ocean and of the last river tile the terrain drawing
+// drew this frame; (0, 0) when none was drawn. The drawing clears both at its
+// start; the ambient sounds play there.
 extern TerrainPoint drawn_ocean_point;
 extern TerrainPoint drawn_river_point;
 extern i32 ambient_sound_counter;
