@@ -5,6 +5,7 @@ f32 camera_x = 0.0f;
 f32 camera_y = 0.0f;
 f32 view_zoom = 1.0f;
 i32 player_side_flag = 0;
+i32 anim_step_flag = 0;
 
 namespace {
 
@@ -25,5 +26,6 @@ void shell_reset_mission_state() {
     camera_y = 0.0f;
     view_zoom = 1.0f;
     player_side_flag = 0;
+    anim_step_flag = 0;
     present_random_state = 1;
 }

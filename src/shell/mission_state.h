@@ -12,6 +12,9 @@ extern f32 camera_x, camera_y;
 extern f32 view_zoom;
 // 0 US, 1 ILA.
 extern i32 player_side_flag;
+// Set by the mission loop on the frames on which animations advance; slow
+// animations step only then.
+extern i32 anim_step_flag;
 
 // Draws that only choose what is seen or heard (which voice line, which
 // taunt) come from here, never from the simulation's generator, so machines

@@ -1,9 +1,17 @@
 #include "sim/sequences.h"
 
+#include "ai/launchers.h"
+#include "map/res_graphics.h"
 #include "map/terrain.h"
 #include "platform/memory.h"
+#include "render3d/model.h"
+#include "shell/mission_state.h"
 #include "sim/objects.h"
 #include "sim/particles.h"
+#include "sim/resource_defs.h"
+#include "sim/weapons.h"
+
+i32 obj_last_frame_delay = 0;
 
 u16* object_grid = nullptr;
 i32 object_grid_columns = 0;
@@ -34,6 +42,74 @@ i64 cell_index_at(i32 x, i32 y) {
 }
 
 i32 head_as_row(u16 head) { return head == OBJ_GRID_EMPTY ? -1 : head; }
+
+// --- Sequences ---
+
+bool valid_row(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
+
+bool plays_animation_set(i32 row) {
+    const u32 g = placement_table[row].graphic;
+    return g != GFX_FREE && g > GFX_OVERLAY_MAX && (g & GFX_ALT_SEQUENCE) != 0;
+}
+
+// The sequences of a definition index; null outside the table.
+const DefGraphics* sequences_of(i32 def) {
+    return def >= 0 && def < RESOURCE_DEF_MAX ? &def_graphics_table[def] : nullptr;
+}
+
+// Sequence n, or null for a number no definition holds (which then plays as
+// a missing sequence).
+const ActionSequence* sequence(const DefGraphics& g, i32 n) {
+    return n >= 0 && n < DEF_ACTION_SEQUENCES ? &g.actions[n] : nullptr;
+}
+
+bool has_start(const ActionSequence* s, i32 n) { return s && (s->start != 0 || n == 0); }
+
+ModelRecord* model_of_row(i32 row) {
+    const i32 h = def_model_of_word(placement_table[row].graphic);
+    return h < 0 ? nullptr : &model_table[h];
+}
+
+i32 clamp_i32(i64 v) {
+    if (v > 0x7FFFFFFF) return 0x7FFFFFFF;
+    if (v < -0x7FFFFFFFLL - 1) return -0x7FFFFFFF - 1;
+    return static_cast<i32>(v);
+}
+
+// Steps a frame lasts. The delay comes from a definition file; a negative
+// one is taken as 0 so that the counter never divides by zero or less.
+i64 steps_per_frame(const ActionSequence& s) { return s.delay < 0 ? 1 : static_cast<i64>(s.delay) + 1; }
+
+// Puts a model sequence on at its start frame: the counter, the playing
+// number and the frame delay the model and the drawing read.
+void put_model_sequence(i32 row, const ActionSequence& s, i32 n) {
+    ObjectRecord& o = object_table[row];
+    o.seq_frame_2 = clamp_i32(s.start * steps_per_frame(s));
+    o.seq_state[SEQ_PLAYING] = n;
+    if (ModelRecord* m = model_of_row(row)) m->frame_delay = s.delay;
+    obj_last_frame_delay = s.delay;
+}
+
+void put_alt_sequence(i32 row, const ActionSequence& s, i32 n) {
+    ObjectRecord& o = object_table[row];
+    o.frame = s.start;
+    o.seq_state[SEQ_PLAYING] = n;
+    o.seq_alt_state = 0;
+}
+
+// The definition whose sequences an animation set plays.
+const DefGraphics* alt_sequences_of(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    return sequences_of(o.seq_def >= 1 ? o.seq_def : o.def);
+}
+
+// The model's frame delay, or without a model that of the sequence playing.
+i32 playing_delay(i32 row) {
+    if (const ModelRecord* m = model_of_row(row)) return m->frame_delay;
+    const DefGraphics* g = sequences_of(object_table[row].def);
+    const ActionSequence* s = g ? sequence(*g, object_table[row].seq_state[SEQ_PLAYING]) : nullptr;
+    return s ? s->delay : 0;
+}
 
 }  // namespace
 
@@ -102,9 +178,108 @@ i32 obj_grid_head_at(i32 x, i32 y) {
     return cell < 0 ? -1 : head_as_row(object_grid[cell]);
 }
 
-// Placeholder until the action sequences land: no sequence plays.
+// --- Action sequences -------------------------------------------------------------
+
 i32 obj_start_sequence(i32 row, i32 n) {
-    (void)row;
-    (void)n;
+    if (!valid_row(row)) return 0;
+    if (plays_animation_set(row)) return obj_set_sequence_alt(row, n);
+    const DefGraphics* g = sequences_of(object_table[row].def);
+    if (!g || g->frame_count == 0) return 0;
+    const ActionSequence* s = sequence(*g, n);
+    if (!has_start(s, n)) {
+        put_model_sequence(row, g->actions[0], 0);
+        return 0;
+    }
+    put_model_sequence(row, *s, n);
+    return s->count == 0 ? 1 : clamp_i32(steps_per_frame(*s) * s->count);
+}
+
+i32 obj_step_sequence(i32 row, i32 n) {
+    if (!valid_row(row)) return 0;
+    if (plays_animation_set(row)) return obj_step_sequence_alt(row, n);
+    const DefGraphics* g = sequences_of(object_table[row].def);
+    if (!g || g->frame_count == 0) return 0;
+    ObjectRecord& o = object_table[row];
+    const ActionSequence* s = sequence(*g, n);
+    if (!has_start(s, n)) {
+        put_model_sequence(row, g->actions[0], 0);
+        return 0;
+    }
+    if (o.seq_state[SEQ_PLAYING] != n) {
+        put_model_sequence(row, *s, n);
+        return 1;
+    }
+    // Slow sequences (a delay above 1) count every step; quick ones only on
+    // the frames the mission loop lets animations advance.
+    if (s->delay > 1 || anim_step_flag) o.seq_frame_2 = clamp_i32(static_cast<i64>(o.seq_frame_2) + 1);
+    const i64 per_frame = steps_per_frame(*s);
+    if (o.seq_frame_2 / per_frame < static_cast<i64>(s->end) + 1) return 1;
+    o.seq_frame_2 = clamp_i32(s->loop * per_frame);
     return 0;
+}
+
+i32 obj_set_sequence_alt(i32 row, i32 n) {
+    if (!valid_row(row)) return 0;
+    const DefGraphics* g = alt_sequences_of(row);
+    if (!g) return 0;
+    const ActionSequence* s = sequence(*g, n);
+    if (!has_start(s, n)) {
+        put_alt_sequence(row, g->actions[0], 0);
+        return 0;
+    }
+    put_alt_sequence(row, *s, n);
+    return s->count == 0 ? 1 : clamp_i32(static_cast<i64>(s->count) * s->delay);
+}
+
+i32 obj_step_sequence_alt(i32 row, i32 n) {
+    if (!valid_row(row)) return 0;
+    const DefGraphics* g = alt_sequences_of(row);
+    if (!g) return 0;
+    ObjectRecord& o = object_table[row];
+    const ActionSequence* s = sequence(*g, n);
+    if (!has_start(s, n)) {
+        put_alt_sequence(row, g->actions[0], 0);
+        return 0;
+    }
+    if (o.seq_state[SEQ_PLAYING] != n) {
+        put_alt_sequence(row, *s, n);
+        return 1;
+    }
+    if (++o.seq_alt_state >= s->delay) {
+        o.seq_alt_state = 0;
+        ++o.frame;
+    }
+    if (o.frame < s->end) return 1;
+    o.frame = s->loop;
+    o.seq_alt_state = 0;
+    return 0;
+}
+
+i32 obj_step_launch_sequence(i32 row) {
+    if (!valid_row(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    if (playing_delay(row) > 1 || anim_step_flag) --o.launch_countdown;
+    ai_spawn_launch_smoke(row);
+    const i32 running = obj_step_sequence(row, o.seq_state[SEQ_PLAYING]);
+    if (!running || o.launch_countdown == 0) {
+        o.launch_countdown = -1;
+        wpn_fire(row);
+    }
+    return 1;
+}
+
+i32 obj_finish_launch_sequence(i32 row) {
+    if (!valid_row(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    const i32 playing = o.seq_state[SEQ_PLAYING];
+    if (!obj_step_sequence(row, playing) || o.seq_state[SEQ_PLAYING] != playing) o.launch_countdown = 0;
+    if (o.launch_countdown == 0) {
+        obj_start_sequence(row, 0);
+        obj_step_sequence(row, 0);
+        // Straight back to rest, without blending out of the launch.
+        o.seq_state[SEQ_BLEND_COUNT] = 0;
+        o.seq_state[SEQ_BLEND_LAST] = 0;
+        ai_spawn_launcher_projectile(row);
+    }
+    return 1;
 }

@@ -5,10 +5,34 @@
 #include "host/types.h"
 
 // --- Action sequences ----------------------------------------------------------
+// A model plays its sequences on seq_frame_2, counted in steps (frame x
+// (delay + 1)); an animation set (GFX_ALT_SEQUENCE) on its own frame field.
 
-// Starts action sequence n of the object; its length in steps (0 when the
-// object has no sequences or sequence n is missing and 0 plays instead).
+// Words of the object's seq_state group: the sequence playing, and the two
+// the model drawing keeps to blend from the sequence it drew last.
+constexpr i32 SEQ_PLAYING = 0;
+constexpr i32 SEQ_BLEND_COUNT = 3;
+constexpr i32 SEQ_BLEND_LAST = 4;
+
+// The frame delay of the model sequence started last.
+extern i32 obj_last_frame_delay;
+
+// Starts action sequence n of the object; its length in steps (1 for a
+// sequence without a frame count). A missing sequence (no start frame, n not
+// 0) puts sequence 0 on and gives 0, and so does an object without sequences.
 i32 obj_start_sequence(i32 row, i32 n);
+// Steps sequence n, starting it when another one plays: 1 while it runs, 0
+// when it came to its end (and went back to its loop frame) or is missing.
+i32 obj_step_sequence(i32 row, i32 n);
+// The two above for animation sets.
+i32 obj_set_sequence_alt(i32 row, i32 n);
+i32 obj_step_sequence_alt(i32 row, i32 n);
+
+// A launcher's countdown: once a step while launch_countdown is above 0 (the
+// launch, ending in the shot) and while it is below 0 (back to rest, ending
+// with the launcher armed again). Both give 1.
+i32 obj_step_launch_sequence(i32 row);
+i32 obj_finish_launch_sequence(i32 row);
 
 // --- Object grid -----------------------------------------------------------------
 

@@ -4,8 +4,11 @@
 #include <set>
 #include <vector>
 
+#include "map/res_graphics.h"
 #include "map/terrain.h"
 #include "object_world.h"
+#include "render3d/model.h"
+#include "shell/mission_state.h"
 #include "sim/particles.h"
 #include "sim/sequences.h"
 
@@ -212,6 +215,232 @@ TEST_F(ObjectGrid, InsertIgnoresRowsOutsideTheTable) {
     obj_grid_insert(-1);
     obj_grid_insert(OBJ_TABLE_ROWS);
     for (i32 i = 0; i < object_grid_columns * object_grid_rows; ++i) ASSERT_EQ(object_grid[i], OBJ_GRID_EMPTY);
+}
+
+// --- Action sequences ----------------------------------------------------------
+
+constexpr i32 MODEL = 7;
+
+// A model unit with four sequences: 0 resting, 1 slow, 2 without a frame
+// count, 3 missing; and an animation-set unit.
+struct Sequences : ObjectWorld {
+    i32 tank = 0, set = 0, row = 0;
+    void SetUp() override {
+        ObjectWorld::SetUp();
+        anim_step_flag = 0;
+        obj_last_frame_delay = 0;
+        model_table[MODEL].in_use = 1;
+        tank = add_def("Tank", DEF_TYPE_LAND);
+        def_graphics_clear(tank);
+        DefGraphics& g = def_graphics_table[tank];
+        g.frame_count = 30;
+        g.actions[0] = {0, 1, 9, 10, 0, 0};
+        g.actions[1] = {10, 12, 14, 5, 2, 0};
+        g.actions[2] = {20, 20, 22, 0, 3, 0};
+        set = add_def("Soldier", DEF_TYPE_LAND);
+        def_graphics_clear(set);
+        DefGraphics& a = def_graphics_table[set];
+        a.actions[0] = {0, 0, 3, 4, 2, 0};
+        a.actions[1] = {5, 6, 8, 3, 1, 0};
+        a.actions[2] = {9, 9, 11, 0, 2, 0};
+        row = unit(tank, GFX_MODEL | MODEL);
+    }
+    void TearDown() override {
+        def_graphics_clear(tank);
+        def_graphics_clear(set);
+        model_table[MODEL] = ModelRecord{};
+        anim_step_flag = 0;
+        ObjectWorld::TearDown();
+    }
+    i32 unit(i32 def, u32 graphic) {
+        i32 r = object_count == 0 ? 1 : object_count;
+        object_table[r].def = def;
+        placement_table[r].graphic = graphic;
+        object_count = r + 1;
+        return r;
+    }
+    ObjectRecord& o() { return object_table[row]; }
+    // Steps until the sequence reports its end; the steps taken.
+    i32 steps_to_end(i32 r, i32 n, bool alt = false) {
+        for (i32 k = 1; k < 1000; ++k)
+            if (!(alt ? obj_step_sequence_alt(r, n) : obj_step_sequence(r, n))) return k;
+        return -1;
+    }
+};
+
+TEST_F(Sequences, StartingAModelSequence) {
+    struct Case {
+        i32 n, length, playing, counter, delay;
+    };
+    const Case cases[] = {
+        {0, 10, 0, 0, 0},
+        {1, 15, 1, 30, 2},   // (delay + 1) x count; the counter in delay units
+        {2, 1, 2, 80, 3},    // no frame count: a length of 1
+        {3, 0, 0, 0, 0},     // missing: sequence 0 instead, length 0
+        {24, 0, 0, 0, 0},    // beyond the 24 a definition holds
+        {-1, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        o().seq_state[SEQ_PLAYING] = 9;
+        o().seq_frame_2 = 999;
+        model_table[MODEL].frame_delay = -5;
+        EXPECT_EQ(obj_start_sequence(row, c.n), c.length) << c.n;
+        EXPECT_EQ(o().seq_state[SEQ_PLAYING], c.playing) << c.n;
+        EXPECT_EQ(o().seq_frame_2, c.counter) << c.n;
+        EXPECT_EQ(model_table[MODEL].frame_delay, c.delay) << c.n;
+        EXPECT_EQ(obj_last_frame_delay, c.delay) << c.n;
+    }
+}
+
+TEST_F(Sequences, AnObjectWithoutSequencesPlaysNone) {
+    def_graphics_table[tank].frame_count = 0;
+    o().seq_state[SEQ_PLAYING] = 9;
+    EXPECT_EQ(obj_start_sequence(row, 1), 0);
+    EXPECT_EQ(obj_step_sequence(row, 1), 0);
+    EXPECT_EQ(o().seq_state[SEQ_PLAYING], 9);
+    EXPECT_EQ(obj_start_sequence(-1, 0), 0);
+    EXPECT_EQ(obj_step_sequence(OBJ_TABLE_ROWS, 0), 0);
+}
+
+TEST_F(Sequences, ASlowSequenceRunsItsLengthThenLoops) {
+    const i32 length = obj_start_sequence(row, 1);
+    EXPECT_EQ(steps_to_end(row, 1), length);
+    EXPECT_EQ(o().seq_frame_2, 12 * 3);  // back at the loop frame
+    // From the loop frame the next pass is shorter: frames 12..14.
+    EXPECT_EQ(steps_to_end(row, 1), 9);
+}
+
+TEST_F(Sequences, AQuickSequenceAdvancesOnlyOnAnimationFrames) {
+    obj_start_sequence(row, 0);
+    for (i32 k = 0; k < 50; ++k) EXPECT_EQ(obj_step_sequence(row, 0), 1);
+    EXPECT_EQ(o().seq_frame_2, 0);
+    anim_step_flag = 1;
+    EXPECT_EQ(steps_to_end(row, 0), 10);
+    EXPECT_EQ(o().seq_frame_2, 1);
+}
+
+TEST_F(Sequences, SteppingAnotherSequenceStartsIt) {
+    obj_start_sequence(row, 0);
+    EXPECT_EQ(obj_step_sequence(row, 1), 1);
+    EXPECT_EQ(o().seq_state[SEQ_PLAYING], 1);
+    EXPECT_EQ(o().seq_frame_2, 30);
+    EXPECT_EQ(model_table[MODEL].frame_delay, 2);
+    // A missing one falls back to the resting sequence and reports its end.
+    EXPECT_EQ(obj_step_sequence(row, 3), 0);
+    EXPECT_EQ(o().seq_state[SEQ_PLAYING], 0);
+    EXPECT_EQ(o().seq_frame_2, 0);
+}
+
+TEST_F(Sequences, ANegativeDelayFromTheDefinitionCountsAsNone) {
+    def_graphics_table[tank].actions[4] = {5, 5, 6, 2, -1, 0};
+    EXPECT_EQ(obj_start_sequence(row, 4), 2);
+    EXPECT_EQ(o().seq_frame_2, 5);
+    anim_step_flag = 1;
+    EXPECT_EQ(steps_to_end(row, 4), 2);
+}
+
+TEST_F(Sequences, AnimationSets) {
+    i32 soldier = unit(set, GFX_ALT_SEQUENCE | GFX_IMAGE);
+    ObjectRecord& s = object_table[soldier];
+    struct Case {
+        i32 n, length, playing, frame;
+    };
+    const Case cases[] = {
+        {1, 3, 1, 5},   // count x delay
+        {2, 1, 2, 9},   // no frame count: 1
+        {0, 8, 0, 0},
+        {3, 0, 0, 0},   // missing: sequence 0's start, length 0
+        {40, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        s.seq_alt_state = 5;
+        s.frame = 77;
+        EXPECT_EQ(obj_start_sequence(soldier, c.n), c.length) << c.n;
+        EXPECT_EQ(s.seq_state[SEQ_PLAYING], c.playing) << c.n;
+        EXPECT_EQ(s.frame, c.frame) << c.n;
+        EXPECT_EQ(s.seq_alt_state, 0) << c.n;
+    }
+
+    // Sequence 1: a frame a step (delay 1) from 5; at 8 it ends and loops to 6.
+    obj_start_sequence(soldier, 1);
+    std::vector<i32> frames;
+    for (i32 k = 0; k < 4; ++k) {
+        i32 running = obj_step_sequence(soldier, 1);
+        frames.push_back(running ? s.frame : -s.frame);
+    }
+    EXPECT_EQ(frames, (std::vector<i32>{6, 7, -6, 7}));
+    // Sequence 0 waits two steps a frame.
+    obj_start_sequence(soldier, 0);
+    EXPECT_EQ(steps_to_end(soldier, 0, true), 6);
+}
+
+TEST_F(Sequences, AnAnimationSetMayPlayAnotherDefinitionsSequences) {
+    i32 soldier = unit(tank, GFX_ALT_SEQUENCE | GFX_IMAGE);
+    object_table[soldier].seq_def = set;
+    EXPECT_EQ(obj_start_sequence(soldier, 1), 3);
+    EXPECT_EQ(object_table[soldier].frame, 5);
+    object_table[soldier].seq_def = 0;  // below 1: its own
+    EXPECT_EQ(obj_start_sequence(soldier, 1), 10);  // 5 frames x delay 2
+    EXPECT_EQ(object_table[soldier].frame, 10);
+}
+
+TEST_F(Sequences, ALaunchRunsItsCountdownThenFires) {
+    obj_start_sequence(row, 1);  // slow: the countdown drops every step
+    o().launch_countdown = 4;
+    for (i32 k = 0; k < 3; ++k) {
+        EXPECT_EQ(obj_step_launch_sequence(row), 1);
+        EXPECT_EQ(o().launch_countdown, 3 - k);
+    }
+    obj_step_launch_sequence(row);
+    EXPECT_EQ(o().launch_countdown, -1);
+}
+
+TEST_F(Sequences, ALaunchEndsWithItsSequence) {
+    obj_start_sequence(row, 1);
+    o().launch_countdown = 1000;
+    i32 steps = 0;
+    while (o().launch_countdown > 0 && steps < 100) {
+        obj_step_launch_sequence(row);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 15);
+    EXPECT_EQ(o().launch_countdown, -1);
+}
+
+TEST_F(Sequences, AQuickLaunchCountsDownOnlyOnAnimationFrames) {
+    obj_start_sequence(row, 0);
+    o().launch_countdown = 5;
+    obj_step_launch_sequence(row);
+    EXPECT_EQ(o().launch_countdown, 5);
+    anim_step_flag = 1;
+    obj_step_launch_sequence(row);
+    EXPECT_EQ(o().launch_countdown, 4);
+}
+
+TEST_F(Sequences, AfterTheLaunchTheLauncherComesToRestWithoutBlending) {
+    obj_start_sequence(row, 1);
+    o().launch_countdown = -1;
+    o().seq_state[SEQ_BLEND_COUNT] = 4;
+    o().seq_state[SEQ_BLEND_LAST] = 1;
+    i32 steps = 0;
+    while (o().launch_countdown != 0 && steps < 100) {
+        EXPECT_EQ(obj_finish_launch_sequence(row), 1);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 15);
+    EXPECT_EQ(o().seq_state[SEQ_PLAYING], 0);
+    EXPECT_EQ(o().seq_frame_2, 0);
+    EXPECT_EQ(o().seq_state[SEQ_BLEND_COUNT], 0);
+    EXPECT_EQ(o().seq_state[SEQ_BLEND_LAST], 0);
+    EXPECT_EQ(model_table[MODEL].frame_delay, 0);
+}
+
+TEST_F(Sequences, ALaunchWhoseSequenceIsMissingComesToRestAtOnce) {
+    o().seq_state[SEQ_PLAYING] = 3;
+    o().launch_countdown = -1;
+    obj_finish_launch_sequence(row);
+    EXPECT_EQ(o().launch_countdown, 0);
+    EXPECT_EQ(o().seq_state[SEQ_PLAYING], 0);
 }
 
 }  // namespace
