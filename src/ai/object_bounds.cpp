@@ -13,3 +13,20 @@ void ai_compute_object_bounds(i32 row, f32* out) {
     out[2] = p.x + r;
     out[3] = p.y + r;
 }
+
+// Placeholder until the proximity queries land: nothing is ever in the way.
+i32 ai_any_object_within_radius(i32 x, i32 y, i32 r, i32 row) {
+    (void)x;
+    (void)y;
+    (void)r;
+    (void)row;
+    return 0;
+}
+
+i32 ai_any_other_object_within_radius(i32 x, i32 y, i32 r, i32 row) {
+    (void)x;
+    (void)y;
+    (void)r;
+    (void)row;
+    return 0;
+}

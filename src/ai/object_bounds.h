@@ -4,3 +4,7 @@
 
 // Fills out (x0, y0, x1, y1) with the object's box and updates its ground height.
 void ai_compute_object_bounds(i32 row, f32* out);
+// 1 when an object other than row stands within r of the point.
+i32 ai_any_object_within_radius(i32 x, i32 y, i32 r, i32 row);
+// The same, not counting row's carrier nor pads and bases under it.
+i32 ai_any_other_object_within_radius(i32 x, i32 y, i32 r, i32 row);

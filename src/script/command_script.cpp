@@ -3,6 +3,7 @@
 #include "script/command_script.h"
 
 i32 current_script_object = 0;
+i32 script_build_test_flag = 0;
 
 void scr_compile_object_script(i32 row) { (void)row; }
 

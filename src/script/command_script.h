@@ -5,6 +5,9 @@
 
 // The row whose script is being compiled or run; the interpreter reads it.
 extern i32 current_script_object;
+// Set by the interpreter around its own build-site test: the site must then
+// keep clear of buildings, bridges and bases as well.
+extern i32 script_build_test_flag;
 
 // Compiles the object's command script into a script slot and sets its
 // compiled flag.
