@@ -16,18 +16,16 @@ namespace {
 constexpr i32 MODE_HELICOPTER = 2;
 constexpr i32 CARRY_STATE_HIDDEN = 3;  // stowed away: neither seen nor in anyone's way
 constexpr i32 ORDER_BUILD = 11;
-constexpr u32 OBJF_SATELLITE_FLAG = 0x2;
-constexpr u8 PLACE_KIND_NO_SITE = 10;
+constexpr u8 PLACE_KIND_10 = 10;  // never in the way of a build site
 constexpr u8 OVERLAY_TARGET_IGNORED = 4;  // art the proximity questions look through
 
-// ARMOR classes that never stand in the way: 16 and 18 are the ground parts
-// of bases and pads a builder may build on, 34 and 35 lie flat on the ground,
-// 70 only marks an area.
-constexpr i32 ARMOR_PAD = 16;
-constexpr i32 ARMOR_PAD_2 = 18;
-constexpr i32 ARMOR_FLAT = 34;
-constexpr i32 ARMOR_FLAT_2 = 35;
-constexpr i32 ARMOR_AREA_MARK = 70;
+// ARMOR classes that never take up a spot: air parks and low parts (which a
+// construction unit must still build around), markers, and the immune class.
+constexpr i32 ARMOR_AIR_PARK = 16;
+constexpr i32 ARMOR_LOW_PART = 18;
+constexpr i32 ARMOR_MARKER = 34;
+constexpr i32 ARMOR_MARKER_35 = 35;
+constexpr i32 ARMOR_IMMUNE = 70;
 
 constexpr i32 CLASS_OCEAN = 10;
 
@@ -98,6 +96,12 @@ bool inside_by(i32 x, i32 y, i32 low_x, i32 low_y) {
     return x > low_x && y > low_y && x < map_extent_x() - FREE_SPOT_EDGE && y < map_extent_y() - FREE_SPOT_EDGE;
 }
 
+// Points the units aim for: the far edges themselves still count as inside.
+i32 point_beyond_edges(i32 x, i32 y, i32 margin) {
+    const i64 low = -static_cast<i64>(margin);
+    return x <= low || y <= low || x > map_extent_x() + margin || y > map_extent_y() + margin;
+}
+
 // Room a unit needs around it: its larger size plus 16, at least 36.
 i32 clearance_of(i32 row) {
     if (row < 1 || !valid_row(row)) return FREE_SPOT_WIDE;
@@ -127,10 +131,11 @@ void search_rings(i32 x, i32 y, i32 row, i32 clearance, i32* out_x, i32* out_y, 
     }
 }
 
-bool ahead_class_ok(i32 terrain, bool lake_shore) {
+// Ground a unit may be set down on; the turning search also takes class 12.
+bool ahead_class_ok(i32 terrain, bool with_class_12) {
     if (terrain >= 4 && terrain <= 8) return true;
     if (terrain == 13 || terrain == 14) return true;
-    return lake_shore && terrain == 12;
+    return with_class_12 && terrain == 12;
 }
 
 }  // namespace
@@ -150,13 +155,6 @@ i32 obj_is_outside_map(i32 row, i32 margin) {
 }
 
 i32 obj_point_inside_map(i32 x, i32 y) { return x > 0 && y > 0 && x < map_extent_x() && y < map_extent_y(); }
-
-namespace {
-i32 point_beyond_edges(i32 x, i32 y, i32 margin) {
-    const i64 low = -static_cast<i64>(margin);
-    return x <= low || y <= low || x > map_extent_x() + margin || y > map_extent_y() + margin;
-}
-}  // namespace
 
 i32 obj_dest_outside_map(i32 row, i32 margin) {
     if (!valid_row(row)) return 0;
@@ -181,7 +179,8 @@ i32 obj_any_object_near(i32 x, i32 y, i32 radius, i32 exclude) {
         const ResourceDef* d = def_of(o);
         if (!d) continue;
         const i32 armor = d->armor_class;
-        if (armor == ARMOR_PAD || armor == ARMOR_PAD_2 || armor == ARMOR_FLAT || armor == ARMOR_FLAT_2) continue;
+        if (armor == ARMOR_AIR_PARK || armor == ARMOR_LOW_PART || armor == ARMOR_MARKER || armor == ARMOR_MARKER_35)
+            continue;
         if (o.carry_state == CARRY_STATE_HIDDEN) continue;
         if (count_destinations && (o.vel_x != 0.0f || o.vel_y != 0.0f) &&
             within(static_cast<i64>(o.aim_x) - x, static_cast<i64>(o.aim_y) - y, radius))
@@ -201,12 +200,12 @@ i32 obj_area_blocked(i32 x, i32 y, i32 h, i32 builder) {
         const ObjectRecord& o = object_table[row];
         const PlacementRecord& p = placement_table[row];
         if (rides_in_carrier(o) || p.altitude > 0 || art_is_ignored(row)) continue;
-        if (o.flags & OBJF_SATELLITE_FLAG) continue;
+        if (o.flags & OBJF_SATELLITE) continue;
         const ResourceDef* d = def_of(o);
-        if (!d || p.kind == PLACE_KIND_NO_SITE) continue;
+        if (!d || p.kind == PLACE_KIND_10) continue;
         const i32 armor = d->armor_class;
-        if (armor == ARMOR_FLAT || armor == ARMOR_FLAT_2 || armor == ARMOR_AREA_MARK) continue;
-        if ((armor == ARMOR_PAD || armor == ARMOR_PAD_2) && !construction_unit) continue;
+        if (armor == ARMOR_MARKER || armor == ARMOR_MARKER_35 || armor == ARMOR_IMMUNE) continue;
+        if ((armor == ARMOR_AIR_PARK || armor == ARMOR_LOW_PART) && !construction_unit) continue;
         if (o.carry_state == CARRY_STATE_HIDDEN) continue;
         // A new building may stand right against the others; only the
         // script's own site test keeps a gap to them.
@@ -266,8 +265,9 @@ void obj_find_free_spot_ahead(i32 x, i32 y, i32 row, i32 distance, i32 heading, 
     }
 
     for (i32 d = distance; d > AHEAD_DISTANCE_STEP; d -= AHEAD_DISTANCE_STEP) {
-        for (i32 o2 = 0, k = 0; o2 < AHEAD_OFFSET_END; o2 += AHEAD_OFFSET_STEP, ++k) {
-            const i32 h = k % 2 == 0 ? heading + o2 / 2 : heading - o2 / 2;
+        // Ever wider to either side in turn: +0, -5, +10, -15, ...
+        for (i32 offset = 0, k = 0; offset < AHEAD_OFFSET_END; offset += AHEAD_OFFSET_STEP, ++k) {
+            const i32 h = k % 2 == 0 ? heading + offset / 2 : heading - offset / 2;
             i32 cx = 0, cy = 0;
             point_along(x, y, d, h, &cx, &cy);
             if (!inside_by(cx, cy, FREE_SPOT_EDGE - 1, FREE_SPOT_EDGE)) continue;
