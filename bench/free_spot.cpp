@@ -7,16 +7,16 @@
 // directions.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 
+#include "bench_timing.h"
 #include "map/terrain.h"
 #include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 constexpr i32 MAP_CELLS = 16;  // 5120 x 5120 world units
 constexpr i32 FACTORY_X = 2560;
@@ -55,22 +55,9 @@ i32 make_world(i32 spacing, i32 half) {
     return factory;
 }
 
-// The fastest of a few batches after a warm-up batch.
-template <class F>
-double reference_ns(int reps, F&& f) {
-    double best = 0.0;
-    for (int batch = 0; batch < 6; ++batch) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < reps; ++i) f();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
-        if (batch == 1 || (batch > 1 && ns < best)) best = ns;
-    }
-    return best;
-}
-
 // One pass over the table that finds nothing (a point far from everyone).
 double one_pass_ns(i32 factory) {
-    return reference_ns(2000, [&] {
+    return bench::reference_ns(2000, [&] {
         i32 x = 1, y = 1;
         benchmark::DoNotOptimize(x);
         i32 hit = obj_any_object_near(x, y, 8, factory);
@@ -88,9 +75,7 @@ void run_search(benchmark::State& state, i32 spacing, i32 half) {
         benchmark::DoNotOptimize(out_x);
         benchmark::DoNotOptimize(out_y);
     }
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
-    state.counters["x_one_pass"] = ns / reference;
+    bench::report_ratio(state, t0, reference, "x_one_pass");
     state.counters["rows"] = object_count;
     state.counters["found"] = out_x != FACTORY_X || out_y != FACTORY_Y;
     obj_reset_tables();

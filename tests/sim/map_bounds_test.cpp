@@ -8,6 +8,7 @@
 #include "map/terrain_classes.h"
 #include "map/terrain_query.h"
 #include "object_world.h"
+#include "placed_objects.h"
 #include "script/command_script.h"
 #include "sim/map_bounds.h"
 
@@ -56,15 +57,7 @@ struct MapBounds : ObjectWorld {
         return map_add_sector(tiles.data());
     }
     // An object on the ground at (x, y) in the next row.
-    static i32 place(i32 def, f32 x, f32 y) {
-        i32 r = object_count == 0 ? 1 : object_count;
-        object_table[r].def = def;
-        placement_table[r].graphic = GFX_IMAGE;
-        placement_table[r].x = x;
-        placement_table[r].y = y;
-        object_count = r + 1;
-        return r;
-    }
+    static i32 place(i32 def, f32 x, f32 y) { return place_object(def, x, y); }
     // An object with a box of half size hw x hh around (x, y).
     static i32 boxed(i32 def, i32 x, i32 y, i32 hw, i32 hh) {
         i32 r = place(def, static_cast<f32>(x), static_cast<f32>(y));

@@ -7,6 +7,7 @@
 #include "map/res_graphics.h"
 #include "map/terrain.h"
 #include "object_world.h"
+#include "placed_objects.h"
 #include "render3d/model.h"
 #include "shell/mission_state.h"
 #include "sim/particles.h"
@@ -29,15 +30,7 @@ struct ObjectGrid : ObjectWorld {
         ObjectWorld::TearDown();
     }
     // A live object at (x, y) in the next row.
-    i32 place(f32 x, f32 y) {
-        i32 row = object_count == 0 ? 1 : object_count;
-        object_table[row].def = def;
-        placement_table[row].graphic = GFX_IMAGE;
-        placement_table[row].x = x;
-        placement_table[row].y = y;
-        object_count = row + 1;
-        return row;
-    }
+    i32 place(f32 x, f32 y) { return place_object(def, x, y); }
     // Rows chained in the cell whose head is `head`, in chain order.
     static std::vector<i32> chain(i32 head) {
         std::vector<i32> rows;
@@ -252,11 +245,9 @@ struct Sequences : ObjectWorld {
         anim_step_flag = 0;
         ObjectWorld::TearDown();
     }
-    i32 unit(i32 def, u32 graphic) {
-        i32 r = object_count == 0 ? 1 : object_count;
-        object_table[r].def = def;
+    static i32 unit(i32 def, u32 graphic) {
+        const i32 r = place_object(def, 0, 0);
         placement_table[r].graphic = graphic;
-        object_count = r + 1;
         return r;
     }
     ObjectRecord& o() { return object_table[row]; }
