@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "ai/behaviour_wait.h"
+#include "bench_timing.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/spawn.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::reference_ns;
 
 constexpr i32 SPAWNS = 3000;
 
@@ -35,32 +37,12 @@ i32 make_world() {
     return 1;
 }
 
-// The fastest of a few batches after a warm-up batch, so that a cold cache or
-// a slow clock at the start does not flatter the ratio.
-template <class F>
-double reference_ns(int reps, F&& f) {
-    double best = 0.0;
-    for (int batch = 0; batch < 6; ++batch) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < reps; ++i) f();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
-        if (batch == 1 || (batch > 1 && ns < best)) best = ns;
-    }
-    return best;
-}
-
 double clear_tables_ns() {
     return reference_ns(100, [] {
         std::memset(object_table, 0, sizeof object_table);
         std::memset(placement_table, 0, sizeof placement_table);
         benchmark::ClobberMemory();
     });
-}
-
-void report(benchmark::State& state, Clock::time_point t0, double reference_ns, const char* name) {
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
-    state.counters[name] = ns / reference_ns;
 }
 
 void BM_ClearTables(benchmark::State& state) {
@@ -84,7 +66,7 @@ void BM_SpawnAndFree3000(benchmark::State& state) {
         for (i32 row : rows) obj_state_end(row);
         benchmark::ClobberMemory();
     }
-    report(state, t0, reference, "x_memset");
+    bench::report_ratio(state, t0, reference, "x_memset");
 }
 
 // A full table with an id in every row; the id looked for sits in the last row.
@@ -136,7 +118,7 @@ void BM_FindByIdFullTable(benchmark::State& state) {
         if (row != OBJ_TABLE_ROWS - 1) state.SkipWithError("the lookup missed");
         benchmark::DoNotOptimize(row);
     }
-    report(state, t0, reference, "x_packed_scan");
+    bench::report_ratio(state, t0, reference, "x_packed_scan");
 }
 }  // namespace
 

@@ -9,29 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_timing.h"
 #include "host/clock.h"
 #include "map/terrain.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double reference_ns(int reps, F&& f) {
-    double best = 0.0;
-    for (int batch = 0; batch < 6; ++batch) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < reps; ++i) f();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
-        if (batch == 1 || (batch > 1 && ns < best)) best = ns;
-    }
-    return best;
-}
-
-void report(benchmark::State& state, Clock::time_point t0, double reference) {
-    const double ns =
-        std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / static_cast<double>(state.iterations());
-    state.counters["x_memcpy"] = ns / reference;
-}
+using bench::Clock;
+using bench::reference_ns;
 
 // Distinct pictures, several sharing a checksum, so the pixel comparison runs too.
 std::vector<u16> make_pictures(i32 count) {
@@ -64,7 +48,7 @@ void BM_FillTileLibrary(benchmark::State& state) {
         for (i32 t = 0; t < count; ++t) map_add_tile(pictures.data() + static_cast<size_t>(t) * TILE_PIXELS);
         benchmark::DoNotOptimize(terrain_tile_count);
     }
-    report(state, t0, reference);
+    bench::report_ratio(state, t0, reference, "x_memcpy");
     map_reset_terrain_store();
 }
 BENCHMARK(BM_FillTileLibrary)->Arg(1000)->Arg(TERRAIN_TILE_MAX)->Unit(benchmark::kMillisecond);
@@ -98,7 +82,7 @@ void BM_AnimateFullSectorTable(benchmark::State& state) {
         map_animate_tiles();
         benchmark::ClobberMemory();
     }
-    report(state, t0, reference);
+    bench::report_ratio(state, t0, reference, "x_memcpy");
     host_clock_use_fake(false);
     map_reset_terrain_store();
 }
