@@ -5,7 +5,6 @@
 #include "ai/object_bounds.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
-#include "map/terrain_query.h"
 #include "render3d/rotation.h"
 #include "script/command_script.h"
 #include "sim/objects.h"
@@ -26,8 +25,6 @@ constexpr i32 ARMOR_LOW_PART = 18;
 constexpr i32 ARMOR_MARKER = 34;
 constexpr i32 ARMOR_MARKER_35 = 35;
 constexpr i32 ARMOR_IMMUNE = 70;
-
-constexpr i32 CLASS_OCEAN = 10;
 
 constexpr i32 FREE_SPOT_RING_STEP = 16;
 constexpr i32 FREE_SPOT_FARTHEST = 640;
@@ -131,11 +128,11 @@ void search_rings(i32 x, i32 y, i32 row, i32 clearance, i32* out_x, i32* out_y, 
     }
 }
 
-// Ground a unit may be set down on; the turning search also takes class 12.
-bool ahead_class_ok(i32 terrain, bool with_class_12) {
-    if (terrain >= 4 && terrain <= 8) return true;
-    if (terrain == 13 || terrain == 14) return true;
-    return with_class_12 && terrain == 12;
+// Ground a unit may be set down on; the turning search also takes streams.
+bool ahead_class_ok(i32 terrain, bool with_streams) {
+    if (terrain >= TERRAIN_ICEPACK && terrain <= TERRAIN_SOFT_SAND) return true;
+    if (terrain == TERRAIN_HARD_SNOW || terrain == TERRAIN_SOFT_SNOW) return true;
+    return with_streams && terrain == TERRAIN_STREAM;
 }
 
 }  // namespace
@@ -241,7 +238,7 @@ void obj_find_free_spot_near_static(i32 x, i32 y, i32 row, i32* out_x, i32* out_
 void obj_find_free_sea_spot_near(i32 x, i32 y, i32 row, i32* out_x, i32* out_y) {
     count_destinations = 1;
     search_rings(x, y, row, clearance_of(row), out_x, out_y,
-                 [](i32 cx, i32 cy) { return map_terrain_class_at(cx, cy) == CLASS_OCEAN; });
+                 [](i32 cx, i32 cy) { return map_terrain_class_at(cx, cy) == TERRAIN_OCEAN; });
     count_destinations = 0;
 }
 

@@ -6,7 +6,6 @@
 
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
-#include "map/terrain_query.h"
 #include "object_world.h"
 #include "placed_objects.h"
 #include "script/command_script.h"
@@ -14,12 +13,9 @@
 
 namespace {
 
-constexpr i32 CLASS_LAND = 5;
-constexpr i32 CLASS_OCEAN = 10;
-constexpr i32 CLASS_WATER_12 = 12;
 
 // A map of 4 x 3 cells (1280 x 960): cells of columns 0 and 1 are land,
-// columns 2 and 3 open sea, with one cell of class 12 water at (1, 2).
+// columns 2 and 3 open sea, with one cell of stream at (1, 2).
 struct MapBounds : ObjectWorld {
     i32 jeep = 0, row = 0;
     void SetUp() override {
@@ -27,9 +23,9 @@ struct MapBounds : ObjectWorld {
         script_build_test_flag = 0;
         map_set_size(4, 3);
         map_reset_tiles(1);
-        const i32 land = tile_of_class(CLASS_LAND, 0x0101);
-        const i32 ocean = tile_of_class(CLASS_OCEAN, 0x0202);
-        const i32 water = tile_of_class(CLASS_WATER_12, 0x0303);
+        const i32 land = tile_of_class(TERRAIN_ROCKS, 0x0101);
+        const i32 ocean = tile_of_class(TERRAIN_OCEAN, 0x0202);
+        const i32 water = tile_of_class(TERRAIN_STREAM, 0x0303);
         map_reset_sectors(1);
         const i32 land_sector = sector_of(land);
         const i32 ocean_sector = sector_of(ocean);
@@ -388,7 +384,7 @@ TEST_F(MapBounds, ASeaSpotIsOnOpenSea) {
     // A ship in the way pushes the spot along.
     place(jeep, 900, 480);
     const Spot s = sea(900, 480, row);
-    EXPECT_EQ(map_terrain_class_at(s.x, s.y), CLASS_OCEAN);
+    EXPECT_EQ(map_terrain_class_at(s.x, s.y), TERRAIN_OCEAN);
     EXPECT_GT(std::hypot(s.x - 900.0, s.y - 480.0), 72.0);
 }
 
@@ -428,19 +424,19 @@ TEST_F(SpotAhead, APassengerOfAStowedCarrierStepsBackFromTheGivenDistance) {
 TEST_F(SpotAhead, APassengerIsNotPutIntoTheSea) {
     // A hundred ahead of x 600 is sea: the search turns until it meets land.
     const Spot s = ahead(600, 480, passenger, 64, 0);
-    EXPECT_EQ(map_terrain_class_at(s.x, s.y), CLASS_LAND);
+    EXPECT_EQ(map_terrain_class_at(s.x, s.y), TERRAIN_ROCKS);
     const f64 d = std::hypot(s.x - 600.0, s.y - 480.0);
     EXPECT_GT(d, 32.0);
     EXPECT_LE(d, 65.0);
 }
 
-TEST_F(SpotAhead, TheTurningSearchAlsoTakesClass12Water) {
-    // Class-12 water begins at x 320 in the bottom row of cells: the first
+TEST_F(SpotAhead, TheTurningSearchAlsoTakesAStream) {
+    // A stream begins at x 320 in the bottom row of cells: the first
     // try, 100 ahead, lands in it and is refused; the turning search, 90
     // ahead, takes it.
     const Spot s = ahead(250, 800, passenger, 90, 0);
     EXPECT_EQ(s, (Spot{340, 800}));
-    EXPECT_EQ(map_terrain_class_at(s.x, s.y), CLASS_WATER_12);
+    EXPECT_EQ(map_terrain_class_at(s.x, s.y), TERRAIN_STREAM);
 }
 
 TEST_F(SpotAhead, NoLandAnywhereLeavesTheStraightSpot) {
