@@ -1,10 +1,102 @@
 #pragma once
-// Order dispatch: the one way orders reach units.
+// Order dispatch: the one way orders reach units. Clicks of the player,
+// command scripts, the unit AI, production and other machines all call
+// ai_give_order (or one of its wrappers); it queues, sends or turns the order
+// into a command list that the next simulation step starts.
 #include "host/types.h"
 
+// Order codes: the numbers travel in command lists, queued orders, network
+// messages and saved games, so they never change.
 constexpr i32 ORDER_ATTACK = 1;
 constexpr i32 ORDER_PATROL = 2;
 constexpr i32 ORDER_MOVE = 3;
+constexpr i32 ORDER_RECON = 4;
+constexpr i32 ORDER_RETURN_TO_BASE = 5;
+constexpr i32 ORDER_PROTECT = 6;
+constexpr i32 ORDER_GO_BUILD = 7;
+constexpr i32 ORDER_UNLOAD = 8;
+constexpr i32 ORDER_PATROL_HERE = 9;
+constexpr i32 ORDER_CARRIER_MOVE = 10;
 constexpr i32 ORDER_BUILD = 11;
+constexpr i32 ORDER_DROP = 12;
+constexpr i32 ORDER_PICK_UP = 13;
+constexpr i32 ORDER_CLOSE_IN = 15;
+constexpr i32 ORDER_RECON_REBASE = 16;
+constexpr i32 ORDER_LAND_SUPPLY = 17;
+constexpr i32 ORDER_SUPPLY = 18;
+constexpr i32 ORDER_STOP = 20;
+constexpr i32 ORDER_FOLLOW = 28;
+constexpr i32 ORDER_STAGE = 31;
+constexpr i32 ORDER_PICK_UP_OR_WAIT = 33;
+constexpr i32 ORDER_TRANSPORT = 34;
+constexpr i32 ORDER_ROE_ENGAGE = 37;
+constexpr i32 ORDER_TO_RALLY_POINT = 38;
+constexpr i32 ORDER_PRODUCE = 39;
+constexpr i32 ORDER_CODE_MAX = 39;
 
-void ai_give_order(i32 row, i32 x, i32 y, i32 target_row, i32 code);
+// Where an order comes from and how it is to be handled. Each flag is raised
+// by an OrderScope around one call and put back when the scope ends.
+enum OrderFlag : i32 {
+    ORDER_FLAG_AI,              // the unit AI: never queued by Shift
+    ORDER_FLAG_RECEIVED,        // executing an order that went over the network
+    ORDER_FLAG_LOCAL,           // runs here even in a network game and for neutral rows
+    ORDER_FLAG_QUEUED,          // taken from the Shift queue: the queue stays
+    ORDER_FLAG_KEEP_QUEUE,      // a state re-ordering its own unit: the queue stays
+    ORDER_FLAG_GROUP_RECORDING, // a group order is collected into one network message
+    ORDER_FLAG_PLAYER,          // the player's own input: the only orders Shift queues
+    ORDER_FLAG_QUEUE_NEXT,      // the interface queues this order as if Shift were held
+    ORDER_FLAG_COUNT
+};
+
+// Value of a flag (0 when down).
+i32 ai_order_flag(OrderFlag flag);
+
+// Raises one flag for its lifetime and restores the value it found.
+class OrderScope {
+public:
+    explicit OrderScope(OrderFlag flag, i32 value = 1);
+    ~OrderScope();
+    OrderScope(const OrderScope&) = delete;
+    OrderScope& operator=(const OrderScope&) = delete;
+
+private:
+    OrderFlag flag_;
+    i32 saved_;
+};
+
+// 1 after the last order was queued, 0 after it was executed or sent; the
+// interface sends a group order only when it is 0 after the last unit.
+extern i32 last_order_queued;
+// Set by the interface before the first order of a player action: the ordered
+// side-1 unit answers with its voice, and the flag drops.
+extern i32 order_ack_voice;
+// The command list the last order started; -1 none.
+extern i32 order_started_list;
+// The row a builder builds beside or upon; 0 none.
+extern i32 order_build_helper_row;
+
+// All take (row, x, y, target row, order code); x, y in world units; target
+// row 0 = none.
+// Returns 1 when a command list was filled, 0 otherwise.
+i32 ai_give_order(i32 row, i32 x, i32 y, i32 target_row, i32 code);
+// With ORDER_FLAG_AI raised: never queued by Shift.
+i32 ai_give_order_unqueued(i32 row, i32 x, i32 y, i32 target_row, i32 code);
+// With ORDER_FLAG_LOCAL raised: here even in a network game, and for neutral rows.
+i32 ai_give_order_locally(i32 row, i32 x, i32 y, i32 target_row, i32 code);
+// A builder sent to build patrols instead; anything else passes through.
+i32 ai_give_order_checked(i32 row, i32 x, i32 y, i32 target_row, i32 code);
+// Passes the order on outside network games, or for a side-1 object.
+i32 ai_give_order_if_own(i32 row, i32 x, i32 y, i32 target_row, i32 code);
+// The multi-step plan of a unit that travels by its carrier; 1 when started,
+// 0 when the unit has no carrier, the code has no plan or no list is free.
+i32 ai_plan_order_via_carrier(i32 row, i32 x, i32 y, i32 target_row, i32 code);
+
+// The row that carries out an attack given to row: weapon_slot with bit 31 set
+// hands the order to the live row in its low 15 bits; a row outside the table,
+// free or unused hands it to nobody (-1). Anything else: row itself.
+i32 ai_attack_taker_row(i32 row);
+// The build_row_table index of the product in a builder's build slot: its
+// definition's build list row plus the slot; -1 when any of them is out of range.
+i32 ai_build_product_row(i32 row);
+// 1 when index names a row of build_row_table.
+i32 ai_build_row_valid(i32 index);
