@@ -1,5 +1,13 @@
 #include "sim/queued_orders.h"
 
-// Placeholder until queued orders land: the queue is always empty.
+// Placeholder until the queue lands: it is always empty.
 
-void obj_drop_queued_orders_of(i32 row) { (void)row; }
+QueuedOrder* queued_order_list = nullptr;
+i32 queued_order_count = 0;
+
+void obj_queue_order(i32, i32, i32, i32, i32) {}
+void obj_remove_queued_order(i32) {}
+i32 obj_run_queued_order(i32) { return 0; }
+i32 obj_has_queued_order(i32) { return 0; }
+void obj_clear_order_queue() {}
+void obj_drop_queued_orders_of(i32) {}
