@@ -6,6 +6,9 @@ f32 camera_y = 0.0f;
 f32 view_zoom = 1.0f;
 i32 player_side_flag = 0;
 i32 anim_step_flag = 0;
+i32 simulation_enabled = 0;
+i32 simulation_paused = 0;
+i32 fog_setting = 0;
 
 namespace {
 
@@ -27,5 +30,8 @@ void shell_reset_mission_state() {
     view_zoom = 1.0f;
     player_side_flag = 0;
     anim_step_flag = 0;
+    simulation_enabled = 0;
+    simulation_paused = 0;
+    fog_setting = 0;
     present_random_state = 1;
 }

@@ -15,6 +15,12 @@ extern i32 player_side_flag;
 // Set by the mission loop on the frames on which animations advance; slow
 // animations step only then.
 extern i32 anim_step_flag;
+// The simulation step runs only while enabled and not paused.
+extern i32 simulation_enabled;
+extern i32 simulation_paused;
+// From the settings: 0 draws no fog; otherwise bit 0 asks for the layered
+// fog (unseen ground blacked out) when a mission starts.
+extern i32 fog_setting;
 
 // Draws that only choose what is seen or heard (which voice line, which
 // taunt) come from here, never from the simulation's generator, so machines
