@@ -84,23 +84,21 @@ inline u16 average(u32 a, u32 b) {
     return static_cast<u16>((a & b) + (((a ^ b) & 0x7BDE) >> 1));
 }
 
-// One tile pixel p onto the frame pixel at dst by the blit mode.
-inline void put_pixel(u16 p, u16* dst) {
-    switch (terrain_blit_mode) {
-        case TERRAIN_BLIT_BLEND_LOW:
-            if (p & TILE_PIXEL_HALF)
-                *dst = static_cast<u16>(p & TILE_PIXEL_COLOUR);
-            else if (p > water_blend_threshold)
-                *dst = average(p, *dst);
-            return;
-        case TERRAIN_BLIT_BLEND_HIGH:
-            if (!(p & TILE_PIXEL_HALF))
-                *dst = p;
-            else if ((p & TILE_PIXEL_COLOUR) > water_blend_threshold)
-                *dst = average(p, *dst);
-            return;
-        default:
+// One tile pixel p onto the frame pixel at dst by the blit mode (a template
+// argument, so the row loops carry no per-pixel switch).
+template <i32 MODE> inline void put_pixel(u16 p, u16* dst) {
+    if constexpr (MODE == TERRAIN_BLIT_BLEND_LOW) {
+        if (p & TILE_PIXEL_HALF)
+            *dst = static_cast<u16>(p & TILE_PIXEL_COLOUR);
+        else if (p > water_blend_threshold)
+            *dst = average(p, *dst);
+    } else if constexpr (MODE == TERRAIN_BLIT_BLEND_HIGH) {
+        if (!(p & TILE_PIXEL_HALF))
             *dst = p;
+        else if ((p & TILE_PIXEL_COLOUR) > water_blend_threshold)
+            *dst = average(p, *dst);
+    } else {
+        *dst = p;
     }
 }
 
@@ -245,29 +243,71 @@ void map_build_scale_table(i32 w, i32 h) {
     }
 }
 
-void map_blit_tile(const Image* image, i32 sx, i32 sy) {
-    if (!image || !image->pixels || image->width != TILE || image->height != TILE || !has_target()) return;
-    Bounds b;
-    if (!cut(sx, sy, TILE, TILE, &b)) return;
+namespace {
+
+// One clipped row of a tile at zoom 1; mask holds the row's mask bits with
+// the first drawn column in bit 31.
+template <i32 MODE> void tile_row(const u16* src, u16* dst, i32 n, u32 mask, i64 at, i32 y) {
+    if (!mask) {
+        if constexpr (MODE == TERRAIN_BLIT_COPY) {
+            std::memcpy(dst, src, static_cast<size_t>(n) * 2);
+        } else {
+            for (i32 i = 0; i < n; ++i) put_pixel<MODE>(src[i], dst + i);
+        }
+        return;
+    }
+    for (i32 i = 0; i < n; ++i) {
+        if (mask >> (31 - i) & 1)
+            put_cached(src[i], at + i, y);
+        else
+            put_pixel<MODE>(src[i], dst + i);
+    }
+}
+
+template <i32 MODE> void blit_tile(const Image* image, i32 sx, i32 sy, const Bounds& b) {
     const i32 first_column = b.left - sx;
     const i32 n = b.right - b.left;
     const bool cache = terrain_mask_rows && cache_matches_target();
     for (i32 y = b.top; y < b.bottom; ++y) {
         const i32 r = y - sy;
-        const u16* src = image->pixels + r * TILE + first_column;
         const i64 at = static_cast<i64>(y) * draw_target.width + b.left;
-        u16* dst = draw_target.image_pixels + at;
         const u32 mask = cache ? terrain_mask_rows[r] << first_column : 0;
-        if (!mask && terrain_blit_mode == TERRAIN_BLIT_COPY) {
-            std::memcpy(dst, src, static_cast<size_t>(n) * 2);
+        tile_row<MODE>(image->pixels + r * TILE + first_column, draw_target.image_pixels + at, n, mask, at, y);
+    }
+}
+
+// A scaled tile; the offset table is public, so whatever it holds is kept
+// inside the tile.
+template <i32 MODE> void blit_tile_scaled(const u16* pixels, i32 sx, i32 sy, const Bounds& b) {
+    const bool cache = terrain_mask_rows && cache_matches_target();
+    for (i32 y = b.top; y < b.bottom; ++y) {
+        const i32* offsets = terrain_scale_table[y - sy];
+        const i64 at = static_cast<i64>(y) * draw_target.width;
+        u16* row = draw_target.image_pixels + at;
+        if (!cache) {
+            for (i32 x = b.left; x < b.right; ++x) put_pixel<MODE>(pixels[offsets[x - sx] & (TILE_PIXELS - 1)], row + x);
             continue;
         }
-        for (i32 i = 0; i < n; ++i) {
-            if (mask >> (31 - i) & 1)
-                put_cached(src[i], at + i, y);
+        for (i32 x = b.left; x < b.right; ++x) {
+            const i32 o = offsets[x - sx] & (TILE_PIXELS - 1);
+            if (terrain_mask_rows[o / TILE] >> (31 - o % TILE) & 1)
+                put_cached(pixels[o], at + x, y);
             else
-                put_pixel(src[i], dst + i);
+                put_pixel<MODE>(pixels[o], row + x);
         }
+    }
+}
+
+}  // namespace
+
+void map_blit_tile(const Image* image, i32 sx, i32 sy) {
+    if (!image || !image->pixels || image->width != TILE || image->height != TILE || !has_target()) return;
+    Bounds b;
+    if (!cut(sx, sy, TILE, TILE, &b)) return;
+    switch (terrain_blit_mode) {
+        case TERRAIN_BLIT_BLEND_LOW: blit_tile<TERRAIN_BLIT_BLEND_LOW>(image, sx, sy, b); break;
+        case TERRAIN_BLIT_BLEND_HIGH: blit_tile<TERRAIN_BLIT_BLEND_HIGH>(image, sx, sy, b); break;
+        default: blit_tile<TERRAIN_BLIT_COPY>(image, sx, sy, b);
     }
 }
 
@@ -277,19 +317,10 @@ void map_blit_tile_scaled(const u16* pixels, i32 sx, i32 sy, i32 w, i32 h) {
     if (h > TERRAIN_SCALE_MAX) h = TERRAIN_SCALE_MAX;
     Bounds b;
     if (w <= 0 || h <= 0 || !cut(sx, sy, w, h, &b)) return;
-    const bool cache = terrain_mask_rows && cache_matches_target();
-    for (i32 y = b.top; y < b.bottom; ++y) {
-        const i32* offsets = terrain_scale_table[y - sy];
-        const i64 at = static_cast<i64>(y) * draw_target.width;
-        u16* row = draw_target.image_pixels + at;
-        for (i32 x = b.left; x < b.right; ++x) {
-            // The table is public; keep whatever it holds inside the tile.
-            const i32 o = offsets[x - sx] & (TILE_PIXELS - 1);
-            if (cache && (terrain_mask_rows[o / TILE] >> (31 - o % TILE) & 1))
-                put_cached(pixels[o], at + x, y);
-            else
-                put_pixel(pixels[o], row + x);
-        }
+    switch (terrain_blit_mode) {
+        case TERRAIN_BLIT_BLEND_LOW: blit_tile_scaled<TERRAIN_BLIT_BLEND_LOW>(pixels, sx, sy, b); break;
+        case TERRAIN_BLIT_BLEND_HIGH: blit_tile_scaled<TERRAIN_BLIT_BLEND_HIGH>(pixels, sx, sy, b); break;
+        default: blit_tile_scaled<TERRAIN_BLIT_COPY>(pixels, sx, sy, b);
     }
 }
 
