@@ -116,8 +116,8 @@ void draw_map_view(i32 x, i32 y, i32 w, i32 h, f32 zoom) {
 
 u16 darkened(u16 p) {
     if (shade_table) return shade_table[MINIMAP_SHADE * COLOUR_COUNT + (p & TILE_PIXEL_COLOUR)];
-    const i32 d = 2 * MINIMAP_SHADE + 2;
-    auto down = [d](i32 c) { return c > d ? c - d : 0; };
+    constexpr i32 d = 2 * MINIMAP_SHADE + 2;
+    auto down = [](i32 c) { return c > d ? c - d : 0; };
     return img_pixel(down(img_red(p)), down(img_green(p)), down(img_blue(p)));
 }
 
