@@ -587,8 +587,9 @@ void path_process_requests() {
     if (path_request_current <= 0 || path_request_current >= PATH_REQUEST_SLOTS ||
         path_request_queue[path_request_current].state != PATH_REQUEST_QUEUED) {
         path_request_current = 0;
+        const i32 from = ((path_request_cursor % PATH_REQUEST_SLOTS) + PATH_REQUEST_SLOTS) % PATH_REQUEST_SLOTS;
         for (i32 k = 0; k < PATH_REQUEST_SLOTS; ++k) {
-            const i32 s = (path_request_cursor + k) % PATH_REQUEST_SLOTS;
+            const i32 s = (from + k) % PATH_REQUEST_SLOTS;
             if (s != 0 && path_request_queue[s].state == PATH_REQUEST_QUEUED) {
                 path_request_current = s;
                 break;

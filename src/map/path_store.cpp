@@ -1,6 +1,7 @@
 #include "map/path_store.h"
 
 #include <cstring>
+#include <utility>
 
 #include "map/passability.h"
 #include "map/path_requests.h"
@@ -99,8 +100,13 @@ i32 path_store() {
 
 i32 path_store_reversed() {
     if (!working_count_ok()) return -1;
-    i32 count = working_path_count;
-    for (i32 i = 0; i < count; ++i) path_copy_buffer[i] = working_path[count - 1 - i];
+    const i32 count = working_path_count;
+    if (path_apply_host_slot != 0) {
+        // A path from the host is in the copy buffer, not in the working path.
+        for (i32 i = 0, j = count - 1; i < j; ++i, --j) std::swap(path_copy_buffer[i], path_copy_buffer[j]);
+    } else {
+        for (i32 i = 0; i < count; ++i) path_copy_buffer[i] = working_path[count - 1 - i];
+    }
     return store_copy(count, false);
 }
 
@@ -137,8 +143,8 @@ void path_free_all() {
 }
 
 void path_smooth_next() {
-    i32 slot = path_smooth_cursor % PATH_STORE_SLOTS;
-    path_smooth_cursor = (path_smooth_cursor + 1) % PATH_STORE_SLOTS;
+    const i32 slot = ((path_smooth_cursor % PATH_STORE_SLOTS) + PATH_STORE_SLOTS) % PATH_STORE_SLOTS;
+    path_smooth_cursor = (slot + 1) % PATH_STORE_SLOTS;
     StoredPath* p = stored_path_table[slot];
     if (!p || p->count < 2) return;
     PathPoint* points = stored_path_points(p);

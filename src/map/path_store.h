@@ -44,7 +44,8 @@ extern i32 path_smooth_cursor;
 // outside the store's. The host sends each path it newly stores.
 i32 path_store();
 // The same for the working path in reverse; never sent, and never under a
-// host's slot.
+// host's slot. While a host's path is being applied it reverses that path
+// (the copy buffer) instead.
 i32 path_store_reversed();
 // The first empty slot, else the first whose path nobody follows; -1 none.
 i32 path_free_slot();

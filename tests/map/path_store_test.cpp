@@ -166,8 +166,14 @@ TEST_F(PathStore, AHostPathIsStoredUnderTheHostsSlot) {
 
     path_apply_host_slot = 799 + 1;
     EXPECT_EQ(path_store(), 799);
+    // Its reverse goes to a free slot of this machine's choosing.
+    working_path[0] = {1, 1};  // the working path holds something else
+
+    const i32 back = path_store_reversed();
     path_apply_host_slot = 0;
     EXPECT_TRUE(points_of(799) == sent);
+    ASSERT_EQ(back, 1);
+    EXPECT_TRUE(points_of(back) == (std::vector<PathPoint>(sent.rbegin(), sent.rend())));
 }
 
 TEST_F(PathStore, AHostPathWithASlotOrCountOutOfRangeIsRefused) {
@@ -255,6 +261,13 @@ TEST_F(PathTrim, LeavesAPathInSightAllAlongAndVisitsOneSlotAFrame) {
     // The cursor goes round the whole store, empty slots included.
     for (i32 k = 3; k < PATH_STORE_SLOTS; ++k) path_smooth_next();
     EXPECT_EQ(path_smooth_cursor % PATH_STORE_SLOTS, 0);
+    // A cursor from outside the store's range still names a slot.
+    for (i32 cursor : {-1, -801, 0x7FFFFFFF}) {
+        path_smooth_cursor = cursor;
+        path_smooth_next();
+        EXPECT_GE(path_smooth_cursor, 0);
+        EXPECT_LT(path_smooth_cursor, PATH_STORE_SLOTS);
+    }
 }
 
 // --- Waypoint graph ---------------------------------------------------------------
