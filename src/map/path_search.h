@@ -1,0 +1,135 @@
+#pragma once
+// Path search on the passability grid: a straight walk first, then the reuse
+// of a stored path that ends near the goal, then a best-first search that
+// casts eight-direction rays and hops along the waypoint graph, all within a
+// node budget small enough for one simulation step. In network games the
+// budget is fixed per kind of call so that every machine finds the same path.
+#include "host/types.h"
+
+// A tile of a path (tile coordinates), or a world point where named so.
+struct PathPoint {
+    i32 x, y;
+};
+
+// A search node; `direction` points back toward the parent.
+struct PathNode {
+    i32 x, y;
+    i32 parent;     // node it was reached from, -1 for the start
+    i32 next;       // forward link of the result chain
+    i32 direction;  // 0..7, -1 for the start and a first waypoint node
+    i32 cost;
+    i32 state;      // PATH_NODE_*
+    i32 waypoint;   // index + 1 of the waypoint on this tile, 0 none
+    i32 remaining;  // straight distance to the goal tile in tiles, truncated
+};
+
+constexpr i32 PATH_NODE_OPEN = 0;
+constexpr i32 PATH_NODE_EXPANDED = 1;
+constexpr i32 PATH_NODE_STRAIGHT = 9;  // walks straight to the goal
+
+constexpr i32 PATH_NODE_POOL = 2048;
+constexpr i32 PATH_NODE_BUDGET = 2048;
+constexpr i32 PATH_NODE_CAP_MARGIN = 20;  // the cap on additions sits this far below the budget
+constexpr i32 PATH_WORKING_POINTS = 2052;
+// Cost of one tile along a ray, and of the tile a ray ends on by a waypoint.
+constexpr i32 PATH_RAY_STEP_COST = 45;
+constexpr i32 PATH_RAY_JUMP_COST = 32;
+// Per tile of distance of a waypoint hop: the immediate search, the solver.
+constexpr i32 PATH_HOP_COST = 24;
+constexpr i32 PATH_REQUEST_HOP_COST = 30;
+
+// Kinds of call (path_call_kind) and their fixed network budgets.
+constexpr i32 PATH_CALL_GROUND = 0;
+constexpr i32 PATH_CALL_NAVAL = 1;
+constexpr i32 PATH_CALL_NAVAL_TO_PARENT = 2;
+constexpr i32 PATH_NET_BUDGET_GROUND = 512;
+constexpr i32 PATH_NET_BUDGET_NAVAL = 220;
+constexpr i32 PATH_NET_BUDGET_NAVAL_TO_PARENT = 1024;
+
+// Single play adapts the budget to the machine: it shrinks after a slow
+// search (above this many ms) and grows after a quick one (below this).
+constexpr u32 PATH_SLOW_SEARCH_MS = 6;
+constexpr u32 PATH_QUICK_SEARCH_MS = 3;
+
+extern i32 path_node_budget;  // nodes a search may hold
+extern i32 path_node_cap;     // nodes a search may add
+extern i32 path_call_kind;    // PATH_CALL_*, set by the planner before a search
+
+// Results, read by the planner and the request solver.
+extern PathPoint working_path[PATH_WORKING_POINTS];  // tiles, in travel order
+extern i32 working_path_count;
+extern PathPoint path_next_target;    // world point (a tile centre) to move to
+extern i32 path_next_tile;            // tile index y * width + x, -1 none
+extern i32 path_result_slot;          // stored-path slot, -1 none
+extern i32 path_request_result;       // queued request slot, 0 none
+extern i32 path_result_incomplete;
+extern PathPoint path_walk_blocked_tile;
+// Inputs.
+extern i32 path_reuse_radius;  // tiles around the goal a stored path may end in
+extern i32 path_wide_reuse;    // the unit's last search was incomplete: look wider
+extern i32 path_no_request;    // an incomplete search queues nothing
+
+// Walks tile by tile toward the goal (tile coordinates). 0 when it gets there
+// (or there is no grid), else the steps made + 1 with path_walk_blocked_tile
+// where it stopped.
+i32 path_walk_straight(i32 sx, i32 sy, i32 gx, i32 gy);
+// The search (world units): 0 = go straight (or nothing found), else
+// path_next_tile + 1 with path_next_target holding the point to move to.
+i32 path_find_best(i32 sx, i32 sy, i32 gx, i32 gy);
+// A stored path ending near the goal that the start can join; its slot or -1.
+i32 path_reuse_nearby(i32 sx, i32 sy, i32 gx, i32 gy);
+// From tile a toward tile b, the farthest tile whose centre the world point s
+// still sees (one step short when it went two or more).
+void path_step_to_visible(i32 sx, i32 sy, i32 ax, i32 ay, i32 bx, i32 by, i32* x, i32* y);
+// The nearest road waypoint the start (or where its walk to the goal stops)
+// reaches straight; index + 1, 0 none. World units.
+i32 path_nearest_waypoint(i32 sx, i32 sy, i32 gx, i32 gy);
+
+// The single-play budget after a search that took `elapsed_ms`. A search left
+// incomplete halves the budget when slow; any other halves it by a quarter.
+void path_adapt_budget(u32 elapsed_ms, i32 incomplete);
+
+// --- The expansion, shared with the request solver ----------------------------------
+
+// One best-first search in a node pool. The immediate search bounds it by
+// `limit` (nodes held) and `add_cap` (nodes added); the solver by its pool and
+// its per-step allowance. No node is ever added past `capacity`.
+struct PathSearch {
+    PathNode* nodes;
+    i32 capacity;   // nodes the pool holds
+    i32 count;      // nodes in use
+    i32 limit;      // waypoint hops stop once count reaches it
+    i32 add_cap;    // waypoint hops stop once added reaches it
+    i32 added;      // nodes added (the caller resets it when it slices)
+    u8* visited;    // tile bitset of tiles holding a node
+    i32 hop_cost;   // per tile of a waypoint hop
+    i32 category;   // movement category of the start
+    PathPoint goal;        // goal tile
+    PathPoint goal_point;  // goal in world units
+    i32 best;       // lowest cost + straight distance of a node reaching the goal
+    i32 straight;   // nodes that reach the goal straight
+    i32 straight_goal;  // the search ends once this many do
+};
+
+// Fills node 0 (the goal; its parent names the best node), node 1 (the start)
+// and, unless the start is on water, a first waypoint node 2. Returns the node
+// to expand first.
+i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint);
+// Expands one node; 1 when it added a waypoint hop.
+i32 path_search_expand(PathSearch* s, i32 current);
+// The next open node to expand (a waypoint node after a hop), or -1.
+i32 path_search_next(const PathSearch* s, i32 hop_added);
+// The node an incomplete search falls back on (node 0's parent), chosen as
+// the nearest to the goal that does not point back from the start; -1 none.
+i32 path_search_fallback(const PathSearch* s, PathPoint start);
+// Follows the parents from node 0 to node 1 into working_path, the moved start
+// first when there is one. The count, or -1 when the chain is broken or does
+// not fit the working path.
+i32 path_build_working_path(PathSearch* s, const PathPoint* moved_start);
+// Pulls each working-path point forward along its leg while the previous point
+// still sees it; returns the last point (from 1 on) that the start reaches both
+// by the straight walk and in sight, 0 when none.
+i32 path_pull_forward(i32 sx, i32 sy);
+// Tile centre and tile index on the grid.
+i32 path_tile_centre(i32 t);
+i32 path_tile_index(PathPoint tile);
