@@ -1,0 +1,395 @@
+// The path search: the straight walk, searches that find a way, that cannot,
+// and that run out of nodes; reuse of stored paths; the node budget in single
+// play (driven by the fake clock) and in network games.
+#include <climits>
+#include <cmath>
+
+#include "path_map_fixture.h"
+#include "project_fixture.h"
+#include "host/clock.h"
+#include "map/path_requests.h"
+#include "map/path_store.h"
+#include "map/terrain_classes.h"
+#include "map/waypoints.h"
+#include "support/harness.h"
+
+namespace {
+
+using Search = PathMapTest;
+
+i32 stored_paths() {
+    i32 n = 0;
+    for (const StoredPath* p : stored_path_table) n += p != nullptr;
+    return n;
+}
+
+// Every leg of the working path, from the start point on, is in sight of the
+// one before: a unit can drive it leg by leg.
+void expect_drivable(i32 sx, i32 sy) {
+    f32 px = static_cast<f32>(sx), py = static_cast<f32>(sy);
+    for (i32 i = 0; i < working_path_count; ++i) {
+        const f32 x = static_cast<f32>(working_path[i].x * 32 + 16), y = static_cast<f32>(working_path[i].y * 32 + 16);
+        EXPECT_EQ(path_line_blocked(px, py, x, y), 0) << "leg " << i << " to " << working_path[i].x << ","
+                                                        << working_path[i].y;
+        px = x;
+        py = y;
+    }
+}
+
+// A wall down column 15 from row 1 to `gap_row` - 1 and from `gap_row` + 2 on.
+std::vector<std::string> wall_with_gap(i32 gap_row) {
+    std::vector<std::string> rows(30, std::string(30, '.'));
+    for (i32 y = 1; y < 29; ++y)
+        if (y < gap_row || y > gap_row + 1) rows[y][15] = '#';
+    return rows;
+}
+
+// Corridors three tiles high between walls whose gap alternates sides, so
+// the only way down snakes across the whole map.
+std::vector<std::string> serpentine(i32 size) {
+    std::vector<std::string> rows(size, std::string(size, '.'));
+    bool gap_right = true;
+    for (i32 y = 4; y < size - 2; y += 4) {
+        for (i32 x = 1; x < size - 1; ++x) rows[y][x] = '#';
+        const i32 gx = gap_right ? size - 4 : 2;
+        rows[y][gx] = rows[y][gx + 1] = '.';
+        gap_right = !gap_right;
+    }
+    return rows;
+}
+
+TEST_F(Search, WalkStraightStepsTileByTile) {
+    EXPECT_EQ(path_walk_straight(2, 2, 9, 9), 0) << "no grid: go straight";
+    std::vector<std::string> rows(20, std::string(20, '.'));
+    rows[5][6] = '#';   // beside the diagonal from (5, 5)
+    rows[10][8] = '#';  // on the row walked east from (3, 10)
+    paint(2, 2, rows);
+    struct Case {
+        const char* what;
+        i32 sx, sy, gx, gy, result, bx, by;
+    } cases[] = {
+        {"open diagonal", 2, 2, 4, 4, 0, 0, 0},
+        {"diagonal needs both neighbouring bits", 5, 5, 8, 2, 1, 5, 5},
+        {"straight step needs the diagonals beside it", 5, 4, 9, 4, 1, 5, 4},
+        {"stops before a wall after four steps", 3, 10, 12, 10, 5, 7, 10},
+        {"the goal in the outer ring is taken one tile in", 5, 12, 0, 12, 0, 0, 0},
+        {"a start in the outer ring is taken one tile in", 19, 3, 14, 3, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        path_walk_blocked_tile = {-1, -1};
+        EXPECT_EQ(path_walk_straight(c.sx, c.sy, c.gx, c.gy), c.result) << c.what;
+        if (c.result) {
+            EXPECT_EQ(path_walk_blocked_tile.x, c.bx) << c.what;
+            EXPECT_EQ(path_walk_blocked_tile.y, c.by) << c.what;
+        }
+    }
+}
+
+TEST_F(Search, StraightGoalStoresNothing) {
+    paint(3, 3, wall_with_gap(20));
+    EXPECT_EQ(path_find_best(centre(3), centre(3), centre(10), centre(12)), 0);
+    EXPECT_EQ(stored_paths(), 0);
+}
+
+TEST_F(Search, FindsTheGapAndStoresThePathBothWays) {
+    FakeClock clock(1000);
+    paint(3, 3, wall_with_gap(20));
+    const i32 sx = centre(5), sy = centre(5), gx = centre(25), gy = centre(5);
+    const i32 r = path_find_best(sx, sy, gx, gy);
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(path_result_incomplete, 0);
+    EXPECT_EQ(path_request_result, 0);
+    ASSERT_GE(path_result_slot, 0);
+    EXPECT_EQ(stored_paths(), 2) << "reversed and forward";
+    ASSERT_GE(working_path_count, 2);
+    EXPECT_EQ(working_path[working_path_count - 1].x, 25);
+    EXPECT_EQ(working_path[working_path_count - 1].y, 5);
+    EXPECT_EQ(r, path_next_tile + 1);
+    EXPECT_EQ(path_next_tile, working_path[0].y * passability_grid_width + working_path[0].x);
+    expect_drivable(sx, sy);
+    // The way leads through the gap.
+    bool through_gap = false;
+    for (i32 i = 0; i < working_path_count; ++i)
+        through_gap |= working_path[i].y >= 19 && working_path[i].y <= 22 && working_path[i].x >= 13 &&
+                       working_path[i].x <= 17;
+    EXPECT_TRUE(through_gap);
+    // The unit heads for a point it can see.
+    EXPECT_EQ(path_line_blocked(static_cast<f32>(sx), static_cast<f32>(sy), static_cast<f32>(path_next_target.x),
+                                static_cast<f32>(path_next_target.y)),
+              0);
+    const StoredPath* forward = stored_path_table[path_result_slot];
+    ASSERT_NE(forward, nullptr);
+    EXPECT_EQ(forward->count, working_path_count);
+}
+
+TEST_F(Search, ANearbySearchReusesTheStoredPath) {
+    FakeClock clock(1000);
+    paint(3, 3, wall_with_gap(20));
+    ASSERT_GT(path_find_best(centre(5), centre(5), centre(25), centre(5)), 0);
+    const i32 slot = path_result_slot;
+    const i32 refs = stored_path_table[slot]->refcount;
+    path_result_slot = -1;
+    ASSERT_GT(path_find_best(centre(6), centre(4), centre(24), centre(6)), 0);
+    EXPECT_EQ(path_result_slot, slot);
+    EXPECT_EQ(stored_path_table[slot]->refcount, refs + 1);
+    EXPECT_EQ(stored_paths(), 2) << "nothing new stored";
+    EXPECT_EQ(path_next_tile, working_path[0].y * passability_grid_width + working_path[0].x);
+}
+
+TEST_F(Search, AnEnclosedGoalIsQueuedAsARequest) {
+    FakeClock clock(1000);
+    std::vector<std::string> rows(30, std::string(30, '.'));
+    for (i32 i = 18; i <= 24; ++i) rows[18][i] = rows[24][i] = rows[i][18] = rows[i][24] = '#';
+    paint(3, 3, rows);
+    const i32 r = path_find_best(centre(5), centre(21), centre(21), centre(21));
+    EXPECT_EQ(path_result_incomplete, 1);
+    EXPECT_EQ(path_result_slot, -1);
+    EXPECT_GE(path_request_result, 1);
+    EXPECT_EQ(path_request_queue[path_request_result].state, PATH_REQUEST_QUEUED);
+    // Toward where the straight walk stops, just short of the wall.
+    EXPECT_EQ(r, path_next_tile + 1);
+    EXPECT_EQ(path_next_tile, 21 * passability_grid_width + 17);
+    EXPECT_EQ(stored_paths(), 0);
+
+    path_no_request = 1;
+    path_clear_requests();
+    EXPECT_EQ(path_find_best(centre(5), centre(21), centre(21), centre(21)), 0);
+    EXPECT_EQ(path_request_queue[1].state, PATH_REQUEST_FREE);
+}
+
+TEST_F(Search, ASmallBudgetRunsOutWhereTheFullOneFinds) {
+    FakeClock clock(1000);
+    paint(10, 10, serpentine(100));
+    const i32 sx = centre(5), sy = centre(2), gx = centre(5), gy = centre(97);
+
+    net_state = NET_STATE_HOST;
+    path_call_kind = PATH_CALL_NAVAL;
+    path_find_best(sx, sy, gx, gy);
+    EXPECT_EQ(path_result_incomplete, 1) << "220 nodes are not enough";
+    EXPECT_EQ(path_result_slot, -1);
+    EXPECT_GE(path_request_result, 1);
+
+    net_state = NET_STATE_OFF;
+    path_clear_requests();
+    path_node_budget = PATH_NODE_BUDGET;
+    path_node_cap = PATH_NODE_BUDGET - PATH_NODE_CAP_MARGIN;
+    ASSERT_GT(path_find_best(sx, sy, gx, gy), 0);
+    EXPECT_EQ(path_result_incomplete, 0);
+    EXPECT_GE(path_result_slot, 0);
+    expect_drivable(sx, sy);
+}
+
+TEST_F(Search, AStartOnBlockedGroundIsMovedFirst) {
+    FakeClock clock(1000);
+    // The start stands on the sand half of a beach tile, which is closed; the
+    // free spot must be land like the sand.
+    std::vector<std::string> rows = wall_with_gap(20);
+    rows[5][5] = 'b';
+    paint(3, 3, rows);
+    const i32 sx = 5 * 32 + 4, sy = centre(5);
+    ASSERT_GT(path_find_best(sx, sy, centre(25), centre(5)), 0);
+    ASSERT_GE(working_path_count, 2);
+    EXPECT_FALSE(working_path[0].x == 5 && working_path[0].y == 5);
+    expect_drivable(sx + 32, sy);
+
+    // Moved, but no way out of the enclosure: the unit is sent to the moved start.
+    rows = std::vector<std::string>(30, std::string(30, '.'));
+    for (i32 i = 2; i <= 9; ++i) rows[2][i] = rows[9][i] = rows[i][2] = rows[i][9] = '#';
+    rows[5][5] = 'b';
+    paint(3, 3, rows);
+    const i32 r = path_find_best(sx, sy, centre(25), centre(5));
+    EXPECT_EQ(path_result_incomplete, 1);
+    EXPECT_EQ(path_next_target.x, sx + 32);
+    EXPECT_EQ(path_next_target.y, sy);
+    EXPECT_EQ(r, 5 * passability_grid_width + 6 + 1);
+    ASSERT_GE(path_request_result, 1);
+    EXPECT_EQ(path_request_queue[path_request_result].words[0], sx) << "the request keeps the unmoved start";
+}
+
+TEST_F(Search, NetworkGamesUseTheFixedBudgetOfTheCall) {
+    FakeClock clock(1000);
+    paint(3, 3, wall_with_gap(20));
+    net_state = NET_STATE_CLIENT;
+    struct Case {
+        i32 kind, budget;
+    } cases[] = {{PATH_CALL_NAVAL, 220}, {PATH_CALL_GROUND, 512}, {PATH_CALL_NAVAL_TO_PARENT, 1024}, {PATH_CALL_NAVAL, 220}};
+    for (const Case& c : cases) {
+        path_node_budget = 333;
+        path_call_kind = c.kind;
+        path_find_best(centre(5), centre(5), centre(25), centre(7));
+        EXPECT_EQ(path_node_budget, c.budget) << "kind " << c.kind;
+        EXPECT_EQ(path_node_cap, c.budget - 20) << "kind " << c.kind;
+    }
+}
+
+TEST_F(Search, SinglePlayGrowsTheBudgetAfterAQuickSearch) {
+    FakeClock clock(1000);  // the clock stands still: every search takes 0 ms
+    paint(3, 3, wall_with_gap(20));
+    path_node_budget = 600;
+    path_node_cap = 580;
+    ASSERT_GT(path_find_best(centre(5), centre(5), centre(25), centre(5)), 0);
+    EXPECT_EQ(path_node_budget, 1200);
+    EXPECT_EQ(path_node_cap, 1180);
+    ASSERT_GT(path_find_best(centre(5), centre(25), centre(25), centre(25)), 0);
+    EXPECT_EQ(path_node_budget, 1200) << "2400 is not below 2048";
+}
+
+TEST(PathBudget, AdaptsByTheRuleOfTheSearchsOutcome) {
+    struct Case {
+        i32 budget;
+        u32 elapsed;
+        i32 incomplete, expected;
+    } cases[] = {
+        // Complete searches (and those that found too little): a quarter off above 399.
+        {2048, 7, 0, 1536},
+        {1536, 2, 0, 1536},
+        {1536, 7, 0, 1152},
+        {400, 7, 0, 300},
+        {399, 7, 0, 399},
+        {1023, 2, 0, 2046},
+        {1024, 2, 0, 1024},
+        {700, 6, 0, 700},
+        {700, 3, 0, 700},
+        // Searches left to the solver: halved above 639.
+        {2048, 7, 1, 1024},
+        {640, 7, 1, 320},
+        {639, 7, 1, 639},
+        {500, 1, 1, 1000},
+        {1200, 4, 1, 1200},
+    };
+    for (const Case& c : cases) {
+        path_node_budget = c.budget;
+        path_node_cap = 0;
+        path_adapt_budget(c.elapsed, c.incomplete);
+        EXPECT_EQ(path_node_budget, c.expected) << c.budget << " after " << c.elapsed << " ms, incomplete " << c.incomplete;
+        if (c.expected != c.budget || c.incomplete) {
+            EXPECT_EQ(path_node_cap, c.expected - 20);
+        }
+    }
+    path_node_budget = PATH_NODE_BUDGET;
+    path_node_cap = PATH_NODE_BUDGET - PATH_NODE_CAP_MARGIN;
+}
+
+// Drives the shared expansion directly, as the request solver does.
+class Expansion : public PathMapTest {
+protected:
+    PathNode nodes[256];
+    PathSearch s{};
+    void start(PathPoint from, PathPoint to, i32 capacity) {
+        s = PathSearch{};
+        s.nodes = nodes;
+        s.capacity = capacity;
+        s.limit = capacity;
+        s.add_cap = INT_MAX;
+        s.visited = path_visited_bits;
+        s.hop_cost = PATH_HOP_COST;
+        s.category = TERRAIN_CAT_LAND;
+        s.straight_goal = 3;
+        s.goal = to;
+        s.goal_point = {centre(to.x), centre(to.y)};
+        i32 current = path_search_begin(&s, from, 0);
+        while (current >= 0 && s.count < s.limit) current = path_search_next(&s, path_search_expand(&s, current));
+        path_bits_clear(path_visited_bits);
+    }
+};
+
+TEST_F(Expansion, EndsAtThreeStraightNodesTakingTheCheapest) {
+    // A short wall: rays past either end see the goal.
+    std::vector<std::string> rows(30, std::string(30, '.'));
+    for (i32 y = 12; y <= 18; ++y) rows[y][15] = '#';
+    paint(3, 3, rows);
+    start({5, 15}, {25, 15}, 256);
+    EXPECT_EQ(s.straight, 3);
+    i32 best = -1, best_total = INT_MAX, straight = 0;
+    for (i32 i = 1; i < s.count; ++i) {
+        if (nodes[i].state != PATH_NODE_STRAIGHT) continue;
+        ++straight;
+        const f64 dx = centre(nodes[i].x) - s.goal_point.x, dy = centre(nodes[i].y) - s.goal_point.y;
+        const i32 total = nodes[i].cost + static_cast<i32>(std::sqrt(dx * dx + dy * dy));
+        if (total < best_total) {
+            best_total = total;
+            best = i;
+        }
+    }
+    EXPECT_EQ(straight, 3);
+    EXPECT_EQ(nodes[0].parent, best);
+    EXPECT_EQ(s.best, best_total);
+    // Parents always point back, so the chain reaches the start.
+    ASSERT_GT(path_build_working_path(&s, nullptr), 1);
+    EXPECT_EQ(working_path[working_path_count - 1].x, 25);
+}
+
+TEST_F(Expansion, NeverAddsPastThePool) {
+    paint(3, 3, wall_with_gap(20));
+    for (i32 capacity : {3, 4, 7, 12}) {
+        nodes[capacity] = PathNode{-7, -7, -7, -7, -7, -7, -7, -7, -7};
+        start({5, 5}, {25, 5}, capacity);
+        EXPECT_LE(s.count, capacity);
+        EXPECT_EQ(nodes[capacity].x, -7) << "the node past the pool is untouched";
+    }
+}
+
+TEST_F(Search, StepToVisibleStopsOneShortOfWhereSightEnds) {
+    std::vector<std::string> rows(20, std::string(20, '.'));
+    rows[2][7] = '#';
+    paint(2, 2, rows);
+    struct Case {
+        const char* what;
+        i32 ax, ay, bx, by, x, y;
+    } cases[] = {
+        {"same tile", 2, 2, 2, 2, 2, 2},
+        {"one tile accepted before b", 2, 2, 4, 2, 3, 2},
+        {"sight ends at the wall, back one", 2, 2, 12, 2, 5, 2},
+        {"all the way to b, back one", 2, 4, 9, 4, 7, 4},
+    };
+    for (const Case& c : cases) {
+        i32 x = -1, y = -1;
+        path_step_to_visible(centre(c.ax), centre(c.ay), c.ax, c.ay, c.bx, c.by, &x, &y);
+        EXPECT_EQ(x, c.x) << c.what;
+        EXPECT_EQ(y, c.y) << c.what;
+    }
+}
+
+TEST_F(Search, NearestWaypointIsTheClosestRoadOneInReach) {
+    std::vector<std::string> rows(40, std::string(40, '.'));
+    for (i32 y = 0; y < 12; ++y) rows[y][12] = '#';
+    paint(4, 4, rows);
+    waypoint_count = 4;
+    waypoint_table[0] = Waypoint{16, 5, WAYPOINT_ROAD, 0, {}};  // behind the wall
+    waypoint_table[1] = Waypoint{5, 7, WAYPOINT_LAND, 0, {}};   // not a road
+    waypoint_table[2] = Waypoint{9, 8, WAYPOINT_ROAD, 0, {}};
+    waypoint_table[3] = Waypoint{3, 3, WAYPOINT_ROAD, 0, {}};
+    EXPECT_EQ(path_nearest_waypoint(centre(5), centre(5), centre(5), centre(6)), 4);
+    // A walk to the goal that stops at the wall looks from where it stopped.
+    EXPECT_EQ(path_nearest_waypoint(centre(5), centre(5), centre(30), centre(5)), 3);
+    waypoint_table[2].tx = 11 + 150;
+    EXPECT_EQ(path_nearest_waypoint(centre(5), centre(5), centre(30), centre(5)), 4) << "150 tiles is out of range";
+    waypoint_count = 0;
+    EXPECT_EQ(path_nearest_waypoint(centre(5), centre(5), centre(5), centre(6)), 0);
+}
+
+class DemoSearch : public ProjectTest {
+protected:
+    void TearDown() override {
+        path_free_grid();
+        ProjectTest::TearDown();
+    }
+};
+
+TEST_F(DemoSearch, CrossesTheRiverByTheBridge) {
+    FakeClock clock(1000);
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    map_load_project("data\\maps\\demo.prj");
+    ASSERT_EQ(path_create_grid(), 1);
+    const i32 sx = 40 * 32 + 16, sy = 40 * 32 + 16, gx = 80 * 32 + 16, gy = 40 * 32 + 16;
+    ASSERT_GT(path_find_best(sx, sy, gx, gy), 0);
+    EXPECT_EQ(path_result_incomplete, 0);
+    ASSERT_GE(path_result_slot, 0);
+    bool on_bridge = false;
+    for (i32 i = 0; i < working_path_count; ++i)
+        on_bridge |= working_path[i].y >= 78 && working_path[i].y <= 83 && working_path[i].x >= 58 && working_path[i].x <= 64;
+    EXPECT_TRUE(on_bridge);
+    expect_drivable(sx, sy);
+}
+
+}  // namespace
