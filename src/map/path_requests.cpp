@@ -79,7 +79,7 @@ i32 tile_of(f32 v) { return static_cast<i32>(v) >> 5; }
 bool sees(f32 x0, f32 y0, f32 x1, f32 y1) { return path_line_blocked(x0, y0, x1, y1) == 0; }
 
 bool sees_tile(const PlacementRecord& p, const PathPoint& t) {
-    return sees(p.x, p.y, static_cast<f32>(t.x * 32 + 16), static_cast<f32>(t.y * 32 + 16));
+    return sees(p.x, p.y, static_cast<f32>(path_tile_centre(t.x)), static_cast<f32>(path_tile_centre(t.y)));
 }
 
 // The path id lives in path_id; path_data mirrors it while it names a request,
@@ -350,7 +350,7 @@ void finish_request(PathRequest& r) {
         path_result_slot = slot;
     }
     const PathPoint first = working_path[0];
-    answer(r, PATH_REQUEST_SOLVED, slot, first.x * 32 + 16, first.y * 32 + 16, path_tile_index(first));
+    answer(r, PATH_REQUEST_SOLVED, slot, path_tile_centre(first.x), path_tile_centre(first.y), path_tile_index(first));
 }
 
 }  // namespace
@@ -513,7 +513,7 @@ i32 path_advance_unit(i32 row, i32 flag) {
     }
     sp->refcount += 1;
     path_result_slot = o.path_id - 1;
-    path_next_target = PathPoint{t.x * 32 + 16, t.y * 32 + 16};
+    path_next_target = PathPoint{path_tile_centre(t.x), path_tile_centre(t.y)};
     path_next_tile = path_tile_index(working_path[0]);
     return 1;
 }

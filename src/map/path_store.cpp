@@ -70,7 +70,7 @@ i32 store_copy(i32 count, bool send) {
 
 bool working_count_ok() { return working_path_count >= 1 && working_path_count <= PATH_WORKING_POINTS; }
 
-PathPoint tile_centre(const PathPoint& t) { return PathPoint{t.x * 32 + 16, t.y * 32 + 16}; }
+PathPoint tile_centre(const PathPoint& t) { return PathPoint{path_tile_centre(t.x), path_tile_centre(t.y)}; }
 
 // Tile terrain only: units standing on the path must not hide it.
 i32 tile_line_blocked(const PathPoint& a, const PathPoint& b) {

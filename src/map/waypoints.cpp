@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "map/passability.h"
+#include "map/path_search.h"
 #include "map/terrain_classes.h"
 #include "sim/random.h"
 
@@ -27,8 +28,6 @@ i32 tile_distance(i32 dx, i32 dy) {
     return static_cast<i32>(std::sqrt(static_cast<f64>(dx) * dx + static_cast<f64>(dy) * dy));
 }
 
-i32 tile_centre(i32 t) { return t * 32 + 16; }
-
 bool add_waypoint(i32 tx, i32 ty, i32 kind) {
     if (waypoint_count >= WAYPOINT_MAX) return false;
     Waypoint& w = waypoint_table[waypoint_count++];
@@ -50,7 +49,7 @@ bool has_road(i32 x, i32 y) {
 bool tile_all_road(i32 tx, i32 ty) {
     static constexpr i32 offsets[9][2] = {{0, 0},   {-16, -16}, {0, -16}, {16, -16}, {-16, 0},
                                           {16, 0}, {-16, 16},  {0, 16},  {16, 16}};
-    i32 cx = tile_centre(tx), cy = tile_centre(ty);
+    i32 cx = path_tile_centre(tx), cy = path_tile_centre(ty);
     for (const auto& o : offsets)
         if (!has_road(cx + o[0], cy + o[1])) return false;
     return true;
@@ -100,7 +99,7 @@ i32 causeway_tile_row(i32 tx, i32 ty) {
     }
     if (y >= bottom || strip < CAUSEWAY_MIN_STRIP) return -1;
     const i32 middle_row = (strip_top + (strip / 2) * CAUSEWAY_SAMPLE_STEP) / 32;
-    if (map_path_class_at(tile_centre(tx), tile_centre(middle_row)) != TERRAIN_ROAD) return -1;
+    if (map_path_class_at(path_tile_centre(tx), path_tile_centre(middle_row)) != TERRAIN_ROAD) return -1;
     const i32 left = path_category_at(x - 32, strip_top);
     const i32 right = path_category_at(x + 32, strip_top);
     const bool shore = (water_or_blocked(left) && right == TERRAIN_CAT_LAND) ||
@@ -129,15 +128,15 @@ void place_cell_waypoints() {
         for (i32 cx = 0; cx * 10 < passability_grid_width; ++cx) {
             if (!cell_fully_open(cx, cy)) continue;
             const i32 tx = cx * 10 + 5, ty = cy * 10 + 5;
-            const i32 c = map_terrain_class_at(tile_centre(tx), tile_centre(ty));
+            const i32 c = map_terrain_class_at(path_tile_centre(tx), path_tile_centre(ty));
             const bool water = c >= 0 && c < TERRAIN_CLASS_COUNT && terrain_category_table[c] == TERRAIN_CAT_WATER;
             if (!add_waypoint(tx, ty, water ? WAYPOINT_WATER : WAYPOINT_LAND)) return;
         }
 }
 
 bool clear_between(const Waypoint& a, const Waypoint& b) {
-    return path_line_blocked(static_cast<f32>(tile_centre(a.tx)), static_cast<f32>(tile_centre(a.ty)),
-                             static_cast<f32>(tile_centre(b.tx)), static_cast<f32>(tile_centre(b.ty))) == 0;
+    return path_line_blocked(static_cast<f32>(path_tile_centre(a.tx)), static_cast<f32>(path_tile_centre(a.ty)),
+                             static_cast<f32>(path_tile_centre(b.tx)), static_cast<f32>(path_tile_centre(b.ty))) == 0;
 }
 
 // Links w to the waypoints of one kind within the radius, in table order,
@@ -178,8 +177,8 @@ i32 path_random_waypoint(i32 kind, i32* x, i32* y) {
     const i32 i = sim_random() % waypoint_count;
     const Waypoint& w = waypoint_table[i];
     if (kind != -1 && w.kind != kind) return -1;
-    *x = tile_centre(w.tx);
-    *y = tile_centre(w.ty);
+    *x = path_tile_centre(w.tx);
+    *y = path_tile_centre(w.ty);
     return i;
 }
 

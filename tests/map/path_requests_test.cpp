@@ -356,7 +356,9 @@ TEST_F(PathRequests, NoStepAddsANodePastTheSolversPool) {
         path_process_requests();
         EXPECT_LE(s.count, PATH_REQUEST_NODE_POOL);
     }
-    // A full pool ends the request.
+    // The rays of the last expansion ran into the pool's end, and a full pool
+    // ends the request.
+    EXPECT_EQ(s.count, PATH_REQUEST_NODE_POOL);
     EXPECT_NE(path_request_queue[slot].state, PATH_REQUEST_QUEUED);
     EXPECT_EQ(path_request_current, 0);
 }
