@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/auto_engage.h"
+#include "ai/behaviour_move.h"
 #include "map/path_fixture.h"
 
 namespace {
@@ -242,6 +243,28 @@ TEST_F(PathRequests, AnIncompleteSearchIsFinishedByTheSolverAndTheUnitArrives) {
     }
     // About 1100 tiles at 12 units a step take some 2900 steps.
     EXPECT_LT(n, 3500) << placement_table[row].x << ", " << placement_table[row].y;
+}
+
+TEST_F(PathRequests, AUnitChasingATargetInSightLeavesThePath) {
+    build(wall_map());
+    const i32 target = spawn_unit(land_def, tile_centre_of(12), tile_centre_of(9));
+    const i32 row = spawn_unit(land_def, tile_centre_of(5), tile_centre_of(5), path_follow_handler);
+    ObjectRecord& o = object_table[row];
+    o.saved_process = ai_state_move_to_target;
+    o.target = target;
+    o.avoid_x = tile_centre_of(12);
+    o.avoid_y = tile_centre_of(16);
+    // Only every fourth step of this unit looks at the target.
+    simulation_tick = (row & 3) ^ 1;
+    EXPECT_EQ(path_follow_handler(row), 1);
+    EXPECT_EQ(o.process, path_follow_handler);
+    simulation_tick = row & 3;
+    EXPECT_EQ(path_follow_handler(row), 1);
+    EXPECT_EQ(o.process, ai_state_move_to_target);
+    EXPECT_EQ(o.path_id, 0);
+    // It heads for the target, down and to the right.
+    EXPECT_GT(o.vel_x, 0.0f);
+    EXPECT_GT(o.vel_y, 0.0f);
 }
 
 TEST_F(PathRequests, UnitsWithMutuallyVisibleEndsShareOneRequest) {
