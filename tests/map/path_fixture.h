@@ -38,6 +38,12 @@ inline std::vector<std::string> blank_rows(i32 cells_w, i32 cells_h, char fill =
     return std::vector<std::string>(static_cast<size_t>(cells_h) * 10, std::string(static_cast<size_t>(cells_w) * 10, fill));
 }
 
+// Tiles x0..x1, y0..y1 (inclusive) become c.
+inline void fill_tiles(std::vector<std::string>& rows, i32 x0, i32 y0, i32 x1, i32 y1, char c) {
+    for (i32 y = y0; y <= y1; ++y)
+        for (i32 x = x0; x <= x1; ++x) rows[y][x] = c;
+}
+
 // The outermost tile ring as road, so that every cell's edge tiles are open.
 inline void ring_of_road(std::vector<std::string>& rows) {
     for (size_t y = 0; y < rows.size(); ++y)

@@ -78,7 +78,7 @@ protected:
 // A wall down column 15 with a gap at the bottom.
 std::vector<std::string> wall_map() {
     auto rows = blank_rows(3, 2);
-    for (i32 y = 0; y < 15; ++y) rows[y][15] = '#';
+    fill_tiles(rows, 15, 0, 15, 14, '#');
     return rows;
 }
 
@@ -137,9 +137,8 @@ TEST_F(PathRequests, PlanningRefusesWhatCannotFollowAPath) {
 
 TEST_F(PathRequests, AShipIsNotSentOntoLand) {
     auto rows = blank_rows(3, 2, 'w');
-    for (i32 y = 0; y < 15; ++y) rows[y][15] = '#';
-    for (i32 y = 0; y < 20; ++y)
-        for (i32 x = 24; x < 30; ++x) rows[y][x] = '.';
+    fill_tiles(rows, 15, 0, 15, 14, '#');
+    fill_tiles(rows, 24, 0, 29, 19, '.');
     build(rows);
     const i32 row = spawn_unit(ship_def, tile_centre_of(5), tile_centre_of(5), drive_to_aim);
     f32 nx = 0, ny = 0;
@@ -155,8 +154,7 @@ TEST_F(PathRequests, AShipIsNotSentOntoLand) {
 
 TEST_F(PathRequests, AGoalOnGroundTheUnitCannotEnterIsPulledBackTowardTheStart) {
     auto rows = blank_rows(3, 2);
-    for (i32 y = 2; y < 18; ++y)
-        for (i32 x = 14; x < 28; ++x) rows[y][x] = '#';
+    fill_tiles(rows, 14, 2, 27, 17, '#');
     build(rows);
     const i32 row = spawn_unit(land_def, tile_centre_of(5), tile_centre_of(10), drive_to_aim);
     const f32 sx = placement_table[row].x, sy = placement_table[row].y;

@@ -316,8 +316,7 @@ TEST_F(Waypoints, AnOpenWaterCellGetsAWaterWaypoint) {
 
 TEST_F(Waypoints, RoadWaypointsKeepThreeTilesApartAndLinkWithinFive) {
     auto rows = blank_rows(3, 1);
-    for (i32 x = 0; x < 30; ++x)
-        for (i32 y = 4; y <= 6; ++y) rows[y][x] = 'r';
+    fill_tiles(rows, 0, 4, 29, 6, 'r');
     build(rows);
     std::vector<i32> road;
     for (i32 i = 0; i < waypoint_count; ++i)
@@ -342,8 +341,7 @@ TEST_F(Waypoints, RoadWaypointsKeepThreeTilesApartAndLinkWithinFive) {
 TEST_F(Waypoints, ALandWaypointLinksToRoadsWithinTwoTilesAfterItsOwnKind) {
     auto rows = blank_rows(2, 1);
     ring_of_road(rows);
-    for (i32 x = 0; x < 20; ++x)
-        for (i32 y = 4; y <= 6; ++y) rows[y][x] = 'r';
+    fill_tiles(rows, 0, 4, 19, 6, 'r');
     build(rows);
     const i32 land = waypoint_index_at(5, 5);
     ASSERT_GE(land, 0);
@@ -364,9 +362,8 @@ TEST_F(Waypoints, ACausewayAcrossWaterGetsARoadWaypointAtEachEnd) {
     // A strip of road one tile high across a band of water, from column 10
     // to column 20: too thin for the road pass.
     auto rows = blank_rows(3, 2);
-    for (i32 y = 2; y <= 8; ++y)
-        for (i32 x = 0; x < 30; ++x) rows[y][x] = 'w';
-    for (i32 x = 10; x <= 20; ++x) rows[5][x] = 'r';
+    fill_tiles(rows, 0, 2, 29, 8, 'w');
+    fill_tiles(rows, 10, 5, 20, 5, 'r');
     build(rows);
     std::vector<i32> road;
     for (i32 i = 0; i < waypoint_count; ++i)
@@ -396,8 +393,7 @@ TEST_F(Waypoints, RemovingDisablesTheFirstOnTheTileAndKeepsItsLinks) {
 TEST_F(Waypoints, ARandomWaypointTakesExactlyOneDraw) {
     auto rows = blank_rows(3, 1);
     ring_of_road(rows);
-    for (i32 x = 0; x < 30; ++x)
-        for (i32 y = 4; y <= 6; ++y) rows[y][x] = 'r';
+    fill_tiles(rows, 0, 4, 29, 6, 'r');
     build(rows);
     ASSERT_GT(waypoint_count, 3);
     struct Case {
