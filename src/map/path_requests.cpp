@@ -136,7 +136,7 @@ private:
     i32 saved_;
 };
 
-// The unit's own position and its target's, when it has one it keeps at range.
+// No target, or one farther off than the unit's current weapon reaches.
 bool beyond_weapon_reach(const ObjectRecord& o, const PlacementRecord& p) {
     if (o.target <= 0 || o.target >= OBJ_TABLE_ROWS) return true;
     const PlacementRecord& t = placement_table[o.target];
