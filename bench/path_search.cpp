@@ -231,28 +231,11 @@ std::vector<Pair> make_pairs(u32 seed, i32 category) {
     return pairs;
 }
 
-// Nodes the search holds for the pair, counted by running the same expansion
-// with the same start, goal, waypoint and budget the search used.
+// Nodes the search held for the pair: the same search run again.
 i32 nodes_used(const Pair& p, i32 category) {
-    static PathNode nodes[PATH_NODE_POOL];
     PathSearch s{};
-    s.nodes = nodes;
-    s.capacity = PATH_NODE_POOL;
-    s.limit = path_node_budget;
-    s.add_cap = path_node_cap;
-    s.visited = path_visited_bits;
-    s.hop_cost = PATH_HOP_COST;
-    s.category = category;
-    s.straight_goal = 3;
-    s.goal = {p.gx, p.gy};
-    s.goal_point = {path_tile_centre(p.gx), path_tile_centre(p.gy)};
-    const i32 w = category == TERRAIN_CAT_WATER
-                      ? 0
-                      : path_nearest_waypoint(path_tile_centre(p.sx), path_tile_centre(p.sy), s.goal_point.x, s.goal_point.y);
-    i32 current = path_search_begin(&s, {p.sx, p.sy}, w);
-    while (current >= 0 && s.count < s.limit && current < s.count && s.added < s.add_cap)
-        current = path_search_next(&s, path_search_expand(&s, current));
-    path_bits_clear(path_visited_bits);
+    path_search_immediate(&s, {path_tile_centre(p.sx), path_tile_centre(p.sy)},
+                          {path_tile_centre(p.gx), path_tile_centre(p.gy)}, {p.gx, p.gy}, category);
     return s.count;
 }
 

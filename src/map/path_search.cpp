@@ -408,6 +408,28 @@ i32 path_nearest_waypoint(i32 sx, i32 sy, i32 gx, i32 gy) {
     return found;
 }
 
+void path_search_immediate(PathSearch* s, PathPoint start_point, PathPoint goal_point, PathPoint goal, i32 category) {
+    *s = PathSearch{};
+    s->nodes = node_pool;
+    s->capacity = PATH_NODE_POOL;
+    s->limit = path_node_budget;
+    s->add_cap = path_node_cap;
+    s->visited = path_visited_bits;
+    s->hop_cost = PATH_HOP_COST;
+    s->category = category;
+    s->straight_goal = STRAIGHT_NODES_ENOUGH;
+    s->goal = goal;
+    s->goal_point = goal_point;
+    // Ships find no road waypoints to start from.
+    const i32 first_waypoint = category == TERRAIN_CAT_WATER
+                                   ? 0
+                                   : path_nearest_waypoint(start_point.x, start_point.y, goal_point.x, goal_point.y);
+    i32 current = path_search_begin(s, {start_point.x >> 5, start_point.y >> 5}, first_waypoint);
+    while (current >= 0 && s->count < s->limit && current < s->count && s->added < s->add_cap)
+        current = path_search_next(s, path_search_expand(s, current));
+    path_bits_clear(path_visited_bits);
+}
+
 i32 path_find_best(i32 sx, i32 sy, i32 gx, i32 gy) {
     if (!passability_grid) return 0;
     Timer timer(TIMER_SEARCH, "Best path....");
@@ -440,21 +462,7 @@ i32 path_find_best(i32 sx, i32 sy, i32 gx, i32 gy) {
     if (path_reuse_nearby(sx, sy, gx, gy) >= 0) return path_next_tile + 1;
 
     PathSearch s{};
-    s.nodes = node_pool;
-    s.capacity = PATH_NODE_POOL;
-    s.limit = path_node_budget;
-    s.add_cap = path_node_cap;
-    s.visited = path_visited_bits;
-    s.hop_cost = PATH_HOP_COST;
-    s.category = category;
-    s.straight_goal = STRAIGHT_NODES_ENOUGH;
-    s.goal = goal;
-    s.goal_point = {gx, gy};
-    const i32 first_waypoint = category == TERRAIN_CAT_WATER ? 0 : path_nearest_waypoint(sx, sy, gx, gy);
-    i32 current = path_search_begin(&s, start, first_waypoint);
-    while (current >= 0 && s.count < s.limit && current < s.count && s.added < s.add_cap)
-        current = path_search_next(&s, path_search_expand(&s, current));
-    path_bits_clear(path_visited_bits);
+    path_search_immediate(&s, {sx, sy}, {gx, gy}, goal, category);
 
     const bool complete = s.best != INT_MAX;
     if (!complete) {

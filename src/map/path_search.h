@@ -130,6 +130,10 @@ i32 path_build_working_path(PathSearch* s, const PathPoint* moved_start);
 // still sees it; returns the last point (from 1 on) that the start reaches both
 // by the straight walk and in sight, 0 when none.
 i32 path_pull_forward(i32 sx, i32 sy);
+// The best-first part of path_find_best: from the tile of a start point to a
+// goal tile (its world point beside it), in the search's own pool under the
+// current budget. The pool's nodes stay for the caller to read.
+void path_search_immediate(PathSearch* s, PathPoint start_point, PathPoint goal_point, PathPoint goal, i32 category);
 // Tile centre and tile index on the grid.
 i32 path_tile_centre(i32 t);
 i32 path_tile_index(PathPoint tile);
