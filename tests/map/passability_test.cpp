@@ -1,6 +1,7 @@
 // The passability grid: built from the terrain of the demo map and of small
 // painted maps, patched by rectangle, and the segment tests that decide
 // whether a unit can go straight.
+#include <algorithm>
 #include <utility>
 
 #include "path_map_fixture.h"
@@ -8,6 +9,8 @@
 #include "host/dialog.h"
 #include "map/terrain_classes.h"
 #include "map/terrain_query.h"
+#include "media/blit.h"
+#include "media/image.h"
 
 namespace {
 
@@ -97,6 +100,32 @@ TEST_F(Grid, WaterAndLandKeepApart) {
     // Water inside is open all round; its western column not toward land.
     EXPECT_EQ(path_tile_byte(13, 3), PASSABILITY_ALL);
     EXPECT_EQ(path_tile_byte(11, 3), static_cast<u8>(BIT_E | BIT_N | BIT_S | BIT_NE | BIT_SE));
+}
+
+TEST_F(Grid, DebugArrowsShowTheTilesOpenDirections) {
+    paint(3, 3, {
+        "..............................",
+        "..............................",
+        "...........~~~~~..............",
+    });
+    std::vector<u16> frame(8 * 8, 0);
+    draw_target = DrawTarget{frame.data(), frame.data(), 8, 8, 0, 0, 0, 0};
+    img_set_clip_rect(0, 0, 8, 8);
+    std::vector<u16> arrow(4 * 4, 0x7FFF);
+    Image east{arrow.data(), 4, 4, 0, 0, 0, 0};
+    path_arrow_images[0] = &east;  // only the east arrow is loaded
+    auto drawn = [&](i32 tx, i32 ty) {
+        std::fill(frame.begin(), frame.end(), 0);
+        path_draw_tile_bits(centre(tx), centre(ty), 2, 2, 4, 4);
+        return frame[3 * 8 + 3] != 0;
+    };
+    EXPECT_TRUE(drawn(5, 5)) << "open all round";
+    EXPECT_EQ(frame[0], 0) << "nothing outside the rectangle";
+    EXPECT_FALSE(drawn(10, 2)) << "water to the east";
+    EXPECT_FALSE(drawn(-3, 5)) << "off the grid";
+    path_arrow_images[0] = nullptr;
+    EXPECT_FALSE(drawn(5, 5)) << "no arrows loaded";
+    draw_target = DrawTarget{};
 }
 
 TEST_F(Grid, RebuildByRectangleStopsShortOfItsFarEdge) {
