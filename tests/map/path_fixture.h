@@ -1,7 +1,8 @@
 #pragma once
-// A small world for the path store and path request tests: a map drawn as
-// text, one character a tile, its passability grid and waypoint graph, and
-// ground units standing on it.
+// A small world for the path store and path request tests: a map painted
+// from rows of letters (path_map_fixture.h: '.' land, '=' road, '~' ocean,
+// '#' no-pass), its passability grid and waypoint graph, and ground units
+// standing on it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,30 +11,17 @@
 #include "host/clock.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
+#include "map/path_map_fixture.h"
 #include "map/path_search.h"
 #include "map/path_store.h"
 #include "map/terrain_classes.h"
-#include "map/terrain_fixture.h"
 #include "map/waypoints.h"
 #include "sim/object_world.h"
 #include "sim/random.h"
 
 extern i32 simulation_tick;
 
-// '.' soft dirt, 'r' road, 'w' ocean, '#' no-pass, 'c' cliff, 'v' river.
-inline i32 path_fixture_class(char c) {
-    switch (c) {
-    case 'r': return TERRAIN_ROAD;
-    case 'w': return TERRAIN_OCEAN;
-    case '#': return TERRAIN_NOPASS;
-    case 'c': return TERRAIN_CLIFF;
-    case 'v': return TERRAIN_RIVER;
-    default: return TERRAIN_SOFT_DIRT;
-    }
-}
-
-// Rows of `cells_w` * 10 characters, `cells_h` * 10 of them; missing rows and
-// characters are soft dirt.
+// Rows of `cells_w` * 10 letters, `cells_h` * 10 of them.
 inline std::vector<std::string> blank_rows(i32 cells_w, i32 cells_h, char fill = '.') {
     return std::vector<std::string>(static_cast<size_t>(cells_h) * 10, std::string(static_cast<size_t>(cells_w) * 10, fill));
 }
@@ -48,18 +36,16 @@ inline void fill_tiles(std::vector<std::string>& rows, i32 x0, i32 y0, i32 x1, i
 inline void ring_of_road(std::vector<std::string>& rows) {
     for (size_t y = 0; y < rows.size(); ++y)
         for (size_t x = 0; x < rows[y].size(); ++x)
-            if (y == 0 || x == 0 || y + 1 == rows.size() || x + 1 == rows[y].size()) rows[y][x] = 'r';
+            if (y == 0 || x == 0 || y + 1 == rows.size() || x + 1 == rows[y].size()) rows[y][x] = '=';
 }
-
-inline i32 tile_centre_of(i32 t) { return t * 32 + 16; }
 
 // Tests only: the store compares points as bytes.
 inline bool operator==(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
 
-class PathWorld : public TerrainTest {
+class PathWorld : public PathMapTest {
 protected:
     void SetUp() override {
-        TerrainTest::SetUp();
+        PathMapTest::SetUp();
         reset_object_world();
         path_free_grid();
         path_clear_requests();
@@ -83,7 +69,7 @@ protected:
         path_free_grid();
         host_clock_use_fake(false);
         reset_object_world();
-        TerrainTest::TearDown();
+        PathMapTest::TearDown();
     }
 
     // Land classes at `land`, water classes at `water`, no-pass and cliff closed.
@@ -96,32 +82,9 @@ protected:
     }
 
     void build(const std::vector<std::string>& rows) {
-        const i32 tiles_h = static_cast<i32>(rows.size());
-        const i32 tiles_w = static_cast<i32>(rows[0].size());
-        ASSERT_EQ(tiles_w % 10, 0);
-        ASSERT_EQ(tiles_h % 10, 0);
-        map_reset_tiles(1);
-        i32 tile_of_class[TERRAIN_CLASS_COUNT] = {};
-        for (i32 c = 1; c < TERRAIN_CLASS_COUNT; ++c) {
-            const TilePicture picture = flat_picture(static_cast<u16>(0x100 + c * 37));
-            tile_of_class[c] = map_add_tile(picture.data());
-            ASSERT_GT(tile_of_class[c], 0);
-            terrain_tile_table[tile_of_class[c]].class_word = static_cast<u16>(c);
-        }
-        map_reset_sectors(1);
-        map_set_size(tiles_w / 10, tiles_h / 10);
-        for (i32 cy = 0; cy < tiles_h / 10; ++cy)
-            for (i32 cx = 0; cx < tiles_w / 10; ++cx) {
-                u16 tiles[MAP_SECTOR_TILES];
-                for (i32 y = 0; y < 10; ++y)
-                    for (i32 x = 0; x < 10; ++x)
-                        tiles[y * 10 + x] =
-                            static_cast<u16>(tile_of_class[path_fixture_class(rows[cy * 10 + y][cx * 10 + x])]);
-                const i32 s = map_add_sector(tiles);
-                ASSERT_GE(s, 0);
-                map_cell_grid[cy * map_width_cells + cx] = s;
-            }
-        ASSERT_EQ(path_create_grid(), 1);
+        ASSERT_EQ(rows.size() % 10, 0u);
+        ASSERT_EQ(rows[0].size() % 10, 0u);
+        paint(static_cast<i32>(rows[0].size() / 10), static_cast<i32>(rows.size() / 10), rows);
     }
 
     // A ground unit at rest, standing in its own process.

@@ -97,8 +97,8 @@ std::vector<std::string> serpentine_map(i32 cells = 4, i32 spacing = 8) {
 
 TEST_F(PathRequests, AUnitWhoseWayIsClearNeverStartsAPath) {
     build(wall_map());
-    const i32 row = spawn_unit(land_def, tile_centre_of(3), tile_centre_of(3), drive_to_aim);
-    EXPECT_EQ(path_start_move(row, tile_centre_of(10), tile_centre_of(8)), 0);
+    const i32 row = spawn_unit(land_def, centre(3), centre(3), drive_to_aim);
+    EXPECT_EQ(path_start_move(row, centre(10), centre(8)), 0);
     EXPECT_EQ(object_table[row].process, drive_to_aim);
     EXPECT_EQ(object_table[row].path_id, 0);
 }
@@ -118,37 +118,37 @@ TEST_F(PathRequests, PlanningRefusesWhatCannotFollowAPath) {
         {"a static row", [](i32 row) { static_object_count = row + 1; }},
     };
     for (const Case& c : cases) {
-        const i32 row = spawn_unit(land_def, tile_centre_of(5), tile_centre_of(5), drive_to_aim);
+        const i32 row = spawn_unit(land_def, centre(5), centre(5), drive_to_aim);
         c.setup(row);
         f32 nx = -1.0f, ny = -1.0f;
-        EXPECT_EQ(path_plan_move(row, placement_table[row].x, placement_table[row].y, tile_centre_of(25),
-                                 tile_centre_of(5), &nx, &ny, 0),
+        EXPECT_EQ(path_plan_move(row, placement_table[row].x, placement_table[row].y, centre(25),
+                                 centre(5), &nx, &ny, 0),
                   0)
             << c.what;
         static_object_count = 0;
         obj_clear_row(row);
     }
     // A start off the map plans nothing either.
-    const i32 row = spawn_unit(land_def, tile_centre_of(5), tile_centre_of(5), drive_to_aim);
+    const i32 row = spawn_unit(land_def, centre(5), centre(5), drive_to_aim);
     f32 nx = 0, ny = 0;
-    EXPECT_EQ(path_plan_move(row, -40.0f, 100.0f, tile_centre_of(25), tile_centre_of(5), &nx, &ny, 0), 0);
+    EXPECT_EQ(path_plan_move(row, -40.0f, 100.0f, centre(25), centre(5), &nx, &ny, 0), 0);
     EXPECT_EQ(terrain_outside_is_nopass, 0);
 }
 
 TEST_F(PathRequests, AShipIsNotSentOntoLand) {
-    auto rows = blank_rows(3, 2, 'w');
+    auto rows = blank_rows(3, 2, '~');
     fill_tiles(rows, 15, 0, 15, 14, '#');
     fill_tiles(rows, 24, 0, 29, 19, '.');
     build(rows);
-    const i32 row = spawn_unit(ship_def, tile_centre_of(5), tile_centre_of(5), drive_to_aim);
+    const i32 row = spawn_unit(ship_def, centre(5), centre(5), drive_to_aim);
     f32 nx = 0, ny = 0;
-    EXPECT_EQ(path_plan_move(row, placement_table[row].x, placement_table[row].y, tile_centre_of(26),
-                             tile_centre_of(5), &nx, &ny, 0),
+    EXPECT_EQ(path_plan_move(row, placement_table[row].x, placement_table[row].y, centre(26),
+                             centre(5), &nx, &ny, 0),
               0);
     EXPECT_EQ(path_call_kind, PATH_CALL_NAVAL);
     // Open water behind the wall is fine.
-    EXPECT_GT(path_plan_move(row, placement_table[row].x, placement_table[row].y, tile_centre_of(20),
-                             tile_centre_of(5), &nx, &ny, 0),
+    EXPECT_GT(path_plan_move(row, placement_table[row].x, placement_table[row].y, centre(20),
+                             centre(5), &nx, &ny, 0),
               0);
 }
 
@@ -156,7 +156,7 @@ TEST_F(PathRequests, AGoalOnGroundTheUnitCannotEnterIsPulledBackTowardTheStart) 
     auto rows = blank_rows(3, 2);
     fill_tiles(rows, 14, 2, 27, 17, '#');
     build(rows);
-    const i32 row = spawn_unit(land_def, tile_centre_of(5), tile_centre_of(10), drive_to_aim);
+    const i32 row = spawn_unit(land_def, centre(5), centre(10), drive_to_aim);
     const f32 sx = placement_table[row].x, sy = placement_table[row].y;
     // At the block's edge a free neighbour takes the goal (west first when
     // east is closed, east at the far side); deep inside it the goal walks
@@ -166,7 +166,7 @@ TEST_F(PathRequests, AGoalOnGroundTheUnitCannotEnterIsPulledBackTowardTheStart) 
         i32 expected_tx;
     } cases[] = {{14, 10, 13}, {27, 10, 28}, {20, 10, 12}, {22, 4, -1}};
     for (const Case& c : cases) {
-        f32 gx = static_cast<f32>(tile_centre_of(c.tx)), gy = static_cast<f32>(tile_centre_of(c.ty));
+        f32 gx = static_cast<f32>(centre(c.tx)), gy = static_cast<f32>(centre(c.ty));
         EXPECT_EQ(path_slide_along_obstacle(row, sx, sy, &gx, &gy), 1) << c.tx;
         const i32 tx = static_cast<i32>(gx) >> 5, ty = static_cast<i32>(gy) >> 5;
         EXPECT_NE(path_tile_byte(tx, ty), 0) << c.tx << " -> " << tx << ", " << ty;
@@ -176,16 +176,16 @@ TEST_F(PathRequests, AGoalOnGroundTheUnitCannotEnterIsPulledBackTowardTheStart) 
             EXPECT_LT(tx, 14) << c.tx;
     }
     // An open goal stays where it is.
-    f32 gx = static_cast<f32>(tile_centre_of(8)), gy = static_cast<f32>(tile_centre_of(3));
+    f32 gx = static_cast<f32>(centre(8)), gy = static_cast<f32>(centre(3));
     EXPECT_EQ(path_slide_along_obstacle(row, sx, sy, &gx, &gy), 1);
-    EXPECT_EQ(gx, tile_centre_of(8));
-    EXPECT_EQ(gy, tile_centre_of(3));
+    EXPECT_EQ(gx, centre(8));
+    EXPECT_EQ(gy, centre(3));
 }
 
 TEST_F(PathRequests, AUnitFollowsAPlannedPathAroundAWallToItsGoal) {
     build(wall_map());
-    const i32 row = spawn_unit(land_def, tile_centre_of(5), tile_centre_of(5));
-    const i32 gx = tile_centre_of(25), gy = tile_centre_of(5);
+    const i32 row = spawn_unit(land_def, centre(5), centre(5));
+    const i32 gx = centre(25), gy = centre(5);
     const i32 steps = drive(row, gx, gy, 600);
     // Down to the gap, through it and back up: some 30 tiles at 3 units a
     // step, about 320 steps.
@@ -200,10 +200,10 @@ TEST_F(PathRequests, AnIncompleteSearchIsFinishedByTheSolverAndTheUnitArrives) {
     path_node_budget = 30;
     path_node_cap = 10;
     path_call_kind = PATH_CALL_GROUND;
-    const i32 row = spawn_unit(land_def, tile_centre_of(20), tile_centre_of(4));
+    const i32 row = spawn_unit(land_def, centre(20), centre(4));
     ObjectRecord& o = object_table[row];
     o.max_speed = 12.0f;  // some 1100 tiles of serpentine
-    const i32 gx = tile_centre_of(20), gy = tile_centre_of(76);
+    const i32 gx = centre(20), gy = centre(76);
     o.aim_x = o.dest_x = gx;
     o.aim_y = o.dest_y = gy;
     o.process = drive_to_aim;
@@ -245,13 +245,13 @@ TEST_F(PathRequests, AnIncompleteSearchIsFinishedByTheSolverAndTheUnitArrives) {
 
 TEST_F(PathRequests, AUnitChasingATargetInSightLeavesThePath) {
     build(wall_map());
-    const i32 target = spawn_unit(land_def, tile_centre_of(12), tile_centre_of(9));
-    const i32 row = spawn_unit(land_def, tile_centre_of(5), tile_centre_of(5), path_follow_handler);
+    const i32 target = spawn_unit(land_def, centre(12), centre(9));
+    const i32 row = spawn_unit(land_def, centre(5), centre(5), path_follow_handler);
     ObjectRecord& o = object_table[row];
     o.saved_process = ai_state_move_to_target;
     o.target = target;
-    o.avoid_x = tile_centre_of(12);
-    o.avoid_y = tile_centre_of(16);
+    o.avoid_x = centre(12);
+    o.avoid_y = centre(16);
     // Only every fourth step of this unit looks at the target.
     simulation_tick = (row & 3) ^ 1;
     EXPECT_EQ(path_follow_handler(row), 1);
@@ -323,7 +323,7 @@ TEST_F(PathRequests, AnUnreachableGoalFailsTheRequest) {
         for (i32 x = 20; x <= 26; ++x)
             if (y == 6 || y == 12 || x == 20 || x == 26) rows[y][x] = '#';
     build(rows);
-    const i32 slot = path_attach_request(tile_centre_of(4), tile_centre_of(9), tile_centre_of(23), tile_centre_of(9));
+    const i32 slot = path_attach_request(centre(4), centre(9), centre(23), centre(9));
     ASSERT_EQ(slot, 1);
     for (i32 k = 0; k < 200 && path_request_queue[slot].state == PATH_REQUEST_QUEUED; ++k) path_process_requests();
     const PathRequest& r = path_request_queue[slot];
@@ -334,8 +334,8 @@ TEST_F(PathRequests, AnUnreachableGoalFailsTheRequest) {
 
 TEST_F(PathRequests, ASecondRequestReusesTheFirstOnesStoredPath) {
     build(serpentine_map());
-    const i32 goal_x = tile_centre_of(20), goal_y = tile_centre_of(36);
-    const i32 first = path_attach_request(tile_centre_of(20), tile_centre_of(4), goal_x, goal_y);
+    const i32 goal_x = centre(20), goal_y = centre(36);
+    const i32 first = path_attach_request(centre(20), centre(4), goal_x, goal_y);
     for (i32 k = 0; k < 100 && path_request_queue[first].state == PATH_REQUEST_QUEUED; ++k) path_process_requests();
     ASSERT_EQ(path_request_queue[first].state, PATH_REQUEST_SOLVED);
     const i32 stored = path_request_queue[first].words[0];
@@ -346,11 +346,11 @@ TEST_F(PathRequests, ASecondRequestReusesTheFirstOnesStoredPath) {
     EXPECT_EQ(stored_path_points(p)[p->count - 1].y, 36);
     // Answer: the centre of the path's first point and its tile index.
     const PathPoint first_point = stored_path_points(p)[0];
-    EXPECT_EQ(path_request_queue[first].words[1], tile_centre_of(first_point.x));
-    EXPECT_EQ(path_request_queue[first].words[2], tile_centre_of(first_point.y));
+    EXPECT_EQ(path_request_queue[first].words[1], centre(first_point.x));
+    EXPECT_EQ(path_request_queue[first].words[2], centre(first_point.y));
     EXPECT_EQ(path_request_queue[first].words[3], path_tile_index(first_point));
 
-    const i32 second = path_attach_request(tile_centre_of(12), tile_centre_of(5), goal_x + 40, goal_y);
+    const i32 second = path_attach_request(centre(12), centre(5), goal_x + 40, goal_y);
     ASSERT_NE(second, first);
     path_process_requests();
     EXPECT_EQ(path_request_queue[second].state, PATH_REQUEST_REUSED_OR_FAILED);
@@ -359,7 +359,7 @@ TEST_F(PathRequests, ASecondRequestReusesTheFirstOnesStoredPath) {
 
 TEST_F(PathRequests, NoStepAddsANodePastTheSolversPool) {
     build(serpentine_map(8, 5));
-    const i32 slot = path_attach_request(tile_centre_of(20), tile_centre_of(4), tile_centre_of(20), tile_centre_of(76));
+    const i32 slot = path_attach_request(centre(20), centre(4), centre(20), centre(76));
     path_process_requests();  // the request is begun and runs one slice
     ASSERT_EQ(path_request_current, slot);
     ASSERT_GE(path_request_next_node, 0);
@@ -391,12 +391,12 @@ protected:
     void SetUp() override {
         PathRequests::SetUp();
         build(wall_map());
-        row = spawn_unit(land_def, tile_centre_of(5), tile_centre_of(5));
+        row = spawn_unit(land_def, centre(5), centre(5));
         ObjectRecord& o = object_table[row];
         o.process = path_follow_handler;
         o.saved_process = drive_to_aim;
-        o.aim_x = o.dest_x = tile_centre_of(25);
-        o.aim_y = o.dest_y = tile_centre_of(5);
+        o.aim_x = o.dest_x = centre(25);
+        o.aim_y = o.dest_y = centre(5);
         o.target = 7;
         o.path_id = -3;
         o.path_data = -3;
@@ -437,7 +437,7 @@ TEST_F(PathWaiting, AnAnswerWithAStoredPathSetsTheUnitOnIt) {
     working_path[1] = {20, 16};
     working_path[2] = {25, 5};
     const i32 slot = path_store();
-    path_request_queue[3] = PathRequest{PATH_REQUEST_SOLVED - 1, {slot, tile_centre_of(6), tile_centre_of(16), 0}};
+    path_request_queue[3] = PathRequest{PATH_REQUEST_SOLVED - 1, {slot, centre(6), centre(16), 0}};
     path_request_queue[3].words[3] = path_tile_index(working_path[0]);
     path_follow_handler(row);
     const ObjectRecord& o = object_table[row];

@@ -307,7 +307,7 @@ TEST_F(Waypoints, EveryOpenCellGetsALandWaypointLinkedToItsNeighbours) {
 
 TEST_F(Waypoints, AnOpenWaterCellGetsAWaterWaypoint) {
     // The map's edge is no water, so only the middle cell is open all round.
-    build(blank_rows(3, 3, 'w'));
+    build(blank_rows(3, 3, '~'));
     ASSERT_EQ(waypoint_count, 1);
     EXPECT_EQ(waypoint_table[0].tx, 15);
     EXPECT_EQ(waypoint_table[0].ty, 15);
@@ -316,7 +316,7 @@ TEST_F(Waypoints, AnOpenWaterCellGetsAWaterWaypoint) {
 
 TEST_F(Waypoints, RoadWaypointsKeepThreeTilesApartAndLinkWithinFive) {
     auto rows = blank_rows(3, 1);
-    fill_tiles(rows, 0, 4, 29, 6, 'r');
+    fill_tiles(rows, 0, 4, 29, 6, '=');
     build(rows);
     std::vector<i32> road;
     for (i32 i = 0; i < waypoint_count; ++i)
@@ -341,7 +341,7 @@ TEST_F(Waypoints, RoadWaypointsKeepThreeTilesApartAndLinkWithinFive) {
 TEST_F(Waypoints, ALandWaypointLinksToRoadsWithinTwoTilesAfterItsOwnKind) {
     auto rows = blank_rows(2, 1);
     ring_of_road(rows);
-    fill_tiles(rows, 0, 4, 19, 6, 'r');
+    fill_tiles(rows, 0, 4, 19, 6, '=');
     build(rows);
     const i32 land = waypoint_index_at(5, 5);
     ASSERT_GE(land, 0);
@@ -362,8 +362,8 @@ TEST_F(Waypoints, ACausewayAcrossWaterGetsARoadWaypointAtEachEnd) {
     // A strip of road one tile high across a band of water, from column 10
     // to column 20: too thin for the road pass.
     auto rows = blank_rows(3, 2);
-    fill_tiles(rows, 0, 2, 29, 8, 'w');
-    fill_tiles(rows, 10, 5, 20, 5, 'r');
+    fill_tiles(rows, 0, 2, 29, 8, '~');
+    fill_tiles(rows, 10, 5, 20, 5, '=');
     build(rows);
     std::vector<i32> road;
     for (i32 i = 0; i < waypoint_count; ++i)
@@ -393,7 +393,7 @@ TEST_F(Waypoints, RemovingDisablesTheFirstOnTheTileAndKeepsItsLinks) {
 TEST_F(Waypoints, ARandomWaypointTakesExactlyOneDraw) {
     auto rows = blank_rows(3, 1);
     ring_of_road(rows);
-    fill_tiles(rows, 0, 4, 29, 6, 'r');
+    fill_tiles(rows, 0, 4, 29, 6, '=');
     build(rows);
     ASSERT_GT(waypoint_count, 3);
     struct Case {
@@ -410,8 +410,8 @@ TEST_F(Waypoints, ARandomWaypointTakesExactlyOneDraw) {
             EXPECT_EQ(sim_random(), second);
             if (c.kind == -1 || waypoint_table[drawn].kind == c.kind) {
                 EXPECT_EQ(got, drawn);
-                EXPECT_EQ(x, tile_centre_of(waypoint_table[drawn].tx));
-                EXPECT_EQ(y, tile_centre_of(waypoint_table[drawn].ty));
+                EXPECT_EQ(x, centre(waypoint_table[drawn].tx));
+                EXPECT_EQ(y, centre(waypoint_table[drawn].ty));
             } else {
                 EXPECT_EQ(got, -1);
                 EXPECT_EQ(x, -7);
