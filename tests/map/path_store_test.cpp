@@ -283,6 +283,13 @@ i32 waypoint_index_at(i32 tx, i32 ty) {
     return -1;
 }
 
+std::vector<i32> waypoints_of_kind(i32 kind) {
+    std::vector<i32> found;
+    for (i32 i = 0; i < waypoint_count; ++i)
+        if (waypoint_table[i].kind == kind) found.push_back(i);
+    return found;
+}
+
 class Waypoints : public PathWorld {};
 
 TEST_F(Waypoints, EveryOpenCellGetsALandWaypointLinkedToItsNeighbours) {
@@ -318,9 +325,7 @@ TEST_F(Waypoints, RoadWaypointsKeepThreeTilesApartAndLinkWithinFive) {
     auto rows = blank_rows(3, 1);
     fill_tiles(rows, 0, 4, 29, 6, '=');
     build(rows);
-    std::vector<i32> road;
-    for (i32 i = 0; i < waypoint_count; ++i)
-        if (waypoint_table[i].kind == WAYPOINT_ROAD) road.push_back(i);
+    const std::vector<i32> road = waypoints_of_kind(WAYPOINT_ROAD);
     // A tile's nine samples reach the edges of the tiles right of and below
     // it, so the top row of the band already passes. From the first tile the
     // pass tests, every third tile up to the last one it tests.
@@ -365,9 +370,7 @@ TEST_F(Waypoints, ACausewayAcrossWaterGetsARoadWaypointAtEachEnd) {
     fill_tiles(rows, 0, 2, 29, 8, '~');
     fill_tiles(rows, 10, 5, 20, 5, '=');
     build(rows);
-    std::vector<i32> road;
-    for (i32 i = 0; i < waypoint_count; ++i)
-        if (waypoint_table[i].kind == WAYPOINT_ROAD) road.push_back(i);
+    const std::vector<i32> road = waypoints_of_kind(WAYPOINT_ROAD);
     ASSERT_EQ(road.size(), 2u);
     EXPECT_EQ(waypoint_table[road[0]].tx, 10);
     EXPECT_EQ(waypoint_table[road[0]].ty, 5);
