@@ -172,7 +172,8 @@ void wait_for_request(i32 row) {
     const PlacementRecord& p = placement_table[row];
     // Negated with care: a damaged id can be the most negative i32.
     const i32 s = o.path_id < -PATH_REQUEST_SLOTS ? 0 : -o.path_id;
-    o.avoid_count += 1;
+    // A network client waits without limit; the count stops at its top.
+    if (o.avoid_count < INT_MAX) o.avoid_count += 1;
     const bool to_parent = def_is_moving_to_parent(row) != 0;
     if (s < 1 || s >= PATH_REQUEST_SLOTS) {
         // A request slot the queue does not have (a damaged save or message):
@@ -202,7 +203,8 @@ void wait_for_request(i32 row) {
     }
     o.avoid_x = r.words[1];
     o.avoid_y = r.words[2];
-    o.path_step = r.words[3] + 1;
+    const bool on_grid = r.words[3] >= 0 && r.words[3] < passability_grid_width * passability_grid_rows;
+    o.path_step = on_grid ? r.words[3] + 1 : 0;
     set_path_id(o, slot + 1);
     if (path_advance_unit(row, 0) == 1) take_next_target(o);
 }

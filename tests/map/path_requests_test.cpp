@@ -464,6 +464,11 @@ TEST_F(PathWaiting, SinglePlayGivesUpAfterTheWaitLimitAndANetworkClientWaitsOn) 
     for (i32 k = 0; k < 2 * PATH_WAIT_LIMIT; ++k) path_follow_handler(row);
     EXPECT_EQ(o.process, path_follow_handler);
     EXPECT_EQ(o.path_id, -3);
+    // However long: a count at its top stays there (one from a saved game, say).
+    o.avoid_count = INT_MAX;
+    path_follow_handler(row);
+    EXPECT_EQ(o.avoid_count, INT_MAX);
+    EXPECT_EQ(o.process, path_follow_handler);
 }
 
 TEST_F(PathWaiting, ARequestSlotOutsideTheQueueIsDropped) {
