@@ -179,6 +179,20 @@ TEST_F(Search, ASmallBudgetRunsOutWhereTheFullOneFinds) {
     expect_drivable(sx, sy);
 }
 
+TEST_F(Search, ShipsGoRoundAnIslandOnWater) {
+    FakeClock clock(1000);
+    std::vector<std::string> rows(30, std::string(30, '~'));
+    for (i32 y = 6; y <= 23; ++y)
+        for (i32 x = 10; x <= 19; ++x) rows[y][x] = '.';
+    paint(3, 3, rows);
+    const i32 sx = centre(4), sy = centre(15), gx = centre(25), gy = centre(15);
+    ASSERT_GT(path_find_best(sx, sy, gx, gy), 0);
+    EXPECT_EQ(path_result_incomplete, 0);
+    for (i32 i = 0; i < working_path_count; ++i)
+        EXPECT_EQ(map_terrain_class_at(centre(working_path[i].x), centre(working_path[i].y)), 10) << "point " << i;
+    expect_drivable(sx, sy);
+}
+
 TEST_F(Search, AStartOnBlockedGroundIsMovedFirst) {
     FakeClock clock(1000);
     // The start stands on the sand half of a beach tile, which is closed; the
