@@ -166,3 +166,26 @@ TEST_F(QueuedOrders, RemovingAUnitDropsItsOrdersAndThoseAimedAtIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueuedOrders, FreeingARowStrikesItFromListsAndQueue) {
+    const i32 a = spawn(100, 100);
+    const i32 t = spawn(300, 100, SIDE_OTHER);
+    const i32 b = spawn(200, 100);
+    CommandListEntry& e = command_list_table[4].entries[2][7];
+    e.actor_id = object_table[t].id;
+    e.order_code = ORDER_MOVE;
+    list_step[4] = 1;
+    object_table[t].flags |= OBJF_COMMANDED;
+    obj_queue_order(a, ORDER_ATTACK, 0, 0, t);
+    obj_queue_order(t, ORDER_MOVE, 1, 1, 0);
+    obj_queue_order(b, ORDER_MOVE, 2, 2, 0);
+    obj_free_slot(t);
+    EXPECT_EQ(e.actor_id, 0);
+    EXPECT_EQ(e.order_code, 0);
+    ASSERT_EQ(queued_order_count, 1);
+    EXPECT_EQ(queued_order_list[0].actor_id, object_table[b].id);
+}
+
+}  // namespace
