@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/startup.h"
 #include "render3d/lights.h"
+#include "sim/command_lists.h"
 #include "sim/objects.h"
 #include "tools/editor_state.h"
 
@@ -76,6 +77,7 @@ void put_line(std::string& out, const char* key, const char* name) {
 
 i32 map_load_project(const char* path) {
     plat_show_loading_screen("Loading Map Data...");
+    obj_clear_command_lists_for_project();
     std::memset(light_table, 0, sizeof light_table);
     reset_building_names();
     // The mission loop loads the project the mission header named, passing
