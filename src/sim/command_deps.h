@@ -26,9 +26,7 @@ i32 ai_release_from_carrier(i32 row);
 // Starts the next entry of the object's order list.
 i32 wpn_run_next_order(i32 row);
 
-// Map bounds and the unit's line test.
-i32 obj_is_outside_map(i32 row, i32 margin);
-i32 obj_point_outside_map(i32 x, i32 y, i32 margin);
+// The unit's line test.
 i32 path_unit_line_blocked(i32 row, f32 x0, f32 y0, f32 x1, f32 y1);
 
 // Supplies of side 1 and side 2 (index 0 = side 1), and the supplies of a side.

@@ -16,6 +16,7 @@
 #include "render3d/rotation.h"
 #include "shell/shell_words.h"
 #include "sim/command_deps.h"
+#include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/spawn.h"
