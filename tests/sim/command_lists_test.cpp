@@ -10,6 +10,7 @@
 #include "sim/command_deps.h"
 #include "sim/command_lists.h"
 #include "sim/queued_orders.h"
+#include "shell/shell_words.h"
 
 namespace {
 
@@ -139,6 +140,13 @@ TEST_F(CommandLists, OrdersSetTheirPointsAndTargets) {
     order(3, 0, 0, d, ORDER_MOVE, 10, 20);
     obj_run_command_lists();
     EXPECT_FLOAT_EQ(object_table[d].speed, 2.5f);
+
+    const i32 f = spawn(900, 900);
+    entry(4, 0, 0).speed_or_view = 3;
+    order(4, 0, 0, f, ORDER_MOVE, 10, 20);
+    obj_run_command_lists();
+    EXPECT_EQ(camera_follow_mode, 3);
+    EXPECT_EQ(command_list_camera_row, f);
     EXPECT_EQ(object_table[d].dest_x, 10);
     EXPECT_EQ(object_table[d].queue_draw, ORDER_MOVE);
 }
@@ -201,6 +209,54 @@ TEST_F(CommandLists, IndicesFromOutsideAreCheckedBeforeUse) {
     list_step[0] = 0;
     obj_run_command_lists();
     EXPECT_EQ(list_step[0], 1);
+}
+
+// Lists come back from saved games as they were written: whatever the words
+// hold, running and marking them stays inside the tables.
+TEST_F(CommandLists, ListsReadFromASaveNeverReachOutsideTheTables) {
+    std::vector<i32> rows;
+    for (i32 i = 0; i < 12; ++i) rows.push_back(spawn(100 + 40 * i, 300));
+    object_table[rows[0]].primary_command = 11;  // builders read build rows
+    object_table[rows[1]].primary_command = 11;
+    object_table[rows[2]].mode_byte = MODE_HELI;
+    object_table[rows[3]].carrier = rows[2] + 1;
+    object_table[rows[2]].passengers[0] = rows[3];
+    object_table[rows[2]].passenger_count = 1;
+    object_table[rows[4]].weapon_slot = static_cast<i32>(0x80007FFFu);
+    u32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<i32>((seed >> 16) & 0x7FFF);
+    };
+    for (i32 round = 0; round < 20; ++round) {
+        for (i32 l = 0; l < CMD_LIST_COUNT; ++l) {
+            const i32 pick = next() % 4;
+            list_step[l] = pick == 0 ? next() % 12 - 1 : pick == 1 ? (next() << 16) - next() : next() % 10;
+            list_delay[l] = next() % 3 - 1;
+            list_owner_id[l] = next() % 2 ? object_table[rows[next() % rows.size()]].id : next() << 8;
+            list_helper_id[l] = next();
+            for (auto& step : command_list_table[l].entries)
+                for (CommandListEntry& e : step) {
+                    const bool real = next() % 3 == 0;
+                    e.actor_id = real ? object_table[rows[next() % rows.size()]].id : next() % 5 ? 0 : next();
+                    e.order_code = next() % 45 - 2;
+                    e.x = (next() << 8) - next();
+                    e.y = (next() << 8) - next();
+                    e.target_id = next() % 2 ? object_table[rows[next() % rows.size()]].id : (next() << 16) | next();
+                    e.speed_or_view = next() % 3 ? 0 : -next();
+                    e.helper_id = next();
+                }
+        }
+        for (i32 pass = 0; pass < 15; ++pass) {
+            obj_run_command_lists();
+            obj_mark_commanded();
+        }
+        for (i32 l = 0; l < CMD_LIST_COUNT; ++l) {
+            EXPECT_GE(list_step[l], 0);
+            EXPECT_LE(list_step[l], CMD_STEP_ABORT);
+        }
+    }
+    camera_follow_mode = 0;
 }
 
 TEST_F(CommandLists, StepWordsOutOfRangeEndTheListAndHandBackTheLink) {
