@@ -26,9 +26,6 @@ i32 ai_release_from_carrier(i32 row);
 // Starts the next entry of the object's order list.
 i32 wpn_run_next_order(i32 row);
 
-// The unit's line test.
-i32 path_unit_line_blocked(i32 row, f32 x0, f32 y0, f32 x1, f32 y1);
-
 // Supplies of side 1 and side 2 (index 0 = side 1), and the supplies of a side.
 extern i32 side_supply_table[2];
 i32 ai_side_supply(i32 side);

@@ -12,6 +12,7 @@
 #include "ai/process_tests.h"
 #include "ai/state_codes.h"
 #include "map/packages.h"
+#include "map/passability.h"
 #include "net/net_state.h"
 #include "render3d/rotation.h"
 #include "shell/shell_words.h"
