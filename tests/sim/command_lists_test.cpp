@@ -6,7 +6,7 @@
 #include "ai/orders.h"
 #include "ai/state_codes.h"
 #include "map/packages.h"
-#include "object_world.h"
+#include "order_world.h"
 #include "sim/command_deps.h"
 #include "sim/command_lists.h"
 #include "sim/queued_orders.h"
@@ -17,26 +17,7 @@ namespace {
 constexpr i32 MODE_PLANE = 1;
 constexpr i32 MODE_HELI = 2;
 
-struct CommandLists : ObjectWorld {
-    i32 def = 0;
-    void SetUp() override {
-        ObjectWorld::SetUp();
-        obj_reset_command_lists();
-        obj_clear_order_queue();
-        def = add_def("Tank", DEF_TYPE_LAND, 5, 4.0f);
-        spawn(0, 0);  // row 0 doubles as "none"
-    }
-    void TearDown() override {
-        obj_reset_command_lists();
-        obj_clear_order_queue();
-        ObjectWorld::TearDown();
-    }
-    i32 spawn(i32 x, i32 y, i32 side = SIDE_OWN, i16 altitude = 0) {
-        const i32 row = obj_spawn(def, x, y, 0, ai_state_handler_of(STATE_WAIT_FOR_ORDERS), altitude, side);
-        EXPECT_LT(row, OBJ_TABLE_ROWS);
-        object_table[row].id = obj_next_object_id(0);
-        return row;
-    }
+struct CommandLists : OrderWorld {
     static CommandListEntry& entry(i32 list, i32 step, i32 e) { return command_list_table[list].entries[step][e]; }
     // Puts an order into a list and starts the list.
     static void order(i32 list, i32 step, i32 e, i32 actor, i32 code, i32 x = 0, i32 y = 0, i32 target = 0) {

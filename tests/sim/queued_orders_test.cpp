@@ -3,35 +3,14 @@
 #include "ai/orders.h"
 #include "ai/state_codes.h"
 #include "map/packages.h"
-#include "object_world.h"
+#include "order_world.h"
 #include "sim/command_deps.h"
 #include "sim/command_lists.h"
 #include "sim/queued_orders.h"
 
 namespace {
 
-struct QueuedOrders : ObjectWorld {
-    i32 def = 0;
-    void SetUp() override {
-        ObjectWorld::SetUp();
-        obj_reset_command_lists();
-        obj_clear_order_queue();
-        def = add_def("Tank", DEF_TYPE_LAND, 5, 4.0f);
-        spawn(0, 0);  // row 0 doubles as "none"
-    }
-    void TearDown() override {
-        obj_reset_command_lists();
-        obj_clear_order_queue();
-        side_supply_table[0] = side_supply_table[1] = 0;
-        ObjectWorld::TearDown();
-    }
-    i32 spawn(i32 x, i32 y, i32 side = SIDE_OWN) {
-        const i32 row = obj_spawn(def, x, y, 0, ai_state_handler_of(STATE_WAIT_FOR_ORDERS), 0, side);
-        EXPECT_LT(row, OBJ_TABLE_ROWS);
-        object_table[row].id = obj_next_object_id(0);
-        return row;
-    }
-};
+using QueuedOrders = OrderWorld;
 
 TEST_F(QueuedOrders, TheQueueKeepsItsOrderAndHoldsExactlyItsEntries) {
     EXPECT_EQ(queued_order_list, nullptr);
