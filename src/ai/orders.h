@@ -74,6 +74,11 @@ extern i32 order_ack_voice;
 extern i32 order_started_list;
 // The row a builder builds beside or upon; 0 none.
 extern i32 order_build_helper_row;
+// The plan dispatch fills for one order, and the one it fills for a unit that
+// travels by its carrier (saved with a game).
+struct CommandList;
+extern CommandList order_block;
+extern CommandList carrier_plan_block;
 
 // All take (row, x, y, target row, order code); x, y in world units; target
 // row 0 = none.
