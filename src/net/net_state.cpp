@@ -1,5 +1,6 @@
 #include "net/net_state.h"
 
+#include "ai/orders.h"
 #include "sim/objects.h"
 
 // Placeholder until the session, transport and game messages land: nothing is
@@ -67,7 +68,12 @@ void net_send_area_removal(i32, i32, i32, i32) {}
 i32 net_send_rekey_object(i32, i32) { return 0; }
 void net_do_nothing() {}
 
-void net_send_unit_order(i32, i32, i32, i32, i32) {}
+// Nothing goes out yet, but the sender's own copy of the order runs here as
+// every machine's will: through the received path.
+void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
+    OrderScope received(ORDER_FLAG_RECEIVED);
+    ai_give_order_unqueued(row, x, y, target_row, code);
+}
 
 i32 net_step_unit_countdown(i32 row, i32) {
     if (row < 0 || row >= OBJ_TABLE_ROWS || obj_row_is_free(row)) return -1;

@@ -214,17 +214,16 @@ TEST_F(Orders, NetworkOrdersAreSentNotRun) {
     const i32 a = unit(tank_def, 100, 100);
     start_network_game(0);
     last_order_queued = 1;
+    // The call sends; the sender's own copy runs here through the received path.
+    EXPECT_EQ(ai_give_order(a, 10, 20, 0, ORDER_MOVE), 0);
+    EXPECT_EQ(last_order_queued, 0);
+    ASSERT_EQ(busy_lists(), 1);
+    EXPECT_EQ(entry().y, 20);
+    // An immobile unit is not moved.
+    obj_reset_command_lists();
+    object_table[a].max_speed = 0.0f;
     EXPECT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE), 0);
     EXPECT_EQ(busy_lists(), 0);
-    EXPECT_EQ(last_order_queued, 0);
-    // The sender's own copy comes back through the received path.
-    EXPECT_EQ(ai_give_order_unqueued(a, 10, 10, 0, ORDER_MOVE), 0);
-    {
-        OrderScope received(ORDER_FLAG_RECEIVED);
-        EXPECT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE), 1);
-        object_table[a].max_speed = 0.0f;
-        EXPECT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE), 0);  // immobile
-    }
 }
 
 TEST_F(Orders, GroupOrdersRunHereWhileTheirMessageIsCollected) {
