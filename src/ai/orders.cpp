@@ -18,7 +18,7 @@
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
-#include "ui/alert_banner.h"
+#include "ui/alert.h"
 #include "ui/command_slots.h"
 
 i32 last_order_queued = 0;

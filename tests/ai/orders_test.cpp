@@ -11,7 +11,7 @@
 #include "sim/object_world.h"
 #include "sim/queued_orders.h"
 #include "support/harness.h"
-#include "ui/alert_banner.h"
+#include "ui/alert.h"
 
 namespace {
 

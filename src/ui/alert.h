@@ -1,6 +1,6 @@
 #pragma once
-// The alert banner at the top right of the mission view, as the simulation
-// raises it: a text shown for a while and the point a click on it jumps to.
+// The alert banner at the top right of the mission view: a text shown for a
+// while and the world point a click on it jumps to.
 #include "host/types.h"
 
 constexpr i32 HUD_ALERT_TEXT_SIZE = 128;

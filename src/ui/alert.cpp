@@ -1,4 +1,4 @@
-#include "ui/alert_banner.h"
+#include "ui/alert.h"
 
 #include <cstring>
 
