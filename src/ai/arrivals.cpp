@@ -8,3 +8,6 @@ i32 ai_state_slide_to_point(i32 row) {
     (void)row;
     return 1;
 }
+
+// Stand-in until production arrivals land: nothing is ever queued.
+void ai_tick_arrival_queue() {}

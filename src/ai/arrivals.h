@@ -4,3 +4,6 @@
 #include "host/types.h"
 
 i32 ai_state_slide_to_point(i32 row);
+
+// Once per step: counts down the produced units waiting to appear.
+void ai_tick_arrival_queue();

@@ -48,3 +48,6 @@ i32 ai_move_to_point_step(i32 row) {
     (void)row;
     return 1;
 }
+
+// Stand-in until the neighbour separation lands: nobody is ever ahead.
+void ai_check_blocking_unit_ahead(i32) {}

@@ -12,3 +12,6 @@ i32 ai_state_to_base_2(i32 row);
 i32 ai_state_set_old_base(i32 row);
 i32 ai_state_stage_to_location(i32 row);
 i32 ai_move_to_point_step(i32 row);
+
+// Looks for a unit right ahead of a moving one and records it in `blocker`.
+void ai_check_blocking_unit_ahead(i32 row);

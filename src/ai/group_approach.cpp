@@ -18,3 +18,6 @@ i32 ai_state_close_on_target_by_roe(i32 row) {
     (void)row;
     return 1;
 }
+
+// Stand-in until the group approach lands: there are no groups to tally.
+void ai_tally_roe_groups() {}

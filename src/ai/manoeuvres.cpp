@@ -48,3 +48,6 @@ i32 ai_try_air_manoeuvre(i32 row) {
     (void)row;
     return 1;
 }
+
+// Stand-in until the manoeuvres land: aircraft fly through each other.
+void ai_avoid_midair_collision(i32) {}

@@ -12,3 +12,6 @@ i32 ai_state_plane_veer_right(i32 row);
 i32 ai_state_move_away(i32 row);
 i32 ai_state_bullet_flight(i32 row);
 i32 ai_try_air_manoeuvre(i32 row);
+
+// Single play: keeps aircraft from flying into each other.
+void ai_avoid_midair_collision(i32 row);

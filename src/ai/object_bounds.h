@@ -8,3 +8,6 @@ void ai_compute_object_bounds(i32 row, f32* out);
 i32 ai_any_object_within_radius(i32 x, i32 y, i32 r, i32 row);
 // The same, not counting row's carrier nor pads and bases under it.
 i32 ai_any_other_object_within_radius(i32 x, i32 y, i32 r, i32 row);
+
+// Mines near a moving object of the given row wake up (mode 0).
+void ai_wake_nearby_mines(i32 mode, i32 row);

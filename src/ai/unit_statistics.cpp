@@ -8,3 +8,6 @@ void ai_uncount_unit_class(i32 def, i32 army) {
     (void)def;
     (void)army;
 }
+
+// Stand-in until the unit statistics land: nothing is counted yet.
+void ai_count_unit_class(i32, i32) {}

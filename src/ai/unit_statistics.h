@@ -6,3 +6,6 @@
 void ai_kill_linked_units(i32 row);
 // Takes a unit of the definition's class out of its army's fielded count.
 void ai_uncount_unit_class(i32 def, i32 army);
+
+// Counts one unit of the definition for the army once it has entered the map.
+void ai_count_unit_class(i32 def, i32 army);

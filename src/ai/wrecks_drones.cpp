@@ -23,3 +23,7 @@ i32 ai_state_attached_follow(i32 row) {
     (void)row;
     return 1;
 }
+
+// Stand-ins until the jamming and impact effects land: nothing is drawn.
+void ai_spawn_jam_marker(i32) {}
+void ai_spawn_impact_effect(i32) {}

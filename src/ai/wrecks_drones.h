@@ -7,3 +7,8 @@ i32 ai_state_drone_spawner(i32 row);
 i32 ai_state_travel_at_target(i32 row);
 i32 ai_state_wreck(i32 row);
 i32 ai_state_attached_follow(i32 row);
+
+// The marker drawn over a jammed unit.
+void ai_spawn_jam_marker(i32 row);
+// The explosion of an object that blows itself up.
+void ai_spawn_impact_effect(i32 row);

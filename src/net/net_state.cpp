@@ -13,6 +13,9 @@ i32 net_player_present[NET_MAX_PLAYERS];
 i32 net_local_player_id = 0;
 i32 net_forced_loss = 0;
 i32 net_messages_sent = 0;
+i32 net_unit_state_batch_count = 0;
+i32 net_slowest_slot = 0;
+i32 net_applying_unit_state = 0;
 
 i32 net_player_slot_of(i32 player_id) {
     for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) {
@@ -52,8 +55,27 @@ void net_set_own_tick(i32 tick) {
 
 void net_send_tick_report(i32 tick) { net_set_own_tick(tick); }
 
-i32 net_slowest_player_tick() { return 0; }
-i32 net_fastest_player_tick() { return 0; }
+namespace {
+
+// The lowest (sign -1) or highest (sign 1) tick of the present players, and its slot.
+i32 extreme_tick(i32 sign, i32* slot_out) {
+    i32 best = 0, found = 0;
+    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) {
+        if (net_player_table[s].player_id == 0 || !net_player_present[s]) continue;
+        const i32 t = net_player_table[s].tick;
+        if (!found || (sign < 0 ? t < best : t > best)) {
+            best = t;
+            found = 1;
+            if (slot_out) *slot_out = s;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+i32 net_slowest_player_tick() { return net_state == NET_STATE_OFF ? 0 : extreme_tick(-1, &net_slowest_slot); }
+i32 net_fastest_player_tick() { return net_state == NET_STATE_OFF ? 0 : extreme_tick(1, nullptr); }
 void net_collect_unit_state(i32) {}
 void net_send_unit_state_batch() {}
 void net_flush_object_events() {}

@@ -69,3 +69,10 @@ void net_send_damage_event(i32 target, i32 damage, i32 area_kind, i32 attacker_i
                            i32 attacker_row, i32 x, i32 y);
 void net_send_attack_pair(i32 claimer_row, i32 site_row);
 void net_send_path(const i32* points, i32 count, i32 slot);
+
+// Unit-state corrections sent this frame; the frame driver resets it.
+extern i32 net_unit_state_batch_count;
+// Slot of the player net_slowest_player_tick found last.
+extern i32 net_slowest_slot;
+// 1 while a received unit-state correction is being applied.
+extern i32 net_applying_unit_state;

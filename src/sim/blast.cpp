@@ -18,3 +18,6 @@ i32 wpn_state_death(i32 row) {
     (void)row;
     return 1;
 }
+
+// Stand-in until blast damage lands: nothing around is hurt.
+void wpn_blast_around_object(i32, i32, i32) {}

@@ -6,3 +6,6 @@
 i32 wpn_state_burning_wreck(i32 row);
 i32 wpn_state_burning(i32 row);
 i32 wpn_state_death(i32 row);
+
+// Blast of the given radius and damage centred on the object.
+void wpn_blast_around_object(i32 row, i32 radius, i32 damage);

@@ -33,3 +33,6 @@ i32 wpn_spawn_fire_effect(i32 row, f32 x, f32 y) {
     (void)row; (void)x; (void)y;
     return 0;
 }
+
+// Stand-in until the part rows are carried along by the weapons code.
+void wpn_update_part_rows(i32) {}

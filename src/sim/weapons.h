@@ -11,3 +11,6 @@ i32 wpn_state_fire_once(i32 row);
 
 // Spawns the FIRE_EFFECT of row's definition at a point.
 i32 wpn_spawn_fire_effect(i32 row, f32 x, f32 y);
+
+// Keeps the object's part rows (turrets, rotors) on it after it moved.
+void wpn_update_part_rows(i32 row);

@@ -1,0 +1,33 @@
+#include "sim/pending_deps.h"
+
+#include "map/terrain_classes.h"
+#include "sim/objects.h"
+
+// Weak stand-ins: the real definitions take over at link time as they land.
+
+[[gnu::weak]] i32 obj_is_outside_map(i32 row, i32 margin) {
+    if (row < 0 || row >= OBJ_TABLE_ROWS) return 1;
+    const PlacementRecord& p = placement_table[row];
+    return p.x < margin || p.y < margin;
+}
+[[gnu::weak]] i32 obj_point_inside_map(i32 x, i32 y) { return x > 0 && y > 0; }
+[[gnu::weak]] i32 obj_step_sequence(i32, i32) { return 0; }
+[[gnu::weak]] i32 obj_step_launch_sequence(i32) { return 0; }
+[[gnu::weak]] i32 obj_finish_launch_sequence(i32) { return 0; }
+[[gnu::weak]] u8 fog_visibility_at(i32, i32) { return 0; }
+[[gnu::weak]] void fog_reveal_circle(i32, i32, i32, i32) {}
+[[gnu::weak]] void fog_update_tick() {}
+[[gnu::weak]] i32 terrain_ignored_row = 0;
+[[gnu::weak]] i32 terrain_asking_row = 0;
+[[gnu::weak]] i32 map_first_class_change_on_line(i32, i32, i32 x1, i32 y1) { return map_terrain_class_at(x1, y1); }
+[[gnu::weak]] i32 path_tile_blocked_at(i32, i32) { return 0; }
+[[gnu::weak]] i32 path_line_too_slow(i32, f32, f32, f32, f32) { return 0; }
+[[gnu::weak]] void path_smooth_next() {}
+[[gnu::weak]] void path_clear_refcounts() {}
+[[gnu::weak]] void path_add_reference(i32) {}
+[[gnu::weak]] i32 path_plan_move(i32, f32, f32, f32, f32, f32*, f32*, i32) { return 0; }
+[[gnu::weak]] void path_age_requests() {}
+[[gnu::weak]] void path_process_requests() {}
+[[gnu::weak]] void obj_run_command_lists() {}
+[[gnu::weak]] void obj_mark_commanded() {}
+[[gnu::weak]] i32 obj_run_queued_order(i32) { return 0; }
