@@ -23,6 +23,7 @@ constexpr i32 TERRAIN_NOPASS = 1;
 constexpr i32 TERRAIN_ROAD = 3;
 constexpr i32 TERRAIN_ICEPACK = 4;
 constexpr i32 TERRAIN_HARD_DIRT = 6;
+constexpr i32 TERRAIN_SOFT_DIRT = 7;
 constexpr i32 TERRAIN_OCEAN = 10;
 constexpr i32 TERRAIN_STREAM = 12;
 constexpr i32 TERRAIN_HARD_SNOW = 13;

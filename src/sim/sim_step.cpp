@@ -278,10 +278,11 @@ void launch_smoke(i32 row) {
     const i32 carrier = linked_row(o.carrier);
     if (carrier >= 0 && object_table[carrier].smoke >= -29 && object_table[carrier].smoke <= 29) return;
     if (o.smoke < -100) {
-        if (o.smoke >= -120 && o.smoke % 4 == 0) {
+        const i32 puff_def = def_find_by_name("SmokePuf");
+        if (puff_def > 0 && o.smoke >= -120 && o.smoke % 4 == 0) {
             const PlacementRecord& p = placement_table[row];
             spawn_context.effect_flag = SPAWN_EFFECT;
-            const i32 puff = obj_spawn(def_find_by_name("SmokePuf"), o.drawn_x, o.drawn_y,
+            const i32 puff = obj_spawn(puff_def, o.drawn_x, o.drawn_y,
                                        static_cast<i16>(p.target_heading), fx_state_smoke_puff,
                                        static_cast<i16>(o.drawn_altitude), SIDE_NEUTRAL);
             if (row_ok(puff) && !obj_row_is_free(puff)) {

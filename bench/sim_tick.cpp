@@ -1,0 +1,145 @@
+// One simulation step with about 1500 moving objects on a 32 x 32-cell map,
+// a third of them driving into walls (blocked, searching for a free heading).
+// Counters: p50_ms and p99_ms per step, budget_p99 (p99 over the 50 ms step
+// budget), and x_memcpy: the step's median over a copy of the object and
+// placement tables it walks, timed in the same run. Single core.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "ai/ground_movement.h"
+#include "map/terrain.h"
+#include "shell/mission_loop.h"
+#include "sim/objects.h"
+#include "sim/random.h"
+#include "sim/resource_defs.h"
+#include "sim/sequences.h"
+#include "sim/sim_step.h"
+#include "sim/spawn.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+constexpr i32 MAP_CELLS = 32;
+constexpr i32 UNITS = 1500;
+constexpr double STEP_BUDGET_MS = 50.0;
+
+ObjectRecord object_copy[OBJ_TABLE_ROWS];
+PlacementRecord placement_copy[OBJ_TABLE_ROWS];
+
+// Keeps the unit going along its heading; a blocked one turns a little.
+i32 drive(i32 row) {
+    ObjectRecord& o = object_table[row];
+    if (o.blocked_steps > 8) placement_table[row].heading = static_cast<i16>((placement_table[row].heading + 512) & 4095);
+    o.speed = o.max_speed;
+    ai_set_velocity_from_heading(row);
+    return 1;
+}
+
+i32 add_tile(u16 cls, u16 seed) {
+    std::vector<u16> pixels(TILE_PIXELS);
+    for (i32 i = 0; i < TILE_PIXELS; ++i) pixels[i] = static_cast<u16>((seed * 131 + i) & TILE_PIXEL_COLOUR);
+    const i32 t = map_add_tile(pixels.data());
+    if (t > 0) terrain_tile_table[t].class_word = cls;
+    return t;
+}
+
+void make_world() {
+    obj_reset_tables();
+    obj_reset_spawn_state();
+    obj_reset_step_state();
+    lodgements_placed = 1;
+    fog_setting = 0;
+    sim_seed_random(1);
+    map_set_size(MAP_CELLS, MAP_CELLS);
+    map_reset_tiles(1);
+    map_reset_sectors(1);
+    const i32 ground = add_tile(6, 1);
+    const i32 wall = add_tile(1, 2);
+    // Every cell: hard dirt with a wall along its east edge, broken in the middle.
+    u16 tiles[MAP_SECTOR_TILES];
+    for (i32 k = 0; k < MAP_SECTOR_TILES; ++k) {
+        const i32 tx = k % MAP_SECTOR_SIDE, ty = k / MAP_SECTOR_SIDE;
+        tiles[k] = static_cast<u16>(tx == 9 && (ty < 4 || ty > 5) ? wall : ground);
+    }
+    const i32 sector = map_add_sector(tiles);
+    for (i32 c = 0; c < MAP_CELLS * MAP_CELLS; ++c) map_cell_grid[c] = sector;
+    obj_grid_allocate();
+
+    std::memset(&resource_def_table[0], 0, 2 * sizeof(ResourceDef));
+    ResourceDef& d = resource_def_table[1];
+    std::strcpy(d.name, "Tank");
+    d.graphic = GFX_IMAGE;
+    d.type = DEF_TYPE_LAND;
+    d.speed = 1.0f;
+    d.vectors[0] = 10.0f;
+    d.obj_zoom = 1.0f;
+    const f32 factors[16] = {1, 0, 1, 1, 0.5f, 0.5f, 1, 0.9f, 0.85f, 0, 0, 0, 0.16f, 0.95f, 0.8f, 0};
+    std::memcpy(d.terrain_speed, factors, sizeof factors);
+    resource_def_count = 2;
+    for (i32 i = 0; i < UNITS; ++i) {
+        const i32 x = 40 + sim_random() % (MAP_CELLS * 320 - 80);
+        const i32 y = 40 + sim_random() % (MAP_CELLS * 320 - 80);
+        // Every third unit heads due east, into the walls.
+        const i32 heading = i % 3 == 0 ? 0 : sim_random() % 4096;
+        const i32 row = obj_spawn(1, x, y, static_cast<i16>(heading), drive, 0, 1 + i % 2);
+        if (row > 0) object_table[row].counted = 1;
+    }
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+void BM_CopyTables(benchmark::State& state) {
+    for (auto _ : state) {
+        std::memcpy(object_copy, object_table, sizeof object_table);
+        std::memcpy(placement_copy, placement_table, sizeof placement_table);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RunTick1500(benchmark::State& state) {
+    make_world();
+    for (i32 i = 0; i < 20; ++i) {  // let the blocked ones reach their walls
+        obj_run_tick();
+        ++simulation_tick;
+    }
+    std::vector<double> copies;
+    for (i32 i = 0; i < 50; ++i) {
+        const auto t0 = Clock::now();
+        std::memcpy(object_copy, object_table, sizeof object_table);
+        std::memcpy(placement_copy, placement_table, sizeof placement_table);
+        benchmark::ClobberMemory();
+        copies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::vector<double> steps;
+    i32 blocked = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        obj_run_tick();
+        ++simulation_tick;
+        steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    for (i32 r = 0; r < object_count; ++r) blocked += object_table[r].blocked_steps > 0;
+    const double p50 = percentile(steps, 0.5), p99 = percentile(steps, 0.99);
+    state.counters["p50_ms"] = p50;
+    state.counters["p99_ms"] = p99;
+    state.counters["budget_p99"] = p99 / STEP_BUDGET_MS;
+    state.counters["x_memcpy"] = p50 / percentile(copies, 0.5);
+    state.counters["objects"] = object_count;
+    state.counters["blocked_now"] = blocked;
+    obj_grid_free();
+    map_reset_terrain_store();
+    obj_reset_tables();
+}
+
+BENCHMARK(BM_CopyTables);
+BENCHMARK(BM_RunTick1500)->Iterations(400);
+
+}  // namespace

@@ -1,0 +1,296 @@
+// Angles, turning and the movement of one object over the map: terrain
+// factors, impassable ground, blocking and the search for a free heading.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ai/ground_movement.h"
+#include "map/path_requests.h"
+#include "map/terrain_classes.h"
+#include "net/net_state.h"
+#include "support/scenario.h"
+#include "sim/motion.h"
+#include "sim/objects.h"
+#include "sim/pending_deps.h"
+#include "sim/resource_defs.h"
+#include "sim/sim_step.h"
+#include "sim/spawn.h"
+
+namespace {
+
+TEST(Angles, NormaliseIntoOneTurn) {
+    struct Case {
+        i32 in, out;
+    };
+    const Case cases[] = {{0, 0},     {4095, 4095}, {4096, 0},    {5000, 904}, {8192, 0},
+                          {-1, 4095}, {-100, 3996}, {-4096, 0},   {-4097, 4095}, {-8192, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(obj_normalise_angle(c.in), c.out) << c.in;
+        EXPECT_EQ(angle_word, c.out) << c.in;
+        EXPECT_NEAR(angle_radians, c.out * 2.0 * 3.14159265358979 / 4096.0, 1e-9) << c.in;
+    }
+}
+
+class Turning : public testing::Test {
+protected:
+    Scenario world;
+    i32 tank_def = world.add_def(0, "Tank", DEF_TYPE_LAND, 1.0f);
+    i32 foot_def = world.add_def(1, "Rifles", DEF_TYPE_LAND, 0.5f, ARMOR_INFANTRY);
+    i32 plane_def = world.add_def(2, "Jet", DEF_TYPE_AIR, 2.0f);
+    i32 fixed_def = world.add_def(3, "Mast", DEF_TYPE_BUILDING, 0.0f, 67);
+
+    i32 place(i32 def, i32 heading, i32 target, i32 altitude = 0, i32 mode = 0) {
+        const i32 row = world.spawn(def, 500, 500, heading, SIDE_OWN, altitude);
+        EXPECT_GT(row, 0);
+        placement_table[row].target_heading = target;
+        object_table[row].mode_byte = static_cast<u8>(mode);
+        return row;
+    }
+};
+
+TEST_F(Turning, TheShortWayRoundThroughNorthOfZero) {
+    const i32 row = place(tank_def, 4000, 100);
+    object_table[row].speed = 2.0f;  // moving: no stationary boost
+    EXPECT_EQ(obj_heading_error(row), 196);
+    EXPECT_EQ(placement_table[row].target_heading, 4196);
+    for (i32 i = 0; i < 20 && placement_table[row].heading != placement_table[row].target_heading; ++i) {
+        const i32 before = placement_table[row].heading;
+        obj_turn_step(row);
+        EXPECT_GT(placement_table[row].heading, before) << "turned the long way";
+    }
+    EXPECT_EQ(placement_table[row].heading, 4196);
+    EXPECT_EQ(obj_heading_error(row), 0);
+    EXPECT_EQ(placement_table[row].heading, 100) << "the next look normalises the heading";
+    // A new aim along +x from just below a full turn unwraps to 4096.
+    placement_table[row].heading = 4000;
+    EXPECT_EQ(obj_turn_toward_vector(row, 50.0f, 0.0f), 96);
+    EXPECT_EQ(placement_table[row].target_heading, 4096);
+    // Straight down the screen is 3072: from 100 the short way runs below zero.
+    placement_table[row].heading = 100;
+    EXPECT_EQ(obj_turn_toward_vector(row, 0.0f, 50.0f), 1124);
+    EXPECT_EQ(placement_table[row].target_heading, -1024);
+}
+
+TEST_F(Turning, EdgeCases) {
+    struct Case {
+        const char* what;
+        i32 def, altitude, mode, roll;
+        f32 speed;
+        i32 expected_step;  // heading change of one step; -1: computed below
+    };
+    const Case cases[] = {
+        {"infantry on the ground turns at once", foot_def, 0, 0, 0, 1.25f, 1500},
+        {"an unbanked plane turns one unit", plane_def, 200, 1, 0, 6.0f, 1},
+        {"a fully banked plane turns its rate + 1", plane_def, 200, 1, 350, 6.0f, -1},
+        {"a stationary tank turns six times its rate", tank_def, 0, 0, 0, 1.0f, -2},
+        {"a never-turning mast stays", fixed_def, 0, 0, 0, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        const i32 row = place(c.def, 0, 1500, c.altitude, c.mode);
+        object_table[row].speed = c.speed;
+        placement_table[row].roll = static_cast<i16>(c.roll);
+        i32 expected = c.expected_step;
+        if (expected == -1) expected = static_cast<i32>(ai_get_turn_rate(row, nullptr) + 1.0f) + 1;  // boost 1 in the air
+        if (expected == -2) {
+            const i32 rate = static_cast<i32>(ai_get_turn_rate(row, nullptr) + 2.0f);  // boost 2 on the ground
+            expected = (rate > 10 ? rate : 10) * 6;
+            EXPECT_GE(expected, 60) << c.what;
+        }
+        obj_turn_step(row);
+        EXPECT_EQ(placement_table[row].heading, expected) << c.what;
+        obj_clear_row(row);
+    }
+}
+
+TEST_F(Turning, PlanesBankIntoTheTurnAndLevelOutAfterIt) {
+    const i32 row = place(plane_def, 0, 1000, 200, 1);
+    object_table[row].speed = 6.0f;
+    i32 bank = 0;
+    ai_get_turn_rate(row, &bank);
+    ASSERT_GT(bank, 0);
+    obj_turn_step(row);
+    EXPECT_EQ(placement_table[row].roll, bank);
+    placement_table[row].target_heading = placement_table[row].heading - 1000;  // now the other way
+    obj_turn_step(row);
+    EXPECT_EQ(placement_table[row].roll, 0);
+    // Once the heading is reached the wings come level by 20 a step.
+    struct Case {
+        i32 roll, after;
+    };
+    const Case cases[] = {{100, 80}, {-100, -80}, {15, 0}, {-15, 0}, {5000, 884}, {-5000, -884}, {3000, -1076}};
+    for (const Case& c : cases) {
+        placement_table[row].heading = 7;
+        placement_table[row].target_heading = 7;
+        placement_table[row].roll = static_cast<i16>(c.roll);
+        obj_relax_bank(row);
+        EXPECT_EQ(placement_table[row].roll, c.after) << c.roll;
+    }
+    placement_table[row].altitude = 1;  // on the ground nothing levels
+    placement_table[row].roll = 100;
+    obj_relax_bank(row);
+    EXPECT_EQ(placement_table[row].roll, 100);
+}
+
+TEST_F(Turning, TurnBoostGrowsOnlyInSinglePlay) {
+    const i32 row = place(tank_def, 0, 2000);
+    object_table[row].speed = 3.0f;
+    obj_turn_step(row);
+    obj_turn_step(row);
+    EXPECT_FLOAT_EQ(object_table[row].turn_boost, 4.0f);
+    net_state = NET_STATE_CLIENT;
+    obj_turn_step(row);
+    net_state = NET_STATE_OFF;
+    EXPECT_FLOAT_EQ(object_table[row].turn_boost, 0.0f);
+}
+
+// --- Movement over the map ---------------------------------------------------------------
+
+class Movement : public testing::Test {
+protected:
+    void SetUp() override {
+        world.flat_map(2, 2, TERRAIN_HARD_DIRT);
+        tank_def = world.add_def(0, "Tank", DEF_TYPE_LAND, 1.0f, 0, 8.0f);
+    }
+    // A tank at tile centre (tx, ty) heading east at `speed` per step.
+    i32 tank_at(i32 tx, i32 ty, f32 speed, i32 heading = 0) {
+        const i32 row = world.spawn(tank_def, tx * 32 + 16, ty * 32 + 16, heading);
+        EXPECT_GT(row, 0);
+        ObjectRecord& o = object_table[row];
+        o.speed = o.max_speed = speed;
+        ai_set_velocity_from_heading(row);
+        return row;
+    }
+    Scenario world;
+    i32 tank_def = 0;
+};
+
+TEST_F(Movement, EachTerrainFactorScalesTheStep) {
+    struct Case {
+        i32 cls;
+        f32 factor;  // the tank's factor on that class
+        f32 kept;    // share of the velocity that moves it
+    };
+    const Case cases[] = {
+        {TERRAIN_ROAD, 1.0f, 1.0f},       {TERRAIN_SOFT_DIRT, 0.9f, 0.9f}, {TERRAIN_ICEPACK, 0.5f, 0.5f},
+        {TERRAIN_STREAM, 0.16f, 0.16f},   {TERRAIN_HARD_SNOW, 0.15f, 0.15f},      {TERRAIN_SOFT_SNOW, 0.05f, 0.15f},
+    };
+    for (const Case& c : cases) {
+        world.paint_rect(0, 0, 19, 19, c.cls);
+        resource_def_table[tank_def].terrain_speed[c.cls] = c.factor;
+        const i32 row = tank_at(5, 5, 4.0f);
+        const f32 x0 = placement_table[row].x;
+        obj_move_step(row);
+        EXPECT_NEAR(placement_table[row].x - x0, 4.0f * c.kept, 1e-4f) << c.cls;
+        EXPECT_EQ(object_table[row].terrain, c.cls) << c.cls;
+        obj_clear_row(row);
+    }
+}
+
+TEST_F(Movement, ImpassableGroundUnderAUnitLetsItLeave) {
+    world.paint(5, 5, TERRAIN_NOPASS);
+    const i32 row = tank_at(5, 5, 4.0f);
+    const f32 x0 = placement_table[row].x;
+    obj_move_step(row);
+    EXPECT_NEAR(placement_table[row].x - x0, 4.0f * 0.6f, 1e-4f);
+    EXPECT_EQ(object_table[row].blocked_steps, 0);
+}
+
+TEST_F(Movement, ASelfDestructingVehicleExplodesOnImpassableGround) {
+    const i32 mine_def = world.add_def(1, "Crawler", DEF_TYPE_LAND, 1.0f, 14);
+    world.paint(6, 5, TERRAIN_CLIFF);
+    const i32 row = world.spawn(mine_def, 5 * 32 + 30, 5 * 32 + 16, 0);
+    ASSERT_GT(row, 0);
+    object_table[row].speed = object_table[row].max_speed = 4.0f;
+    ai_set_velocity_from_heading(row);
+    obj_move_step(row);
+    EXPECT_TRUE(obj_row_is_free(row) || object_table[row].process == obj_state_end);
+}
+
+TEST_F(Movement, AWallAheadStartsAnAvoidanceToTheLeftFirst) {
+    // A wall across the way east, open on both sides: the first free heading of
+    // the fan on the plus side (counter-clockwise, to the left) wins.
+    world.paint_rect(8, 0, 8, 19, TERRAIN_NOPASS);
+    world.paint_rect(8, 0, 8, 3, TERRAIN_HARD_DIRT);
+    world.paint_rect(8, 16, 8, 19, TERRAIN_HARD_DIRT);
+    const i32 row = tank_at(7, 10, 4.0f);
+    placement_table[row].x = 7 * 32 + 28;
+    obj_move_step(row);
+    const ObjectRecord& o = object_table[row];
+    EXPECT_EQ(o.blocked_steps, 1);
+    EXPECT_EQ(o.avoid_count, 32);
+    EXPECT_EQ(o.avoid_side, 1);
+    EXPECT_EQ(o.process, path_follow_handler);
+    EXPECT_GT(placement_table[row].target_heading, 0);
+    EXPECT_LE(placement_table[row].target_heading, 2048);
+    EXPECT_EQ(placement_table[row].target_heading % 32, 0);
+}
+
+TEST_F(Movement, ABoxedInUnitStaysBlockedAndCountsIt) {
+    world.paint_rect(3, 3, 9, 9, TERRAIN_NOPASS);
+    world.paint(6, 6, TERRAIN_HARD_DIRT);
+    const i32 row = tank_at(6, 6, 4.0f);
+    placement_table[row].x = 6 * 32 + 28;
+    for (i32 step = 1; step <= 3; ++step) {
+        object_table[row].vel_x = 4.0f;
+        obj_move_step(row);
+        EXPECT_EQ(object_table[row].blocked_steps, step);
+        EXPECT_EQ(object_table[row].avoid_count, 0);
+    }
+    EXPECT_NEAR(placement_table[row].x, 6 * 32 + 28, 1e-4f);
+}
+
+TEST_F(Movement, AnAvoidanceInProgressStopsTheUnitInsteadOfSearchingAgain) {
+    world.paint_rect(8, 0, 8, 19, TERRAIN_NOPASS);
+    const i32 row = tank_at(7, 10, 4.0f);
+    placement_table[row].x = 7 * 32 + 28;
+    object_table[row].avoid_count = 5;
+    object_table[row].avoid_side = 2;
+    obj_move_step(row);
+    EXPECT_EQ(object_table[row].vel_x, 0.0f);
+    EXPECT_EQ(object_table[row].avoid_side, 2);
+}
+
+TEST_F(Movement, TurningOnTheSpotDampsTheVelocity) {
+    const i32 row = tank_at(5, 5, 4.0f);
+    placement_table[row].target_heading = 1000;
+    object_table[row].turn_flags = 1;
+    const f32 x0 = placement_table[row].x;
+    obj_move_step(row);
+    EXPECT_NEAR(placement_table[row].x - x0, 4.0f * 0.05f, 1e-4f);
+}
+
+TEST_F(Movement, AStopRequestClearsTheVelocity) {
+    const i32 row = tank_at(5, 5, 4.0f);
+    object_table[row].move_flags = 1;
+    object_table[row].vel_z = 1.0f;
+    obj_move_step(row);
+    EXPECT_EQ(object_table[row].move_flags, 0);
+    EXPECT_EQ(object_table[row].vel_x, 0.0f);
+    EXPECT_EQ(object_table[row].vel_z, 0.0f);
+}
+
+TEST_F(Movement, FadingInReachesFullSizeAndStops) {
+    const i32 row = tank_at(5, 5, 0.0f);
+    object_table[row].flags |= OBJF_FADING_IN;
+    object_table[row].zoom = 0.75f;
+    obj_move_step(row);
+    EXPECT_NEAR(object_table[row].zoom, 0.85f, 1e-5f);
+    obj_move_step(row);
+    obj_move_step(row);
+    EXPECT_EQ(object_table[row].zoom, 1.0f);
+    EXPECT_EQ(object_table[row].flags & OBJF_FADING_IN, 0u);
+}
+
+TEST_F(Movement, AircraftFlyOverImpassableGround) {
+    world.paint_rect(0, 0, 19, 19, TERRAIN_CLIFF);
+    const i32 jet_def = world.add_def(2, "Jet", DEF_TYPE_AIR, 2.0f);
+    const i32 row = world.spawn(jet_def, 200, 200, 0, SIDE_OWN, 300);
+    object_table[row].speed = object_table[row].max_speed = 6.0f;
+    object_table[row].mode_byte = 1;
+    ai_set_velocity_from_heading(row);
+    obj_move_step(row);
+    EXPECT_NEAR(placement_table[row].x, 206.0f, 1e-4f);
+    EXPECT_EQ(object_table[row].move_count, 1);
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+// The simulation step: the frame driver in single play and in a network
+// game, the order of one step's work, the three passes and the economy.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ai/arrival_queue.h"
+#include "ai/behaviour_mines.h"
+#include "ai/ground_movement.h"
+#include "ai/state_codes.h"
+#include "net/net_state.h"
+#include "platform/input.h"
+#include "support/scenario.h"
+#include "shell/mission_loop.h"
+#include "sim/motion.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/sim_step.h"
+#include "sim/random.h"
+#include "sim/spawn.h"
+#include "media/sound_fx.h"
+
+namespace {
+
+// What the probe processes saw, in the order they ran.
+struct Seen {
+    i32 tick, row;
+    f32 x;
+    i32 produced;
+    u32 commanded;
+};
+std::vector<Seen> seen;
+
+i32 probe(i32 row) {
+    seen.push_back({simulation_tick, row, placement_table[row].x, side_power_produced[0],
+                    object_table[row].flags & OBJF_COMMANDED});
+    return 1;
+}
+
+// Ends the row after its own (the first of two probes).
+// Ends the row before it, which has already run and moved.
+i32 end_previous(i32 row) {
+    probe(row);
+    object_table[row - 1].process = obj_state_end;
+    return 1;
+}
+
+class SimStep : public testing::Test {
+protected:
+    void SetUp() override {
+        seen.clear();
+        world.flat_map(2, 2, 6);
+        unit = world.add_def(0, "Tank", DEF_TYPE_LAND, 1.0f);
+        plant = world.add_def(1, "Plant", DEF_TYPE_BUILDING, 0.0f);
+        resource_def_table[plant].fuel_burn[0] = 50;
+    }
+    void TearDown() override { seen.clear(); }
+    i32 spawn_probe(i32 def, f32 x, ObjectProcess process = probe) {
+        const i32 row = world.spawn(def, x, 100);
+        EXPECT_GT(row, 0);
+        object_table[row].process = process;
+        return row;
+    }
+    Scenario world;
+    i32 unit = 0, plant = 0;
+};
+
+TEST_F(SimStep, SinglePlayRunsOneStepAFrame) {
+    world.run(3);
+    EXPECT_EQ(simulation_tick, 3);
+    EXPECT_EQ(frame_count, 3);
+    EXPECT_EQ(tick_phase, 3);
+    EXPECT_EQ(fog_cycle, 3);
+    world.run(29);
+    EXPECT_EQ(slow_count, 1) << "one slow count every 32 frames";
+    EXPECT_EQ(tick_phase, 0);
+    EXPECT_EQ(fog_cycle, 2);
+}
+
+TEST_F(SimStep, ThePassesRunInOrder) {
+    // The plant's power is tallied in the first pass, before any process
+    // runs; processes run before movement; ended rows are gone after the
+    // third pass; the commanded mark lives for one step.
+    spawn_probe(plant, 50);
+    const i32 a = spawn_probe(unit, 100);
+    const i32 b = spawn_probe(unit, 200, end_previous);
+    object_table[a].speed = object_table[a].max_speed = 2.0f;
+    ai_set_velocity_from_heading(a);
+    object_table[b].flags |= OBJF_COMMANDED;
+    world.run(1);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].produced, 51);
+    EXPECT_EQ(seen[1].row, a);
+    EXPECT_EQ(seen[1].x, 100.0f) << "the process ran before the move";
+    EXPECT_EQ(seen[2].row, b);
+    EXPECT_EQ(seen[2].x, 200.0f);
+    EXPECT_NE(seen[2].commanded, 0u);
+    EXPECT_TRUE(obj_row_is_free(a)) << "ended in the step, removed by its third pass";
+    EXPECT_EQ(object_table[b].flags & OBJF_COMMANDED, 0u);
+    EXPECT_EQ(object_count, b + 1);
+    world.run(1);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[3].row, 1) << "the plant";
+    EXPECT_EQ(seen[4].row, b);
+}
+
+TEST_F(SimStep, AStunnedUnitRunsNoProcessButStillMoves) {
+    const i32 row = spawn_probe(unit, 100);
+    object_table[row].stun = 3;
+    object_table[row].speed = object_table[row].max_speed = 2.0f;
+    ai_set_velocity_from_heading(row);
+    world.run(1);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(object_table[row].stun, 2) << "counted down by the blocker steering";
+}
+
+TEST_F(SimStep, ASiloNeverMovesAndGoesBackToItsOpenState) {
+    const i32 silo_def = world.add_def(2, "Silo", DEF_TYPE_BUILDING, 0.0f, ARMOR_SILO);
+    const i32 row = world.spawn(silo_def, 300, 300);
+    object_table[row].vel_x = 5.0f;
+    object_table[row].process = probe;
+    world.run(2);
+    EXPECT_EQ(placement_table[row].x, 300.0f);
+    EXPECT_EQ(object_table[row].process, ai_state_open_silo_fire);
+    EXPECT_EQ(object_table[row].mode_byte, 19);
+    EXPECT_EQ(placement_table[row].initial_state, STATE_OPEN_SILO_FIRE);
+}
+
+TEST_F(SimStep, PausedOrDisabledOnlyLatchesTheViewKeys) {
+    struct Case {
+        i32 key, keys;
+    };
+    const Case cases[] = {{0x71, 1}, {0x72, 2}, {0x73, 3}, {0x70, 0}};
+    simulation_paused = 1;
+    for (const Case& c : cases) {
+        keys_polled_held[c.key] = 1;
+        obj_run_tick();
+        keys_polled_held[c.key] = 0;
+        EXPECT_EQ(view_keys, c.keys) << c.key;
+    }
+    keys_polled_held[0x71] = keys_polled_held[0x73] = 1;
+    obj_run_tick();
+    EXPECT_EQ(view_keys, 1) << "F2 wins over F4";
+    keys_polled_held[0x71] = keys_polled_held[0x73] = 0;
+    EXPECT_EQ(tick_phase, 0);
+    simulation_paused = 0;
+    simulation_enabled = 0;
+    obj_run_tick();
+    EXPECT_EQ(tick_phase, 0);
+    simulation_enabled = 1;
+}
+
+// --- The economy ---------------------------------------------------------------------
+
+class Economy : public SimStep {
+protected:
+    // One step that the driver counts as slow.
+    void slow_step() {
+        slow_count = slow_count_seen + 1;
+        obj_run_tick();
+    }
+};
+
+TEST_F(Economy, WithoutConsumersEachProducerYieldsOneEveryFourthSlowStep) {
+    const i32 src = world.add_def(3, "Depot", DEF_TYPE_BUILDING, 0.0f);
+    resource_def_table[src].supplies = 10;
+    world.spawn(src, 100, 100);
+    world.spawn(src, 200, 100);
+    std::vector<i32> supplies;
+    for (i32 i = 0; i < 8; ++i) {
+        slow_step();
+        supplies.push_back(side_supply_table[0]);
+    }
+    // slow_count runs 1, 2, 3 ... : the fourth slow step pays.
+    EXPECT_EQ(supplies, (std::vector<i32>{0, 0, 0, 2, 2, 2, 2, 4}));
+    obj_run_tick();
+    EXPECT_EQ(side_supply_table[0], 4) << "no income outside slow steps";
+}
+
+TEST_F(Economy, PowerShareScalesTheIncome) {
+    const i32 src = world.add_def(3, "Depot", DEF_TYPE_BUILDING, 0.0f);
+    resource_def_table[src].supplies = 10;
+    resource_def_table[plant].fuel_burn[0] = 49;  // produced 1 + 49
+    const i32 user = world.add_def(4, "Radar", DEF_TYPE_BUILDING, 0.0f);
+    resource_def_table[user].fuel_burn[0] = -100;
+    world.spawn(plant, 50, 50);
+    world.spawn(user, 60, 50);
+    world.spawn(src, 100, 100);
+    slow_step();
+    EXPECT_EQ(side_power_produced[0], 50);
+    EXPECT_EQ(side_power_used[0], 100);
+    EXPECT_EQ(side_power_margin[0], 1 + 49 - 100);
+    EXPECT_EQ(side_supply_table[0], 5);
+}
+
+TEST_F(Economy, CapacityStopsIncomeAndNeverPassesTheLimit) {
+    const i32 store = world.add_def(3, "Store", DEF_TYPE_BUILDING, 0.0f);
+    resource_def_table[store].supply_storage = 30000;
+    for (i32 i = 0; i < 5; ++i) world.spawn(store, 100 + 10 * i, 100);
+    obj_run_tick();
+    EXPECT_EQ(side_supply_cap_table[0], SUPPLY_CAPACITY_MAX);
+    EXPECT_EQ(side_supply_cap_table[1], SUPPLY_CAPACITY_BASE);
+    const i32 src = world.add_def(4, "Depot", DEF_TYPE_BUILDING, 0.0f);
+    resource_def_table[src].supplies = 10;
+    world.spawn(src, 10, 10, 0, SIDE_OTHER);
+    side_supply_table[1] = SUPPLY_CAPACITY_BASE;
+    for (i32 i = 0; i < 8; ++i) slow_step();
+    EXPECT_EQ(side_supply_table[1], SUPPLY_CAPACITY_BASE);
+}
+
+TEST_F(Economy, ANegativeSupplyValueDrainsButNeverBelowZero) {
+    const i32 drain = world.add_def(3, "Camp", DEF_TYPE_BUILDING, 0.0f);
+    resource_def_table[drain].supplies = -3;
+    world.spawn(drain, 100, 100);
+    side_supply_table[0] = 4;
+    slow_step();
+    EXPECT_EQ(side_supply_table[0], 1);
+    slow_step();
+    EXPECT_EQ(side_supply_table[0], 0);
+}
+
+TEST_F(Economy, WaitingArrivalsUseSideOnesPower) {
+    arrival_queue[3] = PendingArrival{1, 5, SIDE_OWN, 0, 0, 0, 0, 0, 0, 0};
+    arrival_queue[4] = PendingArrival{1, 5, SIDE_OTHER, 0, 0, 0, 0, 0, 0, 0};
+    obj_run_tick();
+    EXPECT_EQ(side_power_used[0], 1);
+    EXPECT_EQ(side_power_margin[0], 0);
+    EXPECT_EQ(side_power_used[1], 0);
+    arrival_queue[3] = arrival_queue[4] = PendingArrival{};
+}
+
+// --- Per-object bookkeeping of the first pass ---------------------------------------------
+
+TEST_F(SimStep, LaunchSmokeCountsBackToZero) {
+    const i32 row = world.spawn(unit, 100, 100);
+    object_table[row].smoke = -120;
+    i32 steps = 0;
+    while (object_table[row].smoke != 0 && steps < 100) {
+        obj_run_tick();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 41);
+}
+
+TEST_F(SimStep, ASelfDestructCounterExplodesAndStaysSpent) {
+    const i32 row = world.spawn(unit, 100, 100);
+    object_table[row].self_destruct = 2;
+    obj_run_tick();
+    EXPECT_EQ(object_table[row].self_destruct, 1);
+    obj_run_tick();
+    EXPECT_EQ(object_table[row].self_destruct, -1);
+    obj_run_tick();
+    EXPECT_EQ(object_table[row].self_destruct, -1);
+}
+
+TEST_F(SimStep, JammingShortensSightUntilTheLastStep) {
+    resource_def_table[unit].visual_range = 400;
+    const i32 row = world.spawn(unit, 100, 100);
+    object_table[row].jam_count = 3;
+    obj_run_tick();
+    EXPECT_EQ(object_table[row].sight, 100);
+    obj_run_tick();
+    obj_run_tick();
+    EXPECT_EQ(object_table[row].sight, 400);
+    EXPECT_EQ(object_table[row].jam_count, 0);
+}
+
+TEST_F(SimStep, TheAttackMoodFadesBackToCalm) {
+    music_mood = MUSIC_MOOD_ATTACK;
+    music_fade_out = music_fade_in = 0;
+    alarm_timer = 2;
+    obj_run_tick();
+    obj_run_tick();
+    EXPECT_EQ(music_fade_out, 0);
+    obj_run_tick();
+    EXPECT_EQ(music_fade_out, 1);
+    EXPECT_EQ(music_next_mood, MUSIC_MOOD_CALM);
+    EXPECT_EQ(alarm_timer, 249);
+    music_mood = 0;
+    music_fade_out = 0;
+    music_next_mood = 0;
+}
+
+// --- Network frames ----------------------------------------------------------------------
+
+class NetworkFrames : public SimStep {
+protected:
+    void SetUp() override {
+        SimStep::SetUp();
+        net_state = NET_STATE_HOST;
+        net_local_player_id = 11;
+        net_player_table[0] = NetPlayerRecord{11, 0, 0};
+        net_player_table[1] = NetPlayerRecord{22, 1, 0};
+        net_player_present[0] = net_player_present[1] = 1;
+    }
+    void TearDown() override {
+        net_state = NET_STATE_OFF;
+        SimStep::TearDown();
+    }
+};
+
+TEST_F(NetworkFrames, AMachineBehindCatchesUpSixStepsAFrame) {
+    simulation_tick = 40;
+    net_player_table[1].tick = 50;
+    simulation_paused = 1;
+    world.run(1);
+    EXPECT_EQ(simulation_paused, 0) << "a network game cannot stay paused";
+    EXPECT_EQ(simulation_tick, 46);
+    world.run(1);
+    EXPECT_EQ(simulation_tick, 49);
+    world.run(1);
+    EXPECT_EQ(simulation_tick, 50) << "at least one step a frame";
+    EXPECT_EQ(net_player_table[0].tick, 49);
+}
+
+TEST_F(NetworkFrames, EveryThousandthStepWaitsForTheSlowest) {
+    simulation_tick = 2000;
+    net_player_table[1].tick = 1850;
+    for (i32 i = 0; i < 12; ++i) world.run(1);
+    EXPECT_EQ(simulation_tick, 2000);
+    EXPECT_EQ(sim_wait_frames, 12);
+    net_player_table[1].tick = 1998;
+    world.run(1);
+    EXPECT_EQ(simulation_tick, 2000);
+    net_player_table[1].tick = 1999;
+    world.run(1);
+    EXPECT_EQ(simulation_tick, 2001);
+    EXPECT_EQ(sim_wait_frames, 0);
+}
+
+TEST_F(NetworkFrames, TheSlowestMachineItselfNeverWaits) {
+    simulation_tick = 2000;
+    net_player_table[0].tick = 2000;
+    net_player_table[1].tick = 2100;
+    net_local_player_id = 11;
+    // This machine reports its tick before the test, so it is the slowest.
+    world.run(1);
+    EXPECT_GT(simulation_tick, 2000);
+}
+
+// --- Determinism ----------------------------------------------------------------------------
+
+std::vector<u64> demo_run(u32 seed) {
+    Scenario world(seed);
+    if (!world.load_demo_mission()) return {};
+    // Every dynamic unit sets off in a direction of the generator's choosing.
+    for (i32 r = static_object_count; r < object_count; ++r) {
+        if (obj_row_is_free(r) || object_table[r].def <= 0 || object_table[r].max_speed <= 0.0f) continue;
+        placement_table[r].heading = static_cast<i16>(sim_random() % 4096);
+        placement_table[r].target_heading = placement_table[r].heading;
+        object_table[r].speed = object_table[r].max_speed;
+        ai_set_velocity_from_heading(r);
+    }
+    return world.digests(150);
+}
+
+TEST(Determinism, TheSameSeedGivesTheSameStepDigests) {
+    const std::vector<u64> a = demo_run(7);
+    ASSERT_FALSE(a.empty()) << "no demo data set";
+    const std::vector<u64> b = demo_run(7);
+    EXPECT_EQ(a, b);
+    const std::vector<u64> c = demo_run(8);
+    EXPECT_NE(a.back(), c.back()) << "the seed steers the run";
+}
+
+}  // namespace
