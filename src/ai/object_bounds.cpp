@@ -30,5 +30,6 @@ i32 ai_any_other_object_within_radius(i32 x, i32 y, i32 r, i32 row) {
     (void)row;
     return 0;
 }
+
 // Stand-in until the mines land.
 void ai_wake_nearby_mines(i32, i32) {}

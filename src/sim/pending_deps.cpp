@@ -5,15 +5,6 @@
 
 // Weak stand-ins: the real definitions take over at link time as they land.
 
-[[gnu::weak]] i32 obj_is_outside_map(i32 row, i32 margin) {
-    if (row < 0 || row >= OBJ_TABLE_ROWS) return 1;
-    const PlacementRecord& p = placement_table[row];
-    return p.x < margin || p.y < margin;
-}
-[[gnu::weak]] i32 obj_point_inside_map(i32 x, i32 y) { return x > 0 && y > 0; }
-[[gnu::weak]] i32 obj_step_sequence(i32, i32) { return 0; }
-[[gnu::weak]] i32 obj_step_launch_sequence(i32) { return 0; }
-[[gnu::weak]] i32 obj_finish_launch_sequence(i32) { return 0; }
 [[gnu::weak]] u8 fog_visibility_at(i32, i32) { return 0; }
 [[gnu::weak]] void fog_reveal_circle(i32, i32, i32, i32) {}
 [[gnu::weak]] void fog_update_tick() {}

@@ -3,16 +3,8 @@
 // and command-list code that are on their way to the main line. Each one
 // here is declared with the name and signature its owner gives it.
 #include "host/types.h"
-
-i32 obj_is_outside_map(i32 row, i32 margin);
-i32 obj_point_inside_map(i32 x, i32 y);
-
-constexpr i32 SEQ_PLAYING = 0;
-constexpr i32 SEQ_BLEND_COUNT = 3;
-constexpr i32 SEQ_BLEND_LAST = 4;
-i32 obj_step_sequence(i32 row, i32 n);
-i32 obj_step_launch_sequence(i32 row);
-i32 obj_finish_launch_sequence(i32 row);
+#include "sim/map_bounds.h"
+#include "sim/sequences.h"
 
 u8 fog_visibility_at(i32 x, i32 y);
 void fog_reveal_circle(i32 x, i32 y, i32 value, i32 radius);
