@@ -1,16 +1,11 @@
 #include "sim/pending_deps.h"
 
-#include "map/terrain_classes.h"
-#include "sim/objects.h"
 
 // Weak stand-ins: the real definitions take over at link time as they land.
 
 [[gnu::weak]] u8 fog_visibility_at(i32, i32) { return 0; }
 [[gnu::weak]] void fog_reveal_circle(i32, i32, i32, i32) {}
 [[gnu::weak]] void fog_update_tick() {}
-[[gnu::weak]] i32 terrain_ignored_row = 0;
-[[gnu::weak]] i32 terrain_asking_row = 0;
-[[gnu::weak]] i32 map_first_class_change_on_line(i32, i32, i32 x1, i32 y1) { return map_terrain_class_at(x1, y1); }
 [[gnu::weak]] i32 path_tile_blocked_at(i32, i32) { return 0; }
 [[gnu::weak]] i32 path_line_too_slow(i32, f32, f32, f32, f32) { return 0; }
 [[gnu::weak]] void path_smooth_next() {}
