@@ -100,6 +100,8 @@ void BM_CopyTables(benchmark::State& state) {
     for (auto _ : state) {
         std::memcpy(object_copy, object_table, sizeof object_table);
         std::memcpy(placement_copy, placement_table, sizeof placement_table);
+        benchmark::DoNotOptimize(object_copy);
+        benchmark::DoNotOptimize(placement_copy);
         benchmark::ClobberMemory();
     }
 }
@@ -115,6 +117,8 @@ void BM_RunTick1500(benchmark::State& state) {
         const auto t0 = Clock::now();
         std::memcpy(object_copy, object_table, sizeof object_table);
         std::memcpy(placement_copy, placement_table, sizeof placement_table);
+        benchmark::DoNotOptimize(object_copy);
+        benchmark::DoNotOptimize(placement_copy);
         benchmark::ClobberMemory();
         copies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
