@@ -53,6 +53,7 @@ void make_world() {
     obj_reset_step_state();
     lodgements_placed = 1;
     fog_setting = 0;
+    simulation_enabled = 1;
     sim_seed_random(1);
     map_set_size(MAP_CELLS, MAP_CELLS);
     map_reset_tiles(1);

@@ -2,10 +2,7 @@
 
 // Until the mission loop is written these hold the values a mission starts with.
 
-i32 simulation_enabled = 1;
-i32 simulation_paused = 0;
 i32 slow_frame_countdown = 0;
 i32 smoke_effects_on = 1;
 i32 trail_effects_on = 1;
-i32 fog_setting = 1;
 i32 music_next_mood = 0;

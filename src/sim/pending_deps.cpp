@@ -1,11 +1,7 @@
 #include "sim/pending_deps.h"
 
-
 // Weak stand-ins: the real definitions take over at link time as they land.
 
-[[gnu::weak]] u8 fog_visibility_at(i32, i32) { return 0; }
-[[gnu::weak]] void fog_reveal_circle(i32, i32, i32, i32) {}
-[[gnu::weak]] void fog_update_tick() {}
 [[gnu::weak]] i32 path_tile_blocked_at(i32, i32) { return 0; }
 [[gnu::weak]] i32 path_line_too_slow(i32, f32, f32, f32, f32) { return 0; }
 [[gnu::weak]] void path_smooth_next() {}

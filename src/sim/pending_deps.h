@@ -1,15 +1,11 @@
 #pragma once
-// Calls into the map bounds, action sequences, terrain queries, fog, path
-// and command-list code that are on their way to the main line. Each one
-// here is declared with the name and signature its owner gives it.
+// Calls into the path and command-list code that are on their way to the
+// main line, each declared with the name and signature its owner gives it.
 #include "host/types.h"
+#include "map/fog.h"
 #include "map/terrain_classes.h"
 #include "sim/map_bounds.h"
 #include "sim/sequences.h"
-
-u8 fog_visibility_at(i32 x, i32 y);
-void fog_reveal_circle(i32 x, i32 y, i32 value, i32 radius);
-void fog_update_tick();
 
 i32 path_tile_blocked_at(i32 x, i32 y);
 i32 path_line_too_slow(i32 row, f32 x0, f32 y0, f32 x1, f32 y1);
