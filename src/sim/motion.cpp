@@ -241,21 +241,31 @@ void lay_ground_trail(i32 row, const ResourceDef* d, f32 vx, f32 vy) {
 
 // --- Action sequences while moving and standing ------------------------------------
 
+// The sequences that other behaviours own (1, 8), the network-only reset of
+// 7, and the wading ones (4..6, 9, 11, the last two holding the unit): true
+// when the playing sequence is one of them and has been dealt with.
+bool held_sequence(i32 row, i32 armor, f32* vx, f32* vy, void (*wading)(i32)) {
+    ObjectRecord& o = object_table[row];
+    const i32 seq = o.seq_state[SEQ_PLAYING];
+    if (seq == 1 || seq == 8) return true;
+    if (seq == 7) {
+        if (placement_table[row].altitude < 1 && net_state != NET_STATE_OFF) o.seq_state[SEQ_PLAYING] = 0;
+        return true;
+    }
+    if ((seq >= 4 && seq <= 6) || seq == 9 || seq == 11) {
+        if (seq == 9 || seq == 11) *vx = *vy = 0.0f;
+        if (armor == ARMOR_INFANTRY_WADER) wading(row);
+        return true;
+    }
+    return false;
+}
+
 void moving_sequences(i32 row, const ResourceDef* d, f32* vx, f32* vy) {
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     const i32 seq = o.seq_state[SEQ_PLAYING];
     const i32 armor = armor_of(d);
-    if (seq == 1 || seq == 8) return;
-    if (seq == 7) {
-        if (p.altitude < 1 && net_state != NET_STATE_OFF) o.seq_state[SEQ_PLAYING] = 0;
-        return;
-    }
-    if ((seq >= 4 && seq <= 6) || seq == 9 || seq == 11) {
-        if (seq == 9 || seq == 11) *vx = *vy = 0.0f;
-        if (armor == ARMOR_INFANTRY_WADER) ai_update_wading_state(row);
-        return;
-    }
+    if (held_sequence(row, armor, vx, vy, ai_update_wading_state)) return;
     const bool sea = armor == ARMOR_SLOW_TURNER || (d && d->type == DEF_TYPE_SEA);
     if (sea) {
         if (p.side == SIDE_NEUTRAL) return;
@@ -287,16 +297,7 @@ void idle_sequences(i32 row, const ResourceDef* d, f32* vx, f32* vy) {
         is_dropping(o))
         return;
     const i32 seq = o.seq_state[SEQ_PLAYING];
-    if (seq == 1 || seq == 8) return;
-    if (seq == 7) {
-        if (p.altitude < 1 && net_state != NET_STATE_OFF) o.seq_state[SEQ_PLAYING] = 0;
-        return;
-    }
-    if ((seq >= 4 && seq <= 6) || seq == 9 || seq == 11) {
-        if (seq == 9 || seq == 11) *vx = *vy = 0.0f;
-        if (armor == ARMOR_INFANTRY_WADER) ai_update_wading_state_slow(row);
-        return;
-    }
+    if (held_sequence(row, armor, vx, vy, ai_update_wading_state_slow)) return;
     const bool sea = armor == ARMOR_SLOW_TURNER || (d && d->type == DEF_TYPE_SEA);
     if (sea) {
         if (p.side == SIDE_NEUTRAL || p.heading == p.target_heading) return;
