@@ -425,7 +425,8 @@ TEST_F(PathWaiting, AFailedRequestStopsTheUnitAndReturnsItToItsProcess) {
     EXPECT_EQ(drive_calls, 1) << "the saved process runs at once";
     EXPECT_EQ(o.path_id, 0);
     EXPECT_EQ(o.path_data, 0);
-    EXPECT_EQ(o.target, -1);
+    // The move order to its own position that follows leaves it without a target.
+    EXPECT_EQ(o.target, 0);
     EXPECT_EQ(o.aim_x, static_cast<i32>(placement_table[row].x));
     EXPECT_EQ(o.dest_y, static_cast<i32>(placement_table[row].y));
     EXPECT_EQ(o.state_flags & PATH_FLAG_MOVING, 0u);
