@@ -74,7 +74,7 @@ void load_edge(const char* path, Image* image, Image* rotated) {
 }
 
 void turn_edges() {
-    const f32 scale = view_zoom > 0.0f ? view_zoom : 1.0f;
+    const f32 scale = camera_zoom > 0.0f ? camera_zoom : 1.0f;
     if (fog_edge_image_a.pixels) img_rotate_image(&fog_edge_image_a, &fog_edge_rotated_a, fog_angle_a & ANGLE_MASK, scale);
     if (fog_edge_image_b.pixels) img_rotate_image(&fog_edge_image_b, &fog_edge_rotated_b, fog_angle_b & ANGLE_MASK, scale);
 }

@@ -42,5 +42,5 @@ void map_play_ambient_sounds() {
     water_sound(drawn_ocean_point, SFX_OCEAN);
     const i32 wildlife = wildlife_sample();
     if (!wildlife || shell_present_random() % 100 <= 90) return;
-    snd_play_at(wildlife + shell_present_random() % 3, static_cast<i32>(camera_x), static_cast<i32>(camera_y));
+    snd_play_at(wildlife + shell_present_random() % 3, camera_x, camera_y);
 }

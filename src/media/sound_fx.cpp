@@ -139,9 +139,9 @@ void snd_play_at(i32 index, i32 x, i32 y) {
 }
 
 SoundPlacement snd_place_sound(i32 right, i32 left, i32 x, i32 y) {
-    const i32 cx = static_cast<i32>(camera_x);
-    const i32 cy = static_cast<i32>(camera_y);
-    const f64 zoom = view_zoom;
+    const i32 cx = camera_x;
+    const i32 cy = camera_y;
+    const f64 zoom = camera_zoom;
     // Wide: positions far off the map must not wrap the arithmetic.
     i64 r = static_cast<i64>(right) - BASE_LOSS;
     i64 l = static_cast<i64>(left) - BASE_LOSS;

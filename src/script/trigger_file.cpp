@@ -329,9 +329,9 @@ void read_phase_number(const TriggerParse* p, i32* out) {
 void kw_start_position(TriggerParse* p) {
     i32 x = 0, y = 0;
     if (std::sscanf(p->line, "%*s %d %d", &x, &y) < 2) return;
-    camera_x = static_cast<f32>(x);
-    camera_y = static_cast<f32>(y);
-    view_zoom = 1.0f;
+    camera_x = x;
+    camera_y = y;
+    camera_zoom = 1.0f;
 }
 
 void kw_next_mission(TriggerParse* p) { read_number(p, &next_mission_number); }

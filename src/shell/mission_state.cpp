@@ -1,9 +1,9 @@
 #include "shell/mission_state.h"
 
 i32 world_sounds_enabled = 0;
-f32 camera_x = 0.0f;
-f32 camera_y = 0.0f;
-f32 view_zoom = 1.0f;
+i32 camera_x = 0;
+i32 camera_y = 0;
+f32 camera_zoom = 1.0f;
 i32 player_side_flag = 0;
 i32 anim_step_flag = 0;
 i32 simulation_enabled = 0;
@@ -25,9 +25,9 @@ i32 shell_present_random() {
 
 void shell_reset_mission_state() {
     world_sounds_enabled = 0;
-    camera_x = 0.0f;
-    camera_y = 0.0f;
-    view_zoom = 1.0f;
+    camera_x = 0;
+    camera_y = 0;
+    camera_zoom = 1.0f;
     player_side_flag = 0;
     anim_step_flag = 0;
     simulation_enabled = 0;

@@ -6,10 +6,10 @@
 
 // 0 at start-up, 1 once a mission starts: world sounds play only while set.
 extern i32 world_sounds_enabled;
-// World position of the view centre.
-extern f32 camera_x, camera_y;
+// World point shown at the centre of the mission view.
+extern i32 camera_x, camera_y;
 // 1 = one pixel per world unit; below 1 zoomed out.
-extern f32 view_zoom;
+extern f32 camera_zoom;
 // 0 US, 1 ILA.
 extern i32 player_side_flag;
 // Set by the mission loop on the frames on which animations advance; slow

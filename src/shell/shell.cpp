@@ -128,3 +128,9 @@ void shell_run_game() {
 }
 
 void shell_shutdown() { img_free_all_fonts(); }
+
+void shell_apply_screen_mode() {}
+void shell_restore_menu_display() {}
+void shell_free_mission_data() {}
+void shell_save_config() {}
+i32 shell_measure_cpu_speed() { return static_cast<i32>(cpu_rating); }

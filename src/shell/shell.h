@@ -7,6 +7,17 @@ void shell_run_game();
 // The shell's exit clean-up, called by the orderly shutdown.
 void shell_shutdown();
 
+// The mission view's display mode from the resolution settings.
+void shell_apply_screen_mode();
+// The 800 x 600 menu display again, after a mission or before the debrief.
+void shell_restore_menu_display();
+// Frees everything a mission loaded for display and play.
+void shell_free_mission_data();
+// Writes the settings block to its file.
+void shell_save_config();
+// Measures and stores cpu_rating; returns it truncated.
+i32 shell_measure_cpu_speed();
+
 // Set while the model viewer or the sound tool runs (no data-folder redirection then).
 extern i32 tool_running;
 

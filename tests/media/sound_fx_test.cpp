@@ -86,9 +86,9 @@ TEST_F(Effects, PlacementAgainstTheView) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        camera_x = c.camera_x;
-        camera_y = c.camera_y;
-        view_zoom = c.zoom;
+        camera_x = static_cast<i32>(c.camera_x);
+        camera_y = static_cast<i32>(c.camera_y);
+        camera_zoom = c.zoom;
         const SoundPlacement p = snd_place_sound(SND_VOLUME_FULL, SND_VOLUME_FULL, c.x, c.y);
         EXPECT_EQ(p.audible, c.audible);
         EXPECT_EQ(p.pitch, c.pitch);

@@ -120,9 +120,9 @@ TEST_F(TriggerFile, EveryKeywordFillsItsField) {
          "WIN_SCRIPTS win.dmt\n"
          "PHASE_NAME 2 \"Landing\"\n"
          "PHASE_TXT 2 \"Take the beach\"\n");
-    EXPECT_FLOAT_EQ(camera_x, 1600.0f);
-    EXPECT_FLOAT_EQ(camera_y, 2400.0f);
-    EXPECT_FLOAT_EQ(view_zoom, 1.0f);
+    EXPECT_EQ(camera_x, 1600);
+    EXPECT_EQ(camera_y, 2400);
+    EXPECT_FLOAT_EQ(camera_zoom, 1.0f);
     EXPECT_EQ(next_mission_number, 7);
     EXPECT_EQ(phase_plan.current_phase, 2);
     EXPECT_EQ(phase_plan.last_phase, 4);
