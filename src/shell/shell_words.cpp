@@ -1,9 +1,27 @@
 #include "shell/shell_words.h"
 
-// Placeholder until the game driver and mission loop land: they set these.
+i32 shell_request = SHELL_REQUEST_NONE;
+i32 shell_show_menus = 1;
+i32 return_to_lobby = 0;
+i32 in_mission = 0;
 
 i32 mission_started_networked = 0;
 i32 current_mission_number = 0;
 i32 skirmish_active = 0;
 i32 camera_follow_mode = 0;
 i32 camera_followed_row = 0;
+
+i32 view_width = 800, view_height = 600;
+i32 menu_area_width = 800, menu_area_height = 600 - MENU_BAR_HEIGHT;
+i32 hud_offset_x = 0, hud_offset_y = MENU_BAR_HEIGHT;
+i32 popup_anchor_x = 240, popup_anchor_y = 160;
+
+i32 fog_display_on = 1;
+char help_page_name[HELP_PAGE_NAME_SIZE] = "mnd\\main.dmt";
+
+void shell_set_menu_area_to_view() {
+    menu_area_width = view_width;
+    menu_area_height = view_height - MENU_BAR_HEIGHT;
+    hud_offset_x = 0;
+    hud_offset_y = MENU_BAR_HEIGHT;
+}

@@ -1,11 +1,38 @@
 #pragma once
-// Words of the game shell and the mission loop that the simulation reads.
+// Words of the game shell that the front end, the mission loop, the pages
+// and the simulation share. The network role words (network_role,
+// net_role_switch) and the start map come from the command line
+// (platform/startup.h); the saved-game slot to load is in shell/saved_games.h.
 #include "host/types.h"
+#include "map/res_reader.h"
+
+// What the front end does on its next pass.
+enum : i32 {
+    SHELL_REQUEST_NONE = 0,
+    SHELL_REQUEST_PLAY = 1,           // start or replay the current mission
+    SHELL_REQUEST_MAIN_MENU = 2,      // back to the main menu page
+    SHELL_REQUEST_SKIP_PAGES = 3,     // internal: no menu page this once
+    SHELL_REQUEST_LOAD_GAME = 4,      // load the chosen saved game and go straight in
+    SHELL_REQUEST_LEAVE_MISSION_PAGE = 256,  // from the mission's own page back to the front page
+    SHELL_REQUEST_SKIP_PAGES_ONCE = -1,      // becomes SHELL_REQUEST_SKIP_PAGES
+};
+extern i32 shell_request;
+// 1: the menu pages run before the next mission; 0: straight into it.
+extern i32 shell_show_menus;
+// Set after a network game's debrief while an S switch is in force: the front
+// end reopens the network screens with the same role.
+extern i32 return_to_lobby;
+// 1 while a mission runs.
+extern i32 in_mission;
+// The mission's own menu page (its MENUPAGE), filled while its header is
+// read; empty when it has none. The header reader keeps it.
+inline char (&mission_page_name)[MISSION_TEXT_SIZE] = mission_menu_page;
 
 // net_state != off, taken when a mission starts: the player blocks of the
 // object table stay in force for the whole mission even if the session drops.
 extern i32 mission_started_networked;
-// Number N of the mission files "data\missions\miss%02d.mis".
+// Number N of the mission files "data\missions\miss%02d.mis"; above 100 an
+// indirection through the campaign progress (shell_resolve_mission_number).
 extern i32 current_mission_number;
 // 1 while a skirmish game is set up or played.
 extern i32 skirmish_active;
@@ -13,3 +40,22 @@ extern i32 skirmish_active;
 // command list chose.
 extern i32 camera_follow_mode;
 extern i32 camera_followed_row;
+
+// The view: the size the mission view is drawn at, and inside it the menu
+// area the world is shown in (below the 18-pixel menu bar) with its offsets.
+constexpr i32 MENU_BAR_HEIGHT = 18;
+extern i32 view_width, view_height;
+extern i32 menu_area_width, menu_area_height;
+extern i32 hud_offset_x, hud_offset_y;
+// Top left of the box popups open at.
+extern i32 popup_anchor_x, popup_anchor_y;
+
+// The fog display switch (a developer key turns it off): while off no fog is
+// drawn whatever the settings say.
+extern i32 fog_display_on;
+// The in-game help page.
+constexpr i32 HELP_PAGE_NAME_SIZE = 64;
+extern char help_page_name[HELP_PAGE_NAME_SIZE];
+
+// The menu area is the whole view below the menu bar.
+void shell_set_menu_area_to_view();
