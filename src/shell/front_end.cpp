@@ -203,13 +203,23 @@ void start_mission() {
     if (result == -2) shell_show_menus = 1;
 }
 
+// Between two passes nothing of the mission stays and nothing is tagged
+// for the shell.
+void finish_pass() {
+    clear_map();
+    path_free_grid();
+    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
+    free_shell_blocks();
+    shell_open_menu_display();
+}
+
 // No mission to start: the menus again, one frame at their pace, so that a
 // front end whose pages choose nothing waits rather than spins.
 void back_to_menus() {
     shell_show_menus = 1;
     start_map_number = 0;
     shell_request = SHELL_REQUEST_NONE;
-    shell_open_menu_display();
+    finish_pass();
     plat_clear_frame_buffer();
     plat_present_frame();
     plat_pump_frame();
@@ -278,10 +288,5 @@ void shell_front_end_pass() {
         return;
     }
     start_mission();
-
-    clear_map();
-    path_free_grid();
-    plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
-    free_shell_blocks();
-    shell_open_menu_display();
+    finish_pass();
 }

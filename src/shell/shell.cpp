@@ -35,8 +35,17 @@ void shell_free_mission_data() {
 }
 
 void shell_shutdown() {
+    // A fatal error inside the clean-up comes back here through the shutdown:
+    // the first run finishes alone.
+    static i32 running = 0;
+    if (running) return;
+    struct Running {
+        Running() { running = 1; }
+        ~Running() { running = 0; }
+    } guard;
+    // The fog grids are freed, never built again here: building allocates, and
+    // the shutdown is also the way out when memory has run out.
     map_set_size(0, 0);
-    fog_init_grids();
     hud_free_minimap_buttons();
     map_free_terrain_cache();
     path_free_grid();
