@@ -77,7 +77,11 @@ void clear_map() {
 void set_music_level() { sound_music_level = shell_volume_from_setting(config_block.music_volume); }
 
 void apply_start_map() {
-    if (start_map_number == 0) return;
+    // The switch holds the mission number plus one; nothing else is a mission.
+    if (start_map_number <= 0) {
+        start_map_number = 0;
+        return;
+    }
     shell_show_menus = 0;
     current_mission_number = start_map_number - 1;
 }
