@@ -1,21 +1,304 @@
 #include "shell/camera.h"
 
-// Stand-in until the camera is written: the camera stays where it is put.
+#include "host/clock.h"
+#include "host/keys.h"
+#include "map/terrain.h"
+#include "media/draw_target.h"
+#include "media/sound_fx.h"
+#include "platform/input.h"
+#include "shell/modal.h"
+#include "shell/shell_words.h"
+#include "sim/command_lists.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "ui/minimap.h"
+#include "ui/selection.h"
+
+i32 view_width = 640, view_height = 480;
+i32 menu_area_width = 640, menu_area_height = 462;
+i32 hud_offset_x = 0, hud_offset_y = 18;
 
 f32 camera_zoom_target = 1.0f;
+i32 camera_tracked_id = 0;
+i32 camera_locate_count = 0;
+i32 camera_scroll_speed_x = 0, camera_scroll_speed_y = 0;
 i32 mouse_world_x = 0, mouse_world_y = 0;
 i32 mouse_press_world_x = 0, mouse_press_world_y = 0;
-i32 unit_category_filter = 1;
+i32 view_hold_flag = 0;
+i32 view_clicked = 0;
+i32 camera_view_left = 0, camera_view_top = 0;
 
-void shell_clamp_camera(i32*, i32*, f32) {}
-void shell_update_camera_follow(i32*, i32*) {}
-void shell_camera_frame(i32) {}
-void shell_camera_arrow_keys() {}
-void shell_camera_mouse() {}
-void shell_publish_camera() {}
-void shell_handle_order_keys(i32) {}
-void shell_handle_task_force_keys() {}
-void shell_handle_selection_keys() {}
-i32 shell_is_object_commandable(i32) { return 0; }
-i32 shell_volume_from_setting(i32) { return 0; }
-void shell_reset_camera() {}
+namespace {
+
+constexpr i32 CELL_UNITS = 320;
+constexpr f32 ZOOM_EASE_STEP = 0.08f;
+constexpr i32 EDGE_SCROLL_UNITS = 32;
+constexpr i32 CURSOR_MARGIN = 12;
+constexpr i32 SIDE_PANEL_GRIP = 10;
+constexpr i32 SCROLL_ACCEL = 4;
+constexpr i32 SCROLL_BRAKE = 8;
+constexpr i32 SCROLL_MAX = 64;
+constexpr i32 LOCATE_CALLS = 40;
+constexpr i32 DRAG_FRAMES = 3;
+// Zoom the overview of camera mode 3 aims for, times the map's width.
+constexpr f32 OVERVIEW_SPAN = 2400.0f;
+
+// The screen position of the last mouse press, and of the mouse during an Alt-drag.
+i32 press_screen_x = 0, press_screen_y = 0;
+i32 drag_countdown = 0;
+i32 drag_last_x = 0, drag_last_y = 0;
+
+// Parts of the interface the camera defers to that are not built yet: no
+// drag box, no mini-map drag, nothing under the cursor, and the renderer
+// draws the world without a vertical lift.
+i32 drag_box_open() { return 0; }
+i32 minimap_being_dragged() { return 0; }
+i32 something_hovered() { return 0; }
+f32 renderer_view_offset_y() { return 0.0f; }
+// The side panel slides with the rest of the menu bar.
+void toggle_side_panel() {}
+
+i32 map_width_units() { return map_width_cells * CELL_UNITS; }
+i32 map_height_units() { return map_height_cells * CELL_UNITS; }
+
+// The frame the mouse moves over; the view when nothing is drawn yet.
+i32 frame_width() { return draw_target.width > 0 ? draw_target.width : view_width; }
+i32 frame_height() { return draw_target.height > 0 ? draw_target.height : view_height; }
+
+bool key_held(u32 vk) { return plat_key_down(static_cast<i32>(vk)) != 0; }
+
+bool row_in_use(i32 row) { return row >= 0 && row < object_count && object_table[row].def >= 0; }
+
+bool row_selected(i32 row) { return row == hud_selected_unit || object_table[row].selection > 0; }
+
+// The camera point that shows the row: its position, lifted by the renderer's
+// vertical offset at this zoom.
+void camera_on_row(i32 row, i32* x, i32* y) {
+    const PlacementRecord& p = placement_table[row];
+    *x = static_cast<i32>(p.x);
+    *y = static_cast<i32>(p.y) - static_cast<i32>(renderer_view_offset_y() / camera_zoom);
+}
+
+void follow_tracked_object(i32* x, i32* y) {
+    if (hud_selected_unit >= 0 && hud_selected_unit < object_count) camera_tracked_id = object_table[hud_selected_unit].id;
+    const i32 found = obj_find_dynamic_by_id(camera_tracked_id);
+    // An object that is gone leaves the camera free rather than stuck on its last place.
+    if (found == 0) {
+        camera_tracked_id = 0;
+        return;
+    }
+    camera_on_row(found - 1, x, y);
+}
+
+void follow_locate(i32* x, i32* y) {
+    const i32 row = camera_followed_row;
+    if (camera_locate_count == 0 && row_in_use(row)) {
+        const ObjectRecord& o = object_table[row];
+        if (o.screen_x < 1 || o.screen_y < 1) camera_on_row(row, x, y);
+    }
+    if (hud_selected_unit != -1 && ++camera_locate_count < LOCATE_CALLS) return;
+    camera_follow_mode = CAMERA_FREE;
+    camera_locate_count = 0;
+}
+
+void follow_overview() {
+    const i32 w = map_width_units();
+    if (w <= 0) return;
+    const f32 overview = OVERVIEW_SPAN / static_cast<f32>(w);
+    if (camera_zoom_target > overview) camera_zoom_target = overview;
+    if (camera_zoom <= camera_zoom_target) {
+        camera_zoom_target = 1.0f;
+        camera_follow_mode = CAMERA_FOLLOW;
+        // The overview was asked for by a command list on behalf of one unit:
+        // that unit is the one to follow afterwards.
+        if (command_list_camera_row > 0 && row_in_use(command_list_camera_row)) camera_followed_row = command_list_camera_row;
+    }
+}
+
+void ease_zoom() {
+    if (camera_zoom < camera_zoom_target) {
+        camera_zoom += ZOOM_EASE_STEP;
+        if (camera_zoom > camera_zoom_target) camera_zoom = camera_zoom_target;
+    } else if (camera_zoom > camera_zoom_target) {
+        camera_zoom -= ZOOM_EASE_STEP;
+        if (camera_zoom < camera_zoom_target) camera_zoom = camera_zoom_target;
+    }
+    hud_snap_zoom_to_32nds(&camera_zoom);
+}
+
+// A map that does not fill the menu area at this zoom is shown exactly as
+// wide (or high) as the area instead.
+void limit_zoom() {
+    const i32 w = map_width_units(), h = map_height_units();
+    if (w > 0 && static_cast<f32>(w) <= static_cast<f32>(menu_area_width) / camera_zoom)
+        camera_zoom = camera_zoom_target = static_cast<f32>(menu_area_width) / static_cast<f32>(w);
+    if (h > 0 && static_cast<f32>(h) <= static_cast<f32>(menu_area_height) / camera_zoom)
+        camera_zoom = camera_zoom_target = static_cast<f32>(menu_area_height) / static_cast<f32>(h);
+}
+
+void scroll_at_edges() {
+    const i32 fw = frame_width(), fh = frame_height();
+    if (!plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT)) {
+        const i32 step = static_cast<i32>(static_cast<f32>(EDGE_SCROLL_UNITS) / camera_zoom);
+        if (mouse_x <= 1) camera_x -= step;
+        if (mouse_x >= fw - 2) camera_x += step;
+        if (mouse_y <= 1) camera_y -= step;
+        if (mouse_y >= fh - 2) camera_y += step;
+        return;
+    }
+    if (mouse_y >= fh - SIDE_PANEL_GRIP) {
+        toggle_side_panel();
+        // One toggle per hold: the panel would flap every frame otherwise.
+        while (mouse_buttons_held & MOUSE_RIGHT) {
+            plat_pump_frame();
+            host_sleep_ms(10);
+        }
+        return;
+    }
+    // Keeps the cursor off the edges so that the right-button hold never scrolls.
+    i32 cx = mouse_x, cy = mouse_y;
+    if (cx < CURSOR_MARGIN) cx = CURSOR_MARGIN;
+    if (cx > fw - CURSOR_MARGIN) cx = fw - CURSOR_MARGIN;
+    if (cy < CURSOR_MARGIN) cy = CURSOR_MARGIN;
+    if (cy > fh - CURSOR_MARGIN) cy = fh - CURSOR_MARGIN;
+    if (cx != mouse_x || cy != mouse_y) plat_set_cursor_pos(cx, cy);
+}
+
+// One axis of the arrow keys: accelerates while a key is held, brakes to a
+// stop when neither is.
+i32 scroll_speed(i32 speed, bool back, bool forward) {
+    if (back) speed -= SCROLL_ACCEL;
+    if (forward) speed += SCROLL_ACCEL;
+    if (!back && !forward) {
+        if (speed > 0) speed = speed > SCROLL_BRAKE ? speed - SCROLL_BRAKE : 0;
+        if (speed < 0) speed = speed < -SCROLL_BRAKE ? speed + SCROLL_BRAKE : 0;
+    }
+    if (speed > SCROLL_MAX) speed = SCROLL_MAX;
+    if (speed < -SCROLL_MAX) speed = -SCROLL_MAX;
+    return speed;
+}
+
+i32 screen_to_world(i32 camera, i32 screen, i32 offset, i32 extent) {
+    return camera + static_cast<i32>(static_cast<f32>(screen - offset - extent / 2) / camera_zoom);
+}
+
+void alt_drag() {
+    if (key_held(VK_MENU) && plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT) &&
+        !minimap_being_dragged()) {
+        if (drag_countdown > 0) {
+            camera_x += static_cast<i32>(static_cast<f32>(drag_last_x - mouse_x) / camera_zoom);
+            camera_y += static_cast<i32>(static_cast<f32>(drag_last_y - mouse_y) / camera_zoom);
+            camera_follow_mode = CAMERA_FREE;
+        }
+        drag_countdown = DRAG_FRAMES;
+        drag_last_x = mouse_x;
+        drag_last_y = mouse_y;
+    }
+}
+
+}  // namespace
+
+void shell_clamp_camera(i32* x, i32* y, f32 zoom) {
+    if (!(zoom > 0.0f)) return;
+    const i32 half_w = static_cast<i32>(static_cast<f32>(menu_area_width) / zoom) / 2;
+    const i32 half_h = static_cast<i32>(static_cast<f32>(menu_area_height) / zoom) / 2;
+    if (*x - half_w < 0) *x = half_w;
+    if (*y - half_h < 0) *y = half_h;
+    if (*x + half_w > map_width_units()) *x = map_width_units() - half_w;
+    if (*y + half_h > map_height_units()) *y = map_height_units() - half_h;
+}
+
+void shell_update_camera_follow(i32* x, i32* y) {
+    if (camera_tracked_id != 0) follow_tracked_object(x, y);
+    switch (camera_follow_mode) {
+    case CAMERA_LOCATE:
+        follow_locate(x, y);
+        break;
+    case CAMERA_OVERVIEW:
+        follow_overview();
+        break;
+    case CAMERA_FOLLOW:
+        if (row_in_use(camera_followed_row) && row_selected(camera_followed_row))
+            camera_on_row(camera_followed_row, x, y);
+        else
+            camera_follow_mode = CAMERA_FREE;
+        break;
+    default:
+        break;
+    }
+}
+
+void shell_camera_frame(i32 frame_counter) {
+    shell_update_camera_follow(&camera_x, &camera_y);
+    if (frame_counter >= 2) ease_zoom();
+    limit_zoom();
+    if (key_held(VK_MENU) && plat_key_pressed('1')) {
+        hud_reset_zoom_slider(&camera_zoom);
+        camera_zoom_target = camera_zoom;
+    }
+    if (camera_tracked_id == 0) scroll_at_edges();
+}
+
+void shell_camera_arrow_keys() {
+    const bool up = key_held(VK_UP), down = key_held(VK_DOWN);
+    const bool left = key_held(VK_LEFT), right = key_held(VK_RIGHT);
+    camera_scroll_speed_y = scroll_speed(camera_scroll_speed_y, up, down);
+    camera_scroll_speed_x = scroll_speed(camera_scroll_speed_x, left, right);
+    camera_y += camera_scroll_speed_y;
+    camera_x += camera_scroll_speed_x;
+    if (up || down || left || right) camera_follow_mode = CAMERA_FREE;
+}
+
+void shell_camera_mouse() {
+    view_clicked = 0;
+    view_hold_flag = 0;
+    if (mouse_buttons_pressed) {
+        press_screen_x = mouse_x;
+        press_screen_y = mouse_y;
+    }
+    if (ui_hot_rect_under_mouse() == 0 || drag_box_open()) {
+        mouse_world_x = screen_to_world(camera_x, mouse_x, hud_offset_x, menu_area_width);
+        mouse_world_y = screen_to_world(camera_y, mouse_y, hud_offset_y, menu_area_height);
+        mouse_press_world_x = screen_to_world(camera_x, press_screen_x, hud_offset_x, menu_area_width);
+        mouse_press_world_y = screen_to_world(camera_y, press_screen_y, hud_offset_y, menu_area_height);
+        const i32 sel = hud_selected_unit;
+        const bool base_selected = sel >= 0 && sel < object_count && def_at(object_table[sel].def) &&
+                                   def_at(object_table[sel].def)->type == DEF_TYPE_LANDBASE;
+        if (!something_hovered() && base_selected && plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_LEFT))
+            view_hold_flag = 1;
+        if (plat_mouse_clicked_in_rect(0, 0, view_width, view_height, MOUSE_LEFT)) {
+            snd_play(SFX_CONTROL_BUTTON, sound_effect_level, sound_effect_level);
+            view_clicked = 1;
+        }
+        alt_drag();
+    }
+    if (drag_countdown > 0) --drag_countdown;
+}
+
+void shell_publish_camera() {
+    shell_clamp_camera(&camera_x, &camera_y, camera_zoom);
+    if (!(camera_zoom > 0.0f)) return;
+    camera_view_left = camera_x - static_cast<i32>(static_cast<f32>(menu_area_width / 2) / camera_zoom);
+    camera_view_top = camera_y - static_cast<i32>(static_cast<f32>(menu_area_height / 2) / camera_zoom);
+}
+
+i32 shell_volume_from_setting(i32 v) {
+    // The settings file is read unchecked; a wild value must not overflow the level.
+    if (v > 1024) v = 1024;
+    const f64 level = static_cast<f64>(v) * 3.1 + 13000.0;
+    return level > 13000.0 ? static_cast<i32>(level) : 0;
+}
+
+void shell_reset_camera() {
+    camera_zoom = camera_zoom_target = 1.0f;
+    camera_tracked_id = 0;
+    camera_follow_mode = CAMERA_FREE;
+    camera_followed_row = 0;
+    camera_locate_count = 0;
+    camera_scroll_speed_x = camera_scroll_speed_y = 0;
+    mouse_world_x = mouse_world_y = 0;
+    mouse_press_world_x = mouse_press_world_y = 0;
+    view_hold_flag = view_clicked = 0;
+    press_screen_x = press_screen_y = 0;
+    drag_countdown = drag_last_x = drag_last_y = 0;
+}

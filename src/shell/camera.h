@@ -1,41 +1,67 @@
 #pragma once
-// The mission camera (follow, zoom, scrolling, keeping inside the map) and
-// the shell's in-game keys that work on the selection.
+// The mission camera: following a tracked unit, easing the zoom, scrolling at
+// the screen edges, with the arrow keys and by Alt-dragging, and keeping the
+// view inside the map. camera_x, camera_y and camera_zoom live with the other
+// mission words (shell/mission_state.h) because sound and fog read them.
 #include "host/types.h"
 #include "shell/mission_state.h"
+#include "shell/order_keys.h"
+
+// The game view and, inside it, the menu area the camera centres on. The
+// screen mode sets the view and the menu area; the mission loop centres the
+// menu area (the HUD offsets) at the top of each frame.
+extern i32 view_width, view_height;
+extern i32 menu_area_width, menu_area_height;
+extern i32 hud_offset_x, hud_offset_y;
 
 // Where the zoom eases to (the zoom slider and scripts set it).
 extern f32 camera_zoom_target;
+// Object id the camera stays on (0 none); a selected unit replaces it.
+extern i32 camera_tracked_id;
+// Calls left in the jump to a located unit (camera mode 2).
+extern i32 camera_locate_count;
+// Arrow-key scroll speeds, -64..64 world units a frame.
+extern i32 camera_scroll_speed_x, camera_scroll_speed_y;
 // The world point under the mouse, and that of the last mouse press.
 extern i32 mouse_world_x, mouse_world_y;
 extern i32 mouse_press_world_x, mouse_press_world_y;
-// Unit category filter: 1 land, 2 sea, 3 air, 4 or 18.
-extern i32 unit_category_filter;
+// Set while the left button is held in the view over nothing with a base
+// selected (the view click and the panels read it).
+extern i32 view_hold_flag;
+// A left click landed in the view this frame.
+extern i32 view_clicked;
+// The world point at the top-left corner of the menu area, published with
+// the camera for the drawers.
+extern i32 camera_view_left, camera_view_top;
 
-// Moves (x, y) so that the view it centres lies inside the map.
+// Camera modes.
+enum : i32 {
+    CAMERA_FREE = 0,
+    CAMERA_FOLLOW = 1,    // follow the tracked row while it is selected
+    CAMERA_LOCATE = 2,    // jump to the tracked row when it is off screen
+    CAMERA_OVERVIEW = 3,  // zoom out over the map, then back in and follow
+};
+
+// Moves (x, y) so that the view it centres lies inside the map: left and
+// top edges first, then right and bottom.
 void shell_clamp_camera(i32* x, i32* y, f32 zoom);
 // Tracked object and camera mode.
 void shell_update_camera_follow(i32* x, i32* y);
-// Once per frame after the simulation step: follow, zoom easing (from the
-// third frame of the mission), the zoom limit, Alt+1 and edge scrolling.
+// Once per frame after the simulation step: follow, zoom easing, the zoom
+// limit, Alt+1 and edge scrolling. frame_counter counts the frames the
+// mission ran before this one; the zoom eases from the third frame on.
 void shell_camera_frame(i32 frame_counter);
 // Arrow-key scrolling (after the menu bar's hot rectangles are registered).
 void shell_camera_arrow_keys();
-// The mouse's world point, the view click and Alt+right-drag panning, when
-// nothing of the interface lies under the mouse.
+// The mouse's world point and the view click when nothing of the interface
+// lies under the mouse (or a drag box is open), and Alt+right-drag panning.
 void shell_camera_mouse();
 // Clamps the camera and publishes it for the drawers.
 void shell_publish_camera();
 
-// Category keys and buttons; `draw` says whether the buttons are drawn this frame.
-void shell_handle_order_keys(i32 draw);
-void shell_handle_task_force_keys();
-// Insert and Ctrl+A.
-void shell_handle_selection_keys();
-// Whether the player may select and command the object.
-i32 shell_is_object_commandable(i32 row);
 // Live volume level (16384 full) for a settings value 0..1024.
 i32 shell_volume_from_setting(i32 v);
 
-// Start-of-mission values (and for tests).
+// Start-of-mission values (and for tests): the camera position is kept, as
+// the mission start places it on the first builder only while it is (0, 0).
 void shell_reset_camera();
