@@ -14,10 +14,6 @@
 #include "ui/minimap.h"
 #include "ui/selection.h"
 
-i32 view_width = 640, view_height = 480;
-i32 menu_area_width = 640, menu_area_height = 462;
-i32 hud_offset_x = 0, hud_offset_y = 18;
-
 f32 camera_zoom_target = 1.0f;
 i32 camera_tracked_id = 0;
 i32 camera_locate_count = 0;

@@ -6,13 +6,8 @@
 #include "host/types.h"
 #include "shell/mission_state.h"
 #include "shell/order_keys.h"
-
-// The game view and, inside it, the menu area the camera centres on. The
-// screen mode sets the view and the menu area; the mission loop centres the
-// menu area (the HUD offsets) at the top of each frame.
-extern i32 view_width, view_height;
-extern i32 menu_area_width, menu_area_height;
-extern i32 hud_offset_x, hud_offset_y;
+// The view and the menu area the camera centres on.
+#include "shell/shell_words.h"
 
 // Where the zoom eases to (the zoom slider and scripts set it).
 extern f32 camera_zoom_target;
