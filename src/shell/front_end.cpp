@@ -29,6 +29,7 @@
 #include "shell/shell_words.h"
 #include "sim/particle_scripts.h"
 #include "sim/resource_defs.h"
+#include "ui/minimap.h"
 #include "ui/minimap_art.h"
 #include "ui/package_table.h"
 
@@ -152,6 +153,7 @@ bool prepare_mission() {
         mdl_reset_all();
         resource_def_count = 0;
         mission_page_name[0] = '\0';
+        hud_reset_zoom_slider(&camera_zoom_target);
         def_load_mission_header_and_triggers(current_mission_number);
 
         if ((shell_show_menus || shell_request) && mission_page_name[0] && net_state == NET_STATE_OFF) {

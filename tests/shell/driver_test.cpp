@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
+#include "shell/camera.h"
 #include "shell/config.h"
 #include "shell/mission_loop.h"
 #include "shell/pages.h"
@@ -26,6 +27,7 @@
 #include "shell/shell_words.h"
 #include "sim/particle_scripts.h"
 #include "support/harness.h"
+#include "ui/minimap.h"
 
 namespace {
 
@@ -503,9 +505,14 @@ TEST_F(FrontEnd, ParticleScriptAndMissionWordsPerPass) {
     cpu_rating = 400.0f;
     current_mission_number = 1;
     shell_request = SHELL_REQUEST_PLAY;
+    camera_zoom_target = 0.25f;
+    hud_zoom_slider = 3;
     shell_front_end_pass();
     EXPECT_STREQ(fx_script_path, "data\\maps\\lowpart.sct");
     EXPECT_EQ(mission_started_networked, 0);
+    // Every mission starts unzoomed.
+    EXPECT_EQ(camera_zoom_target, 1.0f);
+    EXPECT_EQ(hud_zoom_slider, HUD_ZOOM_SLIDER_MAX);
     cpu_rating = 401.0f;
     shell_front_end_pass();
     EXPECT_STREQ(fx_script_path, "data\\maps\\particle.sct");
