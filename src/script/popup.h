@@ -7,3 +7,35 @@
 // record's pixels, which must already hold w x h pixels; the parts outside
 // the target are left as they were. The record keeps the position and size.
 void popup_capture_screen_rect(ImageRecord* record, i32 x, i32 y, i32 w, i32 h);
+
+// The parameters of the next popup, filled by its caller; the popup leaves
+// its answer in `mode`.
+constexpr i32 POPUP_NAME_SIZE = 256;
+struct PopupRequest {
+    i32 x, y;  // top-left corner of the box
+    char page_name[POPUP_NAME_SIZE];
+    char voice_name[POPUP_NAME_SIZE];
+    i32 voice_flag;
+    i32 mode;  // button layout in, answer out
+    i32 timer;
+    i32 close_trigger;
+    i32 close_rect[4];
+    i32 active;
+    i32 preformatted;
+};
+extern PopupRequest popup_request;
+// Message popup: 0 none, 1 show request, 2 shown, 4 close request.
+extern i32 popup_message_state;
+
+// The open popup's box keeps clicks off the game view.
+void popup_register_hot_rect();
+
+// Stand-ins until the popups are written: the modal popup is answered at
+// once with the answer its caller preset (its default button); the message
+// popup stays up until Enter or Esc closes it. The last text shown is kept
+// for whoever wants to read it.
+extern char popup_last_text[POPUP_NAME_SIZE];
+// Shows a modal popup and returns when it closes.
+void popup_show_modal(const char* text);
+// With a text opens the message popup; with none (every frame) handles it.
+void popup_show_message(const char* text, i32 draw);

@@ -1,9 +1,21 @@
 #pragma once
-// Events the simulation raises for the mission's triggers.
+// Events the simulation raises for the mission's triggers, and the poll the
+// mission loop runs once per frame.
 #include "host/types.h"
 
+constexpr i32 TRIGGER_EVENT_POLL = 0;
 constexpr i32 TRIGGER_EVENT_MOVED = 3;
 constexpr i32 TRIGGER_EVENT_STEP = 14;
 
-// Tests the triggers of the event kind (1..15) against the object.
-void trig_handle_event(i32 row, i32 kind);
+// Polls before a met win or lose group ends the mission; the mission loop
+// sets it when a mission starts.
+constexpr i32 TRIGGER_END_COUNTDOWN = 260;
+extern i32 trigger_end_countdown;
+
+// Tests the triggers of the event kind (1..15) against the object; the poll
+// (row 0, kind 0) answers 1 when the mission is won, 2 when it is lost.
+i32 trig_handle_event(i32 row, i32 kind);
+// Once per frame while not paused: the timer triggers count down.
+void trig_tick_timers();
+// Once per frame: the selection event is over.
+void trig_clear_selection_count();

@@ -8,3 +8,7 @@ i32 save_read_game(i32 slot) {
     (void)slot;
     return 0;
 }
+
+i32 save_chosen_mission = 0;
+
+i32 save_run_menu() { return 0; }

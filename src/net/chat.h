@@ -1,0 +1,12 @@
+#pragma once
+// The chat line of a network game as the mission loop calls it.
+// Stand-in until the chat line is written: it never opens.
+#include "host/types.h"
+
+// The entry line is shown during play; keys go to it, not to the game.
+extern i32 net_chat_open;
+
+// Per frame, many times a frame: with edit it takes keys, with draw it draws.
+void net_chat_input_line(i32 draw, i32 edit);
+// Sends "<own name> <text>" to everybody.
+void net_send_chat_line(const char* text);

@@ -1,0 +1,7 @@
+#pragma once
+// The debrief after a mission.
+// Stand-in until the debrief is written: it shows nothing and returns.
+#include "host/types.h"
+
+// result: 1 won, 0 lost, 2 stood down.
+void shell_run_debrief(i32 result);
