@@ -1,10 +1,15 @@
 #pragma once
-// The mission loop's switches that the simulation reads.
+// The mission loop: one loaded mission from its first frame to its end. Each
+// frame pumps input, steps the simulation every 50 ms, moves the camera,
+// draws the world and the interface, presents, tests for the end of the
+// mission and serves the in-game menu requests.
 #include "host/types.h"
+#include "media/image.h"
 #include "shell/mission_state.h"
 
-// Frames left to skip optional effects after a slow frame.
-extern i32 slow_frame_countdown;
+// Frames left to thin out optional effects after a slow frame (10 after a
+// gap of more than 125 ms, then one less per frame).
+extern i32 effects_skip_frames;
 extern i32 smoke_effects_on;
 extern i32 trail_effects_on;
 // The mood the music changes to once the running fade-out ends.
@@ -23,8 +28,114 @@ enum : i32 {
 extern i32 mission_end_state;
 // The player's pause switch; the simulation pauses from the next frame on.
 extern i32 pause_switch;
+// The same value for scripts, popups and the carried-units panel.
+extern i32 pause_switch_mirror;
 // Steps taken while not paused since the mission began.
 extern i32 mission_step_count;
+// Set by a script to draw every frame whatever it costs.
+extern i32 slow_motion_on;
+// This frame is drawn; an undrawn frame still takes input, the step and the
+// end test.
+extern i32 mission_frame_drawn;
+// T: the target panel stands in for the unit roster.
+extern i32 target_panel_view;
+// Non-zero answers of the game-end test since the mission began; the front
+// end clears it per mission.
+extern i32 game_end_answer_count;
+// 0 none yet, 1 the won popup was shown, 2 the lost one: the result popup
+// comes once per mission whoever reports the end.
+extern i32 result_popup_state;
+// Requests raised during a frame by keys and the drop-down menu, served at
+// its end. exit: 1 from the menu, 2 from Esc.
+struct MissionMenuRequests {
+    i32 help;
+    i32 save_load;
+    i32 settings;
+    i32 stand_down;
+    i32 exit;
+};
+extern MissionMenuRequests mission_menu_requests;
+// The edge of the view the ocean swells from: 0 right, 1 left, 2 top, 3 bottom.
+extern i32 ocean_direction;
+
+// The interface art loaded when a mission starts, in this order; the HUD
+// draws it, shell_free_mission_data frees it.
+enum : i32 {
+    HUD_ART_ARROW_N,
+    HUD_ART_ARROW_NE,
+    HUD_ART_ARROW_E,
+    HUD_ART_ARROW_SE,
+    HUD_ART_ARROW_S,
+    HUD_ART_ARROW_SW,
+    HUD_ART_ARROW_W,
+    HUD_ART_ARROW_NW,
+    HUD_ART_ARROW_UP,
+    HUD_ART_ARROW_DOWN,
+    HUD_ART_ARROW_UP_SMALL,
+    HUD_ART_ARROW_DOWN_SMALL,
+    HUD_ART_JUMP_UP,
+    HUD_ART_JUMP_DOWN,
+    HUD_ART_TARGETING,
+    HUD_ART_NAV_SLIDER,
+    HUD_ART_STATUS_1,  // six status pictures
+    HUD_ART_SELECT_MARKER = HUD_ART_STATUS_1 + 6,  // held in the program
+    HUD_ART_COMMAND_ICON,
+    HUD_ART_AIR_GAUGE,
+    HUD_ART_AIR_GAUGE_RED,
+    HUD_ART_SUPPLY_GAUGE,
+    HUD_ART_SUPPLY_GAUGE_RED,
+    HUD_ART_UNIT_ICON,
+    HUD_ART_BIG_LAND,
+    HUD_ART_BIG_NAVY,
+    HUD_ART_BIG_AIR,
+    HUD_ART_BIG_SPECOP,
+    HUD_ART_BIG_SUPPLY,
+    HUD_ART_CATEGORY_BUTTON_1,  // ten category buttons: five active, five hovered
+    HUD_ART_COUNT = HUD_ART_CATEGORY_BUTTON_1 + 10,
+};
+extern Image hud_art[HUD_ART_COUNT];
+// The file of each slot; null for the picture held in the program.
+extern const char* const hud_art_files[HUD_ART_COUNT];
+void shell_load_mission_art();
+// Frees the art (and clears every pointer); nothing for slots already free.
+void shell_free_mission_art();
 
 // Runs the loaded mission to its end, then frees it. Always returns -2.
 i32 shell_run_mission();
+
+// Pacing, exposed for tests. The simulation steps every 50 ms of the tick
+// count; a frame that took 55 ms or more to draw skips the drawing of the
+// next frames (at most 7 in a row); and a frame never starts sooner than the
+// 60-a-second pace allows, the rest of the time being slept.
+constexpr u32 MISSION_STEP_MS = 50;
+constexpr u32 MISSION_SLOW_FRAME_MS = 125;
+constexpr i32 MISSION_EFFECTS_SKIP = 10;
+constexpr u32 MISSION_DRAW_COST_UNIT_MS = 55;
+constexpr i32 MISSION_DRAW_SKIP_MAX = 8;
+constexpr u32 MISSION_FRAMES_PER_SECOND = 60;
+
+// What the simulation step of a frame does.
+enum : i32 { STEP_NONE = 0, STEP_TAKE = 1, STEP_NETWORK_ONLY = 2 };
+// elapsed: ms since the last step; networked: a network game runs;
+// min_network_ms: the least time between two network steps.
+i32 shell_step_decision(u32 elapsed, i32 networked, u32 min_network_ms, i32 timing_switch);
+// Frames to leave undrawn after a drawn frame that took `cost_ms`.
+i32 shell_draw_skip_after(u32 cost_ms);
+
+// The result popup a mission's end shows: 1 won, 2 the special won picture
+// of the campaign's last mission, 0 lost.
+i32 shell_result_popup_kind(i32 mission, i32 end_state);
+
+// Paces frames to at most 60 a second by sleeping through the host clock.
+struct FramePacer {
+    u32 origin = 0;  // when frame 0 of the current second was due
+    u32 frames = 0;  // frames started since origin
+    bool started = false;
+};
+// Waits until the next frame is due (no wait for the first frame or when
+// the loop has fallen behind by more than a frame).
+void shell_pace_frame(FramePacer* pacer);
+
+// Called once at the end of every frame (tests drive input and look at the
+// world through it); null normally.
+extern void (*mission_frame_hook)();

@@ -127,7 +127,7 @@ i32 trail_def(i32 stored) { return stored >= 2 && stored - 1 < RESOURCE_DEF_MAX 
 i32 trail_spacing(i32 def) { return def > 0 && def < RESOURCE_DEF_MAX ? def_graphics_table[def].trail_value : 0; }
 
 bool trails_allowed(i32 row) {
-    return net_applying_unit_state == 0 && trail_effects_on && slow_frame_countdown == 0 && ai_is_on_screen(row);
+    return net_applying_unit_state == 0 && trail_effects_on && effects_skip_frames == 0 && ai_is_on_screen(row);
 }
 
 i32 spawn_trail(i32 def, f32 x, f32 y, i32 heading, ObjectProcess process, i32 altitude) {
