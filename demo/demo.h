@@ -19,5 +19,8 @@ int demo_write_map(const std::string& root);
 // data\missions\miss01.mis with its ".fis" header and ".trg" triggers; needs
 // the resources and the map written first.
 int demo_write_mission(const std::string& root);
+// The interface art a mission loads when it starts (data\tgas and
+// data\models\bigicons).
+int demo_write_hud_art(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

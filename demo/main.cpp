@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         {"resources", demo_write_resources},
         {"map", demo_write_map},
         {"mission", demo_write_mission},
+        {"interface art", demo_write_hud_art},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {

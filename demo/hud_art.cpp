@@ -1,0 +1,93 @@
+// The interface art a mission loads when it starts: map arrows, status
+// pictures, gauges, the big unit-class icons and the category buttons.
+// Plain shapes in the interface's colours, enough to see where each goes.
+#include <string>
+#include <vector>
+
+#include "demo.h"
+#include "demo_files.h"
+#include "media/image.h"
+
+namespace {
+
+constexpr u16 KEY = 0x781E;  // the colour key of the interface art
+
+struct Picture {
+    i32 w, h;
+    std::vector<u16> px;
+    Picture(i32 width, i32 height, u16 fill) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
+    void set(i32 x, i32 y, u16 c) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
+    }
+};
+
+// An arrow pointing along (dx, dy) (each -1, 0 or 1) on the key colour.
+Picture arrow(i32 dx, i32 dy, u16 colour) {
+    Picture p(16, 16, KEY);
+    for (i32 t = -6; t <= 6; ++t) {
+        p.set(8 + t * dx, 8 + t * dy, colour);
+        p.set(8 + t * dx + (dy != 0), 8 + t * dy + (dx != 0), colour);
+    }
+    // The head: two short strokes back from the tip.
+    const i32 tx = 8 + 6 * dx, ty = 8 + 6 * dy;
+    for (i32 s = 1; s <= 4; ++s) {
+        p.set(tx - s * dx - s * dy, ty - s * dy + s * dx, colour);
+        p.set(tx - s * dx + s * dy, ty - s * dy - s * dx, colour);
+    }
+    return p;
+}
+
+// A framed box with a fill, for gauges, icons and buttons.
+Picture box(i32 w, i32 h, u16 fill, u16 frame) {
+    Picture p(w, h, fill);
+    for (i32 x = 0; x < w; ++x) {
+        p.set(x, 0, frame);
+        p.set(x, h - 1, frame);
+    }
+    for (i32 y = 0; y < h; ++y) {
+        p.set(0, y, frame);
+        p.set(w - 1, y, frame);
+    }
+    return p;
+}
+
+bool write(const std::string& folder, const char* name, const Picture& p) {
+    return img_write_tga((folder + "/" + name).c_str(), p.px.data(), p.w, p.h) == 1;
+}
+
+}  // namespace
+
+int demo_write_hud_art(const std::string& root) {
+    const std::string tgas = demo_make_folder(root, "data/tgas");
+    const std::string icons = demo_make_folder(root, "data/models/bigicons");
+    if (tgas.empty() || icons.empty()) return 0;
+    const u16 amber = img_pixel(31, 24, 4), green = img_pixel(4, 28, 6), grey = img_pixel(12, 12, 14),
+              red = img_pixel(28, 4, 4), white = img_pixel(31, 31, 31);
+    struct Arrow {
+        const char* name;
+        i32 dx, dy;
+        u16 colour;
+    };
+    const Arrow arrows[] = {{"arrown.tga", 0, -1, amber},  {"arrowne.tga", 1, -1, amber}, {"arrowe.tga", 1, 0, amber},
+                            {"arrowse.tga", 1, 1, amber},  {"arrows.tga", 0, 1, amber},   {"arrowsw.tga", -1, 1, amber},
+                            {"arroww.tga", -1, 0, amber},  {"arrownw.tga", -1, -1, amber}, {"arrowup.tga", 0, -1, white},
+                            {"arrowdn.tga", 0, 1, white},  {"arrowups.tga", 0, -1, grey}, {"arrowdns.tga", 0, 1, grey},
+                            {"jarrwup.tga", 0, -1, green}, {"jarrwdn.tga", 0, 1, green}};
+    for (const Arrow& a : arrows)
+        if (!write(tgas, a.name, arrow(a.dx, a.dy, a.colour))) return 0;
+    bool ok = write(tgas, "targetng.tga", box(24, 24, KEY, red)) && write(tgas, "navslidr.tga", box(8, 16, grey, white)) &&
+              write(tgas, "cicon.tga", box(32, 32, grey, amber)) && write(tgas, "airgage.tga", box(64, 8, grey, white)) &&
+              write(tgas, "airgager.tga", box(64, 8, red, white)) && write(tgas, "supgage.tga", box(64, 8, grey, white)) &&
+              write(tgas, "supgager.tga", box(64, 8, red, white));
+    for (i32 i = 1; ok && i <= 6; ++i) {
+        const std::string name = "statim" + std::to_string(i) + ".tga";
+        ok = write(tgas, name.c_str(), box(12, 12, img_pixel(4 * i, 20, 31 - 4 * i), white));
+    }
+    for (i32 i = 1; ok && i <= 10; ++i) {
+        const std::string name = (i < 10 ? "recbut0" : "recbut") + std::to_string(i) + ".tga";
+        ok = write(tgas, name.c_str(), box(39, 13, i <= 5 ? green : grey, white));
+    }
+    for (const char* name : {"uniticon.tga", "land.tga", "navy.tga", "air.tga", "specop.tga", "bigsply.tga"})
+        ok = ok && write(icons, name, box(48, 48, grey, amber));
+    return ok ? 1 : 0;
+}

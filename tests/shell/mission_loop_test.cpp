@@ -1,0 +1,322 @@
+// The mission loop: its pacing rules on their own, then the demo's first
+// mission run frame by frame on the fake clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/clock.h"
+#include "host/keys.h"
+#include "net/net_state.h"
+#include "platform/startup.h"
+#include "script/popup.h"
+#include "script/triggers.h"
+#include "shell/config.h"
+#include "shell/mission_loop.h"
+#include "shell/mission_loop_internal.h"
+#include "shell/shell_words.h"
+#include "sim/objects.h"
+#include "sim/sim_step.h"
+#include "support/game_harness.h"
+#include "support/harness.h"
+#include "ui/hud_view_input.h"
+
+namespace {
+
+// --- Pacing rules -------------------------------------------------------------
+
+TEST(MissionPacing, StepDecision) {
+    struct Case {
+        u32 elapsed;
+        i32 networked;
+        u32 min_network_ms;
+        i32 timing;
+        i32 expected;
+    } cases[] = {
+        {0, 0, 0, 0, STEP_NONE},            {49, 0, 0, 0, STEP_NONE},
+        {50, 0, 0, 0, STEP_TAKE},           {500, 0, 0, 0, STEP_TAKE},
+        {10, 0, 0, 1, STEP_TAKE},           // the timing switch steps every frame in single play
+        {10, 1, 0, 1, STEP_NETWORK_ONLY},   // but not in a network game
+        {49, 1, 0, 0, STEP_NETWORK_ONLY},   {50, 1, 0, 0, STEP_TAKE},
+        {60, 1, 80, 0, STEP_NETWORK_ONLY},  // the slowest machine holds the others back
+        {80, 1, 80, 0, STEP_TAKE},
+        {0xFFFFFFF0u, 0, 0, 0, STEP_TAKE},  // a tick count that wrapped still counts as time gone by
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shell_step_decision(c.elapsed, c.networked, c.min_network_ms, c.timing), c.expected)
+            << c.elapsed << " ms, networked " << c.networked << ", timing " << c.timing;
+}
+
+TEST(MissionPacing, DrawSkipFromDrawCost) {
+    struct Case {
+        u32 cost;
+        i32 skip;
+    } cases[] = {{0, 0}, {54, 0}, {55, 1}, {110, 2}, {439, 7}, {440, 8}, {495, 8}, {100000, 8}};
+    for (const Case& c : cases) EXPECT_EQ(shell_draw_skip_after(c.cost), c.skip) << c.cost << " ms";
+}
+
+TEST(MissionPacing, NeverMoreThanSixtyFramesASecond) {
+    FakeClock clock(5000);
+    FramePacer pacer;
+    const u32 start = host_tick_ms();
+    for (i32 i = 0; i < 600; ++i) shell_pace_frame(&pacer);
+    // 600 frames need ten seconds; the first starts at once.
+    const u32 elapsed = host_tick_ms() - start;
+    EXPECT_GE(elapsed, 9983u);
+    EXPECT_LE(elapsed, 10000u);
+}
+
+TEST(MissionPacing, ASlowFrameIsNotMadeUpWithABurst) {
+    FakeClock clock(0);
+    FramePacer pacer;
+    shell_pace_frame(&pacer);
+    clock.advance(500);  // a full-screen menu ran
+    const u32 before = host_tick_ms();
+    shell_pace_frame(&pacer);
+    EXPECT_EQ(host_tick_ms(), before);  // this frame starts at once...
+    shell_pace_frame(&pacer);
+    EXPECT_GE(host_tick_ms() - before, 16u);  // ...and the next one waits its turn
+}
+
+TEST(MissionEnd, FourthNonZeroGameEndAnswerEndsTheGame) {
+    struct Case {
+        const char* name;
+        std::vector<i32> answers;
+        i32 end;
+    } cases[] = {
+        {"three wins are not enough", {1, 1, 1}, MISSION_END_RUNNING},
+        {"the fourth win ends it", {1, 1, 1, 1}, MISSION_END_VICTORY_WON},
+        {"zeros do not count", {0, 1, 0, 1, 0, 1, 0}, MISSION_END_RUNNING},
+        {"the fourth answer decides", {1, 1, 1, 2}, MISSION_END_VICTORY_LOST},
+        {"mixed, then a loss", {2, 0, 1, 2, 2}, MISSION_END_VICTORY_LOST},
+    };
+    for (const Case& c : cases) {
+        game_end_answer_count = 0;
+        mission_end_state = MISSION_END_RUNNING;
+        for (i32 a : c.answers) mission_count_game_end_answer(a);
+        EXPECT_EQ(mission_end_state, c.end) << c.name;
+    }
+    game_end_answer_count = 0;
+    mission_end_state = MISSION_END_RUNNING;
+}
+
+TEST(MissionEnd, ResultPopupKind) {
+    struct Case {
+        i32 mission, end, kind;
+    } cases[] = {
+        {12, MISSION_END_WON, 2},         {11, MISSION_END_WON, 1},
+        {1, MISSION_END_WON, 1},          {12, MISSION_END_VICTORY_WON, 1},
+        {12, MISSION_END_LOST, 0},        {3, MISSION_END_VICTORY_LOST, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shell_result_popup_kind(c.mission, c.end), c.kind) << "mission " << c.mission << " end " << c.end;
+}
+
+// --- The demo mission ------------------------------------------------------------
+
+class DemoMission : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+        ASSERT_TRUE(game.load_mission(1));
+    }
+    GameHarness game;
+};
+
+TEST_F(DemoMission, StepsEveryFiftyMillisecondsAtSixtyFramesASecond) {
+    u32 start = 0, end = 0;
+    i32 first_step = 0, objects = 0;
+    const i32 result = game.run_mission(
+        [&](i32 frame) {
+            if (frame == 0) {
+                start = game.now();
+                first_step = mission_step_count;
+                objects = object_count;
+            }
+            end = game.now();
+        },
+        301);
+    EXPECT_EQ(result, -2);
+    EXPECT_GT(objects, 0) << "the mission's objects were placed";
+    const u32 elapsed = end - start;  // 300 frames
+    EXPECT_GE(elapsed, 4983u) << "at most sixty frames a second";
+    const i32 steps = mission_step_count - first_step;
+    EXPECT_GE(steps, static_cast<i32>(elapsed / 50) - 1);
+    EXPECT_LE(steps, static_cast<i32>(elapsed / 50) + 1);
+}
+
+TEST_F(DemoMission, TimingSwitchStepsEveryFrame) {
+    timing_overlay_on = 1;
+    i32 first_step = 0;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 5) first_step = mission_step_count;
+        },
+        66);
+    timing_overlay_on = 0;
+    EXPECT_EQ(mission_step_count - first_step, 60);
+}
+
+TEST_F(DemoMission, SlowFrameThinsEffectsAndSkipsDrawing) {
+    std::vector<i32> skip_seen, drawn;
+    game.run_mission(
+        [&](i32 frame) {
+            skip_seen.push_back(effects_skip_frames);
+            drawn.push_back(mission_frame_drawn);
+            if (frame == 20) game.advance_clock(110);  // drawing frame 20 took 110 ms
+            if (frame == 25) game.advance_clock(170);  // and frame 25 170 ms
+        },
+        40);
+    ASSERT_GE(skip_seen.size(), 40u);
+    // 110 ms is no gap for the effects...
+    EXPECT_EQ(skip_seen[21], 0);
+    // ...but 170 ms is: ten frames with fewer effects, counting down.
+    EXPECT_EQ(skip_seen[26], MISSION_EFFECTS_SKIP - 1);
+    EXPECT_EQ(skip_seen[27], MISSION_EFFECTS_SKIP - 2);
+    EXPECT_EQ(skip_seen[35], 0);
+    const std::vector<i32> expected = {1, 0, 1, 1, 1, 1, 0, 0, 1, 1};  // frames 20..29
+    EXPECT_EQ(std::vector<i32>(drawn.begin() + 20, drawn.begin() + 30), expected);
+}
+
+TEST_F(DemoMission, PausedGameTakesNoSteps) {
+    i32 steps_at_pause = -1, steps_at_resume = -1, clock_at_pause = -1;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 10) {
+                main_clock = 500;
+                // A message popup keeps the pause screen from running.
+                popup_message_state = 2;
+                pause_switch = 1;
+            }
+            if (frame == 12) {
+                steps_at_pause = mission_step_count;
+                clock_at_pause = main_clock;
+            }
+            if (frame == 60) {
+                EXPECT_EQ(simulation_paused, 1);
+                EXPECT_EQ(mission_step_count, steps_at_pause);
+                EXPECT_EQ(main_clock, clock_at_pause);
+                popup_message_state = 0;  // the pause screen resumes the game
+            }
+            if (frame == 62) steps_at_resume = mission_step_count;
+        },
+        120);
+    EXPECT_EQ(pause_switch, 0);
+    EXPECT_GT(mission_step_count, steps_at_resume);
+    EXPECT_GT(steps_at_pause, 0);
+}
+
+TEST_F(DemoMission, EscDuringTheStartGateOnlyOpensIt) {
+    game.press(VK_ESCAPE);  // seen in the mission's first frame
+    game.run_mission([](i32) {}, 20);
+    EXPECT_TRUE(game.stopped_by_limit());
+    EXPECT_STREQ(popup_last_text, "") << "no stand-down question";
+    EXPECT_EQ(config_block.losses[1], 0);
+}
+
+TEST_F(DemoMission, EscAsksToStandDownAndYesEndsTheMission) {
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 10) game.press(VK_ESCAPE);
+        },
+        40);
+    EXPECT_FALSE(game.stopped_by_limit());
+    EXPECT_NE(std::strstr(popup_last_text, "Stand Down?"), nullptr);
+    EXPECT_EQ(config_block.losses[1], 1);
+    EXPECT_EQ(object_count, 0) << "the teardown emptied the world";
+}
+
+TEST_F(DemoMission, WinningCountsAWinAndTearsDown) {
+    const i32 wins = config_block.wins[1];
+    const i32 result = game.run_mission(
+        [&](i32 frame) {
+            if (frame == 8) mission_end_state = MISSION_END_WON;
+        },
+        40);
+    EXPECT_EQ(result, -2);
+    EXPECT_EQ(game.frames_run(), 9);
+    EXPECT_EQ(config_block.wins[1], wins + 1);
+    EXPECT_EQ(result_popup_state, 1);
+    EXPECT_EQ(object_count, 0);
+    EXPECT_EQ(simulation_enabled, 0);
+}
+
+TEST_F(DemoMission, VictoryWonCountsAsAWinToo) {
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) mission_end_state = MISSION_END_VICTORY_WON;
+        },
+        40);
+    EXPECT_EQ(config_block.wins[1], 1);
+    EXPECT_EQ(config_block.losses[1], 0);
+}
+
+TEST_F(DemoMission, StartMapMissionEndsWithoutCountingOrDebrief) {
+    start_map_number = 2;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) mission_end_state = MISSION_END_WON;
+        },
+        40);
+    start_map_number = 0;
+    EXPECT_EQ(config_block.wins[1], 0);
+    EXPECT_EQ(result_popup_state, 0);
+    EXPECT_EQ(object_count, 0);
+}
+
+TEST_F(DemoMission, SaveLoadInAMissionStartedNetworkedOnlyPauses) {
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 5) {
+                mission_started_networked = 1;  // the session has since ended
+                mission_menu_requests.save_load = 1;
+            }
+            if (frame == 7) {
+                EXPECT_EQ(pause_switch, 1);
+                EXPECT_STREQ(popup_last_text, "This feature is not available in multiplayer mode.");
+                EXPECT_EQ(mission_menu_requests.save_load, 0);
+            }
+        },
+        8);
+}
+
+TEST_F(DemoMission, TTogglesTheTargetPanelView) {
+    std::vector<i32> seen;
+    game.run_mission(
+        [&](i32 frame) {
+            seen.push_back(target_panel_view);
+            if (frame == 4 || frame == 8) game.press('T');
+        },
+        12);
+    EXPECT_EQ(seen[4], 0);
+    EXPECT_EQ(seen[6], 1);
+    EXPECT_EQ(seen[10], 0);
+}
+
+TEST_F(DemoMission, DeveloperKeyDamagesOnlyInSinglePlay) {
+    i32 row = -1, before = 0, single = -1, networked = -1;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) {
+                for (i32 r = static_object_count; r < object_count && row < 0; ++r)
+                    if (object_table[r].def > 0 && placement_table[r].side == SIDE_OWN) row = r;
+                if (row < 0) return;
+                before = object_table[row].unit_damage;
+                game.hold('K', true);
+            }
+            if (row >= 0) hud_hovered_object = row + 1;
+            if (frame == 4 && row >= 0) {
+                single = object_table[row].unit_damage - before;  // the loop's own key block
+                net_state = NET_STATE_HOST;
+                mission_developer_keys();
+                net_state = NET_STATE_OFF;
+                networked = object_table[row].unit_damage - before - single;
+                game.hold('K', false);
+            }
+        },
+        6);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(single, 1000);
+    EXPECT_EQ(networked, 0);
+}
+
+}  // namespace

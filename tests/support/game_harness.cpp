@@ -1,0 +1,164 @@
+#include "game_harness.h"
+
+#include <cstring>
+
+#include "harness.h"
+#include "host/clock.h"
+#include "map/fog.h"
+#include "map/map_project.h"
+#include "map/mission_load.h"
+#include "map/res_reader.h"
+#include "map/sector_files.h"
+#include "map/terrain.h"
+#include "media/draw_target.h"
+#include "media/sound_fx.h"
+#include "net/net_state.h"
+#include "platform/display.h"
+#include "platform/startup.h"
+#include "script/popup.h"
+#include "script/triggers.h"
+#include "shell/camera.h"
+#include "shell/config.h"
+#include "shell/mission_loop.h"
+#include "shell/saved_games.h"
+#include "shell/shell.h"
+#include "shell/shell_words.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/sequences.h"
+#include "sim/sim_step.h"
+#include "ui/hud_view_input.h"
+#include "ui/selection.h"
+
+namespace {
+
+GameHarness* running = nullptr;
+
+// The words a mission and the tests around it leave behind.
+void reset_words() {
+    mission_end_state = MISSION_END_RUNNING;
+    pause_switch = 0;
+    pause_switch_mirror = 0;
+    mission_step_count = 0;
+    effects_skip_frames = 0;
+    slow_motion_on = 0;
+    target_panel_view = 0;
+    game_end_answer_count = 0;
+    result_popup_state = 0;
+    mission_menu_requests = MissionMenuRequests{};
+    simulation_paused = 0;
+    simulation_enabled = 0;
+    main_clock = 0;
+    start_popup_pending = 0;
+    popup_message_state = 0;
+    popup_last_text[0] = '\0';
+    popup_request = PopupRequest{};
+    pending_load_slot = 0;
+    net_state = NET_STATE_OFF;
+    mission_started_networked = 0;
+    skirmish_active = 0;
+    start_map_number = 0;
+    net_role_switch = 0;
+    timing_overlay_on = 0;
+    shell_request = 0;
+    hud_selected_unit = -1;
+    hud_multi_selection_count = 0;
+    attack_mode = 0;
+    hud_pick_pending = 0;
+    hud_hovered_object = 0;
+    camera_x = camera_y = 0;
+    camera_zoom = camera_zoom_target = 1.0f;
+    shell_reset_camera();
+}
+
+}  // namespace
+
+GameHarness::GameHarness()
+    : folder_(std::make_unique<TempFolder>()), clock_(std::make_unique<FakeClock>(1000)) {
+    reset_words();
+    if (!copy_demo_data(folder_->root())) return;
+    window_ = std::make_unique<MainWindow>();
+    if (!window_->ok()) return;
+    config_block = ConfigBlock{};
+    config_block.effects_volume = config_block.speech_volume = 1024;
+    config_block.music_volume = 625;
+    config_block.trails_on = 1;
+    config_block.shadows_on = 1;
+    config_block.fog_bits = 1;
+    snd_load_effect_table();
+    shell_open_menu_display();
+    ok_ = true;
+}
+
+GameHarness::~GameHarness() {
+    mission_frame_hook = nullptr;
+    reset_words();
+    obj_reset_tables();
+    obj_grid_free();
+    fog_free_grids();
+    map_reset_terrain_store();
+    std::memset(lodgement_table, 0, sizeof lodgement_table);
+    std::memset(sector_remap_table, 0, sizeof sector_remap_table);
+    std::memset(tile_remap_table, 0, sizeof tile_remap_table);
+    std::memset(tile_usage_table, 0, sizeof tile_usage_table);
+    def_unload_all();
+    current_mission_number = 0;
+}
+
+bool GameHarness::load_mission(i32 n) {
+    if (!ok_) return false;
+    current_mission_number = n;
+    def_load_mission(n);
+    const std::string project = mission_project_path;
+    map_load_project(project.c_str());
+    fog_init_grids();
+    loaded_ = static_object_count > 0 || object_count > 0 || map_width_cells > 0;
+    return loaded_;
+}
+
+void GameHarness::frame_hook() {
+    if (running) running->on_frame();
+}
+
+void GameHarness::on_frame() {
+    for (u32 vk : to_release_) inject_key(vk, false);
+    to_release_.clear();
+    if (each_frame_) each_frame_(frames_);
+    if (++frames_ >= max_frames_ && mission_end_state == MISSION_END_RUNNING) {
+        mission_end_state = STOPPED_BY_HARNESS;
+        stopped_ = true;
+    }
+}
+
+i32 GameHarness::run_mission(const std::function<void(i32)>& each_frame, i32 max_frames) {
+    each_frame_ = each_frame;
+    frames_ = 0;
+    max_frames_ = max_frames;
+    stopped_ = false;
+    running = this;
+    mission_frame_hook = &GameHarness::frame_hook;
+    const i32 result = shell_run_mission();
+    mission_frame_hook = nullptr;
+    running = nullptr;
+    for (u32 vk : to_release_) inject_key(vk, false);
+    to_release_.clear();
+    return result;
+}
+
+void GameHarness::press(u32 vk) {
+    inject_key(vk, true);
+    to_release_.push_back(vk);
+}
+
+void GameHarness::hold(u32 vk, bool down) { inject_key(vk, down); }
+
+void GameHarness::advance_clock(u32 ms) { clock_->advance(ms); }
+
+u32 GameHarness::now() const { return host_tick_ms(); }
+
+std::vector<u16> GameHarness::frame() {
+    i32 w = 0, h = 0;
+    const u16* pixels = plat_get_frame_buffer(&w, &h);
+    if (!pixels || w <= 0 || h <= 0) return {};
+    return std::vector<u16>(pixels, pixels + static_cast<size_t>(w) * h);
+}
