@@ -134,9 +134,12 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
     SDL_ShowWindow(sdl);
 
     if (!presenter.renderer) {
-        // No vertical sync: the mission loop runs as fast as it can and the
-        // menus pace themselves.
-        presenter.renderer.reset(SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE));
+        // Presents wait for the vertical blank where the device can: many of
+        // the game's counters count frames, so frames must not come faster
+        // than the screen shows them. A device without it still draws.
+        presenter.renderer.reset(
+            SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC));
+        if (!presenter.renderer) presenter.renderer.reset(SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE));
         if (!presenter.renderer) return HOST_DISPLAY_NO_RENDERER;
     }
     presenter.upload = make_texture(SDL_TEXTUREACCESS_STREAMING, mode.width, mode.height);
