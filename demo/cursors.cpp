@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "demo_files.h"
 #include "media/image.h"
 #include "media/sprite_writer.h"
 
@@ -16,13 +17,8 @@ namespace {
 constexpr u16 KEY = 0x7C1F;  // magenta: the first pixel, so the key of keyed art
 constexpr double PI = 3.14159265358979323846;
 
-struct Canvas {
-    i32 w, h;
-    std::vector<u16> px;
-    Canvas(i32 width, i32 height, u16 fill) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
-    void put(i32 x, i32 y, u16 c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
-    }
+struct Canvas : DemoPicture {
+    using DemoPicture::DemoPicture;
     template <typename F> void each(F f) {
         for (i32 y = 0; y < h; ++y)
             for (i32 x = 0; x < w; ++x) f(x, y, px[static_cast<size_t>(y) * w + x]);

@@ -12,3 +12,15 @@ bool demo_write_file(const std::string& path, const std::vector<u8>& bytes);
 // Mono 16-bit samples at a rate, through our wave-to-sound-file converter,
 // as recorded sounds go.
 bool demo_write_sound_file(const std::string& path, u32 rate, const std::vector<i16>& samples);
+
+// A 5:5:5 picture being drawn, every pixel first `fill`; points outside it
+// are not drawn.
+struct DemoPicture {
+    i32 w, h;
+    std::vector<u16> px;
+    DemoPicture(i32 width, i32 height, u16 fill)
+        : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
+    void put(i32 x, i32 y, u16 c) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
+    }
+};

@@ -12,27 +12,20 @@ namespace {
 
 constexpr u16 KEY = 0x781E;  // the colour key of the interface art
 
-struct Picture {
-    i32 w, h;
-    std::vector<u16> px;
-    Picture(i32 width, i32 height, u16 fill) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
-    void set(i32 x, i32 y, u16 c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
-    }
-};
+using Picture = DemoPicture;
 
 // An arrow pointing along (dx, dy) (each -1, 0 or 1) on the key colour.
 Picture arrow(i32 dx, i32 dy, u16 colour) {
     Picture p(16, 16, KEY);
     for (i32 t = -6; t <= 6; ++t) {
-        p.set(8 + t * dx, 8 + t * dy, colour);
-        p.set(8 + t * dx + (dy != 0), 8 + t * dy + (dx != 0), colour);
+        p.put(8 + t * dx, 8 + t * dy, colour);
+        p.put(8 + t * dx + (dy != 0), 8 + t * dy + (dx != 0), colour);
     }
     // The head: two short strokes back from the tip.
     const i32 tx = 8 + 6 * dx, ty = 8 + 6 * dy;
     for (i32 s = 1; s <= 4; ++s) {
-        p.set(tx - s * dx - s * dy, ty - s * dy + s * dx, colour);
-        p.set(tx - s * dx + s * dy, ty - s * dy - s * dx, colour);
+        p.put(tx - s * dx - s * dy, ty - s * dy + s * dx, colour);
+        p.put(tx - s * dx + s * dy, ty - s * dy - s * dx, colour);
     }
     return p;
 }
@@ -41,12 +34,12 @@ Picture arrow(i32 dx, i32 dy, u16 colour) {
 Picture box(i32 w, i32 h, u16 fill, u16 frame) {
     Picture p(w, h, fill);
     for (i32 x = 0; x < w; ++x) {
-        p.set(x, 0, frame);
-        p.set(x, h - 1, frame);
+        p.put(x, 0, frame);
+        p.put(x, h - 1, frame);
     }
     for (i32 y = 0; y < h; ++y) {
-        p.set(0, y, frame);
-        p.set(w - 1, y, frame);
+        p.put(0, y, frame);
+        p.put(w - 1, y, frame);
     }
     return p;
 }
