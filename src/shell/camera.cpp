@@ -11,6 +11,8 @@
 #include "sim/command_lists.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "ui/hud_menu_bar.h"
+#include "ui/hud_view_input.h"
 #include "ui/minimap.h"
 #include "ui/selection.h"
 
@@ -44,15 +46,13 @@ i32 press_screen_x = 0, press_screen_y = 0;
 i32 drag_countdown = 0;
 i32 drag_last_x = 0, drag_last_y = 0;
 
-// Parts of the interface the camera defers to that are not built yet: no
-// drag box, no mini-map drag, nothing under the cursor, and the renderer
-// draws the world without a vertical lift.
-i32 drag_box_open() { return 0; }
+// Parts of the interface the camera defers to that are not built yet: the
+// mini-map window is never dragged, and the renderer draws the world
+// without a vertical lift.
 i32 minimap_being_dragged() { return 0; }
-i32 something_hovered() { return 0; }
 f32 renderer_view_offset_y() { return 0.0f; }
-// The side panel slides with the rest of the menu bar.
-void toggle_side_panel() {}
+
+bool something_hovered() { return hud_hovered_object != 0 || hovered_target != 0; }
 
 i32 map_width_units() { return map_width_cells * CELL_UNITS; }
 i32 map_height_units() { return map_height_cells * CELL_UNITS; }
@@ -143,7 +143,7 @@ void scroll_at_edges() {
         return;
     }
     if (mouse_y >= fh - SIDE_PANEL_GRIP) {
-        toggle_side_panel();
+        hud_toggle_side_panel();
         // One toggle per hold: the panel would flap every frame otherwise.
         while (mouse_buttons_held & MOUSE_RIGHT) {
             plat_pump_frame();
@@ -252,7 +252,7 @@ void shell_camera_mouse() {
         press_screen_x = mouse_x;
         press_screen_y = mouse_y;
     }
-    if (ui_hot_rect_under_mouse() == 0 || drag_box_open()) {
+    if (ui_hot_rect_under_mouse() == 0 || drag_active) {
         mouse_world_x = screen_to_world(camera_x, mouse_x, hud_offset_x, menu_area_width);
         mouse_world_y = screen_to_world(camera_y, mouse_y, hud_offset_y, menu_area_height);
         mouse_press_world_x = screen_to_world(camera_x, press_screen_x, hud_offset_x, menu_area_width);

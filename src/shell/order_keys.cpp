@@ -4,6 +4,7 @@
 
 #include "ai/orders.h"
 #include "host/keys.h"
+#include "net/chat.h"
 #include "media/blit.h"
 #include "media/draw_target.h"
 #include "media/sound_fx.h"
@@ -11,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/translate.h"
 #include "shell/camera.h"
+#include "shell/mission_loop.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "ui/alert.h"
@@ -55,10 +57,7 @@ constexpr i32 category_key_order[CATEGORY_BUTTON_COUNT] = {1, 0, 2, 3, 4};
 constexpr i32 BUTTON_TOP = 466, BUTTON_BOTTOM = 478;
 
 // Parts of the interface these keys defer to that are not built yet: the
-// chat line is never open, the target-panel view is off, the roster keeps
-// no scroll position, and no object belongs to a package group.
-i32 chat_line_open() { return 0; }
-i32 target_panel_view_on() { return 0; }
+// roster keeps no scroll position, and no object belongs to a package group.
 void clear_roster_scroll() {}
 void propagate_selection_to_group(i32 row) { (void)row; }
 
@@ -192,7 +191,7 @@ void select_category() {
 }
 
 bool may_change_category() {
-    if (chat_line_open() || key_held(VK_MENU)) return false;
+    if (net_chat_open || key_held(VK_MENU)) return false;
     const i32 type = hud_selected_unit >= 0 ? row_type(hud_selected_unit) : 0;
     const bool unit_selected = type >= DEF_TYPE_LAND && type <= DEF_TYPE_AIR;
     return (!unit_selected && hud_multi_selection_count == 0) || key_held(VK_CONTROL) || attack_mode ||
@@ -228,7 +227,7 @@ void shell_handle_order_keys(i32 draw) {
                 unit_category_filter = category_buttons[k].category;
                 break;
             }
-    if (attack_mode || target_panel_view_on()) return;
+    if (attack_mode || target_panel_view) return;
     bool clicked = false;
     for (const CategoryButton& b : category_buttons) {
         const i32 x0 = hud_offset_x + b.x0, x1 = hud_offset_x + b.x1;
@@ -252,7 +251,7 @@ void shell_handle_order_keys(i32 draw) {
 }
 
 void shell_handle_task_force_keys() {
-    if (chat_line_open() || key_held(VK_MENU)) return;
+    if (net_chat_open || key_held(VK_MENU)) return;
     const i32 force = pressed_task_force();
     if (force == 0) return;
     if (key_held(VK_CONTROL))
@@ -269,7 +268,7 @@ void shell_handle_selection_keys() {
         else if (hud_multi_selection_count > 0)
             insert_with_multi_selection();
     }
-    if (!chat_line_open() && key_held(VK_CONTROL) && key_pressed('A') && unit_category_filter != DEF_TYPE_LANDBASE)
+    if (!net_chat_open && key_held(VK_CONTROL) && key_pressed('A') && unit_category_filter != DEF_TYPE_LANDBASE)
         select_category();
 }
 

@@ -1,4 +1,5 @@
 #include "camera_fixture.h"
+#include "ui/hud_view_input.h"
 
 namespace {
 
@@ -353,6 +354,10 @@ TEST_F(Camera, HoldFlagOnlyWithABaseSelected) {
     hud_selected_unit = base;
     shell_camera_mouse();
     EXPECT_EQ(view_hold_flag, 1);
+    hud_hovered_object = tank + 1;  // over one of the player's units
+    shell_camera_mouse();
+    EXPECT_EQ(view_hold_flag, 0);
+    hud_hovered_object = 0;
     button(HOST_BUTTON_LEFT, false);
     shell_camera_mouse();
     EXPECT_EQ(view_hold_flag, 0);

@@ -1,7 +1,9 @@
 #include <string>
 
 #include "camera_fixture.h"
+#include "net/chat.h"
 #include "platform/translate_writer.h"
+#include "shell/mission_loop.h"
 
 namespace {
 
@@ -318,6 +320,38 @@ TEST_F(OrderKeys, CtrlASelectsTheCategory) {
     press({VK_CONTROL, 'A'});
     shell_handle_selection_keys();
     EXPECT_EQ(hud_multi_selection_count, 0);
+}
+
+TEST_F(OrderKeys, AnOpenChatLineTakesTheKeys) {
+    const i32 tank = unit(DEF_LAND, 10.0f, 10.0f);
+    object_table[tank].task_force = 2;
+    net_chat_open = 1;
+    unit_category_filter = DEF_TYPE_LAND;
+    press({'S', '2'});
+    shell_handle_order_keys(0);
+    shell_handle_task_force_keys();
+    release_all();
+    press({VK_CONTROL, 'A'});
+    shell_handle_selection_keys();
+    net_chat_open = 0;
+    EXPECT_EQ(unit_category_filter, DEF_TYPE_LAND);
+    EXPECT_EQ(object_table[tank].selection, 0);
+    EXPECT_EQ(hud_alert_text[0], '\0');
+}
+
+TEST_F(OrderKeys, TheTargetPanelViewHidesTheButtons) {
+    const i32 tank = unit(DEF_LAND, 10.0f, 10.0f);
+    object_table[tank].selection = 1;
+    hud_multi_selection_count = 1;
+    hud_offset_y = -100;
+    target_panel_view = 1;
+    mouse_to(560, 370);  // on the sea button
+    button(HOST_BUTTON_LEFT, true);
+    shell_handle_order_keys(0);
+    target_panel_view = 0;
+    EXPECT_EQ(unit_category_filter, DEF_TYPE_LAND);
+    EXPECT_EQ(object_table[tank].selection, 1);
+    button(HOST_BUTTON_LEFT, false);
 }
 
 struct CommandableCase {
