@@ -1,7 +1,455 @@
 #include "ui/world_draw.h"
 
-// Stand-in until the world drawing is written: only the terrain is seen.
+#include <algorithm>
 
-void view_draw_object_layer_a(i32, i32, i32, i32, i32, i32, f32) {}
-void view_draw_world_objects(i32, i32, i32, i32, i32, i32, f32) {}
-void view_draw_object_layer_b(i32, i32, i32, i32, i32, i32, f32) {}
+#include "map/fog.h"
+#include "map/terrain_draw.h"
+#include "media/blit.h"
+#include "media/draw_target.h"
+#include "media/shade.h"
+#include "platform/display.h"
+#include "platform/timers.h"
+#include "render3d/light_glow.h"
+#include "render3d/lights.h"
+#include "render3d/shadow_params.h"
+#include "sim/spawn.h"
+#include "tools/editor_state.h"
+#include "ui/hud_clocks.h"
+#include "ui/view_requests.h"
+#include "ui/world_draw_internal.h"
+
+i32 depth_bucket_table[DEPTH_BUCKETS_MAX];
+i32 world_draw_frame_counter = 0;
+i32 marker_blink_counter = 0;
+i32 preview_candidate_counter = 0;
+
+namespace {
+
+constexpr i32 TIMER_2D_OBJECTS = 17;
+constexpr i32 BUCKET_NONE = -1;
+constexpr i32 ARMOR_HIDDEN_MINE = 44;
+constexpr i32 ARMOR_EDITOR_MARKER = 18;
+constexpr i32 ARMOR_SUNKEN = 91;
+constexpr i32 ARMOR_BASE_FIRST = 30;
+constexpr i32 ARMOR_BELOW_GROUND_FIRST = ARMOR_SUNKEN;
+constexpr u8 KIND_GROUND_10 = 10;
+constexpr u8 KIND_GROUND_11 = 11;
+constexpr u8 KIND_RAISED = 1;
+constexpr u8 MOVE_NAVAL = 2;
+constexpr i32 TALL_ALTITUDE = 50;
+// Markers hang this far above the unit they mark.
+constexpr i32 MARKER_ALTITUDE = 180;
+// Packages from this number on are not the player's groups: no marker.
+constexpr u32 PACKAGE_NO_MARKER = 99;
+
+// The frame counter as the objects of this frame were sorted: drawing them
+// asks the blink again with it, so the selection vanishes on one frame of four.
+i32 sorted_frame = 0;
+
+i32 clamp_rows() { return std::min(object_count, OBJ_TABLE_ROWS); }
+
+bool valid_row(i32 row) { return row >= 0 && row < clamp_rows(); }
+
+const ResourceDef* def_of(i32 row) {
+    const i32 d = world_def_index(row);
+    return d > 0 ? &resource_def_table[d] : nullptr;
+}
+
+i32 armor_of(i32 row) {
+    const ResourceDef* d = def_of(row);
+    return d ? d->armor_class : 0;
+}
+
+bool has_pixels(const Image* image) { return image && image->pixels; }
+
+// The common part of the drawable tests; class_rules adds the rules by ARMOR
+// class and the editor-only flag of the main walk.
+bool drawable(i32 row, bool class_rules) {
+    if (!world_row_in_use(row) || world_blink_hidden(row, world_draw_frame_counter)) return false;
+    const ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    const bool editor = world_editor_running();
+    if (!fog_visibility_at(o.drawn_x, o.drawn_y)) return false;
+    if (world_carried_out_of_sight(row)) return false;
+    if ((o.flags & OBJ_HIDDEN_FLAG) && !editor && p.side != SIDE_OWN && o.smoke == 0 &&
+        !(o.flags & OBJ_ALWAYS_SHOWN_FLAG))
+        return false;
+    if (o.process == obj_state_end) return false;
+    if (!class_rules) return true;
+    const i32 armor = armor_of(row);
+    if (armor == ARMOR_HIDDEN_MINE && !editor && o.army != 1 && !(o.flags & OBJ_REVEALED_FLAG)) return false;
+    if (!editor && (armor == ARMOR_EDITOR_MARKER || (o.flags & OBJ_EDITOR_ONLY_FLAG))) return false;
+    return true;
+}
+
+f32 cull_x(const ViewFrame& v, const ObjectRecord& o) {
+    return v.zoom * static_cast<f32>(o.drawn_x - v.camera_x);
+}
+
+f32 cull_y(const ViewFrame& v, const ObjectRecord& o) {
+    return v.zoom * static_cast<f32>(o.drawn_y - v.camera_y) - static_cast<f32>(altitude_lift);
+}
+
+// The altitude rule for a row, leaving view_zoom, altitude_lift and shadow_level.
+void shadow_params_of(const ViewFrame& v, const ObjectRecord& o, i32 extra_altitude = 0) {
+    r3d_set_shadow_params(o.drawn_altitude + extra_altitude, v.zoom, o.ground_height);
+}
+
+bool in_view_after_params(const ViewFrame& v, const ObjectRecord& o) {
+    return view_in_cull(cull_x(v, o), cull_y(v, o), v.width, v.height) != 0;
+}
+
+// --- The deferred terrain layer --------------------------------------------------
+
+// Copies row r of the terrain cache layer over the frame when it holds
+// pixels, so that overhanging terrain covers the objects drawn so far.
+void merge_cache_row(i32 r) {
+    if (!terrain_cache_layer || !terrain_cache_dirty_rows || !draw_target.image_pixels) return;
+    if (terrain_cache_width != draw_target.width || r >= terrain_cache_height || r >= draw_target.height) return;
+    if (!terrain_cache_dirty_rows[r]) return;
+    const i64 base = static_cast<i64>(r) * draw_target.width;
+    u16* layer = terrain_cache_layer + base;
+    u16* frame = draw_target.image_pixels + base;
+    for (i32 x = 0; x < draw_target.width; ++x) {
+        if (!layer[x]) continue;
+        // Bit 15 only tells a cached black pixel from an empty one.
+        frame[x] = static_cast<u16>(layer[x] & 0x7FFF);
+        layer[x] = 0;
+    }
+    terrain_cache_dirty_rows[r] = 0;
+}
+
+// --- One object of the depth walk ---------------------------------------------------
+
+void draw_light_glow(ObjectRecord& o) {
+    const i32 slot = o.light_slot;
+    if (slot < 1 || slot >= LIGHT_SLOTS) return;
+    if (o.carrier != 0 && !(o.ground_level != 0.0f && o.drawn_altitude <= 0)) return;
+    i32* light = light_table[slot];
+    if (light[LIGHT_WORD_DRAWN] >= 0 && light[LIGHT_WORD_KIND] != 0) {
+        r3d_draw_light_glow(slot, o.zoom);
+        light[LIGHT_WORD_DRAWN] = 1;
+    } else {
+        o.light_slot = 0;
+    }
+}
+
+void draw_object(const ViewFrame& v, i32 row) {
+    if (!world_row_in_use(row) || world_blink_hidden(row, sorted_frame) || world_carried_out_of_sight(row)) return;
+    ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    draw_light_glow(o);
+    if (p.side == SIDE_OWN || p.side == SIDE_OTHER) o.army = p.side;
+    shadow_params_of(v, o);
+    ObjectDraw d{};
+    d.row = row;
+    d.def_index = world_def_index(row);
+    d.def = d.def_index > 0 ? &resource_def_table[d.def_index] : nullptr;
+    d.graphics = d.def_index > 0 ? &def_graphics_table[d.def_index] : nullptr;
+    d.s_alt = view_zoom;
+    d.s = view_zoom * o.zoom;
+    d.lift = altitude_lift;
+    const i32 x = world_draw_x(v, static_cast<f32>(o.drawn_x), 0.0f) - v.left;
+    const i32 y = world_draw_y(v, static_cast<f32>(o.drawn_y), 0.0f) - d.lift - v.top;
+    if (!view_in_cull(static_cast<f32>(x), static_cast<f32>(y), v.width, v.height)) {
+        world_set_off_screen(row);
+        return;
+    }
+    const i32 parts = std::clamp(o.part_count, 0, OBJ_PART_MAX);
+    for (i32 k = -1; k < parts; ++k) world_draw_graphic_row(v, d, k);
+    world_draw_object_extras(v, d);
+}
+
+// --- The base layer ----------------------------------------------------------------
+
+void draw_base_image(const ViewFrame& v, i32 row) {
+    if (!world_row_in_use(row) || world_blink_hidden(row, world_draw_frame_counter) || world_carried_out_of_sight(row)) return;
+    ObjectRecord& o = object_table[row];
+    const u32 word = placement_table[row].graphic;
+    shadow_params_of(v, o);
+    const i32 sx = world_draw_x(v, static_cast<f32>(o.drawn_x), 0.0f) - v.left;
+    const i32 sy = world_draw_y(v, static_cast<f32>(o.drawn_y), 0.0f) - altitude_lift - v.top;
+    if (!view_in_cull(static_cast<f32>(sx), static_cast<f32>(sy), v.width, v.height)) return;
+    if (!(word & GFX_IMAGE) || (word & GFX_BLENDED)) return;
+    Image* base = const_cast<Image*>(o.link_2);
+    if (!has_pixels(base)) return;
+    const ResourceDef* def = def_of(row);
+    i32 hx = 0, hy = 0;
+    world_hot_spot(def ? def->center_x : 0, def ? def->center_y : 0, o.link, &hx, &hy);
+    const f32 s = view_zoom * o.zoom;
+    const i32 x = world_draw_x(v, static_cast<f32>(o.drawn_x), s * static_cast<f32>(hx));
+    const i32 y = world_draw_y(v, static_cast<f32>(o.drawn_y), s * static_cast<f32>(hy)) - altitude_lift;
+    const i32 w = static_cast<i32>(s * static_cast<f32>(base->width));
+    const i32 h = static_cast<i32>(s * static_cast<f32>(base->height));
+    if (!world_rect_visible(v, x, y, w, h)) return;
+    img_blit_scaled_keyed_clipped(base, x, y, w, h);
+}
+
+// Pass 1 takes ARMOR class 91, pass 2 class 30, pass 3 the rest.
+bool base_pass_takes(i32 pass, i32 armor) {
+    if (pass == 0) return armor == ARMOR_BELOW_GROUND_FIRST;
+    if (pass == 1) return armor == ARMOR_BASE_FIRST;
+    return true;
+}
+
+// --- Selection markers -------------------------------------------------------------------
+
+bool marker_listed(i32 row, bool* passes_all_but_view) {
+    *passes_all_but_view = false;
+    if (!world_row_in_use(row)) return false;
+    ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    if (p.side != SIDE_OWN && p.side != SIDE_OTHER) return false;
+    if (o.selection == 0) return false;
+    if (!fog_visibility_at(o.drawn_x, o.drawn_y)) return false;
+    if (world_carried_out_of_sight(row)) return false;
+    if ((o.flags & OBJ_HIDDEN_FLAG) && p.side != SIDE_OWN && o.smoke == 0) return false;
+    if (static_cast<u32>(o.package_data) >= PACKAGE_NO_MARKER) return false;
+    if (o.flags & OBJ_EDITOR_ONLY_FLAG) return false;
+    *passes_all_but_view = true;
+    return o.selection > 0 || (marker_blink_counter & 15) > 7;
+}
+
+void draw_marker(const ViewFrame& v, i32 row) {
+    const ObjectRecord& o = object_table[row];
+    Image* marker = nullptr;
+    if (o.selection > 0) {
+        const i32 rank = std::min(2, (o.kills + o.vehicle_kills) / 8);
+        marker = &rank_marker[std::max(0, rank)];
+    } else {
+        marker = &rank_marker[RANK_MARKER_BLINK];
+    }
+    shadow_params_of(v, o, MARKER_ALTITUDE);
+    const i32 px = world_draw_x(v, static_cast<f32>(o.drawn_x), 0.0f);
+    const i32 py = world_draw_y(v, static_cast<f32>(o.drawn_y), 0.0f) - altitude_lift;
+    if (!view_in_cull(static_cast<f32>(px - v.left), static_cast<f32>(py - v.top), v.width, v.height)) return;
+    const i32 w = marker->width, h = marker->height;
+    const i32 top = py;
+    const i32 left = px - h / 2 - w / 3;
+    if (has_pixels(marker) && world_rect_visible(v, left, top, w, h)) img_draw_alpha_scaled(marker, left, top, w, h);
+    hud_draw_countdown_bar_depth(row, left + w / 4, top - 6 + h);
+}
+
+}  // namespace
+
+// --- Shared helpers ----------------------------------------------------------------------
+
+bool world_editor_running() { return map_editor_active != 0 || mission_editor_active != 0; }
+
+bool world_row_in_use(i32 row) {
+    if (!valid_row(row) || placement_table[row].graphic == GFX_FREE) return false;
+    // Static art may stand in a row whose object record was only cleared.
+    return object_table[row].def != DEF_NONE || row < static_object_count;
+}
+
+i32 world_def_index(i32 row) {
+    if (!valid_row(row) || object_table[row].def < 0) return 0;
+    const i32 d = object_table[row].def & 0x7FFF;
+    return d < resource_def_count && d < RESOURCE_DEF_MAX ? d : 0;
+}
+
+bool world_blink_hidden(i32 row, i32 frame) {
+    return editor_selected_row != 0 && editor_selected_row == row + 1 && (frame & 3) == 3;
+}
+
+bool world_carried_out_of_sight(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    return o.carrier != 0 && o.ground_level == 0.0f && !world_editor_running();
+}
+
+void world_set_screen_rect(i32 row, i32 x, i32 y, i32 altitude, i32 w, i32 h) {
+    ObjectRecord& o = object_table[row];
+    o.screen_x = x;
+    o.screen_y = y;
+    o.screen_altitude = altitude;
+    o.screen_w = w;
+    o.screen_h = h;
+}
+
+void world_set_off_screen(i32 row) {
+    world_set_screen_rect(row, SCREEN_OFF, SCREEN_OFF, object_table[row].drawn_altitude, 1, 1);
+}
+
+i32 world_arg_x(const ViewFrame& v, f32 x) {
+    return v.left + static_cast<i32>(v.zoom * (x - static_cast<f32>(v.camera_x)));
+}
+
+i32 world_arg_y(const ViewFrame& v, f32 y) {
+    return v.top + static_cast<i32>(v.zoom * (y - static_cast<f32>(v.camera_y)));
+}
+
+i32 world_draw_x(const ViewFrame& v, f32 x, f32 hot) {
+    return terrain_view_origin.screen_x +
+           static_cast<i32>(v.zoom * (x - static_cast<f32>(terrain_view_origin.world_x)) - hot + 0.5f);
+}
+
+i32 world_draw_y(const ViewFrame& v, f32 y, f32 hot) {
+    return terrain_view_origin.screen_y +
+           static_cast<i32>(v.zoom * (y - static_cast<f32>(terrain_view_origin.world_y)) - hot + 0.5f);
+}
+
+bool world_rect_visible(const ViewFrame& v, i32 x, i32 y, i32 w, i32 h) {
+    if (w <= 0 || h <= 0) return false;
+    return x + w > v.left && x < v.left + v.width && y + h > v.top && y < v.top + v.height;
+}
+
+void world_hot_spot(i32 hx, i32 hy, const Image* image, i32* out_x, i32* out_y) {
+    if (hx == 0 || hy == 0) {
+        hx = image ? image->width / 2 : 0;
+        hy = image ? image->height / 2 : 0;
+    }
+    *out_x = hx;
+    *out_y = hy;
+}
+
+// --- The tests ------------------------------------------------------------------------------
+
+i32 view_object_drawable(i32 row) { return drawable(row, true) ? 1 : 0; }
+
+i32 view_layer_object_drawable(i32 row) {
+    return row >= static_object_count && drawable(row, false) ? 1 : 0;
+}
+
+i32 view_in_cull(f32 x, f32 y, i32 width, i32 height) {
+    const f32 m = static_cast<f32>(CULL_MARGIN);
+    return x >= -m && x < static_cast<f32>(width) + m && y >= -m && y < static_cast<f32>(height) + m ? 1 : 0;
+}
+
+i32 view_depth_bucket_count() {
+    const i32 h = display_height > 0 ? display_height : draw_target.height;
+    return std::clamp(3 * h, 1, DEPTH_BUCKETS_MAX);
+}
+
+i32 view_depth_key(i32 row, f32 y) {
+    const ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    const i32 buckets = view_depth_bucket_count();
+    const i32 h = buckets / 3;
+    const i32 t = draw_target.height;
+    const i32 altitude = o.drawn_altitude;
+    const u8 kind = p.kind;
+    f32 raw = 0.0f;
+    if (o.flags & OBJ_HIDDEN_FLAG) return 0;
+    if (kind == KIND_GROUND_10 || kind == KIND_GROUND_11 || (kind == KIND_RAISED && altitude <= 0)) return 1;
+    if (kind != 0 && kind != KIND_RAISED) {
+        // Effects and smoke: the top band, a quarter of their screen offset.
+        raw = static_cast<f32>(3 * t - t / 4) + y / 4.0f;
+    } else if (altitude < 0 && o.move_mode == MOVE_NAVAL) {
+        return 1;
+    } else if (altitude == 0 && o.move_mode == MOVE_NAVAL) {
+        raw = y + 1.0f;
+    } else if (altitude < 0 && armor_of(row) == ARMOR_SUNKEN) {
+        raw = static_cast<f32>(h + 3) + y;
+    } else if (altitude < -2) {
+        return std::min(h, buckets - 1);
+    } else if (altitude < 0) {
+        return std::min(h + 3 + altitude, buckets - 1);  // -2: H + 1, -1: H + 2
+    } else if (altitude < TALL_ALTITUDE && !has_pixels(o.link_2) && kind == 0) {
+        raw = static_cast<f32>(h + 3) + y;
+    } else {
+        raw = static_cast<f32>(2 * h) + y;
+    }
+    // Compare in floats: a key far off screen must not overflow on the way.
+    if (raw < 1.0f) return 0;
+    if (raw >= static_cast<f32>(buckets)) return buckets - 1;
+    return static_cast<i32>(raw);
+}
+
+// --- The three passes ----------------------------------------------------------------------
+
+void view_draw_object_layer_a(i32 left, i32 top, i32 width, i32 height, i32 camera_x, i32 camera_y, f32 zoom) {
+    const ViewFrame v{left, top, width, height, camera_x, camera_y, zoom};
+    i32 head = BUCKET_NONE;
+    for (i32 row = clamp_rows() - 1; row >= static_object_count && row >= 0; --row) {
+        ObjectRecord& o = object_table[row];
+        if (!view_layer_object_drawable(row) || !has_pixels(o.link_2)) continue;
+        shadow_params_of(v, o);
+        if (!in_view_after_params(v, o)) continue;
+        o.flags &= ~OBJ_DRAWN_IN_BASE_LAYER;
+        o.draw_layer = head;
+        head = row;
+    }
+    if (head <= 0) return;
+    plat_timer_start(TIMER_2D_OBJECTS, "2D Objects");
+    for (i32 pass = 0; pass < 3; ++pass) {
+        for (i32 row = head, steps = 0; valid_row(row) && steps < OBJ_TABLE_ROWS; row = object_table[row].draw_layer, ++steps) {
+            ObjectRecord& o = object_table[row];
+            if ((o.flags & OBJ_DRAWN_IN_BASE_LAYER) || !base_pass_takes(pass, armor_of(row))) continue;
+            o.flags |= OBJ_DRAWN_IN_BASE_LAYER;
+            draw_base_image(v, row);
+        }
+    }
+    plat_timer_stop(TIMER_2D_OBJECTS);
+}
+
+void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camera_x, i32 camera_y, f32 zoom) {
+    if (object_count <= 0) return;
+    const ViewFrame v{left, top, width, height, camera_x, camera_y, zoom};
+    const i32 buckets = view_depth_bucket_count();
+    std::fill(depth_bucket_table, depth_bucket_table + buckets, BUCKET_NONE);
+    world_draw_deploy_marker(v);
+
+    for (i32 row = clamp_rows() - 1; row >= 0; --row) {
+        if (!world_row_in_use(row)) continue;
+        ObjectRecord& o = object_table[row];
+        if (!view_object_drawable(row)) {
+            if (o.flags & OBJ_HIDDEN_FLAG)
+                world_set_screen_rect(row, world_arg_x(v, static_cast<f32>(o.drawn_x)),
+                                      world_arg_y(v, static_cast<f32>(o.drawn_y)), 0, 16, 16);
+            else
+                world_set_off_screen(row);
+            continue;
+        }
+        shadow_params_of(v, o);
+        if (!in_view_after_params(v, o)) {
+            world_set_off_screen(row);
+            continue;
+        }
+        const i32 key = view_depth_key(row, cull_y(v, o));
+        o.draw_layer = depth_bucket_table[key];
+        depth_bucket_table[key] = row;
+    }
+    sorted_frame = world_draw_frame_counter++;
+
+    // Row r of the terrain layer covers what the buckets up to 2T + r hold.
+    const i32 t = draw_target.height;
+    i32 merged = 0;
+    for (i32 j = 0; j < buckets; ++j) {
+        for (i32 row = depth_bucket_table[j], steps = 0; valid_row(row) && steps < OBJ_TABLE_ROWS; ++steps) {
+            if (placement_table[row].graphic == GFX_FREE) break;
+            const i32 next = object_table[row].draw_layer;
+            draw_object(v, row);
+            row = next;
+        }
+        if (j >= 2 * t && j < 3 * t && merged < t) merge_cache_row(merged++);
+    }
+
+    world_draw_placement_preview(v);
+    world_draw_pointer_arrows(v);
+    deploy_marker_request.flag = 0;
+    placement_preview.state = PREVIEW_NONE;
+    placement_preview.candidate_count = 0;
+}
+
+void view_draw_object_layer_b(i32 left, i32 top, i32 width, i32 height, i32 camera_x, i32 camera_y, f32 zoom) {
+    const ViewFrame v{left, top, width, height, camera_x, camera_y, zoom};
+    ++marker_blink_counter;
+    i32 head = BUCKET_NONE;
+    for (i32 row = clamp_rows() - 1; row >= static_object_count && row >= 0; --row) {
+        bool counted = false;
+        const bool listed = marker_listed(row, &counted);
+        ObjectRecord& o = object_table[row];
+        // A target's mark fades out frame by frame, seen or not.
+        if (counted && o.selection < 0) ++o.selection;
+        if (!listed || o.selection == 0) continue;
+        shadow_params_of(v, o);
+        if (!in_view_after_params(v, o)) continue;
+        o.draw_layer = head;
+        head = row;
+    }
+    plat_timer_start(TIMER_2D_OBJECTS, "2D Objects");
+    for (i32 row = head, steps = 0; row > 0 && row < clamp_rows() && steps < OBJ_TABLE_ROWS;
+         row = object_table[row].draw_layer, ++steps)
+        draw_marker(v, row);
+    plat_timer_stop(TIMER_2D_OBJECTS);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The HUD art the world drawing draws over units: the progress clocks, the
+// rank markers of selected units, the light filters of ground blobs, and the
+// countdown bar under a marker.
+#include "host/types.h"
+#include "media/image.h"
+
+// "clocka" (0), "clock1" .. "clock17" (1..17), "clocka1" (18), "clocka2" (19).
+constexpr i32 HUD_CLOCK_IMAGES = 20;
+extern ImageRecord hud_clock_images[HUD_CLOCK_IMAGES];
+
+// Ranks 0, 1, 2 and the blinking target mark, each an alpha image.
+constexpr i32 RANK_MARKERS = 4;
+constexpr i32 RANK_MARKER_BLINK = 3;
+extern Image rank_marker[RANK_MARKERS];
+
+extern Image hud_light_filter_night;  // "lgtfilt"
+extern Image hud_light_filter_day;    // "lgtfilta"
+
+// Progress step n (0..16; more counts as 16, below 0 draws nothing) centred
+// on (x, y) at the scale; the three differ in how the clock is blended.
+void hud_draw_clock_image(i32 n, i32 x, i32 y, f32 scale);
+void hud_draw_clock_image_alt(i32 n, i32 x, i32 y, f32 scale);
+void hud_draw_clock_image_blended(i32 n, i32 x, i32 y, f32 scale);
+
+// The health strip of a row at (x, y), also marked in the 2D depth image.
+void hud_draw_countdown_bar_depth(i32 row, i32 x, i32 y);
