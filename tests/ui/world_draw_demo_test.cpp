@@ -1,0 +1,186 @@
+// The demo mission drawn as the mission view draws it: terrain, then the
+// three object passes, at two zooms, compared with golden frames within a
+// tolerance. The tanks are given a ground shadow here (the demo art has
+// none) so that shadows are in the picture too.
+//
+// The golden frames are small compressed files beside this test; after a
+// deliberate change to the drawing, look at the frames (see
+// fixtures/make_world_goldens.sh) and write them again with it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "map/terrain_draw.h"
+#include "media/draw_target.h"
+#include "media/image.h"
+#include "platform/compress.h"
+#include "platform/display.h"
+#include "support/scenario.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "ui/world_draw.h"
+
+namespace {
+
+struct Golden {
+    const char* name;
+    i32 x, y;  // world corner of the view
+    f32 zoom;
+};
+
+constexpr i32 W = 480;
+constexpr i32 H = 360;
+// The US bank by the bridge: both tanks, a building and the radar; and the
+// whole US bank zoomed out.
+constexpr Golden GOLDENS[] = {
+    {"world_us_bank_zoom1", 860, 2180, 1.0f},
+    {"world_us_bank_zoom05", 360, 1900, 0.5f},
+};
+
+std::string golden_path(const char* name) { return std::string(DUNMERE_FIXTURES) + "/" + name + ".bin"; }
+
+bool regenerating() { return std::getenv("DUNMERE_REGENERATE_GOLDENS") != nullptr; }
+
+// Frames for a person to look at: raw 5:5:5 (ffmpeg -f rawvideo -pixel_format rgb555le).
+void dump_frame(const char* name, const std::vector<u16>& pixels) {
+    const char* folder = std::getenv("DUNMERE_FRAME_DUMP");
+    if (!folder) return;
+    std::ofstream(std::string(folder) + "/" + name + ".rgb555", std::ios::binary)
+        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
+}
+
+// File: width and height as two little-endian u32, then the compressed pixels.
+void write_golden(const char* name, const std::vector<u16>& pixels) {
+    std::vector<u8> packed(static_cast<size_t>(plat_compress_bound(static_cast<i32>(pixels.size() * 2))));
+    const i32 n = plat_compress(pixels.data(), packed.data(), static_cast<i32>(pixels.size() * 2));
+    ASSERT_GT(n, 0);
+    std::ofstream out(golden_path(name), std::ios::binary);
+    for (u32 v : {static_cast<u32>(W), static_cast<u32>(H)})
+        for (i32 i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i)));
+    out.write(reinterpret_cast<const char*>(packed.data()), n);
+}
+
+std::vector<u16> read_golden(const char* name) {
+    std::ifstream in(golden_path(name), std::ios::binary);
+    const std::vector<u8> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.size() < 8) return {};
+    auto u32_at = [&](size_t o) { return file[o] | file[o + 1] << 8 | file[o + 2] << 16 | static_cast<u32>(file[o + 3]) << 24; };
+    if (u32_at(0) != static_cast<u32>(W) || u32_at(4) != static_cast<u32>(H)) return {};
+    std::vector<u16> pixels(static_cast<size_t>(W) * H);
+    const i32 bytes = static_cast<i32>(pixels.size() * 2);
+    if (plat_decompress(file.data() + 8, static_cast<i32>(file.size() - 8), pixels.data(), bytes) != bytes) return {};
+    return pixels;
+}
+
+// Pixels whose channels differ by more than one step.
+i32 differing_pixels(const std::vector<u16>& a, const std::vector<u16>& b) {
+    i32 n = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const u16 p = a[i] & 0x7FFF, q = b[i] & 0x7FFF;
+        n += std::abs(img_red(p) - img_red(q)) > 1 || std::abs(img_green(p) - img_green(q)) > 1 ||
+             std::abs(img_blue(p) - img_blue(q)) > 1;
+    }
+    return n;
+}
+
+class DemoWorld : public ::testing::Test {
+protected:
+    Scenario scenario;
+    std::vector<u16> frame = std::vector<u16>(static_cast<size_t>(W) * H, 0);
+    std::vector<u16> shadow = std::vector<u16>(48 * 20, img_pixel(31, 31, 31));
+    i32 tank = 0;
+    i32 saved_display_height = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(scenario.load_demo_mission());
+        saved_display_height = display_height;
+        display_height = H;
+        tank = def_find_by_name("Tank");
+        ASSERT_GT(tank, 0);
+        // A flat oval under the hull, offset down and right like late light.
+        for (i32 y = 0; y < 20; ++y)
+            for (i32 x = 0; x < 48; ++x) {
+                const f32 dx = (static_cast<f32>(x) - 23.5f) / 24.0f, dy = (static_cast<f32>(y) - 9.5f) / 10.0f;
+                if (dx * dx + dy * dy > 1.0f) shadow[static_cast<size_t>(y) * 48 + x] = 0;
+            }
+        resource_def_table[tank].shadow_image = Image{shadow.data(), 48, 20, 0, 0, 0, 0};
+        // The positions the smoothing would show on the first frame.
+        for (i32 row = 0; row < object_count; ++row) {
+            ObjectRecord& o = object_table[row];
+            const PlacementRecord& p = placement_table[row];
+            o.drawn_x = static_cast<i32>(p.x);
+            o.drawn_y = static_cast<i32>(p.y);
+            o.drawn_heading = p.heading;
+            o.drawn_altitude = p.altitude;
+        }
+        draw_target.image_pixels = draw_target.text_pixels = frame.data();
+        draw_target.width = W;
+        draw_target.height = H;
+        img_set_clip_rect(0, 0, W, H);
+    }
+
+    void TearDown() override {
+        resource_def_table[tank].shadow_image = Image{};
+        map_free_terrain_cache();
+        display_height = saved_display_height;
+        draw_target = {};
+    }
+
+    void draw_view(const Golden& g) {
+        std::fill(frame.begin(), frame.end(), 0);
+        if (g.zoom == 1.0f)
+            map_draw_terrain(g.x, g.y, 0, 0, W, H);
+        else
+            map_draw_terrain_zoomed(g.x, g.y, 0, 0, W, H, g.zoom);
+        view_draw_object_layer_a(0, 0, W, H, g.x, g.y, g.zoom);
+        view_draw_world_objects(0, 0, W, H, g.x, g.y, g.zoom);
+        view_draw_object_layer_b(0, 0, W, H, g.x, g.y, g.zoom);
+    }
+};
+
+TEST_F(DemoWorld, FramesMatchTheGoldenFrames) {
+    for (const Golden& g : GOLDENS) {
+        draw_view(g);
+        std::vector<u16> drawn = frame;
+        for (u16& p : drawn) p &= 0x7FFF;
+        dump_frame(g.name, drawn);
+        if (regenerating()) write_golden(g.name, drawn);
+        const std::vector<u16> golden = read_golden(g.name);
+        ASSERT_EQ(golden.size(), drawn.size()) << g.name << ": no golden frame";
+        // Within a step per channel everywhere but a handful of pixels.
+        EXPECT_LE(differing_pixels(drawn, golden), W * H / 1000) << g.name;
+    }
+}
+
+// Every unit and static object of the view is drawn where its screen
+// rectangle says, and the rectangle holds picture pixels.
+TEST_F(DemoWorld, DrawnRowsStandWhereTheirRectanglesSay) {
+    const Golden& g = GOLDENS[1];
+    draw_view(g);
+    std::vector<u16> terrain_only = frame;
+    std::fill(terrain_only.begin(), terrain_only.end(), 0);
+    map_draw_terrain_zoomed(g.x, g.y, 0, 0, W, H, g.zoom);
+    std::swap(frame, terrain_only);  // frame: the terrain; terrain_only: the full picture
+    i32 drawn_rows = 0;
+    for (i32 row = 0; row < object_count; ++row) {
+        const ObjectRecord& o = object_table[row];
+        if (o.screen_x == SCREEN_OFF || o.screen_w <= 1 || placement_table[row].graphic == GFX_FREE) continue;
+        const i32 x0 = std::max(0, o.screen_x - o.screen_w / 2), y0 = std::max(0, o.screen_y - o.screen_h / 2);
+        const i32 x1 = std::min(W, o.screen_x - o.screen_w / 2 + o.screen_w);
+        const i32 y1 = std::min(H, o.screen_y - o.screen_h / 2 + o.screen_h);
+        if (x0 >= x1 || y0 >= y1) continue;  // drawn in the margin below or beside the view
+        i32 changed = 0;
+        for (i32 y = y0; y < y1; ++y)
+            for (i32 x = x0; x < x1; ++x) changed += frame[static_cast<size_t>(y) * W + x] != terrain_only[static_cast<size_t>(y) * W + x];
+        EXPECT_GT(changed, 0) << "row " << row << " at " << o.screen_x << "," << o.screen_y;
+        ++drawn_rows;
+    }
+    // Units of the US bank and the static art among them.
+    EXPECT_GE(drawn_rows, 8);
+}
+
+}  // namespace
