@@ -25,13 +25,11 @@ i32 preview_candidate_counter = 0;
 
 namespace {
 
-constexpr i32 TIMER_2D_OBJECTS = 17;
 constexpr i32 BUCKET_NONE = -1;
 constexpr i32 ARMOR_HIDDEN_MINE = 44;
 constexpr i32 ARMOR_EDITOR_MARKER = 18;
 constexpr i32 ARMOR_SUNKEN = 91;
 constexpr i32 ARMOR_BASE_FIRST = 30;
-constexpr i32 ARMOR_BELOW_GROUND_FIRST = ARMOR_SUNKEN;
 constexpr u8 KIND_GROUND_10 = 10;
 constexpr u8 KIND_GROUND_11 = 11;
 constexpr u8 KIND_RAISED = 1;
@@ -59,8 +57,6 @@ i32 armor_of(i32 row) {
     const ResourceDef* d = def_of(row);
     return d ? d->armor_class : 0;
 }
-
-bool has_pixels(const Image* image) { return image && image->pixels; }
 
 // The common part of the drawable tests; class_rules adds the rules by ARMOR
 // class and the editor-only flag of the main walk.
@@ -172,7 +168,7 @@ void draw_base_image(const ViewFrame& v, i32 row) {
     if (!view_in_cull(static_cast<f32>(sx), static_cast<f32>(sy), v.width, v.height)) return;
     if (!(word & GFX_IMAGE) || (word & GFX_BLENDED)) return;
     Image* base = const_cast<Image*>(o.link_2);
-    if (!has_pixels(base)) return;
+    if (!world_has_pixels(base)) return;
     const ResourceDef* def = def_of(row);
     i32 hx = 0, hy = 0;
     world_hot_spot(def ? def->center_x : 0, def ? def->center_y : 0, o.link, &hx, &hy);
@@ -187,7 +183,7 @@ void draw_base_image(const ViewFrame& v, i32 row) {
 
 // Pass 1 takes ARMOR class 91, pass 2 class 30, pass 3 the rest.
 bool base_pass_takes(i32 pass, i32 armor) {
-    if (pass == 0) return armor == ARMOR_BELOW_GROUND_FIRST;
+    if (pass == 0) return armor == ARMOR_SUNKEN;
     if (pass == 1) return armor == ARMOR_BASE_FIRST;
     return true;
 }
@@ -226,7 +222,7 @@ void draw_marker(const ViewFrame& v, i32 row) {
     const i32 w = marker->width, h = marker->height;
     const i32 top = py;
     const i32 left = px - h / 2 - w / 3;
-    if (has_pixels(marker) && world_rect_visible(v, left, top, w, h)) img_draw_alpha_scaled(marker, left, top, w, h);
+    if (world_has_pixels(marker) && world_rect_visible(v, left, top, w, h)) img_draw_alpha_scaled(marker, left, top, w, h);
     hud_draw_countdown_bar_depth(row, left + w / 4, top - 6 + h);
 }
 
@@ -344,7 +340,7 @@ i32 view_depth_key(i32 row, f32 y) {
         return std::min(h, buckets - 1);
     } else if (altitude < 0) {
         return std::min(h + 3 + altitude, buckets - 1);  // -2: H + 1, -1: H + 2
-    } else if (altitude < TALL_ALTITUDE && !has_pixels(o.link_2) && kind == 0) {
+    } else if (altitude < TALL_ALTITUDE && !world_has_pixels(o.link_2) && kind == 0) {
         raw = static_cast<f32>(h + 3) + y;
     } else {
         raw = static_cast<f32>(2 * h) + y;
@@ -362,7 +358,7 @@ void view_draw_object_layer_a(i32 left, i32 top, i32 width, i32 height, i32 came
     i32 head = BUCKET_NONE;
     for (i32 row = clamp_rows() - 1; row >= static_object_count && row >= 0; --row) {
         ObjectRecord& o = object_table[row];
-        if (!view_layer_object_drawable(row) || !has_pixels(o.link_2)) continue;
+        if (!view_layer_object_drawable(row) || !world_has_pixels(o.link_2)) continue;
         shadow_params_of(v, o);
         if (!in_view_after_params(v, o)) continue;
         o.flags &= ~OBJ_DRAWN_IN_BASE_LAYER;

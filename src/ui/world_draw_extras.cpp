@@ -36,8 +36,6 @@ constexpr i32 BRIDGE_LONG_SPAN = 1024;
 constexpr f32 CARRIER_CLOCK_DX = 52.0f;
 constexpr f32 CARRIER_CLOCK_DY = 24.0f;
 
-bool has_pixels(const Image* image) { return image && image->pixels; }
-
 bool def_valid(i32 def) { return def >= 1 && def < resource_def_count && def < RESOURCE_DEF_MAX; }
 
 // The picture of a definition as a site or a preview shows it: its main
@@ -57,7 +55,7 @@ Image* site_picture(i32 def, i32 x, i32 y, bool bridge_by_length, Image** second
         }
         ai_find_water_crossing(x, y);
     } else {
-        if (m == 0 && has_pixels(&d.link_image[1])) *second = &d.link_image[1];
+        if (m == 0 && world_has_pixels(&d.link_image[1])) *second = &d.link_image[1];
         return &d.link_image[0];
     }
     const i32 n = ai_site_direction_image;
@@ -106,14 +104,14 @@ void carrier_clock(const ViewFrame& v, const ObjectDraw& d, const ObjectRecord& 
 // cancel it with a right click on its middle.
 void build_site_ghost(const ViewFrame& v, const ObjectDraw& d, const ObjectRecord& o, const PlacementRecord& p) {
     const i32 site = o.build_state;
-    if (!def_valid(site) || !has_pixels(&resource_def_table[site].link_image[0])) return;
+    if (!def_valid(site) || !world_has_pixels(&resource_def_table[site].link_image[0])) return;
     const ResourceDef& sd = resource_def_table[site];
     Image* second = nullptr;
     Image* image = site_picture(site, static_cast<i32>(p.x), static_cast<i32>(p.y), false, &second);
     const i32 px = world_draw_x(v, static_cast<f32>(o.drawn_x), 0.0f);
     const i32 py = world_draw_y(v, static_cast<f32>(o.drawn_y), 0.0f) - d.lift;
     Box box{};
-    if (has_pixels(image)) {
+    if (world_has_pixels(image)) {
         box = placed(sd, image, px, py, d.s_alt);
         if (second) {
             const Box b2 = placed(sd, second, px, py, d.s_alt);
@@ -157,7 +155,7 @@ Image* arrow_image() {
             img_load_image(path, &arrow);
         }
     }
-    return has_pixels(&arrow) ? &arrow : nullptr;
+    return world_has_pixels(&arrow) ? &arrow : nullptr;
 }
 
 void draw_name(const char* name, i32 x, i32 y) {
@@ -183,7 +181,7 @@ void draw_candidate(const ViewFrame& v, i32 x, i32 y) {
         Image* image = site_picture(pv.def, x, y, true, &second);
         r3d_set_shadow_params(0, v.zoom, 0);
         for (Image* pic : {second, image}) {
-            if (!has_pixels(pic)) continue;
+            if (!world_has_pixels(pic)) continue;
             const Box b = placed(resource_def_table[pv.def], pic, ax, ay, view_zoom);
             if (b.w > 0 && b.h > 0) img_blit_scaled_translucent_clipped(pic, nullptr, b.x, b.y, b.w, b.h);
         }
@@ -192,7 +190,7 @@ void draw_candidate(const ViewFrame& v, i32 x, i32 y) {
     const i32 marker_def = def_find_by_name("DeployMarker");
     Image* marker = marker_def > 0 ? &resource_def_table[marker_def].link_image[0] : nullptr;
     const i32 side = static_cast<i32>(static_cast<f32>(pv.radius) * v.zoom);
-    if (has_pixels(marker) && side > 0)
+    if (world_has_pixels(marker) && side > 0)
         img_blit_scaled_translucent_clipped(marker, nullptr, ax - side / 2, ay - side / 2, side, side);
 }
 
@@ -215,7 +213,7 @@ void world_draw_deploy_marker(const ViewFrame& v) {
     if (def <= 0 || !def_anim_set_flag_by_name("DeployMarker")) return;
     const ResourceDef& d = resource_def_table[def];
     Image* image = const_cast<Image*>(&d.link_image[0]);
-    if (!has_pixels(image)) return;
+    if (!world_has_pixels(image)) return;
     const Box b = placed(d, image, world_arg_x(v, static_cast<f32>(r.x)), world_arg_y(v, static_cast<f32>(r.y)), 1.0f);
     if (d.graphic & GFX_BLENDED)
         img_draw_alpha_scaled(image, b.x, b.y, b.w, b.h);
@@ -247,7 +245,7 @@ void world_draw_placement_preview(const ViewFrame& v) {
     r3d_set_shadow_params(0, v.zoom, 0);
     Box b{};
     for (Image* pic : {second, image}) {
-        if (!has_pixels(pic)) continue;
+        if (!world_has_pixels(pic)) continue;
         b = placed(resource_def_table[pv.def], pic, ax, ay, view_zoom);
         if (b.w > 0 && b.h > 0) img_blit_scaled_tinted_clipped(pic, b.x, b.y, b.w, b.h, dr, dg, -4);
     }

@@ -3,10 +3,16 @@
 // drawn with its scales, and the projections from world to screen.
 #include "host/types.h"
 #include "map/res_graphics.h"
+#include "media/image.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 
-struct Image;
+// Profiling timers of the draw kinds.
+constexpr i32 TIMER_2D_OBJECTS = 17;
+constexpr i32 TIMER_2D_ANIM = 18;
+constexpr i32 TIMER_2D_BASE = 19;
+
+inline bool world_has_pixels(const Image* image) { return image && image->pixels; }
 
 struct ViewFrame {
     i32 left, top, width, height;

@@ -21,16 +21,11 @@
 
 namespace {
 
-constexpr i32 TIMER_2D_OBJECTS = 17;
-constexpr i32 TIMER_2D_ANIM = 18;
-constexpr i32 TIMER_2D_BASE = 19;
 constexpr i32 SHADOW_DARKEN = -4;
 constexpr i32 TURRET_KEEPS_HEADING = 256;
 constexpr i32 ARMOR_EDITOR_ART = 69;
 constexpr u8 KIND_SMOKE = 2;
 constexpr u8 OVERLAY_TARGET_SHADOW = 4;
-
-bool has_pixels(const Image* image) { return image && image->pixels; }
 
 // The direction pictures of graphic row k (-1 the main graphic, else part k).
 const DirectionFrames* directions_of(const ObjectDraw& d, i32 k) {
@@ -87,7 +82,7 @@ bool follow_parent(const ObjectDraw& d, i32 k, i32 part) {
 
 void ground_shadow(const ViewFrame& v, const ObjectDraw& d, f32 x, f32 y, u32 word) {
     const ObjectRecord& o = object_table[d.row];
-    if (!d.def || !has_pixels(&d.def->shadow_image) || (word & GFX_BLENDED)) return;
+    if (!d.def || !world_has_pixels(&d.def->shadow_image) || (word & GFX_BLENDED)) return;
     if (placement_table[d.row].side == SIDE_NEUTRAL && o.drawn_altitude <= 0) return;
     Image* shadow = const_cast<Image*>(&d.def->shadow_image);
     i32 hx = d.graphics ? d.graphics->shadow_x : 0;
@@ -106,7 +101,7 @@ void ground_shadow(const ViewFrame& v, const ObjectDraw& d, f32 x, f32 y, u32 wo
 // The light under something in the air, darker the lower it flies.
 void ground_blob(const ObjectDraw& d, i32 x, i32 y, Image* filter) {
     const PlacementRecord& p = placement_table[d.row];
-    if (d.lift == 0 || p.kind == KIND_SMOKE || !has_pixels(filter)) return;
+    if (d.lift == 0 || p.kind == KIND_SMOKE || !world_has_pixels(filter)) return;
     const i32 r = ((100 - object_table[d.row].drawn_altitude / 10) * 10) / 100;
     if (r <= 0) return;
     img_blit_scaled_wide(filter, x - r / 2, y + d.lift - r / 2, 2 * r, 4 * r, shadow_level, shadow_level, shadow_level);
@@ -132,7 +127,7 @@ void draw_image_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
     const i32 h = static_cast<i32>(d.s * static_cast<f32>(ih));
     if (k < 0) world_set_screen_rect(d.row, x + w / 2, y + h / 2, object_table[d.row].drawn_altitude, w, h);
     const i32 armor = d.def ? d.def->armor_class : 0;
-    if (!has_pixels(image) || !world_rect_visible(v, x, y, w, h)) return;
+    if (!world_has_pixels(image) || !world_rect_visible(v, x, y, w, h)) return;
     if (armor == ARMOR_EDITOR_ART && !world_editor_running()) return;
     plat_timer_start(TIMER_2D_OBJECTS, "2D Objects");
     if (word & GFX_BLENDED) {
@@ -140,7 +135,7 @@ void draw_image_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
     } else {
         if (m > 0 && k < 0 && m < DEF_DIR_DIRECTIONS) {
             Image* shadow = const_cast<Image*>(&dirs->frames[dir + DEF_DIR_DIRECTIONS]);
-            if (has_pixels(shadow)) img_blit_scaled_shadow_clipped(shadow, x, y, w, h, SHADOW_DARKEN);
+            if (world_has_pixels(shadow)) img_blit_scaled_shadow_clipped(shadow, x, y, w, h, SHADOW_DARKEN);
         }
         img_blit_scaled_keyed_clipped(image, x, y, w, h);
     }
@@ -197,9 +192,9 @@ void draw_alt_sequence_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, 
     Image* sprite = nullptr;
     if (seq > 0 && dir >= 0 && dir < DEF_ANIM_SLOTS) {
         ResourceDef& a = resource_def_table[seq];
-        sprite = has_pixels(&a.anim_slots[dir]) ? &a.anim_slots[dir] : &a.anim_slots[0];
+        sprite = world_has_pixels(&a.anim_slots[dir]) ? &a.anim_slots[dir] : &a.anim_slots[0];
     }
-    if (!has_pixels(sprite)) {
+    if (!world_has_pixels(sprite)) {
         if (k < 0) world_set_screen_rect(d.row, x, y, object_table[d.row].drawn_altitude, 0, 0);
         return;
     }
