@@ -142,18 +142,14 @@ void editor_bracket(const ViewFrame& v, ObjectRecord& o) {
     img_draw_bracket_frame(o.screen_x - w / 2, o.screen_y - h / 2, w, h, bright, dark, bright);
 }
 
-// The arrow art of the pointer arrows, read once when it exists.
+// The arrow art of the pointer arrows, read when an arrow is first asked for
+// and the file is there; kept for the whole run, not with a mission's blocks.
 Image* arrow_image() {
     static Image arrow{};
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        const char* path = "data\\tgas\\arroww.tga";
-        if (img_image_exists(path)) {
-            // Kept for the whole run: not freed with any mission's blocks.
-            AllocTagScope scope(0);
-            img_load_image(path, &arrow);
-        }
+    const char* path = "data\\tgas\\arroww.tga";
+    if (!arrow.pixels && img_image_exists(path)) {
+        AllocTagScope scope(0);
+        img_load_image(path, &arrow);
     }
     return world_has_pixels(&arrow) ? &arrow : nullptr;
 }
@@ -253,12 +249,12 @@ void world_draw_placement_preview(const ViewFrame& v) {
 }
 
 void world_draw_pointer_arrows(const ViewFrame& v) {
-    Image* arrow = arrow_image();
     for (i32 i = 0; i < 2; ++i) {
         const PointerArrow& a = pointer_arrow[i];
         const bool on = i == 0 ? (a.row_plus_one != 0 || pointer_arrow_script_mode != 0) && pointer_arrow_script_mode < 2
                                : a.row_plus_one != 0;
-        if (!on || !arrow) continue;
+        Image* arrow = on ? arrow_image() : nullptr;
+        if (!arrow) continue;
         const i32 x = world_arg_x(v, static_cast<f32>(a.x));
         i32 y = world_arg_y(v, static_cast<f32>(a.y));
         const i32 row = a.row_plus_one - 1;

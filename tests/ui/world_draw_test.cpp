@@ -11,7 +11,10 @@
 #include "render3d/light_glow.h"
 #include "render3d/shadow_params.h"
 #include "sim/spawn.h"
+#include "support/harness.h"
 #include "world_draw_fixture.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -647,6 +650,38 @@ TEST_F(WorldDraw, ConstructionGhostShowsSeeThroughWithItsProgressClock) {
     clear_frame();
     draw();
     EXPECT_EQ(at(140, 90), BACKGROUND);
+}
+
+TEST_F(WorldDraw, PointerArrowsPointAtTheirObjectsRaisedWithThem) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.root() + "/data/tgas");
+    std::vector<u16> art(32 * 32, BLUE);
+    art[0] = KEY;  // the first pixel is the picture's key
+    ASSERT_EQ(img_write_tga("data\\tgas\\arroww.tga", art.data(), 32, 32), 1);
+    def(1, "Unit", picture(4, 4, RED));
+    const i32 plane = unit(1, 250, 150, SIDE_OWN, GFX_IMAGE, 100);
+    r3d_set_shadow_params(100, 1.0f, 0);
+    const i32 lift = altitude_lift;
+    struct Case {
+        PointerArrow first, second;
+        i32 script_mode;
+        Rect box;
+    };
+    const Case cases[] = {
+        {{1, 40, 44}, {}, 0, Rect{40, 44, 71, 75}},  // row 0: no lift
+        {{}, {plane + 1, 100, 100}, 0, Rect{100, 100 - lift, 131, 131 - lift}},
+        {{}, {}, 1, Rect{0, 0, 31, 31}},          // the scripts' arrow at its point
+        {{1, 40, 60}, {}, 2, Rect{W, H, -1, -1}},  // the scripts switched it off
+    };
+    for (const Case& c : cases) {
+        clear_frame();
+        pointer_arrow[0] = c.first;
+        pointer_arrow[1] = c.second;
+        pointer_arrow_script_mode = c.script_mode;
+        // The arrow's top is 16 above its point: the camera keeps it in the frame.
+        draw(1.0f, 0, -16);
+        EXPECT_EQ(painted(BLUE), c.box) << c.script_mode;
+    }
 }
 
 }  // namespace
