@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "render3d/light_glow.h"
 #include "render3d/shadow_params.h"
+#include "sim/particles.h"
 #include "sim/spawn.h"
 #include "support/harness.h"
 #include "world_draw_fixture.h"
@@ -681,6 +682,48 @@ TEST_F(WorldDraw, PointerArrowsPointAtTheirObjectsRaisedWithThem) {
         // The arrow's top is 16 above its point: the camera keeps it in the frame.
         draw(1.0f, 0, -16);
         EXPECT_EQ(painted(BLUE), c.box) << c.script_mode;
+    }
+}
+
+// A plain sprite file of `frames` frames of side x side pixels of one colour.
+std::vector<u8> sprite_file(u32 frames, u32 side, u16 colour) {
+    const u32 frame_bytes = 8 + side * side * 2;
+    std::vector<u8> file(4 + 4 * frames + frames * frame_bytes, 0);
+    auto put = [&](u32 at, u32 v) { std::memcpy(file.data() + at, &v, 4); };
+    put(0, frames);
+    for (u32 f = 0; f < frames; ++f) {
+        const u32 offset = 4 + 4 * frames + f * frame_bytes;
+        put(4 + 4 * f, offset);
+        put(offset, side);
+        put(offset + 4, side);
+        for (u32 i = 0; i < side * side; ++i) std::memcpy(file.data() + offset + 8 + 2 * i, &colour, 2);
+    }
+    return file;
+}
+
+TEST_F(WorldDraw, SpriteAnimationsReportTheirLastFrameUnlessAScriptRunsThem) {
+    std::vector<u8> file = sprite_file(3, 12, GREEN);
+    def(1, "Puff", Image{reinterpret_cast<u16*>(file.data()), 0, 0, 0, 0, 0, 0});
+    struct Case {
+        i32 frame;
+        bool script;
+        f32 finished;
+    };
+    const Case cases[] = {{0, false, 0.0f}, {2, false, 1.0f}, {2, true, 0.5f}};
+    for (const Case& c : cases) {
+        obj_reset_tables();
+        object_count = 1;
+        clear_frame();
+        const i32 row = unit(1, 160, 100, SIDE_NEUTRAL, GFX_ANIM);
+        placement_table[row].kind = 2;
+        object_table[row].frame = c.frame;
+        object_table[row].fade = 0.5f;
+        if (c.script) object_table[row].process = fx_run_script;
+        draw();
+        EXPECT_EQ(object_table[row].fade, c.finished) << c.frame << " " << c.script;
+        // Centred on its point, the rectangle the frame's size.
+        EXPECT_EQ(painted(GREEN), screen_box(row));
+        EXPECT_EQ(object_table[row].screen_w, 12);
     }
 }
 
