@@ -1,23 +1,23 @@
 #include "ai/world_view_services.h"
 
-// Stand-ins until the building-site tests, bridge spans, cancelling and the
-// pulsing box are built: nothing fits, nothing crosses, nothing is cancelled
-// and the box is not drawn.
+// Weak stand-ins until the building-site tests, bridge spans, cancelling and
+// the pulsing box are built (the owners' definitions take over at link time):
+// nothing fits, nothing crosses, nothing is cancelled and the box is not drawn.
 
-i32 ai_site_direction_image = 0;
+[[gnu::weak]] i32 ai_site_direction_image = 0;
 
-i32 ai_check_build_site(i32, i32, i32, i32, i32, i32) {
+[[gnu::weak]] i32 ai_check_build_site(i32, i32, i32, i32, i32, i32) {
     ai_site_direction_image = 0;
     return 0;
 }
 
-i32 ai_find_water_crossing(i32, i32) {
+[[gnu::weak]] i32 ai_find_water_crossing(i32, i32) {
     ai_site_direction_image = 0;
     return 0;
 }
 
-i32 ai_find_water_crossing_2(i32, i32) { return 0; }
+[[gnu::weak]] i32 ai_find_water_crossing_2(i32, i32) { return 0; }
 
-void ai_cancel_and_refund(i32) {}
+[[gnu::weak]] void ai_cancel_and_refund(i32) {}
 
-i32 ai_draw_pulsing_box(i32, i32, i32, i32, i32) { return 1; }
+[[gnu::weak]] i32 ai_draw_pulsing_box(i32, i32, i32, i32, i32) { return 1; }
