@@ -1,5 +1,32 @@
+// Stand-ins until the element effects are written: elements that need them
+// show their plain picture (or nothing) and a moved image lands at its goal
+// at once.
 #include "shell/page_effects.h"
 
-// Stand-in until the page element effects are built: no titles.
+#include "shell/page_records.h"
 
+void page_step_manipulated_image(PageElement* e) {
+    if (e->type == PAGE_TEXT)
+        for (i32 i = e->first_link; i < e->link_count && i < page_link_count; ++i) {
+            page_link_table[i].rect.x += e->target_x - e->x;
+            page_link_table[i].rect.y += e->target_y - e->y;
+        }
+    e->x = e->target_x;
+    e->y = e->target_y;
+    if (e->target_w >= 0) e->width = e->target_w;
+    if (e->target_h >= 0) e->height = e->target_h;
+    e->flags &= ~PAGE_FLAG_MANIPULATING;
+}
+void page_step_animation(PageElement*) {}
+void page_load_laser_data(const char*, const char*) {}
+void page_free_laser_data() {}
+i32 page_step_laser_text(PageElement*) { return 0; }
+void page_draw_laser_text() {}
+void page_step_colour_fade(ImageRecord*, ImageRecord*) {}
+void page_step_text_switch(PageElement*) {}
+i32 page_photo_callback(PageElement*) { return 1; }
+i32 page_merge_overlay(PageElement*) { return 0; }
+void page_render_ticker(const char*, PageElement*, i32, i32) {}
+void page_play_fullscreen_video(const char*, const char*, i32, i32, i32) {}
+i32 page_campaign_menu_callback(PageElement*) { return 0; }
 void page_build_mission_titles() {}

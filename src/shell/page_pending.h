@@ -1,0 +1,14 @@
+#pragma once
+// Stand-in: names the page actions call whose owners have not landed them
+// yet. Goes away as each arrives in its own module.
+#include "host/types.h"
+
+extern i32 shell_request;
+extern i32 shell_show_menus;
+extern i32 config_best_score[128];
+i32 net_start_host_or_join();
+i32 save_run_menu();
+void cfg_run_settings_screen();
+i32 shell_run_skirmish_setup();
+i32 shell_setup_random_skirmish(i32 mission);
+void trig_run_phase_plan_screen(i32 save_screen);
