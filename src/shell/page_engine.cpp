@@ -56,7 +56,7 @@ struct SavedRun {
     u32 video_was_playing[PAGE_ELEMENT_MAX / 32 + 1];
 };
 SavedRun saved_runs[PAGE_NEST_MAX];
-i32 run_depth = 0;
+i32 saved_run_count = 0;
 
 bool key_held(i32 vk) { return (plat_key_down(vk) & 0x8000) != 0; }
 
@@ -448,13 +448,11 @@ void page_reset_state() {
     SoundImage* highlight = S.highlight_sound;
     SoundImage* selection = S.selection_sound;
     const i32 highlight_mode = S.highlight_sound_mode, selection_mode = S.selection_sound_mode;
-    const i32 depth = S.nest_depth;
     page_state = PageState{};
     S.highlight_sound = highlight;
     S.selection_sound = selection;
     S.highlight_sound_mode = highlight_mode;
     S.selection_sound_mode = selection_mode;
-    S.nest_depth = depth;
     S.highlighted = PAGE_NONE_HIGHLIGHTED;
     S.links_enabled = 1;
     S.current_video = -1;
@@ -465,14 +463,18 @@ void page_reset_state() {
 }
 
 void page_run_script(const char* name) {
-    if (run_depth >= PAGE_NEST_MAX) return;
-    SavedRun* outer = run_depth > 0 ? &saved_runs[run_depth - 1] : nullptr;
-    if (outer) save_run(*outer);
-    ++run_depth;
-    S.nest_depth = run_depth;
+    // A page is live while its file is open: an action of it runs this page.
+    SavedRun* outer = nullptr;
+    if (S.file) {
+        if (saved_run_count >= PAGE_NEST_MAX) return;
+        outer = &saved_runs[saved_run_count++];
+        save_run(*outer);
+    }
     run_pages(name);
-    --run_depth;
-    if (outer) restore_run(*outer);
+    if (outer) {
+        restore_run(*outer);
+        --saved_run_count;
+    }
 }
 
 i32 page_run_frame_loop() {

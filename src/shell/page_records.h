@@ -198,7 +198,6 @@ struct PageState {
     i32 skip_counter;
     i32 video_served;
     i32 leave_after_video;
-    i32 nest_depth;
 };
 extern PageState page_state;
 
