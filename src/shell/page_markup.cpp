@@ -83,8 +83,23 @@ i32 average_of_best_scores() {
     return count ? sum / count : 0;
 }
 
+struct FontMetrics {
+    i32 baseline;
+    i32 line_height;
+};
+
+FontMetrics metrics_of_current_font() {
+    TextBox probe{};
+    img_measure_text_box("", 0, 0, 0, nullptr, 0, &probe);
+    i32 line_height = 0;
+    img_get_font_state(nullptr, nullptr, nullptr, nullptr, &line_height);
+    return {-probe.y, line_height};
+}
+
 // The rectangle of a link's words: where the text before it leaves the pen,
-// and the size of the link's own words in the page font.
+// the width of the link's words, and the line of the link's own font where
+// the text drawer puts it (its code moves the line by the difference of the
+// two fonts' baselines).
 void measure_link(PageLink* link, const PageElement* element, Builder& b) {
     const PageState& s = page_state;
     img_select_font(s.font_slot, s.font_red, s.font_green, s.font_blue);
@@ -95,7 +110,19 @@ void measure_link(PageLink* link, const PageElement* element, Builder& b) {
         pen_x = text_last_line_width;
         pen_dy = text_break_height_total;
     }
-    img_measure_text_box(b.out + link->text_position, 0, element->x + pen_x, element->y + pen_dy, link->name, 0, &link->rect);
+    const i32 baseline_y = element->y + pen_dy;
+    img_measure_text_box(b.out + link->text_position, 0, element->x + pen_x, baseline_y, link->name, 0, &link->rect);
+    const FontMetrics page_font = metrics_of_current_font();
+    const i32 lines = page_font.line_height > 0 ? link->rect.height / page_font.line_height : 1;
+    const i32 link_slot = static_cast<u8>(b.out[link->text_position]) & 0x7F;
+    FontMetrics link_font = page_font;
+    if (img_font_loaded(link_slot)) {
+        img_select_font(link_slot, 256, 256, 256);
+        link_font = metrics_of_current_font();
+        img_select_font(s.font_slot, s.font_red, s.font_green, s.font_blue);
+    }
+    link->rect.y = baseline_y + page_font.baseline - 2 * link_font.baseline;
+    link->rect.height = lines * link_font.line_height;
 }
 
 }  // namespace

@@ -296,3 +296,41 @@ TEST_F(PageEngine, SoundsAndMusicFollowTheirSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ink (pixels not of the background) inside and around a rectangle.
+struct Ink {
+    i32 inside = 0, around = 0;
+};
+Ink ink_near(const TextBox& r, u16 background) {
+    Ink ink;
+    for (i32 y = r.y - 40; y < r.y + r.height + 40; ++y)
+        for (i32 x = r.x; x < r.x + r.width; ++x) {
+            if (y < 0 || y >= draw_target.height || x < 0 || x >= draw_target.width) continue;
+            if (draw_target.image_pixels[y * draw_target.width + x] == background) continue;
+            ++ink.around;
+            if (y >= r.y && y < r.y + r.height) ++ink.inside;
+        }
+    return ink;
+}
+
+TEST_F(PageEngine, ALinkInAnotherFontIsClickableWhereItIsDrawn) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    ASSERT_EQ(img_load_font(6, "data\\fonts\\fontk32.tga"), 1);
+    ASSERT_EQ(img_load_font(4, "data\\fonts\\fontk16.tga"), 1);
+    page("t.txt", "Big \\lPLAY\\l\\n\\n\\n\\n\\nnext \\lQUIT\\l");
+    page("p.pgs", "BACKGROUND 1 0 0 0\nLINKFONT 4 255 255 255\nFONTSET 6 255 255 255\nTEXTFILE t.txt 300 200\nWAIT_FRAMES 1\n");
+    start("p.pgs");
+    ASSERT_EQ(page_link_count, 2);
+    EXPECT_EQ(page_run_frame_loop(), 0);
+    for (i32 i = 0; i < 2; ++i) {
+        const Ink ink = ink_near(page_link_table[i].rect, 0);
+        EXPECT_GT(ink.around, 0) << i;
+        EXPECT_EQ(ink.inside, ink.around) << i;
+    }
+    img_free_font(6);
+    img_free_font(4);
+}
+
+}  // namespace
