@@ -26,7 +26,9 @@
 #include "shell/page_pending.h"
 #include "shell/page_records.h"
 #include "shell/pages.h"
+#include "script/phase_plan_screen.h"
 #include "shell/saved_games.h"
+#include "shell/skirmish_setup.h"
 #include "shell/shell_words.h"
 
 i32 page_exit_asked = 0;

@@ -9,6 +9,3 @@ extern i32 config_best_score[128];
 i32 net_start_host_or_join();
 i32 save_run_menu();
 void cfg_run_settings_screen();
-i32 shell_run_skirmish_setup();
-i32 shell_setup_random_skirmish(i32 mission);
-void trig_run_phase_plan_screen(i32 save_screen);
