@@ -258,6 +258,11 @@ void handle_links(FrameResult& frame) {
     for (i32 i = 0; i < page_link_count; ++i) {
         PageLink& l = page_link_table[i];
         if (l.action == PAGE_ACTION_DISABLED || !mouse_over_link(l)) continue;
+        // A link no keyword gave an action or a page leads nowhere: it would
+        // open the page folder itself as a page.
+        if ((l.action == PAGE_ACTION_LINK_PAGE || l.action == PAGE_ACTION_RIGHT_LINK_PAGE) && !l.target[0] && !l.sound_link &&
+            !l.page_after)
+            continue;
         const bool has_sound = l.sound_link > 0 && l.sound_link < page_element_count;
         note_hover(PAGE_LINK_INDEX_BASE + i, has_sound ? CURSOR_SOUND_LINK : CURSOR_LINK);
         const i32 button = l.action == PAGE_ACTION_RIGHT_LINK_PAGE ? MOUSE_RIGHT : MOUSE_LEFT;

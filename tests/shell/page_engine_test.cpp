@@ -115,6 +115,18 @@ TEST_F(PageEngine, RightLinksFollowOnlyARightClickAndDisabledOnesNothing) {
     }
 }
 
+TEST_F(PageEngine, ALinkNoKeywordGaveAnActionDoesNothing) {
+    page("t.txt", "\\lNowhere\\l");
+    page("p.pgs", "TEXTFILE t.txt 50 80\nWAIT_FRAMES 8\n");
+    start("p.pgs");
+    const PageLink& l = page_link_table[0];
+    click_at(l.rect.x + 1, l.rect.y + 1);
+    EXPECT_EQ(page_run_frame_loop(), 0);
+    EXPECT_EQ(page_state.page_change_pending, 0);
+    EXPECT_EQ(page_state.highlighted, PAGE_NONE_HIGHLIGHTED);
+    release();
+}
+
 TEST_F(PageEngine, ClickingAMissionLinkLeavesWithThatMission) {
     folder.write("data/missions/miss15.mis", "x");
     folder.write("data/art/b.tga", tga(40, 20, 0x7C00));
@@ -154,8 +166,8 @@ TEST_F(PageEngine, ATextLinkJumpsToItsLabelAndParsingGoesOn) {
 }
 
 TEST_F(PageEngine, AHoveredLinkIsDrawnInTheHighlightColourForThatFrameOnly) {
-    page("t.txt", "\\lGo\\l");
-    page("p.pgs", "LINKFONT 0 255 255 255\nLINK_HIGHLIGHT 0 10 10 10\nTEXTFILE t.txt 50 80\nWAIT_FRAMES 3\n");
+    page("t.txt", "\\!go!\\lGo\\l");
+    page("p.pgs", "LINKFONT 0 255 255 255\nLINK_HIGHLIGHT 0 10 10 10\nTEXTFILE t.txt 50 80\nGOTOLINK go x\nWAIT_FRAMES 3\n");
     start("p.pgs");
     const PageLink& l = page_link_table[0];
     inject_mouse_move(l.rect.x + 1, l.rect.y + 1);
