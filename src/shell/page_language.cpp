@@ -49,6 +49,7 @@ void data_path(const char* name, char* out) {
 }
 
 void load_picture(const char* name, ImageRecord* record) {
+    if (!name[0]) return;
     char path[PAGE_PATH_SIZE];
     data_path(name, path);
     if (!img_image_exists(path)) return;
