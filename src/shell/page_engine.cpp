@@ -14,6 +14,7 @@
 #include "media/sound_fx.h"
 #include "media/stream.h"
 #include "media/video.h"
+#include "net/net_screens.h"
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/files.h"

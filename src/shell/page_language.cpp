@@ -16,7 +16,6 @@
 #include "platform/memory.h"
 #include "script/triggers.h"
 #include "shell/page_effects.h"
-#include "shell/page_pending.h"
 #include "shell/page_records.h"
 #include "shell/pages.h"
 #include "shell/shell_words.h"

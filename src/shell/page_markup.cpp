@@ -6,13 +6,13 @@
 
 #include "media/font.h"
 #include "platform/memory.h"
-#include "shell/page_pending.h"
+#include "shell/config.h"
 #include "shell/page_records.h"
 
 i32 page_best_score(i32 mission) {
     // Mission numbers come from page files: one outside the table has no score.
     if (mission < 0 || mission >= PAGE_MISSION_COUNT) return 0;
-    return config_best_score[mission];
+    return config_block.best_score[mission];
 }
 
 namespace {

@@ -11,7 +11,7 @@
 #include "media/font.h"
 #include "media/image.h"
 #include "platform/display.h"
-#include "shell/page_pending.h"
+#include "shell/config.h"
 #include "shell/page_records.h"
 #include "shell/pages.h"
 #include "support/harness.h"
@@ -29,7 +29,7 @@ struct PageFixture : ::testing::Test {
         snd_init();
         img_load_font(0, nullptr);
         img_select_font(0, 256, 256, 256);
-        for (i32& s : config_best_score) s = 0;
+        for (i32& s : config_block.best_score) s = 0;
         page_music = PageMusic{};
         page_esc_enabled = 0;
         page_reset_state();

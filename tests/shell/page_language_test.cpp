@@ -207,9 +207,9 @@ struct MarkupCase {
 };
 
 TEST_F(PageLanguage, MarkupTable) {
-    config_best_score[5] = 80;
-    config_best_score[7] = 40;
-    config_best_score[127] = 3;
+    config_block.best_score[5] = 80;
+    config_block.best_score[7] = 40;
+    config_block.best_score[127] = 3;
     page_state.font_slot = 0;
     const MarkupCase cases[] = {
         {"a\\nb", "a\nb"},
@@ -325,8 +325,8 @@ TEST_F(PageLanguage, ActionKeywordsOnElementsAndLinks) {
 }
 
 TEST_F(PageLanguage, TestLinkWantsAScoreOf75AndBoundsTheMissionNumber) {
-    config_best_score[3] = 75;
-    config_best_score[4] = 74;
+    config_block.best_score[3] = 75;
+    config_block.best_score[4] = 74;
     folder.write("data/art/a.tga", tga(4, 4, 1));
     page("p.pgs",
          "!a\nSTANDARD_IMAGE data\\art\\a.tga 0 0 0 0 x\nHIGHLIGHT_IMAGE a data\\art\\a.tga\nTESTLINK a 3\n"
