@@ -24,11 +24,11 @@
 #include "platform/timers.h"
 #include "shell/modal.h"
 #include "shell/page_effects.h"
-#include "shell/page_pending.h"
 #include "shell/page_records.h"
 #include "shell/pages.h"
 #include "script/phase_plan_screen.h"
 #include "shell/saved_games.h"
+#include "shell/settings_screen.h"
 #include "shell/skirmish_setup.h"
 #include "shell/shell_words.h"
 
