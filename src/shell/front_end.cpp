@@ -18,6 +18,7 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "render3d/model.h"
+#include "script/popup.h"
 #include "script/triggers.h"
 #include "shell/camera.h"
 #include "shell/config.h"
@@ -49,6 +50,9 @@ constexpr u32 MENU_FRAME_MS = 1000 / 24;
 constexpr const char* MAIN_PAGE = "gamesel\\page1.pgs";
 constexpr const char* MAIN_PAGE_AGAIN = "gamesel\\page1b.pgs";
 constexpr const char* FRONT_PAGE_AFTER_MISSION_PAGE = "gamesel\\page1a.pgs";
+constexpr const char* TUTORIAL_PAGE = "gamesel\\tutst.pgs";
+// The answer a popup leaves when the player asked for the tutorial.
+constexpr i32 POPUP_ANSWER_TUTORIAL = 3;
 
 // Each page runs on the menu display.
 void run_page(const char* name) {
@@ -114,11 +118,16 @@ void run_front_pages() {
         return;
     }
     shell_request = SHELL_REQUEST_NONE;
-    page_esc_enabled = 0;
-    run_page(MAIN_PAGE);
-    while (page_exit_asked) {
-        if (ui_ask_yes_no("Exit Program?")) plat_shutdown_and_exit();
-        run_page(MAIN_PAGE_AGAIN);
+    if (popup_request.mode == POPUP_ANSWER_TUTORIAL) {
+        run_page(TUTORIAL_PAGE);
+        popup_request.mode = 0;
+    } else {
+        page_esc_enabled = 0;
+        run_page(MAIN_PAGE);
+        while (page_exit_asked) {
+            if (ui_ask_yes_no("Exit Program?")) plat_shutdown_and_exit();
+            run_page(MAIN_PAGE_AGAIN);
+        }
     }
     after_front_page();
 }
@@ -146,6 +155,7 @@ void leave_mission_page() {
 bool prepare_mission() {
     for (;;) {
         current_mission_number = shell_resolve_mission_number(current_mission_number);
+        game_end_answer_count = 0;
         hint_countdown = FIRST_HINT_COUNTDOWN_MS;
         shell_free_hint_lines();
         trig_free_objective_lines();
@@ -202,6 +212,8 @@ void start_mission() {
     }
     snd_play_random_taunt(0);
     snd_service();
+    popup_request.mode = 0;
+    popup_message_state = 0;
 
     const i32 result = shell_mission_runner();
     in_mission = 0;

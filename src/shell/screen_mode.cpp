@@ -11,9 +11,11 @@
 #include "platform/startup.h"
 #include "render3d/depth_image.h"
 #include "render3d/raster.h"
+#include "render3d/view_switches.h"
 #include "shell/config.h"
 #include "shell/shell.h"
 #include "shell/shell_words.h"
+#include "ui/hud_menu_bar.h"
 
 namespace {
 constexpr i32 MENU_WIDTH = 800;
@@ -96,4 +98,6 @@ void shell_apply_screen_mode() {
     laid_out_width = view_width;
     img_build_colour_tables();
     img_build_blend_table();
+    hud_draw_menu_bar(0);
+    r3d_view_refresh = 1;
 }

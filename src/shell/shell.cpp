@@ -11,27 +11,42 @@
 #include "media/font.h"
 #include "media/shade.h"
 #include "net/net_screens.h"
+#include "render3d/lights.h"
 #include "render3d/model.h"
+#include "render3d/ocean.h"
 #include "script/triggers.h"
+#include "shell/mission_loop.h"
 #include "shell/modal.h"
 #include "shell/pause_screen.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "ui/hud_menu_bar.h"
+#include "ui/hud_notices.h"
+#include "ui/hud_view_input.h"
 #include "ui/minimap_art.h"
 
 i32 tool_running = 0;
 
 void shell_free_mission_data() {
+    hud_free_formation_icons();
     shell_free_pause_background();
     shell_free_hint_lines();
     trig_free_objective_lines();
+    r3d_free_ocean_images();
     path_free_grid();
     path_free_all();
     img_free_border();
     net_free_deferred_messages();
     net_free_resend_list();
     map_free_terrain_cache();
+    r3d_free_light_grid();
+    hud_free_menu_bar_images();
+    hud_free_clock_images();
     ui_free_popup_art();
+    hud_free_side_markers();
+    hud_free_light_filter();
+    shell_free_mission_art();
+    hud_free_command_icons();
 }
 
 void shell_shutdown() {
@@ -63,5 +78,6 @@ void shell_shutdown() {
     obj_reset_tables();
     mdl_reset_all();
     img_free_colour_tables();
+    hud_free_clock_images();
     path_free_all();
 }

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
+#include "script/popup.h"
 #include "shell/camera.h"
 #include "shell/config.h"
 #include "shell/mission_loop.h"
@@ -312,6 +313,7 @@ struct PageAction {
 };
 std::vector<PageAction> page_actions;
 i32 in_mission_seen = -1;
+i32 game_end_answers_seen = -1;
 
 void record_page(const char* name) {
     pages_run.push_back(name);
@@ -327,6 +329,7 @@ void record_page(const char* name) {
 i32 record_mission() {
     missions_run.push_back(current_mission_number);
     in_mission_seen = in_mission;
+    game_end_answers_seen = game_end_answer_count;
     return -2;
 }
 
@@ -441,6 +444,14 @@ TEST_F(FrontEnd, LeavingTheMissionPageFreesItAndShowsTheFrontPage) {
     EXPECT_EQ(missions_run, std::vector<i32>{3});
 }
 
+TEST_F(FrontEnd, TutorialAnswerOpensTheTutorialPageOnce) {
+    popup_request.mode = 3;
+    shell_front_end_pass();
+    shell_front_end_pass();
+    EXPECT_EQ(pages_run, (std::vector<std::string>{"gamesel\\tutst.pgs", "gamesel\\page1.pgs"}));
+    EXPECT_EQ(popup_request.mode, 0);
+}
+
 TEST_F(FrontEnd, StartMapSkipsTheMenusAndStartsTheMissionAgainAfterIt) {
     start_map_number = 2;
     shell_front_end_pass();
@@ -507,7 +518,9 @@ TEST_F(FrontEnd, ParticleScriptAndMissionWordsPerPass) {
     shell_request = SHELL_REQUEST_PLAY;
     camera_zoom_target = 0.25f;
     hud_zoom_slider = 3;
+    game_end_answer_count = 3;
     shell_front_end_pass();
+    EXPECT_EQ(game_end_answers_seen, 0) << "the game-end answers count per mission";
     EXPECT_STREQ(fx_script_path, "data\\maps\\lowpart.sct");
     EXPECT_EQ(mission_started_networked, 0);
     // Every mission starts unzoomed.
