@@ -973,6 +973,9 @@ void page_close_file() {
 
 i32 page_parse_script() {
     char line[PAGE_LINE_SIZE + 1];
+    // A page that jumps back without ever waiting would hold the parser for
+    // good; past this many jumps in one pass it stays on its frames instead.
+    i32 jumps = 0;
     for (;;) {
         if (!S.file || !plat_read_data_line(line, sizeof line, S.file)) {
             if (S.jumping && !S.jump_wrapped && page_open_current()) {
@@ -1011,5 +1014,10 @@ i32 page_parse_script() {
         const i32 step = keyword_table[k].run(word, rest);
         if (step == LEAVE) return 1;
         if (step == RUN_FRAMES) return 0;
+        if (S.jumping && ++jumps > PAGE_JUMPS_PER_PASS) {
+            S.jumping = 0;
+            S.wait_kind = PAGE_WAIT_FOREVER;
+            return 0;
+        }
     }
 }

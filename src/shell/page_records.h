@@ -19,6 +19,7 @@ constexpr i32 PAGE_LINE_SIZE = 512;       // one line of a page file
 constexpr i32 PAGE_TEXT_BLOCK_SIZE = 8192;
 constexpr i32 PAGE_TICKER_TEXT_MAX = 511;
 constexpr i32 PAGE_SLIDE_MAX = 16;
+constexpr i32 PAGE_JUMPS_PER_PASS = 256;   // jumps one parse pass takes without a wait
 constexpr i32 PAGE_MISSION_COUNT = 128;   // missions with a best score
 constexpr i32 PAGE_NONE_HIGHLIGHTED = 255;
 // page_find_element gives links as this plus the link index.

@@ -172,6 +172,15 @@ TEST_F(PageLanguage, AJumpToALabelTheFileLacksEndsAtTheEndOfTheFile) {
     EXPECT_EQ(page_state.wait_kind, PAGE_WAIT_FOREVER);
 }
 
+TEST_F(PageLanguage, AJumpLoopWithoutAWaitStaysOnItsFramesInsteadOfHangingTheParser) {
+    page("p.pgs", "!top\n!g\nGRID 1 1 1 1 1\nJUMP top\n");
+    EXPECT_EQ(start("p.pgs"), 0);
+    EXPECT_EQ(page_state.jumping, 0);
+    EXPECT_EQ(page_state.wait_kind, PAGE_WAIT_FOREVER);
+    // The element table is bounded too, however often the loop came round.
+    EXPECT_LE(page_element_count, PAGE_ELEMENT_MAX);
+}
+
 TEST_F(PageLanguage, AFullElementTableLeavesExtraElementsOut) {
     std::string text;
     for (i32 i = 0; i < PAGE_ELEMENT_MAX + 5; ++i) text += "!g" + std::to_string(i) + "\nGRID 1 2 3 4 5\n";
