@@ -1,5 +1,6 @@
 #include "shell/config.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/files.h"
@@ -133,7 +134,8 @@ i32 cfg_ensure_default_hotkeys() {
 void cfg_count_mission_result(i32 mission, i32 won) {
     if (mission < 0 || mission >= CONFIG_MISSION_IDS) return;
     i32& count = won ? config_block.wins[mission] : config_block.losses[mission];
-    ++count;
+    // The counts come from the settings file unchecked: a full one stays full.
+    if (count < INT32_MAX) ++count;
 }
 
 void shell_save_config() {

@@ -3,6 +3,8 @@
 // end run pass by pass on the demo data with pages and missions recorded.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -265,6 +267,17 @@ TEST(DriverSettings, WinsAndLossesCountOnlyForKnownMissions) {
     only_those.losses[12] = 1;
     only_those.losses[127] = 1;
     EXPECT_EQ(std::memcmp(&config_block, &only_those, sizeof only_those), 0);
+    config_block = ConfigBlock{};
+}
+
+TEST(DriverSettings, ACountReadFullFromTheFileStaysFull) {
+    config_block = ConfigBlock{};
+    config_block.wins[3] = INT32_MAX;
+    config_block.losses[3] = INT32_MAX;
+    cfg_count_mission_result(3, 1);
+    cfg_count_mission_result(3, 0);
+    EXPECT_EQ(config_block.wins[3], INT32_MAX);
+    EXPECT_EQ(config_block.losses[3], INT32_MAX);
     config_block = ConfigBlock{};
 }
 
