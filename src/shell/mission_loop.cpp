@@ -15,6 +15,7 @@
 #include "map/terrain_classes.h"
 #include "map/terrain_draw.h"
 #include "map/terrain_query.h"
+#include "media/cursor.h"
 #include "media/blit.h"
 #include "media/draw_target.h"
 #include "media/font.h"
@@ -118,7 +119,6 @@ constexpr i32 WATER_CLASS_OCEAN = 10;
 constexpr i32 IDLE_TAUNT_FRAMES = 1000;
 constexpr i32 MAIN_CLOCK_X = 734, MAIN_CLOCK_Y = 590;
 constexpr i32 NAME_LINE_X = 514, NAME_LINE_Y = 590, NAME_LINE_WIDTH = 250;
-constexpr i32 DEFAULT_CURSOR = 0;
 constexpr u32 GROUP_ORDER_SERIAL_MASK = 0xFFFFFF;
 constexpr i32 WAKE_MINES_STEP = 9;
 constexpr i32 ARMOR_CLASS_MINE_LAYER = 3;
@@ -334,7 +334,9 @@ void draw_world(const MapCentre& centre) {
     if (object_count > 0) {
         using Pass = void (*)(i32, i32, i32, i32, i32, i32, f32);
         for (Pass pass : {view_draw_object_layer_a, view_draw_world_objects, view_draw_object_layer_b}) {
-            pass(hud_offset_x, hud_offset_y, menu_area_width, menu_area_height, camera_x, camera_y, camera_zoom);
+            // The same origin as the terrain: the view's screen corner (a map
+            // smaller than the view sits centred in it) and its world corner.
+            pass(sx, sy, menu_area_width, menu_area_height, camera_view_left, camera_view_top, camera_zoom);
             plat_pump_messages();
         }
     }
@@ -439,7 +441,7 @@ void start_popup(MissionRun* run) {
     if (!start_popup_pending || run->frame_counter < 2) return;
     popup_request.mode = 0;
     snd_pause_all_streams();
-    plat_pump_with_cursor(DEFAULT_CURSOR);
+    plat_pump_with_cursor(CURSOR_DEFAULT);
     hud_end_drag_box();
     popup_show_modal(start_popup_text);
     popup_anchor_x = draw_target.width / 2 - 160;
@@ -556,7 +558,7 @@ i32 run_frame(MissionRun* run) {
     if (hud_select_marker_def > 0)
         hud_draw_selected_unit_model(hud_select_marker_x, hud_select_marker_y, hud_select_marker_def - 1);
     pause_screen(run);                                      // 26
-    if (!cursor_kind_flag) plat_pump_with_cursor(DEFAULT_CURSOR);  // 27
+    if (!cursor_kind_flag) plat_pump_with_cursor(CURSOR_DEFAULT);  // 27
     if (mission_frame_hook) mission_frame_hook();
     if (run->drawing) {                                     // 29
         hud_draw_gauges(1);
