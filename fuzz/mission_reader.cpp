@@ -21,19 +21,6 @@
 
 namespace {
 
-// A missing picture or sprite is fatal by design; the fatal path ends in the
-// exit hook, which brings the run back here instead of ending the fuzzer.
-struct FatalExit {};
-[[noreturn]] void throw_on_exit(int) { throw FatalExit{}; }
-
-bool put(const char* path, const unsigned char* data, size_t size) {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
-}
-
 // What the pass leaves must hold together whatever the text said.
 void check_tables() {
     if (object_count < 0 || object_count > OBJ_TABLE_ROWS) std::abort();
@@ -57,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (!fonts) {
         std::filesystem::create_directories("data/fonts");
         const unsigned char one = 1;
-        fonts = put("data/fonts/fontlook.bin", &one, 1);
+        fonts = fuzz_scratch::write_file("data/fonts/fontlook.bin", &one, 1);
     }
-    if (!put("data/missions/miss01.mis", data + 1, size - 1) || !put("data/missions/miss10.mis", data + 1, size - 1))
+    if (!fuzz_scratch::write_file("data/missions/miss01.mis", data + 1, size - 1) ||
+        !fuzz_scratch::write_file("data/missions/miss10.mis", data + 1, size - 1))
         return 0;
 
     const unsigned char mode = data[0];
@@ -68,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     mission_editor_active = (mode >> 2) & 1;
     net_local_player_id = 1000;
     net_player_table[(mode >> 3) & 3].player_id = 1000;
-    host_process_set_exit_hook(throw_on_exit);
+    host_process_set_exit_hook(fuzz_scratch::throw_on_exit);
     obj_reset_tables();
     obj_reset_spawn_state();
     try {
@@ -78,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         def_read_mission_header_by_number(1);
         def_load_mission_header_and_triggers(1);
         def_refresh_descriptions();
-    } catch (const FatalExit&) {
+    } catch (const fuzz_scratch::FatalExit&) {
         host_files_close_all();
     }
     obj_reset_tables();

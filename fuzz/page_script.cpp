@@ -13,19 +13,6 @@
 
 namespace {
 
-// Some contents are fatal by design (a picture file that is not a picture);
-// the fatal path ends in the exit hook, which brings the run back here.
-struct FatalExit {};
-[[noreturn]] void throw_on_exit(int) { throw FatalExit{}; }
-
-bool write(const char* path, const unsigned char* data, size_t size) {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
-}
-
 void check_tables() {
     if (page_element_count < 0 || page_element_count > PAGE_ELEMENT_MAX || page_link_count < 0 ||
         page_link_count > PAGE_LINK_MAX)
@@ -41,9 +28,10 @@ void check_tables() {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (!fuzz_scratch::enter("data/mnc")) return 0;
-    if (!write("data/mnc/fuzz.pgs", data, size) || !write("data/mnc/t.txt", data, size)) return 0;
+    if (!fuzz_scratch::write_file("data/mnc/fuzz.pgs", data, size) || !fuzz_scratch::write_file("data/mnc/t.txt", data, size))
+        return 0;
 
-    host_process_set_exit_hook(throw_on_exit);
+    host_process_set_exit_hook(fuzz_scratch::throw_on_exit);
     try {
         PageElement scratch{};
         char* text = page_build_text(reinterpret_cast<const char*>(data), static_cast<i32>(size), &scratch, 0);
@@ -69,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
             }
         }
         check_tables();
-    } catch (const FatalExit&) {
+    } catch (const fuzz_scratch::FatalExit&) {
         host_files_close_all();
         page_state.file = nullptr;
     }

@@ -17,33 +17,21 @@
 #include "sim/resource_defs.h"
 #include "tools/editor_state.h"
 
-namespace {
-
-// A missing picture or sprite is fatal by design; the fatal path ends in the
-// exit hook, which brings the run back here instead of ending the fuzzer.
-struct FatalExit {};
-[[noreturn]] void throw_on_exit(int) { throw FatalExit{}; }
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (!fuzz_scratch::enter("data/maps") || size < 1) return 0;
-    FILE* f = std::fopen("data/maps/fuzz.res", "wb");
-    if (!f) return 0;
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
+    if (!fuzz_scratch::write_file("data/maps/fuzz.res", data + 1, size - 1)) return 0;
 
     const unsigned char mode = data[0];
     net_state = (mode & 1) ? NET_STATE_HOST : NET_STATE_OFF;
     local_player_slot = (mode >> 1) & 3;
     res_loading_side = (mode >> 3) & 1;
     mission_editor_active = (mode >> 4) & 1;
-    host_process_set_exit_hook(throw_on_exit);
+    host_process_set_exit_hook(fuzz_scratch::throw_on_exit);
     try {
         def_parse_file("data\\maps\\fuzz.res", 0);
         def_parse_file("data\\maps\\fuzz.res", 1);
         def_read_mission_header("data\\maps\\fuzz.res");
-    } catch (const FatalExit&) {
+    } catch (const fuzz_scratch::FatalExit&) {
         host_files_close_all();
     }
     if (resource_def_count < 0 || resource_def_count > RESOURCE_DEF_MAX) __builtin_trap();

@@ -1,10 +1,12 @@
 #pragma once
 // A scratch folder for fuzz targets that read through the game's file layer:
 // made once per process under /tmp, entered, given the sub-folder the target
-// writes into, and removed at exit.
+// writes into, and removed at exit. Also what such targets share: writing the
+// input to a file, and turning the game's fatal exit back into a return.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -32,5 +34,20 @@ inline bool enter(const char* subfolder) {
     ready = true;
     return true;
 }
+
+// Writes the bytes to a file in the scratch folder, replacing it.
+inline bool write_file(const char* path, const unsigned char* data, size_t size) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return true;
+}
+
+// Some contents are fatal by design (a table that overflows, a missing
+// picture); the fatal path ends in the exit hook, which throws this so the
+// run comes back to the target instead of ending the fuzzer.
+struct FatalExit {};
+[[noreturn]] inline void throw_on_exit(int) { throw FatalExit{}; }
 
 }  // namespace fuzz_scratch

@@ -9,27 +9,19 @@
 
 namespace {
 
-// A table that overflows is fatal by design; the fatal path ends in the exit
-// hook, which brings the run back here instead of ending the fuzzer.
-struct FatalExit {};
-[[noreturn]] void throw_on_exit(int) { throw FatalExit{}; }
-
 bool within(i32 v, i32 lo, i32 hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (!fuzz_scratch::enter("data/missions")) return 0;
-    FILE* f = std::fopen("data/missions/fuzz.trg", "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!fuzz_scratch::write_file("data/missions/fuzz.trg", data, size)) return 0;
 
-    host_process_set_exit_hook(throw_on_exit);
+    host_process_set_exit_hook(fuzz_scratch::throw_on_exit);
     try {
         trig_reset_mission_tables();
         trig_load_mission_triggers("data\\missions\\fuzz.trg");
-    } catch (const FatalExit&) {
+    } catch (const fuzz_scratch::FatalExit&) {
         host_files_close_all();
     }
     if (!within(win_trigger_count, 0, TRIGGER_TABLE_SIZE) || !within(lose_trigger_count, 0, TRIGGER_TABLE_SIZE) ||

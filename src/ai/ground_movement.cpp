@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr i32 MODE_PLANE = 1;
-constexpr i32 MODE_HELICOPTER = 2;
 constexpr i32 ARMOR_SLOW_TURNER = 50;
 constexpr i32 TURRET_AIMED = 256;
 

@@ -8,7 +8,6 @@
 // saved games and other machines as they are, so each is bounded before use.
 
 namespace {
-constexpr i32 BUILDER_COMMAND = 11;
 constexpr u32 WEAPON_SLOT_NAMES_ROW = 0x80000000u;
 constexpr i32 WEAPON_SLOT_ROW_MASK = 0x7FFF;
 
@@ -38,7 +37,7 @@ i32 ai_build_product_row(i32 row) {
 }
 
 i32 ai_give_order_checked(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
-    if (code == ORDER_GO_BUILD && live_row(row) && object_table[row].primary_command == BUILDER_COMMAND)
+    if (code == ORDER_GO_BUILD && live_row(row) && object_table[row].primary_command == CMD_BUILDER)
         return ai_give_order(row, 0, 0, 0, ORDER_PATROL);
     return ai_give_order(row, x, y, target_row, code);
 }

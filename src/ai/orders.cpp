@@ -33,12 +33,8 @@ namespace {
 i32 order_flags[ORDER_FLAG_COUNT];
 
 constexpr i32 RECON_COMMAND = 4;
-constexpr i32 BUILDER_COMMAND = 11;
-constexpr i32 TRANSPORT_COMMAND = 13;
 constexpr i32 SUPPLY_COMMAND = 18;
 constexpr i32 ARMOR_CARRIES_VEHICLES = 4;
-constexpr u32 STATEF_HOLD = 0x4;
-constexpr u32 STATEF_COUPLED = 0x8;
 // Lists 126 and 127 are never handed out by dispatch.
 constexpr i32 DISPATCH_LIST_LIMIT = 126;
 
@@ -202,7 +198,7 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
     const i32 previous_target = o.target;
     o.target = target;
 
-    const bool builder = o.primary_command == BUILDER_COMMAND;
+    const bool builder = o.primary_command == CMD_BUILDER;
     i32 product = -1;
     if (code == ORDER_PRODUCE) {
         obj_remove_from_command_lists(row);
@@ -255,7 +251,7 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
     i32 result = 1;
     switch (code) {
     case ORDER_PROTECT:
-        if (o.primary_command == TRANSPORT_COMMAND) {
+        if (o.primary_command == CMD_TRANSPORT) {
             const ResourceDef* d = def_of_row(row);
             if (target < static_object_count || hud_object_is_carried(target) ||
                 (!def_is_infantry(target) && (!d || d->armor_class != ARMOR_CARRIES_VEHICLES)))
@@ -325,7 +321,7 @@ i32 ai_plan_order_via_carrier(i32 row, i32 x, i32 y, i32 target, i32 code) {
     const i32 chx = carrier.home_x, chy = carrier.home_y;
 
     i32 product = -1;
-    if (code == ORDER_GO_BUILD && a.primary_command == BUILDER_COMMAND) {
+    if (code == ORDER_GO_BUILD && a.primary_command == CMD_BUILDER) {
         if (a.flags & OBJF_COMMANDED) return 0;
         product = ai_build_product_row(row);
         if (product < 0) return 0;
@@ -357,7 +353,7 @@ i32 ai_plan_order_via_carrier(i32 row, i32 x, i32 y, i32 target, i32 code) {
         if (!riding) step(row, ORDER_RETURN_TO_BASE, hx, hy, 0);
     };
 
-    if (riding && carrier.primary_command == TRANSPORT_COMMAND) {
+    if (riding && carrier.primary_command == CMD_TRANSPORT) {
         if (code == ORDER_ATTACK && coupled) {
             step(c, ORDER_ATTACK, x, y, t);
             carrier.state_flags |= STATEF_COUPLED;
@@ -417,7 +413,7 @@ i32 ai_plan_order_via_carrier(i32 row, i32 x, i32 y, i32 target, i32 code) {
             break;
         case ORDER_PROTECT:
             walk_home_first();
-            if (a.primary_command == TRANSPORT_COMMAND) {
+            if (a.primary_command == CMD_TRANSPORT) {
                 step(c, ORDER_CARRIER_MOVE, x, y, t);
                 unit_step(ORDER_PICK_UP);
                 to_carrier_home();

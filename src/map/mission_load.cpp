@@ -8,6 +8,7 @@
 #include "map/res_reader.h"
 #include "map/terrain.h"
 #include "net/net_state.h"
+#include "media/cursor.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "script/triggers.h"
@@ -24,8 +25,6 @@ i32 mission_lodged_object_count = 0;
 
 namespace {
 
-constexpr i32 CURSOR_BUSY = 10;
-constexpr i32 CURSOR_ARROW = 0;
 
 void mission_file_name(char* out, i32 n, const char* extension) {
     std::snprintf(out, MISSION_PATH_SIZE, "data\\missions\\miss%02d.%s", n, extension);
@@ -99,9 +98,9 @@ i32 def_read_mission_header_by_number(i32 n) {
 }
 
 i32 def_load_header_and_clear_map(i32 n) {
-    plat_pump_with_cursor(CURSOR_BUSY);
+    plat_pump_with_cursor(CURSOR_WAIT);
     def_read_mission_header_by_number(n);
-    plat_pump_with_cursor(CURSOR_ARROW);
+    plat_pump_with_cursor(CURSOR_DEFAULT);
     map_set_size(0, 0);
     map_reset_sectors(0);
     map_reset_tiles(0);

@@ -41,8 +41,6 @@ constexpr i32 SOLVER_REUSE_RADIUS = 40;
 constexpr f32 ENTERABLE_FACTOR = 0.15f;
 constexpr i32 SLIDE_STEP = 32;
 
-constexpr u8 MODE_PLANE = 1;
-constexpr u8 MODE_HELICOPTER = 2;
 constexpr u8 MOVE_NAVAL = 2;
 constexpr i32 ARMOR_SEEKS_WATER = 4;   // a naval unit that may look for open water near a goal on land
 constexpr i32 ARMOR_WADER = ARMOR_INFANTRY_WADER;

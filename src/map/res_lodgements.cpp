@@ -42,7 +42,6 @@ constexpr i32 TERRAIN_WATER_FIRST = 10;
 constexpr i32 TERRAIN_WATER_LAST = 12;
 constexpr i32 TERRAIN_SLOW_LAND = 6;
 constexpr f32 NAVAL_LAND_FACTOR_MAX = 0.15f;
-constexpr u8 MOVE_MODE_NAVAL = 2;
 constexpr i32 SATELLITE_HIGH_SIGHT = 2000;
 constexpr i16 SATELLITE_ALTITUDE = 1000;
 // A draw that keeps landing on the first headquarters position gives up

@@ -9,6 +9,12 @@
 
 constexpr i32 CURSOR_KINDS = 12;
 constexpr i32 CURSOR_FRAME_SLOTS = 8;
+// The kinds screens ask for.
+constexpr i32 CURSOR_DEFAULT = 0;
+constexpr i32 CURSOR_VIDEO = 1;
+constexpr i32 CURSOR_LINK = 2;
+constexpr i32 CURSOR_SOUND_LINK = 3;
+constexpr i32 CURSOR_WAIT = 10;
 // Each picture shows this long before the next.
 constexpr u32 CURSOR_FRAME_MS = 126;
 

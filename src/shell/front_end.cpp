@@ -43,7 +43,6 @@ constexpr i32 MISSION_INDIRECTION = 100;
 constexpr i32 US_CAMPAIGN_ENTRY = 110;
 constexpr i32 ILA_CAMPAIGN_ENTRY = 130;
 constexpr i32 FIRST_HINT_COUNTDOWN_MS = 25000;
-constexpr i32 MUSIC_FADE_START = 8000;
 constexpr u32 STREAM_RATE = 22050;
 constexpr u32 MENU_FRAME_MS = 1000 / 24;
 

@@ -6,6 +6,7 @@
 #include "map/passability.h"
 #include "map/terrain.h"
 #include "map/terrain_draw.h"
+#include "media/cursor.h"
 #include "media/sound_fx.h"
 #include "media/stream.h"
 #include "net/lockstep.h"
@@ -38,7 +39,6 @@ constexpr i32 RESULT_POPUP_SPECIAL_WON = 2;
 constexpr i32 DEBRIEF_LOST = 0;
 constexpr i32 DEBRIEF_WON = 1;
 constexpr i32 DEBRIEF_STOOD_DOWN = 2;
-constexpr i32 DEFAULT_CURSOR = 0;
 
 bool network_game() { return net_state != NET_STATE_OFF; }
 bool single_play() { return net_state == NET_STATE_OFF && !skirmish_active; }
@@ -121,7 +121,7 @@ i32 mission_end_test(MissionRun*) {
     if (end == MISSION_END_RUNNING) return 0;
 
     snd_pause_all_streams();
-    plat_pump_with_cursor(DEFAULT_CURSOR);
+    plat_pump_with_cursor(CURSOR_DEFAULT);
     if (start_map_number != 0 && !mission_started_networked && !skirmish_active) {
         // Started from the command line: straight back round to the same mission.
         shell_restore_menu_display();
@@ -138,7 +138,7 @@ i32 mission_end_test(MissionRun*) {
 void mission_teardown() {
     snd_stop_all_streams();
     music_fade_in = MUSIC_FADE_START;
-    plat_pump_with_cursor(10);
+    plat_pump_with_cursor(CURSOR_WAIT);
     map_set_size(0, 0);
     map_reset_sectors(1);
     map_reset_tiles(1);

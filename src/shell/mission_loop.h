@@ -100,6 +100,13 @@ void shell_load_mission_art();
 // Frees the art (and clears every pointer); nothing for slots already free.
 void shell_free_mission_art();
 
+// The fade the music comes back from after a menu or between missions.
+constexpr i32 MUSIC_FADE_START = 8000;
+
+// The map's static objects and the mission's own, as the mission file places
+// them: the world a mission starts from once its files and map are loaded.
+void shell_build_mission_world();
+
 // Runs the loaded mission to its end, then frees it. Always returns -2.
 i32 shell_run_mission();
 

@@ -23,10 +23,8 @@ struct MissionRun {
     FramePacer pacer;
 };
 
-// The stream levels while a full-screen menu runs over the mission, and the
-// fade the music comes back from.
+// The stream levels while a full-screen menu runs over the mission.
 constexpr i32 MUSIC_FULL_LEVEL = 16384;
-constexpr i32 MUSIC_FADE_START = 8000;
 
 // Mission start (before the first frame).
 void mission_start(MissionRun* run);

@@ -3,6 +3,7 @@
 // exit questions; and the resume that F1, Esc and the pause screen share.
 #include "map/fog.h"
 #include "map/terrain_draw.h"
+#include "media/cursor.h"
 #include "media/sound_fx.h"
 #include "media/stream.h"
 #include "net/chat.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr i32 DEFAULT_CURSOR = 0;
 constexpr i32 MENU_POPUP_X = 230, MENU_POPUP_Y = 160;
 constexpr i32 ANSWER_YES = 4;
 constexpr i32 STAND_DOWN_TAUNT = 2;
@@ -79,7 +79,7 @@ void serve_settings() {
     back_to_mission_view();
     mission_reread_live_settings();
     cursor_kind_flag = 0;
-    plat_pump_with_cursor(DEFAULT_CURSOR);
+    plat_pump_with_cursor(CURSOR_DEFAULT);
     restart_music_fade();
 }
 

@@ -10,6 +10,7 @@
 #include "map/mission_load.h"
 #include "map/passability.h"
 #include "map/res_reader.h"
+#include "media/cursor.h"
 #include "media/font.h"
 #include "media/loading_screen.h"
 #include "media/sound_fx.h"
@@ -62,14 +63,12 @@ const char* const hud_art_files[HUD_ART_COUNT] = {
 
 namespace {
 
-constexpr i32 WAIT_CURSOR = 10;
 constexpr i32 START_SUPPLY = 960;
 constexpr i32 SIMULATION_TICK_BARRIER = 3;
 constexpr i32 SIMULATION_TICK_START = 4;
 constexpr i32 CAMPAIGN_GATED_BELOW = 10;
 constexpr i32 BUILTIN_TILESETS = 3;
 constexpr i32 START_VIEW_WIDTH = 640, START_VIEW_HEIGHT = 480;
-constexpr i32 CMD_BUILDER = 11;
 
 // The select marker every unit shows under it, kept in the program so the
 // interface never lacks it: an 8 x 8 16-bit picture, a green ring on the key
@@ -103,7 +102,7 @@ static_assert(sizeof(BuiltinTga) == 18 + 128, "the built-in picture is a whole T
 
 void reset_mission_words(MissionRun* run) {
     run->start_gate = current_mission_number < CAMPAIGN_GATED_BELOW ? 0 : START_GATE_OPEN;
-    plat_pump_with_cursor(WAIT_CURSOR);
+    plat_pump_with_cursor(CURSOR_WAIT);
     hud_selected_unit = -1;
     run->last_selected = -1;
     camera_tracked_id = 0;
@@ -123,19 +122,6 @@ void reset_mission_words(MissionRun* run) {
     mission_menu_requests = MissionMenuRequests{};
     camera_zoom = 1.0f;
     trigger_end_countdown = TRIGGER_END_COUNTDOWN;
-}
-
-// The map's static objects and the mission's own, as the mission file places them.
-void build_world() {
-    const i32 statics = static_object_count;
-    obj_reset_tables();
-    lodgements_placed = 1;
-    std::memcpy(placement_table, lodgement_table, sizeof placement_table);
-    static_object_count = statics;
-    object_count = statics;
-    map_spawn_lodgements();
-    def_load_mission_lodgements();
-    def_refresh_descriptions();
 }
 
 // The camera starts on the player's first builder unless the mission put it
@@ -203,7 +189,7 @@ void mission_start(MissionRun* run) {
     hud_alert_frames = 0;
     hud_alert_text[0] = '\0';
     img_set_text_shadow(0, 0, 0);
-    plat_pump_with_cursor(WAIT_CURSOR);
+    plat_pump_with_cursor(CURSOR_WAIT);
     r3d_set_shadows_enabled(config_block.shadows_on);
     plat_show_loading_screen("Loading Art Data...");             // 4
     hud_load_side_markers();
@@ -213,7 +199,7 @@ void mission_start(MissionRun* run) {
     hud_load_clock_images();
     shell_free_mission_art();
     shell_load_mission_art();
-    build_world();                                               // 5
+    shell_build_mission_world();                                 // 5
     popup_anchor_x = display_width / 2 + hud_offset_x - 160;     // 6
     popup_anchor_y = hud_offset_y + 160;
     simulation_enabled = 1;
@@ -242,4 +228,16 @@ void mission_start(MissionRun* run) {
     view_height = START_VIEW_HEIGHT;
     shell_apply_screen_mode();
     r3d_set_depth_buffering(1);
+}
+
+void shell_build_mission_world() {
+    const i32 statics = static_object_count;
+    obj_reset_tables();
+    lodgements_placed = 1;
+    std::memcpy(placement_table, lodgement_table, sizeof placement_table);
+    static_object_count = statics;
+    object_count = statics;
+    map_spawn_lodgements();
+    def_load_mission_lodgements();
+    def_refresh_descriptions();
 }

@@ -42,7 +42,6 @@ PageState& S = page_state;
 constexpr f32 FRAME_MS = 41.666668f;  // 24 frames a second
 constexpr u32 PAGE_CHANGE_HOLD_MS = 500;
 constexpr u32 RELEASE_POLL_MS = 10;
-constexpr i32 CURSOR_DEFAULT = 0, CURSOR_VIDEO = 1, CURSOR_LINK = 2, CURSOR_SOUND_LINK = 3, CURSOR_WAIT = 10;
 // Pages run from inside a page's action: a popup's page from a page, the
 // debrief's pages. Deeper nesting than this is refused.
 constexpr i32 PAGE_NEST_MAX = 4;

@@ -76,7 +76,7 @@ void shell_open_menu_display() {
 void shell_restore_menu_display() {
     shell_open_menu_display();
     snd_stop_all_streams();
-    plat_pump_with_cursor(0);
+    plat_pump_with_cursor(CURSOR_DEFAULT);
 }
 
 void shell_apply_screen_mode() {

@@ -40,7 +40,6 @@ constexpr u32 OBJF_ATTACK_ORDER = 0x800000u;
 constexpr u32 OBJF_SUPPLY_CARRIER = 0x800u;
 constexpr u32 STATEF_CIRCLE = 0x1;
 constexpr u32 STATEF_RECON = 0x2;
-constexpr u32 STATEF_COUPLED = 0x8;
 // The script word that receives a finished list's link value.
 constexpr i32 SCRIPT_LINK_WORD = 3;
 constexpr i32 LAUNCH_WAIT_LIMIT = -110;
@@ -52,11 +51,6 @@ constexpr i32 PICKUP_WAIT_RANGE = 199;
 constexpr i32 HOME_MARGIN = 100;
 constexpr i32 BOW_CLEARANCE = 8;
 
-constexpr i32 MODE_PLANE = 1;
-constexpr i32 MODE_HELI = 2;
-constexpr i32 MODE_OPEN_SILO = 19;
-constexpr i32 MOVE_MODE_NAVAL = 2;
-constexpr i32 CMD_BUILDER = 11;
 constexpr i32 CMD_DROP = 12;
 constexpr i32 CMD_SUPPLY = 18;
 constexpr i32 CMD_COMMANDER = 19;
@@ -80,7 +74,7 @@ i32 linked_row(i32 plus_one) {
 
 bool is_aircraft(i32 row) {
     const u8 m = object_table[row].mode_byte;
-    return m == MODE_PLANE || m == MODE_HELI;
+    return m == MODE_PLANE || m == MODE_HELICOPTER;
 }
 
 // Aircraft at this altitude or below stand on the ground.
@@ -367,7 +361,7 @@ void give_move(i32 a, i32 code, i32 x, i32 y, i32 t, i32 p) {
     i32 second = STATE_WAIT_FOR_ORDERS_2;
     if (o.mode_byte == MODE_PLANE)
         second = STATE_CLOSE_PATROL;
-    else if (o.mode_byte != MODE_HELI && (code == ORDER_CLOSE_IN || code == ORDER_STAGE))
+    else if (o.mode_byte != MODE_HELICOPTER && (code == ORDER_CLOSE_IN || code == ORDER_STAGE))
         second = STATE_WAIT_NEXT_COMMAND;
     put_states(o, p, {move_group_first_state(code, a), second, 0});
     if (o.carrier != 0) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr i32 MODE_HELICOPTER = 2;
 constexpr i32 CARRY_STATE_HIDDEN = 3;  // stowed away: neither seen nor in anyone's way
 constexpr i32 ORDER_BUILD = 11;
 constexpr u8 PLACE_KIND_10 = 10;  // never in the way of a build site

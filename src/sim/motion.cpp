@@ -45,9 +45,6 @@ f64 angle_radians = 0.0;
 
 namespace {
 
-constexpr i32 MODE_PLANE = 1;
-constexpr i32 MODE_HELICOPTER = 2;
-constexpr i32 MOVE_MODE_NAVAL = 2;
 constexpr i32 ARMOR_MINE_WAKER = 3;
 constexpr i32 ARMOR_NAVAL_NO_LIST = 10;
 constexpr i32 ARMOR_NO_IDLE_SEQUENCES = 11;

@@ -47,6 +47,19 @@ constexpr u32 OBJF_COMMANDED = 0x10000;
 constexpr u32 OBJF_FADING_IN = 0x40000;
 constexpr u32 OBJF_NAVAL_BORDER = 0x400000;
 
+// Flight and machine modes (mode_byte).
+constexpr i32 MODE_PLANE = 1;
+constexpr i32 MODE_HELICOPTER = 2;
+constexpr i32 MODE_OPEN_SILO = 19;
+// Movement modes (move_mode).
+constexpr i32 MOVE_MODE_NAVAL = 2;
+// State flags.
+constexpr u32 STATEF_HOLD = 0x4;
+constexpr u32 STATEF_COUPLED = 0x8;
+// Command classes (primary_command).
+constexpr i32 CMD_BUILDER = 11;
+constexpr i32 CMD_TRANSPORT = 13;
+
 // Player blocks of a game started networked: owner k (1..4) reuses rows
 // 56 + 200k .. 255 + 200k, and nobody else allocates in 256..1055.
 constexpr i32 OBJ_BLOCK_FIRST = 256;

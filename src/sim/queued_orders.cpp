@@ -19,8 +19,6 @@ i32 queued_order_count = 0;
 
 namespace {
 
-constexpr i32 CMD_BUILDER = 11;
-constexpr u32 STATEF_HOLD = 0x4;
 constexpr i32 PROFILE_RESOURCE_COMMANDS = 11;
 
 // Replaces the queue by a block of `count` entries: the kept ones of the

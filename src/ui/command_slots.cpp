@@ -4,7 +4,6 @@
 #include "sim/objects.h"
 
 namespace {
-constexpr i32 TRANSPORT_COMMAND = 13;
 
 // A carrier link is row + 1; the word comes from saved games and peers.
 i32 linked_row(i32 link) {
@@ -25,5 +24,5 @@ i32 hud_object_is_carried(i32 row) {
     const i32 walking_to = linked_row(o.boarding_carrier);
     if (o.carrier == 0 && walking_to >= 0 && object_table[walking_to].carry_state != 0) return 1;
     const i32 riding = linked_row(o.carrier);
-    return riding >= 0 && object_table[riding].primary_command == TRANSPORT_COMMAND ? 1 : 0;
+    return riding >= 0 && object_table[riding].primary_command == CMD_TRANSPORT ? 1 : 0;
 }

@@ -24,7 +24,6 @@ namespace {
 constexpr i32 SHADOW_DARKEN = -4;
 constexpr i32 TURRET_KEEPS_HEADING = 256;
 constexpr i32 ARMOR_EDITOR_ART = 69;
-constexpr u8 KIND_SMOKE = 2;
 constexpr u8 OVERLAY_TARGET_SHADOW = 4;
 
 // The direction pictures of graphic row k (-1 the main graphic, else part k).
@@ -101,7 +100,7 @@ void ground_shadow(const ViewFrame& v, const ObjectDraw& d, f32 x, f32 y, u32 wo
 // The light under something in the air, darker the lower it flies.
 void ground_blob(const ObjectDraw& d, i32 x, i32 y, Image* filter) {
     const PlacementRecord& p = placement_table[d.row];
-    if (d.lift == 0 || p.kind == KIND_SMOKE || !world_has_pixels(filter)) return;
+    if (d.lift == 0 || p.kind == PLACE_KIND_SMOKE || !world_has_pixels(filter)) return;
     const i32 r = ((100 - object_table[d.row].drawn_altitude / 10) * 10) / 100;
     if (r <= 0) return;
     img_blit_scaled_wide(filter, x - r / 2, y + d.lift - r / 2, 2 * r, 4 * r, shadow_level, shadow_level, shadow_level);

@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/startup.h"
 #include "project_fixture.h"
+#include "support/golden_frames.h"
 
 namespace {
 
@@ -40,51 +41,6 @@ constexpr Golden GOLDENS[] = {
     {"terrain_bridge_zoom1", 320, 240, 1800, 2450, 1.0f, 0, 0},
     {"terrain_coast_zoom075", 320, 240, 4100, 780, 0.75f, 1, 0x0842},
 };
-
-std::string golden_path(const char* name) { return std::string(DUNMERE_FIXTURES) + "/" + name + ".bin"; }
-
-bool regenerating() { return std::getenv("DUNMERE_REGENERATE_GOLDENS") != nullptr; }
-
-// Frames for a person to look at: raw 5:5:5 (ffmpeg -f rawvideo -pixel_format rgb555le).
-void dump_frame(const std::string& name, const std::vector<u16>& pixels) {
-    const char* folder = std::getenv("DUNMERE_FRAME_DUMP");
-    if (!folder) return;
-    std::ofstream(std::string(folder) + "/" + name + ".rgb555", std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
-}
-
-// File: width and height as two little-endian u32, then the compressed pixels.
-void write_golden(const Golden& g, const std::vector<u16>& pixels) {
-    std::vector<u8> packed(static_cast<size_t>(plat_compress_bound(static_cast<i32>(pixels.size() * 2))));
-    const i32 n = plat_compress(pixels.data(), packed.data(), static_cast<i32>(pixels.size() * 2));
-    ASSERT_GT(n, 0);
-    std::ofstream out(golden_path(g.name), std::ios::binary);
-    for (u32 v : {static_cast<u32>(g.width), static_cast<u32>(g.height)})
-        for (i32 i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i)));
-    out.write(reinterpret_cast<const char*>(packed.data()), n);
-}
-
-std::vector<u16> read_golden(const Golden& g) {
-    const Bytes file = read_back(golden_path(g.name));
-    if (file.size() < 8) return {};
-    auto u32_at = [&](size_t o) { return file[o] | file[o + 1] << 8 | file[o + 2] << 16 | static_cast<u32>(file[o + 3]) << 24; };
-    if (u32_at(0) != static_cast<u32>(g.width) || u32_at(4) != static_cast<u32>(g.height)) return {};
-    std::vector<u16> pixels(static_cast<size_t>(g.width) * g.height);
-    const i32 bytes = static_cast<i32>(pixels.size() * 2);
-    if (plat_decompress(file.data() + 8, static_cast<i32>(file.size() - 8), pixels.data(), bytes) != bytes) return {};
-    return pixels;
-}
-
-// Pixels whose channels differ by more than one step.
-i32 differing_pixels(const std::vector<u16>& a, const std::vector<u16>& b) {
-    i32 n = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const u16 p = a[i] & 0x7FFF, q = b[i] & 0x7FFF;
-        n += std::abs(img_red(p) - img_red(q)) > 1 || std::abs(img_green(p) - img_green(q)) > 1 ||
-             std::abs(img_blue(p) - img_blue(q)) > 1;
-    }
-    return n;
-}
 
 class DemoTerrain : public ProjectTest {
 protected:
@@ -116,12 +72,15 @@ TEST_F(DemoTerrain, FramesMatchTheGoldenFrames) {
         draw_view(g.x, g.y, g.width, g.height, g.zoom);
         std::vector<u16> drawn = frame.pixels;
         for (u16& p : drawn) p &= 0x7FFF;
-        dump_frame(g.name, drawn);
-        if (regenerating()) write_golden(g, drawn);
-        const std::vector<u16> golden = read_golden(g);
+        golden_dump_frame(g.name, drawn);
+        const std::string path = golden_path(DUNMERE_FIXTURES, g.name);
+        if (golden_regenerating()) {
+            ASSERT_TRUE(golden_write(path, g.width, g.height, drawn));
+        }
+        const std::vector<u16> golden = golden_read(path, g.width, g.height);
         ASSERT_EQ(golden.size(), drawn.size()) << g.name << ": no golden frame";
         // Within a step per channel everywhere but a handful of pixels.
-        EXPECT_LE(differing_pixels(drawn, golden), g.width * g.height / 1000) << g.name;
+        EXPECT_LE(golden_differing_pixels(drawn, golden), g.width * g.height / 1000) << g.name;
     }
 }
 
@@ -205,7 +164,7 @@ TEST_F(DemoTerrain, DrawsIntoTheWindowAtEveryZoom) {
             EXPECT_EQ(unlike_frame, 0) << m.width << " zoom " << k << "/32";
             EXPECT_GE(matching_share(screen, m.width, m.height, x, y, zoom), 0.99) << m.width << " zoom " << k << "/32";
             if (m.width == 640 && (k == 14 || k == 24 || k == 32 || k == 45 || k == 64))
-                dump_frame("window_640_zoom" + std::to_string(k), screen);
+                golden_dump_frame("window_640_zoom" + std::to_string(k), screen);
         }
         plat_close_display();
     }

@@ -10,6 +10,7 @@
 #include "host/files.h"
 #include "platform/files.h"
 #include "script/triggers.h"
+#include "shell/mission_loop.h"
 
 namespace {
 
@@ -40,14 +41,8 @@ protected:
         def_load_mission(1);
         const std::string project = mission_project_path;
         map_load_project(project.c_str());
-        const i32 statics = static_object_count;
-        obj_reset_tables();
-        for (i32 i = 0; i < statics; ++i) placement_table[i] = lodgement_table[i];
-        static_object_count = statics;
-        object_count = statics;
-        map_spawn_lodgements();
         testing::internal::CaptureStderr();
-        def_load_mission_lodgements();
+        shell_build_mission_world();
         messages = testing::internal::GetCapturedStderr();
     }
     i32 count_named(const char* name, i32 side) const {

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr i32 MODE_PLANE = 1;
-constexpr i32 MODE_HELI = 2;
 
 struct CommandLists : OrderWorld {
     static CommandListEntry& entry(i32 list, i32 step, i32 e) { return command_list_table[list].entries[step][e]; }
@@ -59,7 +57,7 @@ TEST_F(CommandLists, EachOrderFamilyFillsItsOrderList) {
         {"move by plane", ORDER_MOVE, MODE_PLANE, 200, false, {33, 38, 0}},
         {"carrier move", ORDER_CARRIER_MOVE, 0, 0, false, {36, 35, 0}},
         {"close in", ORDER_CLOSE_IN, 0, 0, true, {39, 48, 0}},
-        {"close in by helicopter", ORDER_CLOSE_IN, MODE_HELI, 200, true, {39, 35, 0}},
+        {"close in by helicopter", ORDER_CLOSE_IN, MODE_HELICOPTER, 200, true, {39, 35, 0}},
         {"follow", ORDER_FOLLOW, 0, 0, true, {45, 35, 0}},
         {"stage", ORDER_STAGE, 0, 0, true, {47, 48, 0}},
         {"transport", ORDER_TRANSPORT, 0, 0, false, {26, 35, 0}},
@@ -71,7 +69,7 @@ TEST_F(CommandLists, EachOrderFamilyFillsItsOrderList) {
         {"pick up", ORDER_PICK_UP, 0, 0, true, {42, 41, 32, 0}},
         {"land supply", ORDER_LAND_SUPPLY, 0, 0, true, {43, 32, 0}},
         {"pick up or wait, on the ground", ORDER_PICK_UP_OR_WAIT, 0, 0, true, {42, 41, 0}},
-        {"pick up or wait, helicopter near", ORDER_PICK_UP_OR_WAIT, MODE_HELI, 200, true, {27, 41, 0}},
+        {"pick up or wait, helicopter near", ORDER_PICK_UP_OR_WAIT, MODE_HELICOPTER, 200, true, {27, 41, 0}},
         {"rules of engagement", ORDER_ROE_ENGAGE, 0, 0, true, {STATE_CLOSE_ON_TARGET_BY_ROE, 0}},
         {"rally point", ORDER_TO_RALLY_POINT, 0, 0, false, {STATE_SLIDE_TO_POINT, 33, 35, 0}},
     };
@@ -134,10 +132,10 @@ TEST_F(CommandLists, OrdersSetTheirPointsAndTargets) {
 
 TEST_F(CommandLists, AParkedAircraftTakesOffFirst) {
     const i32 a = spawn(1000, 1000);
-    object_table[a].mode_byte = MODE_HELI;
+    object_table[a].mode_byte = MODE_HELICOPTER;
     order(0, 0, 0, a, ORDER_MOVE, 300, 300);
     obj_run_command_lists();
-    const i32 take_off = ai_take_off_state_of(MODE_HELI);
+    const i32 take_off = ai_take_off_state_of(MODE_HELICOPTER);
     ASSERT_GT(take_off, 0);
     EXPECT_EQ(states(a), (std::vector<i32>{take_off, 33, 35, 0}));
     EXPECT_EQ(placement_table[a].initial_state, take_off);
@@ -199,7 +197,7 @@ TEST_F(CommandLists, ListsReadFromASaveNeverReachOutsideTheTables) {
     for (i32 i = 0; i < 12; ++i) rows.push_back(spawn(100 + 40 * i, 300));
     object_table[rows[0]].primary_command = 11;  // builders read build rows
     object_table[rows[1]].primary_command = 11;
-    object_table[rows[2]].mode_byte = MODE_HELI;
+    object_table[rows[2]].mode_byte = MODE_HELICOPTER;
     object_table[rows[3]].carrier = rows[2] + 1;
     object_table[rows[2]].passengers[0] = rows[3];
     object_table[rows[2]].passenger_count = 1;
@@ -310,7 +308,7 @@ TEST_F(CommandLists, AnAttackWaitsForTheMissileLaunch) {
 
 TEST_F(CommandLists, AnUnloadFromAHoveringHelicopterWaitsForTheGround) {
     const i32 heli = spawn(1000, 1000, SIDE_OWN, 300);
-    object_table[heli].mode_byte = MODE_HELI;
+    object_table[heli].mode_byte = MODE_HELICOPTER;
     const i32 a = spawn(1000, 1000);
     object_table[a].carrier = heli + 1;
     order(0, 0, 0, heli, ORDER_CARRIER_MOVE, 2000, 2000);

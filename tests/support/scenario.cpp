@@ -92,14 +92,7 @@ bool Scenario::load_demo_mission() {
     def_load_mission(1);
     const std::string project = mission_project_path;
     map_load_project(project.c_str());
-    const i32 statics = static_object_count;
-    obj_reset_tables();
-    lodgements_placed = 1;
-    for (i32 i = 0; i < statics; ++i) placement_table[i] = lodgement_table[i];
-    static_object_count = statics;
-    object_count = statics;
-    map_spawn_lodgements();
-    def_load_mission_lodgements();
+    shell_build_mission_world();
     obj_grid_allocate();
     return true;
 }

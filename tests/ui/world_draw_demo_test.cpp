@@ -19,6 +19,7 @@
 #include "media/image.h"
 #include "platform/compress.h"
 #include "platform/display.h"
+#include "support/golden_frames.h"
 #include "support/scenario.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
@@ -40,52 +41,6 @@ constexpr Golden GOLDENS[] = {
     {"world_us_bank_zoom1", 860, 2180, 1.0f},
     {"world_us_bank_zoom05", 360, 1900, 0.5f},
 };
-
-std::string golden_path(const char* name) { return std::string(DUNMERE_FIXTURES) + "/" + name + ".bin"; }
-
-bool regenerating() { return std::getenv("DUNMERE_REGENERATE_GOLDENS") != nullptr; }
-
-// Frames for a person to look at: raw 5:5:5 (ffmpeg -f rawvideo -pixel_format rgb555le).
-void dump_frame(const char* name, const std::vector<u16>& pixels) {
-    const char* folder = std::getenv("DUNMERE_FRAME_DUMP");
-    if (!folder) return;
-    std::ofstream(std::string(folder) + "/" + name + ".rgb555", std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
-}
-
-// File: width and height as two little-endian u32, then the compressed pixels.
-void write_golden(const char* name, const std::vector<u16>& pixels) {
-    std::vector<u8> packed(static_cast<size_t>(plat_compress_bound(static_cast<i32>(pixels.size() * 2))));
-    const i32 n = plat_compress(pixels.data(), packed.data(), static_cast<i32>(pixels.size() * 2));
-    ASSERT_GT(n, 0);
-    std::ofstream out(golden_path(name), std::ios::binary);
-    for (u32 v : {static_cast<u32>(W), static_cast<u32>(H)})
-        for (i32 i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i)));
-    out.write(reinterpret_cast<const char*>(packed.data()), n);
-}
-
-std::vector<u16> read_golden(const char* name) {
-    std::ifstream in(golden_path(name), std::ios::binary);
-    const std::vector<u8> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (file.size() < 8) return {};
-    auto u32_at = [&](size_t o) { return file[o] | file[o + 1] << 8 | file[o + 2] << 16 | static_cast<u32>(file[o + 3]) << 24; };
-    if (u32_at(0) != static_cast<u32>(W) || u32_at(4) != static_cast<u32>(H)) return {};
-    std::vector<u16> pixels(static_cast<size_t>(W) * H);
-    const i32 bytes = static_cast<i32>(pixels.size() * 2);
-    if (plat_decompress(file.data() + 8, static_cast<i32>(file.size() - 8), pixels.data(), bytes) != bytes) return {};
-    return pixels;
-}
-
-// Pixels whose channels differ by more than one step.
-i32 differing_pixels(const std::vector<u16>& a, const std::vector<u16>& b) {
-    i32 n = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const u16 p = a[i] & 0x7FFF, q = b[i] & 0x7FFF;
-        n += std::abs(img_red(p) - img_red(q)) > 1 || std::abs(img_green(p) - img_green(q)) > 1 ||
-             std::abs(img_blue(p) - img_blue(q)) > 1;
-    }
-    return n;
-}
 
 class DemoWorld : public ::testing::Test {
 protected:
@@ -147,12 +102,15 @@ TEST_F(DemoWorld, FramesMatchTheGoldenFrames) {
         draw_view(g);
         std::vector<u16> drawn = frame;
         for (u16& p : drawn) p &= 0x7FFF;
-        dump_frame(g.name, drawn);
-        if (regenerating()) write_golden(g.name, drawn);
-        const std::vector<u16> golden = read_golden(g.name);
+        golden_dump_frame(g.name, drawn);
+        const std::string path = golden_path(DUNMERE_FIXTURES, g.name);
+        if (golden_regenerating()) {
+            ASSERT_TRUE(golden_write(path, W, H, drawn));
+        }
+        const std::vector<u16> golden = golden_read(path, W, H);
         ASSERT_EQ(golden.size(), drawn.size()) << g.name << ": no golden frame";
         // Within a step per channel everywhere but a handful of pixels.
-        EXPECT_LE(differing_pixels(drawn, golden), W * H / 1000) << g.name;
+        EXPECT_LE(golden_differing_pixels(drawn, golden), W * H / 1000) << g.name;
     }
 }
 
