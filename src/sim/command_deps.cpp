@@ -13,8 +13,6 @@
 }
 [[gnu::weak]] void ai_select_weapon_for_row(i32, i32) {}
 [[gnu::weak]] void ai_select_weapon_for_target(i32) {}
-[[gnu::weak]] i32 ai_is_manoeuvring(i32) { return 0; }
-[[gnu::weak]] void ai_start_alarm_timer() {}
 [[gnu::weak]] i32 ai_play_start_sound(i32) { return 0; }
 [[gnu::weak]] void ai_mark_units_commanded_by(i32) {}
 [[gnu::weak]] i32 ai_is_coupled_kind47(i32) { return 0; }

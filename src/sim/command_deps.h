@@ -3,6 +3,7 @@
 // list, map bounds, line tests and supply code that the command lists and
 // the order queue call, declared with the names and signatures their owners
 // give them. Those not written yet have stand-ins that do nothing harmful.
+#include "ai/process_tests.h"
 #include "host/types.h"
 
 // Weapon choice and missile launches.
@@ -13,8 +14,6 @@ void ai_select_weapon_for_row(i32 row, i32 target_row);
 void ai_select_weapon_for_target(i32 row);
 
 // Process tests and unit services.
-i32 ai_is_manoeuvring(i32 row);
-void ai_start_alarm_timer();
 i32 ai_play_start_sound(i32 row);
 void ai_mark_units_commanded_by(i32 row);
 i32 ai_is_coupled_kind47(i32 row);
