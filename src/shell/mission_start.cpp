@@ -40,6 +40,7 @@
 #include "sim/sequences.h"
 #include "sim/sim_step.h"
 #include "ui/alert.h"
+#include "ui/hud_clocks.h"
 #include "ui/hud_notices.h"
 #include "ui/hud_view_input.h"
 #include "ui/selection.h"

@@ -21,6 +21,7 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "ui/hud_menu_bar.h"
+#include "ui/hud_clocks.h"
 #include "ui/hud_notices.h"
 #include "ui/hud_view_input.h"
 #include "ui/minimap_art.h"

@@ -11,6 +11,11 @@
 [[gnu::weak]] Image hud_light_filter_night = {};
 [[gnu::weak]] Image hud_light_filter_day = {};
 
+void hud_load_light_filter() {}
+void hud_free_light_filter() {}
+void hud_load_clock_images() {}
+void hud_free_clock_images() {}
+
 namespace {
 
 constexpr i32 CLOCK_ALPHA = 0;

@@ -17,6 +17,12 @@ extern Image rank_marker[RANK_MARKERS];
 extern Image hud_light_filter_night;  // "lgtfilt"
 extern Image hud_light_filter_day;    // "lgtfilta"
 
+// Per mission; stand-ins until the HUD art is loaded: the tables stay empty.
+void hud_load_light_filter();
+void hud_free_light_filter();
+void hud_load_clock_images();
+void hud_free_clock_images();
+
 // Progress step n (0..16; more counts as 16, below 0 draws nothing) centred
 // on (x, y) at the scale; the three differ in how the clock is blended.
 void hud_draw_clock_image(i32 n, i32 x, i32 y, f32 scale);

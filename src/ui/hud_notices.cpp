@@ -6,7 +6,3 @@ void hud_erase_alert_notice() {}
 void hud_draw_alert_notice(i32) {}
 void hud_load_side_markers() {}
 void hud_free_side_markers() {}
-void hud_load_light_filter() {}
-void hud_free_light_filter() {}
-void hud_load_clock_images() {}
-void hud_free_clock_images() {}
