@@ -31,7 +31,6 @@
 #include "sim/particle_scripts.h"
 #include "sim/resource_defs.h"
 #include "ui/minimap.h"
-#include "ui/minimap_art.h"
 #include "ui/package_table.h"
 
 void (*shell_page_runner)(const char* name) = page_run_script;

@@ -26,7 +26,7 @@
 #include "shell/shell_words.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
-#include "ui/minimap_art.h"
+#include "ui/minimap.h"
 #include "ui/package_table.h"
 
 namespace {

@@ -48,7 +48,7 @@
 #include "sim/sim_step.h"
 #include "ui/alert.h"
 #include "ui/hud_menu_bar.h"
-#include "ui/hud_minimap.h"
+#include "ui/minimap.h"
 #include "ui/hud_notices.h"
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"

@@ -24,7 +24,7 @@
 #include "ui/hud_clocks.h"
 #include "ui/hud_notices.h"
 #include "ui/hud_view_input.h"
-#include "ui/minimap_art.h"
+#include "ui/minimap.h"
 
 i32 tool_running = 0;
 

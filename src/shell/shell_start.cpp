@@ -31,7 +31,7 @@
 #include "shell/shell_words.h"
 #include "sim/random.h"
 #include "tools/editor_state.h"
-#include "ui/minimap_art.h"
+#include "ui/minimap.h"
 #include "ui/selection.h"
 
 i32 font_lookup_found = 0;

@@ -1,7 +1,8 @@
 #pragma once
-// The mini-map's zoom slider as the camera and the scripts use it. The window
-// itself (terrain image, unit dots, camera outline, drag handle) comes with
-// the rest of the mini-map.
+// The mini-map: its zoom slider as the camera and the scripts use it, and the
+// window as the mission loop calls it each frame. The window itself (terrain
+// image, unit dots, camera outline, drag handle, buttons) is a stand-in until
+// the rest of the mini-map is written: nothing is drawn or clicked.
 #include "host/types.h"
 
 // Slider knob position 0..58; 58 stands for a zoom of 1.0.
@@ -13,3 +14,13 @@ extern i32 hud_zoom_slider;
 void hud_snap_zoom_to_32nds(f32* zoom);
 // Zoom back to 1.0 and the knob to its end.
 void hud_reset_zoom_slider(f32* zoom);
+
+// mode -1: the input pass; above 0: the drawing pass. It may move the
+// camera and the zoom target and fill the zoom step.
+void hud_draw_minimap(i32 mode, f32* zoom_target, i32* camera_x, i32* camera_y, f32* zoom_step);
+// The three buttons beside it, every frame.
+void hud_draw_minimap_toggle(i32 draw);
+// Its button images and picture buffers.
+void hud_load_minimap_buttons();
+void hud_free_minimap_buttons();
+void hud_free_minimap_buffers();
