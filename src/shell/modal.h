@@ -1,30 +1,99 @@
 #pragma once
-// Small modal screens of the shell (yes/no question, text entry, the result
-// popup), the popup art they share, the debrief
-// snapshot, and the hot rectangles that keep clicks on panels from reaching
-// the game view.
+// Small modal screens of the shell (the one-line text entry, the yes/no
+// question, the mission result popup), the popup art they and the mission
+// popups share, the debrief's snapshot and Esc key, and the hot rectangles
+// that keep clicks on panels from reaching the game view.
+//
+// Every modal screen saves what lies under it, draws over it each frame,
+// puts it back when it ends and then waits until the keys that ended it are
+// released, so the screen below does not see the same press.
 #include "host/types.h"
+#include "media/image.h"
+
+// --- Hot rectangles ------------------------------------------------------------
 
 struct HotRect {
     i32 x0, y0, x1, y1;  // inclusive screen rectangle
 };
 constexpr i32 HOT_RECT_MAX = 16;
 extern HotRect hot_rect_list[HOT_RECT_MAX];
+// The mission loop sets it to 0 once a frame after the clicks are handled.
 extern i32 hot_rect_count;
 
-// Appends a rectangle; ignored once 16 are listed.
+// Appends a rectangle; ignored once 16 are listed (the mouse then reaches
+// the game view through that area).
 void ui_add_hot_rect(i32 x0, i32 y0, i32 x1, i32 y1);
 // 1-based index of the first listed rectangle under the mouse; 0 when none.
 i32 ui_hot_rect_under_mouse();
 
-// Modal question; 1 when the answer is yes.
-i32 ui_ask_yes_no(const char* message);
-// Modal one-line entry; the entered text, or null when cancelled or empty.
-char* ui_edit_text_line(i32 x, i32 y, i32 width, i32 height, char* text, i32 length);
+// --- Popup art -----------------------------------------------------------------
+
+enum : i32 {
+    POPUP_BUTTON_PAGE = 0,  // "data\popups\tbut1.tga"
+    POPUP_BUTTON_YES = 1,
+    POPUP_BUTTON_NO = 2,
+    POPUP_BUTTON_OK = 3,
+    POPUP_BUTTON_COUNT = 4,
+};
+struct PopupArt {
+    ImageRecord box;  // popupb.tga with the large box, else popup.tga
+    ImageRecord button[POPUP_BUTTON_COUNT];
+    ImageRecord button_hover[POPUP_BUTTON_COUNT];
+    i32 loaded;
+};
+extern PopupArt popup_art;
+// Set at start-up when "data\fonts\fontlook.bin" was found: popups then use
+// the large box when its picture exists; loading the art clears it when it
+// does not.
+extern i32 popup_large_box;
+// Rows of the popup buttons below the box's top, small and large box.
+constexpr i32 POPUP_BUTTON_ROW = 156;
+constexpr i32 POPUP_BUTTON_ROW_LARGE = 220;
+
+// Loads the box and the eight button pictures (a missing one is the image
+// loader's fatal error); does nothing while they are loaded.
 void ui_load_popup_art();
 void ui_free_popup_art();
+
+// --- Modal screens ---------------------------------------------------------------
+
+// Modal question at the popup position; 1 when the answer is yes. Y and N
+// answer it, so does a click on the Yes or No button; Enter and Esc say no.
+i32 ui_ask_yes_no(const char* message);
+
+// Characters the text entry can hold at most, whatever buffer it is given:
+// the entry is typed into one buffer of the program.
+constexpr i32 TEXT_ENTRY_BUFFER_SIZE = 256;
+// Modal one-line entry drawn at (x, y) in the current font. text (optional)
+// gives the initial text and receives the result; length is its buffer size
+// (at most length - 1 characters are typed). Returns the entered text when
+// Enter ended the entry and it is not empty, else null (Esc, or empty text).
+char* ui_edit_text_line(i32 x, i32 y, i32 width, i32 height, char* text, i32 length);
+
+enum : i32 { RESULT_POPUP_LOST = 0, RESULT_POPUP_WON = 1, RESULT_POPUP_SPECIAL_WON = 2 };
 // kind 1 won, 2 the special won picture, others lost; returns 1 once dismissed.
 i32 ui_show_result_popup(i32 kind);
 
+// --- Debrief snapshot ----------------------------------------------------------
+
+// Counted by the damage and effect code: a lively moment is worth a picture.
+extern i32 debrief_combat_events;
+struct DebriefSnapshotState {
+    u32 last_time;    // tick of the last snapshot
+    i32 count;        // snapshots taken this mission
+    i32 countdown;    // drawn frames until the next one
+    i32 window_calls; // calls in the current 8-call window
+    i32 window_start_events;  // the event count when that window began
+};
+extern DebriefSnapshotState debrief_snapshot;
+// Where the debrief finds its picture of the mission.
+constexpr const char DEBRIEF_SNAPSHOT_PATH[] = "data\\gamesave\\scrnshot.tga";
+constexpr i32 DEBRIEF_SNAPSHOT_WIDTH = 320;
+constexpr i32 DEBRIEF_SNAPSHOT_HEIGHT = 256;
+
+// A new mission takes its own pictures.
+void shell_reset_debrief_snapshot();
 // Once per drawn frame of the mission loop.
 void shell_update_debrief_snapshot();
+// The debrief's Esc key: while Esc is held, "Exit Program?"; yes ends the program.
+void ui_handle_debrief_escape();

@@ -1,0 +1,28 @@
+#pragma once
+// What the modal screens share: the copy of the screen they draw over, their
+// frame pacing, the wait for released keys and the network service that
+// keeps other players from timing out while one player answers.
+#include "host/types.h"
+
+struct ModalBackground {
+    u16* pixels;  // a tracked block; null when there is no display
+    i32 width;
+    i32 height;
+};
+
+// Copies the picture on screen; the copy is null when no display is open.
+ModalBackground ui_modal_save_screen();
+// Puts the copy back into the frame buffer (not presented).
+void ui_modal_restore_screen(const ModalBackground& background);
+void ui_modal_free_screen(ModalBackground& background);
+
+// Frames of a modal screen are at least this far apart, so they do not spin.
+constexpr u32 MODAL_FRAME_MS = 32;
+// Sleeps what is left of a frame begun at start.
+void ui_modal_pace(u32 start, u32 frame_ms);
+// Pumps (sleeping between pumps) until none of the keys is held.
+void ui_modal_wait_release(const i32* keys, i32 count);
+// Pumps until the key is released or limit_ms have passed.
+void ui_modal_wait_release_or(i32 key, u32 limit_ms);
+// In a network game: receive, resend and check time-outs.
+void ui_modal_service_network();
