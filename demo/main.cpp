@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         {"map", demo_write_map},
         {"mission", demo_write_mission},
         {"interface art", demo_write_hud_art},
+        {"front-end pages and popup art", demo_write_pages},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {
