@@ -1,0 +1,123 @@
+// The demo's front end: its popup art fits the places the popups draw and
+// click, and its menu pages name only files that are there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "media/image.h"
+#include "platform/memory.h"
+#include "support/harness.h"
+
+namespace {
+
+class DemoFrontEnd : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(copy_demo_data(folder.root())); }
+    std::string text(const std::string& relative) const {
+        std::ifstream f(folder.root() + "/" + relative, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    TempFolder folder;
+};
+
+struct Loaded {
+    Image image = {};
+    ~Loaded() { plat_free_ptr(image.pixels); }
+    u16 at(i32 x, i32 y) const { return image.pixels[y * image.width + x]; }
+};
+
+TEST_F(DemoFrontEnd, PopupButtonsShowTheirLabelsWhereThePopupsTestClicks) {
+    // Label columns of each strip: No and the page button at its left end,
+    // Yes and OK at its right end (the popups click x + 15..63 and
+    // x + 300..348 with the strips drawn at x + 10 and x + 179).
+    const struct {
+        const char* name;
+        i32 label_x0, label_x1;
+    } buttons[] = {{"tbut1", 5, 53}, {"tbutno", 5, 53}, {"tbutyes", 121, 169}, {"tbutok", 121, 169}};
+    for (const auto& b : buttons)
+        for (const char* suffix : {"", "h"}) {
+            const std::string path = std::string("data\\popups\\") + b.name + suffix + ".tga";
+            Loaded l;
+            ASSERT_NE(img_load_image(path.c_str(), &l.image), nullptr) << path;
+            EXPECT_EQ(l.image.height, 24) << path;
+            ASSERT_GE(l.image.width, b.label_x1) << path;
+            const u16 key = static_cast<u16>(l.image.colour_key);
+            for (i32 x = 0; x < l.image.width; ++x) {
+                const bool in_label = x >= b.label_x0 + 1 && x <= b.label_x1 - 2;
+                const bool outside = x < b.label_x0 - 1 || x > b.label_x1 + 1;
+                if (in_label) {
+                    EXPECT_NE(l.at(x, 12), key) << path << " x " << x;
+                }
+                if (outside) {
+                    EXPECT_EQ(l.at(x, 12), key) << path << " x " << x;
+                }
+            }
+        }
+}
+
+TEST_F(DemoFrontEnd, PopupBoxesHoldTheirButtonRowsAndAreKeyedAtTheCorner) {
+    const struct {
+        const char* path;
+        i32 min_height;  // the button row and a button's height
+    } boxes[] = {{"data\\popups\\popup.tga", 156 + 24}, {"data\\popups\\popupb.tga", 220 + 24},
+                 {"data\\popups\\popupw.tga", 303 + 24}, {"data\\popups\\popupl.tga", 303 + 24},
+                 {"data\\popups\\popupn.tga", 303 + 24}};
+    for (const auto& b : boxes) {
+        Loaded l;
+        ASSERT_NE(img_load_image(b.path, &l.image), nullptr) << b.path;
+        EXPECT_GE(l.image.width, 348) << b.path;
+        EXPECT_GE(l.image.height, b.min_height) << b.path;
+        EXPECT_EQ(l.at(0, 0), l.image.colour_key) << b.path;
+        EXPECT_NE(l.at(l.image.width / 2, l.image.height / 2), l.image.colour_key) << b.path;
+    }
+}
+
+TEST_F(DemoFrontEnd, MenuPagesNameOnlyFilesThatExistAndLowerCaseNames) {
+    const std::string menu = text("data/mnc/gamesel/page1.pgs");
+    ASSERT_FALSE(menu.empty());
+    for (const char* again : {"data/mnc/gamesel/page1a.pgs", "data/mnc/gamesel/page1b.pgs"})
+        EXPECT_EQ(text(again), menu) << again;
+    std::istringstream lines(menu);
+    std::string line;
+    std::vector<std::string> links_named;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string keyword, operand;
+        words >> keyword >> operand;
+        // Keywords match by substring, so names the page gives stay lower case.
+        if (!keyword.empty() && keyword[0] == '!') {
+            for (char c : keyword) EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c))) << line;
+        }
+        if (keyword == "TEXTFILE") {
+            std::string relative = "data/mnc/" + operand;
+            for (char& c : relative)
+                if (c == '\\') c = '/';
+            const std::string body = text(relative);
+            EXPECT_FALSE(body.empty()) << relative;
+            for (size_t at = body.find("\\!"); at != std::string::npos; at = body.find("\\!", at + 2)) {
+                const size_t end = body.find('!', at + 2);
+                ASSERT_NE(end, std::string::npos) << relative;
+                const std::string name = body.substr(at + 2, end - at - 2);
+                for (char c : name) EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c))) << name;
+                links_named.push_back(name);
+            }
+        }
+        if (keyword == "LINKTOMISSION" || keyword == "QUIT_LINK") {
+            EXPECT_NE(std::find(links_named.begin(), links_named.end(), operand), links_named.end())
+                << "no link named " << operand;
+        }
+    }
+    EXPECT_EQ(links_named, std::vector<std::string>({"play", "quit"}));
+    EXPECT_TRUE(std::filesystem::exists(folder.root() + "/data/missions/miss01.mis"));  // PLAY starts mission 1
+    EXPECT_TRUE(std::filesystem::is_directory(folder.root() + "/data/gamesave"));
+}
+
+}  // namespace
