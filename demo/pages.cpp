@@ -6,28 +6,13 @@
 #include <vector>
 
 #include "demo.h"
+#include "demo_canvas.h"
 #include "demo_files.h"
 #include "media/font.h"
 #include "media/font_writer.h"
 #include "media/image.h"
 
 namespace {
-
-constexpr u16 KEY = 0x7C1F;  // magenta: the first pixel, so the key of keyed art
-
-struct Canvas {
-    i32 w, h;
-    std::vector<u16> px;
-    Canvas(i32 width, i32 height, u16 fill) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
-    void put(i32 x, i32 y, u16 c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
-    }
-    void rect(i32 x0, i32 y0, i32 rw, i32 rh, u16 c) {
-        for (i32 y = y0; y < y0 + rh; ++y)
-            for (i32 x = x0; x < x0 + rw; ++x) put(x, y, c);
-    }
-    bool write(const std::string& path) const { return img_write_tga(path.c_str(), px.data(), w, h) != 0; }
-};
 
 u16 shade(u16 c, i32 d) {
     auto ch = [d](i32 v) { return v + d < 0 ? 0 : v + d > 31 ? 31 : v + d; };
@@ -71,7 +56,7 @@ i32 text_width(const char* text, i32 scale) {
 
 // Stamps text with its top-left corner at (x, y), scale picture pixels to a
 // design pixel, with a one-pixel shadow below and right.
-void stamp(Canvas& c, const char* text, i32 x, i32 y, i32 scale, u16 ink, u16 shadow) {
+void stamp(DemoCanvas& c, const char* text, i32 x, i32 y, i32 scale, u16 ink, u16 shadow) {
     for (const i32 pass : {0, 1}) {
         i32 pen = x;
         for (const char* p = text; *p; ++p) {
@@ -96,12 +81,12 @@ void stamp(Canvas& c, const char* text, i32 x, i32 y, i32 scale, u16 ink, u16 sh
     }
 }
 
-void stamp_centred(Canvas& c, const char* text, i32 cx, i32 y, i32 scale, u16 ink, u16 shadow) {
+void stamp_centred(DemoCanvas& c, const char* text, i32 cx, i32 y, i32 scale, u16 ink, u16 shadow) {
     stamp(c, text, cx - text_width(text, scale) / 2, y, scale, ink, shadow);
 }
 
 // A panel with cut corners, a light rim and a darker inner edge.
-void panel(Canvas& c, u16 fill, u16 rim) {
+void panel(DemoCanvas& c, u16 fill, u16 rim) {
     const i32 cut = 6;
     for (i32 y = 0; y < c.h; ++y)
         for (i32 x = 0; x < c.w; ++x) {
@@ -120,7 +105,7 @@ constexpr i32 BUTTON_W = 170, BUTTON_H = 24, LABEL_W = 48;
 
 bool write_button(const std::string& folder, const char* name, const char* label, bool label_right) {
     for (const bool hovered : {false, true}) {
-        Canvas c(BUTTON_W, BUTTON_H, KEY);
+        DemoCanvas c(BUTTON_W, BUTTON_H, DEMO_KEY);
         const i32 x0 = label_right ? BUTTON_W - LABEL_W - 1 : 5;
         const u16 face = hovered ? img_pixel(26, 20, 6) : img_pixel(8, 13, 20);
         c.rect(x0, 0, LABEL_W, BUTTON_H, shade(face, 6));
@@ -140,7 +125,7 @@ bool write_popup_art(const std::string& root) {
     const u16 fill = img_pixel(5, 8, 13), rim = img_pixel(14, 18, 24);
     // The small box, and the large one used with the glyph table.
     for (const auto& [name, height] : {std::pair<const char*, i32>{"popup.tga", 190}, {"popupb.tga", 256}}) {
-        Canvas box(360, height, KEY);
+        DemoCanvas box(360, height, DEMO_KEY);
         panel(box, fill, rim);
         box.rect(12, 22, 336, 1, rim);
         if (!box.write(folder + "/" + name)) return false;
@@ -160,7 +145,7 @@ bool write_popup_art(const std::string& root) {
         {"popupn.tga", "VICTORY", "The campaign is won.", img_pixel(4, 6, 14), img_pixel(31, 28, 12)},
     };
     for (const auto& r : results) {
-        Canvas c(360, 340, KEY);
+        DemoCanvas c(360, 340, DEMO_KEY);
         panel(c, r.fill, shade(r.fill, 12));
         stamp_centred(c, r.title, 180, 90, 5, r.ink, img_pixel(1, 1, 1));
         stamp_centred(c, r.line, 180, 190, 2, img_pixel(28, 28, 28), img_pixel(1, 1, 1));
