@@ -70,7 +70,7 @@ constexpr i32 TEXT_ENTRY_BUFFER_SIZE = 256;
 // Enter ended the entry and it is not empty, else null (Esc, or empty text).
 char* ui_edit_text_line(i32 x, i32 y, i32 width, i32 height, char* text, i32 length);
 
-enum : i32 { RESULT_POPUP_LOST = 0, RESULT_POPUP_WON = 1, RESULT_POPUP_SPECIAL_WON = 2 };
+enum : i32 { RESULT_KIND_LOST = 0, RESULT_KIND_WON = 1, RESULT_KIND_SPECIAL_WON = 2 };
 // kind 1 won, 2 the special won picture, others lost; returns 1 once dismissed.
 i32 ui_show_result_popup(i32 kind);
 

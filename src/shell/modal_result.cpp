@@ -34,8 +34,8 @@ constexpr i32 PICTURE_DX = -172, PICTURE_DY = -242;
 constexpr i32 BUTTON_DX = 6, BUTTON_DY = 61;
 
 const ResultLook& look_of(i32 kind) {
-    if (kind == RESULT_POPUP_WON) return RESULT_WON;
-    if (kind == RESULT_POPUP_SPECIAL_WON) return RESULT_SPECIAL_WON;
+    if (kind == RESULT_KIND_WON) return RESULT_WON;
+    if (kind == RESULT_KIND_SPECIAL_WON) return RESULT_SPECIAL_WON;
     return RESULT_LOST;
 }
 

@@ -339,7 +339,7 @@ TEST_F(Modal, ResultPopupShowsThePictureOfItsKind) {
     const struct {
         i32 kind;
         u16 colour;
-    } cases[] = {{RESULT_POPUP_WON, WON}, {RESULT_POPUP_SPECIAL_WON, SPECIAL}, {RESULT_POPUP_LOST, LOST}, {7, LOST}};
+    } cases[] = {{RESULT_KIND_WON, WON}, {RESULT_KIND_SPECIAL_WON, SPECIAL}, {RESULT_KIND_LOST, LOST}, {7, LOST}};
     for (const auto& c : cases) {
         fill_frame(GROUND);
         tap_at(3, VK_RETURN);
@@ -370,7 +370,7 @@ TEST_F(Modal, ResultPopupEndsOnItsKeysAndOnItsButton) {
     for (const Case& c : cases) {
         const i32 start = host_window_collections();
         c.input();
-        EXPECT_EQ(ui_show_result_popup(RESULT_POPUP_WON), 1) << c.what;
+        EXPECT_EQ(ui_show_result_popup(RESULT_KIND_WON), 1) << c.what;
         EXPECT_GE(host_window_collections() - start, c.at_least_pumps) << c.what;
         plat_pump_frame();
         plat_pump_frame();
