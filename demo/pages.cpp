@@ -154,31 +154,37 @@ bool write_popup_art(const std::string& root) {
     return true;
 }
 
-// The main menu. Text elements are text files so each sits where its
-// operands put it; the links are named inside their texts.
+// The main menu: the title is a text, PLAY and QUIT are pictures with a
+// highlighted twin (the mission and quit keywords act on elements).
 constexpr const char MAIN_MENU_PAGE[] =
     "; The main menu.\r\n"
     "ENABLE_E\r\n"
     "BACKGROUND 1 14 22 40\r\n"
-    "LINKFONT 4 170 210 255\r\n"
-    "LINK_HIGHLIGHT 4 255 225 110\r\n"
     "FONTSET 6 255 205 90\r\n"
     "TEXTFILE gamesel\\title.qwt 309 170\r\n"
-    "TEXTFILE gamesel\\play.qwt 372 300\r\n"
-    "TEXTFILE gamesel\\quit.qwt 372 350\r\n"
+    "!play\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\playbut.tga 320 270 0 0 0\r\n"
+    "HIGHLIGHT_IMAGE play -gamesel\\playbuth.tga\r\n"
+    "!quit\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\quitbut.tga 320 330 0 0 0\r\n"
+    "HIGHLIGHT_IMAGE quit -gamesel\\quitbuth.tga\r\n"
     "LINKTOMISSION play 1\r\n"
     "QUIT_LINK quit\r\n"
     "WAIT_FOREVER\r\n";
 
-struct TextFile {
-    const char* name;
-    const char* text;
-};
-const TextFile MENU_TEXTS[] = {
-    {"title.qwt", "DUNMERE\r\n"},
-    {"play.qwt", "\\l\\!play!PLAY\\l\r\n"},
-    {"quit.qwt", "\\l\\!quit!QUIT\\l\r\n"},
-};
+constexpr const char MENU_TITLE[] = "DUNMERE\r\n";
+
+// A menu button: a framed plate with its word, brighter while highlighted.
+bool write_menu_buttons(const std::string& folder) {
+    for (const auto& [file, label] : {std::pair<const char*, const char*>{"playbut", "PLAY"}, {"quitbut", "QUIT"}})
+        for (const bool lit : {false, true}) {
+            DemoCanvas c(160, 40, DEMO_KEY);
+            panel(c, lit ? img_pixel(12, 16, 6) : img_pixel(4, 8, 14), lit ? img_pixel(31, 26, 10) : img_pixel(12, 18, 26));
+            stamp_centred(c, label, 80, 10, 3, lit ? img_pixel(31, 30, 20) : img_pixel(22, 26, 31), img_pixel(1, 1, 2));
+            if (!c.write(folder + "/" + file + (lit ? "h" : "") + ".tga")) return false;
+        }
+    return true;
+}
 
 bool write_text(const std::string& path, const char* text) {
     const std::string s(text);
@@ -192,9 +198,7 @@ bool write_pages(const std::string& root) {
     // mission's own page are the same menu here.
     for (const char* page : {"page1.pgs", "page1a.pgs", "page1b.pgs"})
         if (!write_text(folder + "/" + page, MAIN_MENU_PAGE)) return false;
-    for (const TextFile& t : MENU_TEXTS)
-        if (!write_text(folder + "/" + t.name, t.text)) return false;
-    return true;
+    return write_text(folder + "/title.qwt", MENU_TITLE) && write_menu_buttons(folder);
 }
 
 }  // namespace

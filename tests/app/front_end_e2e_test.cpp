@@ -1,6 +1,6 @@
 // The whole game as a player meets it: dunmere2 in a real X window (a
 // virtual X server of our own), real X input, and screenshots of the window.
-// From the main menu the player clicks "PLAY", waits for the mission view,
+// From the main menu the player clicks PLAY, waits for the mission view,
 // presses Esc, answers the questions and the program ends with code 1.
 //
 // This test runs in real time: the game is another process with its own
@@ -318,14 +318,14 @@ TEST(FrontEndEndToEnd, PlayFromTheMenuThenLeaveThroughTheExitQuestion) {
     note("window mapped");
     Shot menu;
     ASSERT_TRUE(s.wait_for(60000, &menu, menu_shown)) << "no main menu\n" << s.log();
-    // "PLAY" is drawn in the link colour around (372..420, 300..316).
+    // The PLAY button's word is drawn light on its plate at (320, 270), 160 x 40.
     int lit = 0;
-    for (int y = 296; y < 320; ++y)
-        for (int x = 368; x < 424; ++x) lit += menu.at(x, y)[2] > 150;
-    EXPECT_GT(lit, 20) << "the PLAY link is not drawn";
+    for (int y = 275; y < 305; ++y)
+        for (int x = 330; x < 470; ++x) lit += menu.at(x, y)[2] > 150;
+    EXPECT_GT(lit, 100) << "the PLAY button is not drawn";
 
     note("main menu shown; clicking PLAY");
-    s.click(386, 308);
+    s.click(400, 290);
     Shot mission;
     const bool mission_up = s.wait_for(120000, &mission, [&](const Shot& shot) {
         return !menu_shown(shot) && !question_shown(shot) && std::filesystem::exists(snapshot_path) &&

@@ -85,37 +85,41 @@ TEST_F(DemoFrontEnd, MenuPagesNameOnlyFilesThatExistAndLowerCaseNames) {
     ASSERT_FALSE(menu.empty());
     for (const char* again : {"data/mnc/gamesel/page1a.pgs", "data/mnc/gamesel/page1b.pgs"})
         EXPECT_EQ(text(again), menu) << again;
+    // Page names: "-" means inside the page folder, text files lie in it.
+    auto file_of = [](std::string name, bool picture) {
+        if (picture && name[0] == '-') name = "data\\mnc\\" + name.substr(1);
+        if (!picture) name = "data\\mnc\\" + name;
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        return name;
+    };
     std::istringstream lines(menu);
     std::string line;
-    std::vector<std::string> links_named;
+    std::vector<std::string> elements_named;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
-        std::string keyword, operand;
-        words >> keyword >> operand;
-        // Keywords match by substring, so names the page gives stay lower case.
+        std::string keyword, first, second;
+        words >> keyword >> first >> second;
         if (!keyword.empty() && keyword[0] == '!') {
+            // Keywords match by substring: the names a page gives stay lower case.
             for (char c : keyword) EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c))) << line;
+            elements_named.push_back(keyword.substr(1));
         }
         if (keyword == "TEXTFILE") {
-            std::string relative = "data/mnc/" + operand;
-            for (char& c : relative)
-                if (c == '\\') c = '/';
-            const std::string body = text(relative);
-            EXPECT_FALSE(body.empty()) << relative;
-            for (size_t at = body.find("\\!"); at != std::string::npos; at = body.find("\\!", at + 2)) {
-                const size_t end = body.find('!', at + 2);
-                ASSERT_NE(end, std::string::npos) << relative;
-                const std::string name = body.substr(at + 2, end - at - 2);
-                for (char c : name) EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c))) << name;
-                links_named.push_back(name);
-            }
+            EXPECT_FALSE(text(file_of(first, false)).empty()) << line;
         }
-        if (keyword == "LINKTOMISSION" || keyword == "QUIT_LINK") {
-            EXPECT_NE(std::find(links_named.begin(), links_named.end(), operand), links_named.end())
-                << "no link named " << operand;
+        if (keyword == "TRANSPARENT_IMAGE") {
+            EXPECT_TRUE(std::filesystem::exists(folder.root() + "/" + file_of(first, true))) << line;
+        }
+        if (keyword == "HIGHLIGHT_IMAGE") {
+            EXPECT_TRUE(std::filesystem::exists(folder.root() + "/" + file_of(second, true))) << line;
+        }
+        if (keyword == "LINKTOMISSION" || keyword == "QUIT_LINK" || keyword == "HIGHLIGHT_IMAGE") {
+            EXPECT_NE(std::find(elements_named.begin(), elements_named.end(), first), elements_named.end())
+                << "no element named " << first;
         }
     }
-    EXPECT_EQ(links_named, std::vector<std::string>({"play", "quit"}));
+    EXPECT_EQ(elements_named, std::vector<std::string>({"play", "quit"}));
     EXPECT_TRUE(std::filesystem::exists(folder.root() + "/data/missions/miss01.mis"));  // PLAY starts mission 1
     EXPECT_TRUE(std::filesystem::is_directory(folder.root() + "/data/gamesave"));
 }
