@@ -343,8 +343,14 @@ TEST(FrontEndEndToEnd, PlayFromTheMenuThenLeaveThroughTheExitQuestion) {
     ASSERT_TRUE(read_tga16(snapshot_path, &snapshot));
     ASSERT_EQ(snapshot.w, 320);
     ASSERT_EQ(snapshot.h, 256);
-    EXPECT_GT(share_matching(mission, snapshot, 3), 0.6);
-    EXPECT_LT(share_matching(menu, snapshot, 3), 0.4);
+    const double mission_share = share_matching(mission, snapshot, 3);
+    const double menu_share = share_matching(menu, snapshot, 3);
+    char shares[96];
+    std::snprintf(shares, sizeof shares, "the game's picture matches %.2f of the mission shot, %.2f of the menu shot",
+                  mission_share, menu_share);
+    note(shares);
+    EXPECT_GT(mission_share, 0.6);
+    EXPECT_LT(menu_share, 0.4);
 
     // Esc in the mission, then every question in turn: the first is
     // answered No (the stand-down question, or the exit question when the
