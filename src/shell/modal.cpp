@@ -11,12 +11,12 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "shell/modal_internal.h"
+#include "shell/shell.h"
 
 HotRect hot_rect_list[HOT_RECT_MAX];
 i32 hot_rect_count = 0;
 
 PopupArt popup_art = {};
-i32 popup_large_box = 0;
 
 i32 debrief_combat_events = 0;
 DebriefSnapshotState debrief_snapshot = {};
@@ -81,10 +81,10 @@ i32 ui_hot_rect_under_mouse() {
 void ui_load_popup_art() {
     if (popup_art.loaded) return;
     const char* box = POPUP_BOX;
-    if (popup_large_box && img_image_exists(POPUP_BOX_LARGE))
+    if (font_lookup_found && img_image_exists(POPUP_BOX_LARGE))
         box = POPUP_BOX_LARGE;
     else
-        popup_large_box = 0;
+        font_lookup_found = 0;
     load_record(&popup_art.box, box);
     for (i32 i = 0; i < POPUP_BUTTON_COUNT; ++i) {
         load_record(&popup_art.button[i], POPUP_BUTTON_FILES[i]);

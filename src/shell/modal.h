@@ -42,16 +42,14 @@ struct PopupArt {
     i32 loaded;
 };
 extern PopupArt popup_art;
-// Set at start-up when "data\fonts\fontlook.bin" was found: popups then use
-// the large box when its picture exists; loading the art clears it when it
-// does not.
-extern i32 popup_large_box;
 // Rows of the popup buttons below the box's top, small and large box.
 constexpr i32 POPUP_BUTTON_ROW = 156;
 constexpr i32 POPUP_BUTTON_ROW_LARGE = 220;
 
 // Loads the box and the eight button pictures (a missing one is the image
-// loader's fatal error); does nothing while they are loaded.
+// loader's fatal error); does nothing while they are loaded. With the glyph
+// table found at start-up (font_lookup_found) the box is the large one when
+// its picture exists; when it does not the flag is cleared.
 void ui_load_popup_art();
 void ui_free_popup_art();
 

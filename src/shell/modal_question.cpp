@@ -16,6 +16,7 @@
 #include "script/triggers.h"
 #include "shell/modal.h"
 #include "shell/modal_internal.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ i32 ui_ask_yes_no(const char* message) {
     if (box.y + art.height > h) box.y = h - art.height;
     if (box.x < 0) box.x = 0;
     if (box.y < 0) box.y = 0;
-    box.row = box.y + (popup_large_box ? POPUP_BUTTON_ROW_LARGE : POPUP_BUTTON_ROW);
+    box.row = box.y + (font_lookup_found ? POPUP_BUTTON_ROW_LARGE : POPUP_BUTTON_ROW);
 
     img_set_text_smoothing(1);
     img_set_text_shadow(1, 1, 1);

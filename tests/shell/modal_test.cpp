@@ -1,6 +1,7 @@
 // Modal screens run as the player meets them: a real (hidden) window, the
 // fake clock, and keys and clicks injected as window events at chosen pumps.
 #include "shell/modal.h"
+#include "shell/shell.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ struct Modal : ::testing::Test {
         img_select_font(0, 256, 256, 256);
         fill_frame(GROUND);
         hot_rect_count = 0;
-        popup_large_box = 0;
+        font_lookup_found = 0;
         ui_free_popup_art();
         write_popup_art();
     }
@@ -167,10 +168,10 @@ TEST_F(Modal, PopupArtTakesTheLargeBoxOnlyWhenTheGlyphTableAndItsPictureAreThere
     for (const auto& c : cases) {
         std::filesystem::remove(folder.root() + "/data/popups/popupb.tga");
         if (c.large_file) folder.write("data/popups/popupb.tga", tga(360, 256, BOX));
-        popup_large_box = c.large_flag;
+        font_lookup_found = c.large_flag;
         ui_load_popup_art();
         EXPECT_EQ(popup_art.box.image.height, c.height);
-        EXPECT_EQ(popup_large_box, c.flag_after);
+        EXPECT_EQ(font_lookup_found, c.flag_after);
         for (i32 b = 0; b < POPUP_BUTTON_COUNT; ++b) {
             EXPECT_EQ(popup_art.button[b].image.width, 170);
             EXPECT_EQ(popup_art.button_hover[b].image.width, 170);
