@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr u16 KEY = 0x7C1F;  // magenta: the first pixel, so the key of keyed art
+constexpr u16 KEY = DEMO_KEY;
 constexpr double PI = 3.14159265358979323846;
 
 struct Canvas : DemoPicture {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "demo.h"
-#include "demo_canvas.h"
 #include "demo_files.h"
 #include "media/font.h"
 #include "media/font_writer.h"
@@ -56,7 +55,7 @@ i32 text_width(const char* text, i32 scale) {
 
 // Stamps text with its top-left corner at (x, y), scale picture pixels to a
 // design pixel, with a one-pixel shadow below and right.
-void stamp(DemoCanvas& c, const char* text, i32 x, i32 y, i32 scale, u16 ink, u16 shadow) {
+void stamp(DemoPicture& c, const char* text, i32 x, i32 y, i32 scale, u16 ink, u16 shadow) {
     for (const i32 pass : {0, 1}) {
         i32 pen = x;
         for (const char* p = text; *p; ++p) {
@@ -81,12 +80,12 @@ void stamp(DemoCanvas& c, const char* text, i32 x, i32 y, i32 scale, u16 ink, u1
     }
 }
 
-void stamp_centred(DemoCanvas& c, const char* text, i32 cx, i32 y, i32 scale, u16 ink, u16 shadow) {
+void stamp_centred(DemoPicture& c, const char* text, i32 cx, i32 y, i32 scale, u16 ink, u16 shadow) {
     stamp(c, text, cx - text_width(text, scale) / 2, y, scale, ink, shadow);
 }
 
 // A panel with cut corners, a light rim and a darker inner edge.
-void panel(DemoCanvas& c, u16 fill, u16 rim) {
+void panel(DemoPicture& c, u16 fill, u16 rim) {
     const i32 cut = 6;
     for (i32 y = 0; y < c.h; ++y)
         for (i32 x = 0; x < c.w; ++x) {
@@ -105,7 +104,7 @@ constexpr i32 BUTTON_W = 170, BUTTON_H = 24, LABEL_W = 48;
 
 bool write_button(const std::string& folder, const char* name, const char* label, bool label_right) {
     for (const bool hovered : {false, true}) {
-        DemoCanvas c(BUTTON_W, BUTTON_H, DEMO_KEY);
+        DemoPicture c(BUTTON_W, BUTTON_H, DEMO_KEY);
         const i32 x0 = label_right ? BUTTON_W - LABEL_W - 1 : 5;
         const u16 face = hovered ? img_pixel(26, 20, 6) : img_pixel(8, 13, 20);
         c.rect(x0, 0, LABEL_W, BUTTON_H, shade(face, 6));
@@ -125,7 +124,7 @@ bool write_popup_art(const std::string& root) {
     const u16 fill = img_pixel(5, 8, 13), rim = img_pixel(14, 18, 24);
     // The small box, and the large one used with the glyph table.
     for (const auto& [name, height] : {std::pair<const char*, i32>{"popup.tga", 190}, {"popupb.tga", 256}}) {
-        DemoCanvas box(360, height, DEMO_KEY);
+        DemoPicture box(360, height, DEMO_KEY);
         panel(box, fill, rim);
         box.rect(12, 22, 336, 1, rim);
         if (!box.write(folder + "/" + name)) return false;
@@ -145,7 +144,7 @@ bool write_popup_art(const std::string& root) {
         {"popupn.tga", "VICTORY", "The campaign is won.", img_pixel(4, 6, 14), img_pixel(31, 28, 12)},
     };
     for (const auto& r : results) {
-        DemoCanvas c(360, 340, DEMO_KEY);
+        DemoPicture c(360, 340, DEMO_KEY);
         panel(c, r.fill, shade(r.fill, 12));
         stamp_centred(c, r.title, 180, 90, 5, r.ink, img_pixel(1, 1, 1));
         stamp_centred(c, r.line, 180, 190, 2, img_pixel(28, 28, 28), img_pixel(1, 1, 1));
@@ -178,7 +177,7 @@ constexpr const char MENU_TITLE[] = "DUNMERE\r\n";
 bool write_menu_buttons(const std::string& folder) {
     for (const auto& [file, label] : {std::pair<const char*, const char*>{"playbut", "PLAY"}, {"quitbut", "QUIT"}})
         for (const bool lit : {false, true}) {
-            DemoCanvas c(160, 40, DEMO_KEY);
+            DemoPicture c(160, 40, DEMO_KEY);
             panel(c, lit ? img_pixel(12, 16, 6) : img_pixel(4, 8, 14), lit ? img_pixel(31, 26, 10) : img_pixel(12, 18, 26));
             stamp_centred(c, label, 80, 10, 3, lit ? img_pixel(31, 30, 20) : img_pixel(22, 26, 31), img_pixel(1, 1, 2));
             if (!c.write(folder + "/" + file + (lit ? "h" : "") + ".tga")) return false;
