@@ -114,6 +114,7 @@ void reset_mission_words(MissionRun* run) {
     hud_pick_pending = 0;
     attack_mode = 0;
     hot_rect_count = 0;
+    shell_reset_debrief_snapshot();  // the debrief counts this mission's pictures only
     result_popup_state = 0;
     mission_end_state = MISSION_END_RUNNING;
     mission_step_count = 0;

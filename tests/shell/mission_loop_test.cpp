@@ -12,6 +12,7 @@
 #include "script/triggers.h"
 #include "shell/config.h"
 #include "shell/mission_loop.h"
+#include "shell/modal.h"
 #include "shell/mission_loop_internal.h"
 #include "shell/shell_words.h"
 #include "sim/objects.h"
@@ -229,7 +230,10 @@ TEST_F(DemoMission, WinningCountsAWinAndTearsDown) {
     const i32 wins = config_block.wins[1];
     const i32 result = game.run_mission(
         [&](i32 frame) {
-            if (frame == 8) mission_end_state = MISSION_END_WON;
+            if (frame == 8) {
+                mission_end_state = MISSION_END_WON;
+                inject_key_held(VK_RETURN, 4);  // closes the result popup
+            }
         },
         40);
     EXPECT_EQ(result, -2);
@@ -243,7 +247,10 @@ TEST_F(DemoMission, WinningCountsAWinAndTearsDown) {
 TEST_F(DemoMission, VictoryWonCountsAsAWinToo) {
     game.run_mission(
         [&](i32 frame) {
-            if (frame == 3) mission_end_state = MISSION_END_VICTORY_WON;
+            if (frame == 3) {
+                mission_end_state = MISSION_END_VICTORY_WON;
+                inject_key_held(VK_RETURN, 4);
+            }
         },
         40);
     EXPECT_EQ(config_block.wins[1], 1);
@@ -320,3 +327,15 @@ TEST_F(DemoMission, DeveloperKeyDamagesOnlyInSinglePlay) {
 }
 
 }  // namespace
+
+TEST_F(DemoMission, DebriefPicturesAreCountedPerMission) {
+    debrief_snapshot.count = 5;  // left over from an earlier mission
+    debrief_combat_events = 9;
+    i32 at_start = -1;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 0) at_start = debrief_snapshot.count;
+        },
+        2);
+    EXPECT_EQ(at_start, 0);
+}
