@@ -500,13 +500,13 @@ TEST_F(FrontEnd, NoMissionToLoadBringsTheMenusBackAtTheirPace) {
 
 TEST_F(FrontEnd, ExitQuestionOnTheMainPage) {
     page_actions.push_back({"gamesel\\page1.pgs", -999, -1, 1, 1});
-    host_dialog_script_answer(HOST_ANSWER_NO);
+    inject_key_held('N', 6);
     shell_front_end_pass();
     EXPECT_EQ(pages_run, (std::vector<std::string>{"gamesel\\page1.pgs", "gamesel\\page1b.pgs"}));
-    EXPECT_EQ(host_dialog_count(), 1);
+    EXPECT_EQ(host_dialog_count(), 0) << "asked in the game's own box";
 
     page_actions.push_back({"gamesel\\page1.pgs", -999, -1, 1, 1});
-    host_dialog_script_answer(HOST_ANSWER_YES);
+    inject_key_held('Y', 6);
     EXPECT_EQ(pass_exit_code(), 1);
 }
 

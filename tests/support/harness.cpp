@@ -88,6 +88,12 @@ void inject_key_tap(u32 vk) {
     inject_key(vk, false);
 }
 
+void inject_key_held(u32 vk, i32 pumps) {
+    inject_key(vk, true);
+    inject_key(vk, false);
+    host_inject_defer_last(pumps);
+}
+
 void inject_mouse_move(i32 x, i32 y) { host_inject_mouse_move(x, y); }
 void inject_mouse_button(i32 host_button, bool down) { host_inject_mouse_button(host_button, down); }
 void inject_mouse_wheel(i32 notches) { host_inject_mouse_wheel(notches); }

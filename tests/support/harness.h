@@ -86,6 +86,9 @@ public:
 i32 scancode_for_vk(u32 vk);  // -1 when no key gives that number
 void inject_key(u32 vk, bool down, bool repeat = false);
 void inject_key_tap(u32 vk);
+// Down at the next pump and up `pumps` pumps later, so that a screen with a
+// loop of its own (a question, a popup) sees it held and then let go.
+void inject_key_held(u32 vk, i32 pumps);
 void inject_mouse_move(i32 x, i32 y);
 void inject_mouse_button(i32 host_button, bool down);
 void inject_mouse_wheel(i32 notches);
