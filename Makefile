@@ -2,8 +2,8 @@
 # make test - install what is missing, build with the sanitizers, run every test headless
 JOBS ?= $(shell nproc)
 DEMO_DIR ?= $(CURDIR)/build/demo-data
-# Until the menu pages exist the game goes straight into the demo mission.
-ARGS ?= -M2
+# Switches for dunmere2, e.g. ARGS=-G1 for a window.
+ARGS ?=
 
 .PHONY: all deps build run test fuzz bench clean
 
