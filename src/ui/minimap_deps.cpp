@@ -4,8 +4,8 @@
 
 // Weak stand-ins: the owners' definitions take over at link time as they
 // land. The roster's spotted test is small enough to be the real one; no
-// pointer arrow, editor selection, T toggle or target board is on; nothing
-// rides exposed or carries a marker.
+// pointer arrow, editor selection, T toggle or target board is on; no row
+// carries a marker.
 
 [[gnu::weak]] i32 hud_enemy_spotted(i32 row) {
     if (row < 0 || row >= OBJ_TABLE_ROWS) return 0;
@@ -18,7 +18,6 @@
 [[gnu::weak]] i32 target_panel_view = 0;
 [[gnu::weak]] i32 target_board_flag = 0;
 
-[[gnu::weak]] i32 obj_rides_exposed(i32) { return 0; }
 [[gnu::weak]] i32 obj_marker_word(i32) { return 0; }
 
 namespace {

@@ -28,8 +28,6 @@ extern i32 world_draw_frame_counter;
 extern i32 target_panel_view;
 extern i32 target_board_flag;
 
-// Non-zero when a carried object is seen riding on its carrier.
-i32 obj_rides_exposed(i32 row);
 // The placement's marker word (0 for an unmarked object).
 i32 obj_marker_word(i32 row);
 

@@ -61,7 +61,9 @@ i32 armor_of(i32 row) {
 
 bool editor_hides(i32 row) { return editor_selected_row == row + 1 && (world_draw_frame_counter & 3) == 3; }
 
-bool seen_on_carrier(i32 row) { return object_table[row].carrier == 0 || obj_rides_exposed(row) != 0; }
+// A carried object shows only while it rides on top of its carrier (parked
+// on a deck, standing on a transporter), which leaves it a ground level.
+bool seen_on_carrier(i32 row) { return object_table[row].carrier == 0 || object_table[row].ground_level != 0.0f; }
 
 Colour dot_colour(i32 row) {
     if (!def_is_unit_or_land_barrier(row) && !def_is_building_or_silo(row) && !def_is_supply(row)) return WHITE;

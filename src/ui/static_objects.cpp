@@ -126,7 +126,9 @@ void draw_centred(u32 graphic, f32 px, f32 py, i32 left, i32 top, i32 width, i32
     blit_keyed(*o, r);
 }
 
-bool seen_on_carrier(i32 row) { return object_table[row].carrier == 0 || obj_rides_exposed(row) != 0; }
+// A carried object shows only while it rides on top of its carrier (parked
+// on a deck, standing on a transporter), which leaves it a ground level.
+bool seen_on_carrier(i32 row) { return object_table[row].carrier == 0 || object_table[row].ground_level != 0.0f; }
 
 }  // namespace
 

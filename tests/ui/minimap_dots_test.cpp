@@ -151,6 +151,11 @@ TEST_F(MinimapDots, WhoGetsNoDot) {
     Frame f;
     draw(-100, 0);
     EXPECT_EQ(f.at(60, 35), SIDE_1) << "the same unit untouched has its dot";
+    object_table[row].carrier = 1;
+    object_table[row].ground_level = 1.0f;
+    Frame g;
+    draw(-100, 0);
+    EXPECT_EQ(g.at(60, 35), SIDE_1) << "parked on top of its carrier it shows";
     obj_clear_row(row);
 }
 
