@@ -28,7 +28,14 @@ i32 bucket_count() {
 
 void clear_buckets() { plat_fill_dwords(static_bucket_table, 0xFFFFFFFFu, STATIC_BUCKET_COUNT / 2); }
 
-i32 clamp_key(i32 key, i32 buckets) {
+// Decals (below ground) first, then ground art by screen row, then raised
+// art by screen row a display height further on; view_y is relative to the
+// camera.
+i32 depth_key(i32 altitude, f32 view_y, f32 zoom, i32 buckets) {
+    if (altitude < -1) return 0;
+    if (altitude == -1) return 1;
+    const f32 base = altitude == 0 ? 2.0f : static_cast<f32>(display_height);
+    const i32 key = static_cast<i32>(view_y * zoom + base);
     if (key < 1) return 0;
     return key >= buckets ? buckets - 1 : key;
 }
@@ -139,17 +146,7 @@ void view_draw_static_objects_sorted(i32 left, i32 top, i32 width, i32 height, i
     clear_buckets();
     for (i32 row = static_rows() - 1; row >= 0; --row) {
         const PlacementRecord& l = lodgement_table[row];
-        const i32 a = l.altitude;
-        i32 key;
-        if (a < -1) {
-            key = 0;
-        } else if (a == -1) {
-            key = 1;
-        } else {
-            const f32 base = a == 0 ? 2.0f : static_cast<f32>(display_height);
-            key = clamp_key(static_cast<i32>((l.y - static_cast<f32>(camera_y)) * zoom + base), buckets);
-        }
-        push(key, row);
+        push(depth_key(l.altitude, l.y - static_cast<f32>(camera_y), zoom, buckets), row);
     }
     world_draw_frame_counter += 1;
     img_set_clip_rect(left, top, width, height);
@@ -169,18 +166,9 @@ void view_draw_minimap_static_objects(i32 left, i32 top, i32 width, i32 height, 
         const PlacementRecord& p = placement_table[row];
         const MapOverlay* o = overlay_at(p.graphic & MINIMAP_OVERLAY_MASK);
         if (!o) continue;
-        const i32 a = p.altitude;
-        i32 key;
-        if (a < -1) {
-            key = 0;
-        } else if (a == -1) {
-            key = 1;
-        } else {
-            const f32 lift = static_cast<f32>(static_cast<u32>(o->height) >> 2) - static_cast<f32>(o->height_byte);
-            const f32 base = a < 1 ? 2.0f : static_cast<f32>(display_height);
-            key = clamp_key(static_cast<i32>((p.y - lift - static_cast<f32>(camera_y)) * zoom + base), buckets);
-        }
-        push(key, row);
+        // The art's foot, a quarter of its height up and its height byte down.
+        const f32 lift = static_cast<f32>(static_cast<u32>(o->height) >> 2) - static_cast<f32>(o->height_byte);
+        push(depth_key(p.altitude, p.y - lift - static_cast<f32>(camera_y), zoom, buckets), row);
     }
     const i32 used = used_rows();
     const i32 statics = static_rows();

@@ -11,6 +11,7 @@
 #include "ai/display_smoothing.h"
 #include "ai/smoothing_deps.h"
 #include "ai/unit_services.h"
+#include "map/draw_fixture.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
 #include "map/terrain_classes.h"
@@ -477,17 +478,10 @@ TEST_F(Smoothing, FlyOffHeadsForTheAimPointAndEndsThere) {
 
 // --- Drawers ---------------------------------------------------------------------
 
-struct Frame {
-    i32 width, height;
-    std::vector<u16> pixels;
-    Frame(i32 w, i32 h, u16 fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {
-        draw_target.image_pixels = draw_target.text_pixels = pixels.data();
-        draw_target.width = w;
-        draw_target.height = h;
-        img_set_clip_rect(0, 0, w, h);
-    }
+// A frame of our own as the draw target, let go at the end.
+struct Frame : TestFrame {
+    using TestFrame::TestFrame;
     ~Frame() { draw_target = {}; }
-    u16 at(i32 x, i32 y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
 TEST(Drawers, PulsingBoxGrowsAndShrinksOnSixteenPhasesOfTwoCalls) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "map/draw_fixture.h"
 #include "map/terrain_classes.h"
 #include "media/draw_target.h"
 #include "media/image.h"
@@ -29,17 +30,12 @@ const u16 SIDE_1 = img_pixel(15, 5, 31);
 const u16 SIDE_2 = img_pixel(30, 6, 6);
 const u16 MAGENTA = img_pixel(31, 0, 31);
 
-struct Frame {
-    std::vector<u16> pixels;
-    Frame() : pixels(static_cast<size_t>(FRAME_W) * FRAME_H, BACKGROUND) {
-        draw_target.image_pixels = draw_target.text_pixels = pixels.data();
-        draw_target.width = FRAME_W;
-        draw_target.height = FRAME_H;
-        img_set_clip_rect(0, 0, FRAME_W, FRAME_H);
-    }
+struct Frame : TestFrame {
+    Frame() : TestFrame(FRAME_W, FRAME_H, BACKGROUND) {}
     ~Frame() { draw_target = {}; }
-    u16 at(i32 x, i32 y) const { return pixels[static_cast<size_t>(y) * FRAME_W + x]; }
-    i32 changed() const { return static_cast<i32>(std::count_if(pixels.begin(), pixels.end(), [](u16 p) { return p != BACKGROUND; })); }
+    i32 changed() const {
+        return static_cast<i32>(std::count_if(pixels.begin(), pixels.end(), [](u16 p) { return p != BACKGROUND; }));
+    }
 };
 
 // The mini-map rectangle (10, 10, 100, 100) at a quarter scale from the

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "map/draw_fixture.h"
 #include "map/terrain.h"
 #include "media/draw_target.h"
 #include "platform/display.h"
@@ -17,24 +18,15 @@ namespace {
 
 constexpr i32 FRAME_W = 200, FRAME_H = 150;
 
-struct Frame {
-    std::vector<u16> pixels;
-    explicit Frame(u16 fill) : pixels(static_cast<size_t>(FRAME_W) * FRAME_H, fill) { target(); }
+struct Frame : TestFrame {
+    explicit Frame(u16 fill) : TestFrame(FRAME_W, FRAME_H, fill) {}
     ~Frame() { draw_target = {}; }
-    void target() {
-        draw_target.image_pixels = draw_target.text_pixels = pixels.data();
-        draw_target.width = FRAME_W;
-        draw_target.height = FRAME_H;
-        img_set_clip_rect(0, 0, FRAME_W, FRAME_H);
-    }
-    u16 at(i32 x, i32 y) const { return pixels[static_cast<size_t>(y) * FRAME_W + x]; }
     // Pixels of row y equal to v.
     i32 count_in_row(i32 y, u16 v) const {
         i32 n = 0;
         for (i32 x = 0; x < FRAME_W; ++x) n += at(x, y) == v;
         return n;
     }
-    void fill(u16 v) { std::fill(pixels.begin(), pixels.end(), v); }
 };
 
 const u16 BACKGROUND = img_pixel(16, 16, 16);
