@@ -209,38 +209,43 @@ TEST_F(Smoothing, FreeRowsAreLeftAloneAndEveryUsedRowRemembersItsDrawnAltitude) 
 // sent round a wall is drawn on a smooth trail behind it and ends exactly
 // where it stands.
 TEST(SmoothingInTheLoop, AUnitOnAPathIsDrawnSmoothlyBetweenSteps) {
-    Scenario world(3);
-    world.flat_map(2, 2, TERRAIN_HARD_DIRT);
-    world.paint_rect(10, 3, 10, 19, TERRAIN_NOPASS);
+    Scenario world(9);
+    world.flat_map(2, 2, TERRAIN_SOFT_DIRT);
+    // A wall hanging from the top edge: the way round passes below it.
+    world.paint_rect(8, 0, 8, 14, TERRAIN_CLIFF);
     path_rebuild_grid();
-    const i32 def = world.add_def(0, "Tank", DEF_TYPE_LAND, 1.0f, 0, 8.0f);
-    const i32 row = world.spawn(def, 5 * 32 + 16, 12 * 32 + 16);
+    // Fast enough that the drawing trails it by more than a few units.
+    const i32 jeep = world.add_def(4, "Jeep", DEF_TYPE_LAND, 4.0f, 0, 6.0f);
+    const i32 row = world.spawn(jeep, 3 * 32 + 16, 6 * 32 + 16);
     ASSERT_GT(row, 0);
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     o.process = halt;
     o.counted = 1;
-    const i32 gx = 15 * 32 + 16, gy = 12 * 32 + 16;
+    const i32 gx = 14 * 32 + 16, gy = 6 * 32 + 16;
     o.aim_x = o.dest_x = gx;
     o.aim_y = o.dest_y = gy;
     ASSERT_EQ(path_start_move(row, gx, gy), 1);
     ai_smooth_all_display_positions();
     EXPECT_EQ(o.drawn_x, static_cast<i32>(p.x + 0.5f)) << "the first frame shows it where it is";
-    f32 widest_gap = 0.0f;
+    f32 widest_gap = 0.0f, fastest = 0.0f;
     i32 steps = 0;
     while (o.process != halt && steps < 600) {
-        const f32 before_gap = std::hypot(p.x + 0.5f - o.drawn_x, p.y + 0.5f - o.drawn_y);
+        const f32 px = p.x, py = p.y;
         const i32 bx = o.drawn_x, by = o.drawn_y;
+        const f32 before_gap = std::hypot(px + 0.5f - bx, py + 0.5f - by);
         world.run(1);
         ai_smooth_all_display_positions();
         ++steps;
+        const f32 travelled = std::hypot(p.x - px, p.y - py);
+        fastest = std::max(fastest, travelled);
         const f32 moved = std::hypot(static_cast<f32>(o.drawn_x - bx), static_cast<f32>(o.drawn_y - by));
         const f32 gap = std::hypot(p.x + 0.5f - o.drawn_x, p.y + 0.5f - o.drawn_y);
         widest_gap = std::max(widest_gap, gap);
-        // Never a jump: a frame closes at most a sixth of the gap plus one.
-        const f32 step_gap = before_gap + std::hypot(o.vel_x, o.vel_y) + 2.0f;
-        EXPECT_LE(moved, step_gap / 6.0f + 2.0f) << "step " << steps;
-        EXPECT_LT(gap, 24.0f) << "step " << steps << ": the drawing fell behind";
+        // Never a jump: a frame closes at most a sixth of the gap plus one...
+        EXPECT_LE(moved, (before_gap + travelled) / 6.0f + 1.5f) << "step " << steps;
+        // ...and the drawing settles six steps of travel behind a steady unit.
+        EXPECT_LE(gap, 6.0f * fastest + 2.0f) << "step " << steps;
     }
     ASSERT_LT(steps, 600);
     EXPECT_GT(widest_gap, 1.0f) << "the drawn point trailed the moving unit";
