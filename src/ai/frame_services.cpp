@@ -5,10 +5,7 @@
 // Stand-in until these services are written.
 
 i32 ai_poll_game_end() { return 0; }
-void ai_smooth_all_display_positions() {}
 void ai_handle_u_hotkey() {}
-void ai_fade_screen_overlay() {}
-void ai_draw_patrol_route() {}
 
 void ai_apply_damage(i32 target_row, i32 amount, i32) {
     if (target_row < 0 || target_row >= object_count) return;

@@ -348,7 +348,7 @@ void draw_world(const MapCentre& centre) {
         if (dynamic_row(row) && object_table[row].selection > 0 && obj_has_queued_order(row))
             hud_draw_queued_command_paths(row, hud_offset_x, hud_offset_y, view_width, view_height - MENU_BAR_HEIGHT,
                                           camera_x, camera_y, camera_zoom);
-    ai_draw_patrol_route();
+    ai_draw_patrol_route(hud_offset_x, hud_offset_y, menu_area_width, menu_area_height, camera_x, camera_y, camera_zoom);
 }
 
 // Step 21: the drop-down menu's items become the frame's requests.
