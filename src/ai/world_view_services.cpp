@@ -1,8 +1,8 @@
 #include "ai/world_view_services.h"
 
-// Weak stand-ins until the building-site tests, bridge spans, cancelling and
-// the pulsing box are built (the owners' definitions take over at link time):
-// nothing fits, nothing crosses, nothing is cancelled and the box is not drawn.
+// Weak stand-ins until the building-site tests, bridge spans and cancelling
+// are built (the owners' definitions take over at link time): nothing fits,
+// nothing crosses and nothing is cancelled.
 
 [[gnu::weak]] i32 ai_site_direction_image = 0;
 
@@ -20,4 +20,3 @@
 
 [[gnu::weak]] void ai_cancel_and_refund(i32) {}
 
-[[gnu::weak]] i32 ai_draw_pulsing_box(i32, i32, i32, i32, i32) { return 1; }

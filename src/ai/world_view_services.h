@@ -2,6 +2,7 @@
 // What the world view asks of the unit AI while it shows build sites and
 // placement previews: whether a building fits and which way it faces, where
 // a bridge would cross, cancelling a site, and the pulsing area box.
+#include "ai/display_smoothing.h"  // the pulsing area box
 #include "host/types.h"
 
 // The direction picture a site faces, left by the two site tests below for
@@ -18,5 +19,3 @@ i32 ai_find_water_crossing(i32 x, i32 y);
 i32 ai_find_water_crossing_2(i32 x, i32 y);
 // Clears references to the object, credits its cost to side 1 and kills it.
 void ai_cancel_and_refund(i32 row);
-// A selection box w x h centred on (x, y) that grows and shrinks.
-i32 ai_draw_pulsing_box(i32 x, i32 y, i32 w, i32 h, i32 mode);

@@ -3,19 +3,14 @@
 #include "sim/objects.h"
 
 // Weak stand-ins: the owners' definitions take over at link time as they
-// land. The roster's spotted test is small enough to be the real one; no
-// pointer arrow, editor selection, T toggle or target board is on; no row
-// carries a marker.
+// land. The roster's spotted test is small enough to be the real one; the
+// target board is off and no row carries a marker.
 
 [[gnu::weak]] i32 hud_enemy_spotted(i32 row) {
     if (row < 0 || row >= OBJ_TABLE_ROWS) return 0;
     return placement_table[row].side == SIDE_OTHER && (object_table[row].flags & OBJF_SEEN) ? 1 : 0;
 }
 
-[[gnu::weak]] PointerArrow pointer_arrow[POINTER_ARROW_COUNT] = {};
-[[gnu::weak]] i32 editor_selected_row = 0;
-[[gnu::weak]] i32 world_draw_frame_counter = 0;
-[[gnu::weak]] i32 target_panel_view = 0;
 [[gnu::weak]] i32 target_board_flag = 0;
 
 [[gnu::weak]] i32 obj_marker_word(i32) { return 0; }

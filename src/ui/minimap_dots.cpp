@@ -160,7 +160,7 @@ void draw_selection(const View& v) {
 
 void draw_pointer_targets(const View& v) {
     if ((minimap_call_counter & 31) <= 7) return;
-    for (i32 k = 0; k < POINTER_ARROW_COUNT; ++k) {
+    for (i32 k = 0; k < 2; ++k) {
         const PointerArrow& a = pointer_arrow[k];
         const i32 row = a.row_plus_one - 1;
         const bool wanted = k == 0 ? row >= static_object_count && row >= 0 && row < object_count : a.row_plus_one > 0;
