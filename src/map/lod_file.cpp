@@ -125,6 +125,9 @@ void map_spawn_lodgements() {
         o.unit_damage = 0;
         o.max_health = 4 * STATIC_UNIT_HEALTH;
         o.units_lost = 0;
+        // Not drawn yet, as a spawned object starts: the first smoothing puts
+        // the art on its point instead of gliding it in from the map's corner.
+        o.drawn_x = o.drawn_y = -1;
     }
     for (i32 i = 0; i < rows; ++i) {
         ObjectRecord& o = object_table[i];

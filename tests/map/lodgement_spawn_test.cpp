@@ -3,6 +3,7 @@
 // choice among a building group.
 #include "project_fixture.h"
 
+#include "ai/display_smoothing.h"
 #include "platform/memory.h"
 
 namespace {
@@ -68,6 +69,19 @@ TEST_F(LodgementSpawn, RowsTakeKeysOverlayValuesAndValidColumns) {
     EXPECT_EQ(object_table[1].id, 9);
     EXPECT_EQ(object_table[0].id, 10);
     EXPECT_EQ(object_table[2].id, 11);
+}
+
+// Static art is drawn on its point from the first frame, not slid in from
+// the map's corner by the smoothing.
+TEST_F(LodgementSpawn, StaticArtIsDrawnOnItsPointFromTheFirstFrame) {
+    add_overlay(20, 3, 7);
+    lodgement_table[0] = PlacementRecord{};
+    lodgement_table[0].x = 1200.0f;
+    lodgement_table[0].y = 2400.0f;
+    start_mission(1);
+    ai_smooth_all_display_positions();
+    EXPECT_EQ(object_table[0].drawn_x, 1200);
+    EXPECT_EQ(object_table[0].drawn_y, 2400);
 }
 
 TEST_F(LodgementSpawn, GraphicWordsNamingNoOverlayAreLeftAlone) {
