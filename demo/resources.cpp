@@ -41,6 +41,18 @@ struct Canvas {
             return std::fabs(u) <= hw && std::fabs(v) <= hh;
         });
     }
+    // A one-pixel rim of colour c round what is drawn, so that the art reads
+    // on any ground. The first pixel stays the key.
+    void outline(u16 c) {
+        const std::vector<u16> drawn = px;
+        const auto at = [&](i32 x, i32 y) {
+            return x >= 0 && y >= 0 && x < w && y < h && drawn[static_cast<size_t>(y) * w + x] != KEY;
+        };
+        for (i32 y = 0; y < h; ++y)
+            for (i32 x = 0; x < w; ++x)
+                if ((x || y) && !at(x, y) && (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)))
+                    put(x, y, c);
+    }
 };
 
 bool write_tga(const std::string& root, const std::string& name, const Canvas& c) {
@@ -99,6 +111,7 @@ bool write_directions(const std::string& root, const std::string& stem, i32 size
     for (i32 d = 0; d < 8; ++d) {
         Canvas c(size, size);
         draw(c, heading(d), colour);
+        c.outline(img_pixel(2, 3, 2));
         if (!write_tga(root, "units/" + stem + std::to_string(d) + ".tga", c)) return false;
     }
     return true;

@@ -1,6 +1,6 @@
 // The mission view of the demo's first mission as the loop draws it, against
-// a golden frame (within a tolerance). For now the view shows the terrain;
-// objects, fog and the interface join it as they are built.
+// a golden frame (within a tolerance): the terrain with the units and static
+// art on it; fog and the interface join it as they are built.
 //
 // After a deliberate change to the drawing, look at the frame and write the
 // golden again (see support/golden_frames.h).
@@ -22,8 +22,8 @@
 
 namespace {
 
-// A quarter of the smallest mission view, from the middle of the menu area.
-constexpr i32 GOLDEN_W = 320, GOLDEN_H = 240;
+// The middle of the menu area: ground, a tank and the engineers.
+constexpr i32 GOLDEN_W = 480, GOLDEN_H = 360;
 constexpr i32 CAPTURE_FRAME = 4;
 
 std::vector<u16> crop_centre(const std::vector<u16>& frame, i32 width) {
@@ -35,7 +35,7 @@ std::vector<u16> crop_centre(const std::vector<u16>& frame, i32 width) {
     return out;
 }
 
-TEST(MissionView, TerrainMatchesTheGoldenFrame) {
+TEST(MissionView, MatchesTheGoldenFrame) {
     GameHarness game;
     if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
     ASSERT_TRUE(game.load_mission(1));
@@ -46,12 +46,12 @@ TEST(MissionView, TerrainMatchesTheGoldenFrame) {
         },
         CAPTURE_FRAME + 2);
     ASSERT_EQ(view.size(), static_cast<size_t>(GOLDEN_W) * GOLDEN_H) << "frame " << CAPTURE_FRAME << " was not drawn";
-    golden_dump_frame("mission_view_terrain", view);
+    golden_dump_frame("mission_view", view);
     // The view shows ground, not an empty frame.
     i32 dark = 0;
     for (u16 p : view) dark += p == 0;
     EXPECT_LT(dark, GOLDEN_W * GOLDEN_H / 10);
-    const std::string path = golden_path(DUNMERE_FIXTURES, "mission_view_terrain");
+    const std::string path = golden_path(DUNMERE_FIXTURES, "mission_view");
     if (golden_regenerating()) {
         ASSERT_TRUE(golden_write(path, GOLDEN_W, GOLDEN_H, view));
     }
