@@ -5,6 +5,7 @@
 #include "host/keys.h"
 #include "media/draw_target.h"
 #include "platform/input.h"
+#include "shell/modal.h"
 
 void popup_capture_screen_rect(ImageRecord* record, i32 x, i32 y, i32 w, i32 h) {
     if (!record) return;
@@ -41,9 +42,14 @@ bool keep_text(const char* text) {
 
 }  // namespace
 
-// Stand-in: answered at once with the preset answer.
+// Stand-in: a yes/no popup is asked in the game's own question box (the one
+// it shows in); any other is answered at once with the preset answer.
 void popup_show_modal(const char* text) {
-    keep_text(text);
+    const bool shown = keep_text(text);
+    if (shown && popup_request.mode == YES_NO_YES) {
+        const i32 answer = ui_show_yes_no_box(text);
+        if (answer != YES_NO_NO_DISPLAY) popup_request.mode = answer;
+    }
     popup_request.timer = 0;
     popup_request.voice_flag = 0;
     popup_request.active = 0;

@@ -22,9 +22,9 @@ namespace {
 
 // The answers the box leaves; only a Yes is a yes.
 constexpr i32 ANSWER_NONE = 0x7FFFFFFF;
-constexpr i32 ANSWER_YES = 4;
-constexpr i32 ANSWER_NO = -1;
-constexpr i32 ANSWER_DISMISSED = 1;  // Enter or Esc
+constexpr i32 ANSWER_YES = YES_NO_YES;
+constexpr i32 ANSWER_NO = YES_NO_NO;
+constexpr i32 ANSWER_DISMISSED = YES_NO_DISMISSED;
 
 constexpr i32 POPUP_TOP = 160;
 constexpr i32 POPUP_HALF_WIDTH = 160;
@@ -102,20 +102,18 @@ i32 question_frame(QuestionBox& box) {
 
 }  // namespace
 
-i32 ui_ask_yes_no(const char* message) {
-    const char* translated = plat_translate_text(message ? message : "", 0);
+i32 ui_show_yes_no_box(const char* text) {
     i32 w = 0, h = 0;
-    // Without a display the question still has to be answered.
-    if (!plat_get_frame_buffer(&w, &h)) return plat_ask_yes_no(translated);
+    if (!plat_get_frame_buffer(&w, &h)) return YES_NO_NO_DISPLAY;
 
     const bool loaded_here = !popup_art.loaded;
     ui_load_popup_art();
     const TextState saved_text = text_state;
 
+    // The wrapping writes its line breaks into the text, so it gets a copy.
     char question[QUESTION_TEXT_SIZE];
-    const i32 length = std::snprintf(question, sizeof question, "\n\n %s", translated);
-    char* wrapped = popup_wrap_text(question, length < static_cast<i32>(sizeof question) ? length : sizeof question - 1,
-                                    POPUP_WRAP_COLUMNS, 0);
+    std::snprintf(question, sizeof question, "%s", text ? text : "");
+    char* wrapped = popup_wrap_text(question, static_cast<i32>(std::strlen(question)), POPUP_WRAP_COLUMNS, 0);
 
     QuestionBox box = {w / 2 - POPUP_HALF_WIDTH, POPUP_TOP, 0, wrapped, false, false};
     // The box stays on the screen.
@@ -152,5 +150,14 @@ i32 ui_ask_yes_no(const char* message) {
     ui_modal_wait_release(held_keys, 5);
     if (loaded_here) ui_free_popup_art();
     text_state = saved_text;
-    return answer == ANSWER_YES ? 1 : 0;
+    return answer;
+}
+
+i32 ui_ask_yes_no(const char* message) {
+    const char* translated = plat_translate_text(message ? message : "", 0);
+    // Without a display the question still has to be answered.
+    if (!plat_get_frame_buffer(nullptr, nullptr)) return plat_ask_yes_no(translated);
+    char question[QUESTION_TEXT_SIZE];
+    std::snprintf(question, sizeof question, "\n\n %s", translated);
+    return ui_show_yes_no_box(question) == YES_NO_YES ? 1 : 0;
 }

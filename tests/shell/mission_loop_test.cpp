@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "host/clock.h"
 #include "host/keys.h"
+#include "host/window.h"
 #include "net/net_state.h"
 #include "platform/startup.h"
 #include "script/popup.h"
@@ -214,16 +216,51 @@ TEST_F(DemoMission, EscDuringTheStartGateOnlyOpensIt) {
     EXPECT_EQ(config_block.losses[1], 0);
 }
 
-TEST_F(DemoMission, EscAsksToStandDownAndYesEndsTheMission) {
-    game.run_mission(
-        [&](i32 frame) {
-            if (frame == 10) game.press(VK_ESCAPE);
-        },
-        40);
-    EXPECT_FALSE(game.stopped_by_limit());
-    EXPECT_NE(std::strstr(popup_last_text, "Stand Down?"), nullptr);
-    EXPECT_EQ(config_block.losses[1], 1);
-    EXPECT_EQ(object_count, 0) << "the teardown emptied the world";
+// Esc asks in the game's own question box whether to stand down; a No goes
+// on to the exit question, and a No there too plays on.
+TEST(StandDown, EscAsksInTheQuestionBox) {
+    struct Key {
+        u32 vk;
+        i32 down, up;  // pumps after the Esc
+    };
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        bool stood_down;
+    };
+    // A key held since before the box opened answers it as it opens; Enter
+    // must have been up first. The exit question opens once the answer to the
+    // first is let go.
+    const Case cases[] = {
+        {"Yes stands down", {{'Y', 1, 30}}, true},
+        {"Enter does not", {{VK_RETURN, 20, 24}, {'N', 40, 44}}, false},
+        {"No, then No to the exit question, plays on", {{'N', 1, 30}, {'N', 40, 44}}, false},
+    };
+    for (const Case& c : cases) {
+        GameHarness run;
+        if (!run.ok()) GTEST_SKIP() << "no demo data set or window";
+        ASSERT_TRUE(run.load_mission(1));
+        const i32 losses = config_block.losses[1];
+        popup_last_text[0] = '\0';
+        run.run_mission(
+            [&](i32 frame) {
+                if (frame != 10) return;
+                inject_key_held(VK_ESCAPE, 2);
+                for (const Key& k : c.keys) {
+                    inject_key(k.vk, true);
+                    host_inject_defer_last(k.down);
+                    inject_key(k.vk, false);
+                    host_inject_defer_last(k.up);
+                }
+            },
+            40);
+        EXPECT_NE(std::strstr(popup_last_text, "Stand Down?"), nullptr) << c.what;
+        EXPECT_EQ(run.stopped_by_limit(), !c.stood_down) << c.what;
+        EXPECT_EQ(config_block.losses[1], losses + (c.stood_down ? 1 : 0)) << c.what;
+        if (c.stood_down) {
+            EXPECT_EQ(object_count, 0) << c.what << ": the teardown emptied the world";
+        }
+    }
 }
 
 TEST_F(DemoMission, WinningCountsAWinAndTearsDown) {
