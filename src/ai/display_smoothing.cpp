@@ -50,8 +50,6 @@ constexpr f32 WAKE_ZOOM = 0.1f;
 constexpr u8 PLACE_KIND_PROJECTILE_LIKE = 1;
 constexpr u8 PLACE_KIND_SPLASH = 10;
 
-bool row_in_table(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
-
 i32 armor_of_row(i32 row) {
     const ResourceDef* d = def_of_row(row);
     return d ? d->armor_class : 0;
@@ -133,7 +131,7 @@ void ease_heading(ObjectRecord& o, const PlacementRecord& p, f32 step) {
 }  // namespace
 
 void ai_smooth_display_position(i32 row) {
-    if (!row_in_table(row)) return;
+    if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (o.def == DEF_NONE && p.graphic == GFX_FREE) return;
@@ -200,7 +198,7 @@ void leave_water(i32 row) {
 }
 
 void update_wading(i32 row, bool slow) {
-    if (!row_in_table(row)) return;
+    if (!obj_row_in_table(row)) return;
     const ResourceDef* d = def_of_row(row);
     if (!d) return;
     ObjectRecord& o = object_table[row];
@@ -249,7 +247,7 @@ bool runs_an_effect(ObjectProcess process) {
 }  // namespace
 
 void ai_update_goal_distance(i32 row) {
-    if (!row_in_table(row)) return;
+    if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     const u8 k = p.kind;

@@ -18,15 +18,13 @@ namespace {
 constexpr i32 ARMOR_SLOW_TURNER = 50;
 constexpr i32 TURRET_AIMED = 256;
 
-bool row_ok(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
-
 i32 on_water(i32 terrain) { return terrain >= 10 && terrain <= 12; }
 
 }  // namespace
 
 i32 ai_get_turn_rate(i32 row, i32* bank) {
     if (bank) *bank = 0;
-    if (!row_ok(row)) return 0;
+    if (!obj_row_in_table(row)) return 0;
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     const f32 s = o.speed;
@@ -53,7 +51,7 @@ i32 ai_get_turn_rate(i32 row, i32* bank) {
 }
 
 void ai_brake_on_approach(i32 row, f32 distance) {
-    if (!row_ok(row)) return;
+    if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (p.altitude < 1 && o.id != 0) {
@@ -76,7 +74,7 @@ void ai_brake_on_approach(i32 row, f32 distance) {
 }
 
 void ai_accelerate_to_cruise(i32 row, f32* vx, f32* vy) {
-    if (!row_ok(row)) return;
+    if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if ((p.altitude < 1 && o.id != 0) || def_is_infantry(row)) {
@@ -101,7 +99,7 @@ void ai_accelerate_to_cruise(i32 row, f32* vx, f32* vy) {
 void ai_apply_slope_to_speed(i32, f32*, f32*) {}
 
 void ai_set_velocity_from_heading(i32 row) {
-    if (!row_ok(row)) return;
+    if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
     const f64 a = placement_table[row].heading * 0.001533980787841797;
     o.vel_x = static_cast<f32>(o.speed * std::cos(a));
@@ -109,14 +107,14 @@ void ai_set_velocity_from_heading(i32 row) {
 }
 
 i32 ai_steer_around_blockers(i32 row) {
-    if (!row_ok(row) || net_state != NET_STATE_OFF) return 0;
+    if (!obj_row_in_table(row) || net_state != NET_STATE_OFF) return 0;
     ObjectRecord& o = object_table[row];
     if (o.stun > 0) --o.stun;
     return 0;
 }
 
 void ai_start_obstacle_avoidance(i32 row, i32 x, i32 y) {
-    if (!row_ok(row)) return;
+    if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
     o.avoid_x = x;
     o.avoid_y = y;

@@ -42,8 +42,6 @@ constexpr i32 AHEAD_OFFSET_END = 1800;
 // heading and objects in the air.
 i32 count_destinations = 0;
 
-bool valid_row(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
-
 i64 map_extent_x() { return static_cast<i64>(map_width_cells) * MAP_CELL_SIZE; }
 i64 map_extent_y() { return static_cast<i64>(map_height_cells) * MAP_CELL_SIZE; }
 
@@ -100,7 +98,7 @@ i32 point_beyond_edges(i32 x, i32 y, i32 margin) {
 
 // Room a unit needs around it: its larger size plus 16, at least 36.
 i32 clearance_of(i32 row) {
-    if (row < 1 || !valid_row(row)) return FREE_SPOT_WIDE;
+    if (row < 1 || !obj_row_in_table(row)) return FREE_SPOT_WIDE;
     const ObjectRecord& o = object_table[row];
     if (o.mode_byte == MODE_HELICOPTER) return FREE_SPOT_WIDE;
     const f32 larger = o.size > o.size_2 ? o.size : o.size_2;
@@ -142,7 +140,7 @@ i32 obj_point_outside_map(i32 x, i32 y, i32 margin) {
 }
 
 i32 obj_is_outside_map(i32 row, i32 margin) {
-    if (!valid_row(row)) return 0;
+    if (!obj_row_in_table(row)) return 0;
     const PlacementRecord& p = placement_table[row];
     const f64 low = -static_cast<f64>(margin);
     const f64 x = p.x, y = p.y;
@@ -153,12 +151,12 @@ i32 obj_is_outside_map(i32 row, i32 margin) {
 i32 obj_point_inside_map(i32 x, i32 y) { return x > 0 && y > 0 && x < map_extent_x() && y < map_extent_y(); }
 
 i32 obj_dest_outside_map(i32 row, i32 margin) {
-    if (!valid_row(row)) return 0;
+    if (!obj_row_in_table(row)) return 0;
     return point_beyond_edges(object_table[row].dest_x, object_table[row].dest_y, margin);
 }
 
 i32 obj_second_point_outside_map(i32 row, i32 margin) {
-    if (!valid_row(row)) return 0;
+    if (!obj_row_in_table(row)) return 0;
     return point_beyond_edges(object_table[row].home_x, object_table[row].home_y, margin);
 }
 
@@ -189,7 +187,7 @@ i32 obj_any_object_near(i32 x, i32 y, i32 radius, i32 exclude) {
 }
 
 i32 obj_area_blocked(i32 x, i32 y, i32 h, i32 builder) {
-    const bool construction_unit = valid_row(builder) && object_table[builder].primary_command == ORDER_BUILD;
+    const bool construction_unit = obj_row_in_table(builder) && object_table[builder].primary_command == ORDER_BUILD;
     const i32 count = object_count < OBJ_TABLE_ROWS ? object_count : OBJ_TABLE_ROWS;
     for (i32 row = 0; row < count; ++row) {
         if (row == builder) continue;
@@ -243,12 +241,12 @@ void obj_find_free_sea_spot_near(i32 x, i32 y, i32 row, i32* out_x, i32* out_y) 
 
 void obj_find_free_spot_ahead(i32 x, i32 y, i32 row, i32 distance, i32 heading, i32* out_x, i32* out_y) {
     point_along(x, y, distance, heading, out_x, out_y);
-    if (!valid_row(row) || row < static_object_count) return;
+    if (!obj_row_in_table(row) || row < static_object_count) return;
     const ObjectRecord& o = object_table[row];
     if (o.carrier == 0 && o.carry_state == 0) return;
 
     const i32 carrier = o.carrier - 1;
-    if (o.carrier != 0 && valid_row(carrier) && object_table[carrier].carry_state != CARRY_STATE_HIDDEN) {
+    if (o.carrier != 0 && obj_row_in_table(carrier) && object_table[carrier].carry_state != CARRY_STATE_HIDDEN) {
         i32 cx = 0, cy = 0;
         point_along(x, y, AHEAD_FIRST_TRY, heading, &cx, &cy);
         if (inside_by(cx, cy, FREE_SPOT_EDGE - 1, FREE_SPOT_EDGE) &&

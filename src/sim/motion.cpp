@@ -70,8 +70,6 @@ constexpr u32 FLAG_SPOTTER_B = 0x80;
 constexpr u32 TRAIL_FLAG = 0x10;
 constexpr i32 PRIMARY_RECON = 3;
 
-bool row_ok(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
-
 bool is_aircraft(const ObjectRecord& o) { return o.mode_byte == MODE_PLANE || o.mode_byte == MODE_HELICOPTER; }
 
 i32 armor_of(const ResourceDef* d) { return d ? d->armor_class : 0; }
@@ -131,7 +129,7 @@ i32 spawn_trail(i32 def, f32 x, f32 y, i32 heading, ObjectProcess process, i32 a
     spawn_context.effect_flag = SPAWN_EFFECT;
     const i32 t = obj_spawn(def, static_cast<i32>(x), static_cast<i32>(y), static_cast<i16>(heading), process,
                             static_cast<i16>(altitude), SIDE_NEUTRAL);
-    if (!row_ok(t) || obj_row_is_free(t)) return -1;
+    if (!obj_row_in_table(t) || obj_row_is_free(t)) return -1;
     return t;
 }
 
@@ -447,7 +445,7 @@ i32 obj_normalise_angle(i32 a) {
 }
 
 i32 obj_heading_error(i32 row) {
-    if (!row_ok(row)) return 0;
+    if (!obj_row_in_table(row)) return 0;
     PlacementRecord& p = placement_table[row];
     p.heading = static_cast<i16>(obj_normalise_angle(p.heading));
     p.target_heading = unwrap_near(p.target_heading, p.heading);
@@ -456,7 +454,7 @@ i32 obj_heading_error(i32 row) {
 }
 
 i32 obj_turn_toward_vector(i32 row, f32 dx, f32 dy) {
-    if (!row_ok(row)) return 0;
+    if (!obj_row_in_table(row)) return 0;
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     p.heading = static_cast<i16>(obj_normalise_angle(p.heading));
@@ -468,7 +466,7 @@ i32 obj_turn_toward_vector(i32 row, f32 dx, f32 dy) {
 }
 
 void obj_relax_bank(i32 row) {
-    if (!row_ok(row)) return;
+    if (!obj_row_in_table(row)) return;
     PlacementRecord& p = placement_table[row];
     if (p.heading != p.target_heading || p.altitude < 2) return;
     i32 roll = p.roll;
@@ -483,7 +481,7 @@ void obj_relax_bank(i32 row) {
 }
 
 void obj_turn_step(i32 row) {
-    if (!row_ok(row)) return;
+    if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     const ResourceDef* d = def_of_row(row);
@@ -523,7 +521,7 @@ void obj_turn_step(i32 row) {
 }
 
 void obj_turn_toward_aim_point(i32 row) {
-    if (!row_ok(row)) return;
+    if (!obj_row_in_table(row)) return;
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     obj_turn_toward_vector(row, static_cast<f32>(o.aim_x) - p.x, static_cast<f32>(o.aim_y) - p.y);
@@ -531,7 +529,7 @@ void obj_turn_toward_aim_point(i32 row) {
 }
 
 i32 obj_move_step(i32 row) {
-    if (!row_ok(row) || obj_row_is_free(row)) return 1;
+    if (!obj_row_in_table(row) || obj_row_is_free(row)) return 1;
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     const ResourceDef* d = def_of_row(row);

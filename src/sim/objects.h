@@ -10,6 +10,8 @@
 #include "media/image.h"
 
 constexpr i32 OBJ_TABLE_ROWS = 3096;
+// A row number inside the tables, whether its row is in use or not.
+inline bool obj_row_in_table(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
 // The lodgement file and the editors stop short of the table's end.
 constexpr i32 OBJ_LODGEMENT_LIMIT = 3094;
 

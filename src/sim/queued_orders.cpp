@@ -36,8 +36,6 @@ void rebuild_queue(i32 count, i32 skip) {
     queued_order_count = count;
 }
 
-bool row_in_table(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
-
 // The row of the object with this id that still exists; 0 when none.
 i32 live_row_of_id(i32 id) {
     if (id == 0) return 0;
@@ -65,7 +63,7 @@ i32 build_cost(i32 row, i32 slot) {
 }  // namespace
 
 void obj_queue_order(i32 row, i32 code, i32 x, i32 y, i32 target_row) {
-    if (!row_in_table(row)) return;
+    if (!obj_row_in_table(row)) return;
     const ObjectRecord& o = object_table[row];
     QueuedOrder q{};
     q.actor_id = o.id;
@@ -86,7 +84,7 @@ void obj_remove_queued_order(i32 i) {
 }
 
 i32 obj_has_queued_order(i32 row) {
-    if (!row_in_table(row) || object_table[row].id == 0) return 0;
+    if (!obj_row_in_table(row) || object_table[row].id == 0) return 0;
     for (i32 i = 0; i < queued_order_count; ++i)
         if (queued_order_list[i].actor_id == object_table[row].id) return 1;
     return 0;
@@ -98,7 +96,7 @@ void obj_clear_order_queue() {
 }
 
 void obj_drop_queued_orders_of(i32 row) {
-    if (!row_in_table(row)) return;
+    if (!obj_row_in_table(row)) return;
     const i32 id = object_table[row].id;
     if (id == 0) return;
     for (i32 i = queued_order_count - 1; i >= 0; --i)
@@ -160,7 +158,7 @@ i32 run_queued_order(i32 row) {
 }  // namespace
 
 i32 obj_run_queued_order(i32 row) {
-    if (!row_in_table(row) || row < static_object_count) return 0;
+    if (!obj_row_in_table(row) || row < static_object_count) return 0;
     const ObjectRecord& o = object_table[row];
     if (placement_table[row].kind != PLACE_KIND_OBJECT || o.order_position >= 1 || o.id == 0) return 0;
     plat_timer_start(PROFILE_RESOURCE_COMMANDS, "Resource Commands...");

@@ -8,8 +8,6 @@
 
 namespace {
 
-bool row_in_table(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
-
 bool type_is_unit_or_building(i32 type) {
     return (type >= DEF_TYPE_LAND && type <= DEF_TYPE_BUILDING) || type == DEF_TYPE_LANDBASE;
 }
@@ -26,7 +24,7 @@ const ResourceDef* def_at(i32 def) {
 }
 
 const ResourceDef* def_of_row(i32 row) {
-    if (!row_in_table(row)) return nullptr;
+    if (!obj_row_in_table(row)) return nullptr;
     return def_at(object_table[row].def);
 }
 

@@ -45,8 +45,6 @@ i32 head_as_row(u16 head) { return head == OBJ_GRID_EMPTY ? -1 : head; }
 
 // --- Sequences ---
 
-bool valid_row(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
-
 bool plays_animation_set(i32 row) {
     const u32 g = placement_table[row].graphic;
     return g != GFX_FREE && g > GFX_OVERLAY_MAX && (g & GFX_ALT_SEQUENCE) != 0;
@@ -181,7 +179,7 @@ i32 obj_grid_head_at(i32 x, i32 y) {
 // --- Action sequences -------------------------------------------------------------
 
 i32 obj_start_sequence(i32 row, i32 n) {
-    if (!valid_row(row)) return 0;
+    if (!obj_row_in_table(row)) return 0;
     if (plays_animation_set(row)) return obj_set_sequence_alt(row, n);
     const DefGraphics* g = sequences_of(object_table[row].def);
     if (!g || g->frame_count == 0) return 0;
@@ -195,7 +193,7 @@ i32 obj_start_sequence(i32 row, i32 n) {
 }
 
 i32 obj_step_sequence(i32 row, i32 n) {
-    if (!valid_row(row)) return 0;
+    if (!obj_row_in_table(row)) return 0;
     if (plays_animation_set(row)) return obj_step_sequence_alt(row, n);
     const DefGraphics* g = sequences_of(object_table[row].def);
     if (!g || g->frame_count == 0) return 0;
@@ -219,7 +217,7 @@ i32 obj_step_sequence(i32 row, i32 n) {
 }
 
 i32 obj_set_sequence_alt(i32 row, i32 n) {
-    if (!valid_row(row)) return 0;
+    if (!obj_row_in_table(row)) return 0;
     const DefGraphics* g = alt_sequences_of(row);
     if (!g) return 0;
     const ActionSequence* s = sequence(*g, n);
@@ -232,7 +230,7 @@ i32 obj_set_sequence_alt(i32 row, i32 n) {
 }
 
 i32 obj_step_sequence_alt(i32 row, i32 n) {
-    if (!valid_row(row)) return 0;
+    if (!obj_row_in_table(row)) return 0;
     const DefGraphics* g = alt_sequences_of(row);
     if (!g) return 0;
     ObjectRecord& o = object_table[row];
@@ -256,7 +254,7 @@ i32 obj_step_sequence_alt(i32 row, i32 n) {
 }
 
 i32 obj_step_launch_sequence(i32 row) {
-    if (!valid_row(row)) return 1;
+    if (!obj_row_in_table(row)) return 1;
     ObjectRecord& o = object_table[row];
     if (playing_delay(row) > 1 || anim_step_flag) --o.launch_countdown;
     ai_spawn_launch_smoke(row);
@@ -269,7 +267,7 @@ i32 obj_step_launch_sequence(i32 row) {
 }
 
 i32 obj_finish_launch_sequence(i32 row) {
-    if (!valid_row(row)) return 1;
+    if (!obj_row_in_table(row)) return 1;
     ObjectRecord& o = object_table[row];
     const i32 playing = o.seq_state[SEQ_PLAYING];
     if (!obj_step_sequence(row, playing) || o.seq_state[SEQ_PLAYING] != playing) o.launch_countdown = 0;

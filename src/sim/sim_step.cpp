@@ -100,8 +100,6 @@ constexpr i32 WAIT_BANNER_LAG = 101;
 // went out reports its tick instead.
 i32 messages_at_last_step = 0;
 
-bool row_ok(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
-
 i32 armor_of(const ResourceDef* d) { return d ? d->armor_class : 0; }
 
 bool is_dead(const ObjectRecord& o) { return o.process == obj_state_end; }
@@ -287,7 +285,7 @@ void launch_smoke(i32 row) {
             const i32 puff = obj_spawn(puff_def, o.drawn_x, o.drawn_y,
                                        static_cast<i16>(p.target_heading), fx_state_smoke_puff,
                                        static_cast<i16>(o.drawn_altitude), SIDE_NEUTRAL);
-            if (row_ok(puff) && !obj_row_is_free(puff)) {
+            if (obj_row_in_table(puff) && !obj_row_is_free(puff)) {
                 ObjectRecord& s = object_table[puff];
                 placement_table[puff].kind = PLACE_KIND_SMOKE;
                 s.state_counter = 1;
