@@ -14,8 +14,8 @@
 #include "script/triggers.h"
 #include "shell/config.h"
 #include "shell/mission_loop.h"
-#include "shell/modal.h"
 #include "shell/mission_loop_internal.h"
+#include "shell/modal.h"
 #include "shell/shell_words.h"
 #include "sim/objects.h"
 #include "sim/sim_step.h"
@@ -363,8 +363,6 @@ TEST_F(DemoMission, DeveloperKeyDamagesOnlyInSinglePlay) {
     EXPECT_EQ(networked, 0);
 }
 
-}  // namespace
-
 TEST_F(DemoMission, DebriefPicturesAreCountedPerMission) {
     debrief_snapshot.count = 5;  // left over from an earlier mission
     debrief_combat_events = 9;
@@ -376,3 +374,5 @@ TEST_F(DemoMission, DebriefPicturesAreCountedPerMission) {
         2);
     EXPECT_EQ(at_start, 0);
 }
+
+}  // namespace
