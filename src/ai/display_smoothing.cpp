@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "sim/blast.h"
 #include "sim/effects.h"
+#include "sim/motion.h"
 #include "sim/particles.h"
 #include "sim/projectiles.h"
 #include "sim/resource_defs.h"
@@ -22,12 +23,7 @@ i32 previous_drawn_altitude[OBJ_TABLE_ROWS];
 
 namespace {
 
-constexpr i32 MOVE_MODE_NAVAL = 2;
-constexpr i32 MODE_PLANE = 1;
-constexpr i32 MODE_HELICOPTER = 2;
 constexpr i32 ARMOR_DECK_CARRIER = 22;
-constexpr i32 FULL_TURN = 4096;
-constexpr i32 HALF_TURN = 2048;
 
 // A plane coming down or going up stays quick to follow while it is low.
 constexpr i32 LOW_TRANSITION_ALTITUDE = 100;
@@ -123,8 +119,8 @@ void ease_heading(ObjectRecord& o, const PlacementRecord& p, f32 step) {
     // The short way round: the drawn heading first goes within half a turn
     // of the heading, however many turns either has wound up.
     const i32 heading = p.heading;
-    while (o.drawn_heading - heading > HALF_TURN) o.drawn_heading -= FULL_TURN;
-    while (heading - o.drawn_heading > HALF_TURN) o.drawn_heading += FULL_TURN;
+    while (o.drawn_heading - heading > ANGLE_HALF_TURN) o.drawn_heading -= ANGLE_FULL_TURN;
+    while (heading - o.drawn_heading > ANGLE_HALF_TURN) o.drawn_heading += ANGLE_FULL_TURN;
     o.drawn_heading += static_cast<i32>(static_cast<f32>(heading - o.drawn_heading) / divisor);
 }
 

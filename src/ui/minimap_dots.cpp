@@ -10,6 +10,7 @@
 #include "sim/sim_step.h"
 #include "ui/minimap_deps.h"
 #include "ui/selection.h"
+#include "ui/static_objects.h"
 
 i32 minimap_call_counter = 0;
 i32 minimap_dot_counter = 0;
@@ -61,10 +62,6 @@ i32 armor_of(i32 row) {
 
 bool editor_hides(i32 row) { return editor_selected_row == row + 1 && (world_draw_frame_counter & 3) == 3; }
 
-// A carried object shows only while it rides on top of its carrier (parked
-// on a deck, standing on a transporter), which leaves it a ground level.
-bool seen_on_carrier(i32 row) { return object_table[row].carrier == 0 || object_table[row].ground_level != 0.0f; }
-
 Colour dot_colour(i32 row) {
     if (!def_is_unit_or_land_barrier(row) && !def_is_building_or_silo(row) && !def_is_supply(row)) return WHITE;
     const PlacementRecord& p = placement_table[row];
@@ -99,7 +96,7 @@ bool gets_dot(i32 row, const View& v, bool enemy_shown) {
         if (armor == a) return false;
     if (p.side == SIDE_OTHER && !enemy_shown) return false;
     if (o.flags & FLAG_EDITOR_ONLY) return false;
-    if (!seen_on_carrier(row) || obj_is_outside_map(row, 1)) return false;
+    if (!view_shown_on_carrier(row) || obj_is_outside_map(row, 1)) return false;
     if (!v.inside(v.px(p.x), v.py(p.y))) return false;
     return type_of(row) != DEF_TYPE_PROJECTILE && p.graphic != 0;
 }

@@ -133,11 +133,11 @@ void draw_centred(u32 graphic, f32 px, f32 py, i32 left, i32 top, i32 width, i32
     blit_keyed(*o, r);
 }
 
-// A carried object shows only while it rides on top of its carrier (parked
-// on a deck, standing on a transporter), which leaves it a ground level.
-bool seen_on_carrier(i32 row) { return object_table[row].carrier == 0 || object_table[row].ground_level != 0.0f; }
-
 }  // namespace
+
+bool view_shown_on_carrier(i32 row) {
+    return object_table[row].carrier == 0 || object_table[row].ground_level != 0.0f;
+}
 
 void view_draw_static_objects_sorted(i32 left, i32 top, i32 width, i32 height, i32 camera_x, i32 camera_y, f32 zoom) {
     if (map_overlay_count == 0) return;
@@ -174,7 +174,7 @@ void view_draw_minimap_static_objects(i32 left, i32 top, i32 width, i32 height, 
     const i32 statics = static_rows();
     for (i32 k = 0; k < buckets; ++k) {
         for (i32 row = static_bucket_table[k]; row != STATIC_BUCKET_EMPTY && row < used; row = static_draw_link[row]) {
-            if (obj_row_is_free(row) || !seen_on_carrier(row)) continue;
+            if (obj_row_is_free(row) || !view_shown_on_carrier(row)) continue;
             const PlacementRecord& p = placement_table[row];
             const f32 px = zoom * (p.x - static_cast<f32>(camera_x));
             const f32 py = zoom * (p.y - static_cast<f32>(camera_y));

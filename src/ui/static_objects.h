@@ -18,3 +18,7 @@ void view_draw_static_objects_sorted(i32 left, i32 top, i32 width, i32 height, i
 // points.
 void view_draw_minimap_static_objects(i32 left, i32 top, i32 width, i32 height, i32 camera_x, i32 camera_y,
                                       f32 zoom);
+// A carried object shows (on the mini-map) only while it rides on top of its
+// carrier, parked on a deck or standing on a transporter, which leaves it a
+// ground level; an object carried by nothing always does.
+bool view_shown_on_carrier(i32 row);
