@@ -8,21 +8,17 @@
 #include <vector>
 
 #include "demo.h"
+#include "demo_files.h"
 #include "media/image.h"
 #include "media/sprite_writer.h"
 
 namespace {
 
-constexpr u16 KEY = 0x7C1F;  // magenta, the first pixel: the key of keyed art
+constexpr u16 KEY = DEMO_KEY;
 constexpr double PI = 3.14159265358979323846;
 
-struct Canvas {
-    i32 w, h;
-    std::vector<u16> px;
-    Canvas(i32 width, i32 height) : w(width), h(height), px(static_cast<size_t>(width) * height, KEY) {}
-    void put(i32 x, i32 y, u16 c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
-    }
+struct Canvas : DemoPicture {
+    Canvas(i32 width, i32 height) : DemoPicture(width, height, KEY) {}
     // Fills the pixels whose centre inside(x, y) accepts, with (x, y) relative
     // to the canvas centre.
     template <typename F> void fill(u16 c, F inside) {
