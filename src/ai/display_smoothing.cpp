@@ -79,9 +79,8 @@ f32 ease_position(ObjectRecord& o, const PlacementRecord& p) {
     const f32 d = std::sqrt(dx * dx + dy * dy);
     if (d < 1.0f) return 0.0f;
     f32 step;
-    if (o.move_mode == MOVE_MODE_NAVAL) {
-        step = d / 6.0f + 1.0f;
-    } else if (p.altitude < 1 && !plane_low_in_transition(o)) {
+    // Ships and what stands on the ground follow more slowly than aircraft.
+    if (o.move_mode == MOVE_MODE_NAVAL || (p.altitude < 1 && !plane_low_in_transition(o))) {
         step = d / 6.0f + 1.0f;
     } else {
         step = d / 5.0f + 1.0f;
@@ -97,7 +96,7 @@ void ease_altitude(ObjectRecord& o, const PlacementRecord& p) {
     const i32 b = o.drawn_altitude;
     const f32 gap = static_cast<f32>(a) + 0.5f - static_cast<f32>(b);
     const bool high = a > ALTITUDE_EASE_FLOOR || b > ALTITUDE_EASE_FLOOR;
-    if (high && (std::fabs(gap) > ALTITUDE_SNAP_BAND || gap == 0.0f)) {
+    if (high && std::fabs(gap) > ALTITUDE_SNAP_BAND) {
         o.drawn_altitude = b + static_cast<i32>(0.2f * gap);
     } else {
         o.drawn_altitude = a;
@@ -130,7 +129,7 @@ void ai_smooth_display_position(i32 row) {
     if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
-    if (o.def == DEF_NONE && p.graphic == GFX_FREE) return;
+    if (obj_row_is_free(row)) return;
     const bool not_drawn_yet = o.drawn_x == -1 && o.drawn_y == -1;
     if (not_drawn_yet || p.kind != PLACE_KIND_OBJECT || drawn_where_it_is(o) || mission_editor_active) {
         snap(o, p);
@@ -145,7 +144,7 @@ void ai_smooth_display_position(i32 row) {
 }
 
 void ai_smooth_all_display_positions() {
-    const i32 used = object_count < OBJ_TABLE_ROWS ? object_count : OBJ_TABLE_ROWS;
+    const i32 used = obj_used_rows();
     for (i32 row = 0; row < used; ++row) {
         previous_drawn_altitude[row] = object_table[row].drawn_altitude;
         ai_smooth_display_position(row);
@@ -274,13 +273,10 @@ constexpr i32 FLASH_START = 1600;
 constexpr i32 FLASH_SLOW_FROM = 1599;
 constexpr i32 FLASH_FAST_STEP = 40;
 
-// One dotted segment in 1/256 fixed point, kept inside the view rectangle
-// and the draw target.
-void dotted_line(i32 x0, i32 y0, i32 x1, i32 y1, i32 vx, i32 vy, i32 vw, i32 vh) {
-    const i32 left = vx > 0 ? vx : 0;
-    const i32 top = vy > 0 ? vy : 0;
-    const i32 right = vx + vw < draw_target.width ? vx + vw : draw_target.width;
-    const i32 bottom = vy + vh < draw_target.height ? vy + vh : draw_target.height;
+// One dotted segment in 1/256 fixed point, kept inside the clip rectangle.
+void dotted_line(i32 x0, i32 y0, i32 x1, i32 y1) {
+    const i32 left = draw_target.clip_left, top = draw_target.clip_top;
+    const i32 right = draw_target.clip_right, bottom = draw_target.clip_bottom;
     if (!draw_target.image_pixels || left >= right || top >= bottom) return;
     const i32 dx = x1 - x0, dy = y1 - y0;
     const i32 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
@@ -324,7 +320,7 @@ void ai_draw_patrol_route(i32 view_x, i32 view_y, i32 view_w, i32 view_h, i32 ca
     img_set_clip_rect(view_x, view_y, view_w, view_h);
     for (i32 i = 0; i < count; ++i) {
         const i32 next = (i + 1) % count;
-        dotted_line(sx[i], sy[i], sx[next], sy[next], view_x, view_y, view_w, view_h);
+        dotted_line(sx[i], sy[i], sx[next], sy[next]);
         img_draw_bracket_frame(sx[i] - ROUTE_MARKER_W / 2, sy[i] - ROUTE_MARKER_H / 2, ROUTE_MARKER_W, ROUTE_MARKER_H,
                                img_red(ROUTE_COLOUR), img_green(ROUTE_COLOUR), img_blue(ROUTE_COLOUR));
     }

@@ -15,13 +15,6 @@ constexpr i32 ARMOR_BRIDGE_NOT_COUNTED = 70;
 constexpr i32 FLY_OFF_ARRIVAL = 32;
 constexpr u32 STATE_FLAG_DESCEND = 0x4;
 
-i32 used_rows() { return object_count < OBJ_TABLE_ROWS ? object_count : OBJ_TABLE_ROWS; }
-
-i32 isqrt_distance(i32 dx, i32 dy) {
-    const f64 d2 = static_cast<f64>(dx) * dx + static_cast<f64>(dy) * dy;
-    return static_cast<i32>(std::sqrt(d2));
-}
-
 i32 rounded_length(f32 dx, f32 dy) { return static_cast<i32>(std::sqrt(dx * dx + dy * dy) + 0.5f); }
 
 }  // namespace
@@ -48,7 +41,7 @@ i32 ai_state_fly_off(i32 row) {
 }
 
 i32 ai_object_near_point(i32 x, i32 y) {
-    const i32 used = used_rows();
+    const i32 used = obj_used_rows();
     for (i32 row = 1; row < used; ++row) {
         if (obj_row_is_free(row)) continue;
         const f32 dx = placement_table[row].x - static_cast<f32>(x);
@@ -59,13 +52,14 @@ i32 ai_object_near_point(i32 x, i32 y) {
 }
 
 i32 ai_kind8_object_near(i32 x, i32 y) {
-    const i32 used = used_rows();
+    const i32 used = obj_used_rows();
     for (i32 row = 0; row < used; ++row) {
         const ResourceDef* d = def_of_row(row);
         if (!d || d->type != DEF_TYPE_BRIDGE || d->armor_class == ARMOR_BRIDGE_NOT_COUNTED) continue;
         const i32 dx = static_cast<i32>(placement_table[row].x) - x;
         const i32 dy = static_cast<i32>(placement_table[row].y) - y;
-        if (isqrt_distance(dx, dy) < BRIDGE_REACH) return 1;
+        if (static_cast<i64>(dx) * dx + static_cast<i64>(dy) * dy < static_cast<i64>(BRIDGE_REACH) * BRIDGE_REACH)
+            return 1;
     }
     return 0;
 }

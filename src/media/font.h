@@ -54,6 +54,8 @@ struct TextState {
 };
 
 extern FontSlot font_table[FONT_SLOTS];
+// How far below its top a line of the font stands on its baseline.
+inline i32 font_baseline(const FontSlot& f) { return f.glyphs ? f.glyphs[0].width : 0; }
 extern TextState text_state;
 // Copied into a slot's tight flag when a font is loaded into it.
 extern i32 img_font_tight_spacing;

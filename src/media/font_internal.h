@@ -10,4 +10,3 @@ constexpr f32 TEXT_SMOOTHING_MIN_RATING = 266.0f;
 const Glyph* font_glyph(const FontSlot& f, i64 code);
 
 inline i32 font_cell_height(const FontSlot& f) { return f.glyphs ? f.glyphs[0].x : 0; }
-inline i32 font_baseline(const FontSlot& f) { return f.glyphs ? f.glyphs[0].width : 0; }

@@ -28,7 +28,6 @@ i32 camera_view_left = 0, camera_view_top = 0;
 
 namespace {
 
-constexpr i32 CELL_UNITS = 320;
 constexpr f32 ZOOM_EASE_STEP = 0.08f;
 constexpr i32 EDGE_SCROLL_UNITS = 32;
 constexpr i32 CURSOR_MARGIN = 12;
@@ -54,8 +53,8 @@ f32 renderer_view_offset_y() { return 0.0f; }
 
 bool something_hovered() { return hud_hovered_object != 0 || hovered_target != 0; }
 
-i32 map_width_units() { return map_width_cells * CELL_UNITS; }
-i32 map_height_units() { return map_height_cells * CELL_UNITS; }
+i32 map_width_units() { return map_width_cells * MAP_CELL_SIZE; }
+i32 map_height_units() { return map_height_cells * MAP_CELL_SIZE; }
 
 // The frame the mouse moves over; the view when nothing is drawn yet.
 i32 frame_width() { return draw_target.width > 0 ? draw_target.width : view_width; }

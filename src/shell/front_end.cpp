@@ -187,10 +187,7 @@ void start_mission() {
     plat_set_alloc_tag(ALLOC_TAG_SHELL);
     fog_init_grids();
 
-    sound_music_setting = shell_volume_from_setting(config_block.music_volume);
-    sound_speech_setting = shell_volume_from_setting(config_block.speech_volume);
-    sound_effect_setting = shell_volume_from_setting(config_block.effects_volume);
-    snd_apply_volume_settings();
+    mission_apply_volumes();
     in_mission = 1;
 
     snd_stop_all_streams();

@@ -14,8 +14,6 @@
 #include "net/session.h"
 #include "platform/input.h"
 #include "platform/startup.h"
-#include "render3d/lights.h"
-#include "render3d/ocean.h"
 #include "script/trigger_events.h"
 #include "shell/config.h"
 #include "shell/debrief.h"
@@ -33,9 +31,6 @@ namespace {
 
 constexpr i32 GAME_END_ANSWERS_BEFORE_END = 3;
 constexpr i32 SPECIAL_WON_MISSION = 12;
-constexpr i32 RESULT_POPUP_LOST = 0;
-constexpr i32 RESULT_POPUP_WON = 1;
-constexpr i32 RESULT_POPUP_SPECIAL_WON = 2;
 constexpr i32 DEBRIEF_LOST = 0;
 constexpr i32 DEBRIEF_WON = 1;
 constexpr i32 DEBRIEF_STOOD_DOWN = 2;
@@ -62,7 +57,7 @@ void lost() {
     count_result(0);
     if (net_state == NET_STATE_OFF && result_popup_state == 0) {
         result_popup_state = 2;
-        ui_show_result_popup(RESULT_POPUP_LOST);
+        ui_show_result_popup(RESULT_KIND_LOST);
     }
     shell_restore_menu_display();
     shell_run_debrief(DEBRIEF_LOST);
@@ -95,9 +90,9 @@ i32 finish(i32 end) {
 }  // namespace
 
 i32 shell_result_popup_kind(i32 mission, i32 end) {
-    if (end == MISSION_END_WON) return mission == SPECIAL_WON_MISSION ? RESULT_POPUP_SPECIAL_WON : RESULT_POPUP_WON;
-    if (end == MISSION_END_VICTORY_WON) return RESULT_POPUP_WON;
-    return RESULT_POPUP_LOST;
+    if (end == MISSION_END_WON) return mission == SPECIAL_WON_MISSION ? RESULT_KIND_SPECIAL_WON : RESULT_KIND_WON;
+    if (end == MISSION_END_VICTORY_WON) return RESULT_KIND_WON;
+    return RESULT_KIND_LOST;
 }
 
 i32 mission_count_game_end_answer(i32 answer) {
@@ -142,17 +137,12 @@ void mission_teardown() {
     map_set_size(0, 0);
     map_reset_sectors(1);
     map_reset_tiles(1);
-    map_reset_tiles(1);
     map_free_overlays();
     fog_free_grids();
-    r3d_free_light_grid();
-    r3d_free_ocean_images();
-    shell_free_mission_art();
-    shell_free_mission_data();
+    shell_free_mission_data();  // the interface art, lights and ocean with the rest
     hud_free_minimap_buffers();
     def_unload_all();
     hud_reset_package_tables();
-    static_object_count = 0;
-    obj_reset_tables();
+    obj_reset_tables();  // the static rows go too
     simulation_enabled = 0;
 }

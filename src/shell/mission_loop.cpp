@@ -115,17 +115,11 @@ namespace {
 constexpr i32 TIMER_OBJECTS_AND_MENU = 5;
 constexpr i32 TIMER_TILES = 6;
 constexpr i32 TIMER_TOTAL = 26;
-constexpr i32 WATER_CLASS_OCEAN = 10;
 constexpr i32 IDLE_TAUNT_FRAMES = 1000;
 constexpr i32 MAIN_CLOCK_X = 734, MAIN_CLOCK_Y = 590;
 constexpr i32 NAME_LINE_X = 514, NAME_LINE_Y = 590, NAME_LINE_WIDTH = 250;
-constexpr u32 GROUP_ORDER_SERIAL_MASK = 0xFFFFFF;
 constexpr i32 WAKE_MINES_STEP = 9;
 constexpr i32 ARMOR_CLASS_MINE_LAYER = 3;
-
-// The serial the network's group orders are numbered by; a new selection
-// starts a new group.
-u32 group_order_serial = 0;
 
 bool single_play() { return net_state == NET_STATE_OFF; }
 bool key_held(i32 vk) { return plat_key_down(vk) != 0; }
@@ -136,9 +130,11 @@ void pump_and_chat() {
     net_chat_input_line(0, 1);
 }
 
-bool dynamic_row(i32 row) { return row >= static_object_count && row < object_count && object_table[row].def > 0; }
+bool dynamic_row(i32 row) {
+    return row >= static_object_count && row < object_count && object_table[row].def > 0 && def_of_row(row);
+}
 
-// Step 1: the menu area sits centred in a view larger than it.
+// The menu area sits centred in a view larger than it.
 void place_hud() {
     hud_offset_x = 0;
     hud_offset_y = MENU_BAR_HEIGHT;
@@ -148,20 +144,19 @@ void place_hud() {
     }
 }
 
-// Step 4: a new selection is acknowledged by its first unit.
+// A new selection is acknowledged by its first unit.
 void selection_voice(MissionRun* run) {
     if (hud_multi_selection_count != run->last_multi_count && hud_multi_selection_count > 0) {
         for (i32 row = static_object_count; row < object_count; ++row) {
             if (!dynamic_row(row) || object_table[row].selection <= 0) continue;
             const ObjectRecord& o = object_table[row];
-            snd_play_voice_line(o.army, o.def, resource_def_table[o.def].response, placement_table[row].x,
+            snd_play_voice_line(o.army, o.def, def_of_row(row)->response, placement_table[row].x,
                                 placement_table[row].y, VOICE_MOVE_RESPONSE);
             break;
         }
-        group_order_serial = (group_order_serial + 1) & GROUP_ORDER_SERIAL_MASK;
     } else if (hud_selected_unit != run->last_selected && dynamic_row(hud_selected_unit)) {
         const ObjectRecord& o = object_table[hud_selected_unit];
-        snd_play_voice_line(o.army, o.def, resource_def_table[o.def].response, placement_table[hud_selected_unit].x,
+        snd_play_voice_line(o.army, o.def, def_of_row(hud_selected_unit)->response, placement_table[hud_selected_unit].x,
                             placement_table[hud_selected_unit].y, VOICE_MOVE_RESPONSE);
     }
     if (dynamic_row(hud_selected_unit))
@@ -170,10 +165,10 @@ void selection_voice(MissionRun* run) {
     run->last_selected = hud_selected_unit;
 }
 
-// Step 5: mines laid before the mission began wake once the world settles.
+// Mines laid before the mission began wake once the world settles.
 void wake_mines() {
     for (i32 row = static_object_count; row < object_count; ++row)
-        if (dynamic_row(row) && resource_def_table[object_table[row].def].armor_class == ARMOR_CLASS_MINE_LAYER)
+        if (dynamic_row(row) && def_of_row(row)->armor_class == ARMOR_CLASS_MINE_LAYER)
             ai_wake_nearby_mines(0, row);
 }
 
@@ -184,7 +179,7 @@ void network_service() {
     net_check_player_timeouts();
 }
 
-// Step 8: the world moves on every 50 ms of the tick count, whatever the
+// The world moves on every 50 ms of the tick count, whatever the
 // frame rate; a slow machine runs the world slower rather than dropping steps.
 void simulation_step(MissionRun* run) {
     const u32 now = host_tick_ms();
@@ -201,7 +196,7 @@ void simulation_step(MissionRun* run) {
     obj_run_frame_ticks();
 }
 
-// Step 12's pause keys.
+// The pause keys of the frame.
 void pause_keys(MissionRun* run) {
     const bool f1 = plat_key_pressed(VK_F1) != 0, esc = plat_key_pressed(VK_ESCAPE) != 0;
     if (run->start_gate < START_GATE_OPEN) {
@@ -227,7 +222,7 @@ void pause_keys(MissionRun* run) {
     }
 }
 
-// Step 12: the keys of the frame, while the chat line does not take them.
+// The keys of the frame, while the chat line does not take them.
 void frame_keys(MissionRun* run) {
     if (net_chat_open) return;
     mission_developer_keys();
@@ -246,7 +241,7 @@ void frame_keys(MissionRun* run) {
     if (single_play() && hud_multi_selection_count > 0) hud_classify_selection_for_formations();
 }
 
-// Step 13.
+// The side panel slides in or out a step a frame.
 void slide_side_panel() {
     if (side_panel_step == 0) return;
     side_panel_offset += side_panel_step;
@@ -254,7 +249,7 @@ void slide_side_panel() {
     if (side_panel_offset > 260) side_panel_offset = 260;
 }
 
-// Step 16: whether this frame is drawn.
+// Whether this frame is drawn.
 void draw_decision(MissionRun* run) {
     if (run->frame_counter < 3 || start_popup_pending) {
         run->drawing = 1;
@@ -282,10 +277,10 @@ struct MapCentre {
     i32 x, y;
 };
 
-// Step 17: a map smaller than the view sits in its middle.
+// A map smaller than the view sits in its middle.
 MapCentre map_centre() {
-    const i32 map_w = static_cast<i32>(map_width_cells * 320 * camera_zoom);
-    const i32 map_h = static_cast<i32>(map_height_cells * 320 * camera_zoom);
+    const i32 map_w = static_cast<i32>(map_width_cells * MAP_CELL_SIZE * camera_zoom);
+    const i32 map_h = static_cast<i32>(map_height_cells * MAP_CELL_SIZE * camera_zoom);
     return {map_w < menu_area_width ? (menu_area_width - map_w) / 2 : 0,
             map_h < menu_area_height ? (menu_area_height - map_h) / 2 : 0};
 }
@@ -298,7 +293,7 @@ void clear_hover() {
     hovered_idle_unit = 0;
 }
 
-// Step 18: the ocean swells from whichever edge of the view is not sea.
+// The ocean swells from whichever edge of the view is not sea.
 void ocean_background(MissionRun* run) {
     if (config_block.effects_on_copy == 0) return;
     const i32 half_w = static_cast<i32>(menu_area_width / 2 / camera_zoom);
@@ -311,12 +306,12 @@ void ocean_background(MissionRun* run) {
                             {camera_x, camera_y + half_h, 3},
                             {camera_x, camera_y - half_h, 2}};
     for (const Probe& p : probes)
-        if (map_query_terrain_class(p.x, p.y) != WATER_CLASS_OCEAN) ocean_direction = p.direction;
+        if (map_query_terrain_class(p.x, p.y) != TERRAIN_OCEAN) ocean_direction = p.direction;
     r3d_animate_ocean_image();
     if (run->drawing) r3d_draw_ocean_background();
 }
 
-// Step 19: the terrain, the objects in three passes, the fog and the order lines.
+// The terrain, the objects in three passes, the fog and the order lines.
 void draw_world(const MapCentre& centre) {
     map_animate_tiles();
     plat_timer_start(TIMER_TILES, "Tile/Map Display");
@@ -351,7 +346,7 @@ void draw_world(const MapCentre& centre) {
     ai_draw_patrol_route(hud_offset_x, hud_offset_y, menu_area_width, menu_area_height, camera_x, camera_y, camera_zoom);
 }
 
-// Step 21: the drop-down menu's items become the frame's requests.
+// The drop-down menu's items become the frame's requests.
 void drop_down_menu(MissionRun* run) {
     if (pause_switch || popup_open()) return;
     switch (hud_run_drop_down_menu(run->drawing)) {
@@ -370,7 +365,7 @@ void drop_down_menu(MissionRun* run) {
     }
 }
 
-// Step 22: which panels show depends on what is selected.
+// Which panels show depends on what is selected.
 void panels(MissionRun* run) {
     shell_handle_order_keys(run->drawing);
     const bool ctrl = key_held(VK_CONTROL);
@@ -388,7 +383,7 @@ void panels(MissionRun* run) {
     if (attack_mode || target_panel_view) hud_draw_target_panel(run->drawing, target_panel_view);
 }
 
-// Step 24: the name of what the attack code points at.
+// The name of what the attack code points at.
 void name_line(MissionRun* run) {
     if (!run->drawing || hud_named_object <= 0 || hud_named_object > object_count) return;
     const ObjectRecord& o = object_table[hud_named_object - 1];
@@ -400,7 +395,7 @@ void name_line(MissionRun* run) {
     img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
 }
 
-// Step 26: the pause screen over a paused game; the briefing of a campaign
+// The pause screen over a paused game; the briefing of a campaign
 // mission's first frames; the idle taunt.
 void pause_screen(MissionRun* run) {
     if (!popup_open()) {
@@ -420,7 +415,7 @@ void pause_screen(MissionRun* run) {
     }
 }
 
-// Step 29's texts: the timing status line and the main clock.
+// The frame's texts: the timing status line and the main clock.
 void status_texts() {
     if (timing_overlay_on) {
         char line[128];
@@ -436,7 +431,7 @@ void status_texts() {
     }
 }
 
-// Step 30's start popup: a text the mission file asked to show once play began.
+// The start popup: a text the mission file asked to show once play began.
 void start_popup(MissionRun* run) {
     if (!start_popup_pending || run->frame_counter < 2) return;
     popup_request.mode = 0;
@@ -450,7 +445,7 @@ void start_popup(MissionRun* run) {
     if (!pause_switch) snd_update_music();
 }
 
-// Step 33: the music fades in at the start and across a change of mood.
+// The music fades in at the start and across a change of mood.
 void music_fade(MissionRun* run) {
     if (music_mood >= 1 && run->frame_counter >= 3) {
         if (!pause_switch) snd_update_music();
@@ -489,33 +484,33 @@ void music_fade(MissionRun* run) {
 // One frame; 1 when the mission is over and torn down.
 i32 run_frame(MissionRun* run) {
     shell_pace_frame(&run->pacer);
-    place_hud();                                            // 1
-    simulation_paused = pause_switch;                       // 2
+    place_hud();
+    simulation_paused = pause_switch;
     pause_switch_mirror = pause_switch;
     if (!simulation_paused) trig_tick_timers();
-    img_set_text_shadow(0, 0, 0);                           // 3
+    img_set_text_shadow(0, 0, 0);
     pump_and_chat();
-    selection_voice(run);                                   // 4
-    if (mission_step_count == WAKE_MINES_STEP) wake_mines(); // 5
-    pump_and_chat();                                        // 6
-    const u32 now = host_tick_ms();                         // 7
+    selection_voice(run);
+    if (mission_step_count == WAKE_MINES_STEP) wake_mines();
+    pump_and_chat();
+    const u32 now = host_tick_ms();
     if (now - run->previous_frame_ms > MISSION_SLOW_FRAME_MS) effects_skip_frames = MISSION_EFFECTS_SKIP;
     if (effects_skip_frames > 0) --effects_skip_frames;
     run->previous_frame_ms = now;
-    simulation_step(run);                                   // 8
-    plat_pump_messages();                                   // 9
+    simulation_step(run);
+    plat_pump_messages();
     pump_and_chat();
     if (!simulation_paused) ai_smooth_all_display_positions();
     shell_camera_frame(run->frame_counter);
-    hud_erase_alert_notice();                               // 10
+    hud_erase_alert_notice();
     hud_register_menu_bar_hot_rects();
     shell_camera_arrow_keys();
     if (popup_open()) popup_register_hot_rect();
-    shell_camera_mouse();                                   // 11
-    frame_keys(run);                                        // 12
-    slide_side_panel();                                     // 13
-    shell_publish_camera();                                 // 14
-    if (!ui_hot_rect_under_mouse()) {                       // 15
+    shell_camera_mouse();
+    frame_keys(run);
+    slide_side_panel();
+    shell_publish_camera();
+    if (!ui_hot_rect_under_mouse()) {
         hud_handle_view_click();
         if (!ui_hot_rect_under_mouse() && !drag_active) {
             pump_and_chat();
@@ -525,14 +520,13 @@ i32 run_frame(MissionRun* run) {
     }
     shell_handle_task_force_keys();
     hot_rect_count = 0;
-    draw_decision(run);                                     // 16
-    ++run->frame_counter;                                   // 17
-    if (!simulation_paused) ++run->unpaused_frames;
+    draw_decision(run);
+    ++run->frame_counter;
     const MapCentre centre = map_centre();
     clear_hover();
-    ocean_background(run);                                  // 18
-    if (run->drawing) draw_world(centre);                   // 19
-    snd_service();                                          // 20
+    ocean_background(run);
+    if (run->drawing) draw_world(centre);
+    snd_service();
     if (run->drawing) shell_update_debrief_snapshot();
     if (single_play()) ai_handle_u_hotkey();
     plat_timer_start(TIMER_OBJECTS_AND_MENU, "Other Menu Stuff");
@@ -541,15 +535,15 @@ i32 run_frame(MissionRun* run) {
     hud_draw_menu_bar(run->drawing);
     hud_draw_minimap_toggle(run->drawing);
     hud_draw_minimap(-1, &camera_zoom_target, &camera_x, &camera_y, nullptr);
-    drop_down_menu(run);                                    // 21
-    panels(run);                                            // 22
-    if (simulation_tick > 20 && (!pause_switch || popup_open()) &&  // 23
+    drop_down_menu(run);
+    panels(run);
+    if (simulation_tick > 20 && (!pause_switch || popup_open()) &&
         (!key_held(VK_SHIFT) || (hud_selected_unit == -1 && hud_multi_selection_count == 0)))
         hud_update_drag_box(run->drawing);
     hud_draw_deploy_panel(run->drawing);
     hud_draw_edge_arrow();
-    name_line(run);                                         // 24
-    hud_update_hovered_object(0);                           // 25
+    name_line(run);
+    hud_update_hovered_object(0);
     if (run->drawing) hud_draw_minimap(1, &camera_zoom_target, &camera_x, &camera_y, nullptr);
     trig_clear_selection_count();
     net_chat_input_line(run->drawing, 0);
@@ -557,13 +551,13 @@ i32 run_frame(MissionRun* run) {
     ai_fade_screen_overlay();
     if (hud_select_marker_def > 0)
         hud_draw_selected_unit_model(hud_select_marker_x, hud_select_marker_y, hud_select_marker_def - 1);
-    pause_screen(run);                                      // 26
-    if (!cursor_kind_flag) plat_pump_with_cursor(CURSOR_DEFAULT);  // 27
+    pause_screen(run);
+    if (!cursor_kind_flag) plat_pump_with_cursor(CURSOR_DEFAULT);
     if (mission_frame_hook) mission_frame_hook();
-    if (run->drawing) {                                     // 29
+    if (run->drawing) {
         hud_draw_gauges(1);
         status_texts();
-        if (popup_message_state >= 2)
+        if (popup_open())
             popup_show_message(nullptr, 1);
         else if (!pause_switch)
             hud_draw_alert_notice(1);
@@ -572,21 +566,21 @@ i32 run_frame(MissionRun* run) {
         img_select_font(0, 30, 115, 240);
         img_set_text_smoothing(1);
         img_set_text_shadow(1, 1, 1);
-        plat_present_frame();                               // 30
+        plat_present_frame();
         run->draw_skip = shell_draw_skip_after(host_tick_ms() - run->draw_start_ms);
         start_popup(run);
         plat_pump_messages();
-    } else {                                                // 28
+    } else {
         plat_timer_stop(TIMER_OBJECTS_AND_MENU);
         plat_timer_stop(TIMER_TOTAL);
         plat_reset_timer(TIMER_OBJECTS_AND_MENU);
         plat_reset_timer(TIMER_TOTAL);
     }
-    map_play_ambient_sounds();                              // 31
+    map_play_ambient_sounds();
     plat_timer_start(TIMER_TOTAL, "Total Game Time");
-    if (mission_end_test(run)) return 1;                    // 32
-    music_fade(run);                                        // 33
-    snd_service();                                          // 34
+    if (mission_end_test(run)) return 1;
+    music_fade(run);
+    snd_service();
     plat_pump_frame();
     mission_serve_requests(run);
     return 0;

@@ -90,8 +90,7 @@ enum : i32 {
     HUD_ART_BIG_AIR,
     HUD_ART_BIG_SPECOP,
     HUD_ART_BIG_SUPPLY,
-    HUD_ART_CATEGORY_BUTTON_1,  // ten category buttons: five active, five hovered
-    HUD_ART_COUNT = HUD_ART_CATEGORY_BUTTON_1 + 10,
+    HUD_ART_COUNT,  // the category buttons are the order keys' own (category_button_images)
 };
 extern Image hud_art[HUD_ART_COUNT];
 // The file of each slot; null for the picture held in the program.
@@ -106,6 +105,9 @@ constexpr i32 MUSIC_FADE_START = 8000;
 // The map's static objects and the mission's own, as the mission file places
 // them: the world a mission starts from once its files and map are loaded.
 void shell_build_mission_world();
+
+// Live volumes from the settings, as at mission start.
+void mission_apply_volumes();
 
 // Runs the loaded mission to its end, then frees it. Always returns -2.
 i32 shell_run_mission();

@@ -12,7 +12,6 @@ struct MissionRun {
     u32 last_step_ms = 0;       // time of the last simulation step
     u32 previous_frame_ms = 0;  // when the previous frame reached its frame-gap test
     i32 frame_counter = 0;      // frames since the mission began
-    i32 unpaused_frames = 0;
     i32 draw_skip = 0;          // frames still to leave undrawn
     u32 draw_start_ms = 0;      // start of the last drawn frame
     i32 drawing = 0;            // this frame is drawn
@@ -35,8 +34,6 @@ void mission_developer_keys();
 i32 mission_end_test(MissionRun* run);
 // The menu requests at the end of the frame.
 void mission_serve_requests(MissionRun* run);
-// Live volumes from the settings, as at mission start.
-void mission_apply_volumes();
 // The live switches the settings screen may have changed.
 void mission_reread_live_settings();
 // Frees everything the mission loaded; the front end starts over after it.

@@ -133,10 +133,10 @@ void serve_save_load() {
 }  // namespace
 
 void mission_apply_volumes() {
-    sound_music_setting = sound_music_level = shell_volume_from_setting(config_block.music_volume);
-    sound_speech_setting = sound_speech_level = shell_volume_from_setting(config_block.speech_volume);
-    sound_effect_setting = sound_effect_level = shell_volume_from_setting(config_block.effects_volume);
-    snd_apply_volume_settings();
+    sound_music_setting = shell_volume_from_setting(config_block.music_volume);
+    sound_speech_setting = shell_volume_from_setting(config_block.speech_volume);
+    sound_effect_setting = shell_volume_from_setting(config_block.effects_volume);
+    snd_apply_volume_settings();  // the levels follow the settings
 }
 
 void mission_reread_live_settings() {

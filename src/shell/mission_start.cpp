@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ai/arrival_queue.h"
+#include "ai/display_smoothing.h"
 #include "host/clock.h"
 #include "map/fog.h"
 #include "map/map_project.h"
@@ -106,7 +107,7 @@ void reset_mission_words(MissionRun* run) {
     plat_pump_with_cursor(CURSOR_WAIT);
     hud_selected_unit = -1;
     run->last_selected = -1;
-    camera_tracked_id = 0;
+    shell_reset_camera();  // nothing followed, dragged or zoomed carries over; the view stays put
     for (i32 side = 0; side < SIM_SIDES; ++side) side_supply_table[side] = START_SUPPLY;
     obj_reset_command_lists();
     hud_multi_selection_count = 0;
@@ -115,6 +116,7 @@ void reset_mission_words(MissionRun* run) {
     attack_mode = 0;
     hot_rect_count = 0;
     shell_reset_debrief_snapshot();  // the debrief counts this mission's pictures only
+    ai_reset_display_state();
     result_popup_state = 0;
     mission_end_state = MISSION_END_RUNNING;
     mission_step_count = 0;
@@ -122,7 +124,6 @@ void reset_mission_words(MissionRun* run) {
     music_fade_out = 0;
     music_mood = MUSIC_MOOD_CALM;
     mission_menu_requests = MissionMenuRequests{};
-    camera_zoom = 1.0f;
     trigger_end_countdown = TRIGGER_END_COUNTDOWN;
 }
 
@@ -169,7 +170,7 @@ void shell_load_mission_art() {
         if (i == HUD_ART_COMMAND_ICON) hud_load_command_icons();
         if (hud_art_files[i])
             img_load_image(hud_art_files[i], &hud_art[i]);
-        else
+        else if (i == HUD_ART_SELECT_MARKER)
             img_load_image_from_memory(reinterpret_cast<const u8*>(&select_marker_file), sizeof select_marker_file,
                                        &hud_art[i]);
     }
@@ -178,22 +179,22 @@ void shell_load_mission_art() {
 
 void shell_free_mission_art() {
     for (Image& image : hud_art) {
-        if (image.pixels) plat_free(reinterpret_cast<void**>(&image.pixels));
+        plat_free_ptr(image.pixels);
         image = Image{};
     }
     shell_free_category_buttons();
 }
 
 void mission_start(MissionRun* run) {
-    reset_mission_words(run);                                    // 1, 2
-    path_create_grid();                                          // 3
+    reset_mission_words(run);
+    path_create_grid();
     obj_clear_order_queue();
     hud_alert_frames = 0;
     hud_alert_text[0] = '\0';
     img_set_text_shadow(0, 0, 0);
     plat_pump_with_cursor(CURSOR_WAIT);
     r3d_set_shadows_enabled(config_block.shadows_on);
-    plat_show_loading_screen("Loading Art Data...");             // 4
+    plat_show_loading_screen("Loading Art Data...");
     hud_load_side_markers();
     hud_load_light_filter();
     hud_load_formation_icons();
@@ -201,31 +202,30 @@ void mission_start(MissionRun* run) {
     hud_load_clock_images();
     shell_free_mission_art();
     shell_load_mission_art();
-    shell_build_mission_world();                                 // 5
-    popup_anchor_x = display_width / 2 + hud_offset_x - 160;     // 6
+    shell_build_mission_world();
+    popup_anchor_x = display_width / 2 + hud_offset_x - 160;
     popup_anchor_y = hud_offset_y + 160;
     simulation_enabled = 1;
     plat_pump_messages();
-    snd_stop_all_streams();                                      // 7
+    snd_stop_all_streams();
     snd_create_stream_buffers(0, SND_DEFAULT_STREAM_RATE, 0);
     snd_create_stream_buffers(1, SND_DEFAULT_STREAM_RATE, 0);
     snd_service();
     snd_start_music();
     plat_clear_frame_buffer();
-    place_camera();                                              // 8
-    plat_pump_frame();                                           // 9
-    // The 73728-byte block cleared here is the arrival queue (1024 entries
-    // of 72 bytes): deliveries ordered in the last mission never arrive.
+    place_camera();
+    plat_pump_frame();
+    // Deliveries ordered in the last mission never arrive.
     for (PendingArrival& a : arrival_queue) a = PendingArrival{};
     load_pending_game();
-    obj_grid_rebuild();                                          // 10
+    obj_grid_rebuild();
     path_rebuild_grid();
     r3d_free_light_grid();
     if (mission_zoom <= 1.0f && mission_tileset <= BUILTIN_TILESETS) trig_load_resource_tuning();
     run->last_step_ms = host_tick_ms();
-    network_start_line(run);                                     // 11
+    network_start_line(run);
     run->previous_frame_ms = host_tick_ms();
-    net_chat_open = 0;                                           // 12
+    net_chat_open = 0;
     view_width = START_VIEW_WIDTH;
     view_height = START_VIEW_HEIGHT;
     shell_apply_screen_mode();

@@ -39,17 +39,6 @@ constexpr i32 SNAPSHOT_WINDOW_CALLS = 8;
 constexpr i32 SNAPSHOT_WINDOW_MIN_EVENTS = 2;
 constexpr i32 SNAPSHOT_TOP = 20;  // below the menu bar
 
-void load_record(ImageRecord* record, const char* path) {
-    *record = {};
-    std::strncpy(record->path, path, IMAGE_PATH_SIZE - 1);
-    img_load_image(path, &record->image);
-}
-
-void free_record(ImageRecord* record) {
-    plat_free_ptr(record->image.pixels);
-    *record = {};
-}
-
 void take_snapshot(u32 now) {
     img_export_screen_tga(DEBRIEF_SNAPSHOT_PATH, 0, SNAPSHOT_TOP, DEBRIEF_SNAPSHOT_WIDTH, DEBRIEF_SNAPSHOT_HEIGHT);
     debrief_snapshot.last_time = now;
@@ -85,19 +74,19 @@ void ui_load_popup_art() {
         box = POPUP_BOX_LARGE;
     else
         font_lookup_found = 0;
-    load_record(&popup_art.box, box);
+    ui_load_image_record(&popup_art.box, box);
     for (i32 i = 0; i < POPUP_BUTTON_COUNT; ++i) {
-        load_record(&popup_art.button[i], POPUP_BUTTON_FILES[i]);
-        load_record(&popup_art.button_hover[i], POPUP_BUTTON_HOVER_FILES[i]);
+        ui_load_image_record(&popup_art.button[i], POPUP_BUTTON_FILES[i]);
+        ui_load_image_record(&popup_art.button_hover[i], POPUP_BUTTON_HOVER_FILES[i]);
     }
     popup_art.loaded = 1;
 }
 
 void ui_free_popup_art() {
-    free_record(&popup_art.box);
+    ui_free_image_record(&popup_art.box);
     for (i32 i = 0; i < POPUP_BUTTON_COUNT; ++i) {
-        free_record(&popup_art.button[i]);
-        free_record(&popup_art.button_hover[i]);
+        ui_free_image_record(&popup_art.button[i]);
+        ui_free_image_record(&popup_art.button_hover[i]);
     }
     popup_art.loaded = 0;
 }
@@ -138,6 +127,17 @@ void ui_handle_debrief_escape() {
 }
 
 // --- Shared by the modal screens -------------------------------------------------
+
+void ui_load_image_record(ImageRecord* record, const char* path) {
+    *record = {};
+    std::strncpy(record->path, path, IMAGE_PATH_SIZE - 1);
+    img_load_image(path, &record->image);
+}
+
+void ui_free_image_record(ImageRecord* record) {
+    plat_free_ptr(record->image.pixels);
+    *record = {};
+}
 
 ModalBackground ui_modal_save_screen() {
     ModalBackground b = {};

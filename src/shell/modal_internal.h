@@ -3,6 +3,12 @@
 // frame pacing, the wait for released keys and the network service that
 // keeps other players from timing out while one player answers.
 #include "host/types.h"
+#include "media/image.h"
+
+// A picture of the popup art with its file name; a missing file leaves it
+// empty. Freeing clears the record.
+void ui_load_image_record(ImageRecord* record, const char* path);
+void ui_free_image_record(ImageRecord* record);
 
 struct ModalBackground {
     u16* pixels;  // a tracked block; null when there is no display

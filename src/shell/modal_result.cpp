@@ -1,7 +1,5 @@
 // The mission result popup: won, lost or the special won picture over the
 // last frame of the mission, until the player dismisses it.
-#include <cstring>
-#include <initializer_list>
 
 #include "host/clock.h"
 #include "host/keys.h"
@@ -10,8 +8,6 @@
 #include "media/stream.h"
 #include "platform/display.h"
 #include "platform/input.h"
-#include "platform/memory.h"
-#include "script/popup.h"
 #include "shell/modal.h"
 #include "shell/modal_internal.h"
 
@@ -25,10 +21,9 @@ struct ResultLook {
 const ResultLook RESULT_LOST = {"data\\popups\\popupl.tga", 3};
 const ResultLook RESULT_WON = {"data\\popups\\popupw.tga", 4};
 const ResultLook RESULT_SPECIAL_WON = {"data\\popups\\popupn.tga", 5};
-constexpr const char RESULT_BUTTON[] = "data\\popups\\tbutok.tga";
-constexpr const char RESULT_BUTTON_HOVER[] = "data\\popups\\tbutokh.tga";
-
-constexpr u32 CAPTURE_KEY = 31775;
+// Any of these ends the popup.
+constexpr i32 ENDING_KEYS[] = {VK_ESCAPE, VK_RETURN, VK_F1, VK_SPACE};
+constexpr i32 ENDING_KEY_COUNT = sizeof ENDING_KEYS / sizeof ENDING_KEYS[0];
 // Picture and button, from the middle of the screen.
 constexpr i32 PICTURE_DX = -172, PICTURE_DY = -242;
 constexpr i32 BUTTON_DX = 6, BUTTON_DY = 61;
@@ -39,15 +34,8 @@ const ResultLook& look_of(i32 kind) {
     return RESULT_LOST;
 }
 
-void load(ImageRecord* record, const char* path) {
-    *record = {};
-    std::strncpy(record->path, path, IMAGE_PATH_SIZE - 1);
-    img_load_image(path, &record->image);
-}
-
 bool ending_key_held() {
-    for (const i32 key : {static_cast<i32>(VK_ESCAPE), static_cast<i32>(VK_RETURN), static_cast<i32>(VK_F1),
-                          static_cast<i32>(VK_SPACE)})
+    for (const i32 key : ENDING_KEYS)
         if (plat_key_down(key)) return true;
     return false;
 }
@@ -61,23 +49,23 @@ i32 ui_show_result_popup(i32 kind) {
         snd_resume_all_streams();
         return 1;
     }
-    ImageRecord capture = {};
-    capture.image.pixels = static_cast<u16*>(plat_alloc(w * h * 2));
-    popup_capture_screen_rect(&capture, 0, 0, w, h);
-    capture.image.colour_key = CAPTURE_KEY;
+    // What was on screen, a 3D scene included, stays behind the popup.
+    ModalBackground background = ui_modal_save_screen();
+    const bool art_loaded_here = !popup_art.loaded;
+    ui_load_popup_art();
+    ImageRecord& button = popup_art.button[POPUP_BUTTON_OK];
+    ImageRecord& button_hover = popup_art.button_hover[POPUP_BUTTON_OK];
 
     const ResultLook& look = look_of(kind);
-    ImageRecord picture, button, button_hover;
-    load(&picture, look.picture);
-    load(&button, RESULT_BUTTON);
-    load(&button_hover, RESULT_BUTTON_HOVER);
+    ImageRecord picture;
+    ui_load_image_record(&picture, look.picture);
     snd_play_random_taunt(look.taunt_row);
 
     const i32 px = w / 2 + PICTURE_DX, py = h / 2 + PICTURE_DY;
     const i32 bx = w / 2 + BUTTON_DX, by = h / 2 + BUTTON_DY;
     for (;;) {
         const u32 start = host_tick_ms();
-        img_blit(&capture.image, 0, 0);
+        ui_modal_restore_screen(background);
         if (picture.image.pixels) img_blit_keyed(&picture.image, px, py);
         const bool over =
             plat_mouse_in_rect(bx, by, bx + button.image.width - 1, by + button.image.height - 1) != 0;
@@ -95,9 +83,10 @@ i32 ui_show_result_popup(i32 kind) {
     }
 
     // The last frame stays on screen until the debrief replaces it.
-    for (ImageRecord* r : {&picture, &button, &button_hover, &capture}) plat_free_ptr(r->image.pixels);
+    ui_free_image_record(&picture);
+    if (art_loaded_here) ui_free_popup_art();
+    ui_modal_free_screen(background);
     snd_resume_all_streams();
-    const i32 held_keys[] = {VK_ESCAPE, VK_RETURN, VK_F1, VK_SPACE};
-    ui_modal_wait_release(held_keys, 4);
+    ui_modal_wait_release(ENDING_KEYS, ENDING_KEY_COUNT);
     return 1;
 }

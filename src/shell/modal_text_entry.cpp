@@ -58,8 +58,7 @@ u16 pixel_left_of(i32 x, i32 y) {
 }
 
 i32 font_baseline_offset() {
-    const FontSlot& f = font_table[text_state.slot >= 0 && text_state.slot < FONT_SLOTS ? text_state.slot : 0];
-    return f.glyphs ? f.glyphs[0].width : 0;
+    return font_baseline(font_table[text_state.slot >= 0 && text_state.slot < FONT_SLOTS ? text_state.slot : 0]);
 }
 
 }  // namespace

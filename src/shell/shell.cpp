@@ -79,6 +79,5 @@ void shell_shutdown() {
     obj_reset_tables();
     mdl_reset_all();
     img_free_colour_tables();
-    hud_free_clock_images();
     path_free_all();
 }

@@ -20,8 +20,6 @@ i32 lodgements_changed = 0;
 
 namespace {
 
-i32 in_table(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
-
 i32 in_player_blocks(i32 row) { return row >= OBJ_BLOCK_FIRST && row < OBJ_BLOCK_END; }
 
 // Rows at or above object_count are unused whatever they hold.
@@ -155,7 +153,7 @@ void fix_references_in(ObjectRecord& o, i32 removed, i32 removed_next, i32 shift
 }  // namespace
 
 void obj_clear_row(i32 row) {
-    if (!in_table(row)) return;
+    if (!obj_row_in_table(row)) return;
     std::memset(&object_table[row], 0, sizeof(ObjectRecord));
     std::memset(&placement_table[row], 0, sizeof(PlacementRecord));
     object_table[row].def = DEF_NONE;
@@ -173,7 +171,7 @@ i32 obj_play_regime() {
 }
 
 i32 obj_row_is_free(i32 row) {
-    return in_table(row) && placement_table[row].graphic == GFX_FREE &&
+    return obj_row_in_table(row) && placement_table[row].graphic == GFX_FREE &&
                    object_table[row].def == DEF_NONE
                ? 1
                : 0;

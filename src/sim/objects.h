@@ -297,6 +297,8 @@ extern PlacementRecord lodgement_table[OBJ_TABLE_ROWS];
 
 // Rows at or above object_count are unused; rows below it may be free.
 extern i32 object_count;
+// Rows below this are in use or were: the used count, held to the tables.
+inline i32 obj_used_rows() { return object_count < OBJ_TABLE_ROWS ? object_count : OBJ_TABLE_ROWS; }
 // Rows below it are the map's static objects; also the lodgement record count.
 extern i32 static_object_count;
 // Clear while a mission's lodgement pass runs (rows are appended); set after it

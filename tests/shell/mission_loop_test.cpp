@@ -12,6 +12,7 @@
 #include "platform/startup.h"
 #include "script/popup.h"
 #include "script/triggers.h"
+#include "shell/camera.h"
 #include "shell/config.h"
 #include "shell/mission_loop.h"
 #include "shell/mission_loop_internal.h"
@@ -361,6 +362,24 @@ TEST_F(DemoMission, DeveloperKeyDamagesOnlyInSinglePlay) {
     ASSERT_GE(row, 0);
     EXPECT_EQ(single, 1000);
     EXPECT_EQ(networked, 0);
+}
+
+// The camera of the last mission does not carry over: a mission ended while
+// the overview zoomed out starts free at full size.
+TEST_F(DemoMission, TheCameraStartsFreeAndAtFullSize) {
+    camera_follow_mode = CAMERA_OVERVIEW;
+    camera_zoom = camera_zoom_target = 0.25f;
+    i32 mode = -1;
+    f32 target = 0.0f;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame != 0) return;
+            mode = camera_follow_mode;
+            target = camera_zoom_target;
+        },
+        2);
+    EXPECT_EQ(mode, CAMERA_FREE);
+    EXPECT_EQ(target, 1.0f);
 }
 
 TEST_F(DemoMission, DebriefPicturesAreCountedPerMission) {
