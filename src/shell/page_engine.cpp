@@ -322,14 +322,19 @@ void draw_element(PageElement& e, bool hovered, bool drawn) {
     }
 }
 
+// Without a sound device nothing plays: a wait on a channel is over at once.
+bool channel_playing(i32 channel) {
+    return sound_on && channel >= 0 && channel < SND_CHANNEL_COUNT && snd_is_channel_playing(channel);
+}
+
 // One frame's wait: true when parsing is to go on.
 bool wait_is_over(u32 now) {
     if (S.wait_frames > 0) return --S.wait_frames == 0;
     switch (S.wait_kind) {
     case PAGE_WAIT_MS: return now - S.wait_start > static_cast<u32>(S.wait_value);
-    case PAGE_WAIT_AUDIO: return !snd_is_channel_playing(S.wait_value) || key_held(VK_SPACE);
+    case PAGE_WAIT_AUDIO: return !channel_playing(S.wait_value) || key_held(VK_SPACE);
     case PAGE_WAIT_SOUND_THEN_MS:
-        if (snd_is_channel_playing(S.wait_value)) {
+        if (channel_playing(S.wait_value)) {
             S.wait_start = now;
             return false;
         }
@@ -363,16 +368,19 @@ void save_run(SavedRun& saved) {
             vid_stop(&e.video);
         }
     }
-    // The outer file stays open and owned by the outer run.
+    // The outer file stays open and owned by the outer run, and so do its
+    // interface sounds: the inner page loads its own.
     page_state.file = nullptr;
+    page_state.highlight_sound = nullptr;
+    page_state.selection_sound = nullptr;
     page_element_count = 0;
     page_link_count = 0;
 }
 
 void restore_run(SavedRun& saved) {
     // Interface sounds the inner page loaded are its own.
-    if (page_state.highlight_sound != saved.state.highlight_sound) plat_free_ptr(page_state.highlight_sound);
-    if (page_state.selection_sound != saved.state.selection_sound) plat_free_ptr(page_state.selection_sound);
+    plat_free_ptr(page_state.highlight_sound);
+    plat_free_ptr(page_state.selection_sound);
     std::memcpy(page_element_table, saved.elements, sizeof page_element_table);
     std::memcpy(page_link_table, saved.links, sizeof page_link_table);
     page_element_count = saved.element_count;
@@ -384,6 +392,17 @@ void restore_run(SavedRun& saved) {
     text_state = saved.text;
     for (i32 i = 0; i < page_element_count; ++i)
         if (saved.video_was_playing[i / 32] & (1u << (i % 32))) vid_restart(&page_element_table[i].video);
+}
+
+// Keeps the screen as it is a moment, sounds and messages served.
+void hold_page() {
+    const u32 start = host_tick_ms();
+    while (host_tick_ms() - start < PAGE_CHANGE_HOLD_MS) {
+        snd_service();
+        plat_pump_frame();
+        plat_present_frame();
+        host_sleep_ms(RELEASE_POLL_MS);
+    }
 }
 
 void run_pages(const char* name) {
@@ -425,13 +444,7 @@ void run_pages(const char* name) {
         if (S.page_change_pending) {
             if (result == 1) break;
             // The clicked page stays on screen a moment before the next one.
-            const u32 start = host_tick_ms();
-            while (host_tick_ms() - start < PAGE_CHANGE_HOLD_MS) {
-                snd_service();
-                plat_pump_frame();
-                plat_present_frame();
-                host_sleep_ms(RELEASE_POLL_MS);
-            }
+            hold_page();
             continue;
         }
         if (result == 1) break;
@@ -541,13 +554,7 @@ i32 page_run_frame_loop() {
             current_mission_number = S.mission_picked;
             S.ticker_position = 0;
             S.page_change_pending = 0;
-            plat_present_frame();
-            const u32 start = host_tick_ms();
-            while (host_tick_ms() - start < PAGE_CHANGE_HOLD_MS) {
-                plat_pump_frame();
-                snd_service();
-                host_sleep_ms(RELEASE_POLL_MS);
-            }
+            hold_page();
             return 1;
         }
         if (!S.mouse_over) S.highlighted = PAGE_NONE_HIGHLIGHTED;
@@ -633,7 +640,6 @@ i32 page_run_action(i32 action, i32 parameter, const char* target) {
 }
 
 void page_release() {
-    S.click_wait_timer = 0;
     plat_pump_with_cursor(CURSOR_WAIT);
     video_frame_limit = 0;
     page_free_laser_data();

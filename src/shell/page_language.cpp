@@ -58,12 +58,17 @@ void load_picture(const char* name, ImageRecord* record) {
 }
 
 // A whole data file as a tracked block with a terminating zero; null when it
-// is missing or empty.
+// is missing, empty, larger than any page or text file, or could not be read
+// whole. The text markup sizes its block from the length in 32 bits.
 char* read_whole(const char* path, u32* size_out) {
     const u32 size = plat_data_file_size(path);
-    if (size == 0 || size > 0x7FFFFFF0u) return nullptr;
+    if (size == 0 || size > PAGE_FILE_SIZE_MAX) return nullptr;
     char* data = static_cast<char*>(plat_alloc(static_cast<i32>(size + 1)));
-    plat_read_data_file(path, data);
+    // Bounded by the size asked for, so a file that grew since cannot run past the block.
+    if (plat_read_data_file_head(path, data, size) != size) {
+        plat_free_ptr(data);
+        return nullptr;
+    }
     data[size] = 0;
     if (size_out) *size_out = size;
     return data;
@@ -397,9 +402,9 @@ i32 kw_link_to_mission(const char*, const char* rest) {
     set_action(W(0), def_mission_file_size(N(0)) ? PAGE_ACTION_MISSION + N(0) : PAGE_ACTION_DISABLED, false);
     return GO_ON;
 }
-template <i32 Action, bool LinksToo> i32 kw_action(const char*, const char* rest) {
+template <i32 Action> i32 kw_action(const char*, const char* rest) {
     std::sscanf(rest, "%255s", W(0));
-    set_action(W(0), Action, LinksToo);
+    set_action(W(0), Action, false);
     return GO_ON;
 }
 i32 kw_link_font(const char*, const char* rest) {
@@ -559,6 +564,12 @@ i32 kw_queue_sound(const char*, const char* rest) {
     new_sound(PAGE_QUEUED_SOUND, W(0), N(0), N(1));
     return GO_ON;
 }
+// Pixels as thousandths, shared over steps; the numbers come from the page
+// file, so the product is held to what the element's fields can take.
+i32 thousandths(i64 pixels, i32 steps) {
+    const i64 v = pixels * 1000 / steps;
+    return static_cast<i32>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
 i32 kw_manipulate(const char*, const char* rest) {
     std::sscanf(rest, "%255s %d %d %d %d %d", W(0), &N(0), &N(1), &N(2), &N(3), &N(4));
     PageElement* e = element_named(W(0));
@@ -570,14 +581,14 @@ i32 kw_manipulate(const char*, const char* rest) {
     e->target_y = N(1);
     e->target_w = N(2);
     e->target_h = N(3);
-    e->current_x = e->x * 1000;
-    e->current_y = e->y * 1000;
-    e->current_w = w * 1000;
-    e->current_h = h * 1000;
-    e->params[0] = (N(0) - e->x) * 1000 / steps;
-    e->params[1] = (N(1) - e->y) * 1000 / steps;
-    e->params[2] = N(2) < 0 ? 0 : (N(2) - w) * 1000 / steps;
-    e->params[3] = N(3) < 0 ? 0 : (N(3) - h) * 1000 / steps;
+    e->current_x = thousandths(e->x, 1);
+    e->current_y = thousandths(e->y, 1);
+    e->current_w = thousandths(w, 1);
+    e->current_h = thousandths(h, 1);
+    e->params[0] = thousandths(static_cast<i64>(N(0)) - e->x, steps);
+    e->params[1] = thousandths(static_cast<i64>(N(1)) - e->y, steps);
+    e->params[2] = N(2) < 0 ? 0 : thousandths(static_cast<i64>(N(2)) - w, steps);
+    e->params[3] = N(3) < 0 ? 0 : thousandths(static_cast<i64>(N(3)) - h, steps);
     e->manipulation_steps = steps;
     e->flags |= PAGE_FLAG_MANIPULATING;
     return GO_ON;
@@ -832,8 +843,8 @@ const KeywordEntry keyword_table[] = {
     {"SELECTION_SOUND", kw_selection_sound},
     {"FONTSET", kw_fontset},
     {"LINKTOMISSION", kw_link_to_mission},
-    {"LINKTOEDIT", kw_action<PAGE_ACTION_HOST, false>},
-    {"LINKTOPHASE", kw_action<PAGE_ACTION_PHASE_PLAN, false>},
+    {"LINKTOEDIT", kw_action<PAGE_ACTION_HOST>},
+    {"LINKTOPHASE", kw_action<PAGE_ACTION_PHASE_PLAN>},
     {"LINKFONT", kw_link_font},
     {"LINK_HIGHLIGHT", kw_link_highlight},
     {"FONTLOAD", kw_fontload},
@@ -886,12 +897,12 @@ const KeywordEntry keyword_table[] = {
     {"LINKSAVE_EXECUTE", kw_link_save_execute},
     {"LINKSAVE", kw_link_save},
     {"ENDALL", kw_end_all},
-    {"HEADTOHEADS", kw_action<PAGE_ACTION_HOST, false>},
-    {"HEADTOHEAD", kw_action<PAGE_ACTION_JOIN, false>},
+    {"HEADTOHEADS", kw_action<PAGE_ACTION_HOST>},
+    {"HEADTOHEAD", kw_action<PAGE_ACTION_JOIN>},
     {"F_SKIRMISH", kw_quick_skirmish},
-    {"SKIRMISH", kw_action<PAGE_ACTION_SKIRMISH, false>},
-    {"CONFIGURATION", kw_action<PAGE_ACTION_SETTINGS, false>},
-    {"LOADSAVE", kw_action<PAGE_ACTION_LOAD_SAVE, false>},
+    {"SKIRMISH", kw_action<PAGE_ACTION_SKIRMISH>},
+    {"CONFIGURATION", kw_action<PAGE_ACTION_SETTINGS>},
+    {"LOADSAVE", kw_action<PAGE_ACTION_LOAD_SAVE>},
     {"STANDARD_ANIM", kw_animation<PAGE_ANIM>},
     {"TRANSPARENT_ANIM", kw_animation<PAGE_KEYED_ANIM>},
     {"TRANSLUCENT_ANIM", kw_animation<PAGE_TRANSLUCENT_ANIM>},

@@ -11,7 +11,7 @@
 
 i32 page_best_score(i32 mission) {
     // Mission numbers come from page files: one outside the table has no score.
-    if (mission < 0 || mission >= PAGE_MISSION_COUNT) return 0;
+    if (mission < 0 || mission >= CONFIG_MISSION_IDS) return 0;
     return config_block.best_score[mission];
 }
 
@@ -69,13 +69,13 @@ u8 operand_byte(i32 v) { return static_cast<u8>(v < 1 ? 1 : v > 255 ? 255 : v); 
 
 i32 sum_of_best_scores() {
     i32 sum = 0;
-    for (i32 m = 0; m < PAGE_MISSION_COUNT; ++m) sum += page_best_score(m);
+    for (i32 m = 0; m < CONFIG_MISSION_IDS; ++m) sum += page_best_score(m);
     return sum;
 }
 
 i32 average_of_best_scores() {
     i32 sum = 0, count = 0;
-    for (i32 m = 0; m < PAGE_MISSION_COUNT; ++m)
+    for (i32 m = 0; m < CONFIG_MISSION_IDS; ++m)
         if (page_best_score(m)) {
             sum += page_best_score(m);
             ++count;
@@ -165,8 +165,10 @@ char* page_build_text(const char* raw, i32 raw_length, PageElement* element, i32
                 link_open = true;
                 const i32 at = b.length;
                 for (u8 byte : s.link_colour) b.put(byte);
-                // The link table is fixed: links past its end stay plain text.
-                if (page_link_count < PAGE_LINK_MAX) {
+                // The link table is fixed: links past its end stay plain text,
+                // and so does one whose colour code did not fit in the block
+                // (the highlight is written over those four bytes).
+                if (page_link_count < PAGE_LINK_MAX && b.length == at + 4) {
                     open_link = &page_link_table[page_link_count];
                     *open_link = PageLink{};
                     open_link->text_position = at;

@@ -17,10 +17,10 @@ constexpr i32 PAGE_TARGET_SIZE = 128;     // link targets and page-after names
 constexpr i32 PAGE_PATH_SIZE = 256;       // folders and page paths
 constexpr i32 PAGE_LINE_SIZE = 512;       // one line of a page file
 constexpr i32 PAGE_TEXT_BLOCK_SIZE = 8192;
+constexpr u32 PAGE_FILE_SIZE_MAX = 16u << 20;  // page and text files; larger ones are refused
 constexpr i32 PAGE_TICKER_TEXT_MAX = 511;
 constexpr i32 PAGE_SLIDE_MAX = 16;
 constexpr i32 PAGE_JUMPS_PER_PASS = 256;   // jumps one parse pass takes without a wait
-constexpr i32 PAGE_MISSION_COUNT = 128;   // missions with a best score
 constexpr i32 PAGE_NONE_HIGHLIGHTED = 255;
 // page_find_element gives links as this plus the link index.
 constexpr i32 PAGE_LINK_INDEX_BASE = 256;
@@ -113,7 +113,7 @@ struct PageElement {
     i32 anim_frame;
     i32 laser_state, laser_height;
     i32 sound_link;  // element whose sound a click plays instead of the action; 0 none
-    i32 start_time, frame_delay, laser_time;
+    i32 start_time, frame_delay;
     i32 action, action_param, page_after;
     i32 hidden;
     i32 owns_frames;
@@ -168,7 +168,6 @@ struct PageState {
     i32 wait_kind;
     u32 wait_start;
     i32 wait_value;
-    u32 click_wait_timer;
 
     // Page-wide settings the keywords make.
     i32 font_slot, font_red, font_green, font_blue;
@@ -198,7 +197,6 @@ struct PageState {
     // Frame loop.
     i32 skip_counter;
     i32 video_served;
-    i32 leave_after_video;
 };
 extern PageState page_state;
 

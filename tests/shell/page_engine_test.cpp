@@ -8,6 +8,7 @@
 #include "host/clock.h"
 #include "host/keys.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 #include "shell/saved_games.h"
 #include "shell/shell_words.h"
 #include "page_fixture.h"
@@ -49,6 +50,7 @@ TEST_F(PageEngine, ARunFollowsPageChangesUntilThePagesAreLeft) {
 struct TimedCase {
     const char* page;
     u32 min_ms, max_ms;
+    bool sound_off = false;
 };
 
 TEST_F(PageEngine, WaitsRunOnTheClockAtTwentyFourFramesASecond) {
@@ -59,8 +61,14 @@ TEST_F(PageEngine, WaitsRunOnTheClockAtTwentyFourFramesASecond) {
         {"WAIT_FRAMES 0\nENDALL\n", 0, 30},
         {"WAIT_AUDIO 3\nENDALL\n", 1, 50},  // no sound plays: the channel is silent
         {"PLAY_SOUND_WAIT none.vag 0 2\nENDALL\n", 2000, 2100},
+        // With no sound device no channel plays: the waits still end.
+        {"WAIT_AUDIO 3\nENDALL\n", 1, 50, true},
+        {"WAIT_AUDIO 99\nENDALL\n", 1, 50, true},
+        {"PLAY_SOUND_WAIT none.vag 0 2\nENDALL\n", 2000, 2100, true},
+        {"PLAY_SOUND_WAIT none.vag 0 99\nENDALL\n", 2000, 2100, true},
     };
     for (const TimedCase& c : cases) {
+        sound_on = c.sound_off ? 0 : 1;
         page("w.pgs", c.page);
         const u32 start = host_tick_ms();
         page_run_script("w.pgs");
@@ -68,6 +76,7 @@ TEST_F(PageEngine, WaitsRunOnTheClockAtTwentyFourFramesASecond) {
         EXPECT_GE(spent, c.min_ms) << c.page;
         EXPECT_LE(spent, c.max_ms) << c.page;
     }
+    sound_on = 1;
 }
 
 TEST_F(PageEngine, ClickingALinkPageElementChangesPage) {
@@ -175,6 +184,29 @@ TEST_F(PageEngine, AHoveredLinkIsDrawnInTheHighlightColourForThatFrameOnly) {
     EXPECT_EQ(page_state.highlighted, PAGE_LINK_INDEX_BASE);
     const u8* text = static_cast<const u8*>(page_element_table[0].data);
     EXPECT_EQ(text[1], 255);  // the link's own colour is back after drawing
+}
+
+TEST_F(PageEngine, ALinkWhoseColourCodeDoesNotFitTheTextIsLeftPlain) {
+    // Each score code makes ten characters of three in the file: enough of
+    // them fill the text's block before the link.
+    config_block.best_score[0] = 2000000000;
+    const struct {
+        i32 scores;
+        i32 links;
+    } cases[] = {{5, 1}, {200, 0}};
+    for (const auto& c : cases) {
+        std::string text;
+        for (i32 i = 0; i < c.scores; ++i) text += "\\r0";
+        page("t.txt", text + "\\!go!\\lGo\\l");
+        page("p.pgs", "TEXTFILE t.txt 0 0\nWAIT_FOREVER\n");
+        page_reset_state();
+        start("p.pgs");
+        ASSERT_EQ(page_element_count, 1);
+        EXPECT_EQ(page_link_count, c.links) << c.scores;
+        EXPECT_EQ(page_element_table[0].link_count - page_element_table[0].first_link, c.links) << c.scores;
+        page_close_file();
+        page_release();
+    }
 }
 
 TEST_F(PageEngine, FramesDrawTheBackgroundAndPicturesWithTheirHighlight) {
@@ -288,6 +320,30 @@ TEST_F(PageEngine, APageRunFromInsideAnotherLeavesTheOuterPageAsItWas) {
     page_state.wait_frames = 0;
     EXPECT_EQ(page_parse_script(), 0);
     EXPECT_EQ(page_find_element("o2"), 2);
+}
+
+TEST_F(PageEngine, AnInnerPageWithItsOwnInterfaceSoundsLeavesTheOuterOnesLoaded) {
+    folder.write("data/sounds/outer.vag", std::string(64, '\x11'));
+    folder.write("data/sounds/inner.vag", std::string(64, '\x22'));
+    page("outer.pgs", "HIGHLIGHTBELL 1 data\\sounds\\outer.vag\nSELECTION_SOUND 2 data\\sounds\\outer.vag\nWAIT_FOREVER\n");
+    page("inner.pgs",
+         "HIGHLIGHTBELL 1 data\\sounds\\inner.vag\nSELECTION_SOUND 1 data\\sounds\\inner.vag\nWAIT_FRAMES 2\nENDALL\n");
+    start("outer.pgs");
+    SoundImage* const highlight = page_state.highlight_sound;
+    SoundImage* const selection = page_state.selection_sound;
+    ASSERT_NE(highlight, nullptr);
+    ASSERT_NE(selection, nullptr);
+    page_run_script("inner.pgs");
+    EXPECT_EQ(page_state.highlight_sound, highlight);
+    EXPECT_EQ(page_state.selection_sound, selection);
+    EXPECT_EQ(page_state.highlight_sound_mode, 1);
+    EXPECT_EQ(page_state.selection_sound_mode, 2);
+    // Still the outer page's own sounds: playing them reads them whole.
+    page_play_highlight_sound();
+    page_play_selection_sound();
+    snd_stop_all_effects();
+    plat_free_ptr(page_state.highlight_sound);
+    plat_free_ptr(page_state.selection_sound);
 }
 
 TEST_F(PageEngine, SoundsAndMusicFollowTheirSwitches) {

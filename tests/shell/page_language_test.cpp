@@ -373,6 +373,14 @@ TEST_F(PageLanguage, TextComesFromABlockTheObjectiveFileOrTheTextFolder) {
     EXPECT_STREQ(static_cast<const char*>(element("missing")->data), "");
 }
 
+TEST_F(PageLanguage, ATextFileLargerThanAnyPageTextIsRefused) {
+    page("big.txt", std::string(PAGE_FILE_SIZE_MAX + 1, 'a'));
+    page("p.pgs", "!big\nTEXTFILE big.txt 0 0\nWAIT_FOREVER\n");
+    start("p.pgs");
+    ASSERT_NE(element("big"), nullptr);
+    EXPECT_STREQ(static_cast<const char*>(element("big")->data), "");
+}
+
 TEST_F(PageLanguage, ClearLastTakesATextsLinksWithIt) {
     page("t.txt", "\\lA\\l \\lB\\l");
     page("p.pgs", "!g\nGRID 1 1 1 1 1\nTEXTFILE t.txt 0 20\nCLEAR_LAST\nWAIT_FOREVER\n");
