@@ -3,6 +3,7 @@
 // shadow and smoothing codes for the text drawer.
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "media/font.h"
 #include "platform/memory.h"
@@ -67,20 +68,28 @@ struct Reader {
 // Operand bytes go inside a zero-terminated text: 0 would end it early.
 u8 operand_byte(i32 v) { return static_cast<u8>(v < 1 ? 1 : v > 255 ? 255 : v); }
 
+// Scores come from the settings file as they stand: the sums are taken in 64
+// bits and a total too large to show is shown as the largest.
+i32 shown_score(i64 v) {
+    constexpr i64 lo = std::numeric_limits<i32>::min(), hi = std::numeric_limits<i32>::max();
+    return static_cast<i32>(v < lo ? lo : v > hi ? hi : v);
+}
+
 i32 sum_of_best_scores() {
-    i32 sum = 0;
+    i64 sum = 0;
     for (i32 m = 0; m < CONFIG_MISSION_IDS; ++m) sum += page_best_score(m);
-    return sum;
+    return shown_score(sum);
 }
 
 i32 average_of_best_scores() {
-    i32 sum = 0, count = 0;
+    i64 sum = 0;
+    i32 count = 0;
     for (i32 m = 0; m < CONFIG_MISSION_IDS; ++m)
         if (page_best_score(m)) {
             sum += page_best_score(m);
             ++count;
         }
-    return count ? sum / count : 0;
+    return count ? shown_score(sum / count) : 0;
 }
 
 struct FontMetrics {

@@ -250,6 +250,16 @@ TEST_F(PageLanguage, MarkupTable) {
     }
 }
 
+// Best scores are read from the settings file unchecked: a sum past the
+// 32-bit range shows as the largest score instead of wrapping.
+TEST_F(PageLanguage, HugeBestScoresSumWithoutWrapping) {
+    for (i32 m = 0; m < 4; ++m) config_block.best_score[m] = 2000000000;
+    PageElement e{};
+    char* out = page_build_text("\\k|\\o", 5, &e, 0);
+    EXPECT_STREQ(out, "2147483647|2000000000");
+    plat_free_ptr(out);
+}
+
 TEST_F(PageLanguage, TheScoreSumWithNoScoresIsZeroInThreeCharacters) {
     PageElement e{};
     char* out = page_build_text("\\k|\\o", 5, &e, 0);
