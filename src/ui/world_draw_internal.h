@@ -31,6 +31,9 @@ struct ObjectDraw {
     i32 lift;   // pixels the object is drawn higher
 };
 
+// A definition number that names a loaded definition (0 is none).
+inline bool world_def_valid(i32 def) { return def >= 1 && def < resource_def_count && def < RESOURCE_DEF_MAX; }
+
 bool world_editor_running();
 // Used rows: a graphic word, and a definition unless the row is static art.
 bool world_row_in_use(i32 row);

@@ -185,7 +185,7 @@ void draw_alt_sequence_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, 
     q.drawn_heading = obj_normalise_angle(q.drawn_heading);
     pq.heading = static_cast<i16>(obj_normalise_angle(pq.heading));
     const i32 dir = map_heading_to_direction8(q.drawn_heading);
-    const i32 seq = q.seq_def > 0 && q.seq_def < resource_def_count && q.seq_def < RESOURCE_DEF_MAX ? q.seq_def : d.def_index;
+    const i32 seq = world_def_valid(q.seq_def) ? q.seq_def : d.def_index;
     const i32 x = world_draw_x(v, wx, 0.0f);
     const i32 y = world_draw_y(v, wy, 0.0f) - d.lift;
     Image* sprite = nullptr;
