@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "render3d/shadow_params.h"
+#include "shell/mission_loop.h"
 #include "ui/hud_clocks.h"
 #include "ui/view_requests.h"
 #include "ui/world_draw.h"
@@ -140,16 +141,10 @@ void editor_bracket(const ViewFrame& v, ObjectRecord& o) {
     img_draw_bracket_frame(o.screen_x - w / 2, o.screen_y - h / 2, w, h, bright, dark, bright);
 }
 
-// The arrow art of the pointer arrows, read when an arrow is first asked for
-// and the file is there; kept for the whole run, not with a mission's blocks.
+// The arrow art of the pointer arrows: the mission's west arrow.
 Image* arrow_image() {
-    static Image arrow{};
-    const char* path = "data\\tgas\\arroww.tga";
-    if (!arrow.pixels && img_image_exists(path)) {
-        AllocTagScope scope(0);
-        img_load_image(path, &arrow);
-    }
-    return world_has_pixels(&arrow) ? &arrow : nullptr;
+    Image* arrow = &hud_art[HUD_ART_ARROW_W];
+    return world_has_pixels(arrow) ? arrow : nullptr;
 }
 
 void draw_name(const char* name, i32 x, i32 y) {
