@@ -32,7 +32,7 @@ constexpr i32 STATICS = 600;
 constexpr i32 UNIT_DEFS = 6;
 constexpr u16 KEY = 0x7C1F;
 
-u32 seed = 7;
+u32 seed;
 i32 next_random() {
     seed = seed * 214013u + 2531011u;
     return static_cast<i32>((seed >> 16) & 0x7FFF);
@@ -70,6 +70,7 @@ Image sprite() {
 }
 
 void build_world() {
+    seed = 7;  // every run draws the same world
     obj_reset_tables();
     resource_def_count = UNIT_DEFS + 2;
     for (i32 d = 1; d <= UNIT_DEFS; ++d) {
@@ -156,6 +157,7 @@ void BM_WorldObjectsFrame(benchmark::State& state) {
     }
     resource_def_count = 0;
     draw_target = {};
+    pictures.clear();
 }
 
 BENCHMARK(BM_WorldObjectsFrame)->Arg(32)->Arg(16)->ArgName("zoom32nds")->Unit(benchmark::kMicrosecond);

@@ -4,7 +4,6 @@
 
 i32 side_panel_offset = 0;
 i32 side_panel_step = 0;
-i32 side_panel_auto = 1;
 
 i32 hud_draw_menu_bar(i32) { return 0; }
 void hud_register_menu_bar_hot_rects() {}

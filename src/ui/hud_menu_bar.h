@@ -6,10 +6,9 @@
 #include "host/types.h"
 
 // The side panel: offset 0 shut .. 260 fully out, the step it moves by each
-// frame (0 still), and whether it follows the selection by itself.
+// frame (0 still).
 extern i32 side_panel_offset;
 extern i32 side_panel_step;
-extern i32 side_panel_auto;
 
 // Layout, and the frame when draw is set; also after a display-mode change.
 i32 hud_draw_menu_bar(i32 draw);

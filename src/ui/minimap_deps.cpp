@@ -15,22 +15,10 @@
 
 [[gnu::weak]] i32 obj_marker_word(i32) { return 0; }
 
-namespace {
-
-// Until the HUD's art slots exist the arrows are loaded here on first use,
-// each once; a missing picture stays missing.
-const char* const edge_arrow_paths[4] = {"data\\tgas\\arrown.tga", "data\\tgas\\arrows.tga", "data\\tgas\\arroww.tga",
-                                         "data\\tgas\\arrowe.tga"};
-Image edge_arrows[4];
-bool edge_arrow_tried[4];
-
-}  // namespace
-
-[[gnu::weak]] Image* hud_edge_arrow(i32 which) {
+// The mission's arrow art, loaded and freed with the rest of the HUD's.
+Image* hud_edge_arrow(i32 which) {
+    static constexpr i32 slots[4] = {HUD_ART_ARROW_N, HUD_ART_ARROW_S, HUD_ART_ARROW_W, HUD_ART_ARROW_E};
     if (which < 0 || which >= 4) return nullptr;
-    if (!edge_arrow_tried[which]) {
-        edge_arrow_tried[which] = true;
-        if (img_image_exists(edge_arrow_paths[which])) img_load_image(edge_arrow_paths[which], &edge_arrows[which]);
-    }
-    return edge_arrows[which].pixels ? &edge_arrows[which] : nullptr;
+    Image* arrow = &hud_art[slots[which]];
+    return arrow->pixels ? arrow : nullptr;
 }

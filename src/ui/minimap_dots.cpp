@@ -1,5 +1,7 @@
 #include "ui/minimap_dots.h"
 
+#include <algorithm>
+
 #include "ai/construction.h"
 #include "map/fog.h"
 #include "media/blit.h"
@@ -11,6 +13,7 @@
 #include "ui/minimap_deps.h"
 #include "ui/selection.h"
 #include "ui/static_objects.h"
+#include "ui/world_draw_internal.h"
 
 i32 minimap_call_counter = 0;
 i32 minimap_dot_counter = 0;
@@ -29,9 +32,6 @@ constexpr Colour WHITE = {31, 31, 31};
 constexpr Colour BLACK = {0, 0, 0};
 constexpr Colour MAGENTA = {31, 0, 31};
 constexpr Colour MARKED = {0, 0, 26};
-
-constexpr u32 FLAG_ALWAYS_SHOWN = 0x1;
-constexpr u32 FLAG_EDITOR_ONLY = 0x2;
 
 // ARMOR classes that never get a dot.
 constexpr i32 NO_DOT_ARMOR[] = {16, 18, 21, 24, 25};
@@ -60,8 +60,6 @@ i32 armor_of(i32 row) {
     return d ? d->armor_class : 0;
 }
 
-bool editor_hides(i32 row) { return editor_selected_row == row + 1 && (world_draw_frame_counter & 3) == 3; }
-
 Colour dot_colour(i32 row) {
     if (!def_is_unit_or_land_barrier(row) && !def_is_building_or_silo(row) && !def_is_supply(row)) return WHITE;
     const PlacementRecord& p = placement_table[row];
@@ -85,17 +83,17 @@ struct View {
 };
 
 bool gets_dot(i32 row, const View& v, bool enemy_shown) {
-    if (obj_row_is_free(row) || editor_hides(row)) return false;
+    if (obj_row_is_free(row) || world_blink_hidden(row, world_draw_frame_counter)) return false;
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (p.side == SIDE_NEUTRAL || o.process == ai_state_build_building) return false;
     if (!fog_visibility_at(static_cast<i32>(p.x), static_cast<i32>(p.y))) return false;
-    if (row < static_object_count && !(o.flags & FLAG_ALWAYS_SHOWN)) return false;
+    if (row < static_object_count && !(o.flags & OBJF_SEEN)) return false;
     const i32 armor = armor_of(row);
     for (i32 a : NO_DOT_ARMOR)
         if (armor == a) return false;
     if (p.side == SIDE_OTHER && !enemy_shown) return false;
-    if (o.flags & FLAG_EDITOR_ONLY) return false;
+    if (o.flags & OBJF_SATELLITE) return false;
     if (!view_shown_on_carrier(row) || obj_is_outside_map(row, 1)) return false;
     if (!v.inside(v.px(p.x), v.py(p.y))) return false;
     return type_of(row) != DEF_TYPE_PROJECTILE && p.graphic != 0;
@@ -107,7 +105,7 @@ void draw_dot(i32 row, const View& v) {
     const i32 y = v.top + static_cast<i32>(v.py(p.y));
     if (obj_marker_word(row) == 0) {
         const bool own = p.side == SIDE_OWN && row >= static_object_count;
-        const bool enemy = p.side == SIDE_OTHER && hud_enemy_spotted(row) && (object_table[row].flags & FLAG_ALWAYS_SHOWN);
+        const bool enemy = p.side == SIDE_OTHER && hud_enemy_spotted(row) && (object_table[row].flags & OBJF_SEEN);
         if (!own && !enemy) return;
         shadowed_box(2, x, y, dot_colour(row));
     } else if (!target_board_flag) {
@@ -117,8 +115,6 @@ void draw_dot(i32 row, const View& v) {
     }
     minimap_dot_counter += 1;
 }
-
-i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void edge_arrow(i32 which, i32 x, i32 y) {
     Image* arrow = hud_edge_arrow(which);
@@ -130,7 +126,7 @@ void edge_arrow(i32 which, i32 x, i32 y) {
 void draw_selection(const View& v) {
     const i32 row = hud_selected_unit;
     if (row < static_object_count || row < 0 || row >= object_count || row >= OBJ_TABLE_ROWS) return;
-    if (obj_row_is_free(row) || editor_hides(row)) return;
+    if (obj_row_is_free(row) || world_blink_hidden(row, world_draw_frame_counter)) return;
     const PlacementRecord& p = placement_table[row];
     if (p.side != SIDE_OWN) return;  // side 3 never shows, and only side 1 gets a mark
     if (type_of(row) == DEF_TYPE_PROJECTILE || p.graphic == 0) return;
@@ -145,9 +141,9 @@ void draw_selection(const View& v) {
     const i32 right = v.left + v.width, bottom = v.top + v.height;
     const i32 half = ARROW_SIZE / 2;
     if (y < v.top) {
-        edge_arrow(EDGE_ARROW_NORTH, clamp(x - half, v.left - half, right - half), v.top);
+        edge_arrow(EDGE_ARROW_NORTH, std::clamp(x - half, v.left - half, right - half), v.top);
     } else if (y >= bottom) {
-        edge_arrow(EDGE_ARROW_SOUTH, clamp(x - half, v.left - half, right - half), bottom - 17);
+        edge_arrow(EDGE_ARROW_SOUTH, std::clamp(x - half, v.left - half, right - half), bottom - 17);
     } else if (x < v.left) {
         edge_arrow(EDGE_ARROW_WEST, v.left, y);
     } else {

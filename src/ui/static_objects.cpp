@@ -9,12 +9,12 @@
 #include "platform/memory.h"
 #include "sim/objects.h"
 #include "ui/minimap_deps.h"
+#include "ui/world_draw_internal.h"
 
 u16 static_bucket_table[STATIC_BUCKET_COUNT];
 
 namespace {
 
-constexpr u8 OVERLAY_TARGET_SHADOW = 4;
 constexpr u32 MINIMAP_OVERLAY_MASK = 0x7FFF;
 constexpr u32 MINIMAP_ART_END = 0x20000000u;  // words from here on are sprites or models
 
@@ -48,87 +48,55 @@ void push(i32 key, i32 row) {
 i32 static_rows() { return static_object_count < OBJ_TABLE_ROWS ? static_object_count : OBJ_TABLE_ROWS; }
 i32 used_rows() { return object_count < OBJ_TABLE_ROWS ? object_count : OBJ_TABLE_ROWS; }
 
-// The overlay a graphic word names, or null: words come from map files, so
-// an index past the table is skipped rather than read.
-const MapOverlay* overlay_at(u32 index) {
-    if (!map_overlay_table || index >= static_cast<u32>(map_overlay_count)) return nullptr;
-    return &map_overlay_table[index];
-}
-
 // The two spare bytes after the mask height are the art's draw offsets.
 i32 draw_offset_x(const MapOverlay& o) { return o.hit_shield; }
 
-Image image_of(const MapOverlay& o) {
-    Image im = {};
-    im.pixels = o.pixels;
-    im.width = o.width;
-    im.height = o.height;
-    im.colour_key = o.colour_key;
-    return im;
+bool misses(const OverlayBox& r, i32 left, i32 top, i32 width, i32 height) {
+    return !world_rect_visible(ViewFrame{left, top, width, height, 0, 0, 0.0f}, r.x, r.y, r.w, r.h);
 }
 
-struct Rect {
-    i32 x, y, w, h;
-};
-
-bool misses(const Rect& r, i32 left, i32 top, i32 width, i32 height) {
-    return r.w <= 0 || r.h <= 0 || r.x >= left + width || r.y >= top + height || r.x + r.w <= left ||
-           r.y + r.h <= top;
-}
-
-void blit_keyed(const MapOverlay& o, const Rect& r) {
-    Image im = image_of(o);
+void blit_keyed(const MapOverlay& o, const OverlayBox& r) {
+    Image im = world_overlay_image(o);
     img_blit_scaled_keyed_clipped(&im, r.x, r.y, r.w, r.h);
-}
-
-void blit_shadow(const MapOverlay& o, const Rect& r, i32 level) {
-    Image im = image_of(o);
-    img_blit_scaled_shadow_clipped(&im, r.x, r.y, r.w, r.h, level);
 }
 
 // One lodgement of the editor view: the art raised by scale B from the
 // terrain height, its shadow art first.
 void draw_lodgement(i32 row, i32 left, i32 top, i32 width, i32 height, i32 camera_x, i32 camera_y, f32 z) {
     const PlacementRecord& l = lodgement_table[row];
-    const MapOverlay* o = overlay_at(l.graphic);
+    const MapOverlay* o = world_overlay_at(l.graphic);
     if (!o) return;
     const i32 h = map_height_at(static_cast<i32>(l.x), static_cast<i32>(l.y));
     object_table[row].ground_height = h;
     const f32 b = z * static_cast<f32>(h / 3 + 128) / 128.0f;
     const f32 ux = z * (l.x - static_cast<f32>(camera_x));
     const f32 uy = z * (l.y - static_cast<f32>(camera_y));
-    const Rect r = {left + static_cast<i32>(ux - b * static_cast<f32>(draw_offset_x(*o))),
-                    top + static_cast<i32>(uy - b * static_cast<f32>(o->mask_height)),
-                    static_cast<i32>(b * static_cast<f32>(o->width)), static_cast<i32>(b * static_cast<f32>(o->height))};
+    const OverlayBox r = {left + static_cast<i32>(ux - b * static_cast<f32>(draw_offset_x(*o))),
+                          top + static_cast<i32>(uy - b * static_cast<f32>(o->mask_height)),
+                          static_cast<i32>(b * static_cast<f32>(o->width)),
+                          static_cast<i32>(b * static_cast<f32>(o->height))};
     if (misses(r, left, top, width, height) || !o->pixels) return;
     if (editor_selected_row == row + 1 && (world_draw_frame_counter & 3) < 2) return;
-    if (o->target == OVERLAY_TARGET_SHADOW) {
-        blit_shadow(*o, r, o->shadow_intensity);
-        return;
+    const MapOverlay* s = o->target != OVERLAY_TARGET_SHADOW && o->shadow_object > 0
+                              ? world_overlay_at(o->shadow_object - 1u)
+                              : nullptr;
+    OverlayBox sr{};
+    if (s) {
+        sr = {left + static_cast<i32>(ux - b * static_cast<f32>(draw_offset_x(*s))),
+              top + static_cast<i32>(uy - b * static_cast<f32>(s->mask_height)),
+              static_cast<i32>(b * static_cast<f32>(s->width)), static_cast<i32>(b * static_cast<f32>(s->height))};
     }
-    const MapOverlay* s = o->shadow_object > 0 ? overlay_at(o->shadow_object - 1u) : nullptr;
-    if (s && s->pixels) {
-        const Rect sr = {left + static_cast<i32>(ux - b * static_cast<f32>(draw_offset_x(*s))),
-                         top + static_cast<i32>(uy - b * static_cast<f32>(s->mask_height)),
-                         static_cast<i32>(b * static_cast<f32>(s->width)),
-                         static_cast<i32>(b * static_cast<f32>(s->height))};
-        if (s->shadow_intensity != 0) {
-            blit_shadow(*s, sr, s->shadow_intensity);
-        } else {
-            blit_keyed(*s, sr);
-        }
-    }
-    blit_keyed(*o, r);
+    world_draw_overlay(*o, r, s, sr);
 }
 
 // Overlay art centred on the point (mini-map).
 void draw_centred(u32 graphic, f32 px, f32 py, i32 left, i32 top, i32 width, i32 height, f32 z) {
     if (graphic == 0 || graphic >= MINIMAP_ART_END) return;
-    const MapOverlay* o = overlay_at(graphic);
+    const MapOverlay* o = world_overlay_at(graphic);
     if (!o || !o->pixels) return;
     const f32 w = z * static_cast<f32>(o->width), h = z * static_cast<f32>(o->height);
-    const Rect r = {left + static_cast<i32>(px - w / 2.0f), top + static_cast<i32>(py - h / 2.0f), static_cast<i32>(w),
-                    static_cast<i32>(h)};
+    const OverlayBox r = {left + static_cast<i32>(px - w / 2.0f), top + static_cast<i32>(py - h / 2.0f),
+                          static_cast<i32>(w), static_cast<i32>(h)};
     if (misses(r, left, top, width, height)) return;
     blit_keyed(*o, r);
 }
@@ -164,7 +132,7 @@ void view_draw_minimap_static_objects(i32 left, i32 top, i32 width, i32 height, 
     clear_buckets();
     for (i32 row = static_rows() - 1; row >= 0; --row) {
         const PlacementRecord& p = placement_table[row];
-        const MapOverlay* o = overlay_at(p.graphic & MINIMAP_OVERLAY_MASK);
+        const MapOverlay* o = world_overlay_at(p.graphic & MINIMAP_OVERLAY_MASK);
         if (!o) continue;
         // The art's foot, a quarter of its height up and its height byte down.
         const f32 lift = static_cast<f32>(static_cast<u32>(o->height) >> 2) - static_cast<f32>(o->height_byte);

@@ -15,6 +15,7 @@
 #include "sim/spawn.h"
 #include "tools/editor_state.h"
 #include "ui/hud_clocks.h"
+#include "ui/static_objects.h"
 #include "ui/view_requests.h"
 #include "ui/world_draw_internal.h"
 
@@ -31,9 +32,7 @@ constexpr i32 ARMOR_EDITOR_MARKER = 18;
 constexpr i32 ARMOR_SUNKEN = 91;
 constexpr i32 ARMOR_BASE_FIRST = 30;
 constexpr u8 KIND_GROUND_10 = 10;
-constexpr u8 KIND_GROUND_11 = 11;
 constexpr u8 KIND_RAISED = 1;
-constexpr u8 MOVE_NAVAL = 2;
 constexpr i32 TALL_ALTITUDE = 50;
 // Markers hang this far above the unit they mark.
 constexpr i32 MARKER_ALTITUDE = 180;
@@ -241,17 +240,14 @@ bool world_row_in_use(i32 row) {
 i32 world_def_index(i32 row) {
     if (!valid_row(row) || object_table[row].def < 0) return 0;
     const i32 d = object_table[row].def & 0x7FFF;
-    return d < resource_def_count && d < RESOURCE_DEF_MAX ? d : 0;
+    return world_def_valid(d) ? d : 0;
 }
 
 bool world_blink_hidden(i32 row, i32 frame) {
     return editor_selected_row != 0 && editor_selected_row == row + 1 && (frame & 3) == 3;
 }
 
-bool world_carried_out_of_sight(i32 row) {
-    const ObjectRecord& o = object_table[row];
-    return o.carrier != 0 && o.ground_level == 0.0f && !world_editor_running();
-}
+bool world_carried_out_of_sight(i32 row) { return !view_shown_on_carrier(row) && !world_editor_running(); }
 
 void world_set_screen_rect(i32 row, i32 x, i32 y, i32 altitude, i32 w, i32 h) {
     ObjectRecord& o = object_table[row];
@@ -316,23 +312,25 @@ i32 view_depth_bucket_count() {
     return std::clamp(3 * h, 1, DEPTH_BUCKETS_MAX);
 }
 
-i32 view_depth_key(i32 row, f32 y) {
+namespace {
+
+// The depth bucket of a row with `buckets` of them in use this frame.
+i32 depth_key(i32 row, f32 y, i32 buckets) {
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
-    const i32 buckets = view_depth_bucket_count();
     const i32 h = buckets / 3;
     const i32 t = draw_target.height;
     const i32 altitude = o.drawn_altitude;
     const u8 kind = p.kind;
     f32 raw = 0.0f;
     if (o.flags & OBJ_HIDDEN_FLAG) return 0;
-    if (kind == KIND_GROUND_10 || kind == KIND_GROUND_11 || (kind == KIND_RAISED && altitude <= 0)) return 1;
+    if (kind == KIND_GROUND_10 || kind == PLACE_KIND_GROUND || (kind == KIND_RAISED && altitude <= 0)) return 1;
     if (kind != 0 && kind != KIND_RAISED) {
         // Effects and smoke: the top band, a quarter of their screen offset.
         raw = static_cast<f32>(3 * t - t / 4) + y / 4.0f;
-    } else if (altitude < 0 && o.move_mode == MOVE_NAVAL) {
+    } else if (altitude < 0 && o.move_mode == MOVE_MODE_NAVAL) {
         return 1;
-    } else if (altitude == 0 && o.move_mode == MOVE_NAVAL) {
+    } else if (altitude == 0 && o.move_mode == MOVE_MODE_NAVAL) {
         raw = y + 1.0f;
     } else if (altitude < 0 && armor_of(row) == ARMOR_SUNKEN) {
         raw = static_cast<f32>(h + 3) + y;
@@ -350,6 +348,10 @@ i32 view_depth_key(i32 row, f32 y) {
     if (raw >= static_cast<f32>(buckets)) return buckets - 1;
     return static_cast<i32>(raw);
 }
+
+}  // namespace
+
+i32 view_depth_key(i32 row, f32 y) { return depth_key(row, y, view_depth_bucket_count()); }
 
 // --- The three passes ----------------------------------------------------------------------
 
@@ -401,7 +403,7 @@ void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camer
             world_set_off_screen(row);
             continue;
         }
-        const i32 key = view_depth_key(row, cull_y(v, o));
+        const i32 key = depth_key(row, cull_y(v, o), buckets);
         o.draw_layer = depth_bucket_table[key];
         depth_bucket_table[key] = row;
     }
@@ -422,7 +424,6 @@ void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camer
 
     world_draw_placement_preview(v);
     world_draw_pointer_arrows(v);
-    deploy_marker_request.flag = 0;
     placement_preview.state = PREVIEW_NONE;
     placement_preview.candidate_count = 0;
 }

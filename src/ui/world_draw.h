@@ -5,11 +5,14 @@
 // zoom of the frame (screen pixels per world unit). On the way every object's
 // screen rectangle is written for picking to read back next frame.
 #include "host/types.h"
+#include "sim/objects.h"
 
 // Bits of an object's flag word that decide whether and how it is drawn.
-constexpr u32 OBJ_ALWAYS_SHOWN_FLAG = 0x1;       // seen by side 1
-constexpr u32 OBJ_EDITOR_ONLY_FLAG = 0x2;        // shown only in the editors
-constexpr u32 OBJ_HIDDEN_FLAG = 0x80;            // under water: hidden from the other side
+constexpr u32 OBJ_ALWAYS_SHOWN_FLAG = OBJF_SEEN;  // seen by side 1
+// Shown only in the editors: satellites carry the bit, so in play they are
+// never drawn on the view.
+constexpr u32 OBJ_EDITOR_ONLY_FLAG = OBJF_SATELLITE;
+constexpr u32 OBJ_HIDDEN_FLAG = OBJF_SUBMERGED;  // under water: hidden from the other side
 constexpr u32 OBJ_REVEALED_FLAG = 0x4000;
 constexpr u32 OBJ_DRAWN_IN_BASE_LAYER = 0x80000;
 

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "render3d/shadow_params.h"
+#include "shell/mission_loop.h"
 #include "ui/hud_clocks.h"
 #include "ui/view_requests.h"
 #include "ui/world_draw.h"
@@ -35,8 +36,6 @@ constexpr i32 BRIDGE_LONG_SPAN = 1024;
 // A carrier's loading clock sits this far (world units) from its point.
 constexpr f32 CARRIER_CLOCK_DX = 52.0f;
 constexpr f32 CARRIER_CLOCK_DY = 24.0f;
-
-bool def_valid(i32 def) { return def >= 1 && def < resource_def_count && def < RESOURCE_DEF_MAX; }
 
 // The picture of a definition as a site or a preview shows it: its main
 // picture, or the direction picture the site test chooses. `second` is the
@@ -104,7 +103,7 @@ void carrier_clock(const ViewFrame& v, const ObjectDraw& d, const ObjectRecord& 
 // cancel it with a right click on its middle.
 void build_site_ghost(const ViewFrame& v, const ObjectDraw& d, const ObjectRecord& o, const PlacementRecord& p) {
     const i32 site = o.build_state;
-    if (!def_valid(site) || !world_has_pixels(&resource_def_table[site].link_image[0])) return;
+    if (!world_def_valid(site) || !world_has_pixels(&resource_def_table[site].link_image[0])) return;
     const ResourceDef& sd = resource_def_table[site];
     Image* second = nullptr;
     Image* image = site_picture(site, static_cast<i32>(p.x), static_cast<i32>(p.y), false, &second);
@@ -142,16 +141,10 @@ void editor_bracket(const ViewFrame& v, ObjectRecord& o) {
     img_draw_bracket_frame(o.screen_x - w / 2, o.screen_y - h / 2, w, h, bright, dark, bright);
 }
 
-// The arrow art of the pointer arrows, read when an arrow is first asked for
-// and the file is there; kept for the whole run, not with a mission's blocks.
+// The arrow art of the pointer arrows: the mission's west arrow.
 Image* arrow_image() {
-    static Image arrow{};
-    const char* path = "data\\tgas\\arroww.tga";
-    if (!arrow.pixels && img_image_exists(path)) {
-        AllocTagScope scope(0);
-        img_load_image(path, &arrow);
-    }
-    return world_has_pixels(&arrow) ? &arrow : nullptr;
+    Image* arrow = &hud_art[HUD_ART_ARROW_W];
+    return world_has_pixels(arrow) ? arrow : nullptr;
 }
 
 void draw_name(const char* name, i32 x, i32 y) {
@@ -172,7 +165,7 @@ void draw_name(const char* name, i32 x, i32 y) {
 void draw_candidate(const ViewFrame& v, i32 x, i32 y) {
     const PlacementPreview& pv = placement_preview;
     const i32 ax = world_arg_x(v, static_cast<f32>(x)), ay = world_arg_y(v, static_cast<f32>(y));
-    if (def_valid(pv.def)) {
+    if (world_def_valid(pv.def)) {
         Image* second = nullptr;
         Image* image = site_picture(pv.def, x, y, true, &second);
         r3d_set_shadow_params(0, v.zoom, 0);
@@ -228,7 +221,7 @@ void world_draw_placement_preview(const ViewFrame& v) {
     if (count > 0 && shown >= 1) draw_candidate(v, pv.candidates[shown - 1][0], pv.candidates[shown - 1][1]);
 
     const i32 ax = world_arg_x(v, static_cast<f32>(pv.x)), ay = world_arg_y(v, static_cast<f32>(pv.y));
-    if (!def_valid(pv.def)) {
+    if (!world_def_valid(pv.def)) {
         const i32 side = static_cast<i32>(2.0f * static_cast<f32>(pv.radius) * v.zoom);
         ai_draw_pulsing_box(ax, ay, side, side, pv.state);
         return;

@@ -3,6 +3,7 @@
 // drawn with its scales, and the projections from world to screen.
 #include "host/types.h"
 #include "map/res_graphics.h"
+#include "map/terrain.h"
 #include "media/image.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
@@ -13,6 +14,24 @@ constexpr i32 TIMER_2D_ANIM = 18;
 constexpr i32 TIMER_2D_BASE = 19;
 
 inline bool world_has_pixels(const Image* image) { return image && image->pixels; }
+
+// Map overlays: art of this target only darkens what lies under it.
+constexpr u8 OVERLAY_TARGET_SHADOW = 4;
+// The overlay a graphic word names, or null: words come from map files, so
+// a number past the table is skipped rather than read.
+inline const MapOverlay* world_overlay_at(u32 number) {
+    if (!map_overlay_table || map_overlay_count <= 0 || number >= static_cast<u32>(map_overlay_count)) return nullptr;
+    return &map_overlay_table[number];
+}
+inline Image world_overlay_image(const MapOverlay& o) { return Image{o.pixels, o.width, o.height, o.colour_key, 0, 0, 0}; }
+// Where one overlay lands on the screen; each drawer places its own.
+struct OverlayBox {
+    i32 x, y, w, h;
+};
+// Map art in its box with its shadow overlay drawn first (null: none to
+// draw), or, for shadow art, only the darkening.
+void world_draw_overlay(const MapOverlay& art, const OverlayBox& box, const MapOverlay* shadow,
+                        const OverlayBox& shadow_box);
 
 struct ViewFrame {
     i32 left, top, width, height;
@@ -30,6 +49,9 @@ struct ObjectDraw {
     f32 s;      // s_alt x the object's own draw scale
     i32 lift;   // pixels the object is drawn higher
 };
+
+// A definition number that names a loaded definition (0 is none).
+inline bool world_def_valid(i32 def) { return def >= 1 && def < resource_def_count && def < RESOURCE_DEF_MAX; }
 
 bool world_editor_running();
 // Used rows: a graphic word, and a definition unless the row is static art.

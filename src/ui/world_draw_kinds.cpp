@@ -24,7 +24,6 @@ namespace {
 constexpr i32 SHADOW_DARKEN = -4;
 constexpr i32 TURRET_KEEPS_HEADING = 256;
 constexpr i32 ARMOR_EDITOR_ART = 69;
-constexpr u8 OVERLAY_TARGET_SHADOW = 4;
 
 // The direction pictures of graphic row k (-1 the main graphic, else part k).
 const DirectionFrames* directions_of(const ObjectDraw& d, i32 k) {
@@ -185,7 +184,7 @@ void draw_alt_sequence_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, 
     q.drawn_heading = obj_normalise_angle(q.drawn_heading);
     pq.heading = static_cast<i16>(obj_normalise_angle(pq.heading));
     const i32 dir = map_heading_to_direction8(q.drawn_heading);
-    const i32 seq = q.seq_def > 0 && q.seq_def < resource_def_count && q.seq_def < RESOURCE_DEF_MAX ? q.seq_def : d.def_index;
+    const i32 seq = world_def_valid(q.seq_def) ? q.seq_def : d.def_index;
     const i32 x = world_draw_x(v, wx, 0.0f);
     const i32 y = world_draw_y(v, wy, 0.0f) - d.lift;
     Image* sprite = nullptr;
@@ -203,15 +202,6 @@ void draw_alt_sequence_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, 
     plat_timer_stop(TIMER_2D_ANIM);
 }
 
-Image overlay_image(const MapOverlay& o) {
-    return Image{o.pixels, o.width, o.height, o.colour_key, 0, 0, 0};
-}
-
-const MapOverlay* overlay_at(u32 number) {
-    if (!map_overlay_table || number >= static_cast<u32>(std::max(map_overlay_count, 0))) return nullptr;
-    return &map_overlay_table[number];
-}
-
 // Static map art: placed by its own draw offsets and mask height, with its
 // shadow overlay drawn first (or, for shadow art, only darkening).
 void draw_overlay_kind(const ViewFrame& v, ObjectDraw& d, i32 k, f32 wx, f32 wy, u32 word) {
@@ -219,7 +209,7 @@ void draw_overlay_kind(const ViewFrame& v, ObjectDraw& d, i32 k, f32 wx, f32 wy,
     const i32 by = world_draw_y(v, wy, 0.0f);
     const ObjectRecord& o = object_table[d.row];
     // A number past the table names no art: the row is left out.
-    const MapOverlay* ov = overlay_at(word);
+    const MapOverlay* ov = world_overlay_at(word);
     if (!ov) {
         if (k < 0) world_set_screen_rect(d.row, bx, by - d.lift, o.drawn_altitude, 0, 0);
         return;
@@ -232,30 +222,40 @@ void draw_overlay_kind(const ViewFrame& v, ObjectDraw& d, i32 k, f32 wx, f32 wy,
     if (k < 0) world_set_screen_rect(d.row, x + w / 2, y + h / 2, o.drawn_altitude, w, h);
     if (!ov->pixels || !world_rect_visible(v, x, y, w, h)) return;
     plat_timer_start(TIMER_2D_BASE, "2D Base Objects");
-    Image art = overlay_image(*ov);
-    if (ov->target == OVERLAY_TARGET_SHADOW) {
-        img_blit_scaled_shadow_clipped(&art, x, y, w, h, ov->shadow_intensity);
-    } else {
-        const MapOverlay* shadow = ov->shadow_object ? overlay_at(ov->shadow_object - 1u) : nullptr;
-        if (shadow && shadow->pixels) {
-            Image sa = overlay_image(*shadow);
-            const i32 sx = bx - static_cast<i32>(s * static_cast<f32>(shadow->hit_shield));
-            const i32 sy = by - static_cast<i32>(s * static_cast<f32>(shadow->mask_height)) - d.lift;
-            const i32 sw = static_cast<i32>(s * static_cast<f32>(shadow->width) + 0.5f);
-            const i32 sh = static_cast<i32>(s * static_cast<f32>(shadow->height) + 0.5f);
-            if (world_rect_visible(v, sx, sy, sw, sh)) {
-                if (shadow->shadow_intensity != 0)
-                    img_blit_scaled_shadow_clipped(&sa, sx, sy, sw, sh, shadow->shadow_intensity);
-                else
-                    img_blit_scaled_keyed_clipped(&sa, sx, sy, sw, sh);
-            }
-        }
-        img_blit_scaled_keyed_clipped(&art, x, y, w, h);
+    const MapOverlay* shadow = ov->target != OVERLAY_TARGET_SHADOW && ov->shadow_object
+                                   ? world_overlay_at(ov->shadow_object - 1u)
+                                   : nullptr;
+    OverlayBox shadow_box{};
+    if (shadow && shadow->pixels) {
+        shadow_box = {bx - static_cast<i32>(s * static_cast<f32>(shadow->hit_shield)),
+                      by - static_cast<i32>(s * static_cast<f32>(shadow->mask_height)) - d.lift,
+                      static_cast<i32>(s * static_cast<f32>(shadow->width) + 0.5f),
+                      static_cast<i32>(s * static_cast<f32>(shadow->height) + 0.5f)};
+        if (!world_rect_visible(v, shadow_box.x, shadow_box.y, shadow_box.w, shadow_box.h)) shadow = nullptr;
     }
+    world_draw_overlay(*ov, OverlayBox{x, y, w, h}, shadow, shadow_box);
     plat_timer_stop(TIMER_2D_BASE);
 }
 
 }  // namespace
+
+void world_draw_overlay(const MapOverlay& art, const OverlayBox& box, const MapOverlay* shadow,
+                        const OverlayBox& shadow_box) {
+    Image image = world_overlay_image(art);
+    if (art.target == OVERLAY_TARGET_SHADOW) {
+        img_blit_scaled_shadow_clipped(&image, box.x, box.y, box.w, box.h, art.shadow_intensity);
+        return;
+    }
+    if (shadow && shadow->pixels) {
+        Image si = world_overlay_image(*shadow);
+        if (shadow->shadow_intensity != 0)
+            img_blit_scaled_shadow_clipped(&si, shadow_box.x, shadow_box.y, shadow_box.w, shadow_box.h,
+                                           shadow->shadow_intensity);
+        else
+            img_blit_scaled_keyed_clipped(&si, shadow_box.x, shadow_box.y, shadow_box.w, shadow_box.h);
+    }
+    img_blit_scaled_keyed_clipped(&image, box.x, box.y, box.w, box.h);
+}
 
 void world_draw_graphic_row(const ViewFrame& v, ObjectDraw& d, i32 k) {
     const ObjectRecord& o = object_table[d.row];

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,7 +62,11 @@ protected:
         attack_mode = 0;
         net_state = NET_STATE_OFF;
         pointer_arrow[0] = pointer_arrow[1] = PointerArrow{};
+        for (i32 slot : EDGE_ARROW_SLOTS) hud_art[slot] = Image{};
     }
+
+    // The HUD's art slots of the north, south, west and east arrows.
+    static constexpr i32 EDGE_ARROW_SLOTS[4] = {HUD_ART_ARROW_N, HUD_ART_ARROW_S, HUD_ART_ARROW_W, HUD_ART_ARROW_E};
 
     i32 unit(i32 def, f32 x, f32 y, i32 side) {
         const i32 row = world.spawn(def, x, y, 0, side);
@@ -256,15 +259,15 @@ TEST_F(MinimapDots, NoObjectsNoWork) {
     EXPECT_EQ(f.changed(), 0);
 }
 
-// The edge arrows, from pictures of our own in the data folder.
+// The edge arrows, from pictures of our own in the HUD's art slots.
 TEST_F(MinimapDots, ASelectionOutsideShowsAnArrowOnTheNearestEdge) {
     const u16 colours[4] = {img_pixel(31, 0, 0), img_pixel(0, 31, 0), img_pixel(0, 0, 31), img_pixel(31, 31, 0)};
-    const char* names[4] = {"arrown", "arrows", "arroww", "arrowe"};
-    std::filesystem::create_directories("data/tgas");
+    const u16 key = img_pixel(1, 2, 3);
+    std::vector<u16> px[4];
     for (i32 i = 0; i < 4; ++i) {
-        std::vector<u16> px(16 * 16, colours[i]);
-        px[0] = img_pixel(1, 2, 3);  // the key
-        ASSERT_EQ(img_write_tga((std::string("data/tgas/") + names[i] + ".tga").c_str(), px.data(), 16, 16), 1);
+        px[i].assign(16 * 16, colours[i]);
+        px[i][0] = key;
+        hud_art[EDGE_ARROW_SLOTS[i]] = Image{px[i].data(), 16, 16, key, 0, 0, 0};
     }
     struct Case {
         const char* what;

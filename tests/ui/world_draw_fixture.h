@@ -16,6 +16,7 @@
 #include "media/image.h"
 #include "platform/display.h"
 #include "render3d/lights.h"
+#include "shell/mission_loop.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "tools/editor_state.h"
@@ -61,6 +62,7 @@ protected:
         for (Image& m : rank_marker) m = {};
         for (ImageRecord& c : hud_clock_images) c = {};
         hud_light_filter_day = hud_light_filter_night = {};
+        hud_art[HUD_ART_ARROW_W] = {};
         target();
     }
 

@@ -15,8 +15,6 @@
 #include "support/harness.h"
 #include "world_draw_fixture.h"
 
-#include <filesystem>
-
 namespace {
 
 constexpr u16 RED = img_pixel(28, 2, 2);
@@ -654,11 +652,9 @@ TEST_F(WorldDraw, ConstructionGhostShowsSeeThroughWithItsProgressClock) {
 }
 
 TEST_F(WorldDraw, PointerArrowsPointAtTheirObjectsRaisedWithThem) {
-    TempFolder folder;
-    std::filesystem::create_directories(folder.root() + "/data/tgas");
     std::vector<u16> art(32 * 32, BLUE);
-    art[0] = KEY;  // the first pixel is the picture's key
-    ASSERT_EQ(img_write_tga("data\\tgas\\arroww.tga", art.data(), 32, 32), 1);
+    art[0] = KEY;
+    hud_art[HUD_ART_ARROW_W] = Image{art.data(), 32, 32, KEY, 0, 0, 0};
     def(1, "Unit", picture(4, 4, RED));
     const i32 plane = unit(1, 250, 150, SIDE_OWN, GFX_IMAGE, 100);
     r3d_set_shadow_params(100, 1.0f, 0);
