@@ -117,10 +117,6 @@ std::vector<CursorFrame> cursor_pictures(const std::string& name) {
     return frames;
 }
 
-bool write_tga(const std::string& path, const Canvas& c) {
-    return img_write_tga(path.c_str(), c.px.data(), c.w, c.h) == 1;
-}
-
 // A sky over dark ground with a title band, drawn for one screen width.
 Canvas loading_picture(i32 w, i32 h) {
     Canvas c(w, h, 0);
@@ -261,9 +257,9 @@ int demo_write_cursors(const std::string& root) {
         for (size_t i = 0; i < frames.size(); ++i) {
             char file[32];
             std::snprintf(file, sizeof file, "%s%02d.tga", name, static_cast<int>(2 * i + 1));
-            if (!write_tga(cursor_dir + file, frames[i].picture)) return 0;
+            if (!frames[i].picture.write(cursor_dir + file)) return 0;
             std::snprintf(file, sizeof file, "%s%02d.tga", name, static_cast<int>(2 * i + 2));
-            if (!write_tga(cursor_dir + file, frames[i].mask)) return 0;
+            if (!frames[i].mask.write(cursor_dir + file)) return 0;
         }
     }
     const struct {
@@ -271,7 +267,7 @@ int demo_write_cursors(const std::string& root) {
         i32 w, h;
     } screens[] = {{"load640.tga", 640, 480}, {"jfldng.tga", 800, 600}, {"load1024.tga", 1024, 768}};
     for (const auto& s : screens)
-        if (!write_tga(tga_dir + s.name, loading_picture(s.w, s.h))) return 0;
-    return write_tga(tga_dir + "strip.tga", strip_picture()) && write_tga(tga_dir + "border.tga", border_picture()) &&
+        if (!loading_picture(s.w, s.h).write(tga_dir + s.name)) return 0;
+    return strip_picture().write(tga_dir + "strip.tga") && border_picture().write(tga_dir + "border.tga") &&
            write_sprites(anim_dir);
 }

@@ -16,7 +16,12 @@ std::string demo_make_folder(const std::string& root, const char* relative) {
 bool demo_write_file(const std::string& path, const std::vector<u8>& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.close();
     return static_cast<bool>(f);
+}
+
+bool demo_write_text_file(const std::string& path, const std::string& text) {
+    return demo_write_file(path, std::vector<u8>(text.begin(), text.end()));
 }
 
 bool demo_write_sound_file(const std::string& path, u32 rate, const std::vector<i16>& samples) {

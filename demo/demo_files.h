@@ -10,6 +10,8 @@
 std::string demo_make_folder(const std::string& root, const char* relative);
 // Writes the whole file; false when any of it could not be written.
 bool demo_write_file(const std::string& path, const std::vector<u8>& bytes);
+// The text as it stands, byte for byte; false as demo_write_file.
+bool demo_write_text_file(const std::string& path, const std::string& text);
 // Mono 16-bit samples at a rate, through our wave-to-sound-file converter,
 // as recorded sounds go.
 bool demo_write_sound_file(const std::string& path, u32 rate, const std::vector<i16>& samples);

@@ -45,7 +45,7 @@ Picture box(i32 w, i32 h, u16 fill, u16 frame) {
 }
 
 bool write(const std::string& folder, const char* name, const Picture& p) {
-    return img_write_tga((folder + "/" + name).c_str(), p.px.data(), p.w, p.h) == 1;
+    return p.write(folder + "/" + name);
 }
 
 }  // namespace

@@ -25,10 +25,6 @@ std::string read_text(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool write_text(const std::string& path, const std::string& text) {
-    return demo_write_file(path, std::vector<u8>(text.begin(), text.end()));
-}
-
 const char* const DESCRIPTION = "MISSION_DESC \"River Crossing: hold the bridge and clear the east bank\"\r\n";
 
 std::string header() {
@@ -146,8 +142,9 @@ int demo_write_mission(const std::string& root) {
     const std::string mission = header() + "\r\n\r\n\r\n;Generic Resources...\r\n" + global + "\r\n" + desert +
                                 MISSION_RESOURCES + lodgements();
     const std::string twin = header();
-    return write_text(folder + "/miss01.mis", mission) && write_text(folder + "/miss01.fis", twin) &&
-                   write_text(folder + "/miss01.trg", TRIGGERS)
+    return demo_write_text_file(folder + "/miss01.mis", mission) &&
+                   demo_write_text_file(folder + "/miss01.fis", twin) &&
+                   demo_write_text_file(folder + "/miss01.trg", TRIGGERS)
                ? 1
                : 0;
 }

@@ -185,19 +185,14 @@ bool write_menu_buttons(const std::string& folder) {
     return true;
 }
 
-bool write_text(const std::string& path, const char* text) {
-    const std::string s(text);
-    return demo_write_file(path, std::vector<u8>(s.begin(), s.end()));
-}
-
 bool write_pages(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/mnc/gamesel");
     if (folder.empty()) return false;
     // The first menu, the one after a mission and the one after leaving a
     // mission's own page are the same menu here.
     for (const char* page : {"page1.pgs", "page1a.pgs", "page1b.pgs"})
-        if (!write_text(folder + "/" + page, MAIN_MENU_PAGE)) return false;
-    return write_text(folder + "/title.qwt", MENU_TITLE) && write_menu_buttons(folder);
+        if (!demo_write_text_file(folder + "/" + page, MAIN_MENU_PAGE)) return false;
+    return demo_write_text_file(folder + "/title.qwt", MENU_TITLE) && write_menu_buttons(folder);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // game looks up by name and one of each kind of unit, the three tileset
 // resource files, and the 2D art they name, drawn here.
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,8 +51,7 @@ struct Canvas : DemoPicture {
 };
 
 bool write_tga(const std::string& root, const std::string& name, const Canvas& c) {
-    const std::string path = root + "/data/art/" + name;
-    return img_write_tga(path.c_str(), c.px.data(), c.w, c.h) == 1;
+    return c.write(root + "/data/art/" + name);
 }
 
 bool write_sprite(const std::string& root, const std::string& name, const std::vector<Canvas>& frames) {
@@ -332,13 +330,6 @@ std::string tileset_res(const char* tileset, const char* scenery, const char* fi
            building(scenery, file, 32, 24, "TYPE LANDBARRIER\n");
 }
 
-bool write_text(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int demo_write_resources(const std::string& root) {
@@ -347,8 +338,8 @@ int demo_write_resources(const std::string& root) {
         std::filesystem::create_directories(root + d, ec);
     if (!write_art(root)) return 0;
     const std::string maps = root + "/data/maps/";
-    return write_text(maps + "global.res", global_res()) &&
-           write_text(maps + "desert.res", tileset_res("desert", "DesertRock", "rock")) &&
-           write_text(maps + "snow.res", tileset_res("snow", "SnowRock", "snowrock")) &&
-           write_text(maps + "jungle.res", tileset_res("jungle", "JunglePine", "pine"));
+    return demo_write_text_file(maps + "global.res", global_res()) &&
+           demo_write_text_file(maps + "desert.res", tileset_res("desert", "DesertRock", "rock")) &&
+           demo_write_text_file(maps + "snow.res", tileset_res("snow", "SnowRock", "snowrock")) &&
+           demo_write_text_file(maps + "jungle.res", tileset_res("jungle", "JunglePine", "pine"));
 }

@@ -24,10 +24,7 @@ protected:
     // other tests expect them clear.
     void TearDown() override {
         map_reset_terrain_store();
-        std::memset(lodgement_table, 0, sizeof lodgement_table);
-        std::memset(sector_remap_table, 0, sizeof sector_remap_table);
-        std::memset(tile_remap_table, 0, sizeof tile_remap_table);
-        std::memset(tile_usage_table, 0, sizeof tile_usage_table);
+        clear_map_tables();
         map_cell_file_name[0] = map_lodgement_file_name[0] = '\0';
         map_sector_file_name[0] = map_tile_file_name[0] = map_overlay_file_name[0] = '\0';
         mission_lodged_object_count = 0;
@@ -37,10 +34,7 @@ protected:
     // static objects, then the lodgement pass.
     void start_demo_mission() {
         ASSERT_TRUE(copy_demo_data(folder.root()));
-        current_mission_number = 1;
-        def_load_mission(1);
-        const std::string project = mission_project_path;
-        map_load_project(project.c_str());
+        load_mission_world(1);
         testing::internal::CaptureStderr();
         shell_build_mission_world();
         messages = testing::internal::GetCapturedStderr();

@@ -109,16 +109,12 @@ protected:
 private:
     static void clear() {
         obj_reset_tables();
-        std::memset(lodgement_table, 0, sizeof lodgement_table);
         static_object_count = 0;
         night_mission = 0;
         mission_weather = 0;
         mission_editor_active = 0;
         map_merge_mode = 0;
-        // A project load fills the remap tables; other tests expect them clear.
-        std::memset(sector_remap_table, 0, sizeof sector_remap_table);
-        std::memset(tile_remap_table, 0, sizeof tile_remap_table);
-        std::memset(tile_usage_table, 0, sizeof tile_usage_table);
+        clear_map_tables();
         map_cell_file_name[0] = map_lodgement_file_name[0] = '\0';
         map_sector_file_name[0] = map_tile_file_name[0] = map_overlay_file_name[0] = '\0';
         sim_seed_random(1);

@@ -1,7 +1,5 @@
 #include "game_harness.h"
 
-#include <cstring>
-
 #include "harness.h"
 #include "host/clock.h"
 #include "map/fog.h"
@@ -67,7 +65,6 @@ void reset_words() {
     hud_pick_pending = 0;
     hud_hovered_object = 0;
     camera_x = camera_y = 0;
-    camera_zoom = camera_zoom_target = 1.0f;
     shell_reset_camera();
 }
 
@@ -94,26 +91,16 @@ GameHarness::~GameHarness() {
     mission_frame_hook = nullptr;
     reset_words();
     obj_reset_tables();
-    obj_grid_free();
     fog_free_grids();
-    map_reset_terrain_store();
-    std::memset(lodgement_table, 0, sizeof lodgement_table);
-    std::memset(sector_remap_table, 0, sizeof sector_remap_table);
-    std::memset(tile_remap_table, 0, sizeof tile_remap_table);
-    std::memset(tile_usage_table, 0, sizeof tile_usage_table);
-    def_unload_all();
+    unload_mission_world();
     current_mission_number = 0;
 }
 
 bool GameHarness::load_mission(i32 n) {
     if (!ok_) return false;
-    current_mission_number = n;
-    def_load_mission(n);
-    const std::string project = mission_project_path;
-    map_load_project(project.c_str());
+    load_mission_world(n);
     fog_init_grids();
-    loaded_ = static_object_count > 0 || object_count > 0 || map_width_cells > 0;
-    return loaded_;
+    return static_object_count > 0 || object_count > 0 || map_width_cells > 0;
 }
 
 void GameHarness::frame_hook() {

@@ -60,5 +60,4 @@ private:
     i32 max_frames_ = 0;
     bool stopped_ = false;
     bool ok_ = false;
-    bool loaded_ = false;
 };

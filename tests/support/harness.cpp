@@ -1,6 +1,7 @@
 #include "support/harness.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -11,8 +12,17 @@
 #include "host/keys.h"
 #include "host/process.h"
 #include "host/window.h"
+#include "map/map_project.h"
+#include "map/mission_load.h"
+#include "map/res_reader.h"
+#include "map/sector_files.h"
+#include "map/terrain.h"
 #include "platform/input.h"
 #include "platform/startup.h"
+#include "shell/shell_words.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/sequences.h"
 
 namespace fs = std::filesystem;
 
@@ -143,4 +153,25 @@ bool copy_demo_data(const std::string& root) {
     }
     host_files_forget_listings();
     return true;
+}
+
+void load_mission_world(i32 n) {
+    current_mission_number = n;
+    def_load_mission(n);
+    const std::string project = mission_project_path;
+    map_load_project(project.c_str());
+}
+
+void clear_map_tables() {
+    std::memset(lodgement_table, 0, sizeof lodgement_table);
+    std::memset(sector_remap_table, 0, sizeof sector_remap_table);
+    std::memset(tile_remap_table, 0, sizeof tile_remap_table);
+    std::memset(tile_usage_table, 0, sizeof tile_usage_table);
+}
+
+void unload_mission_world() {
+    obj_grid_free();
+    map_reset_terrain_store();
+    clear_map_tables();
+    def_unload_all();
 }

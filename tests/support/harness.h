@@ -60,6 +60,16 @@ const std::string& demo_data_folder();
 // root, so a test can run the game on it. False when there is no demo set.
 bool copy_demo_data(const std::string& root);
 
+// What the mission loop loads before the world is built: mission n's
+// definitions and header, then its map project. The data must be in place.
+void load_mission_world(i32 n);
+// Clears the tables a map project's load fills: the lodgements and the
+// sector and tile remaps. Other tests expect them clear.
+void clear_map_tables();
+// Undoes load_mission_world and what the world built on it: the object
+// grid, the terrain store, the map tables and every definition.
+void unload_mission_world();
+
 // The fake clock for the guard's lifetime.
 class FakeClock {
 public:

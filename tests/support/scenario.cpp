@@ -71,16 +71,11 @@ Scenario::Scenario(u32 seed) : clock_(std::make_unique<FakeClock>(0)), def_count
 Scenario::~Scenario() {
     clear_world();
     resource_def_count = def_count_;
-    if (map_made_ || demo_loaded_) {
+    if (demo_loaded_) {
+        unload_mission_world();
+    } else if (map_made_) {
         obj_grid_free();
         map_reset_terrain_store();
-    }
-    if (demo_loaded_) {
-        std::memset(lodgement_table, 0, sizeof lodgement_table);
-        std::memset(sector_remap_table, 0, sizeof sector_remap_table);
-        std::memset(tile_remap_table, 0, sizeof tile_remap_table);
-        std::memset(tile_usage_table, 0, sizeof tile_usage_table);
-        def_unload_all();
     }
 }
 
@@ -88,10 +83,7 @@ bool Scenario::load_demo_mission() {
     folder_ = std::make_unique<TempFolder>();
     if (!copy_demo_data(folder_->root())) return false;
     demo_loaded_ = 1;
-    current_mission_number = 1;
-    def_load_mission(1);
-    const std::string project = mission_project_path;
-    map_load_project(project.c_str());
+    load_mission_world(1);
     shell_build_mission_world();
     obj_grid_allocate();
     return true;
