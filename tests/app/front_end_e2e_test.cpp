@@ -248,7 +248,11 @@ public:
     }
     Child& game() { return game_; }
 
-    CommandResult x(const std::string& command) const { return run("DISPLAY='" + display_ + "' " + command + " 2>&1"); }
+    // Each X tool gets a bounded time: one that waits on a window that went
+    // away (windowfocus --sync) must not hold the test for good.
+    CommandResult x(const std::string& command) const {
+        return run("DISPLAY='" + display_ + "' timeout 30 " + command + " 2>&1");
+    }
 
     // The game's window, once it is mapped.
     bool find_window(int ms) {
