@@ -23,8 +23,6 @@ i32 previous_drawn_altitude[OBJ_TABLE_ROWS];
 
 namespace {
 
-constexpr i32 ARMOR_DECK_CARRIER = 22;
-
 // A plane coming down or going up stays quick to follow while it is low.
 constexpr i32 LOW_TRANSITION_ALTITUDE = 100;
 // Altitudes below this ease in only when the other one is higher.
@@ -42,9 +40,6 @@ constexpr i32 SEQ_CLIMB_11 = 11;
 constexpr i32 WAKE_EVERY_STEPS = 8;
 constexpr i32 WAKE_EVERY_STEPS_SLOW = 32;
 constexpr f32 WAKE_ZOOM = 0.1f;
-
-constexpr u8 PLACE_KIND_PROJECTILE_LIKE = 1;
-constexpr u8 PLACE_KIND_SPLASH = 10;
 
 i32 armor_of_row(i32 row) {
     const ResourceDef* d = def_of_row(row);
@@ -246,7 +241,7 @@ void ai_update_goal_distance(i32 row) {
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     const u8 k = p.kind;
-    if (k == PLACE_KIND_PROJECTILE_LIKE || k == PLACE_KIND_SMOKE || k == PLACE_KIND_SPLASH || k == PLACE_KIND_GROUND)
+    if (k == PLACE_KIND_PROJECTILE || k == PLACE_KIND_SMOKE || k == PLACE_KIND_FLAT || k == PLACE_KIND_GROUND)
         return;
     if (runs_an_effect(o.process)) return;
     const f32 dx = static_cast<f32>(o.aim_x) - p.x;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr i32 ARMOR_SLOW_TURNER = 50;
 constexpr i32 TURRET_AIMED = 256;
 
 i32 on_water(i32 terrain) { return terrain >= 10 && terrain <= 12; }
@@ -59,7 +58,7 @@ void ai_brake_on_approach(i32 row, f32 distance) {
         return;
     }
     if (def_is_infantry(row) || o.mode_byte == MODE_PLANE) return;
-    if ((o.state_flags & 4u) && o.speed <= 1.5f) return;
+    if ((o.state_flags & STATEF_HOLD) && o.speed <= 1.5f) return;
     if (distance < 0.0f) {
         o.speed = std::fmin(o.speed * 0.95f, o.max_speed);
         if (o.speed <= 0.001f && o.max_speed > 0.0f) o.speed = 0.001f;

@@ -11,15 +11,14 @@ namespace {
 constexpr u32 WEAPON_SLOT_NAMES_ROW = 0x80000000u;
 constexpr i32 WEAPON_SLOT_ROW_MASK = 0x7FFF;
 
-bool live_row(i32 row) { return row >= 0 && row < object_count && !obj_row_is_free(row); }
 }  // namespace
 
 i32 ai_attack_taker_row(i32 row) {
-    if (!live_row(row)) return -1;
+    if (!obj_live_row(row)) return -1;
     const u32 slot = static_cast<u32>(object_table[row].weapon_slot);
     if (!(slot & WEAPON_SLOT_NAMES_ROW)) return row;
     const i32 other = static_cast<i32>(slot) & WEAPON_SLOT_ROW_MASK;
-    return live_row(other) ? other : -1;
+    return obj_live_row(other) ? other : -1;
 }
 
 i32 ai_build_row_valid(i32 index) { return index >= 0 && index < build_row_count ? 1 : 0; }
@@ -37,12 +36,12 @@ i32 ai_build_product_row(i32 row) {
 }
 
 i32 ai_give_order_checked(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
-    if (code == ORDER_GO_BUILD && live_row(row) && object_table[row].primary_command == CMD_BUILDER)
+    if (code == ORDER_GO_BUILD && obj_live_row(row) && object_table[row].primary_command == CMD_BUILDER)
         return ai_give_order(row, 0, 0, 0, ORDER_PATROL);
     return ai_give_order(row, x, y, target_row, code);
 }
 
 i32 ai_give_order_if_own(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
-    if (net_state != NET_STATE_OFF && !(live_row(row) && placement_table[row].side == SIDE_OWN)) return 0;
+    if (net_state != NET_STATE_OFF && !(obj_live_row(row) && placement_table[row].side == SIDE_OWN)) return 0;
     return ai_give_order(row, x, y, target_row, code);
 }

@@ -32,20 +32,12 @@ namespace {
 
 i32 order_flags[ORDER_FLAG_COUNT];
 
-constexpr i32 RECON_COMMAND = 4;
-constexpr i32 SUPPLY_COMMAND = 18;
-constexpr i32 ARMOR_CARRIES_VEHICLES = 4;
 // Lists 126 and 127 are never handed out by dispatch.
 constexpr i32 DISPATCH_LIST_LIMIT = 126;
 
 bool flag(OrderFlag f) { return order_flags[f] != 0; }
 
-bool live_row(i32 row) { return row >= 0 && row < object_count && !obj_row_is_free(row); }
-
-// Carrier links are row + 1; the words come from saved games and peers.
-i32 linked_row(i32 link) { return live_row(link - 1) ? link - 1 : -1; }
-
-i32 id_of(i32 row) { return row > 0 && live_row(row) ? object_table[row].id : 0; }
+i32 id_of(i32 row) { return row > 0 && obj_live_row(row) ? object_table[row].id : 0; }
 
 bool runs(i32 row, i32 state) { return object_table[row].process == ai_state_handler_of(state); }
 
@@ -56,7 +48,7 @@ bool finish_unload(i32 row, i32 unloading) {
     u.dest_x = static_cast<i32>(placement_table[unloading].x);
     u.dest_y = static_cast<i32>(placement_table[unloading].y);
     if (u.process) u.process(unloading);
-    return live_row(row);
+    return obj_live_row(row);
 }
 
 void play_ack_voice(i32 row, i32 code) {
@@ -111,7 +103,7 @@ i32 product_half_size(i32 product_row) {
 
 // Queues the order for later; supply units drop Shift orders instead.
 i32 queue_instead(i32 row, i32 x, i32 y, i32 target, i32 code, bool drop_for_supply) {
-    if (!(drop_for_supply && object_table[row].primary_command == SUPPLY_COMMAND))
+    if (!(drop_for_supply && object_table[row].primary_command == CMD_SUPPLY))
         obj_queue_order(row, code, x, y, target);
     last_order_queued = 1;
     return 0;
@@ -126,9 +118,9 @@ OrderScope::OrderScope(OrderFlag f, i32 value) : flag_(f), saved_(order_flags[f]
 OrderScope::~OrderScope() { order_flags[flag_] = saved_; }
 
 i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
-    if (!live_row(row) || code < 1 || code > ORDER_CODE_MAX) return 0;
+    if (!obj_live_row(row) || code < 1 || code > ORDER_CODE_MAX) return 0;
     // Rows named from outside: anything that is not a live row is no target.
-    if (!live_row(target)) target = 0;
+    if (!obj_live_row(target)) target = 0;
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     order_build_helper_row = 0;
@@ -136,7 +128,7 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
     // An unload under way ends first; an order for its passengers then waits
     // for the unit to be on the ground. Only this call sees the mark.
     bool unload_finishing = false;
-    const i32 riding = linked_row(o.carrier);
+    const i32 riding = obj_linked_row(o.carrier);
     if (riding >= 0 && runs(riding, STATE_MOVE_FROM_PARENT)) {
         unload_finishing = true;
         if (!finish_unload(row, riding)) return 0;
@@ -145,7 +137,7 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
         if (!finish_unload(row, row)) return 0;
     }
 
-    if ((p.side == SIDE_NEUTRAL || p.kind == 1) && !flag(ORDER_FLAG_LOCAL)) {
+    if ((p.side == SIDE_NEUTRAL || p.kind == PLACE_KIND_PROJECTILE) && !flag(ORDER_FLAG_LOCAL)) {
         obj_remove_from_command_lists(row);
         return 0;
     }
@@ -234,7 +226,7 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
     if (code == ORDER_ATTACK) {
         if (target == 0) return 0;
         const i32 first_part = o.part_count > 0 ? o.part_rows[0] : -1;
-        if (live_row(first_part) && runs(first_part, STATE_DRIFT_TO_STOP)) return 0;
+        if (obj_live_row(first_part) && runs(first_part, STATE_DRIFT_TO_STOP)) return 0;
     }
 
     if (o.launch_countdown > 0 && !(code == ORDER_ATTACK && target == previous_target)) o.launch_countdown = -1;
@@ -254,28 +246,28 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
         if (o.primary_command == CMD_TRANSPORT) {
             const ResourceDef* d = def_of_row(row);
             if (target < static_object_count || hud_object_is_carried(target) ||
-                (!def_is_infantry(target) && (!d || d->armor_class != ARMOR_CARRIES_VEHICLES)))
+                (!def_is_infantry(target) && (!d || d->armor_class != ARMOR_LANDING_CRAFT)))
                 return 0;
             e.order_code = ORDER_PICK_UP;
-        } else if (o.primary_command == SUPPLY_COMMAND) {
+        } else if (o.primary_command == CMD_SUPPLY) {
             e.order_code = ORDER_SUPPLY;
         }
         break;
     case ORDER_RECON:
-        if (o.primary_command == RECON_COMMAND) {
+        if (o.primary_command == CMD_RECON) {
             const i32 near = ai_object_near_point(x, y);
-            if (near > 0 && live_row(near)) {
+            if (near > 0 && obj_live_row(near)) {
                 e.x = static_cast<i32>(placement_table[near].x);
                 e.y = static_cast<i32>(placement_table[near].y);
                 e.target_id = object_table[near].id;
             }
             result = 0;
-        } else if (o.primary_command == SUPPLY_COMMAND) {
+        } else if (o.primary_command == CMD_SUPPLY) {
             e.order_code = ORDER_SUPPLY;
         }
         break;
     case ORDER_RETURN_TO_BASE:
-        if (o.primary_command == SUPPLY_COMMAND) e.order_code = ORDER_SUPPLY;
+        if (o.primary_command == CMD_SUPPLY) e.order_code = ORDER_SUPPLY;
         break;
     case ORDER_GO_BUILD:
         if (builder) {
@@ -307,11 +299,11 @@ i32 ai_give_order_locally(i32 row, i32 x, i32 y, i32 target, i32 code) {
 }
 
 i32 ai_plan_order_via_carrier(i32 row, i32 x, i32 y, i32 target, i32 code) {
-    if (!live_row(row)) return 0;
+    if (!obj_live_row(row)) return 0;
     ObjectRecord& a = object_table[row];
-    const i32 c = a.boarding_carrier ? linked_row(a.boarding_carrier) : linked_row(a.carrier);
+    const i32 c = a.boarding_carrier ? obj_linked_row(a.boarding_carrier) : obj_linked_row(a.carrier);
     if (c < 0) return 0;
-    if (!live_row(target)) target = 0;
+    if (!obj_live_row(target)) target = 0;
     a.carrier_goal_x = x;
     a.carrier_goal_y = y;
     ObjectRecord& carrier = object_table[c];
@@ -327,9 +319,9 @@ i32 ai_plan_order_via_carrier(i32 row, i32 x, i32 y, i32 target, i32 code) {
         if (product < 0) return 0;
     }
     i32 t = id_of(target);
-    if (code == ORDER_RECON && a.primary_command == RECON_COMMAND) {
+    if (code == ORDER_RECON && a.primary_command == CMD_RECON) {
         const i32 near = ai_object_near_point(x, y);
-        if (near > 0 && live_row(near)) {
+        if (near > 0 && obj_live_row(near)) {
             x = static_cast<i32>(placement_table[near].x);
             y = static_cast<i32>(placement_table[near].y);
             t = object_table[near].id;

@@ -11,9 +11,7 @@ namespace {
 
 constexpr i32 NEAR_POINT_REACH = 64;
 constexpr i32 BRIDGE_REACH = 64;
-constexpr i32 ARMOR_BRIDGE_NOT_COUNTED = 70;
 constexpr i32 FLY_OFF_ARRIVAL = 32;
-constexpr u32 STATE_FLAG_DESCEND = 0x4;
 
 i32 rounded_length(f32 dx, f32 dy) { return static_cast<i32>(std::sqrt(dx * dx + dy * dy) + 0.5f); }
 
@@ -31,7 +29,7 @@ i32 ai_state_fly_off(i32 row) {
     o.state_counter += 1;
     if (rounded_length(dx, dy) <= FLY_OFF_ARRIVAL) return obj_kill(row);
     obj_turn_step(row);
-    o.state_flags &= ~STATE_FLAG_DESCEND;
+    o.state_flags &= ~STATEF_HOLD;
     const bool turning_on_ground = p.heading != p.target_heading && p.altitude < 1;
     const f32 speed = turning_on_ground ? o.speed / 3.0f : o.speed;
     obj_set_angle(p.heading);
@@ -55,7 +53,7 @@ i32 ai_kind8_object_near(i32 x, i32 y) {
     const i32 used = obj_used_rows();
     for (i32 row = 0; row < used; ++row) {
         const ResourceDef* d = def_of_row(row);
-        if (!d || d->type != DEF_TYPE_BRIDGE || d->armor_class == ARMOR_BRIDGE_NOT_COUNTED) continue;
+        if (!d || d->type != DEF_TYPE_BRIDGE || d->armor_class == ARMOR_INERT) continue;
         const i32 dx = static_cast<i32>(placement_table[row].x) - x;
         const i32 dy = static_cast<i32>(placement_table[row].y) - y;
         if (static_cast<i64>(dx) * dx + static_cast<i64>(dy) * dy < static_cast<i64>(BRIDGE_REACH) * BRIDGE_REACH)

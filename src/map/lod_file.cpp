@@ -23,7 +23,6 @@ i32 carrier_group(const PlacementRecord& p) { return (p.lodge_time >> 8) & 0xFF;
 i32 carrier_draw(const PlacementRecord& p) { return (p.lodge_time >> 16) & 0xFF; }
 u32 carrier_flags(const PlacementRecord& p) { return static_cast<u32>(p.lodge_time) >> 24; }
 
-constexpr u32 OBJF_GROUP_ACTIVE = 0x8;
 constexpr i32 GROUP_CANDIDATES_MAX = 256;
 constexpr i32 STATIC_UNIT_HEALTH = 10;
 constexpr i32 STATIC_PACKAGE = 2;

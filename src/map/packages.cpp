@@ -8,6 +8,7 @@
 #include "media/image.h"
 #include "platform/memory.h"
 #include "script/roe.h"
+#include "sim/order_codes.h"
 #include "sim/resource_defs.h"
 #include "tools/editor_state.h"
 #include "ui/package_table.h"
@@ -38,12 +39,22 @@ template <size_t N> i32 exact_value(const char* text, const WordValue (&table)[N
     return fallback;
 }
 
-constexpr WordValue kClasses[] = {{"LAND", 1},    {"AIR", 3},     {"SEA", 2},
-                                  {"SPECOPS", 4}, {"SUPPLY", 13}, {"BUILDING", 18}};
+// Package classes share the TYPE codes: the rules of engagement take either.
+constexpr WordValue kClasses[] = {{"LAND", DEF_TYPE_LAND},     {"AIR", DEF_TYPE_AIR},
+                                  {"SEA", DEF_TYPE_SEA},       {"SPECOPS", DEF_TYPE_SPECOPS},
+                                  {"SUPPLY", DEF_TYPE_SUPPLY}, {"BUILDING", DEF_TYPE_LANDBASE}};
 constexpr WordValue kTerrains[] = {{"LAND", 0}, {"WATER", 1}, {"BASE", 2}, {"LANDORSEA", 3}};
-constexpr WordValue kOrders[] = {{"ATTACK", 1},  {"RECON", 4},   {"MOVE", 3},       {"DROP", 12},
-                                 {"PICKUP", 13}, {"PROTECT", 6}, {"BUILD", 11},     {"AIRSUPPLY", 3},
-                                 {"SUPPLY", 18}, {"FIRE", 30},   {"ASSIGNLODGMENT", 32}};
+constexpr WordValue kOrders[] = {{"ATTACK", ORDER_ATTACK},
+                                 {"RECON", ORDER_RECON},
+                                 {"MOVE", ORDER_MOVE},
+                                 {"DROP", ORDER_DROP},
+                                 {"PICKUP", ORDER_PICK_UP},
+                                 {"PROTECT", ORDER_PROTECT},
+                                 {"BUILD", ORDER_BUILD},
+                                 {"AIRSUPPLY", ORDER_MOVE},
+                                 {"SUPPLY", ORDER_SUPPLY},
+                                 {"FIRE", ORDER_FIRE},
+                                 {"ASSIGNLODGMENT", ORDER_ASSIGN_LODGEMENT}};
 constexpr WordValue kTransports[] = {{"PLANE", PACKAGE_BY_PLANE}, {"HELI", PACKAGE_BY_HELICOPTER}};
 constexpr WordValue kRoles[] = {{"PRIMARY", PACKAGE_ROLE_PRIMARY},       {"SUBORDINATE", PACKAGE_ROLE_SUBORDINATE},
                                 {"PROTECTOR", PACKAGE_ROLE_PROTECTOR},   {"SUPPLY", PACKAGE_ROLE_SUPPLY},
@@ -98,7 +109,7 @@ void read_entry(ResParse* p, Package& package, i32& entries, i32& count) {
         return;
     }
     entry.def = -1;
-    entry.order = first_contained(order, kOrders, 1);
+    entry.order = first_contained(order, kOrders, ORDER_ATTACK);
     entry.transport = std::strcmp(transport, "GROUND") == 0 ? PACKAGE_BY_GROUND
                                                             : first_contained(transport, kTransports, PACKAGE_BY_GROUND);
     entry.role = first_contained(role, kRoles, PACKAGE_ROLE_NONE);

@@ -259,7 +259,8 @@ i32 path_unit_line_blocked(i32 row, f32 x0, f32 y0, f32 x1, f32 y1) {
     if (!d || placement_table[row].altitude > 10) return 0;
     const ObjectRecord& o = object_table[row];
     // A unit closing on its target must not be stopped by the target's own footprint.
-    const bool ignore_target = o.process == state_handler_table[STATE_TRAVEL_AT_TARGET] || (o.state_flags & 0x2);
+    const bool ignore_target =
+        o.process == state_handler_table[STATE_TRAVEL_AT_TARGET] || (o.state_flags & STATEF_RECON);
     if (ignore_target) terrain_ignored_row = o.target;
     auto answer = [&](i32 blocked) {
         if (ignore_target) terrain_ignored_row = 0;

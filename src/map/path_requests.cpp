@@ -41,17 +41,15 @@ constexpr i32 SOLVER_REUSE_RADIUS = 40;
 constexpr f32 ENTERABLE_FACTOR = 0.15f;
 constexpr i32 SLIDE_STEP = 32;
 
-constexpr u8 MOVE_NAVAL = 2;
-constexpr i32 ARMOR_SEEKS_WATER = 4;   // a naval unit that may look for open water near a goal on land
-constexpr i32 ARMOR_WADER = ARMOR_INFANTRY_WADER;
-
 // The solver's request beyond what the search keeps.
 i32 solver_moved = 0;
 PathPoint solver_moved_tile{0, 0};
 
 bool row_ok(i32 row) { return row >= 0 && row < OBJ_TABLE_ROWS; }
 
-bool is_naval(const ObjectRecord& o) { return o.move_mode == MOVE_NAVAL; }
+bool is_naval(const ObjectRecord& o) {
+    return o.move_mode == MOVE_MODE_NAVAL;
+}
 
 i32 map_extent_x() { return map_width_cells * MAP_CELL_SIZE; }
 i32 map_extent_y() { return map_height_cells * MAP_CELL_SIZE; }
@@ -218,7 +216,7 @@ void follow_moving(i32 row) {
 
     const bool fourth = ((simulation_tick ^ row) & 3) == 0;
     const ResourceDef* d = def_of_row(row);
-    const bool steers_by_path = !is_naval(o) || (d && d->armor_class == ARMOR_SEEKS_WATER);
+    const bool steers_by_path = !is_naval(o) || (d && d->armor_class == ARMOR_LANDING_CRAFT);
     if (fourth && stored_path_of(o) && steers_by_path && path_advance_unit(row, 0) == 1) {
         take_next_target(o);
         return;
@@ -394,7 +392,7 @@ i32 path_plan_move(i32 row, f32 sx, f32 sy, f32 gx, f32 gy, f32* nx, f32* ny, i3
     if (o.process == ai_auto_engage || !on_map(sx, sy)) return 0;
     if (!path_plan_skip_line_test && path_unit_line_blocked(row, sx, sy, gx, gy) == 0) return 0;
     set_path_id(o, 0);
-    if (d && d->armor_class == ARMOR_WADER) {
+    if (d && d->armor_class == ARMOR_INFANTRY_WADER) {
         const i32 c = category_at(static_cast<i32>(gx), static_cast<i32>(gy));
         if (c == TERRAIN_CAT_WATER || c == TERRAIN_CAT_CLIFF) return 0;
     }

@@ -84,7 +84,7 @@ void kw_linked(ResParse* p, ResBlock* b, ResourceDef*, i32) {
     ResourceDef& copy = resource_def_table[n];
     copy.particle_script = 0;
     copy.particle_def = 0;
-    copy.armor_class = 0;
+    copy.armor_class = ARMOR_NONE;
     copy.player = local_player_slot - 1;
     b->def = n;
     b->link_counter = 1;
@@ -142,13 +142,11 @@ void kw_type(ResParse* p, ResBlock*, ResourceDef* d, i32) {
 
 void kw_alias(ResParse* p, ResBlock*, ResourceDef* d, i32) { res_scan(p, "%*s %d", &d->obj_alias); }
 
-constexpr i32 ARMOR_PARTICLE_OBJECT = 100;
-
 void kw_particle(ResParse* p, ResBlock*, ResourceDef* d, i32) {
     res_scan(p, "%*s %255s %255s", p->words[0], p->words[1]);
     d->particle_script = fx_find_script(p->words[0]);
     d->particle_def = def_find_by_name(p->words[1]);
-    d->armor_class = ARMOR_PARTICLE_OBJECT;
+    d->armor_class = ARMOR_PARTICLE;
 }
 
 void kw_alt_delta(ResParse* p, ResBlock*, ResourceDef* d, i32) {
@@ -193,7 +191,11 @@ void kw_fuel_burn(ResParse* p, ResBlock*, ResourceDef* d, i32) {
     res_scan(p, "%*s %d %d", &d->fuel_burn[0], &d->fuel_burn[1]);
 }
 
-const WordValue roe_words[] = {{"LAND", 1}, {"AIR", 3}, {"SEA", 2}, {"SPECOPS", 4}, {"LARGEMISSILE", 9}};
+const WordValue roe_words[] = {{"LAND", DEF_TYPE_LAND},
+                               {"AIR", DEF_TYPE_AIR},
+                               {"SEA", DEF_TYPE_SEA},
+                               {"SPECOPS", DEF_TYPE_SPECOPS},
+                               {"LARGEMISSILE", DEF_TYPE_LARGEMISSILE}};
 
 void kw_roe_flag(ResParse* p, ResBlock*, ResourceDef* d, i32) { set_by_exact_word(p, roe_words, &d->deploy_class); }
 void kw_supplies(ResParse* p, ResBlock*, ResourceDef* d, i32) { res_scan(p, "%*s %d", &d->supplies); }
@@ -215,8 +217,9 @@ void kw_light(ResParse* p, ResBlock*, ResourceDef* d, i32) {
 }
 
 const WordValue command_words[] = {
-    {"ATTACK", 1}, {"RECON", 4}, {"DROP", 12}, {"PICKUP", 13}, {"PATROL", 2},
-    {"DEFEND", 2}, {"BUILD", 11}, {"MOVE", 3},  {"FIRE", 30},
+    {"ATTACK", CMD_ATTACK},    {"RECON", CMD_RECON},   {"DROP", CMD_DROP},
+    {"PICKUP", CMD_TRANSPORT}, {"PATROL", CMD_PATROL}, {"DEFEND", CMD_PATROL},
+    {"BUILD", CMD_BUILDER},    {"MOVE", CMD_MOVE},     {"FIRE", CMD_FIRE},
 };
 
 void kw_primary_command(ResParse* p, ResBlock*, ResourceDef* d, i32) {

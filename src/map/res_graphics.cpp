@@ -457,7 +457,7 @@ i32 trail_line(ResParse* p, ResBlock* b, i32 def) {
         res_scan(p, "%*s %255s %255s", p->words[0], p->words[1]);
         d.particle_script = fx_find_script(p->words[0]);
         d.particle_def = def_find_by_name(p->words[1]);
-        d.armor_class = 100;
+        d.armor_class = ARMOR_PARTICLE;
     } else if (res_contains(w, "OBJZOOM")) {
         res_scan(p, "%*s %f", &d.obj_zoom);
     }

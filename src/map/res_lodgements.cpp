@@ -29,8 +29,6 @@ i32 package_group_next_id = 1;
 
 namespace {
 
-constexpr i32 ARMOR_HEADQUARTERS_MARKER = 128;
-constexpr i32 ARMOR_LAUNCHER = 68;
 constexpr i32 BUILD_TERRAIN_SHORESIDE = 2;
 constexpr i32 PACKAGE_NONE = 2;  // what a COGS package of 0 means
 constexpr i32 SCRIPT_MODE_C_AND_C = 3;

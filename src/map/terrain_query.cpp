@@ -44,7 +44,10 @@ namespace {
 constexpr i32 GRID_CELL = 160;  // the object grid's cell side
 
 // Armour classes of structures that stand in the terrain's place.
-bool armour_overrides_terrain(i32 armour) { return armour == 0 || armour == 30 || armour == 32 || armour == 91; }
+bool armour_overrides_terrain(i32 armour) {
+    return armour == ARMOR_NONE || armour == ARMOR_SUNKEN || armour == ARMOR_POWER_PLANT ||
+           armour == ARMOR_SUNKEN_DEEP;
+}
 bool is_water(i32 c) { return c == TERRAIN_OCEAN || c == TERRAIN_RIVER || c == TERRAIN_STREAM; }
 
 // The painted class at a point on the map: the pixel's bit 15 picks the half
@@ -268,7 +271,9 @@ i32 map_path_class_at(i32 x, i32 y) {
         const PlacementRecord& p = placement_table[row];
         const ResourceDef* d = def_at(o.def);
         if (o.def == DEF_NONE || !d || p.side == SIDE_NEUTRAL) return false;
-        if (d->armor_class == 66 || d->armor_class == 69 || d->armor_class == 70) return false;
+        if (d->armor_class == ARMOR_SUBMERGED || d->armor_class == ARMOR_HIDDEN_ART ||
+            d->armor_class == ARMOR_INERT)
+            return false;
         if (p.kind != PLACE_KIND_OBJECT && !being_built(o)) return false;
         if (const i32 c = path_answer(*d, p, x, y)) answer = c;
         return false;
@@ -286,7 +291,7 @@ void map_tile_categories_at(i32 x, i32 y, i32* cat0, i32* cat1) {
             const PlacementRecord& p = placement_table[row];
             const ResourceDef* d = def_at(o.def);
             if (o.def == DEF_NONE || !d || p.side == SIDE_NEUTRAL) return false;
-            if (d->type == DEF_TYPE_SATELLITE || d->armor_class == 70) return false;
+            if (d->type == DEF_TYPE_SATELLITE || d->armor_class == ARMOR_INERT) return false;
             const bool site = being_built(o);
             if (!(p.kind == PLACE_KIND_OBJECT || d->type == DEF_TYPE_LANDBARRIER || site)) return false;
             const bool counts = d->type == DEF_TYPE_BRIDGE

@@ -119,7 +119,6 @@ constexpr i32 IDLE_TAUNT_FRAMES = 1000;
 constexpr i32 MAIN_CLOCK_X = 734, MAIN_CLOCK_Y = 590;
 constexpr i32 NAME_LINE_X = 514, NAME_LINE_Y = 590, NAME_LINE_WIDTH = 250;
 constexpr i32 WAKE_MINES_STEP = 9;
-constexpr i32 ARMOR_CLASS_MINE_LAYER = 3;
 
 bool single_play() { return net_state == NET_STATE_OFF; }
 bool key_held(i32 vk) { return plat_key_down(vk) != 0; }
@@ -168,7 +167,7 @@ void selection_voice(MissionRun* run) {
 // Mines laid before the mission began wake once the world settles.
 void wake_mines() {
     for (i32 row = static_object_count; row < object_count; ++row)
-        if (dynamic_row(row) && def_of_row(row)->armor_class == ARMOR_CLASS_MINE_LAYER)
+        if (dynamic_row(row) && def_of_row(row)->armor_class == ARMOR_MINE_WAKER)
             ai_wake_nearby_mines(0, row);
 }
 

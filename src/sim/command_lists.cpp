@@ -36,10 +36,6 @@ i32 command_list_first_step = 0;
 
 namespace {
 
-constexpr u32 OBJF_ATTACK_ORDER = 0x800000u;
-constexpr u32 OBJF_SUPPLY_CARRIER = 0x800u;
-constexpr u32 STATEF_CIRCLE = 0x1;
-constexpr u32 STATEF_RECON = 0x2;
 // The script word that receives a finished list's link value.
 constexpr i32 SCRIPT_LINK_WORD = 3;
 constexpr i32 LAUNCH_WAIT_LIMIT = -110;
@@ -51,11 +47,6 @@ constexpr i32 PICKUP_WAIT_RANGE = 199;
 constexpr i32 HOME_MARGIN = 100;
 constexpr i32 BOW_CLEARANCE = 8;
 
-constexpr i32 CMD_DROP = 12;
-constexpr i32 CMD_SUPPLY = 18;
-constexpr i32 CMD_COMMANDER = 19;
-constexpr i32 ARMOR_NO_LIST = 12;
-constexpr i32 ARMOR_TRAVEL_AT = 47;
 constexpr i32 STATE_PATROL_FIRST = STATE_PATROL_AROUND;
 
 // A row that holds the object with this id, or 0.
@@ -64,12 +55,6 @@ i32 row_of_id(i32 id) {
     const i32 r = obj_find_by_id(id);
     if (r <= 0 || r >= OBJ_TABLE_ROWS || obj_row_is_free(r)) return 0;
     return r;
-}
-
-// A row reference held in a record (row + 1, 0 none), or 0 when out of range.
-i32 linked_row(i32 plus_one) {
-    const i32 r = plus_one - 1;
-    return r > 0 && r < OBJ_TABLE_ROWS ? r : 0;
 }
 
 bool is_aircraft(i32 row) {
@@ -92,8 +77,8 @@ bool unload_must_wait(const CommandListEntry& e) {
     if (e.order_code != ORDER_UNLOAD) return false;
     const i32 a = row_of_id(e.actor_id);
     if (!a) return false;
-    const i32 c = linked_row(object_table[a].carrier);
-    return c && placement_table[c].altitude > 0 && object_table[c].mode_byte != MODE_PLANE;
+    const i32 c = obj_linked_row(object_table[a].carrier);
+    return c >= 0 && placement_table[c].altitude > 0 && object_table[c].mode_byte != MODE_PLANE;
 }
 
 bool entry_has_order(const CommandListEntry& e) { return e.actor_id != 0 && e.order_code != 0; }
@@ -286,7 +271,8 @@ bool must_back_up(i32 row) {
 }
 
 void release_if_carried(i32 row) {
-    if (object_table[row].carrier != 0 && armor_of(row) != ARMOR_NO_LIST) ai_release_from_carrier(row);
+    if (object_table[row].carrier != 0 && armor_of(row) != ARMOR_PASSENGER_WEAPON)
+        ai_release_from_carrier(row);
 }
 
 // Writes states from p on; the list ends at the first 0.
@@ -306,8 +292,9 @@ bool already_attacking(const ObjectRecord& o, i32 target, i32 p) {
 i32 move_group_first_state(i32 code, i32 row) {
     switch (code) {
     case ORDER_UNLOAD: {
-        const i32 c = linked_row(object_table[row].carrier);
-        return c && object_table[c].mode_byte == MODE_PLANE ? STATE_PARACHUTE_DROP : STATE_MOVE_FROM_PARENT;
+        const i32 c = obj_linked_row(object_table[row].carrier);
+        return c >= 0 && object_table[c].mode_byte == MODE_PLANE ? STATE_PARACHUTE_DROP
+                                                                 : STATE_MOVE_FROM_PARENT;
     }
     case ORDER_CARRIER_MOVE: return STATE_MOVE_PARENT;
     case ORDER_CLOSE_IN: return STATE_TRAVEL_TO_STAGE;
@@ -365,10 +352,11 @@ void give_move(i32 a, i32 code, i32 x, i32 y, i32 t, i32 p) {
         second = STATE_WAIT_NEXT_COMMAND;
     put_states(o, p, {move_group_first_state(code, a), second, 0});
     if (o.carrier != 0) {
-        const i32 c = linked_row(o.carrier);
+        const i32 c = obj_linked_row(o.carrier);
         stop_unit(o);
-        const bool unloading_on_ground = code == ORDER_UNLOAD && c && placement_table[c].altitude < 1;
-        if (!unloading_on_ground && (!d || d->armor_class != ARMOR_NO_LIST)) ai_release_from_carrier(a);
+        const bool unloading_on_ground = code == ORDER_UNLOAD && c >= 0 && placement_table[c].altitude < 1;
+        if (!unloading_on_ground && (!d || d->armor_class != ARMOR_PASSENGER_WEAPON))
+            ai_release_from_carrier(a);
     }
 }
 
@@ -387,13 +375,13 @@ bool give_order(i32 list, i32 a, const CommandListEntry& e, i32 t, i32 h, i32 p)
         o.flags |= OBJF_ATTACK_ORDER;
         if (pl.side == SIDE_OWN || pl.side == SIDE_OTHER) ai_start_alarm_timer();
         o.target = t > 0 ? t : -1;
-        if (armor == ARMOR_NO_LIST) {
+        if (armor == ARMOR_PASSENGER_WEAPON) {
             ai_select_weapon_for_target(a);
             wpn_fire(a);
             return true;
         }
         if (ai_is_coupled_kind47(a) || (o.state_flags & STATEF_COUPLED) ||
-            (armor == ARMOR_TRAVEL_AT && !def_is_infantry(a))) {
+            (armor == ARMOR_INFANTRY_COUPLED && !def_is_infantry(a))) {
             put_states(o, p, {STATE_TRAVEL_AT_TARGET, 0});
             const i32 n = o.passenger_count < OBJ_PASSENGER_MAX ? o.passenger_count : OBJ_PASSENGER_MAX;
             for (i32 k = 0; k < n; ++k) {
@@ -427,7 +415,7 @@ bool give_order(i32 list, i32 a, const CommandListEntry& e, i32 t, i32 h, i32 p)
         }
         if (o.primary_command == CMD_COMMANDER) {
             ai_mark_units_commanded_by(a);
-            o.primary_command = 1;
+            o.primary_command = CMD_ATTACK;
         }
         put_states(o, p, {STATE_PATROL_AROUND, 0});
         pl.initial_state = STATE_PATROL_FIRST;

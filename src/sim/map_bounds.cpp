@@ -12,18 +12,8 @@
 
 namespace {
 
-constexpr i32 CARRY_STATE_HIDDEN = 3;  // stowed away: neither seen nor in anyone's way
-constexpr i32 ORDER_BUILD = 11;
-constexpr u8 PLACE_KIND_10 = 10;  // never in the way of a build site
+constexpr i32 CARRY_STATE_HIDDEN = 3;     // stowed away: neither seen nor in anyone's way
 constexpr u8 OVERLAY_TARGET_IGNORED = 4;  // art the proximity questions look through
-
-// ARMOR classes that never take up a spot: air parks and low parts (which a
-// construction unit must still build around), markers, and the immune class.
-constexpr i32 ARMOR_AIR_PARK = 16;
-constexpr i32 ARMOR_LOW_PART = 18;
-constexpr i32 ARMOR_MARKER = 34;
-constexpr i32 ARMOR_MARKER_35 = 35;
-constexpr i32 ARMOR_IMMUNE = 70;
 
 constexpr i32 FREE_SPOT_RING_STEP = 16;
 constexpr i32 FREE_SPOT_FARTHEST = 640;
@@ -173,7 +163,8 @@ i32 obj_any_object_near(i32 x, i32 y, i32 radius, i32 exclude) {
         const ResourceDef* d = def_of(o);
         if (!d) continue;
         const i32 armor = d->armor_class;
-        if (armor == ARMOR_AIR_PARK || armor == ARMOR_LOW_PART || armor == ARMOR_MARKER || armor == ARMOR_MARKER_35)
+        if (armor == ARMOR_AIR_PARK || armor == ARMOR_PAD || armor == ARMOR_MARKER ||
+            armor == ARMOR_PARK_MARKER)
             continue;
         if (o.carry_state == CARRY_STATE_HIDDEN) continue;
         if (count_destinations && (o.vel_x != 0.0f || o.vel_y != 0.0f) &&
@@ -187,7 +178,8 @@ i32 obj_any_object_near(i32 x, i32 y, i32 radius, i32 exclude) {
 }
 
 i32 obj_area_blocked(i32 x, i32 y, i32 h, i32 builder) {
-    const bool construction_unit = obj_row_in_table(builder) && object_table[builder].primary_command == ORDER_BUILD;
+    const bool construction_unit =
+        obj_row_in_table(builder) && object_table[builder].primary_command == CMD_BUILDER;
     const i32 count = object_count < OBJ_TABLE_ROWS ? object_count : OBJ_TABLE_ROWS;
     for (i32 row = 0; row < count; ++row) {
         if (row == builder) continue;
@@ -196,10 +188,10 @@ i32 obj_area_blocked(i32 x, i32 y, i32 h, i32 builder) {
         if (rides_in_carrier(o) || p.altitude > 0 || art_is_ignored(row)) continue;
         if (o.flags & OBJF_SATELLITE) continue;
         const ResourceDef* d = def_of(o);
-        if (!d || p.kind == PLACE_KIND_10) continue;
+        if (!d || p.kind == PLACE_KIND_FLAT) continue;
         const i32 armor = d->armor_class;
-        if (armor == ARMOR_MARKER || armor == ARMOR_MARKER_35 || armor == ARMOR_IMMUNE) continue;
-        if ((armor == ARMOR_AIR_PARK || armor == ARMOR_LOW_PART) && !construction_unit) continue;
+        if (armor == ARMOR_MARKER || armor == ARMOR_PARK_MARKER || armor == ARMOR_INERT) continue;
+        if ((armor == ARMOR_AIR_PARK || armor == ARMOR_PAD) && !construction_unit) continue;
         if (o.carry_state == CARRY_STATE_HIDDEN) continue;
         // A new building may stand right against the others; only the
         // script's own site test keeps a gap to them.

@@ -45,30 +45,12 @@ f64 angle_radians = 0.0;
 
 namespace {
 
-constexpr i32 ARMOR_MINE_WAKER = 3;
-constexpr i32 ARMOR_NAVAL_NO_LIST = 10;
-constexpr i32 ARMOR_NO_IDLE_SEQUENCES = 11;
-constexpr i32 ARMOR_SELF_DESTRUCTS = 14;
-constexpr i32 ARMOR_SILENT_A = 25;
-constexpr i32 ARMOR_SILENT_B = 26;
-constexpr i32 ARMOR_SPOTTER = 27;
-constexpr i32 ARMOR_DENSE_AIR_TRAIL = 29;
-constexpr i32 ARMOR_SLOW_TURNER = 50;
-constexpr i32 ARMOR_NO_TURN = 67;
-constexpr i32 ARMOR_RADAR = 66;
-constexpr i32 ARMOR_PARTICLE = 100;
 constexpr i32 ROTATE_LINK_TURRET = 256;
 constexpr i32 BANK_LIMIT = 350;
 constexpr i32 FAN_STEP = 32;
 constexpr i32 FAN_LIMIT = 3072;
 constexpr i32 AVOID_STEPS = 32;
 constexpr i32 TIMER_BLOCKED = 23;
-constexpr u32 STATE_FLAG_IGNORE_TARGET = 0x2;
-constexpr u32 STATE_FLAG_FORCE_MOVE = 0x10;
-constexpr u32 FLAG_SPOTTER_A = 0x2;
-constexpr u32 FLAG_SPOTTER_B = 0x80;
-constexpr u32 TRAIL_FLAG = 0x10;
-constexpr i32 PRIMARY_RECON = 3;
 
 bool is_aircraft(const ObjectRecord& o) { return o.mode_byte == MODE_PLANE || o.mode_byte == MODE_HELICOPTER; }
 
@@ -135,7 +117,7 @@ i32 spawn_trail(i32 def, f32 x, f32 y, i32 heading, ObjectProcess process, i32 a
 
 void mark_ground_trail(i32 t) {
     placement_table[t].kind = PLACE_KIND_GROUND;
-    object_table[t].flags |= TRAIL_FLAG;
+    object_table[t].flags |= OBJF_GROUND_TRAIL;
 }
 
 void lay_air_trail(i32 row, f32 vx, f32 vy, const ResourceDef* d) {
@@ -296,7 +278,7 @@ void idle_sequences(i32 row, const ResourceDef* d, f32* vx, f32* vy) {
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     const i32 armor = armor_of(d);
-    if (o.process == fx_state_smoke_puff || o.process == fx_state_animate_always || armor == ARMOR_NO_IDLE_SEQUENCES ||
+    if (o.process == fx_state_smoke_puff || o.process == fx_state_animate_always || armor == ARMOR_SENSOR ||
         is_dropping(o))
         return;
     const i32 seq = o.seq_state[SEQ_PLAYING];
@@ -607,10 +589,12 @@ i32 obj_move_step(i32 row) {
     if (vx != 0.0f || vy != 0.0f) {
         ai_accelerate_to_cruise(row, &vx, &vy);
         o.speed_step = o.speed;
-        if (naval && armor != ARMOR_NAVAL_NO_LIST && !hud_is_in_formation(row)) p.roll = static_cast<i16>(o.speed * 10.0f);
+        if (naval && armor != ARMOR_FLAT_HULL && !hud_is_in_formation(row))
+            p.roll = static_cast<i16>(o.speed * 10.0f);
         if (p.kind == PLACE_KIND_OBJECT && p.side != SIDE_NEUTRAL) {
             if (armor == ARMOR_MINE_WAKER) ai_wake_nearby_mines(0, row);
-            if (armor != ARMOR_SILENT_A && armor != ARMOR_SILENT_B) trig_handle_event(row, TRIGGER_EVENT_MOVED);
+            if (armor != ARMOR_UNLISTED_SILENT && armor != ARMOR_SILENT)
+                trig_handle_event(row, TRIGGER_EVENT_MOVED);
         }
         if (p.altitude < 1 && armor != ARMOR_PARTICLE && o.process != fx_run_script && p.kind == PLACE_KIND_OBJECT) {
             ai_check_blocking_unit_ahead(row);
@@ -619,18 +603,18 @@ i32 obj_move_step(i32 row) {
         }
         moving_sequences(row, d, &vx, &vy);
         if (p.altitude != 0 && p.kind == PLACE_KIND_OBJECT &&
-            (o.primary_command == PRIMARY_RECON || (o.flags & (FLAG_SPOTTER_A | FLAG_SPOTTER_B)) ||
-             armor == ARMOR_RADAR || armor == ARMOR_SPOTTER))
+            (o.primary_command == CMD_MOVE || (o.flags & (OBJF_SATELLITE | OBJF_SUBMERGED)) ||
+             armor == ARMOR_SUBMERGED || armor == ARMOR_JAMMER))
             ai_spot_enemies(row);
 
         const bool free_movement = p.altitude > 0 || factor_of(d, TERRAIN_NOPASS) != 0.0f ||
-                                   (p.side > SIDE_OTHER && armor != ARMOR_SELF_DESTRUCTS);
+                                   (p.side > SIDE_OTHER && armor != ARMOR_TORPEDO);
         if (free_movement) {
             ++o.move_count;
             if (d && factor_of(d, TERRAIN_NOPASS) == 0.0f && p.altitude > 0) lay_air_trail(row, vx, vy, d);
             p.x += vx;
             p.y += vy;
-            if (p.kind < 2 || p.altitude < 1) {
+            if (p.kind <= PLACE_KIND_PROJECTILE || p.altitude < 1) {
                 recompute_bounds(row);
                 bounds_done = true;
             }
@@ -657,7 +641,7 @@ i32 obj_move_step(i32 row) {
                 vx *= 0.6f;
                 vy *= 0.6f;
             }
-            if (armor == ARMOR_SELF_DESTRUCTS) {
+            if (armor == ARMOR_TORPEDO) {
                 const i32 ahead = map_terrain_class_at(static_cast<i32>(p.x + vx), static_cast<i32>(p.y + vy));
                 if (factor_of(d, ahead) <= 0.0f || f <= 0.0f) {
                     wpn_blast_around_object(row, o.weapon_p4, o.weapon_p2);
@@ -669,7 +653,7 @@ i32 obj_move_step(i32 row) {
             ai_apply_slope_to_speed(row, &vx, &vy);
             const f32 nx = p.x + vx, ny = p.y + vy;
             const i32 saved_ignored = terrain_ignored_row;
-            if (o.process == ai_state_travel_at_target || (o.state_flags & STATE_FLAG_IGNORE_TARGET))
+            if (o.process == ai_state_travel_at_target || (o.state_flags & STATEF_RECON))
                 terrain_ignored_row = o.target > 0 ? o.target : 0;
             const bool backing = o.process == ai_state_backup_first || o.process == ai_state_move_from_parent;
             i32 ahead;
@@ -693,7 +677,7 @@ i32 obj_move_step(i32 row) {
             }
             const i32 next = map_terrain_class_at(static_cast<i32>(nx), static_cast<i32>(ny));
             terrain_ignored_row = saved_ignored;
-            if (factor_of(d, next) > 0.0f || impassable_class(under) || (o.state_flags & STATE_FLAG_FORCE_MOVE) ||
+            if (factor_of(d, next) > 0.0f || impassable_class(under) || (o.state_flags & STATEF_FORCE_MOVE) ||
                 follows_path(o) || o.process == ai_state_travel_at_target) {
                 p.x = nx;
                 p.y = ny;
@@ -707,8 +691,9 @@ i32 obj_move_step(i32 row) {
             }
         }
     } else {
-        if (naval && armor != ARMOR_NAVAL_NO_LIST && !hud_is_in_formation(row)) p.roll = static_cast<i16>(o.speed * 10.0f);
-        if (armor == ARMOR_RADAR || (o.flags & (FLAG_SPOTTER_A | FLAG_SPOTTER_B))) ai_spot_enemies(row);
+        if (naval && armor != ARMOR_FLAT_HULL && !hud_is_in_formation(row))
+            p.roll = static_cast<i16>(o.speed * 10.0f);
+        if (armor == ARMOR_SUBMERGED || (o.flags & (OBJF_SATELLITE | OBJF_SUBMERGED))) ai_spot_enemies(row);
         idle_sequences(row, d, &vx, &vy);
         o.speed_step = 0.0f;
         ai_apply_slope_to_speed(row, &vx, &vy);
@@ -717,11 +702,13 @@ i32 obj_move_step(i32 row) {
     if (o.move_flags != 0) {
         o.move_flags = 0;
         o.vel_x = o.vel_y = o.vel_z = 0.0f;
-        if (p.kind < 2 || p.altitude < 1) {
+        if (p.kind <= PLACE_KIND_PROJECTILE || p.altitude < 1) {
             recompute_bounds(row);
             bounds_done = true;
         }
     }
-    if (!bounds_done && (row & 31) == (simulation_tick & 31) && (p.kind < 2 || p.altitude < 1)) recompute_bounds(row);
+    if (!bounds_done && (row & 31) == (simulation_tick & 31) &&
+        (p.kind <= PLACE_KIND_PROJECTILE || p.altitude < 1))
+        recompute_bounds(row);
     return 1;
 }

@@ -177,6 +177,14 @@ i32 obj_row_is_free(i32 row) {
                : 0;
 }
 
+bool obj_live_row(i32 row) {
+    return row >= 0 && row < object_count && !obj_row_is_free(row);
+}
+
+i32 obj_linked_row(i32 link) {
+    return obj_live_row(link - 1) ? link - 1 : -1;
+}
+
 i32 obj_block_first_row(i32 owner) { return 56 + OBJ_BLOCK_ROWS * owner; }
 
 i32 obj_row_in_block(i32 row, i32 owner) {

@@ -8,6 +8,9 @@
 #include "ai/state_codes.h"
 #include "host/types.h"
 #include "media/image.h"
+#include "sim/command_classes.h"
+#include "sim/kind_codes.h"
+#include "sim/object_flags.h"
 
 constexpr i32 OBJ_TABLE_ROWS = 3096;
 // A row number inside the tables, whether its row is in use or not.
@@ -32,35 +35,12 @@ constexpr u8 SIDE_OWN = 1;     // this machine's army
 constexpr u8 SIDE_OTHER = 2;
 constexpr u8 SIDE_NEUTRAL = 3;  // effects, neutral and dead objects
 
-// Placement kind byte.
-constexpr u8 PLACE_KIND_OBJECT = 0;
-constexpr u8 PLACE_KIND_SMOKE = 2;
-constexpr u8 PLACE_KIND_GROUND = 11;
-constexpr u8 PLACE_KIND_LODGE_12 = 12;
-constexpr u8 PLACE_KIND_ANNOUNCED = 13;  // removal announced one by one on the network
-
-// Object flag word.
-constexpr u32 OBJF_SEEN = 0x1;
-constexpr u32 OBJF_SATELLITE = 0x2;
-constexpr u32 OBJF_ARMOR_3 = 0x40;
-constexpr u32 OBJF_SUBMERGED = 0x80;
-constexpr u32 OBJF_ANNOUNCE_REMOVAL = 0x800;
-constexpr u32 OBJF_COMMANDED = 0x10000;
-constexpr u32 OBJF_FADING_IN = 0x40000;
-constexpr u32 OBJF_NAVAL_BORDER = 0x400000;
-
 // Flight and machine modes (mode_byte).
 constexpr i32 MODE_PLANE = 1;
 constexpr i32 MODE_HELICOPTER = 2;
 constexpr i32 MODE_OPEN_SILO = 19;
 // Movement modes (move_mode).
 constexpr i32 MOVE_MODE_NAVAL = 2;
-// State flags.
-constexpr u32 STATEF_HOLD = 0x4;
-constexpr u32 STATEF_COUPLED = 0x8;
-// Command classes (primary_command).
-constexpr i32 CMD_BUILDER = 11;
-constexpr i32 CMD_TRANSPORT = 13;
 
 // Player blocks of a game started networked: owner k (1..4) reuses rows
 // 56 + 200k .. 255 + 200k, and nobody else allocates in 256..1055.
@@ -314,6 +294,11 @@ void obj_reset_tables();
 i32 obj_play_regime();
 // 1 when the row is in range and free (graphic -1 and definition -1).
 i32 obj_row_is_free(i32 row);
+// True for a row below object_count that is in use.
+bool obj_live_row(i32 row);
+// The row a link word names (carrier, boarding carrier, pad: row + 1, 0 none)
+// when that row is live, else -1. Link words come from saved games and peers.
+i32 obj_linked_row(i32 link);
 // Marks one row free.
 void obj_clear_row(i32 row);
 

@@ -9,6 +9,9 @@
 // "none" in every result here.
 #include "host/types.h"
 #include "media/image.h"
+#include "sim/armour_classes.h"
+#include "sim/command_classes.h"
+#include "sim/type_codes.h"
 
 constexpr i32 RESOURCE_DEF_MAX = 759;
 constexpr i32 DEF_LINK_MAX = 4;        // further graphic links, each a part row
@@ -44,37 +47,6 @@ constexpr i32 DEF_LINK_ANIM_SET = 7;
 
 // The pixel value that marks "nothing here" in a definition's layer images.
 constexpr u16 DEF_EMPTY_PIXEL = 0x7C1F;
-
-// TYPE values of the definition language.
-constexpr i32 DEF_TYPE_GENERIC = 0;
-constexpr i32 DEF_TYPE_LAND = 1;
-constexpr i32 DEF_TYPE_SEA = 2;
-constexpr i32 DEF_TYPE_AIR = 3;
-constexpr i32 DEF_TYPE_SPECOPS = 4;
-constexpr i32 DEF_TYPE_BUILDING = 5;
-constexpr i32 DEF_TYPE_SATELLITE = 6;
-constexpr i32 DEF_TYPE_PROJECTILE = 7;
-constexpr i32 DEF_TYPE_BRIDGE = 8;
-constexpr i32 DEF_TYPE_LARGEMISSILE = 9;
-constexpr i32 DEF_TYPE_GUIDEDMISSILE = 10;
-constexpr i32 DEF_TYPE_TRANSPORT = 11;
-constexpr i32 DEF_TYPE_LODGETRANSPORT = 12;
-constexpr i32 DEF_TYPE_SUPPLY = 13;
-constexpr i32 DEF_TYPE_BARRIER = 14;
-constexpr i32 DEF_TYPE_ELECWAR = 15;
-constexpr i32 DEF_TYPE_MORALE = 16;
-constexpr i32 DEF_TYPE_SMALLBULLET = 17;
-constexpr i32 DEF_TYPE_LANDBASE = 18;
-constexpr i32 DEF_TYPE_LANDBARRIER = 24;
-
-// ARMOR classes the store's predicates test.
-constexpr i32 ARMOR_INFANTRY = 1;
-constexpr i32 ARMOR_FIXED = 2;
-constexpr i32 ARMOR_SILO = 33;
-constexpr i32 ARMOR_SATELLITE = 36;
-constexpr i32 ARMOR_INFANTRY_WADER = 37;
-constexpr i32 ARMOR_FIXED_2 = 45;
-constexpr i32 ARMOR_INFANTRY_COUPLED = 47;
 
 struct ResourceDef {
     u32 graphic;     // graphic word of the first link

@@ -53,7 +53,7 @@ i32 def_kind_is_infantry(i32 def) {
 
 i32 def_is_satellite(i32 row) {
     const ResourceDef* d = def_of_row(row);
-    return d && (d->armor_class == ARMOR_SATELLITE || (object_table[row].flags & 0x2) != 0);
+    return d && (d->armor_class == ARMOR_SATELLITE || (object_table[row].flags & OBJF_SATELLITE) != 0);
 }
 
 i32 def_is_barrier_or_morale(i32 row) {
@@ -111,6 +111,6 @@ i32 def_is_land_sea_air(i32 row) {
 i32 def_is_fixed_land_object(i32 row) {
     const ResourceDef* d = def_of_row(row);
     if (!d) return 0;
-    if (d->armor_class == ARMOR_FIXED || d->armor_class == ARMOR_FIXED_2) return 1;
-    return d->type == DEF_TYPE_LAND && (d->armor_class == 0 || d->speed == 0.0f);
+    if (d->armor_class == ARMOR_FIXED || d->armor_class == ARMOR_EMPLACEMENT) return 1;
+    return d->type == DEF_TYPE_LAND && (d->armor_class == ARMOR_NONE || d->speed == 0.0f);
 }

@@ -78,20 +78,9 @@ constexpr i32 FOG_REVEAL_EVERYWHERE = 100000;
 constexpr i32 MAP_MARGIN = 10;
 constexpr i32 NAVAL_BORDER = 36;
 constexpr i32 MODE_PARTICLE_SCRIPT = 131;
-constexpr i32 ARMOR_SUPPLY_STATION = 21;
-constexpr i32 ARMOR_DEFENDER = 28;
-constexpr i32 ARMOR_WEATHER_POWER = 32;
-constexpr i32 ARMOR_LOOPING_EFFECT = 98;
-constexpr i32 ARMOR_PARTICLE = 100;
-constexpr i32 ARMOR_LOW_ON_SHORE = 18;
-constexpr i32 ARMOR_SUNKEN = 30;
-constexpr i32 ARMOR_SUNKEN_2 = 69;
 constexpr i32 BANK_STEP = 30;
 constexpr i32 JAM_MARKER_EVERY = 30;
 constexpr i32 SEEN_STEPS = 10;
-constexpr u32 FLAG_DAMAGE_MARKS = 0x100000u | 0x200000u;
-constexpr u32 STATE_FLAG_FORCE_MOVE = 0x10u;
-constexpr i32 PRIMARY_NONE = 0;
 constexpr i32 ALARM_CALM_RESTART = 249;
 constexpr i32 WAIT_REPORT_FRAMES = 6;
 constexpr i32 WAIT_BANNER_LAG = 101;
@@ -115,12 +104,6 @@ bool side_index(u8 side, i32* index) {
 }
 
 i32 health_left(const ObjectRecord& o) { return o.max_health - o.units_lost * o.unit_health - o.unit_damage; }
-
-// A row an object field names as row + 1, or -1.
-i32 linked_row(i32 plus_one) {
-    const i32 r = plus_one - 1;
-    return r >= 0 && r < OBJ_TABLE_ROWS && !obj_row_is_free(r) ? r : -1;
-}
 
 // --- Frame driver ------------------------------------------------------------------
 
@@ -177,7 +160,8 @@ void reveal_fog(i32 row, const ResourceDef* d, const PowerSeen& seen) {
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (p.side != SIDE_OWN && p.side != SIDE_OTHER) return;
-    if (o.process == fx_run_script || obj_is_outside_map(row, MAP_MARGIN) || (o.flags & OBJF_ANNOUNCE_REMOVAL)) return;
+    if (o.process == fx_run_script || obj_is_outside_map(row, MAP_MARGIN) || (o.flags & OBJF_SUPPLY_CARRIER))
+        return;
     const bool satellite = armor_of(d) == ARMOR_SATELLITE;
     if (satellite && p.side == SIDE_OWN && seen.produced + seen.margin < -1) return;
     const i32 x = static_cast<i32>(p.x), y = static_cast<i32>(p.y);
@@ -203,7 +187,7 @@ void tally_power(i32 row, const ResourceDef* d) {
         side_power_margin[0] -= 2;
     }
     if (t == 0) return;
-    if (d->armor_class == ARMOR_WEATHER_POWER && t > 0 && (mission_weather != 0 || night_mission != 0)) t /= 2;
+    if (d->armor_class == ARMOR_POWER_PLANT && t > 0 && (mission_weather != 0 || night_mission != 0)) t /= 2;
     if (t < 0) side_power_used[s] += -t;
     else side_power_produced[s] += t;
     side_power_margin[s] += t;
@@ -228,7 +212,7 @@ void force_processes(i32 row, const ResourceDef* d) {
     PlacementRecord& p = placement_table[row];
     const i32 armor = armor_of(d);
     if (armor == ARMOR_PARTICLE && !is_dying(o) && o.process != wpn_impact && o.process != fx_run_script &&
-        d->particle_script != 0 && p.kind != 9) {
+        d->particle_script != 0 && p.kind != PLACE_KIND_HELD) {
         o.process = fx_run_script;
         o.particle_registers_2[0] = 0;
         for (i32 i = 3; i <= 7; ++i) o.particle_registers_2[i] = 0;
@@ -250,7 +234,7 @@ void force_processes(i32 row, const ResourceDef* d) {
         p.initial_state = STATE_OPEN_SILO_FIRE;
         o.mode_byte = MODE_OPEN_SILO;
     }
-    if (armor == ARMOR_DEFENDER && o.process != ai_auto_engage) {
+    if (armor == ARMOR_CARRIER && o.process != ai_auto_engage) {
         o.process = ai_state_wait_and_defend;
         p.altitude = 0;
     }
@@ -264,8 +248,10 @@ void force_processes(i32 row, const ResourceDef* d) {
 void fixed_altitude(i32 row, const ResourceDef* d) {
     PlacementRecord& p = placement_table[row];
     const i32 armor = armor_of(d);
-    if (armor == ARMOR_SUNKEN || armor == ARMOR_SUNKEN_2 || (armor >= 91 && armor <= 95)) p.altitude = -3;
-    if (armor == ARMOR_LOW_ON_SHORE) {
+    if (armor == ARMOR_SUNKEN || armor == ARMOR_HIDDEN_ART ||
+        (armor >= ARMOR_SUNKEN_DEEP && armor <= ARMOR_SUNKEN_DEEP_LAST))
+        p.altitude = -3;
+    if (armor == ARMOR_PAD) {
         p.altitude = -3;
         const i32 h = p.heading > ANGLE_HALF_TURN ? 3780 : 1720;
         p.heading = static_cast<i16>(h);
@@ -275,7 +261,7 @@ void fixed_altitude(i32 row, const ResourceDef* d) {
 
 void launch_smoke(i32 row) {
     ObjectRecord& o = object_table[row];
-    const i32 carrier = linked_row(o.carrier);
+    const i32 carrier = obj_linked_row(o.carrier);
     if (carrier >= 0 && object_table[carrier].smoke >= -29 && object_table[carrier].smoke <= 29) return;
     if (o.smoke < -100) {
         const i32 puff_def = def_find_by_name("SmokePuf");
@@ -356,8 +342,8 @@ void pass_one(i32 row, const PowerSeen& seen) {
     count_down(o.fire_count);
     if (p.altitude < 1 && o.alt_delta < 0) p.altitude = static_cast<i16>(o.alt_delta);
     o.damage_events = 0;
-    o.flags &= ~FLAG_DAMAGE_MARKS;
-    o.state_flags &= ~STATE_FLAG_FORCE_MOVE;
+    o.flags &= ~(OBJF_DAMAGE_PASSED | OBJF_ENGAGED);
+    o.state_flags &= ~STATEF_FORCE_MOVE;
     tally_power(row, d);
     i32 s = 0;
     if (d->supply_storage > 0 && side_index(p.side, &s)) {
@@ -447,7 +433,7 @@ void supply_income(i32 row, const ResourceDef* d) {
 
 bool gives_up_boarding(const ObjectRecord& o) {
     if (o.boarding_carrier == 0 || o.carrier != 0) return false;
-    const i32 c = linked_row(o.boarding_carrier);
+    const i32 c = obj_linked_row(o.boarding_carrier);
     if (c < 0) return false;
     const ResourceDef* cd = def_of_row(c);
     return (cd && cd->type == DEF_TYPE_LODGETRANSPORT) || object_table[c].carry_state == 3;
@@ -508,7 +494,7 @@ void pass_two(i32 row, bool slow_step) {
     const ResourceDef* d = def_of_row(row);
     const bool dynamic = row >= static_object_count;
     if (dynamic && (p.side == SIDE_OWN || p.side == SIDE_OTHER)) obj_run_queued_order(row);
-    if (slow_step && dynamic && !(o.flags & OBJF_ANNOUNCE_REMOVAL)) supply_income(row, d);
+    if (slow_step && dynamic && !(o.flags & OBJF_SUPPLY_CARRIER)) supply_income(row, d);
     ai_update_goal_distance(row);
     count_down(o.engage_data);
     count_down(o.attack_flag);

@@ -40,12 +40,6 @@ u32 destroyed_building_count = 0;
 namespace {
 
 constexpr i32 TIMER_OBJECTS_INIT = 13;
-constexpr i32 ARMOR_SUBMERGED = 66;
-constexpr i32 ARMOR_FLAG_40 = 3;
-constexpr i32 ARMOR_AIR_PARK = 16;
-constexpr i32 ARMOR_LOW_PART = 18;
-constexpr i32 ARMOR_HEAVY = 28;
-constexpr i32 ARMOR_TALL_PARTS = 68;
 constexpr f32 HALF_ROOT_2 = 0.70710678f;
 
 i32 ends_spawn(i32 row) {
@@ -238,7 +232,7 @@ void release_carried(i32 row, i32 depth) {
             p.carry_state = 0;
             obj_remove_from_command_lists(pr);
         }
-        if (p.carrier == row + 1 || c.primary_command == ORDER_BUILD) {
+        if (p.carrier == row + 1 || c.primary_command == CMD_BUILDER) {
             kill_passenger(p);
             pp.side = SIDE_NEUTRAL;
             release_carried(pr, depth + 1);
@@ -344,10 +338,10 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
     PlacementRecord& p = placement_table[row];
     std::memset(&o, 0, sizeof o);
     copy_weapons(o, d);
-    o.primary_command = d.primary_command == 0 ? 1 : d.primary_command;
+    o.primary_command = d.primary_command == CMD_NONE ? CMD_ATTACK : d.primary_command;
 
     o.unit_health = d.shield[0] + 10;
-    if (d.armor_class == ARMOR_HEAVY)
+    if (d.armor_class == ARMOR_CARRIER)
         o.unit_health *= 3;
     else if (is_building_type(d.type))
         o.unit_health *= 10;
@@ -403,7 +397,7 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
         terrain_outside_is_nopass = 0;
     }
 
-    if (o.primary_command == ORDER_PATROL && d.type == DEF_TYPE_BUILDING)
+    if (o.primary_command == CMD_PATROL && d.type == DEF_TYPE_BUILDING)
         ai_give_order(row, 0, 0, 0, ORDER_PATROL);
 
     if (d.type == DEF_TYPE_SATELLITE || d.armor_class == ARMOR_SATELLITE) {
@@ -431,13 +425,13 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
 
     obj_start_sequence(row, 0);
 
-    if (d.armor_class == ARMOR_FLAG_40) o.flags |= OBJF_ARMOR_3;
+    if (d.armor_class == ARMOR_MINE_WAKER) o.flags |= OBJF_MINE_CLEARER;
     if (d.armor_class == ARMOR_SUBMERGED) o.flags |= OBJF_SUBMERGED;
     if (d.armor_class == ARMOR_AIR_PARK) {
         o.alias = 1;
         p.altitude = -1;
     }
-    if (d.armor_class == ARMOR_LOW_PART) p.altitude = -1;
+    if (d.armor_class == ARMOR_PAD) p.altitude = -1;
 
     o.drawn_x = o.drawn_y = -1;
     o.drawn_roll = p.roll;
@@ -464,7 +458,7 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
         part.drawn_roll = p.roll;
         part.drawn_pitch = p.pitch;
         part.drawn_altitude = p.altitude;
-        if (d.armor_class == ARMOR_TALL_PARTS) {
+        if (d.armor_class == ARMOR_LAUNCHER) {
             part.drawn_altitude = 90;
             pp.altitude = 90;
         }
@@ -557,7 +551,7 @@ void obj_free_slot(i32 row) {
     const ResourceDef* d = def_at(o.def);
     i32 listed_kind = p.kind == PLACE_KIND_OBJECT || p.kind == PLACE_KIND_ANNOUNCED;
 
-    if (o.def != DEF_NONE && (listed_kind || (o.flags & OBJF_ANNOUNCE_REMOVAL))) {
+    if (o.def != DEF_NONE && (listed_kind || (o.flags & OBJF_SUPPLY_CARRIER))) {
         announce_removal(row, 1);
         obj_remove_from_command_lists(row);
         free_producer_arrivals(row);

@@ -34,7 +34,8 @@ constexpr Colour MAGENTA = {31, 0, 31};
 constexpr Colour MARKED = {0, 0, 26};
 
 // ARMOR classes that never get a dot.
-constexpr i32 NO_DOT_ARMOR[] = {16, 18, 21, 24, 25};
+constexpr i32 NO_DOT_ARMOR[] = {ARMOR_AIR_PARK, ARMOR_PAD, ARMOR_SUPPLY_STATION, ARMOR_UNLISTED,
+                                ARMOR_UNLISTED_SILENT};
 
 // Enemy dots go with side 1's power: gone below -9, blinking up to 0.
 constexpr i32 ENEMY_DOTS_LOST_BELOW = -9;

@@ -27,12 +27,6 @@ i32 preview_candidate_counter = 0;
 namespace {
 
 constexpr i32 BUCKET_NONE = -1;
-constexpr i32 ARMOR_HIDDEN_MINE = 44;
-constexpr i32 ARMOR_EDITOR_MARKER = 18;
-constexpr i32 ARMOR_SUNKEN = 91;
-constexpr i32 ARMOR_BASE_FIRST = 30;
-constexpr u8 KIND_GROUND_10 = 10;
-constexpr u8 KIND_RAISED = 1;
 constexpr i32 TALL_ALTITUDE = 50;
 // Markers hang this far above the unit they mark.
 constexpr i32 MARKER_ALTITUDE = 180;
@@ -73,7 +67,7 @@ bool drawable(i32 row, bool class_rules) {
     if (!class_rules) return true;
     const i32 armor = armor_of(row);
     if (armor == ARMOR_HIDDEN_MINE && !editor && o.army != 1 && !(o.flags & OBJ_REVEALED_FLAG)) return false;
-    if (!editor && (armor == ARMOR_EDITOR_MARKER || (o.flags & OBJ_EDITOR_ONLY_FLAG))) return false;
+    if (!editor && (armor == ARMOR_PAD || (o.flags & OBJ_EDITOR_ONLY_FLAG))) return false;
     return true;
 }
 
@@ -182,8 +176,8 @@ void draw_base_image(const ViewFrame& v, i32 row) {
 
 // Pass 1 takes ARMOR class 91, pass 2 class 30, pass 3 the rest.
 bool base_pass_takes(i32 pass, i32 armor) {
-    if (pass == 0) return armor == ARMOR_SUNKEN;
-    if (pass == 1) return armor == ARMOR_BASE_FIRST;
+    if (pass == 0) return armor == ARMOR_SUNKEN_DEEP;
+    if (pass == 1) return armor == ARMOR_SUNKEN;
     return true;
 }
 
@@ -324,15 +318,17 @@ i32 depth_key(i32 row, f32 y, i32 buckets) {
     const u8 kind = p.kind;
     f32 raw = 0.0f;
     if (o.flags & OBJ_HIDDEN_FLAG) return 0;
-    if (kind == KIND_GROUND_10 || kind == PLACE_KIND_GROUND || (kind == KIND_RAISED && altitude <= 0)) return 1;
-    if (kind != 0 && kind != KIND_RAISED) {
+    if (kind == PLACE_KIND_FLAT || kind == PLACE_KIND_GROUND ||
+        (kind == PLACE_KIND_PROJECTILE && altitude <= 0))
+        return 1;
+    if (kind != PLACE_KIND_OBJECT && kind != PLACE_KIND_PROJECTILE) {
         // Effects and smoke: the top band, a quarter of their screen offset.
         raw = static_cast<f32>(3 * t - t / 4) + y / 4.0f;
     } else if (altitude < 0 && o.move_mode == MOVE_MODE_NAVAL) {
         return 1;
     } else if (altitude == 0 && o.move_mode == MOVE_MODE_NAVAL) {
         raw = y + 1.0f;
-    } else if (altitude < 0 && armor_of(row) == ARMOR_SUNKEN) {
+    } else if (altitude < 0 && armor_of(row) == ARMOR_SUNKEN_DEEP) {
         raw = static_cast<f32>(h + 3) + y;
     } else if (altitude < -2) {
         return std::min(h, buckets - 1);

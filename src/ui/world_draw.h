@@ -13,8 +13,8 @@ constexpr u32 OBJ_ALWAYS_SHOWN_FLAG = OBJF_SEEN;  // seen by side 1
 // never drawn on the view.
 constexpr u32 OBJ_EDITOR_ONLY_FLAG = OBJF_SATELLITE;
 constexpr u32 OBJ_HIDDEN_FLAG = OBJF_SUBMERGED;  // under water: hidden from the other side
-constexpr u32 OBJ_REVEALED_FLAG = 0x4000;
-constexpr u32 OBJ_DRAWN_IN_BASE_LAYER = 0x80000;
+constexpr u32 OBJ_REVEALED_FLAG = OBJF_REVEALED;
+constexpr u32 OBJ_DRAWN_IN_BASE_LAYER = OBJF_DRAWN_IN_BASE_LAYER;
 
 // Graphic word bits beside the kinds of the definition store.
 constexpr u32 GFX_BLENDED = 0x08000000u;

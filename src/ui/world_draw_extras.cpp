@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr i32 ARMOR_CARRIER = 28;
 constexpr i32 BUILD_TERRAIN_BRIDGE = 1;
 constexpr i32 BUILD_TERRAIN_SHORE = 2;
 constexpr i32 SITE_RADIUS = 32;

@@ -23,7 +23,6 @@ namespace {
 
 constexpr i32 SHADOW_DARKEN = -4;
 constexpr i32 TURRET_KEEPS_HEADING = 256;
-constexpr i32 ARMOR_EDITOR_ART = 69;
 
 // The direction pictures of graphic row k (-1 the main graphic, else part k).
 const DirectionFrames* directions_of(const ObjectDraw& d, i32 k) {
@@ -126,7 +125,7 @@ void draw_image_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
     if (k < 0) world_set_screen_rect(d.row, x + w / 2, y + h / 2, object_table[d.row].drawn_altitude, w, h);
     const i32 armor = d.def ? d.def->armor_class : 0;
     if (!world_has_pixels(image) || !world_rect_visible(v, x, y, w, h)) return;
-    if (armor == ARMOR_EDITOR_ART && !world_editor_running()) return;
+    if (armor == ARMOR_HIDDEN_ART && !world_editor_running()) return;
     plat_timer_start(TIMER_2D_OBJECTS, "2D Objects");
     if (word & GFX_BLENDED) {
         img_draw_alpha_scaled(image, x, y, w, h);

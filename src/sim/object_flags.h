@@ -1,0 +1,38 @@
+#pragma once
+// The object's two flag words: `flags` (OBJF_*) and `state_flags` (STATEF_*).
+// Both are written raw into saved games and sent in unit states, so the bits
+// never move. Where one bit drives several rules, the comment lists them.
+#include "host/types.h"
+
+// --- flags -----------------------------------------------------------------------
+constexpr u32 OBJF_SEEN = 0x1;  // seen by side 1: drawn and targeted while set
+// A satellite (TYPE SATELLITE without its own ARMOR class); also keeps the
+// object out of the view outside the editors, out of build sites' way, and
+// makes it all-seeing in the spotting scan.
+constexpr u32 OBJF_SATELLITE = 0x2;
+constexpr u32 OBJF_GROUP_ACTIVE = 0x8;  // the map's building group chose this one to run
+constexpr u32 OBJF_GROUND_TRAIL = 0x10;  // a ground trail mark
+constexpr u32 OBJF_MINE_CLEARER = 0x40;  // spawned on ARMOR_MINE_WAKER units
+// Submerged: hidden from the other side, runs the spotting scan.
+constexpr u32 OBJF_SUBMERGED = 0x80;
+// An air supply carrier: no fog reveal, no supply income, its removal is
+// announced on the network, and a move order takes it to the supply.
+constexpr u32 OBJF_SUPPLY_CARRIER = 0x800;
+constexpr u32 OBJF_REVEALED = 0x4000;  // a woken mine: drawn for the other side too
+constexpr u32 OBJF_COMMANDED = 0x10000;
+constexpr u32 OBJF_FADING_IN = 0x40000;
+constexpr u32 OBJF_DRAWN_IN_BASE_LAYER = 0x80000;  // drawn this frame with the base layer
+constexpr u32 OBJF_DAMAGE_PASSED = 0x100000;      // damage was passed on this step
+constexpr u32 OBJF_ENGAGED = 0x200000;            // fighting this step
+constexpr u32 OBJF_NAVAL_BORDER = 0x400000;       // a naval unit in the border band
+constexpr u32 OBJF_ATTACK_ORDER = 0x800000;       // under an attack order: never stops to shoot
+
+// --- state_flags -----------------------------------------------------------------
+constexpr u32 STATEF_CIRCLE = 0x1;  // patrols around its second point
+// Recon and designation: the target is left out of the terrain queries.
+constexpr u32 STATEF_RECON = 0x2;
+// Coming down: cleared when the unit stands still; a carrier with it set holds
+// its queued orders back.
+constexpr u32 STATEF_HOLD = 0x4;
+constexpr u32 STATEF_COUPLED = 0x8;     // carries a coupled unit to its attack
+constexpr u32 STATEF_FORCE_MOVE = 0x10;  // moves on whatever the terrain says, for one step
