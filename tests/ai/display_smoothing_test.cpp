@@ -439,7 +439,7 @@ TEST_F(Smoothing, ObjectNearPointTakesTheFirstUsedRowWithinSixtyFour) {
 
 TEST_F(Smoothing, BridgeNearIgnoresClass70AndCountsStrictlyBelowSixtyFour) {
     const i32 bridge_def = world.add_def(5, "Bridge", DEF_TYPE_BRIDGE, 0.0f);
-    const i32 ramp_def = world.add_def(6, "Ramp", DEF_TYPE_BRIDGE, 0.0f, 70);
+    const i32 ramp_def = world.add_def(6, "Ramp", DEF_TYPE_BRIDGE, 0.0f, ARMOR_INERT);
     struct Case {
         i32 def;
         f32 dx;

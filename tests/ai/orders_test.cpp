@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr i32 TRANSPORT = 13;
-constexpr i32 SUPPLY = 18;
-constexpr i32 BUILDER = 11;
-constexpr i32 RECON_UNIT = 4;
 
 struct Orders : ObjectWorld {
     i32 tank_def = 0, man_def = 0;
@@ -44,7 +40,7 @@ struct Orders : ObjectWorld {
         obj_clear_order_queue();
         ObjectWorld::TearDown();
     }
-    i32 unit(i32 def, i32 x, i32 y, u8 side = SIDE_OWN, i32 command = 3) {
+    i32 unit(i32 def, i32 x, i32 y, u8 side = SIDE_OWN, i32 command = CMD_MOVE) {
         const i32 row = obj_spawn(def, x, y, 0, nullptr, 0, side);
         EXPECT_GE(row, 0);
         object_table[row].primary_command = command;
@@ -79,11 +75,11 @@ TEST_F(Orders, EachCodeFamilyBecomesItsEntry) {
         {"patrol", 3, ORDER_PATROL, false, 1, ORDER_PATROL},
         {"stop", 3, ORDER_STOP, false, 1, ORDER_STOP},
         {"follow", 3, ORDER_FOLLOW, true, 1, ORDER_FOLLOW},
-        {"return, supply unit", SUPPLY, ORDER_RETURN_TO_BASE, false, 1, ORDER_SUPPLY},
-        {"protect, supply unit", SUPPLY, ORDER_PROTECT, true, 1, ORDER_SUPPLY},
-        {"recon, supply unit", SUPPLY, ORDER_RECON, false, 1, ORDER_SUPPLY},
-        {"recon, recon unit: filled, result 0", RECON_UNIT, ORDER_RECON, false, 0, ORDER_RECON},
-        {"protect infantry, transport", TRANSPORT, ORDER_PROTECT, true, 1, ORDER_PICK_UP},
+        {"return, supply unit", CMD_SUPPLY, ORDER_RETURN_TO_BASE, false, 1, ORDER_SUPPLY},
+        {"protect, supply unit", CMD_SUPPLY, ORDER_PROTECT, true, 1, ORDER_SUPPLY},
+        {"recon, supply unit", CMD_SUPPLY, ORDER_RECON, false, 1, ORDER_SUPPLY},
+        {"recon, recon unit: filled, result 0", CMD_RECON, ORDER_RECON, false, 0, ORDER_RECON},
+        {"protect infantry, transport", CMD_TRANSPORT, ORDER_PROTECT, true, 1, ORDER_PICK_UP},
         {"code 0", 3, 0, false, 0, 0},
         {"code 40", 3, 40, false, 0, 0},
     };
@@ -118,7 +114,7 @@ TEST_F(Orders, ReturnToBaseGoesToTheHomePoint) {
 }
 
 TEST_F(Orders, TransportRefusesWhatItCannotCarry) {
-    const i32 truck = unit(tank_def, 100, 100, SIDE_OWN, TRANSPORT);
+    const i32 truck = unit(tank_def, 100, 100, SIDE_OWN, CMD_TRANSPORT);
     const i32 tank = unit(tank_def, 200, 200);
     EXPECT_EQ(ai_give_order(truck, 200, 200, tank, ORDER_PROTECT), 0);  // not infantry, not ARMOR 4
     EXPECT_EQ(ai_give_order(truck, 0, 0, 0, ORDER_PROTECT), 0);        // row 0 is a static row
@@ -169,7 +165,7 @@ TEST_F(Orders, ProduceSetsTheProductWithoutAList) {
     build_row_table[1].resolved_unit = tank_def;
     build_row_table[1].value = 250;
     build_row_count = 2;
-    const i32 f = unit(factory_def, 100, 100, SIDE_OWN, 1);
+    const i32 f = unit(factory_def, 100, 100, SIDE_OWN, CMD_ATTACK);
     object_table[f].build_slot = 1;
     EXPECT_EQ(ai_give_order(f, 100, 100, 0, ORDER_PRODUCE), 0);
     EXPECT_EQ(object_table[f].weapon_def, tank_def);
@@ -194,7 +190,7 @@ TEST_F(Orders, ScopesRestoreWhatTheyFound) {
 }
 
 TEST_F(Orders, WrappersPassOrStopOrders) {
-    const i32 builder = unit(tank_def, 100, 100, SIDE_OWN, BUILDER);
+    const i32 builder = unit(tank_def, 100, 100, SIDE_OWN, CMD_BUILDER);
     EXPECT_EQ(ai_give_order_checked(builder, 500, 500, 0, ORDER_GO_BUILD), 1);
     EXPECT_EQ(entry().order_code, ORDER_PATROL);
     EXPECT_EQ(entry().x, 0);
@@ -287,7 +283,7 @@ TEST_F(Orders, RowsNamedFromOutsideAreChecked) {
 }
 
 TEST_F(Orders, BuildRowsAreChecked) {
-    const i32 builder = unit(tank_def, 100, 100, SIDE_OWN, BUILDER);
+    const i32 builder = unit(tank_def, 100, 100, SIDE_OWN, CMD_BUILDER);
     build_list_table[0] = BuildList{"Engineers", 2, 3};
     build_list_table[1] = BuildList{"Broken", 8, 4};  // runs past the rows read
     build_list_count = 2;
@@ -331,7 +327,7 @@ TEST_F(Orders, BuildRowsAreChecked) {
 TEST_F(Orders, BlockedBuildSiteSendsTheBuilderToWhereItStands) {
     const i32 product = add_def("Bunker", DEF_TYPE_BUILDING);
     resource_def_table[product].visual_range = 40;
-    const i32 builder = unit(tank_def, 100, 120, SIDE_OWN, BUILDER);
+    const i32 builder = unit(tank_def, 100, 120, SIDE_OWN, CMD_BUILDER);
     resource_def_table[tank_def].building_list = 0;
     build_list_table[0] = BuildList{"Engineers", 0, 1};
     build_list_count = 1;
@@ -385,7 +381,7 @@ TEST_F(Orders, CarrierPlans) {
     } cases[] = {
         {"attack, riding", true, 3, ORDER_ATTACK, {{1, 10}, {0, 1}, {0, 5}, {1, 5}}, 4},
         {"attack, walking", false, 3, ORDER_ATTACK, {{0, 5}, {1, 10}, {0, 1}, {0, 5}, {1, 5}}, 5},
-        {"attack, in a transport", true, TRANSPORT, ORDER_ATTACK, {{1, 10}, {0, 8}, {0, 1}, {1, 5}}, 4},
+        {"attack, in a transport", true, CMD_TRANSPORT, ORDER_ATTACK, {{1, 10}, {0, 8}, {0, 1}, {1, 5}}, 4},
         {"move, riding", true, 3, ORDER_MOVE, {{1, 10}, {0, 20}}, 2},
         {"move, walking", false, 3, ORDER_MOVE, {{0, 5}, {1, 10}, {0, 3}}, 3},
         {"patrol, riding", true, 3, ORDER_PATROL, {{1, 2}}, 1},
@@ -438,7 +434,7 @@ TEST_F(Orders, CarrierPlans) {
 }
 
 TEST_F(Orders, APassengerOfATransportIsOrderedThroughItsCarrier) {
-    const i32 truck = unit(tank_def, 1000, 1000, SIDE_OWN, TRANSPORT);
+    const i32 truck = unit(tank_def, 1000, 1000, SIDE_OWN, CMD_TRANSPORT);
     const i32 a = unit(man_def, 1000, 1000);
     object_table[a].boarding_carrier = object_table[a].carrier = truck + 1;
     EXPECT_EQ(ai_give_order(a, 300, 400, 0, ORDER_MOVE), 1);
@@ -504,7 +500,7 @@ TEST_F(ShiftOrders, OnlyThePlayersOwnOrdersAreQueuedByShift) {
     }
     // A supply unit's Shift order is dropped, not queued.
     obj_clear_order_queue();
-    const i32 lorry = unit(tank_def, 100, 100, SIDE_OWN, SUPPLY);
+    const i32 lorry = unit(tank_def, 100, 100, SIDE_OWN, CMD_SUPPLY);
     {
         OrderScope player(ORDER_FLAG_PLAYER);
         EXPECT_EQ(ai_give_order(lorry, 500, 500, 0, ORDER_MOVE), 0);

@@ -81,7 +81,7 @@ TEST_F(DemoResources, UnitsAndBuildingsCarryTheirFields) {
     EXPECT_EQ(barracks.link_image[0].height, 64);
     EXPECT_EQ(def("SupplyDump").supply_line[0], 2);
     EXPECT_EQ(def("SupplyDepot").armor_class, 80);
-    EXPECT_EQ(def("US_SplyStation").armor_class, 21);
+    EXPECT_EQ(def("US_SplyStation").armor_class, ARMOR_SUPPLY_STATION);
 
     // The builder's list, its rows resolved at the end of the pass.
     const ResourceDef& engineers = def("Engineers");

@@ -132,7 +132,7 @@ TEST_F(LodgementSpawn, OneOfAGroupStaysActive) {
                 EXPECT_EQ(p.initial_state, 0) << seed;
                 EXPECT_EQ(object_table[i].process, nullptr) << seed;
             }
-            EXPECT_EQ(p.kind, 0);
+            EXPECT_EQ(p.kind, PLACE_KIND_OBJECT);
         }
         EXPECT_EQ(active, 1) << seed;
         EXPECT_EQ(object_table[3].flags & 0x8, 0u);

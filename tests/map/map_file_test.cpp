@@ -188,7 +188,7 @@ TEST_F(LodgementFile, RoundTripsRecordByRecord) {
     map_load_lodgement_file("data\\maps\\a.lod");
     ASSERT_EQ(static_object_count, 3);
     EXPECT_EQ(lodgement_table[2].lodge_byte_2, 9);
-    EXPECT_EQ(lodgement_table[2].kind, 12);
+    EXPECT_EQ(lodgement_table[2].kind, PLACE_KIND_LODGE_12);
     EXPECT_EQ(map_save_lodgement_file("data\\maps\\b.lod"), 3 * 44);
     EXPECT_EQ(read_back(file("data/maps/b.lod")), lod);
     EXPECT_STREQ(map_lodgement_file_name, "data\\maps\\b.lod");

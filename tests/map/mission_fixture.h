@@ -30,7 +30,7 @@ protected:
         ResFixture::SetUp();
         tank = add_unit("Tank", DEF_TYPE_LAND);
         ship = add_unit("Ship", DEF_TYPE_SEA);
-        marker = add_unit("HQMarker", DEF_TYPE_BUILDING, 128);
+        marker = add_unit("HQMarker", DEF_TYPE_BUILDING, ARMOR_HEADQUARTERS_MARKER);
         add_unit("US_Headquarters", DEF_TYPE_BUILDING);
         add_unit("ILA_Headquarters", DEF_TYPE_BUILDING);
         add_unit("Dummy", DEF_TYPE_LAND);

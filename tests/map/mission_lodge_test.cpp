@@ -40,7 +40,7 @@ TEST_F(Lodge, LodgeAndItsLinesFillTheObject) {
     EXPECT_EQ(o.hit_shield, 40);
     EXPECT_EQ(o.unit_health, 50);
     EXPECT_EQ(o.max_health, 50);  // no destruction steps: one step of health
-    EXPECT_EQ(o.primary_command, 11);
+    EXPECT_EQ(o.primary_command, CMD_BUILDER);
     EXPECT_EQ(o.group_value, 0);  // in play the COGS group is always 0
     EXPECT_EQ(o.package_data, 2);
     EXPECT_EQ(o.secondary_process, ai_secondary_state_of(1));

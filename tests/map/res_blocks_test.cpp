@@ -37,7 +37,7 @@ TEST_F(Blocks, EveryKeywordFillsItsField) {
         {"FIRE_EFFECT Nothing", [](const ResourceDef& d) { return d.fire_effect == 0; }},
         {"MAXCHILDREN 6", [](const ResourceDef& d) { return d.max_children == 6; }},
         {"OBJALIAS 7", [](const ResourceDef& d) { return d.obj_alias == 7; }},
-        {"PARTICLE Smoke Shell", [](const ResourceDef& d) { return d.particle_def == 2 && d.armor_class == 100; }},
+        {"PARTICLE Smoke Shell", [](const ResourceDef& d) { return d.particle_def == 2 && d.armor_class == ARMOR_PARTICLE; }},
         {"ALTDELTA 5 3", [](const ResourceDef& d) { return d.alt_delta_1 == 5 && d.alt_delta_2 == 3; }},
         {"ALTDELTA 5", [](const ResourceDef& d) { return d.alt_delta_1 == 5 && d.alt_delta_2 == 0; }},
         {"SPEED 2.5", [](const ResourceDef& d) { return d.speed == 2.5f; }},
@@ -68,9 +68,9 @@ TEST_F(Blocks, EveryKeywordFillsItsField) {
              const i32* l = d.light;
              return l[0] == 31 && l[1] == 20 && l[2] == 10 && l[3] == 200 && l[4] == 5 && l[5] == 3;
          }},
-        {"PRIMARY_COMMAND PICKUP", [](const ResourceDef& d) { return d.primary_command == 13; }},
-        {"PRIMARY_COMMAND DEFEND", [](const ResourceDef& d) { return d.primary_command == 2; }},
-        {"PRIMARY_COMMAND ATTACKS", [](const ResourceDef& d) { return d.primary_command == 0; }},
+        {"PRIMARY_COMMAND PICKUP", [](const ResourceDef& d) { return d.primary_command == CMD_TRANSPORT; }},
+        {"PRIMARY_COMMAND DEFEND", [](const ResourceDef& d) { return d.primary_command == CMD_PATROL; }},
+        {"PRIMARY_COMMAND ATTACKS", [](const ResourceDef& d) { return d.primary_command == CMD_NONE; }},
         {"COUNTER_UNIT A_Name_Much_Longer_Than_Thirty_One_Chars 9",
          [](const ResourceDef& d) {
              return std::string(d.counter_unit_name) == "A_Name_Much_Longer_Than_Thirty_" && d.counter_unit_value == 9;
@@ -81,7 +81,7 @@ TEST_F(Blocks, EveryKeywordFillsItsField) {
         {"STEALTH_FACTOR 40", [](const ResourceDef& d) { return d.stealth_factor == 40; }},
         {"DESC _Heavy_Tank", [](const ResourceDef& d) { return std::string(d.desc) == "_Heavy Tank"; }},
         {"SHOTCOUNT 1 2 3 4 5", [](const ResourceDef& d) { return d.shot_count[0] == 1 && d.shot_count[4] == 5; }},
-        {"ARMOR 37", [](const ResourceDef& d) { return d.armor_class == 37; }},
+        {"ARMOR 37", [](const ResourceDef& d) { return d.armor_class == ARMOR_INFANTRY_WADER; }},
         {"BUILD_TERRAIN SHORESIDETERRAIN", [](const ResourceDef& d) { return d.build_terrain == 2; }},
         {"LINKTO Shell 23 -5 6",
          [](const ResourceDef& d) {
@@ -99,13 +99,13 @@ TEST_F(Blocks, SubstringTrapsTakeTheFirstTestInOrder) {
         {"MAXSPEED 4", [](const ResourceDef& d) { return d.speed == 4.0f; }},
         {"UNITTYPE LAND", [](const ResourceDef& d) { return d.type == DEF_TYPE_LAND; }},
         // TYPE values by substring, first hit.
-        {"TYPE LANDBARRIER", [](const ResourceDef& d) { return d.type == 24; }},
-        {"TYPE LANDBASE", [](const ResourceDef& d) { return d.type == 18; }},
-        {"TYPE AIRLIFT", [](const ResourceDef& d) { return d.type == 3 && d.response == 1; }},
-        {"TYPE LODGETRANSPORT", [](const ResourceDef& d) { return d.type == 12; }},
-        {"TYPE SUPPLYTRANSPORT", [](const ResourceDef& d) { return d.type == 13; }},
-        {"TYPE XYZ", [](const ResourceDef& d) { return d.type == 0; }},
-        {"TYPE SEA", [](const ResourceDef& d) { return d.type == 2 && d.response == 2; }},
+        {"TYPE LANDBARRIER", [](const ResourceDef& d) { return d.type == DEF_TYPE_LANDBARRIER; }},
+        {"TYPE LANDBASE", [](const ResourceDef& d) { return d.type == DEF_TYPE_LANDBASE; }},
+        {"TYPE AIRLIFT", [](const ResourceDef& d) { return d.type == DEF_TYPE_AIR && d.response == 1; }},
+        {"TYPE LODGETRANSPORT", [](const ResourceDef& d) { return d.type == DEF_TYPE_LODGETRANSPORT; }},
+        {"TYPE SUPPLYTRANSPORT", [](const ResourceDef& d) { return d.type == DEF_TYPE_SUPPLY; }},
+        {"TYPE XYZ", [](const ResourceDef& d) { return d.type == DEF_TYPE_GENERIC; }},
+        {"TYPE SEA", [](const ResourceDef& d) { return d.type == DEF_TYPE_SEA && d.response == 2; }},
         // The beach is tested before the ocean, both after ALLPASS's kin.
         {"OCEAN_BEACH 0.3", [](const ResourceDef& d) { return d.terrain_speed[9] == 0.3f && d.terrain_speed[10] == 1.0f; }},
         {"OCEAN 0.2", [](const ResourceDef& d) { return d.terrain_speed[10] == 0.2f && d.terrain_speed[9] == 1.0f; }},
@@ -114,7 +114,7 @@ TEST_F(Blocks, SubstringTrapsTakeTheFirstTestInOrder) {
         // ORDINANCE and ORDNANCE are one keyword.
         {"ORDINANCE Gun 1 2 3 4 5 2", [](const ResourceDef& d) { return std::string(d.linked_names[2]) == "Gun"; }},
         // A word holding TYPE before its own keyword is a TYPE line.
-        {"TYPEARMOR 37", [](const ResourceDef& d) { return d.armor_class == 0; }},
+        {"TYPEARMOR 37", [](const ResourceDef& d) { return d.armor_class == ARMOR_NONE; }},
         // EXACT tests take nothing longer.
         {"LINKEDRESOURCEX Root", [](const ResourceDef& d) { return d.linked_def == 2; }},
     };
@@ -174,7 +174,7 @@ TEST_F(Blocks, LinesThatNeedADefinitionWaitForOne) {
 
 TEST_F(Blocks, CopiesAreMadeFromTheRoot) {
     ResourceDef& r = resource_def_table[root];
-    r.armor_class = 100;
+    r.armor_class = ARMOR_PARTICLE;
     r.particle_script = 4;
     r.particle_def = 1;
     r.speed = 6.0f;
@@ -184,11 +184,11 @@ TEST_F(Blocks, CopiesAreMadeFromTheRoot) {
     const ResourceDef& second = def("Second");
     EXPECT_EQ(second.linked_def, root + 1);
     EXPECT_EQ(second.speed, 6.0f);  // the root's, not First's
-    EXPECT_EQ(second.armor_class, 0);
+    EXPECT_EQ(second.armor_class, ARMOR_NONE);
     EXPECT_EQ(second.particle_script, 0);
     EXPECT_EQ(second.particle_def, 0);
     EXPECT_EQ(def("Orphan").linked_def, 1);  // a copy of definition 0
-    EXPECT_EQ(resource_def_table[root].armor_class, 100);
+    EXPECT_EQ(resource_def_table[root].armor_class, ARMOR_PARTICLE);
 }
 
 TEST_F(Blocks, FullTableLeavesTheBlockWithoutADefinition) {

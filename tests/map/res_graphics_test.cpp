@@ -416,7 +416,7 @@ TEST_F(ResGraphics, TrailBlocks) {
     EXPECT_FLOAT_EQ(first.terrain_speed[1], 0.0f);
     EXPECT_FLOAT_EQ(second.terrain_speed[1], 1.0f);
     EXPECT_EQ(second.type, DEF_TYPE_GENERIC);
-    EXPECT_EQ(first.armor_class, 0);
+    EXPECT_EQ(first.armor_class, ARMOR_NONE);
     EXPECT_FLOAT_EQ(second.obj_zoom, 2.5f);
     EXPECT_EQ(second.move_sound, 4);
     EXPECT_EQ(second.center_x, 3);

@@ -93,7 +93,7 @@ struct CameraFixture : ::testing::Test {
         object_table[r] = ObjectRecord{};
         object_table[r].def = def;
         object_table[r].id = static_cast<i32>(OBJ_ID_BASE) + r;
-        object_table[r].primary_command = 1;
+        object_table[r].primary_command = CMD_ATTACK;
         object_table[r].screen_x = object_table[r].screen_y = 100;
         placement_table[r] = PlacementRecord{};
         placement_table[r].x = x;

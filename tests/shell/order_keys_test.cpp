@@ -196,7 +196,7 @@ TEST_F(OrderKeys, BuildingATaskForce) {
     object_table[leader].group_links[0] = object_table[member].group_links[0] = 5;
     object_table[leader].group_links[1] = 1;
     object_table[member].group_links[1] = 3;
-    object_table[builder].primary_command = 11;
+    object_table[builder].primary_command = CMD_BUILDER;
     object_table[old].task_force = 4;
     object_table[elsewhere].task_force = 2;
     press({VK_CONTROL, '4'});

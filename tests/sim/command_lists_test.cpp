@@ -103,7 +103,7 @@ TEST_F(CommandLists, OrdersSetTheirPointsAndTargets) {
     obj_run_command_lists();
     EXPECT_EQ(object_table[b].home_x, 500);
     EXPECT_EQ(object_table[b].patrol_2_y, 500);
-    EXPECT_TRUE(object_table[b].state_flags & 0x1u);
+    EXPECT_TRUE(object_table[b].state_flags & STATEF_CIRCLE);
 
     const i32 c = spawn(700, 700);
     object_table[c].home_x = 50;
@@ -143,7 +143,7 @@ TEST_F(CommandLists, AParkedAircraftTakesOffFirst) {
 
 TEST_F(CommandLists, ABuilderTakesItsProductFromTheBuildRow) {
     const i32 a = spawn(1000, 1000);
-    object_table[a].primary_command = 11;
+    object_table[a].primary_command = CMD_BUILDER;
     build_row_count = 1;
     build_row_table[0].resolved_unit = def;
     build_row_table[0].value = 75;
@@ -156,7 +156,7 @@ TEST_F(CommandLists, ABuilderTakesItsProductFromTheBuildRow) {
 
     // A build row from a save or a peer that names no row is not read.
     const i32 b = spawn(900, 900);
-    object_table[b].primary_command = 11;
+    object_table[b].primary_command = CMD_BUILDER;
     object_table[b].weapon_def = -1;
     order(1, 0, 0, b, ORDER_GO_BUILD, 400, 400);
     for (i32 bad : {-5, 1, 1 << 30}) {
@@ -195,8 +195,8 @@ TEST_F(CommandLists, IndicesFromOutsideAreCheckedBeforeUse) {
 TEST_F(CommandLists, ListsReadFromASaveNeverReachOutsideTheTables) {
     std::vector<i32> rows;
     for (i32 i = 0; i < 12; ++i) rows.push_back(spawn(100 + 40 * i, 300));
-    object_table[rows[0]].primary_command = 11;  // builders read build rows
-    object_table[rows[1]].primary_command = 11;
+    object_table[rows[0]].primary_command = CMD_BUILDER;  // builders read build rows
+    object_table[rows[1]].primary_command = CMD_BUILDER;
     object_table[rows[2]].mode_byte = MODE_HELICOPTER;
     object_table[rows[3]].carrier = rows[2] + 1;
     object_table[rows[2]].passengers[0] = rows[3];

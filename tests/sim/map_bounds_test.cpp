@@ -175,10 +175,10 @@ TEST_F(MapBounds, WhatStandsNearAPoint) {
         {"a stowed object", 0, 0, [](i32 r) { object_table[r].carry_state = 3; }, 0},
         {"a part row", 0, 0, [](i32 r) { object_table[r].def = DEF_NONE; }, 0},
         {"a row of definition 0", 0, 0, [](i32 r) { object_table[r].def = 0; }, 0},
-        {"a pad", 0, 0, [](i32 r) { resource_def_table[object_table[r].def].armor_class = 16; }, 0},
-        {"a base pad", 0, 0, [](i32 r) { resource_def_table[object_table[r].def].armor_class = 18; }, 0},
-        {"flat art", 0, 0, [](i32 r) { resource_def_table[object_table[r].def].armor_class = 34; }, 0},
-        {"flat art 2", 0, 0, [](i32 r) { resource_def_table[object_table[r].def].armor_class = 35; }, 0},
+        {"a pad", 0, 0, [](i32 r) { resource_def_table[object_table[r].def].armor_class = ARMOR_AIR_PARK; }, 0},
+        {"a base pad", 0, 0, [](i32 r) { resource_def_table[object_table[r].def].armor_class = ARMOR_PAD; }, 0},
+        {"flat art", 0, 0, [](i32 r) { resource_def_table[object_table[r].def].armor_class = ARMOR_MARKER; }, 0},
+        {"flat art 2", 0, 0, [](i32 r) { resource_def_table[object_table[r].def].armor_class = ARMOR_PARK_MARKER; }, 0},
         {"a moving unit", 0, 0, [](i32 r) { object_table[r].vel_x = 2; }, 1},
     };
     for (const Case& c : cases) {
@@ -214,14 +214,14 @@ TEST_F(MapBounds, BuildSites) {
     const i32 hut = add_def("Hut", DEF_TYPE_BUILDING);
     const i32 bridge = add_def("Bridge", DEF_TYPE_BRIDGE);
     const i32 base = add_def("Base", DEF_TYPE_LANDBASE);
-    const i32 pad = add_def("Pad", DEF_TYPE_LAND, 16);
-    const i32 pad_2 = add_def("Pad2", DEF_TYPE_LAND, 18);
-    const i32 flat = add_def("Flat", DEF_TYPE_LAND, 34);
-    const i32 flat_2 = add_def("Flat2", DEF_TYPE_LAND, 35);
-    const i32 mark = add_def("Mark", DEF_TYPE_LAND, 70);
+    const i32 pad = add_def("Pad", DEF_TYPE_LAND, ARMOR_AIR_PARK);
+    const i32 pad_2 = add_def("Pad2", DEF_TYPE_LAND, ARMOR_PAD);
+    const i32 flat = add_def("Flat", DEF_TYPE_LAND, ARMOR_MARKER);
+    const i32 flat_2 = add_def("Flat2", DEF_TYPE_LAND, ARMOR_PARK_MARKER);
+    const i32 mark = add_def("Mark", DEF_TYPE_LAND, ARMOR_INERT);
     const i32 builder = place(jeep, 900, 900);
     const i32 engineer = place(jeep, 900, 900);
-    object_table[engineer].primary_command = 11;
+    object_table[engineer].primary_command = CMD_BUILDER;
 
     struct Case {
         const char* what;

@@ -44,7 +44,7 @@ protected:
     i32 tank_def = world.add_def(0, "Tank", DEF_TYPE_LAND, 1.0f);
     i32 foot_def = world.add_def(1, "Rifles", DEF_TYPE_LAND, 0.5f, ARMOR_INFANTRY);
     i32 plane_def = world.add_def(2, "Jet", DEF_TYPE_AIR, 2.0f);
-    i32 fixed_def = world.add_def(3, "Mast", DEF_TYPE_BUILDING, 0.0f, 67);
+    i32 fixed_def = world.add_def(3, "Mast", DEF_TYPE_BUILDING, 0.0f, ARMOR_NO_TURN);
 
     i32 place(i32 def, i32 heading, i32 target, i32 altitude = 0, i32 mode = 0) {
         const i32 row = world.spawn(def, 500, 500, heading, SIDE_OWN, altitude);
@@ -203,7 +203,7 @@ TEST_F(Movement, ImpassableGroundUnderAUnitLetsItLeave) {
 }
 
 TEST_F(Movement, ASelfDestructingVehicleExplodesOnImpassableGround) {
-    const i32 mine_def = world.add_def(1, "Crawler", DEF_TYPE_LAND, 1.0f, 14);
+    const i32 mine_def = world.add_def(1, "Crawler", DEF_TYPE_LAND, 1.0f, ARMOR_TORPEDO);
     world.paint(6, 5, TERRAIN_CLIFF);
     const i32 row = world.spawn(mine_def, 5 * 32 + 30, 5 * 32 + 16, 0);
     ASSERT_GT(row, 0);

@@ -84,7 +84,7 @@ TEST_F(Tables, FullTableReusesOnlyEffectRowsOfNeitherArmy) {
         object_table[e.row].process = e.process;
         EXPECT_EQ(obj_alloc_row(GFX_MODEL, 1, 2), e.row);
         EXPECT_EQ(placement_table[e.row].graphic, GFX_MODEL);
-        EXPECT_EQ(placement_table[e.row].kind, 0);
+        EXPECT_EQ(placement_table[e.row].kind, PLACE_KIND_OBJECT);
         placement_table[e.row].side = SIDE_OWN;
     }
 }

@@ -107,7 +107,7 @@ TEST_F(QueuedOrders, ABuilderWaitsUntilItsSideCanPay) {
     build_row_count = 2;
     build_row_table[1].value = 300;
     build_row_table[1].resolved_unit = def;
-    object_table[a].primary_command = 11;
+    object_table[a].primary_command = CMD_BUILDER;
     object_table[a].build_slot = 1;
     obj_queue_order(a, ORDER_GO_BUILD, 400, 400, 0);
     object_table[a].build_slot = 0;

@@ -71,7 +71,7 @@ TEST_F(Spawn, MakesAUnitFromItsDefinition) {
     EXPECT_EQ(o.stealth, 100);
     EXPECT_EQ(o.alt_delta, 7);
     EXPECT_EQ(o.alias, 5);
-    EXPECT_EQ(o.primary_command, 1);
+    EXPECT_EQ(o.primary_command, CMD_ATTACK);
     EXPECT_EQ(o.def_value_884, 11);
     EXPECT_EQ(o.def_value_888, 12);
     EXPECT_EQ(o.target, -1);
@@ -105,10 +105,10 @@ TEST_F(Spawn, HealthBySizeTypeAndArmour) {
         i32 type, armor, shield, steps, health, max_health;
     } cases[] = {
         {"land unit", DEF_TYPE_LAND, 0, 20, 0, 30, 30},
-        {"heavy armour", DEF_TYPE_LAND, 28, 20, 0, 90, 90},
+        {"heavy armour", DEF_TYPE_LAND, ARMOR_CARRIER, 20, 0, 90, 90},
         {"building", DEF_TYPE_BUILDING, 0, 5, 0, 150, 150},
         {"land base", DEF_TYPE_LANDBASE, 0, 0, 3, 100, 300},
-        {"heavy building", DEF_TYPE_BUILDING, 28, 0, 2, 30, 60},
+        {"heavy building", DEF_TYPE_BUILDING, ARMOR_CARRIER, 0, 2, 30, 60},
     };
     for (const auto& c : cases) {
         i32 def = add_def(c.what, c.type, c.armor);
@@ -223,7 +223,7 @@ TEST_F(Spawn, EditorRegimeNeverPutsAnObjectInRowZero) {
 }
 
 TEST_F(Spawn, PartRowsFollowTheLinks) {
-    i32 def = add_def("Launcher", DEF_TYPE_LAND, 68);
+    i32 def = add_def("Launcher", DEF_TYPE_LAND, ARMOR_LAUNCHER);
     ResourceDef& d = resource_def_table[def];
     d.link_count = 2;
     d.link_graphic[0] = GFX_MODEL | 5;

@@ -49,7 +49,7 @@ protected:
         tank_def = world.add_def(0, "Tank", DEF_TYPE_LAND, 1.0f);
         crate_def = world.add_def(1, "Crate", DEF_TYPE_GENERIC, 0.0f);
         shell_def = world.add_def(2, "Shell", DEF_TYPE_PROJECTILE, 4.0f);
-        pad_def = world.add_def(3, "Pad", DEF_TYPE_BUILDING, 0.0f, 16);
+        pad_def = world.add_def(3, "Pad", DEF_TYPE_BUILDING, 0.0f, ARMOR_AIR_PARK);
         side_power_produced[0] = 10;
         side_power_margin[0] = 0;
         hud_selected_unit = -1;

@@ -41,15 +41,15 @@ struct KeyCase {
 // H = T = 200, so 3H = 600 buckets.
 const KeyCase KEY_CASES[] = {
     {"hidden (own side)", 0, 0, 0, 0, false, true, 50.0f, 0},
-    {"ground decal kind 10", 10, 0, 0, 0, false, false, 50.0f, 1},
-    {"ground decal kind 11", 11, 30, 0, 0, false, false, 50.0f, 1},
-    {"raised kind 1 on the ground", 1, 0, 0, 0, false, false, 50.0f, 1},
+    {"ground decal kind 10", PLACE_KIND_FLAT, 0, 0, 0, false, false, 50.0f, 1},
+    {"ground decal kind 11", PLACE_KIND_GROUND, 30, 0, 0, false, false, 50.0f, 1},
+    {"raised kind 1 on the ground", PLACE_KIND_PROJECTILE, 0, 0, 0, false, false, 50.0f, 1},
     {"effect: top band, a quarter of y", 2, 0, 0, 0, false, false, 100.0f, 575},
     {"effect low on screen: last bucket", 2, 0, 0, 0, false, false, 400.0f, 599},
     {"submerged naval", 0, -3, 2, 0, false, false, 50.0f, 1},
     {"naval on the surface", 0, 0, 2, 0, false, false, 50.7f, 51},
     {"naval above the view's top edge", 0, 0, 2, 0, false, false, -20.0f, 0},
-    {"sunken class 91", 0, -1, 0, 91, false, false, 10.0f, 213},
+    {"sunken class 91", 0, -1, 0, ARMOR_SUNKEN_DEEP, false, false, 10.0f, 213},
     {"deep below ground", 0, -5, 0, 0, false, false, 10.0f, 200},
     {"two below ground", 0, -2, 0, 0, false, false, 10.0f, 201},
     {"one below ground", 0, -1, 0, 0, false, false, 10.0f, 202},
@@ -66,10 +66,10 @@ const KeyCase KEY_CASES[] = {
 TEST_F(WorldDraw, DepthKeysByKindAltitudeAndScreenRow) {
     Image base = picture(4, 4, GREY);
     def(1, "Plain", picture(4, 4, RED));
-    def(2, "Sunken", picture(4, 4, RED), 91);
+    def(2, "Sunken", picture(4, 4, RED), ARMOR_SUNKEN_DEEP);
     resource_def_table[1].link_image[1] = base;
     for (const KeyCase& c : KEY_CASES) {
-        const i32 row = unit(c.armor == 91 ? 2 : 1, 0, 0, SIDE_OWN, GFX_IMAGE, c.altitude);
+        const i32 row = unit(c.armor == ARMOR_SUNKEN_DEEP ? 2 : 1, 0, 0, SIDE_OWN, GFX_IMAGE, c.altitude);
         ObjectRecord& o = object_table[row];
         placement_table[row].kind = c.kind;
         o.move_mode = c.move_mode;
@@ -99,7 +99,7 @@ TEST_F(WorldDraw, DeeperBucketsAndHigherRowsOfOneBucketAreDrawnLater) {
     object_count = 1;
     clear_frame();
     unit(2, 100, 100);
-    placement_table[unit(1, 100, 100)].kind = 11;
+    placement_table[unit(1, 100, 100)].kind = PLACE_KIND_GROUND;
     draw();
     EXPECT_EQ(at(100, 100), BLUE);
     // An aircraft is drawn over a ground unit further down the screen.
@@ -155,18 +155,18 @@ const DrawableCase DRAWABLE_CASES[] = {
      false, 1, 1},
     {"hidden, own side", [](i32 r) { object_table[r].flags |= OBJ_HIDDEN_FLAG; }, false, 1, 1},
     {"dead", [](i32 r) { object_table[r].process = obj_state_end; }, false, 0, 0},
-    {"enemy mine", [](i32 r) { object_table[r].army = 2; resource_def_table[object_table[r].def].armor_class = 44; },
+    {"enemy mine", [](i32 r) { object_table[r].army = 2; resource_def_table[object_table[r].def].armor_class = ARMOR_HIDDEN_MINE; },
      false, 0, 1},
     {"enemy mine revealed",
      [](i32 r) {
          object_table[r].army = 2;
          object_table[r].flags |= OBJ_REVEALED_FLAG;
-         resource_def_table[object_table[r].def].armor_class = 44;
+         resource_def_table[object_table[r].def].armor_class = ARMOR_HIDDEN_MINE;
      },
      false, 1, 1},
-    {"own mine", [](i32 r) { resource_def_table[object_table[r].def].armor_class = 44; }, false, 1, 1},
-    {"editor marker class 18", [](i32 r) { resource_def_table[object_table[r].def].armor_class = 18; }, false, 0, 1},
-    {"editor marker class 18, editor", [](i32 r) { resource_def_table[object_table[r].def].armor_class = 18; }, true,
+    {"own mine", [](i32 r) { resource_def_table[object_table[r].def].armor_class = ARMOR_HIDDEN_MINE; }, false, 1, 1},
+    {"editor marker class 18", [](i32 r) { resource_def_table[object_table[r].def].armor_class = ARMOR_PAD; }, false, 0, 1},
+    {"editor marker class 18, editor", [](i32 r) { resource_def_table[object_table[r].def].armor_class = ARMOR_PAD; }, true,
      1, 1},
     {"editor-only flag", [](i32 r) { object_table[r].flags |= OBJ_EDITOR_ONLY_FLAG; }, false, 0, 1},
     {"free row", [](i32 r) { obj_clear_row(r); }, false, 0, 0},
