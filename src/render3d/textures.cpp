@@ -5,12 +5,6 @@ void tex_release_all() {}
 void tex_save_all() {}
 void tex_restore_all() {}
 
-#include "media/image.h"
-
-i8 current_cammo_slot = -1;
-ImageRecord cammo_image_table[CAMMO_SLOTS][2];
-i32 r3d_sprite_translucent = 0;
-
 void tex_release(i32) {}
 i32 tex_create_alpha(const u16*, const u16*, i32, i32, i32) { return 0; }
 i32 tex_build_sprite_textures(const u8*, i32) { return 0; }
