@@ -19,7 +19,6 @@
 #include "platform/startup.h"
 #include "platform/timers.h"
 #include "render3d/depth_image.h"
-#include "render3d/rotation.h"
 #include "script/triggers.h"
 #include "shell/camera.h"
 #include "shell/config.h"
@@ -30,6 +29,7 @@
 #include "shell/shell.h"
 #include "shell/shell_words.h"
 #include "sim/random.h"
+#include "sim/rotation.h"
 #include "ui/minimap.h"
 #include "ui/selection.h"
 
