@@ -3,6 +3,8 @@
 // ("x_memcpy") and against the plain 16-to-32-bit conversion of the frame
 // through a table ("x_convert"), the least any present on the processor can
 // cost. CPU time is the whole process's, so a device's own threads count.
+// Measured without 3D (the frame goes straight into the window's pixels) and
+// through the 3D device, which the present keeps for when 3D is on.
 // Runs on the headless video driver unless another one is asked for.
 #include <benchmark/benchmark.h>
 
@@ -106,7 +108,8 @@ void BM_PresentFrame(benchmark::State& state) {
         state.SkipWithError("no window");
         return;
     }
-    if (host_display_open(window, {WIDTH, HEIGHT, true, 800, 600}) != HOST_DISPLAY_OK) {
+    const bool hardware_3d = state.range(0) != 0;
+    if (host_display_open(window, {WIDTH, HEIGHT, true, 800, 600, hardware_3d}) != HOST_DISPLAY_OK) {
         host_window_destroy(window);
         state.SkipWithError("no full-screen display");
         return;
@@ -129,4 +132,5 @@ void BM_PresentFrame(benchmark::State& state) {
 
 BENCHMARK(BM_MemcpyFrame);
 BENCHMARK(BM_ConvertFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// Without 3D (the frame straight into the window) and through the 3D device.
+BENCHMARK(BM_PresentFrame)->Arg(0)->Arg(1)->ArgName("hardware_3d")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
