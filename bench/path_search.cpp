@@ -11,7 +11,8 @@
 // optimal one, octile tiles, over every pair that got a path, from the
 // search or from the solver), "found_pct" (pairs that got a path at all) and
 // "x_time" (search time over A* time, p50). The search is greedy by design;
-// this measures, it asserts nothing.
+// this measures, it asserts nothing. Times are wall time with CPU time
+// beside them ("cpu_p50_us", "cpu_p99_us"): the machine may be shared.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -275,10 +277,11 @@ void run_suite(benchmark::State& state, const char* name, void (*make_map)(), i3
     net_state = NET_STATE_HOST;  // the fixed budgets of a network game
     path_call_kind = call_kind;
 
-    std::vector<f64> search_us, astar_us, nodes, cost_ratio, solver_steps, solver_step_us, solver_us;
+    std::vector<f64> search_us, search_cpu_us, astar_us, nodes, cost_ratio, solver_steps, solver_step_us, solver_us;
     i32 incomplete = 0, unreachable = 0, solver_found = 0, found = 0;
     for (auto _ : state) {
         search_us.clear();
+        search_cpu_us.clear();
         astar_us.clear();
         nodes.clear();
         cost_ratio.clear();
@@ -292,7 +295,9 @@ void run_suite(benchmark::State& state, const char* name, void (*make_map)(), i3
             const i32 sx = path_tile_centre(p.sx), sy = path_tile_centre(p.sy);
             const i32 gx = path_tile_centre(p.gx), gy = path_tile_centre(p.gy);
             auto t0 = Clock::now();
+            const std::clock_t c0 = std::clock();
             path_find_best(sx, sy, gx, gy);
+            search_cpu_us.push_back(1e6 * static_cast<f64>(std::clock() - c0) / CLOCKS_PER_SEC);
             search_us.push_back(std::chrono::duration<f64, std::micro>(Clock::now() - t0).count());
             const bool complete = !path_result_incomplete;
             const f64 search_length = points_length(p, working_path, working_path_count);
@@ -342,6 +347,8 @@ void run_suite(benchmark::State& state, const char* name, void (*make_map)(), i3
     const f64 n = static_cast<f64>(pairs.size());
     state.counters["p50_us"] = percentile(search_us, 0.5);
     state.counters["p99_us"] = percentile(search_us, 0.99);
+    state.counters["cpu_p50_us"] = percentile(search_cpu_us, 0.5);
+    state.counters["cpu_p99_us"] = percentile(search_cpu_us, 0.99);
     state.counters["nodes"] = mean(nodes);
     state.counters["incomplete_pct"] = 100.0 * incomplete / n;
     state.counters["solver_steps"] = mean(solver_steps);
@@ -350,11 +357,12 @@ void run_suite(benchmark::State& state, const char* name, void (*make_map)(), i3
     state.counters["found_pct"] = 100.0 * found / n;
     state.counters["x_cost"] = mean(cost_ratio);
     state.counters["x_time"] = percentile(search_us, 0.5) / std::max(1e-9, percentile(astar_us, 0.5));
-    std::printf("%-6s budget %4d | search p50 %7.1f us p99 %8.1f us | nodes mean %6.1f max %5.0f | incomplete %5.1f%% "
+    std::printf("%-6s budget %4d | search p50 %7.1f us p99 %8.1f us, CPU p50 %7.1f us p99 %8.1f us | nodes mean %6.1f max %5.0f | incomplete %5.1f%% "
                 "(solver: %d of %d found, steps mean %.1f p50 %.0f max %.0f, step p99 %.1f us, solve p99 %.1f us) | "
                 "found %5.1f%% | A* p50 %7.1f us p99 %8.1f us, "
                 "unreachable %d | cost ratio mean %.3f p50 %.3f p99 %.3f | time ratio p50 %.2f\n",
-                name, path_node_budget, percentile(search_us, 0.5), percentile(search_us, 0.99), mean(nodes),
+                name, path_node_budget, percentile(search_us, 0.5), percentile(search_us, 0.99),
+                percentile(search_cpu_us, 0.5), percentile(search_cpu_us, 0.99), mean(nodes),
                 percentile(nodes, 1.0), 100.0 * incomplete / n, solver_found, static_cast<i32>(solver_steps.size()),
                 mean(solver_steps), percentile(solver_steps, 0.5), percentile(solver_steps, 1.0),
                 percentile(solver_step_us, 0.99), percentile(solver_us, 0.99), 100.0 * found / n,
