@@ -136,6 +136,18 @@ void build_world() {
     }
 }
 
+void forget_world() {
+    obj_reset_tables();
+    map_free_overlays();
+    for (i32 d = 1; d <= UNIT_DEFS + 1; ++d) {
+        resource_def_table[d] = ResourceDef{};
+        def_graphics_table[d] = DefGraphics{};
+    }
+    resource_def_count = 0;
+    draw_target = {};
+    pictures.clear();
+}
+
 void BM_WorldObjectsFrame(benchmark::State& state) {
     const f32 zoom = static_cast<f32>(state.range(0)) / 32.0f;
     std::vector<u16> pixels(static_cast<size_t>(W) * H, 0x0140), source(pixels.size(), 0x1234);
@@ -156,15 +168,7 @@ void BM_WorldObjectsFrame(benchmark::State& state) {
     }
     bench::report_ratio(state, t0, reference, "x_memcpy");
     state.counters["memcpy_us"] = reference / 1000.0;
-    obj_reset_tables();
-    map_free_overlays();
-    for (i32 d = 1; d <= UNIT_DEFS + 1; ++d) {
-        resource_def_table[d] = ResourceDef{};
-        def_graphics_table[d] = DefGraphics{};
-    }
-    resource_def_count = 0;
-    draw_target = {};
-    pictures.clear();
+    forget_world();
 }
 
 // A 20 x 15-cell map of a few kinds of ground under the view.
@@ -229,17 +233,9 @@ void BM_FullWorldFrame(benchmark::State& state) {
     state.counters["cpu_p50_ms"] = percentile(cpu, 0.5);
     state.counters["cpu_p99_ms"] = percentile(cpu, 0.99);
     state.counters["goal_p99"] = percentile(wall, 0.99) / 2.0;
-    obj_reset_tables();
-    map_free_overlays();
     map_free_terrain_cache();
     map_reset_terrain_store();
-    for (i32 d = 1; d <= UNIT_DEFS + 1; ++d) {
-        resource_def_table[d] = ResourceDef{};
-        def_graphics_table[d] = DefGraphics{};
-    }
-    resource_def_count = 0;
-    draw_target = {};
-    pictures.clear();
+    forget_world();
 }
 
 BENCHMARK(BM_WorldObjectsFrame)->Arg(32)->Arg(16)->ArgName("zoom32nds")->Unit(benchmark::kMicrosecond);
