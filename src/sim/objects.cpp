@@ -342,3 +342,6 @@ void obj_drop_references_to(i32 removed) {
         if (names_row(object_table[r], removed)) fix_references_in(object_table[r], removed, removed_next, 0);
     }
 }
+
+// stand-in: no object carries a marker.
+i32 obj_marker_word(i32) { return 0; }
