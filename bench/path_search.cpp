@@ -2,13 +2,17 @@
 // river with one bridge, an island in the ocean) over a fixed, seeded suite
 // of start and goal pairs, with the node budgets of network games, so that
 // every run expands the same nodes. Per map: time per search (p50, p99),
-// nodes held, the share left incomplete and the request-solver steps those
-// take to finish. Beside it, the same pairs through Boost.Graph's A* on the
-// same grid and the same step rule (a step in direction d needs the tile's
-// bits d, d - 1 and d + 1), which is optimal: counters "x_cost" (path length
-// of the search over the optimal one, octile tiles) and "x_time" (search time
-// over A* time, p50). The search is greedy by design; this measures, it
-// asserts nothing.
+// nodes held, the share left incomplete, and for those the request solver's
+// steps (counted and timed, each step and the whole solve) and the path it
+// finds. Beside it, the same pairs through Boost.Graph's A* on the same grid
+// and the same step rule (a step in direction d needs the tile's bits d,
+// d - 1 and d + 1), which is optimal; its graph and maps are built once per
+// map and reused by every query. Counters: "x_cost" (path length over the
+// optimal one, octile tiles, over every pair that got a path, from the
+// search or from the solver), "found_pct" (pairs that got a path at all) and
+// "x_time" (search time over A* time, p50). The search is greedy by design;
+// this measures, it asserts nothing. Times are wall time with CPU time
+// beside them ("cpu_p50_us", "cpu_p99_us"): the machine may be shared.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -239,14 +244,14 @@ i32 nodes_used(const Pair& p, i32 category) {
     return s.count;
 }
 
-// Octile length of the start tile, then the working path's points in turn.
-f64 working_length(const Pair& p) {
+// Octile length from the start tile through the points in turn.
+f64 points_length(const Pair& p, const PathPoint* points, i32 count) {
     f64 length = 0;
     i32 x = p.sx, y = p.sy;
-    for (i32 i = 0; i < working_path_count; ++i) {
-        length += octile(working_path[i].x - x, working_path[i].y - y);
-        x = working_path[i].x;
-        y = working_path[i].y;
+    for (i32 i = 0; i < count; ++i) {
+        length += octile(points[i].x - x, points[i].y - y);
+        x = points[i].x;
+        y = points[i].y;
     }
     return length;
 }
@@ -272,25 +277,30 @@ void run_suite(benchmark::State& state, const char* name, void (*make_map)(), i3
     net_state = NET_STATE_HOST;  // the fixed budgets of a network game
     path_call_kind = call_kind;
 
-    std::vector<f64> search_us, astar_us, nodes, cost_ratio, solver_steps;
-    i32 incomplete = 0, unreachable = 0, solver_found = 0;
+    std::vector<f64> search_us, search_cpu_us, astar_us, nodes, cost_ratio, solver_steps, solver_step_us, solver_us;
+    i32 incomplete = 0, unreachable = 0, solver_found = 0, found = 0;
     for (auto _ : state) {
         search_us.clear();
+        search_cpu_us.clear();
         astar_us.clear();
         nodes.clear();
         cost_ratio.clear();
         solver_steps.clear();
-        incomplete = unreachable = solver_found = 0;
+        solver_step_us.clear();
+        solver_us.clear();
+        incomplete = unreachable = solver_found = found = 0;
         for (const Pair& p : pairs) {
             path_free_all();  // no stored path to reuse: every pair searches
             path_clear_requests();
             const i32 sx = path_tile_centre(p.sx), sy = path_tile_centre(p.sy);
             const i32 gx = path_tile_centre(p.gx), gy = path_tile_centre(p.gy);
             auto t0 = Clock::now();
+            const std::clock_t c0 = std::clock();
             path_find_best(sx, sy, gx, gy);
+            search_cpu_us.push_back(1e6 * static_cast<f64>(std::clock() - c0) / CLOCKS_PER_SEC);
             search_us.push_back(std::chrono::duration<f64, std::micro>(Clock::now() - t0).count());
             const bool complete = !path_result_incomplete;
-            const f64 search_length = working_length(p);
+            const f64 search_length = points_length(p, working_path, working_path_count);
             nodes.push_back(nodes_used(p, category));
 
             t0 = Clock::now();
@@ -300,6 +310,7 @@ void run_suite(benchmark::State& state, const char* name, void (*make_map)(), i3
             if (best < 0) ++unreachable;
 
             if (complete) {
+                ++found;
                 if (best > 0) cost_ratio.push_back(search_length / best);
                 continue;
             }
@@ -308,14 +319,27 @@ void run_suite(benchmark::State& state, const char* name, void (*make_map)(), i3
             const i32 slot = path_request_result;
             if (slot <= 0) continue;
             i32 steps = 0;
+            f64 solve = 0;
             while (steps < SOLVER_STEP_LIMIT && path_request_queue[slot].state <= PATH_REQUEST_QUEUED) {
+                t0 = Clock::now();
                 path_age_requests();
                 path_process_requests();
+                const f64 us = std::chrono::duration<f64, std::micro>(Clock::now() - t0).count();
+                solver_step_us.push_back(us);
+                solve += us;
                 ++steps;
             }
             solver_steps.push_back(steps);
-            if (path_request_queue[slot].state == PATH_REQUEST_SOLVED && path_request_queue[slot].words[0] >= 0)
-                ++solver_found;
+            solver_us.push_back(solve);
+            const PathRequest& answer = path_request_queue[slot];
+            const i32 stored = answer.words[0];
+            if (answer.state != PATH_REQUEST_SOLVED || stored < 0 || stored >= PATH_STORE_SLOTS ||
+                !stored_path_table[stored])
+                continue;
+            ++solver_found;
+            ++found;
+            const StoredPath* sp = stored_path_table[stored];
+            if (best > 0) cost_ratio.push_back(points_length(p, stored_path_points(sp), sp->count) / best);
         }
     }
     net_state = NET_STATE_OFF;
@@ -323,17 +347,25 @@ void run_suite(benchmark::State& state, const char* name, void (*make_map)(), i3
     const f64 n = static_cast<f64>(pairs.size());
     state.counters["p50_us"] = percentile(search_us, 0.5);
     state.counters["p99_us"] = percentile(search_us, 0.99);
+    state.counters["cpu_p50_us"] = percentile(search_cpu_us, 0.5);
+    state.counters["cpu_p99_us"] = percentile(search_cpu_us, 0.99);
     state.counters["nodes"] = mean(nodes);
     state.counters["incomplete_pct"] = 100.0 * incomplete / n;
     state.counters["solver_steps"] = mean(solver_steps);
+    state.counters["solver_step_p99_us"] = percentile(solver_step_us, 0.99);
+    state.counters["solver_solve_p99_us"] = percentile(solver_us, 0.99);
+    state.counters["found_pct"] = 100.0 * found / n;
     state.counters["x_cost"] = mean(cost_ratio);
     state.counters["x_time"] = percentile(search_us, 0.5) / std::max(1e-9, percentile(astar_us, 0.5));
-    std::printf("%-6s budget %4d | search p50 %7.1f us p99 %8.1f us | nodes mean %6.1f max %5.0f | incomplete %5.1f%% "
-                "(solver: %d of %d found, steps mean %.1f p50 %.0f max %.0f) | A* p50 %7.1f us p99 %8.1f us, "
+    std::printf("%-6s budget %4d | search p50 %7.1f us p99 %8.1f us, CPU p50 %7.1f us p99 %8.1f us | nodes mean %6.1f max %5.0f | incomplete %5.1f%% "
+                "(solver: %d of %d found, steps mean %.1f p50 %.0f max %.0f, step p99 %.1f us, solve p99 %.1f us) | "
+                "found %5.1f%% | A* p50 %7.1f us p99 %8.1f us, "
                 "unreachable %d | cost ratio mean %.3f p50 %.3f p99 %.3f | time ratio p50 %.2f\n",
-                name, path_node_budget, percentile(search_us, 0.5), percentile(search_us, 0.99), mean(nodes),
+                name, path_node_budget, percentile(search_us, 0.5), percentile(search_us, 0.99),
+                percentile(search_cpu_us, 0.5), percentile(search_cpu_us, 0.99), mean(nodes),
                 percentile(nodes, 1.0), 100.0 * incomplete / n, solver_found, static_cast<i32>(solver_steps.size()),
                 mean(solver_steps), percentile(solver_steps, 0.5), percentile(solver_steps, 1.0),
+                percentile(solver_step_us, 0.99), percentile(solver_us, 0.99), 100.0 * found / n,
                 percentile(astar_us, 0.5), percentile(astar_us, 0.99), unreachable, mean(cost_ratio),
                 percentile(cost_ratio, 0.5), percentile(cost_ratio, 0.99),
                 percentile(search_us, 0.5) / std::max(1e-9, percentile(astar_us, 0.5)));

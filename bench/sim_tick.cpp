@@ -1,13 +1,19 @@
-// One simulation step with about 1500 moving objects on a 32 x 32-cell map,
-// a third of them driving into walls (blocked, searching for a free heading).
-// Counters: p50_ms and p99_ms per step, budget_p99 (p99 over the 50 ms step
-// budget), and x_memcpy: the step's median over a copy of the object and
-// placement tables it walks, timed in the same run. Single core.
+// One simulation step with moving objects, a third of them driving into walls
+// (blocked, searching for a free heading): 1500 of them on a 32 x 32-cell map,
+// and from 150 to 3000 at the same density. Counters per step, wall time and
+// CPU time (the machine is shared, so CPU time is the steadier figure):
+// p50_ms/p99_ms and cpu_p50_ms/cpu_p99_ms; goal_cpu_p99 (CPU p99 over the
+// 2 ms a step should take at 1500 units) and budget_p99 (p99 over the 50 ms
+// step); growth: CPU time per unit over that of the 150-unit run; x_memcpy:
+// the step's median over a copy of the object and placement tables it walks,
+// timed in the same run. Single core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "ai/ground_movement.h"
@@ -23,9 +29,15 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-constexpr i32 MAP_CELLS = 32;
-constexpr i32 UNITS = 1500;
+constexpr i32 DENSITY_CELLS = 32;  // cells a side for DENSITY_UNITS
+constexpr i32 DENSITY_UNITS = 1500;
 constexpr double STEP_BUDGET_MS = 50.0;
+constexpr double STEP_GOAL_MS = 2.0;
+
+// CPU time per unit of the smallest run, the base of the growth counter.
+double base_cpu_per_unit_ms = 0.0;
+
+double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 ObjectRecord object_copy[OBJ_TABLE_ROWS];
 PlacementRecord placement_copy[OBJ_TABLE_ROWS];
@@ -47,7 +59,7 @@ i32 add_tile(u16 cls, u16 seed) {
     return t;
 }
 
-void make_world() {
+void make_world(i32 units, i32 cells) {
     obj_reset_tables();
     obj_reset_spawn_state();
     obj_reset_step_state();
@@ -55,7 +67,7 @@ void make_world() {
     fog_setting = 0;
     simulation_enabled = 1;
     sim_seed_random(1);
-    map_set_size(MAP_CELLS, MAP_CELLS);
+    map_set_size(cells, cells);
     map_reset_tiles(1);
     map_reset_sectors(1);
     const i32 ground = add_tile(6, 1);
@@ -67,7 +79,7 @@ void make_world() {
         tiles[k] = static_cast<u16>(tx == 9 && (ty < 4 || ty > 5) ? wall : ground);
     }
     const i32 sector = map_add_sector(tiles);
-    for (i32 c = 0; c < MAP_CELLS * MAP_CELLS; ++c) map_cell_grid[c] = sector;
+    for (i32 c = 0; c < cells * cells; ++c) map_cell_grid[c] = sector;
     obj_grid_allocate();
 
     std::memset(&resource_def_table[0], 0, 2 * sizeof(ResourceDef));
@@ -81,9 +93,9 @@ void make_world() {
     const f32 factors[16] = {1, 0, 1, 1, 0.5f, 0.5f, 1, 0.9f, 0.85f, 0, 0, 0, 0.16f, 0.95f, 0.8f, 0};
     std::memcpy(d.terrain_speed, factors, sizeof factors);
     resource_def_count = 2;
-    for (i32 i = 0; i < UNITS; ++i) {
-        const i32 x = 40 + sim_random() % (MAP_CELLS * 320 - 80);
-        const i32 y = 40 + sim_random() % (MAP_CELLS * 320 - 80);
+    for (i32 i = 0; i < units; ++i) {
+        const i32 x = 40 + sim_random() % (cells * 320 - 80);
+        const i32 y = 40 + sim_random() % (cells * 320 - 80);
         // Every third unit heads due east, into the walls.
         const i32 heading = i % 3 == 0 ? 0 : sim_random() % 4096;
         const i32 row = obj_spawn(1, x, y, static_cast<i16>(heading), drive, 0, 1 + i % 2);
@@ -107,8 +119,10 @@ void BM_CopyTables(benchmark::State& state) {
     }
 }
 
-void BM_RunTick1500(benchmark::State& state) {
-    make_world();
+void run_ticks(benchmark::State& state, i32 units) {
+    // The same units per cell as 1500 on 32 x 32.
+    const i32 cells = static_cast<i32>(std::lround(DENSITY_CELLS * std::sqrt(static_cast<double>(units) / DENSITY_UNITS)));
+    make_world(units, cells);
     for (i32 i = 0; i < 20; ++i) {  // let the blocked ones reach their walls
         obj_run_tick();
         ++simulation_tick;
@@ -123,28 +137,43 @@ void BM_RunTick1500(benchmark::State& state) {
         benchmark::ClobberMemory();
         copies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    std::vector<double> steps;
+    std::vector<double> steps, cpu_steps;
     i32 blocked = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const double c0 = cpu_ms();
         obj_run_tick();
         ++simulation_tick;
+        cpu_steps.push_back(cpu_ms() - c0);
         steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     for (i32 r = 0; r < object_count; ++r) blocked += object_table[r].blocked_steps > 0;
     const double p50 = percentile(steps, 0.5), p99 = percentile(steps, 0.99);
+    const double cpu_p50 = percentile(cpu_steps, 0.5), cpu_p99 = percentile(cpu_steps, 0.99);
     state.counters["p50_ms"] = p50;
     state.counters["p99_ms"] = p99;
+    state.counters["cpu_p50_ms"] = cpu_p50;
+    state.counters["cpu_p99_ms"] = cpu_p99;
+    state.counters["goal_cpu_p99"] = cpu_p99 / STEP_GOAL_MS;
     state.counters["budget_p99"] = p99 / STEP_BUDGET_MS;
     state.counters["x_memcpy"] = p50 / percentile(copies, 0.5);
+    const double per_unit = cpu_p50 / units;
+    if (base_cpu_per_unit_ms <= 0.0) base_cpu_per_unit_ms = per_unit;
+    state.counters["growth"] = per_unit / base_cpu_per_unit_ms;
     state.counters["objects"] = object_count;
+    state.counters["cells"] = cells;
     state.counters["blocked_now"] = blocked;
     obj_grid_free();
     map_reset_terrain_store();
     obj_reset_tables();
 }
 
+// The smallest size runs first: the growth counter is measured against it.
+void BM_RunTickAtDensity(benchmark::State& state) { run_ticks(state, static_cast<i32>(state.range(0))); }
+void BM_RunTick1500(benchmark::State& state) { run_ticks(state, DENSITY_UNITS); }
+
 BENCHMARK(BM_CopyTables);
+BENCHMARK(BM_RunTickAtDensity)->Arg(150)->Arg(750)->Arg(3000)->Iterations(200);
 BENCHMARK(BM_RunTick1500)->Iterations(400);
 
 }  // namespace

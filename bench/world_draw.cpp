@@ -3,10 +3,17 @@
 // with ground shadows, animated effects and static map art), sorted into the
 // depth buckets and drawn, against memcpy of the same frame's bytes in the
 // same run (counter "x_memcpy"), at zoom 1 and zoomed out to a half.
+//
+// BM_FullWorldFrame is the whole world picture the mission loop draws: the
+// terrain, then the three object passes, over the same 3000 objects, with
+// p50 and p99 per frame in wall and CPU time (counters p50_ms, p99_ms,
+// cpu_p50_ms, cpu_p99_ms; goal_p99: p99 over the 2 ms a frame may take).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <vector>
 
@@ -129,6 +136,18 @@ void build_world() {
     }
 }
 
+void forget_world() {
+    obj_reset_tables();
+    map_free_overlays();
+    for (i32 d = 1; d <= UNIT_DEFS + 1; ++d) {
+        resource_def_table[d] = ResourceDef{};
+        def_graphics_table[d] = DefGraphics{};
+    }
+    resource_def_count = 0;
+    draw_target = {};
+    pictures.clear();
+}
+
 void BM_WorldObjectsFrame(benchmark::State& state) {
     const f32 zoom = static_cast<f32>(state.range(0)) / 32.0f;
     std::vector<u16> pixels(static_cast<size_t>(W) * H, 0x0140), source(pixels.size(), 0x1234);
@@ -149,17 +168,77 @@ void BM_WorldObjectsFrame(benchmark::State& state) {
     }
     bench::report_ratio(state, t0, reference, "x_memcpy");
     state.counters["memcpy_us"] = reference / 1000.0;
-    obj_reset_tables();
-    map_free_overlays();
-    for (i32 d = 1; d <= UNIT_DEFS + 1; ++d) {
-        resource_def_table[d] = ResourceDef{};
-        def_graphics_table[d] = DefGraphics{};
+    forget_world();
+}
+
+// A 20 x 15-cell map of a few kinds of ground under the view.
+void build_terrain() {
+    map_reset_terrain_store();
+    map_set_size(20, 15);
+    map_reset_tiles(1);
+    map_reset_sectors(1);
+    i32 tiles[4];
+    for (i32 k = 0; k < 4; ++k) {
+        std::vector<u16> px(TILE_PIXELS);
+        for (i32 i = 0; i < TILE_PIXELS; ++i) px[static_cast<size_t>(i)] = static_cast<u16>((0x0200 * (k + 1) + i % 97) & TILE_PIXEL_COLOUR);
+        tiles[k] = map_add_tile(px.data());
+        terrain_tile_table[tiles[k]].class_word = static_cast<u16>(6 + k);
     }
-    resource_def_count = 0;
-    draw_target = {};
-    pictures.clear();
+    for (i32 c = 0; c < 20 * 15; ++c) {
+        u16 sector[MAP_SECTOR_TILES];
+        for (i32 t = 0; t < MAP_SECTOR_TILES; ++t) sector[t] = static_cast<u16>(tiles[(c * 7 + t * 3) % 4]);
+        map_cell_grid[c] = map_add_sector(sector);
+    }
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+void BM_FullWorldFrame(benchmark::State& state) {
+    const f32 zoom = static_cast<f32>(state.range(0)) / 32.0f;
+    std::vector<u16> pixels(static_cast<size_t>(W) * H, 0), source(pixels.size(), 0x1234);
+    draw_target = DrawTarget{pixels.data(), pixels.data(), W, H, 0, 0, W, H};
+    display_height = H;
+    fog_mode = FOG_MODE_OFF;
+    build_terrain();
+    build_world();
+    terrain_view_origin = TerrainViewOrigin{0, 0, 0, 0, 0, 0};
+    volatile size_t bytes = pixels.size() * 2;
+    const double reference = bench::reference_ns(20, [&] {
+        std::memcpy(pixels.data(), source.data(), bytes);
+        benchmark::ClobberMemory();
+    });
+    std::vector<double> wall, cpu;
+    const auto t0 = bench::Clock::now();
+    for (auto _ : state) {
+        const auto f0 = bench::Clock::now();
+        const std::clock_t c0 = std::clock();
+        if (zoom == 1.0f)
+            map_draw_terrain(0, 0, 0, 0, W, H);
+        else
+            map_draw_terrain_zoomed(0, 0, 0, 0, W, H, zoom);
+        view_draw_object_layer_a(0, 0, W, H, 0, 0, zoom);
+        view_draw_world_objects(0, 0, W, H, 0, 0, zoom);
+        view_draw_object_layer_b(0, 0, W, H, 0, 0, zoom);
+        benchmark::ClobberMemory();
+        cpu.push_back(1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
+        wall.push_back(std::chrono::duration<double, std::milli>(bench::Clock::now() - f0).count());
+    }
+    bench::report_ratio(state, t0, reference, "x_memcpy");
+    state.counters["p50_ms"] = percentile(wall, 0.5);
+    state.counters["p99_ms"] = percentile(wall, 0.99);
+    state.counters["cpu_p50_ms"] = percentile(cpu, 0.5);
+    state.counters["cpu_p99_ms"] = percentile(cpu, 0.99);
+    state.counters["goal_p99"] = percentile(wall, 0.99) / 2.0;
+    map_free_terrain_cache();
+    map_reset_terrain_store();
+    forget_world();
 }
 
 BENCHMARK(BM_WorldObjectsFrame)->Arg(32)->Arg(16)->ArgName("zoom32nds")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullWorldFrame)->Arg(32)->Arg(16)->ArgName("zoom32nds")->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace

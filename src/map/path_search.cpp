@@ -289,25 +289,19 @@ i32 path_walk_straight(i32 sx, i32 sy, i32 gx, i32 gy) {
     const i32 w = passability_grid_width, h = passability_grid_rows;
     if (w < 3 || h < 3) return 0;
     Timer timer(TIMER_WALK, "Map Blocked....");
-    auto clamp = [](i32 v, i32 extent) { return v < 1 ? 1 : v > extent - 2 ? extent - 2 : v; };
-    i32 x = clamp(sx, w), y = clamp(sy, h);
-    gx = clamp(gx, w);
-    gy = clamp(gy, h);
-    const i32 limit = static_cast<i32>(std::sqrt(static_cast<f64>(h) * h + static_cast<f64>(w) * w));
+    i32 x = clamp_inside(sx, w), y = clamp_inside(sy, h);
+    gx = clamp_inside(gx, w);
+    gy = clamp_inside(gy, h);
+    const i32 limit = walk_limit(w, h);
     for (i32 steps = 0; steps < limit; ++steps) {
         if (x == gx && y == gy) return 0;
-        const i32 d = path_direction_of(gx - x, gy - y);
-        const i32 nx = x + direction_dx_table[d], ny = y + direction_dy_table[d];
-        const u8 bits = passability_grid[y * w + x];
-        // Even a straight step needs the diagonals beside it, so a walk never grazes a corner.
-        const bool allowed = nx >= 1 && nx <= w - 2 && ny >= 1 && ny <= h - 2 && (bits >> d & 1) &&
-                             (bits >> ((d + 1) & 7) & 1) && (bits >> ((d + 7) & 7) & 1);
-        if (!allowed) {
+        const i32 next = walk_step(x, y, gx, gy);
+        if (next < 0) {
             path_walk_blocked_tile = {x, y};
             return steps + 1;
         }
-        x = nx;
-        y = ny;
+        x = next % w;
+        y = next / w;
     }
     return 0;
 }

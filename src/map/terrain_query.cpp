@@ -194,6 +194,10 @@ bool moving(const ObjectRecord& o) { return o.vel_x != 0.0f || o.vel_y != 0.0f; 
 bool unit_in_the_way(i32 v, i32 asking, i32 x, i32 y) {
     const ObjectRecord& o = object_table[v];
     const ObjectRecord& a = object_table[asking];
+    // Where the point is, first: most units near it are not over it, and the
+    // other tests only read.
+    const f32 r = a.size, fx = static_cast<f32>(x), fy = static_cast<f32>(y);
+    if (!(fx >= o.bounds[0] - r && fx < o.bounds[2] + r && fy >= o.bounds[1] - r && fy < o.bounds[3] + r)) return false;
     if (o.def == DEF_NONE || v == asking) return false;
     // The carrier it boards or leaves never blocks it.
     if (a.boarding_carrier >= 1 && v == a.boarding_carrier - 1) return false;
@@ -207,9 +211,7 @@ bool unit_in_the_way(i32 v, i32 asking, i32 x, i32 y) {
     // Signed on purpose: a unit turning the other way by any amount counts
     // as going the same way.
     if (v_moving && angle_difference(placement_table[v].heading, placement_table[asking].heading) <= 32) return false;
-    if (!def_is_unit_or_land_barrier(v)) return false;
-    const f32 r = a.size, fx = static_cast<f32>(x), fy = static_cast<f32>(y);
-    return fx >= o.bounds[0] - r && fx < o.bounds[2] + r && fy >= o.bounds[1] - r && fy < o.bounds[3] + r;
+    return def_is_unit_or_land_barrier(v);
 }
 
 // The asking row when it names a live object, else 0.

@@ -150,6 +150,24 @@ void fix_references_in(ObjectRecord& o, i32 removed, i32 removed_next, i32 shift
     o.passenger_count = static_cast<u8>(kept);
 }
 
+// Whether dropping references to `removed` (rows staying where they are)
+// would change anything in the record: only fields that name it change, and
+// a passenger list longer than it may be is cut back to its limit.
+bool names_row(const ObjectRecord& o, i32 removed) {
+    const i32 plus_one = removed + 1;
+    if (o.pad == plus_one || o.carrier == plus_one || o.boarding_carrier == plus_one || o.blocker == plus_one)
+        return true;
+    if (o.shooter == removed || o.attacker == removed || o.fire_target == removed || o.linked_row == removed ||
+        o.parked == removed || o.engage_row == removed || o.build_row == removed || o.aimed_row == removed ||
+        o.target == removed || o.engage_target == removed || o.target_2 == removed || o.defend_row == removed ||
+        o.next_in_cell == removed || o.protect_target == removed)
+        return true;
+    if (o.passenger_count > OBJ_PASSENGER_MAX) return true;
+    for (i32 k = 0; k < o.passenger_count; ++k)
+        if (o.passengers[k] == removed) return true;
+    return false;
+}
+
 }  // namespace
 
 void obj_clear_row(i32 row) {
@@ -329,7 +347,7 @@ void obj_drop_references_to(i32 removed) {
     for (i32 r = 0; r < object_count; ++r) {
         if (r == removed || obj_row_is_free(r)) continue;
         if (placement_table[r].graphic == GFX_FREE || object_table[r].def == DEF_NONE) continue;
-        fix_references_in(object_table[r], removed, removed_next, 0);
+        if (names_row(object_table[r], removed)) fix_references_in(object_table[r], removed, removed_next, 0);
     }
 }
 

@@ -558,9 +558,9 @@ void obj_free_slot(i32 row) {
         ai_release_supply_carrier(row);
         if (o.boarding_carrier > 0) ai_leave_carrier(row);
         for (i32 r = static_object_count; r < object_count; ++r) {
+            if (object_table[r].parked != row) continue;
             const ResourceDef* rd = def_at(object_table[r].def);
-            if (rd && rd->armor_class == ARMOR_AIR_PARK && object_table[r].parked == row)
-                object_table[r].parked = 0;
+            if (rd && rd->armor_class == ARMOR_AIR_PARK) object_table[r].parked = 0;
         }
         ai_release_air_park(row);
         ai_kill_linked_units(row);

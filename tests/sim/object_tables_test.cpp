@@ -245,6 +245,50 @@ TEST_F(Tables, FullLodgementsRefuseInsteadOfNamingTheLastRecord) {
     EXPECT_FALSE(lodgements_changed);
 }
 
+// Rows that name each other in every reference field, a few past their
+// lists' limits, then rows removed one by one in play (rows stay where they
+// are): the whole table after each removal is pinned, so dropping references
+// faster must leave exactly what it left before.
+TEST_F(Tables, DroppingReferencesLeavesTheTableAsBefore) {
+    constexpr i32 ROWS = 400;
+    u32 state = 99;
+    auto next = [&](i32 range) {
+        state = state * 214013u + 2531011u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    occupy(1, ROWS);
+    for (i32 r = 1; r < ROWS; ++r) {
+        ObjectRecord& o = object_table[r];
+        // Mostly rows near this one, so that removals hit many of them.
+        auto row = [&] { return next(4) == 0 ? next(ROWS) : (r / 8) * 8 + next(8); };
+        for (i32* f : {&o.pad, &o.carrier, &o.boarding_carrier, &o.blocker}) *f = next(3) ? row() + 1 : 0;
+        for (i32* f : {&o.shooter, &o.attacker, &o.fire_target, &o.linked_row, &o.parked, &o.engage_row, &o.build_row,
+                       &o.protect_target})
+            *f = next(3) ? row() : 0;
+        for (i32* f : {&o.aimed_row, &o.target, &o.engage_target, &o.target_2, &o.defend_row}) *f = next(3) ? row() : -1;
+        o.next_in_cell = static_cast<i16>(next(3) ? row() : -1);
+        o.order_position = static_cast<u8>(next(200));
+        o.state_counter = next(1000);
+        o.part_count = next(OBJ_PART_MAX + 2);
+        for (i32& part : o.part_rows) part = row();
+        for (i32& link : o.group_links_2) link = row();
+        o.passenger_count = static_cast<u8>(next(OBJ_PASSENGER_MAX + 3));
+        for (i32& p : o.passengers) p = row();
+        if (r % 50 == 0) {  // a free row keeps whatever it holds
+            object_table[r].def = DEF_NONE;
+            placement_table[r].graphic = GFX_FREE;
+        }
+    }
+    u64 digest = 14695981039346656037ull;
+    for (i32 k = 0; k < 150; ++k) {
+        const i32 removed = 1 + next(ROWS - 1);
+        obj_drop_references_to(removed);
+        const auto* bytes = reinterpret_cast<const u8*>(object_table);
+        for (std::size_t i = 0; i < sizeof(ObjectRecord) * ROWS; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
+    }
+    EXPECT_EQ(digest, 11416948723962994951ull);
+}
+
 TEST_F(Tables, RemovingAStaticRowKeepsEveryDynamicRow) {
     occupy(0, 6);
     static_object_count = 3;

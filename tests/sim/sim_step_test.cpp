@@ -2,12 +2,14 @@
 // game, the order of one step's work, the three passes and the economy.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "ai/arrival_queue.h"
 #include "ai/behaviour_mines.h"
 #include "ai/ground_movement.h"
 #include "ai/state_codes.h"
+#include "map/terrain.h"
 #include "net/net_state.h"
 #include "platform/input.h"
 #include "support/scenario.h"
@@ -17,6 +19,7 @@
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/random.h"
+#include "sim/sequences.h"
 #include "sim/spawn.h"
 #include "media/sound_fx.h"
 
@@ -361,6 +364,73 @@ TEST(Determinism, TheSameSeedGivesTheSameStepDigests) {
     EXPECT_EQ(a, b);
     const std::vector<u64> c = demo_run(8);
     EXPECT_NE(a.back(), c.back()) << "the seed steers the run";
+}
+
+// A crowd on walled ground, a third driving into the walls: every unit asks
+// the ground ahead through the other units near it at every step. The step
+// digests are pinned, so that a faster step must move every unit the same.
+i32 drive_ahead(i32 row) {
+    ObjectRecord& o = object_table[row];
+    if (o.blocked_steps > 8) placement_table[row].heading = static_cast<i16>((placement_table[row].heading + 512) & 4095);
+    o.speed = o.max_speed;
+    ai_set_velocity_from_heading(row);
+    return 1;
+}
+
+TEST(Determinism, ACrowdAgainstWallsStepsAsBefore) {
+    obj_reset_tables();
+    obj_reset_spawn_state();
+    obj_reset_step_state();
+    lodgements_placed = 1;
+    simulation_enabled = 1;
+    sim_seed_random(3);
+    constexpr i32 CELLS = 8;
+    map_set_size(CELLS, CELLS);
+    map_reset_tiles(1);
+    map_reset_sectors(1);
+    auto add_tile = [](u16 cls, u16 shade) {
+        std::vector<u16> pixels(TILE_PIXELS, shade);
+        const i32 t = map_add_tile(pixels.data());
+        terrain_tile_table[t].class_word = cls;
+        return t;
+    };
+    const i32 ground = add_tile(6, 0x0200), wall = add_tile(1, 0x0400);
+    u16 tiles[MAP_SECTOR_TILES];
+    for (i32 k = 0; k < MAP_SECTOR_TILES; ++k)
+        tiles[k] = static_cast<u16>(k % MAP_SECTOR_SIDE == 9 && (k / MAP_SECTOR_SIDE < 4 || k / MAP_SECTOR_SIDE > 5) ? wall : ground);
+    const i32 sector = map_add_sector(tiles);
+    for (i32 c = 0; c < CELLS * CELLS; ++c) map_cell_grid[c] = sector;
+    obj_grid_allocate();
+    const ResourceDef saved = resource_def_table[1];
+    const i32 saved_count = resource_def_count;
+    ResourceDef& d = resource_def_table[1];
+    d = ResourceDef{};
+    d.graphic = GFX_IMAGE;
+    d.type = DEF_TYPE_LAND;
+    d.speed = 1.0f;
+    d.vectors[0] = 10.0f;
+    d.obj_zoom = 1.0f;
+    const f32 factors[16] = {1, 0, 1, 1, 0.5f, 0.5f, 1, 0.9f, 0.85f, 0, 0, 0, 0.16f, 0.95f, 0.8f, 0};
+    std::memcpy(d.terrain_speed, factors, sizeof factors);
+    resource_def_count = 2;
+    for (i32 i = 0; i < 300; ++i) {
+        const i32 x = 40 + sim_random() % (CELLS * 320 - 80), y = 40 + sim_random() % (CELLS * 320 - 80);
+        const i32 heading = i % 3 == 0 ? 0 : sim_random() % 4096;
+        const i32 row = obj_spawn(1, x, y, static_cast<i16>(heading), drive_ahead, 0, 1 + i % 2);
+        if (row > 0) object_table[row].counted = 1;
+    }
+    u64 folded = 0;
+    for (i32 step = 0; step < 80; ++step) {
+        obj_run_tick();
+        ++simulation_tick;
+        folded = folded * 1099511628211ull ^ Scenario::digest();
+    }
+    obj_grid_free();
+    map_reset_terrain_store();
+    obj_reset_tables();
+    resource_def_table[1] = saved;
+    resource_def_count = saved_count;
+    EXPECT_EQ(folded, 9365653188602600223ull);
 }
 
 }  // namespace
