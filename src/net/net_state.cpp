@@ -90,9 +90,11 @@ void net_send_area_removal(i32, i32, i32, i32) {}
 i32 net_send_rekey_object(i32, i32) { return 0; }
 void net_do_nothing() {}
 
-// Nothing goes out yet, but the sender's own copy of the order runs here as
-// every machine's will: through the received path.
+// stand-in: the message is counted but nothing goes out; the sender's own
+// copy of the order runs here as every machine's will, through the received
+// path.
 void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
+    ++net_messages_sent;
     OrderScope received(ORDER_FLAG_RECEIVED);
     ai_give_order_unqueued(row, x, y, target_row, code);
 }
