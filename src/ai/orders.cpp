@@ -128,6 +128,15 @@ bool goes_to_other_machines(i32 code) {
 
 i32 ai_order_flag(OrderFlag f) { return order_flags[f]; }
 
+void ai_reset_orders() {
+    last_order_queued = 0;
+    order_ack_voice = 0;
+    order_started_list = -1;
+    order_build_helper_row = 0;
+    std::memset(&order_block, 0, sizeof order_block);
+    std::memset(&carrier_plan_block, 0, sizeof carrier_plan_block);
+}
+
 OrderScope::OrderScope(OrderFlag f, i32 value) : flag_(f), saved_(order_flags[f]) { order_flags[f] = value; }
 
 OrderScope::~OrderScope() { order_flags[flag_] = saved_; }

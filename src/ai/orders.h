@@ -84,6 +84,9 @@ struct CommandList;
 extern CommandList order_block;
 extern CommandList carrier_plan_block;
 
+// The words above and both order blocks back to their start.
+void ai_reset_orders();
+
 // All take (row, x, y, target row, order code); x, y in world units; target
 // row 0 = none.
 // Returns 1 when a command list was filled, 0 otherwise. In a network game an
