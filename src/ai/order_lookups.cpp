@@ -37,11 +37,11 @@ i32 ai_build_product_row(i32 row) {
 
 i32 ai_give_order_checked(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
     if (code == ORDER_GO_BUILD && obj_live_row(row) && object_table[row].primary_command == CMD_BUILDER)
-        return ai_give_order(row, 0, 0, 0, ORDER_PATROL);
-    return ai_give_order(row, x, y, target_row, code);
+        return ai_give_order(row, 0, 0, 0, ORDER_PATROL, ORDER_NOW);
+    return ai_give_order(row, x, y, target_row, code, ORDER_NOW);
 }
 
 i32 ai_give_order_if_own(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
     if (net_state != NET_STATE_OFF && !(obj_live_row(row) && placement_table[row].side == SIDE_OWN)) return 0;
-    return ai_give_order(row, x, y, target_row, code);
+    return ai_give_order(row, x, y, target_row, code, ORDER_NOW);
 }

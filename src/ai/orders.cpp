@@ -10,11 +10,9 @@
 #include "ai/unit_state.h"
 #include "ai/unit_statistics.h"
 #include "ai/weapon_reach.h"
-#include "host/keys.h"
 #include "map/packages.h"
 #include "media/sound_fx.h"
 #include "net/net_state.h"
-#include "platform/input.h"
 #include "platform/translate.h"
 #include "shell/shell_words.h"
 #include "sim/command_lists.h"
@@ -113,15 +111,33 @@ i32 queue_instead(i32 row, i32 x, i32 y, i32 target, i32 code, bool drop_for_sup
     return 0;
 }
 
+// In a network game, whether an order leaves through the network layer: not
+// one it is running for another machine or for itself, not one that stays on
+// this machine, not a production change, and not a unit's share of a group
+// order (the interface sends the group as one message; each unit runs here).
+bool goes_to_other_machines(i32 code) {
+    return !flag(ORDER_FLAG_RECEIVED) && !flag(ORDER_FLAG_LOCAL) && !flag(ORDER_FLAG_GROUP_RECORDING) &&
+           code != ORDER_PRODUCE;
+}
+
 }  // namespace
 
 i32 ai_order_flag(OrderFlag f) { return order_flags[f]; }
+
+void ai_reset_orders() {
+    last_order_queued = 0;
+    order_ack_voice = 0;
+    order_started_list = -1;
+    order_build_helper_row = 0;
+    std::memset(&order_block, 0, sizeof order_block);
+    std::memset(&carrier_plan_block, 0, sizeof carrier_plan_block);
+}
 
 OrderScope::OrderScope(OrderFlag f, i32 value) : flag_(f), saved_(order_flags[f]) { order_flags[f] = value; }
 
 OrderScope::~OrderScope() { order_flags[flag_] = saved_; }
 
-i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
+i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code, OrderQueueing queueing) {
     if (!obj_live_row(row) || code < 1 || code > ORDER_CODE_MAX) return 0;
     // Rows named from outside: anything that is not a live row is no target.
     if (!obj_live_row(target)) target = 0;
@@ -151,13 +167,11 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
     }
     if (o.dropping || runs(row, STATE_MOVE_FROM_PARENT)) return queue_instead(row, x, y, target, code, false);
 
-    // Shift queues only what the player orders by hand; the AI, scripts,
-    // production and other machines give their orders while the player may
-    // well be holding it.
+    // Only the caller knows whether the player asked for the queue; the AI,
+    // scripts, production and other machines never do, whatever keys are held.
     if (!flag(ORDER_FLAG_AI) && !flag(ORDER_FLAG_RECEIVED) && !flag(ORDER_FLAG_QUEUED)) {
-        const bool asked = (flag(ORDER_FLAG_PLAYER) && plat_key_down(VK_SHIFT)) || flag(ORDER_FLAG_QUEUE_NEXT);
-        if ((asked && code != ORDER_PATROL && code != ORDER_PROTECT) || unload_finishing)
-            return queue_instead(row, x, y, target, code, true);
+        const bool asked = queueing == ORDER_QUEUE && code != ORDER_PATROL && code != ORDER_PROTECT;
+        if (asked || unload_finishing) return queue_instead(row, x, y, target, code, true);
     }
 
     if ((net_state != NET_STATE_OFF || skirmish_active) && p.side == SIDE_OWN && code == ORDER_ATTACK &&
@@ -167,10 +181,7 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
 
     if (net_state != NET_STATE_OFF) {
         if (code == ORDER_MOVE && !(o.max_speed > 0.0f)) return 0;
-        // A group order is executed here unit by unit; the interface sends it
-        // as one message, so no single-unit message goes out for it.
-        if (!flag(ORDER_FLAG_RECEIVED) && !flag(ORDER_FLAG_LOCAL) && !flag(ORDER_FLAG_GROUP_RECORDING) &&
-            code != ORDER_PRODUCE) {
+        if (goes_to_other_machines(code)) {
             net_send_unit_order(row, x, y, target, code);
             last_order_queued = 0;
             return 0;
@@ -214,7 +225,7 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
             if ((net_state != NET_STATE_OFF || p.side == SIDE_OWN) &&
                 obj_area_blocked(x, y, product_half_size(product), row)) {
                 obj_remove_from_command_lists(row);
-                ai_give_order(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_MOVE);
+                ai_give_order(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_MOVE, ORDER_NOW);
                 if (p.side == SIDE_OWN)
                     hud_show_alert_notice(plat_translate_text("Couldn't Build\nin that Location.", 0));
                 return 0;
@@ -294,12 +305,12 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code) {
 
 i32 ai_give_order_unqueued(i32 row, i32 x, i32 y, i32 target, i32 code) {
     OrderScope ai(ORDER_FLAG_AI);
-    return ai_give_order(row, x, y, target, code);
+    return ai_give_order(row, x, y, target, code, ORDER_NOW);
 }
 
 i32 ai_give_order_locally(i32 row, i32 x, i32 y, i32 target, i32 code) {
     OrderScope local(ORDER_FLAG_LOCAL, 2);
-    return ai_give_order(row, x, y, target, code);
+    return ai_give_order(row, x, y, target, code, ORDER_NOW);
 }
 
 i32 ai_plan_order_via_carrier(i32 row, i32 x, i32 y, i32 target, i32 code) {

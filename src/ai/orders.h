@@ -15,10 +15,14 @@ enum OrderFlag : i32 {
     ORDER_FLAG_QUEUED,          // taken from the Shift queue: the queue stays
     ORDER_FLAG_KEEP_QUEUE,      // a state re-ordering its own unit: the queue stays
     ORDER_FLAG_GROUP_RECORDING, // a group order is collected into one network message
-    ORDER_FLAG_PLAYER,          // the player's own input: the only orders Shift queues
-    ORDER_FLAG_QUEUE_NEXT,      // the interface queues this order as if Shift were held
     ORDER_FLAG_COUNT
 };
+
+// Whether an order waits behind the unit's present one: the player's own
+// input asks for it with Shift held (read from the frame's keyboard poll) or
+// when the interface queues its next order; everything else (the unit AI,
+// scripts, production, the queue itself, other machines) gives ORDER_NOW.
+enum OrderQueueing : i32 { ORDER_NOW = 0, ORDER_QUEUE = 1 };
 
 // Value of a flag (0 when down).
 i32 ai_order_flag(OrderFlag flag);
@@ -52,11 +56,17 @@ struct CommandList;
 extern CommandList order_block;
 extern CommandList carrier_plan_block;
 
+// The words above and both order blocks back to their start.
+void ai_reset_orders();
+
 // All take (row, x, y, target row, order code); x, y in world units; target
 // row 0 = none.
-// Returns 1 when a command list was filled, 0 otherwise.
-i32 ai_give_order(i32 row, i32 x, i32 y, i32 target_row, i32 code);
-// With ORDER_FLAG_AI raised: never queued by Shift.
+// Returns 1 when a command list was filled, 0 otherwise. In a network game an
+// order of this machine goes to net_send_unit_order, which sends it and runs
+// this machine's copy through the received path; nothing else sends orders.
+i32 ai_give_order(i32 row, i32 x, i32 y, i32 target_row, i32 code, OrderQueueing queueing);
+// The wrappers give their orders ORDER_NOW.
+// With ORDER_FLAG_AI raised: never queued, not even behind an unload.
 i32 ai_give_order_unqueued(i32 row, i32 x, i32 y, i32 target_row, i32 code);
 // With ORDER_FLAG_LOCAL raised: here even in a network game, and for neutral rows.
 i32 ai_give_order_locally(i32 row, i32 x, i32 y, i32 target_row, i32 code);

@@ -159,7 +159,7 @@ void stop_and_return(i32 row) {
     const PlacementRecord& p = placement_table[row];
     o.process = o.saved_process;
     o.state_flags &= ~PATH_FLAG_MOVING;
-    ai_give_order(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_MOVE);
+    ai_give_order(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_MOVE, ORDER_NOW);
 }
 
 // Waiting for request -path_id.

@@ -24,6 +24,12 @@ u16 editor_held_sector_tiles[MAP_SECTOR_TILES];
 i32 editor_held_tile = -1;
 u16 editor_held_tile_pixels[TILE_PIXELS];
 
+void map_reset_remap_tables() {
+    std::memset(sector_remap_table, 0, sizeof sector_remap_table);
+    std::memset(tile_remap_table, 0, sizeof tile_remap_table);
+    std::memset(tile_usage_table, 0, sizeof tile_usage_table);
+}
+
 bool map_file_read(const char* path, std::vector<u8>& out) {
     out.clear();
     if (!path || !path[0]) return false;

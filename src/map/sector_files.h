@@ -38,6 +38,8 @@ extern i32 sector_remap_table[SECTOR_REMAP_SIZE];
 extern i32 tile_remap_table[TILE_REMAP_SIZE];
 // Per tile number: how often the map's cells name it (map_count_used_tiles).
 extern i32 tile_usage_table[TILE_REMAP_SIZE];
+// The three tables above back to zero.
+void map_reset_remap_tables();
 
 // --- Project state the readers share ---------------------------------------------
 

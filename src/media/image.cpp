@@ -34,18 +34,7 @@ void img_fill_loaded(Image* image, u16* pixels, i32 width, i32 height) {
 }
 
 void img_tgc_twin_name(const char* path, char* out, i32 out_size) {
-    if (!out || out_size <= 0) return;
-    if (out_size < 5) {
-        out[0] = 0;
-        return;
-    }
-    i32 n = 0;
-    const i32 limit = out_size - 5 < NAME_LIMIT ? out_size - 5 : NAME_LIMIT;
-    while (path && n < limit && static_cast<u8>(path[n]) >= 0x20 && path[n] != '.') {
-        out[n] = path[n];
-        ++n;
-    }
-    std::memcpy(out + n, ".TGC", 5);
+    plat_companion_name(path, ".TGC", out, out_size < NAME_LIMIT + 5 ? out_size : NAME_LIMIT + 5);
 }
 
 u32 img_image_exists(const char* path) {

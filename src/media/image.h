@@ -44,7 +44,8 @@ constexpr u16 img_pixel_from_rgb8(u32 r, u32 g, u32 b) {
 // Size of the packed ".TGC" twin when there is one, else of the file itself;
 // 0 when neither exists. Callers that must not fail ask this first.
 u32 img_image_exists(const char* path);
-// The packed twin's name: everything from the first "." becomes ".TGC".
+// The packed twin's name: everything from the first "." of the file name
+// becomes ".TGC".
 // Names are cut at 250 characters or at the first control character.
 void img_tgc_twin_name(const char* path, char* out, i32 out_size);
 

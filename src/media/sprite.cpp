@@ -28,7 +28,6 @@ namespace {
 
 constexpr i32 UNPACK_TIMER = 24;
 constexpr i32 NAME_BUFFER = 270;
-constexpr i32 COMPANION_NAME_LIMIT = 256;
 
 u32 read_u32(const u8* p) {
     return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
@@ -241,15 +240,6 @@ u8* read_sprite(const char* path, u32* size) {
     return data;
 }
 
-void companion_name(const char* path, char* out) {
-    i32 n = 0;
-    while (path[n] && path[n] != '.' && n < COMPANION_NAME_LIMIT) {
-        out[n] = path[n];
-        ++n;
-    }
-    std::memcpy(out + n, ".S16", 5);
-}
-
 void give_image(Image* image, u8* sprite) {
     *image = Image{};
     image->pixels = reinterpret_cast<u16*>(sprite);
@@ -303,7 +293,7 @@ void img_load_sprite(const char* path, Image* image, i32 as_textures, i32 mode) 
     u32 size = 0;
     if (!textures) {
         char companion[NAME_BUFFER];
-        companion_name(path, companion);
+        plat_companion_name(path, ".S16", companion, sizeof companion);
         if (plat_data_file_size(companion)) {
             if (u8* s16 = read_sprite(companion, &size)) {
                 if (tinted && (read_u32(s16) & SPRITE_PALETTISED)) tint_palettes(s16, tint);

@@ -87,9 +87,11 @@ void net_send_area_removal(i32, i32, i32, i32) {}  // stand-in: nothing is sent.
 i32 net_send_rekey_object(i32, i32) { return 0; }  // stand-in: nothing is sent.
 void net_do_nothing() {}
 
-// stand-in: nothing goes out, but the sender's own copy of the order runs
-// here as every machine's will: through the received path.
+// stand-in: the message is counted but nothing goes out; the sender's own
+// copy of the order runs here as every machine's will, through the received
+// path.
 void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
+    ++net_messages_sent;
     OrderScope received(ORDER_FLAG_RECEIVED);
     ai_give_order_unqueued(row, x, y, target_row, code);
 }

@@ -353,6 +353,25 @@ void plat_close_data_file(FILE* stream) {
     host_files_close(stream);
 }
 
+void plat_companion_name(const char* path, const char* suffix, char* out, i32 out_size) {
+    if (!out || out_size <= 0) return;
+    const i32 suffix_size = static_cast<i32>(std::strlen(suffix)) + 1;
+    if (out_size < suffix_size) {
+        out[0] = '\0';
+        return;
+    }
+    i32 end = 0, name = 0;
+    while (path && static_cast<u8>(path[end]) >= 0x20) {
+        if (path[end] == '\\' || path[end] == '/') name = end + 1;
+        ++end;
+    }
+    i32 n = name;
+    while (n < end && path[n] != '.') ++n;
+    if (n > out_size - suffix_size) n = out_size - suffix_size;
+    if (n > 0) std::memcpy(out, path, static_cast<size_t>(n));
+    std::memcpy(out + n, suffix, static_cast<size_t>(suffix_size));
+}
+
 i32 plat_redirect_to_data_tree(const char* path, char* out, i32 out_size) {
     if (!copy_bounded(path, out, out_size)) return 0;
     if (redirection_off() || !path[0] || plat_file_size_as_named(path) != 0) return 1;

@@ -65,6 +65,14 @@ FILE* plat_open_archive_member(const char* path, const char* mode);
 char* plat_read_data_line(char* buffer, i32 n, FILE* stream);
 void plat_close_data_file(FILE* stream);
 
+// A file's companion (its packed twin, its palettised sprite, its mask or
+// colour layer): the path up to the first '.' of the file name, then suffix.
+// Folders may hold dots ("data\v1.2\tank.tga"), so only the name is cut.
+// The path is also cut at a control character and where out, with the suffix
+// and its terminator, would be full; an out_size below the suffix's leaves out
+// empty.
+void plat_companion_name(const char* path, const char* suffix, char* out, i32 out_size);
+
 // Folder redirection of a missing loose file. The result goes to out (the
 // caller's path is never touched); a name that would not fit in out leaves
 // out empty and returns 0, else 1 (also when nothing was redirected).

@@ -2,9 +2,7 @@
 // triggers of campaign missions, the result popup, the debrief, and the
 // teardown back to the front end.
 #include "ai/unit_statistics.h"
-#include "map/fog.h"
 #include "map/passability.h"
-#include "map/terrain.h"
 #include "map/terrain_draw.h"
 #include "media/cursor.h"
 #include "media/sound_fx.h"
@@ -23,9 +21,8 @@
 #include "shell/shell.h"
 #include "shell/shell_words.h"
 #include "sim/objects.h"
-#include "sim/resource_defs.h"
+#include "sim/world_reset.h"
 #include "ui/minimap.h"
-#include "ui/package_table.h"
 
 namespace {
 
@@ -134,15 +131,8 @@ void mission_teardown() {
     snd_stop_all_streams();
     music_fade_in = MUSIC_FADE_START;
     plat_pump_with_cursor(CURSOR_WAIT);
-    map_set_size(0, 0);
-    map_reset_sectors(1);
-    map_reset_tiles(1);
-    map_free_overlays();
-    fog_free_grids();
     shell_free_mission_data();  // the interface art, lights and ocean with the rest
     hud_free_minimap_buffers();
-    def_unload_all();
-    hud_reset_package_tables();
-    obj_reset_tables();  // the static rows go too
+    sim_reset_world();  // the static rows go too
     simulation_enabled = 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "map/res_graphics.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "render3d/model.h"
 #include "sim/resource_defs_internal.h"
@@ -65,14 +66,8 @@ void def_release_further_links(ResourceDef& d) {
 }
 
 void def_companion_name(const char* path, char letter, char* out) {
-    i32 n = 0;
-    // Room is left for the letter, ".TGA" and the terminator.
-    while (path[n] && path[n] != '.' && n < DEF_COMPANION_NAME_SIZE - 6) {
-        out[n] = path[n];
-        ++n;
-    }
-    out[n++] = letter;
-    std::memcpy(out + n, ".TGA", 5);
+    const char suffix[] = {letter, '.', 'T', 'G', 'A', '\0'};
+    plat_companion_name(path, suffix, out, DEF_COMPANION_NAME_SIZE);
 }
 
 i32 def_find_by_name(const char* name) {

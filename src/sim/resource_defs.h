@@ -141,8 +141,8 @@ i32 def_create_or_add_link(const char* path, i32 kind, i32 def, const char* name
                            f32 model_scale);
 // Tiles the current camouflage over image through path's camouflage mask.
 void def_apply_camouflage(const char* path, Image* image);
-// Name of path's companion picture: the text before its first '.', the
-// letter, ".TGA". out holds at least 256 bytes.
+// Name of path's companion picture: the path up to the first '.' of its file
+// name, the letter, ".TGA". out holds at least 256 bytes.
 void def_companion_name(const char* path, char letter, char* out);
 
 i32 def_find_by_name(const char* name);

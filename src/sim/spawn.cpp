@@ -398,7 +398,7 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
     }
 
     if (o.primary_command == CMD_PATROL && d.type == DEF_TYPE_BUILDING)
-        ai_give_order(row, 0, 0, 0, ORDER_PATROL);
+        ai_give_order(row, 0, 0, 0, ORDER_PATROL, ORDER_NOW);
 
     if (d.type == DEF_TYPE_SATELLITE || d.armor_class == ARMOR_SATELLITE) {
         if (d.armor_class != ARMOR_SATELLITE) o.flags |= OBJF_SATELLITE;

@@ -89,7 +89,7 @@ TEST_F(Orders, EachCodeFamilyBecomesItsEntry) {
         order_started_list = -1;
         const i32 a = unit(tank_def, 100, 100, SIDE_OWN, c.command);
         const i32 t = unit(man_def, 300, 300, SIDE_OTHER);
-        EXPECT_EQ(ai_give_order(a, 500, 600, c.with_target ? t : 0, c.code), c.result);
+        EXPECT_EQ(ai_give_order(a, 500, 600, c.with_target ? t : 0, c.code, ORDER_NOW), c.result);
         if (c.entry_code == 0) {
             EXPECT_EQ(busy_lists(), 0);
         } else {
@@ -108,7 +108,7 @@ TEST_F(Orders, ReturnToBaseGoesToTheHomePoint) {
     const i32 a = unit(tank_def, 100, 100);
     object_table[a].home_x = 40;
     object_table[a].home_y = 60;
-    EXPECT_EQ(ai_give_order(a, 999, 999, 0, ORDER_RETURN_TO_BASE), 1);
+    EXPECT_EQ(ai_give_order(a, 999, 999, 0, ORDER_RETURN_TO_BASE, ORDER_NOW), 1);
     EXPECT_EQ(entry().x, 40);
     EXPECT_EQ(entry().y, 60);
 }
@@ -116,24 +116,24 @@ TEST_F(Orders, ReturnToBaseGoesToTheHomePoint) {
 TEST_F(Orders, TransportRefusesWhatItCannotCarry) {
     const i32 truck = unit(tank_def, 100, 100, SIDE_OWN, CMD_TRANSPORT);
     const i32 tank = unit(tank_def, 200, 200);
-    EXPECT_EQ(ai_give_order(truck, 200, 200, tank, ORDER_PROTECT), 0);  // not infantry, not ARMOR 4
-    EXPECT_EQ(ai_give_order(truck, 0, 0, 0, ORDER_PROTECT), 0);        // row 0 is a static row
+    EXPECT_EQ(ai_give_order(truck, 200, 200, tank, ORDER_PROTECT, ORDER_NOW), 0);  // not infantry, not ARMOR 4
+    EXPECT_EQ(ai_give_order(truck, 0, 0, 0, ORDER_PROTECT, ORDER_NOW), 0);        // row 0 is a static row
     EXPECT_EQ(busy_lists(), 0);
 }
 
 TEST_F(Orders, NeutralUnitsTakeOrdersOnlyLocally) {
     const i32 a = unit(tank_def, 100, 100, SIDE_NEUTRAL);
-    EXPECT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE), 0);
+    EXPECT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE, ORDER_NOW), 0);
     EXPECT_EQ(busy_lists(), 0);
     EXPECT_EQ(ai_give_order_locally(a, 10, 10, 0, ORDER_MOVE), 1);
 }
 
 TEST_F(Orders, ANewOrderReplacesTheUnitsListAndQueue) {
     const i32 a = unit(tank_def, 100, 100);
-    ASSERT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE), 1);
+    ASSERT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE, ORDER_NOW), 1);
     const i32 first = order_started_list;
     obj_queue_order(a, ORDER_MOVE, 1, 1, 0);
-    ASSERT_EQ(ai_give_order(a, 20, 20, 0, ORDER_MOVE), 1);
+    ASSERT_EQ(ai_give_order(a, 20, 20, 0, ORDER_MOVE, ORDER_NOW), 1);
     EXPECT_NE(order_started_list, first);
     EXPECT_EQ(command_list_table[first].entries[0][0].actor_id, 0);  // struck out of the old list
     EXPECT_EQ(obj_has_queued_order(a), 0);
@@ -141,11 +141,11 @@ TEST_F(Orders, ANewOrderReplacesTheUnitsListAndQueue) {
     obj_queue_order(a, ORDER_MOVE, 1, 1, 0);
     {
         OrderScope queued(ORDER_FLAG_QUEUED);
-        ai_give_order(a, 30, 30, 0, ORDER_MOVE);
+        ai_give_order(a, 30, 30, 0, ORDER_MOVE, ORDER_NOW);
     }
     {
         OrderScope keep(ORDER_FLAG_KEEP_QUEUE);
-        ai_give_order(a, 40, 40, 0, ORDER_MOVE);
+        ai_give_order(a, 40, 40, 0, ORDER_MOVE, ORDER_NOW);
     }
     EXPECT_EQ(obj_has_queued_order(a), 1);
 }
@@ -153,7 +153,7 @@ TEST_F(Orders, ANewOrderReplacesTheUnitsListAndQueue) {
 TEST_F(Orders, NoIdleListDropsTheOrder) {
     for (i32 l = 0; l < CMD_LIST_COUNT; ++l) list_step[l] = l < 126 ? 3 : CMD_STEP_IDLE;
     const i32 a = unit(tank_def, 100, 100);
-    EXPECT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE), 0);  // lists 126 and 127 are never used
+    EXPECT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE, ORDER_NOW), 0);  // lists 126 and 127 are never used
     EXPECT_EQ(list_step[126], CMD_STEP_IDLE);
 }
 
@@ -167,7 +167,7 @@ TEST_F(Orders, ProduceSetsTheProductWithoutAList) {
     build_row_count = 2;
     const i32 f = unit(factory_def, 100, 100, SIDE_OWN, CMD_ATTACK);
     object_table[f].build_slot = 1;
-    EXPECT_EQ(ai_give_order(f, 100, 100, 0, ORDER_PRODUCE), 0);
+    EXPECT_EQ(ai_give_order(f, 100, 100, 0, ORDER_PRODUCE, ORDER_NOW), 0);
     EXPECT_EQ(object_table[f].weapon_def, tank_def);
     EXPECT_EQ(object_table[f].weapon_p5, 250);
     EXPECT_EQ(busy_lists(), 0);
@@ -211,15 +211,60 @@ TEST_F(Orders, NetworkOrdersAreSentNotRun) {
     start_network_game(0);
     last_order_queued = 1;
     // The call sends; the sender's own copy runs here through the received path.
-    EXPECT_EQ(ai_give_order(a, 10, 20, 0, ORDER_MOVE), 0);
+    EXPECT_EQ(ai_give_order(a, 10, 20, 0, ORDER_MOVE, ORDER_NOW), 0);
     EXPECT_EQ(last_order_queued, 0);
     ASSERT_EQ(busy_lists(), 1);
     EXPECT_EQ(entry().y, 20);
     // An immobile unit is not moved.
     obj_reset_command_lists();
     object_table[a].max_speed = 0.0f;
-    EXPECT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE), 0);
+    EXPECT_EQ(ai_give_order(a, 10, 10, 0, ORDER_MOVE, ORDER_NOW), 0);
     EXPECT_EQ(busy_lists(), 0);
+}
+
+TEST_F(Orders, AnOrderLeavesForTheOtherMachinesOnceAndRunsHereOnce) {
+    const i32 a = unit(tank_def, 100, 100);
+    start_network_game(0);
+    struct Case {
+        const char* name;
+        OrderFlag origin;  // ORDER_FLAG_COUNT: none marked
+        OrderQueueing queueing;
+        i32 code;
+        i32 messages;
+        i32 lists;  // command lists running here afterwards
+    } cases[] = {
+        {"player order", ORDER_FLAG_COUNT, ORDER_NOW, ORDER_MOVE, 1, 1},
+        {"unit AI order", ORDER_FLAG_AI, ORDER_NOW, ORDER_MOVE, 1, 1},
+        {"order the player queues", ORDER_FLAG_COUNT, ORDER_QUEUE, ORDER_MOVE, 0, 0},
+        {"order received from another machine", ORDER_FLAG_RECEIVED, ORDER_NOW, ORDER_MOVE, 0, 1},
+        {"order kept on this machine", ORDER_FLAG_LOCAL, ORDER_NOW, ORDER_MOVE, 0, 1},
+        {"one unit's share of a group order", ORDER_FLAG_GROUP_RECORDING, ORDER_NOW, ORDER_MOVE, 0, 1},
+        {"production change", ORDER_FLAG_COUNT, ORDER_NOW, ORDER_PRODUCE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        obj_reset_command_lists();
+        obj_clear_order_queue();
+        const i32 before = net_messages_sent;
+        if (c.origin == ORDER_FLAG_COUNT) {
+            ai_give_order(a, 500, 500, 0, c.code, c.queueing);
+        } else {
+            OrderScope origin(c.origin);
+            ai_give_order(a, 500, 500, 0, c.code, c.queueing);
+        }
+        EXPECT_EQ(net_messages_sent - before, c.messages);
+        EXPECT_EQ(busy_lists(), c.lists);
+    }
+    // The queued order sends its one message when the queue gives it.
+    ASSERT_EQ(queued_order_count, 0);
+    ai_give_order(a, 700, 700, 0, ORDER_MOVE, ORDER_QUEUE);
+    ASSERT_EQ(queued_order_count, 1);
+    obj_reset_command_lists();
+    const i32 before = net_messages_sent;
+    EXPECT_EQ(obj_run_queued_order(a), 1);
+    EXPECT_EQ(net_messages_sent - before, 1);
+    ASSERT_EQ(busy_lists(), 1);
+    EXPECT_EQ(entry().x, 700);
 }
 
 TEST_F(Orders, GroupOrdersRunHereWhileTheirMessageIsCollected) {
@@ -230,8 +275,8 @@ TEST_F(Orders, GroupOrdersRunHereWhileTheirMessageIsCollected) {
         obj_reset_command_lists();
         net_state = state;
         OrderScope recording(ORDER_FLAG_GROUP_RECORDING);
-        EXPECT_EQ(ai_give_order(a, 500, 500, 0, ORDER_MOVE), 1);
-        EXPECT_EQ(ai_give_order(b, 540, 500, 0, ORDER_MOVE), 1);
+        EXPECT_EQ(ai_give_order(a, 500, 500, 0, ORDER_MOVE, ORDER_NOW), 1);
+        EXPECT_EQ(ai_give_order(b, 540, 500, 0, ORDER_MOVE, ORDER_NOW), 1);
         EXPECT_EQ(busy_lists(), 2);
         EXPECT_EQ(last_order_queued, 0);
     }
@@ -243,10 +288,10 @@ TEST_F(Orders, SameTargetAttackIsIgnoredInSkirmish) {
     skirmish_active = 1;
     object_table[a].target = t;
     object_table[a].process = ai_state_handler_of(STATE_FIRE_ORDINANCE);
-    EXPECT_EQ(ai_give_order(a, 200, 200, t, ORDER_ATTACK), 0);
+    EXPECT_EQ(ai_give_order(a, 200, 200, t, ORDER_ATTACK, ORDER_NOW), 0);
     EXPECT_EQ(busy_lists(), 0);
     skirmish_active = 0;
-    EXPECT_EQ(ai_give_order(a, 200, 200, t, ORDER_ATTACK), 1);
+    EXPECT_EQ(ai_give_order(a, 200, 200, t, ORDER_ATTACK, ORDER_NOW), 1);
 }
 
 // --- Checked indexes --------------------------------------------------------------
@@ -275,10 +320,10 @@ TEST_F(Orders, RowsNamedFromOutsideAreChecked) {
     EXPECT_EQ(ai_attack_taker_row(-1), -1);
     EXPECT_EQ(ai_attack_taker_row(OBJ_TABLE_ROWS), -1);
     // Targets and actors outside the table are no target and no actor.
-    EXPECT_EQ(ai_give_order(a, 0, 0, 5000, ORDER_ATTACK), 0);
-    EXPECT_EQ(ai_give_order(a, 0, 0, -7, ORDER_ATTACK), 0);
-    EXPECT_EQ(ai_give_order(-1, 0, 0, 0, ORDER_MOVE), 0);
-    EXPECT_EQ(ai_give_order(OBJ_TABLE_ROWS + 5, 0, 0, 0, ORDER_MOVE), 0);
+    EXPECT_EQ(ai_give_order(a, 0, 0, 5000, ORDER_ATTACK, ORDER_NOW), 0);
+    EXPECT_EQ(ai_give_order(a, 0, 0, -7, ORDER_ATTACK, ORDER_NOW), 0);
+    EXPECT_EQ(ai_give_order(-1, 0, 0, 0, ORDER_MOVE, ORDER_NOW), 0);
+    EXPECT_EQ(ai_give_order(OBJ_TABLE_ROWS + 5, 0, 0, 0, ORDER_MOVE, ORDER_NOW), 0);
     EXPECT_EQ(busy_lists(), 0);
 }
 
@@ -309,7 +354,7 @@ TEST_F(Orders, BuildRowsAreChecked) {
         object_table[builder].build_slot = c.slot;
         EXPECT_EQ(ai_build_product_row(builder), c.row);
         obj_reset_command_lists();
-        EXPECT_EQ(ai_give_order(builder, 900, 900, 0, ORDER_GO_BUILD), c.row >= 0 ? 1 : 0);
+        EXPECT_EQ(ai_give_order(builder, 900, 900, 0, ORDER_GO_BUILD, ORDER_NOW), c.row >= 0 ? 1 : 0);
         if (c.row >= 0) {
             EXPECT_EQ(entry().target_id, c.row);
         } else {
@@ -337,7 +382,7 @@ TEST_F(Orders, BlockedBuildSiteSendsTheBuilderToWhereItStands) {
     const f32 box[4] = {990, 990, 1010, 1010};
     std::memcpy(object_table[rock].bounds, box, sizeof box);
 
-    EXPECT_EQ(ai_give_order(builder, 1030, 1000, 0, ORDER_GO_BUILD), 0);
+    EXPECT_EQ(ai_give_order(builder, 1030, 1000, 0, ORDER_GO_BUILD, ORDER_NOW), 0);
     ASSERT_EQ(busy_lists(), 1);
     EXPECT_EQ(entry().order_code, ORDER_MOVE);
     EXPECT_EQ(entry().x, 100);
@@ -347,18 +392,18 @@ TEST_F(Orders, BlockedBuildSiteSendsTheBuilderToWhereItStands) {
     // A free site: the entry names the product row and the helper.
     hud_alert_text[0] = '\0';
     const i32 pad = unit(tank_def, 2000, 2000);
-    EXPECT_EQ(ai_give_order(builder, 1200, 1200, 0, ORDER_GO_BUILD), 1);
+    EXPECT_EQ(ai_give_order(builder, 1200, 1200, 0, ORDER_GO_BUILD, ORDER_NOW), 1);
     EXPECT_EQ(entry().order_code, ORDER_GO_BUILD);
     EXPECT_EQ(entry().target_id, 0);
     EXPECT_EQ(entry().helper_id, 0);
-    EXPECT_EQ(ai_give_order(builder, 2000, 2000, pad, ORDER_GO_BUILD), 1);
+    EXPECT_EQ(ai_give_order(builder, 2000, 2000, pad, ORDER_GO_BUILD, ORDER_NOW), 1);
     EXPECT_EQ(entry().target_id, 0);
     EXPECT_EQ(entry().helper_id, object_table[pad].id);
     EXPECT_EQ(hud_alert_text[0], '\0');
 
     // Another side's builder in single play does not test the site.
     placement_table[builder].side = SIDE_OTHER;
-    EXPECT_EQ(ai_give_order(builder, 1030, 1000, 0, ORDER_GO_BUILD), 1);
+    EXPECT_EQ(ai_give_order(builder, 1030, 1000, 0, ORDER_GO_BUILD, ORDER_NOW), 1);
     EXPECT_EQ(entry().order_code, ORDER_GO_BUILD);
     resource_def_table[tank_def].building_list = -1;
 }
@@ -437,7 +482,7 @@ TEST_F(Orders, APassengerOfATransportIsOrderedThroughItsCarrier) {
     const i32 truck = unit(tank_def, 1000, 1000, SIDE_OWN, CMD_TRANSPORT);
     const i32 a = unit(man_def, 1000, 1000);
     object_table[a].boarding_carrier = object_table[a].carrier = truck + 1;
-    EXPECT_EQ(ai_give_order(a, 300, 400, 0, ORDER_MOVE), 1);
+    EXPECT_EQ(ai_give_order(a, 300, 400, 0, ORDER_MOVE, ORDER_NOW), 1);
     EXPECT_EQ(entry(0).actor_id, object_table[truck].id);
     EXPECT_EQ(entry(0).order_code, ORDER_CARRIER_MOVE);
     EXPECT_EQ(entry(1).order_code, ORDER_UNLOAD);
@@ -447,7 +492,7 @@ TEST_F(Orders, APassengerOfATransportIsOrderedThroughItsCarrier) {
     EXPECT_EQ(ai_plan_order_via_carrier(a, 300, 400, 0, ORDER_MOVE), 0);
 }
 
-// --- Shift --------------------------------------------------------------------------
+// --- Queueing -----------------------------------------------------------------------
 
 struct ShiftOrders : Orders {
     FakeClock clock;
@@ -463,24 +508,27 @@ struct ShiftOrders : Orders {
     }
 };
 
-TEST_F(ShiftOrders, OnlyThePlayersOwnOrdersAreQueuedByShift) {
+TEST_F(ShiftOrders, OnlyTheCallersDecisionQueuesAnOrderNeverAHeldKey) {
     hold_shift(true);
     ASSERT_NE(plat_key_down(VK_SHIFT), 0);
     const i32 a = unit(tank_def, 100, 100);
     const i32 t = unit(man_def, 200, 200, SIDE_OTHER);
     struct Case {
         const char* name;
-        OrderFlag origin;  // ORDER_FLAG_COUNT: no origin marked (script, production)
+        OrderFlag origin;  // ORDER_FLAG_COUNT: none marked (the player, a script, production)
+        OrderQueueing queueing;
         i32 code;
         bool queued;
     } cases[] = {
-        {"player move", ORDER_FLAG_PLAYER, ORDER_MOVE, true},
-        {"player attack", ORDER_FLAG_PLAYER, ORDER_ATTACK, true},
-        {"player patrol", ORDER_FLAG_PLAYER, ORDER_PATROL, false},
-        {"player protect", ORDER_FLAG_PLAYER, ORDER_PROTECT, false},
-        {"script or production move", ORDER_FLAG_COUNT, ORDER_MOVE, false},
-        {"AI move", ORDER_FLAG_AI, ORDER_MOVE, false},
-        {"received move", ORDER_FLAG_RECEIVED, ORDER_MOVE, false},
+        {"player move with Shift", ORDER_FLAG_COUNT, ORDER_QUEUE, ORDER_MOVE, true},
+        {"player attack with Shift", ORDER_FLAG_COUNT, ORDER_QUEUE, ORDER_ATTACK, true},
+        {"player patrol with Shift", ORDER_FLAG_COUNT, ORDER_QUEUE, ORDER_PATROL, false},
+        {"player protect with Shift", ORDER_FLAG_COUNT, ORDER_QUEUE, ORDER_PROTECT, false},
+        {"script or production move", ORDER_FLAG_COUNT, ORDER_NOW, ORDER_MOVE, false},
+        {"AI move", ORDER_FLAG_AI, ORDER_NOW, ORDER_MOVE, false},
+        {"AI move asking for the queue", ORDER_FLAG_AI, ORDER_QUEUE, ORDER_MOVE, false},
+        {"received move asking for the queue", ORDER_FLAG_RECEIVED, ORDER_QUEUE, ORDER_MOVE, false},
+        {"move from the queue asking for it", ORDER_FLAG_QUEUED, ORDER_QUEUE, ORDER_MOVE, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,10 +536,10 @@ TEST_F(ShiftOrders, OnlyThePlayersOwnOrdersAreQueuedByShift) {
         obj_clear_order_queue();
         i32 result = 0;
         if (c.origin == ORDER_FLAG_COUNT) {
-            result = ai_give_order(a, 500, 500, t, c.code);
+            result = ai_give_order(a, 500, 500, t, c.code, c.queueing);
         } else {
             OrderScope origin(c.origin);
-            result = ai_give_order(a, 500, 500, t, c.code);
+            result = ai_give_order(a, 500, 500, t, c.code, c.queueing);
         }
         EXPECT_EQ(result, c.queued ? 0 : 1);
         EXPECT_EQ(queued_order_count, c.queued ? 1 : 0);
@@ -501,22 +549,19 @@ TEST_F(ShiftOrders, OnlyThePlayersOwnOrdersAreQueuedByShift) {
     // A supply unit's Shift order is dropped, not queued.
     obj_clear_order_queue();
     const i32 lorry = unit(tank_def, 100, 100, SIDE_OWN, CMD_SUPPLY);
-    {
-        OrderScope player(ORDER_FLAG_PLAYER);
-        EXPECT_EQ(ai_give_order(lorry, 500, 500, 0, ORDER_MOVE), 0);
-    }
+    EXPECT_EQ(ai_give_order(lorry, 500, 500, 0, ORDER_MOVE, ORDER_QUEUE), 0);
     EXPECT_EQ(queued_order_count, 0);
+    // With Shift let go the player's plain order runs, and one the interface
+    // queues still waits.
     hold_shift(false);
-    OrderScope player(ORDER_FLAG_PLAYER);
-    EXPECT_EQ(ai_give_order(a, 500, 500, 0, ORDER_MOVE), 1);
+    EXPECT_EQ(ai_give_order(a, 500, 500, 0, ORDER_MOVE, ORDER_NOW), 1);
+    EXPECT_EQ(ai_give_order(a, 600, 600, 0, ORDER_MOVE, ORDER_QUEUE), 0);
+    EXPECT_EQ(queued_order_count, 1);
 }
 
 TEST_F(Orders, QueueNextAndDroppingQueueTheOrder) {
     const i32 a = unit(tank_def, 100, 100);
-    {
-        OrderScope next(ORDER_FLAG_QUEUE_NEXT);
-        EXPECT_EQ(ai_give_order(a, 500, 500, 0, ORDER_MOVE), 0);
-    }
+    EXPECT_EQ(ai_give_order(a, 500, 500, 0, ORDER_MOVE, ORDER_QUEUE), 0);
     EXPECT_EQ(queued_order_count, 1);
     object_table[a].dropping = 1;
     EXPECT_EQ(ai_give_order_unqueued(a, 500, 500, 0, ORDER_MOVE), 0);

@@ -277,6 +277,9 @@ TEST(TgcFiles, TheTwinIsPreferredAndItsNameIsBuiltFromTheFirstDot) {
         {"a.b.c", "a.TGC"},
         {"noext", "noext.TGC"},
         {"ctl\ta.tga", "ctl.TGC"},
+        {"data\\v1.2\\tank.tga", "data\\v1.2\\tank.TGC"},
+        {"data\\x.y\\sub\\name.tar.tga", "data\\x.y\\sub\\name.TGC"},
+        {"./data/tank.tga", "./data/tank.TGC"},
         {std::string(300, 'x'), std::string(250, 'x') + ".TGC"},
     };
     for (const Name& n : names) {

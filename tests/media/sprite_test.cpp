@@ -453,6 +453,14 @@ TEST_F(SpriteFiles, TheCompanionIsPreferredAndTintedByItsPalette) {
     EXPECT_EQ(drawn("data\\anims\\glow.spr", 2, 0), std::vector<u16>{img_camouflage_tint(0x0200, img_pixel(31, 0, 0))});
 }
 
+TEST_F(SpriteFiles, TheCompanionSitsBesideTheFileInADottedFolder) {
+    write("data/v1.2/glow.spr", hand_file(1, {solid_frame(1, 1, 0x0011)}));
+    write("data/v1.2/glow.S16", hand_file(SPRITE_PALETTISED | 1, {palettised_frame(1, 1, {0x0200}, {0}, {31})}));
+    // A stray file where the folder's dot would have cut the name.
+    write("data/v1.S16", hand_file(SPRITE_PALETTISED | 1, {palettised_frame(1, 1, {0x0300}, {0}, {31})}));
+    EXPECT_EQ(drawn("data\\v1.2\\glow.spr", 2, 2), std::vector<u16>{0x0200});
+}
+
 TEST_F(SpriteFiles, LoadConvertsAndTintsPlainFiles) {
     const u16 c = img_pixel(8, 16, 24);
     write("data/anims/smoke.spr", hand_file(2, {plain_frame(1, 1, {c}), plain_frame(1, 1, {0x7FFF})}));

@@ -92,6 +92,37 @@ TEST(ArchiveHash, GroupsOfFourWithSignedCharacters) {
         EXPECT_EQ(plat_hash_archive_name(c.name), c.hash) << c.name;
 }
 
+TEST(CompanionNames, OnlyTheFileNameIsCutAtItsFirstDot) {
+    struct Case {
+        std::string path;
+        const char* suffix;
+        i32 out_size;
+        std::string expect;
+    } cases[] = {
+        {"data\\tgas\\tank.tga", ".TGC", 64, "data\\tgas\\tank.TGC"},
+        {"data\\v1.2\\tank.tga", ".TGC", 64, "data\\v1.2\\tank.TGC"},
+        {"data\\x.y\\sub\\name.tar.tga", ".S16", 64, "data\\x.y\\sub\\name.S16"},
+        {"data/x.y/sub/name.tar.tga", "a.TGA", 64, "data/x.y/sub/namea.TGA"},
+        {"data\\v1.2\\tank", ".S16", 64, "data\\v1.2\\tank.S16"},  // the dot only in a folder
+        {"tank", ".TGC", 64, "tank.TGC"},                              // no dot at all
+        {"./tank.tga", ".TGC", 64, "./tank.TGC"},
+        {"data\\v1.2\\.tga", "c.TGA", 64, "data\\v1.2\\c.TGA"},
+        {"data\\v1.2\\", ".TGC", 64, "data\\v1.2\\.TGC"},
+        {"data\\v1.2\r\\tank.tga", ".TGC", 64, "data\\v1.TGC"},  // cut at the control character
+        {"data\\v1.2\\tank.tga", ".TGC", 12, "data\\v1.TGC"},       // cut where out is full
+        {"data\\v1.2\\tank.tga", ".TGC", 5, ".TGC"},
+        {"data\\v1.2\\tank.tga", ".TGC", 4, ""},
+        {std::string(300, 'x'), ".TGC", 260, std::string(255, 'x') + ".TGC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char out[260];
+        std::memset(out, '#', sizeof out);
+        plat_companion_name(c.path.c_str(), c.suffix, out, c.out_size);
+        EXPECT_EQ(std::string(out), c.expect);
+    }
+}
+
 TEST(ArchiveEntryCodec, SeventySixBytesLittleEndian) {
     ArchiveEntry e = {};
     std::strcpy(e.name, "DATA\\X");

@@ -19,9 +19,11 @@
 #include "shell/modal.h"
 #include "shell/shell_words.h"
 #include "sim/objects.h"
+#include "sim/random.h"
 #include "sim/sim_step.h"
 #include "support/game_harness.h"
 #include "support/harness.h"
+#include "support/scenario.h"
 #include "ui/hud_view_input.h"
 
 namespace {
@@ -125,6 +127,21 @@ protected:
     }
     GameHarness game;
 };
+
+TEST_F(DemoMission, StartedAgainAfterItsTeardownItRunsAsTheFirstTime) {
+    const auto play = [&] {
+        std::vector<u64> digests;
+        sim_seed_random(1);
+        game.run_mission([&](i32) { digests.push_back(Scenario::digest()); }, 80);
+        return digests;
+    };
+    const std::vector<u64> first = play();
+    ASSERT_EQ(object_count, 0) << "the teardown emptied the world";
+    ASSERT_TRUE(game.load_mission(1));
+    const std::vector<u64> second = play();
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_EQ(second, first);
+}
 
 TEST_F(DemoMission, StepsEveryFiftyMillisecondsAtSixtyFramesASecond) {
     u32 start = 0, end = 0;

@@ -80,7 +80,7 @@ class DefStore : public ::testing::Test {
     i64 baseline = 0;
 };
 
-TEST(DefCompanionName, TakesTheTextBeforeTheFirstStop) {
+TEST(DefCompanionName, TakesTheTextBeforeTheFileNamesFirstStop) {
     struct Case {
         const char* path;
         char letter;
@@ -91,6 +91,9 @@ TEST(DefCompanionName, TakesTheTextBeforeTheFirstStop) {
         {"tank", 'm', "tankm.TGA"},
         {"tank.v2.tga", 'a', "tanka.TGA"},
         {".tga", 'c', "c.TGA"},
+        {"data\\v1.2\\tank.tga", 'a', "data\\v1.2\\tanka.TGA"},
+        {"data\\x.y\\sub\\name.tar.tga", 'm', "data\\x.y\\sub\\namem.TGA"},
+        {"data\\v1.2\\tank", 'c', "data\\v1.2\\tankc.TGA"},
     };
     for (const Case& c : cases) {
         char out[256];

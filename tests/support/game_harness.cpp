@@ -25,6 +25,7 @@
 #include "sim/resource_defs.h"
 #include "sim/sequences.h"
 #include "sim/sim_step.h"
+#include "sim/world_reset.h"
 #include "ui/hud_view_input.h"
 #include "ui/selection.h"
 
@@ -32,8 +33,10 @@ namespace {
 
 GameHarness* running = nullptr;
 
-// The words a mission and the tests around it leave behind.
+// The world and the shell's words a mission and the tests around it leave
+// behind.
 void reset_words() {
+    sim_reset_world();
     mission_end_state = MISSION_END_RUNNING;
     pause_switch = 0;
     pause_switch_mirror = 0;
@@ -44,13 +47,10 @@ void reset_words() {
     game_end_answer_count = 0;
     result_popup_state = 0;
     mission_menu_requests = MissionMenuRequests{};
-    simulation_paused = 0;
-    simulation_enabled = 0;
-    main_clock = 0;
-    start_popup_pending = 0;
-    popup_message_state = 0;
     popup_last_text[0] = '\0';
     popup_request = PopupRequest{};
+    simulation_paused = 0;
+    simulation_enabled = 0;
     pending_load_slot = 0;
     net_state = NET_STATE_OFF;
     mission_started_networked = 0;
@@ -59,11 +59,6 @@ void reset_words() {
     net_role_switch = 0;
     timing_overlay_on = 0;
     shell_request = 0;
-    hud_selected_unit = -1;
-    hud_multi_selection_count = 0;
-    attack_mode = 0;
-    hud_pick_pending = 0;
-    hud_hovered_object = 0;
     camera_x = camera_y = 0;
     shell_reset_camera();
 }
@@ -90,9 +85,6 @@ GameHarness::GameHarness()
 GameHarness::~GameHarness() {
     mission_frame_hook = nullptr;
     reset_words();
-    obj_reset_tables();
-    fog_free_grids();
-    unload_mission_world();
     current_mission_number = 0;
 }
 

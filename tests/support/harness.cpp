@@ -24,6 +24,7 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sequences.h"
+#include "sim/world_reset.h"
 
 namespace fs = std::filesystem;
 
@@ -166,14 +167,7 @@ void load_mission_world(i32 n) {
 
 void clear_map_tables() {
     std::memset(lodgement_table, 0, sizeof lodgement_table);
-    std::memset(sector_remap_table, 0, sizeof sector_remap_table);
-    std::memset(tile_remap_table, 0, sizeof tile_remap_table);
-    std::memset(tile_usage_table, 0, sizeof tile_usage_table);
+    map_reset_remap_tables();
 }
 
-void unload_mission_world() {
-    obj_grid_free();
-    map_reset_terrain_store();
-    clear_map_tables();
-    def_unload_all();
-}
+void unload_mission_world() { sim_reset_world(); }

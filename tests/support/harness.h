@@ -66,8 +66,7 @@ void load_mission_world(i32 n);
 // Clears the tables a map project's load fills: the lodgements and the
 // sector and tile remaps. Other tests expect them clear.
 void clear_map_tables();
-// Undoes load_mission_world and what the world built on it: the object
-// grid, the terrain store, the map tables and every definition.
+// Undoes load_mission_world and what the world built on it: the world reset.
 void unload_mission_world();
 
 // The fake clock for the guard's lifetime.

@@ -21,19 +21,16 @@
 #include "sim/sequences.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
+#include "sim/world_reset.h"
 
 namespace {
-
-constexpr i32 FIXTURE_DEFS = 40;
 
 // The game's default terrain factors, class by class.
 constexpr f32 DEFAULT_FACTORS[16] = {1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f,  0.9f,
                                      0.85f, 0.0f, 0.0f, 0.0f, 0.16f, 0.95f, 0.8f, 0.0f};
 
 void clear_world() {
-    obj_reset_tables();
-    obj_reset_spawn_state();
-    obj_reset_step_state();
+    sim_reset_world();
     lodgements_placed = 1;
     net_state = NET_STATE_OFF;
     net_local_player_id = 0;
@@ -42,10 +39,6 @@ void clear_world() {
     simulation_enabled = 1;
     simulation_paused = 0;
     fog_setting = 0;
-    for (i32 d = Scenario::FIRST_DEF; d < Scenario::FIRST_DEF + FIXTURE_DEFS; ++d) {
-        resource_def_table[d] = ResourceDef{};
-        def_graphics_table[d] = DefGraphics{};
-    }
 }
 
 void mix(u64& h, u64 v) {
@@ -63,26 +56,16 @@ u64 bits_of(f32 f) {
 
 }  // namespace
 
-Scenario::Scenario(u32 seed) : clock_(std::make_unique<FakeClock>(0)), def_count_(resource_def_count) {
+Scenario::Scenario(u32 seed) : clock_(std::make_unique<FakeClock>(0)) {
     clear_world();
     sim_seed_random(seed);
 }
 
-Scenario::~Scenario() {
-    clear_world();
-    resource_def_count = def_count_;
-    if (demo_loaded_) {
-        unload_mission_world();
-    } else if (map_made_) {
-        obj_grid_free();
-        map_reset_terrain_store();
-    }
-}
+Scenario::~Scenario() { clear_world(); }
 
 bool Scenario::load_demo_mission() {
     folder_ = std::make_unique<TempFolder>();
     if (!copy_demo_data(folder_->root())) return false;
-    demo_loaded_ = 1;
     load_mission_world(1);
     shell_build_mission_world();
     obj_grid_allocate();
@@ -115,7 +98,6 @@ void Scenario::flat_map(i32 w, i32 h, i32 cls) {
         map_cell_grid[c] = s;
     }
     obj_grid_allocate();
-    map_made_ = 1;
 }
 
 void Scenario::paint(i32 tx, i32 ty, i32 cls) {

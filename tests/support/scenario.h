@@ -60,7 +60,4 @@ private:
     std::unique_ptr<FakeClock> clock_;
     i32 class_tiles_[16] = {};
     i32 tile_seed_ = 0;
-    i32 map_made_ = 0;
-    i32 demo_loaded_ = 0;
-    i32 def_count_ = 0;
 };
