@@ -14,12 +14,12 @@
 #include "platform/translate.h"
 #include "shell/shell_words.h"
 #include "sim/command_lists.h"
+#include "sim/command_slots.h"
 #include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "ui/alert.h"
-#include "ui/command_slots.h"
 
 i32 last_order_queued = 0;
 i32 order_ack_voice = 0;

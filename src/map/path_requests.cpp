@@ -13,9 +13,9 @@
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
-#include "render3d/rotation.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "sim/rotation.h"
 
 extern i32 simulation_tick;
 

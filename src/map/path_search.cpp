@@ -13,7 +13,7 @@
 #include "map/waypoints.h"
 #include "net/net_state.h"
 #include "platform/timers.h"
-#include "render3d/rotation.h"
+#include "sim/rotation.h"
 
 i32 path_node_budget = PATH_NODE_BUDGET;
 i32 path_node_cap = PATH_NODE_BUDGET - PATH_NODE_CAP_MARGIN;

@@ -14,12 +14,12 @@
 #include "map/packages.h"
 #include "map/passability.h"
 #include "net/net_state.h"
-#include "render3d/rotation.h"
 #include "shell/shell_words.h"
 #include "sim/command_deps.h"
 #include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "sim/rotation.h"
 #include "sim/spawn.h"
 #include "sim/weapons.h"
 
