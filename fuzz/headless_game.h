@@ -18,7 +18,7 @@
 inline bool fuzz_headless_setup(const char* subfolder) {
     if (!fuzz_scratch::enter(subfolder)) return false;
     setenv("XDG_CONFIG_HOME", fuzz_scratch::folder_name(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);  // no GL rasterizer to wait for
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     host_dialog_force_headless(true);
