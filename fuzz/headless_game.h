@@ -1,7 +1,8 @@
 #pragma once
 // For targets that run part of the game itself: the scratch folder as the
-// data root and the settings home, a hidden window on the offscreen video
-// driver, the null sound device, headless message boxes, the fake clock, and
+// data root and the settings home, a hidden window on the dummy video driver
+// with the software renderer (the frames are the game's own drawing; nobody
+// looks at them), the null sound device, headless message boxes, the fake clock, and
 // the fatal exit turned into an exception. A fatal error shuts the window
 // and the sound system down; they are brought up again for the next input.
 #include <stdlib.h>
@@ -19,7 +20,7 @@ inline bool fuzz_headless_setup(const char* subfolder) {
     if (!fuzz_scratch::enter(subfolder)) return false;
     setenv("XDG_CONFIG_HOME", fuzz_scratch::folder_name(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);  // no GL rasterizer to wait for
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     host_dialog_force_headless(true);
     host_clock_use_fake(true, 1000);
