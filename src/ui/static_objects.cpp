@@ -9,7 +9,8 @@
 #include "platform/memory.h"
 #include "sim/map_bounds.h"
 #include "sim/objects.h"
-#include "ui/minimap_deps.h"
+#include "ui/view_requests.h"
+#include "ui/world_draw.h"
 #include "ui/world_draw_internal.h"
 
 u16 static_bucket_table[STATIC_BUCKET_COUNT];
