@@ -28,7 +28,7 @@ PopupRequest popup_request{};
 i32 popup_message_state = 0;
 char popup_last_text[POPUP_NAME_SIZE] = {};
 
-void popup_register_hot_rect() {}
+void popup_register_hot_rect() {}  // stand-in: the popups have no hot rectangle.
 
 namespace {
 
@@ -42,8 +42,9 @@ bool keep_text(const char* text) {
 
 }  // namespace
 
-// Stand-in: a yes/no popup is asked in the game's own question box (the one
-// it shows in); any other is answered at once with the preset answer.
+// stand-in: a yes/no popup (mode 4) is asked in the game's own question box
+// (the one it shows in); any other is answered at once with the answer its
+// caller preset (its default button).
 void popup_show_modal(const char* text) {
     const bool shown = keep_text(text);
     if (shown && popup_request.mode == YES_NO_YES) {
@@ -55,7 +56,7 @@ void popup_show_modal(const char* text) {
     popup_request.active = 0;
 }
 
-// Stand-in: shown until Enter or Esc.
+// stand-in: the message stays up until Enter or Esc closes it.
 void popup_show_message(const char* text, i32) {
     if (text) {
         popup_message_state = keep_text(text) ? 2 : 0;

@@ -2,6 +2,8 @@
 
 #include "sim/objects.h"
 
+i32 roster_scroll = 0;
+
 // stand-in: nothing is drawn or ordered.
 void hud_draw_selected_unit_panel(i32) {}
 // stand-in: nothing is drawn or ordered.
