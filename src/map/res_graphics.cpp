@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "map/res_reader.h"
+#include "media/sprite.h"
 #include "platform/memory.h"
 #include "render3d/model.h"
 #include "render3d/textures.h"

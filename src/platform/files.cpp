@@ -7,8 +7,7 @@
 #include "host/files.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
-#include "shell/shell.h"
-#include "tools/editor_state.h"
+#include "platform/startup.h"
 
 ArchiveEntry* archive_directory = nullptr;
 u32 archive_entry_count = 0;

@@ -9,10 +9,10 @@
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/startup.h"
 #include "shell/modal.h"
 #include "shell/modal_internal.h"
 #include "sim/sim_step.h"
-#include "tools/editor_state.h"
 
 namespace {
 

@@ -30,7 +30,6 @@
 #include "shell/shell_words.h"
 #include "sim/random.h"
 #include "sim/rotation.h"
-#include "tools/editor_state.h"
 #include "ui/minimap.h"
 #include "ui/selection.h"
 

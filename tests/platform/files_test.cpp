@@ -13,8 +13,7 @@
 #include "host/files.h"
 #include "platform/archive_writer.h"
 #include "platform/folders.h"
-#include "shell/shell.h"
-#include "tools/editor_state.h"
+#include "platform/startup.h"
 
 namespace fs = std::filesystem;
 
