@@ -7,6 +7,7 @@
 #include "map/terrain.h"
 #include "map_files_fuzz.h"
 #include "platform/memory.h"
+#include "sim/map_bounds.h"
 #include "sim/objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
@@ -23,8 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     }
     map_load_lodgement_file(name.c_str());
     const i32 count = static_object_count;
-    if (count < 0 || count > OBJ_TABLE_ROWS || static_cast<size_t>(count) != (size / 44 > 3096 ? 3096 : size / 44))
+    // Records standing far off the map are left out; no other is.
+    if (count < 0 || count > OBJ_TABLE_ROWS || static_cast<size_t>(count) > (size / 44 > 3096 ? 3096 : size / 44))
         std::abort();
+    for (i32 i = 0; i < count; ++i)
+        if (!obj_position_acceptable(lodgement_table[i].x, lodgement_table[i].y)) std::abort();
     // Whole records write back byte for byte.
     if (map_save_lodgement_file("data\\g.lod") != count * 44) std::abort();
     std::memset(object_table, 0, sizeof(ObjectRecord) * static_cast<size_t>(count));

@@ -13,6 +13,7 @@
 #include "render3d/batch.h"
 #include "sim/blast.h"
 #include "sim/effects.h"
+#include "sim/map_bounds.h"
 #include "sim/motion.h"
 #include "sim/particles.h"
 #include "sim/projectiles.h"
@@ -58,8 +59,8 @@ bool drawn_where_it_is(const ObjectRecord& o) {
 }
 
 void snap(ObjectRecord& o, const PlacementRecord& p) {
-    o.drawn_x = static_cast<i32>(p.x + 0.5f);
-    o.drawn_y = static_cast<i32>(p.y + 0.5f);
+    o.drawn_x = obj_truncate_coordinate(p.x + 0.5f);
+    o.drawn_y = obj_truncate_coordinate(p.y + 0.5f);
     o.drawn_heading = p.heading;
     o.drawn_roll = p.roll;
     o.drawn_pitch = p.pitch;
@@ -76,7 +77,7 @@ f32 ease_position(ObjectRecord& o, const PlacementRecord& p) {
     const f32 dx = p.x + 0.5f - static_cast<f32>(o.drawn_x);
     const f32 dy = p.y + 0.5f - static_cast<f32>(o.drawn_y);
     const f32 d = std::sqrt(dx * dx + dy * dy);
-    if (d < 1.0f) return 0.0f;
+    if (!(d >= 1.0f)) return 0.0f;
     f32 step;
     // Ships and what stands on the ground follow more slowly than aircraft.
     if (o.move_mode == MOVE_MODE_NAVAL || (p.altitude < 1 && !plane_low_in_transition(o))) {
@@ -85,8 +86,10 @@ f32 ease_position(ObjectRecord& o, const PlacementRecord& p) {
         step = d / 5.0f + 1.0f;
     }
     if (step > d) step = d;
-    o.drawn_x += static_cast<i32>(step * dx / d);
-    o.drawn_y += static_cast<i32>(step * dy / d);
+    // A position far off the world moves the drawn point no further than the
+    // world's edge instead of wrapping it.
+    o.drawn_x = obj_truncate_coordinate(static_cast<f64>(o.drawn_x) + obj_truncate_coordinate(step * dx / d));
+    o.drawn_y = obj_truncate_coordinate(static_cast<f64>(o.drawn_y) + obj_truncate_coordinate(step * dy / d));
     return step;
 }
 
@@ -199,7 +202,7 @@ void update_wading(i32 row, bool slow) {
     const PlacementRecord& p = placement_table[row];
     o.seq_def = 0;
     o.zoom = 1.0f;
-    const i32 cls = map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
+    const i32 cls = map_terrain_class_at(obj_truncate_coordinate(p.x), obj_truncate_coordinate(p.y));
     const i32 seq = o.seq_state[SEQ_PLAYING];
     if (cls == TERRAIN_CLIFF) {
         o.seq_def = d->swimmer_def;

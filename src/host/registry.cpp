@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,6 @@ namespace {
 const char* const store_header =
     "# Dunmere registry values: one name=value a line.\n"
     "# A byte that would break a line is written as % and two hex digits (%25 is %).\n";
-
-using Entry = std::pair<std::string, std::string>;
 
 std::string config_folder() {
     // XDG: a relative XDG_CONFIG_HOME is invalid and must be ignored.
@@ -101,33 +100,102 @@ size_t unescape(const std::string& s, size_t from, bool stop_at_equals, std::str
     return i;
 }
 
-bool read_store(const std::string& path, std::vector<Entry>* entries) {
+// The store as it stands on disk, line by line. Lines the game does not
+// understand (comments, blank lines, lines without "=", a name given again)
+// are kept as they were read and written back unchanged; only the first line
+// of a name is its value.
+struct Line {
+    std::string text;  // as read, without the line end
+    bool is_value = false;
+    std::string name, value;
+};
+
+// One copy in memory, read again only when the file changed under it (a hand
+// edit, another process): a large store is not re-read for every value.
+struct Store {
+    std::string path;
+    bool loaded = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    std::vector<Line> lines;
+};
+Store store;
+
+bool same_file(const struct stat& st) {
+    return store.device == st.st_dev && store.inode == st.st_ino && store.size == st.st_size &&
+           store.modified.tv_sec == st.st_mtim.tv_sec && store.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+void remember_identity(const struct stat& st) {
+    store.device = st.st_dev;
+    store.inode = st.st_ino;
+    store.size = st.st_size;
+    store.modified = st.st_mtim;
+}
+
+// A line of the store as the reader takes it.
+Line parse_line(std::string text) {
+    Line l;
+    l.text = std::move(text);
+    std::string line = l.text;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') return l;
+    bool stopped = false;
+    const size_t after = unescape(line, 0, true, &l.name, &stopped);
+    if (!stopped) {
+        l.name.clear();
+        return l;
+    }
+    unescape(line, after, false, &l.value, &stopped);
+    l.is_value = true;
+    return l;
+}
+
+// Makes `store` hold the file at path; false when it cannot be read.
+bool load_store(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (store.loaded && store.path == path && same_file(st)) return true;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     std::string text;
-    char buf[4096];
+    char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
         text.append(buf, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     if (!ok) return false;
+    store.loaded = false;
+    store.path = path;
+    store.lines.clear();
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
+        store.lines.push_back(parse_line(text.substr(pos, end - pos)));
         pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        Entry e;
-        bool stopped = false;
-        size_t after = unescape(line, 0, true, &e.first, &stopped);
-        if (!stopped) continue; // not a value line
-        unescape(line, after, false, &e.second, &stopped);
-        entries->push_back(std::move(e));
     }
+    // Names seen before are hand-edited repeats: kept, never read.
+    std::unordered_set<std::string> seen;
+    for (Line& l : store.lines) {
+        if (!l.is_value) continue;
+        std::string key = l.name;
+        for (char& c : key) c = lower(c);
+        if (!seen.insert(std::move(key)).second) l.is_value = false;
+    }
+    remember_identity(st);
+    store.loaded = true;
     return true;
+}
+
+// The line holding the value, or null.
+const Line* find_value(const char* name) {
+    for (const Line& l : store.lines)
+        if (l.is_value && same_name(l.name, name)) return &l;
+    return nullptr;
 }
 
 bool write_all(int fd, const std::string& s) {
@@ -145,10 +213,12 @@ bool write_all(int fd, const std::string& s) {
 
 // A crash or a full disk mid-write must never leave a half store behind: the
 // new store is written beside the old one and renamed over it.
-bool write_store(const std::string& folder, const std::string& path, const std::vector<Entry>& entries) {
-    std::string text = store_header;
-    for (const Entry& e : entries)
-        text += escape(e.first, true) + "=" + escape(e.second, false) + "\n";
+bool write_store(const std::string& folder, const std::string& path, const std::vector<Line>& lines) {
+    std::string text;
+    for (const Line& l : lines) {
+        text += l.text;
+        text += '\n';
+    }
     std::string temp = folder + "/.registry.XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
@@ -159,6 +229,28 @@ bool write_store(const std::string& folder, const std::string& path, const std::
     if (ok) ok = std::rename(name.data(), path.c_str()) == 0;
     if (!ok) ::unlink(name.data());
     return ok;
+}
+
+// A new store starts with a header that says how it is written.
+std::vector<Line> new_store_lines() {
+    std::vector<Line> lines;
+    const std::string header = store_header;
+    size_t pos = 0;
+    while (pos < header.size()) {
+        const size_t end = header.find('\n', pos);
+        lines.push_back(parse_line(header.substr(pos, end - pos)));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+Line value_line(const std::string& name, const std::string& value) {
+    Line l;
+    l.text = escape(name, true) + "=" + escape(value, false);
+    l.is_value = true;
+    l.name = name;
+    l.value = value;
+    return l;
 }
 
 } // namespace
@@ -176,21 +268,18 @@ i32 host_registry_open() {
     if (stat(path.c_str(), &st) == 0)
         return S_ISREG(st.st_mode) ? HOST_REGISTRY_EXISTED : HOST_REGISTRY_FAILED;
     if (!make_folders(folder)) return HOST_REGISTRY_FAILED;
-    return write_store(folder, path, {}) ? HOST_REGISTRY_CREATED : HOST_REGISTRY_FAILED;
+    return write_store(folder, path, new_store_lines()) ? HOST_REGISTRY_CREATED : HOST_REGISTRY_FAILED;
 }
 
 i32 host_registry_get(const char* name, char* out, u32 out_size) {
     std::string path = host_registry_path();
-    std::vector<Entry> entries;
-    if (path.empty() || !name || !out || !read_store(path, &entries)) return 0;
-    for (const Entry& e : entries) {
-        if (!same_name(e.first, name)) continue;
-        // A value with a NUL inside could not be handed out whole as a text.
-        if (e.second.size() >= out_size || e.second.find('\0') != std::string::npos) return 0;
-        std::memcpy(out, e.second.c_str(), e.second.size() + 1);
-        return 1;
-    }
-    return 0;
+    if (path.empty() || !name || !out || !load_store(path)) return 0;
+    const Line* l = find_value(name);
+    if (!l) return 0;
+    // A value with a NUL inside could not be handed out whole as a text.
+    if (l->value.size() >= out_size || l->value.find('\0') != std::string::npos) return 0;
+    std::memcpy(out, l->value.c_str(), l->value.size() + 1);
+    return 1;
 }
 
 i32 host_registry_set(const char* name, const char* text) {
@@ -198,20 +287,31 @@ i32 host_registry_set(const char* name, const char* text) {
     std::string folder = config_folder();
     if (folder.empty() || !make_folders(folder)) return 0;
     std::string path = folder + "/registry";
-    std::vector<Entry> entries;
+    std::vector<Line> lines;
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && !read_store(path, &entries)) return 0; // unreadable: don't clobber it
-    bool placed = false;
-    std::vector<Entry> kept;
-    for (Entry& e : entries) {
-        if (!same_name(e.first, name)) {
-            kept.push_back(std::move(e));
-        } else if (!placed) {
-            e.second = text;
-            kept.push_back(std::move(e));
-            placed = true;
-        } // later duplicates (a hand-edited store) go: the first was the one read
+    if (stat(path.c_str(), &st) == 0) {
+        if (!load_store(path)) return 0;  // unreadable: don't clobber it
+        lines = store.lines;
+    } else {
+        lines = new_store_lines();
     }
-    if (!placed) kept.emplace_back(name, text);
-    return write_store(folder, path, kept) ? 1 : 0;
+    // The value takes the place of its first line, keeping the name's
+    // spelling; everything else stays as it was.
+    bool placed = false;
+    for (Line& l : lines) {
+        if (!l.is_value || !same_name(l.name, name)) continue;
+        l = value_line(l.name, text);
+        placed = true;
+        break;
+    }
+    if (!placed) lines.push_back(value_line(name, text));
+    if (!write_store(folder, path, lines)) return 0;
+    store.loaded = false;
+    if (stat(path.c_str(), &st) == 0) {
+        store.path = path;
+        store.lines = std::move(lines);
+        remember_identity(st);
+        store.loaded = true;
+    }
+    return 1;
 }

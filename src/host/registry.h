@@ -2,8 +2,11 @@
 // Registry values: named texts kept in one small text file,
 // $XDG_CONFIG_HOME/dunmere/registry (else ~/.config/dunmere/registry).
 // Names are compared without regard to ASCII case, as the game expects of
-// registry value names. The store is re-read on every call: it is tiny and only
-// touched at start-up, and tests can point XDG_CONFIG_HOME elsewhere at will.
+// registry value names. The store is read once into memory and read again only
+// when the file changed (tests point XDG_CONFIG_HOME elsewhere at will, and
+// a player may edit it by hand); a write puts the whole store back, keeping
+// the lines it does not understand (comments, lines without "=", a name
+// given twice) exactly as they were.
 #include <string>
 
 #include "host/types.h"

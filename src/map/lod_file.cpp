@@ -1,5 +1,6 @@
 // The lodgement file (".lod": the map's static objects as placement records)
 // and the making of those objects at mission start.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "map/map_project.h"
 #include "map/sector_files_internal.h"
 #include "map/terrain.h"
+#include "platform/startup.h"
+#include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "sim/random.h"
 #include "ui/package_table.h"
@@ -92,15 +95,37 @@ void draw_group(i32 row, i32 draw) {
 
 }  // namespace
 
+void map_take_lodgement_records(const char* path, const u8* records, size_t count) {
+    if (count > OBJ_TABLE_ROWS) count = OBJ_TABLE_ROWS;
+    i32 taken = 0, refused = 0;
+    size_t first_refused = 0;
+    for (size_t i = 0; i < count; ++i) {
+        PlacementRecord& r = lodgement_table[taken];
+        obj_decode_placement(records + i * PLACEMENT_RECORD_SIZE, r);
+        if (obj_position_acceptable(r.x, r.y)) {
+            ++taken;
+            continue;
+        }
+        if (refused++ == 0) first_refused = i;
+    }
+    static_object_count = taken;
+    if (refused == 0) return;
+    // One message for the file, however many records are bad.
+    char why[160];
+    if (refused == 1)
+        std::snprintf(why, sizeof why, "Record %zu Stands Far Outside The Map.", first_refused + 1);
+    else
+        std::snprintf(why, sizeof why, "Record %zu And %d More Stand Far Outside The Map.", first_refused + 1,
+                      refused - 1);
+    plat_show_message("%s Is Damaged:\n%s\nThose Objects Were Left Out.", path, why);
+}
+
 void map_load_lodgement_file(const char* path) {
     static_object_count = 0;
     std::vector<u8> bytes;
     if (!map_file_read(path, bytes)) return;
     map_file_remember(map_lodgement_file_name, path);
-    size_t count = bytes.size() / PLACEMENT_RECORD_SIZE;
-    if (count > OBJ_TABLE_ROWS) count = OBJ_TABLE_ROWS;
-    for (size_t i = 0; i < count; ++i) obj_decode_placement(bytes.data() + i * PLACEMENT_RECORD_SIZE, lodgement_table[i]);
-    static_object_count = static_cast<i32>(count);
+    map_take_lodgement_records(path, bytes.data(), bytes.size() / PLACEMENT_RECORD_SIZE);
     map_file_saved_flags[MAP_FILE_LODGEMENTS] = 1;
 }
 

@@ -56,11 +56,8 @@ void read_old_lodgements(const char* path, const std::vector<u8>& bytes, i64 gri
     if (after_grid + MAP_FILE_HEADER_SIZE <= PLACEMENT_RECORD_SIZE) return;
     i64 count = (after_grid + MAP_FILE_HEADER_SIZE) / PLACEMENT_RECORD_SIZE;
     if (count > after_grid / PLACEMENT_RECORD_SIZE) count = after_grid / PLACEMENT_RECORD_SIZE;
-    if (count > OBJ_TABLE_ROWS) count = OBJ_TABLE_ROWS;
     std::memset(lodgement_table, 0, sizeof lodgement_table);
-    for (i64 i = 0; i < count; ++i)
-        obj_decode_placement(bytes.data() + grid_end + i * PLACEMENT_RECORD_SIZE, lodgement_table[i]);
-    static_object_count = static_cast<i32>(count);
+    map_take_lodgement_records(path, bytes.data() + grid_end, static_cast<size_t>(count));
     char name[MAP_FILE_NAME_SIZE];
     if (map_path_with_extension(path, ".LOD", name, sizeof name)) map_file_remember(map_lodgement_file_name, name);
 }

@@ -16,6 +16,7 @@
 #include "render3d/lights.h"
 #include "shell/shell_words.h"
 #include "shell/skirmish.h"
+#include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "sim/particle_scripts.h"
 #include "sim/random.h"
@@ -95,6 +96,10 @@ void read_lodge(ResParse* p) {
                            &time, &secondary);
     if (n < 4) {
         res_bad_line(p, "LODGE needs a resource name, units and a position");
+        return;
+    }
+    if (!obj_position_acceptable(x, y)) {
+        res_bad_line(p, "LODGE position lies far outside the map");
         return;
     }
     // Definition 0 is the placeholder, not a resource: placing it would put

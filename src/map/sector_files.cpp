@@ -57,9 +57,7 @@ bool map_file_write(const char* path, const std::vector<u8>& bytes) {
     return true;
 }
 
-void map_file_refuse(const char* path, const char* why) {
-    plat_show_message("%s Is Damaged:\n%s\nIt Was Not Loaded.", path, why);
-}
+void map_file_refuse(const char* path, const char* why) { plat_report_damaged_file(path, why); }
 
 void map_file_remember(char* name, const char* path) {
     if (name == path) return;

@@ -36,6 +36,10 @@ bool map_file_read(const char* path, std::vector<u8>& out);
 bool map_file_write(const char* path, const std::vector<u8>& bytes);
 // Tells the player the file is damaged; the reader then takes it as empty.
 void map_file_refuse(const char* path, const char* why);
+// Decodes up to `count` placement records into the lodgement table, leaving
+// out (and telling the player of) any whose position is not finite or lies
+// far outside the map; the number taken becomes static_object_count.
+void map_take_lodgement_records(const char* path, const u8* records, size_t count);
 // Remembers a file name, cut to the buffer.
 void map_file_remember(char* name, const char* path);
 

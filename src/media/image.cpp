@@ -49,16 +49,26 @@ u16* img_load_image(const char* path, Image* image) {
     img_tgc_twin_name(path, twin, sizeof twin);
     if (const u32 packed = plat_data_file_size(twin)) {
         u8* blob = read_whole(twin, packed);
-        return blob ? img_unpack_tgc(blob, packed, image) : nullptr;
+        u16* pixels = blob ? img_unpack_tgc(blob, packed, image) : nullptr;
+        if (!pixels) plat_report_damaged_file(twin, "It Is Not A Packed Picture The Game Can Read.");
+        return pixels;
     }
     const u32 size = plat_data_file_size(path);
     char text[NAME_BUFFER + 64];
     if (size == 0) {
+        // There but empty is damaged, not missing.
+        if (plat_data_file_exists(path)) {
+            plat_report_damaged_file(path, "The File Is Empty.");
+            return nullptr;
+        }
         std::snprintf(text, sizeof text, "Bad Targa Filename %s", path);
         plat_fatal(text);
     }
     u8* file = read_whole(path, size);
-    if (!file) return nullptr;
+    if (!file) {
+        plat_report_damaged_file(path, "The File Could Not Be Read.");
+        return nullptr;
+    }
     i32 width = 0, height = 0, not_type_2 = 0;
     u16* pixels = img_decode_tga(file, size, &width, &height, &not_type_2);
     plat_free_ptr(file);
@@ -66,7 +76,10 @@ u16* img_load_image(const char* path, Image* image) {
         std::snprintf(text, sizeof text, "%s %s %d", "Must be 16 Bit Uncompressed", path, 0);
         plat_fatal(text);
     }
-    if (pixels) img_fill_loaded(image, pixels, width, height);
+    if (pixels)
+        img_fill_loaded(image, pixels, width, height);
+    else
+        plat_report_damaged_file(path, "It Is Not A Picture The Game Can Read.");
     return pixels;
 }
 

@@ -333,6 +333,13 @@ FILE* plat_open_data_file(const char* path, const char* mode) {
     return plat_redirect_to_data_tree(path, name, sizeof name) ? host_files_open(name, mode) : nullptr;
 }
 
+i32 plat_data_file_exists(const char* path) {
+    FILE* f = plat_open_data_file(path, "rb");
+    if (!f) return 0;
+    plat_close_data_file(f);
+    return 1;
+}
+
 char* plat_read_data_line(char* buffer, i32 n, FILE* stream) {
     if (!buffer || n <= 0 || !stream) return nullptr;
     ArchiveOpenSlot* s = slot_of(stream);

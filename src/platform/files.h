@@ -51,6 +51,9 @@ void plat_reset_archive();
 
 // Whole files.
 u32 plat_data_file_size(const char* path);
+// 1 when the file is there (as an archive member or loose), even when empty:
+// a size of 0 alone cannot tell a missing file from an empty one.
+i32 plat_data_file_exists(const char* path);
 u32 plat_file_size_as_named(const char* path);
 u32 plat_loose_file_size(const char* path);
 u32 plat_read_data_file(const char* path, void* buffer);

@@ -293,6 +293,10 @@ i32 plat_ask_yes_no(const char* text) {
     return host_message_box(".....", shown, HOST_DIALOG_YES_NO, HOST_ANSWER_NO) == HOST_ANSWER_YES ? 1 : 0;
 }
 
+void plat_report_damaged_file(const char* path, const char* why) {
+    plat_show_message("%s Is Damaged:\n%s\nIt Was Not Loaded.", path ? path : "", why);
+}
+
 void plat_fatal(const char* text) {
     plat_show_message("%s", text);
     plat_shutdown_and_exit();

@@ -60,6 +60,9 @@ i32 plat_window_proc(HostWindow* window, u32 message, u32 wparam, u32 lparam);
 i32 plat_show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Yes/No box with No as default; 1 when the user chose Yes.
 i32 plat_ask_yes_no(const char* text);
+// The one message for a data file that is there but cannot be used: names
+// the file and what is wrong with it; the caller goes on without it.
+void plat_report_damaged_file(const char* path, const char* why);
 // Shows the text and shuts down; never returns.
 [[noreturn]] void plat_fatal(const char* text);
 // The orderly shutdown; ends the process with exit code 1. The game's own

@@ -8,6 +8,7 @@
 #include "platform/startup.h"
 #include "script/triggers.h"
 #include "shell/mission_state.h"
+#include "sim/map_bounds.h"
 
 namespace {
 
@@ -329,8 +330,10 @@ void read_phase_number(const TriggerParse* p, i32* out) {
 void kw_start_position(TriggerParse* p) {
     i32 x = 0, y = 0;
     if (std::sscanf(p->line, "%*s %d %d", &x, &y) < 2) return;
-    camera_x = x;
-    camera_y = y;
+    // The view is held to the map every frame; a wild number is first held
+    // to the world so that scrolling from it cannot wrap.
+    camera_x = obj_hold_coordinate(x);
+    camera_y = obj_hold_coordinate(y);
     camera_zoom = 1.0f;
 }
 

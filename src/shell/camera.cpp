@@ -10,6 +10,7 @@
 #include "shell/modal.h"
 #include "shell/shell_words.h"
 #include "sim/command_lists.h"
+#include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "ui/hud_menu_bar.h"
@@ -51,6 +52,11 @@ bool something_hovered() { return hud_hovered_object != 0 || hovered_target != 0
 i32 map_width_units() { return map_width_cells * MAP_CELL_SIZE; }
 i32 map_height_units() { return map_height_cells * MAP_CELL_SIZE; }
 
+// The camera can start anywhere a trigger file puts it; moves are held to the
+// world so that a view at its edge never wraps to the other side.
+void move_camera(i32* c, i64 by) { *c = obj_hold_coordinate(static_cast<i64>(*c) + by); }
+i32 screen_to_units(f32 pixels) { return obj_truncate_coordinate(pixels / camera_zoom); }
+
 // The frame the mouse moves over; the view when nothing is drawn yet.
 i32 frame_width() { return draw_target.width > 0 ? draw_target.width : view_width; }
 i32 frame_height() { return draw_target.height > 0 ? draw_target.height : view_height; }
@@ -65,8 +71,8 @@ bool row_selected(i32 row) { return row == hud_selected_unit || object_table[row
 // vertical offset at this zoom.
 void camera_on_row(i32 row, i32* x, i32* y) {
     const PlacementRecord& p = placement_table[row];
-    *x = static_cast<i32>(p.x);
-    *y = static_cast<i32>(p.y) - static_cast<i32>(r3d_view_offset_y() / camera_zoom);
+    *x = obj_truncate_coordinate(p.x);
+    *y = obj_hold_coordinate(static_cast<i64>(obj_truncate_coordinate(p.y)) - screen_to_units(r3d_view_offset_y()));
 }
 
 void follow_tracked_object(i32* x, i32* y) {
@@ -129,11 +135,11 @@ void limit_zoom() {
 void scroll_at_edges() {
     const i32 fw = frame_width(), fh = frame_height();
     if (!plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT)) {
-        const i32 step = static_cast<i32>(static_cast<f32>(EDGE_SCROLL_UNITS) / camera_zoom);
-        if (mouse_x <= 1) camera_x -= step;
-        if (mouse_x >= fw - 2) camera_x += step;
-        if (mouse_y <= 1) camera_y -= step;
-        if (mouse_y >= fh - 2) camera_y += step;
+        const i32 step = screen_to_units(static_cast<f32>(EDGE_SCROLL_UNITS));
+        if (mouse_x <= 1) move_camera(&camera_x, -static_cast<i64>(step));
+        if (mouse_x >= fw - 2) move_camera(&camera_x, step);
+        if (mouse_y <= 1) move_camera(&camera_y, -static_cast<i64>(step));
+        if (mouse_y >= fh - 2) move_camera(&camera_y, step);
         return;
     }
     if (mouse_y >= fh - SIDE_PANEL_GRIP) {
@@ -169,15 +175,16 @@ i32 scroll_speed(i32 speed, bool back, bool forward) {
 }
 
 i32 screen_to_world(i32 camera, i32 screen, i32 offset, i32 extent) {
-    return camera + static_cast<i32>(static_cast<f32>(screen - offset - extent / 2) / camera_zoom);
+    return obj_hold_coordinate(static_cast<i64>(camera) +
+                               screen_to_units(static_cast<f32>(static_cast<i64>(screen) - offset - extent / 2)));
 }
 
 void alt_drag() {
     if (key_held(VK_MENU) && plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT) &&
         !hud_minimap_being_dragged()) {
         if (drag_countdown > 0) {
-            camera_x += static_cast<i32>(static_cast<f32>(drag_last_x - mouse_x) / camera_zoom);
-            camera_y += static_cast<i32>(static_cast<f32>(drag_last_y - mouse_y) / camera_zoom);
+            move_camera(&camera_x, screen_to_units(static_cast<f32>(drag_last_x - mouse_x)));
+            move_camera(&camera_y, screen_to_units(static_cast<f32>(drag_last_y - mouse_y)));
             camera_follow_mode = CAMERA_FREE;
         }
         drag_countdown = DRAG_FRAMES;
@@ -190,12 +197,15 @@ void alt_drag() {
 
 void shell_clamp_camera(i32* x, i32* y, f32 zoom) {
     if (!(zoom > 0.0f)) return;
-    const i32 half_w = static_cast<i32>(static_cast<f32>(menu_area_width) / zoom) / 2;
-    const i32 half_h = static_cast<i32>(static_cast<f32>(menu_area_height) / zoom) / 2;
-    if (*x - half_w < 0) *x = half_w;
-    if (*y - half_h < 0) *y = half_h;
-    if (*x + half_w > map_width_units()) *x = map_width_units() - half_w;
-    if (*y + half_h > map_height_units()) *y = map_height_units() - half_h;
+    const i64 half_w = obj_truncate_coordinate(static_cast<f32>(menu_area_width) / zoom) / 2;
+    const i64 half_h = obj_truncate_coordinate(static_cast<f32>(menu_area_height) / zoom) / 2;
+    i64 cx = *x, cy = *y;
+    if (cx - half_w < 0) cx = half_w;
+    if (cy - half_h < 0) cy = half_h;
+    if (cx + half_w > map_width_units()) cx = map_width_units() - half_w;
+    if (cy + half_h > map_height_units()) cy = map_height_units() - half_h;
+    *x = obj_hold_coordinate(cx);
+    *y = obj_hold_coordinate(cy);
 }
 
 void shell_update_camera_follow(i32* x, i32* y) {
@@ -234,8 +244,8 @@ void shell_camera_arrow_keys() {
     const bool left = key_held(VK_LEFT), right = key_held(VK_RIGHT);
     camera_scroll_speed_y = scroll_speed(camera_scroll_speed_y, up, down);
     camera_scroll_speed_x = scroll_speed(camera_scroll_speed_x, left, right);
-    camera_y += camera_scroll_speed_y;
-    camera_x += camera_scroll_speed_x;
+    move_camera(&camera_y, camera_scroll_speed_y);
+    move_camera(&camera_x, camera_scroll_speed_x);
     if (up || down || left || right) camera_follow_mode = CAMERA_FREE;
 }
 
@@ -268,8 +278,8 @@ void shell_camera_mouse() {
 void shell_publish_camera() {
     shell_clamp_camera(&camera_x, &camera_y, camera_zoom);
     if (!(camera_zoom > 0.0f)) return;
-    camera_view_left = camera_x - static_cast<i32>(static_cast<f32>(menu_area_width / 2) / camera_zoom);
-    camera_view_top = camera_y - static_cast<i32>(static_cast<f32>(menu_area_height / 2) / camera_zoom);
+    camera_view_left = obj_hold_coordinate(static_cast<i64>(camera_x) - screen_to_units(static_cast<f32>(menu_area_width / 2)));
+    camera_view_top = obj_hold_coordinate(static_cast<i64>(camera_y) - screen_to_units(static_cast<f32>(menu_area_height / 2)));
 }
 
 i32 shell_volume_from_setting(i32 v) {

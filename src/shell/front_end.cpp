@@ -14,6 +14,7 @@
 #include "net/net_state.h"
 #include "net/session.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
@@ -151,6 +152,15 @@ void leave_mission_page() {
     run_page(FRONT_PAGE_AFTER_MISSION_PAGE);
 }
 
+// A mission file that is there but empty, or one the command line named that
+// is not there, is said so on the screen before the menus come back.
+void report_unloadable_mission() {
+    if (plat_data_file_exists(current_mission_path))
+        plat_report_damaged_file(current_mission_path, "The File Is Empty.");
+    else if (start_map_number > 0)
+        plat_show_message("%s Was Not Found.\nThe Mission Cannot Start.", current_mission_path);
+}
+
 // Loads the chosen mission; false when there is none to load.
 bool prepare_mission() {
     for (;;) {
@@ -175,7 +185,10 @@ bool prepare_mission() {
             // Nothing chose a mission that exists (the pages were left
             // without a choice, or a start map names no file): loading it
             // would start an empty world. The menus come back instead.
-            if (def_mission_file_size(current_mission_number) == 0) return false;
+            if (def_mission_file_size(current_mission_number) == 0) {
+                report_unloadable_mission();
+                return false;
+            }
             def_load_mission(current_mission_number);
             if (shell_request != SHELL_REQUEST_LEAVE_MISSION_PAGE) return true;
         }

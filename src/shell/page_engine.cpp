@@ -2,6 +2,7 @@
 // a wait or a page change and then running frames at 24 a second that draw
 // the elements, play their sounds and videos, light up what the mouse is
 // over and carry out what was clicked.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -86,17 +87,23 @@ Image* picture_of(PageElement& e) {
     return &e.main_image.image;
 }
 
+// A page can put an element anywhere: sums of its numbers are held to the
+// i32 range instead of wrapping to the other side of the screen.
+i32 held(i64 v) { return static_cast<i32>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
+// The last pixel of a run that starts at `start`.
+i32 far_edge(i32 start, i32 extent) { return held(static_cast<i64>(start) + extent - 1); }
+
 i32 drawn_width(PageElement& e) { return e.width ? e.width : picture_of(e)->width; }
 i32 drawn_height(PageElement& e) { return e.height ? e.height : picture_of(e)->height; }
 
 bool mouse_over_element(PageElement& e) {
     const i32 w = drawn_width(e), h = drawn_height(e);
-    return w > 0 && h > 0 && plat_mouse_in_rect(e.x, e.y, e.x + w - 1, e.y + h - 1);
+    return w > 0 && h > 0 && plat_mouse_in_rect(e.x, e.y, far_edge(e.x, w), far_edge(e.y, h));
 }
 
 bool mouse_over_link(const PageLink& l) {
     return l.rect.width > 0 && l.rect.height > 0 &&
-           plat_mouse_in_rect(l.rect.x, l.rect.y, l.rect.x + l.rect.width - 1, l.rect.y + l.rect.height - 1);
+           plat_mouse_in_rect(l.rect.x, l.rect.y, far_edge(l.rect.x, l.rect.width), far_edge(l.rect.y, l.rect.height));
 }
 
 void note_hover(i32 index, i32 cursor) {
@@ -235,7 +242,7 @@ void handle_element_clicks(PageElement& e, i32 index, bool hovered, FrameResult&
     if (e.sound_link > 0 && e.sound_link < page_element_count) {
         if (!hovered) return;
         note_hover(index, CURSOR_SOUND_LINK);
-        if (!frame.outcome && page_link_clicked(e.x, e.y, e.x + drawn_width(e) - 1, e.y + drawn_height(e) - 1, MOUSE_LEFT)) {
+        if (!frame.outcome && page_link_clicked(e.x, e.y, far_edge(e.x, drawn_width(e)), far_edge(e.y, drawn_height(e)), MOUSE_LEFT)) {
             plat_pump_with_cursor(CURSOR_WAIT);
             page_element_table[e.sound_link].type = PAGE_QUEUED_SOUND;
         }
@@ -245,7 +252,7 @@ void handle_element_clicks(PageElement& e, i32 index, bool hovered, FrameResult&
     if (!clickable || e.action == PAGE_ACTION_DISABLED || !hovered) return;
     note_hover(index, CURSOR_LINK);
     const i32 button = e.action == PAGE_ACTION_RIGHT_LINK_PAGE ? MOUSE_RIGHT : MOUSE_LEFT;
-    if (frame.outcome || !page_link_clicked(e.x, e.y, e.x + drawn_width(e) - 1, e.y + drawn_height(e) - 1, button)) return;
+    if (frame.outcome || !page_link_clicked(e.x, e.y, far_edge(e.x, drawn_width(e)), far_edge(e.y, drawn_height(e)), button)) return;
     const i32 outcome = click(e.action, e.action_param, e.link_page ? e.link_page : "", e.page_after, e.page_after_name);
     if (e.action == PAGE_ACTION_PHASE_PLAN) {
         plat_clear_frame_buffer();
@@ -267,7 +274,7 @@ void handle_links(FrameResult& frame) {
         note_hover(PAGE_LINK_INDEX_BASE + i, has_sound ? CURSOR_SOUND_LINK : CURSOR_LINK);
         const i32 button = l.action == PAGE_ACTION_RIGHT_LINK_PAGE ? MOUSE_RIGHT : MOUSE_LEFT;
         if (frame.outcome ||
-            !page_link_clicked(l.rect.x, l.rect.y, l.rect.x + l.rect.width - 1, l.rect.y + l.rect.height - 1, button))
+            !page_link_clicked(l.rect.x, l.rect.y, far_edge(l.rect.x, l.rect.width), far_edge(l.rect.y, l.rect.height), button))
             continue;
         if (has_sound) {
             plat_pump_with_cursor(CURSOR_WAIT);
@@ -286,8 +293,8 @@ void draw_element(PageElement& e, bool hovered, bool drawn) {
     case PAGE_TICKER: {
         Image* strip = &e.main_image.image;
         if (!strip->pixels) break;
-        S.ticker_position -= 2;
-        if (S.ticker_position + strip->width < e.x) S.ticker_position = e.x + e.width;
+        S.ticker_position = held(static_cast<i64>(S.ticker_position) - 2);
+        if (static_cast<i64>(S.ticker_position) + strip->width < e.x) S.ticker_position = held(static_cast<i64>(e.x) + e.width);
         img_set_clip_rect(e.x, e.y, e.width, 50);
         img_blit_keyed_clipped(strip, S.ticker_position, e.y);
         img_set_clip_rect(0, 0, draw_target.width, draw_target.height);

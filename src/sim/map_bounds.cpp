@@ -63,17 +63,12 @@ bool within(i64 dx, i64 dy, i32 r) {
     return dx * dx + dy * dy < limit * limit;
 }
 
-i32 trunc_coordinate(f64 v) {
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? 2147483647 : -2147483647 - 1;
-    return static_cast<i32>(v);
-}
-
 // The point `distance` along heading from (x, y), truncated; headings grow
 // counter-clockwise with y down the screen.
 void point_along(i32 x, i32 y, i32 distance, i32 heading, i32* out_x, i32* out_y) {
     const f64 radians = static_cast<f32>(heading * 0.001533980787841797);
-    *out_x = trunc_coordinate(x + distance * std::cos(radians));
-    *out_y = trunc_coordinate(y - distance * std::sin(radians));
+    *out_x = obj_truncate_coordinate(x + distance * std::cos(radians));
+    *out_y = obj_truncate_coordinate(y - distance * std::sin(radians));
 }
 
 bool inside_by(i32 x, i32 y, i32 low_x, i32 low_y) {
@@ -92,7 +87,7 @@ i32 clearance_of(i32 row) {
     const ObjectRecord& o = object_table[row];
     if (o.mode_byte == MODE_HELICOPTER) return FREE_SPOT_WIDE;
     const f32 larger = o.size > o.size_2 ? o.size : o.size_2;
-    const i32 c = trunc_coordinate(larger + static_cast<f32>(FREE_SPOT_RING_STEP));
+    const i32 c = obj_truncate_coordinate(larger + static_cast<f32>(FREE_SPOT_RING_STEP));
     return c > FREE_SPOT_SMALLEST ? c : FREE_SPOT_SMALLEST;
 }
 
@@ -123,6 +118,26 @@ bool ahead_class_ok(i32 terrain, bool with_streams) {
 }
 
 }  // namespace
+
+i32 obj_truncate_coordinate(f64 v) {
+    if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? 2147483647 : -2147483647 - 1;
+    return static_cast<i32>(v);
+}
+
+i32 obj_hold_coordinate(i64 v) {
+    return static_cast<i32>(v < -OBJ_COORD_LIMIT ? -OBJ_COORD_LIMIT : v > OBJ_COORD_LIMIT ? OBJ_COORD_LIMIT : v);
+}
+
+i32 obj_position_acceptable(f64 x, f64 y) {
+    const f64 limit = OBJ_COORD_LIMIT;
+    if (!(x >= -limit && x <= limit && y >= -limit && y <= limit)) return 0;
+    if (map_width_cells <= 0 || map_height_cells <= 0) return 1;
+    const f64 margin = OBJ_ENTRY_MARGIN;
+    return x >= -margin && y >= -margin && x <= static_cast<f64>(map_extent_x()) + margin &&
+                   y <= static_cast<f64>(map_extent_y()) + margin
+               ? 1
+               : 0;
+}
 
 i32 obj_point_outside_map(i32 x, i32 y, i32 margin) {
     const i64 low = -static_cast<i64>(margin);
@@ -170,8 +185,8 @@ i32 obj_any_object_near(i32 x, i32 y, i32 radius, i32 exclude) {
         if (count_destinations && (o.vel_x != 0.0f || o.vel_y != 0.0f) &&
             within(static_cast<i64>(o.aim_x) - x, static_cast<i64>(o.aim_y) - y, radius))
             return 1;
-        if (!airborne && within(static_cast<i64>(trunc_coordinate(p.x)) - x,
-                                static_cast<i64>(trunc_coordinate(p.y)) - y, radius))
+        if (!airborne && within(static_cast<i64>(obj_truncate_coordinate(p.x)) - x,
+                                static_cast<i64>(obj_truncate_coordinate(p.y)) - y, radius))
             return 1;
     }
     return 0;
@@ -199,10 +214,10 @@ i32 obj_area_blocked(i32 x, i32 y, i32 h, i32 builder) {
             (d->type == DEF_TYPE_BUILDING || d->type == DEF_TYPE_BRIDGE || d->type == DEF_TYPE_LANDBASE))
             continue;
 
-        const i64 x0 = trunc_coordinate(o.bounds[0]);
-        i64 y0 = trunc_coordinate(o.bounds[1]);
-        const i64 x1 = trunc_coordinate(o.bounds[2]);
-        const i64 y1 = trunc_coordinate(o.bounds[3]);
+        const i64 x0 = obj_truncate_coordinate(o.bounds[0]);
+        i64 y0 = obj_truncate_coordinate(o.bounds[1]);
+        const i64 x1 = obj_truncate_coordinate(o.bounds[2]);
+        const i64 y1 = obj_truncate_coordinate(o.bounds[3]);
         if (const MapOverlay* art = overlay_of_row(row)) y0 += art->height_byte;
         const i64 hw = (x1 - x0) / 2;
         const i64 hh = (y1 - y0) / 2;

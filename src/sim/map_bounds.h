@@ -19,6 +19,25 @@ i32 obj_dest_outside_map(i32 row, i32 margin);
 // The same test for the home point.
 i32 obj_second_point_outside_map(i32 row, i32 margin);
 
+// --- Positions from outside ----------------------------------------------------------
+// A file or a peer may hold any number where a position belongs. What enters the
+// world is finite and near the map, so that sums and differences of coordinates
+// (an object's box, a camera step, a distance) stay well inside an i32.
+
+constexpr i32 OBJ_COORD_LIMIT = 1 << 30;
+// How far outside the map a placed object may stand (reinforcements waiting
+// off the edge); beyond that a position is taken for damage.
+constexpr i32 OBJ_ENTRY_MARGIN = 10 * 320;
+
+// 1 when the point is finite, within +-OBJ_COORD_LIMIT and, once a map is
+// loaded, no farther than OBJ_ENTRY_MARGIN outside it.
+i32 obj_position_acceptable(f64 x, f64 y);
+// A coordinate held to +-OBJ_COORD_LIMIT (a view position from a file).
+i32 obj_hold_coordinate(i64 v);
+// A float coordinate truncated toward zero; beyond the i32 range, or not a
+// number, it is held to the range's ends (not a number counts as below it).
+i32 obj_truncate_coordinate(f64 v);
+
 // --- Occupied spots ----------------------------------------------------------------
 
 // 1 when an object other than `exclude` stands within radius of the point.

@@ -164,7 +164,7 @@ void reveal_fog(i32 row, const ResourceDef* d, const PowerSeen& seen) {
         return;
     const bool satellite = armor_of(d) == ARMOR_SATELLITE;
     if (satellite && p.side == SIDE_OWN && seen.produced + seen.margin < -1) return;
-    const i32 x = static_cast<i32>(p.x), y = static_cast<i32>(p.y);
+    const i32 x = obj_truncate_coordinate(p.x), y = obj_truncate_coordinate(p.y);
     bool due = simulation_tick <= 20 || row % FOG_CYCLE_STEPS == fog_cycle;
     if (!due && p.side == SIDE_OWN && ai_is_on_screen(row)) {
         const bool moving = o.vel_x != 0.0f || o.vel_y != 0.0f;
@@ -197,7 +197,7 @@ void count_unit(i32 row) {
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (o.counted || o.process == ai_state_build_building) return;
-    const i32 x = static_cast<i32>(p.x), y = static_cast<i32>(p.y);
+    const i32 x = obj_truncate_coordinate(p.x), y = obj_truncate_coordinate(p.y);
     if (!obj_point_inside_map(x, y)) return;
     if (o.move_mode == MOVE_MODE_NAVAL) {
         if (obj_is_outside_map(row, NAVAL_BORDER)) return;
@@ -219,8 +219,8 @@ void force_processes(i32 row, const ResourceDef* d) {
         for (i32 i = 10; i <= 13; ++i) o.particle_registers_2[i] = 0;
         o.particle_registers[5] = d->particle_script;
         o.particle_registers[6] = 0;
-        o.drawn_x = static_cast<i32>(p.x);
-        o.drawn_y = static_cast<i32>(p.y);
+        o.drawn_x = obj_truncate_coordinate(p.x);
+        o.drawn_y = obj_truncate_coordinate(p.y);
     }
     if (p.side == SIDE_NEUTRAL) return;
     if (d->supply_line[0] != 0 && (net_state == NET_STATE_OFF || p.side == SIDE_OWN) &&
@@ -312,13 +312,13 @@ void seen_mark(i32 row, const ResourceDef* d) {
     const bool missile = d && d->type == DEF_TYPE_LARGEMISSILE;
     if (p.side == SIDE_OTHER && d && (!damaged || o.smoke != 0) && o.carrier == 0 &&
         (p.kind == PLACE_KIND_OBJECT || missile) && !obj_is_outside_map(row, MAP_MARGIN) &&
-        fog_visibility_at(static_cast<i32>(p.x), static_cast<i32>(p.y)) != 0) {
+        fog_visibility_at(obj_truncate_coordinate(p.x), obj_truncate_coordinate(p.y)) != 0) {
         o.flags |= OBJF_SEEN;
         if (o.seen_timer < SEEN_STEPS) o.seen_timer = SEEN_STEPS;
         if (missile && simulation_tick % 32 == 0) {
             snd_play(SFX_TARGET, 16384, 16384);
             hud_show_alert_notice(plat_translate_text("Long Range Missile\nLaunch Detected...", 0));
-            hud_set_alert_notice_target(row, static_cast<i32>(p.x), static_cast<i32>(p.y));
+            hud_set_alert_notice_target(row, obj_truncate_coordinate(p.x), obj_truncate_coordinate(p.y));
         }
     }
     if (o.seen_timer != 0) --o.seen_timer;

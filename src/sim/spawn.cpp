@@ -470,10 +470,11 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
     if (ctx.effect_flag == SPAWN_PARTICLE_OBJECT || side == SIDE_NEUTRAL) {
         ai_compute_object_bounds(row, o.bounds);
     } else {
-        o.bounds[0] = static_cast<f32>(x - 2);
-        o.bounds[1] = static_cast<f32>(y - 2);
-        o.bounds[2] = static_cast<f32>(x + 2);
-        o.bounds[3] = static_cast<f32>(y + 2);
+        // Widened in 64 bits: a caller's point may sit at either end of the range.
+        o.bounds[0] = static_cast<f32>(static_cast<i64>(x) - 2);
+        o.bounds[1] = static_cast<f32>(static_cast<i64>(y) - 2);
+        o.bounds[2] = static_cast<f32>(static_cast<i64>(x) + 2);
+        o.bounds[3] = static_cast<f32>(static_cast<i64>(y) + 2);
     }
 
     if (ctx.effect_flag || side == -1 || side == SIDE_NEUTRAL) {

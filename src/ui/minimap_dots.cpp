@@ -92,7 +92,7 @@ bool gets_dot(i32 row, const View& v, bool enemy_shown) {
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (p.side == SIDE_NEUTRAL || o.process == ai_state_build_building) return false;
-    if (!fog_visibility_at(static_cast<i32>(p.x), static_cast<i32>(p.y))) return false;
+    if (!fog_visibility_at(obj_truncate_coordinate(p.x), obj_truncate_coordinate(p.y))) return false;
     if (row < static_object_count && !(o.flags & OBJF_SEEN)) return false;
     const i32 armor = armor_of(row);
     for (i32 a : NO_DOT_ARMOR)

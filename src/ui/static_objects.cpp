@@ -7,6 +7,7 @@
 #include "media/shade.h"
 #include "platform/display.h"
 #include "platform/memory.h"
+#include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "ui/view_requests.h"
 #include "ui/world_draw.h"
@@ -148,7 +149,7 @@ void view_draw_minimap_static_objects(i32 left, i32 top, i32 width, i32 height, 
             const f32 px = zoom * (p.x - static_cast<f32>(camera_x));
             const f32 py = zoom * (p.y - static_cast<f32>(camera_y));
             if (px < 0.0f || px >= static_cast<f32>(width) || py < 0.0f || py >= static_cast<f32>(height)) continue;
-            if (row >= statics && !fog_visibility_at(static_cast<i32>(p.x), static_cast<i32>(p.y))) continue;
+            if (row >= statics && !fog_visibility_at(obj_truncate_coordinate(p.x), obj_truncate_coordinate(p.y))) continue;
             draw_centred(p.graphic, px, py, left, top, width, height, zoom);
             const ObjectRecord& ob = object_table[row];
             const i32 parts = ob.part_count < OBJ_PART_MAX ? ob.part_count : OBJ_PART_MAX;

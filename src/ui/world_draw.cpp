@@ -12,6 +12,7 @@
 #include "render3d/light_glow.h"
 #include "render3d/lights.h"
 #include "render3d/shadow_params.h"
+#include "sim/map_bounds.h"
 #include "sim/spawn.h"
 #include "tools/editor_state.h"
 #include "ui/hud_clocks.h"
@@ -73,11 +74,11 @@ bool drawable(i32 row, bool class_rules) {
 }
 
 f32 cull_x(const ViewFrame& v, const ObjectRecord& o) {
-    return v.zoom * static_cast<f32>(o.drawn_x - v.camera_x);
+    return v.zoom * static_cast<f32>(static_cast<i64>(o.drawn_x) - v.camera_x);
 }
 
 f32 cull_y(const ViewFrame& v, const ObjectRecord& o) {
-    return v.zoom * static_cast<f32>(o.drawn_y - v.camera_y) - static_cast<f32>(altitude_lift);
+    return v.zoom * static_cast<f32>(static_cast<i64>(o.drawn_y) - v.camera_y) - static_cast<f32>(altitude_lift);
 }
 
 // The altitude rule for a row, leaving view_zoom, altitude_lift and shadow_level.
@@ -257,27 +258,32 @@ void world_set_off_screen(i32 row) {
     world_set_screen_rect(row, SCREEN_OFF, SCREEN_OFF, object_table[row].drawn_altitude, 1, 1);
 }
 
-i32 world_arg_x(const ViewFrame& v, f32 x) {
-    return v.left + static_cast<i32>(v.zoom * (x - static_cast<f32>(v.camera_x)));
+// Screen points of objects far off the view are held to the world's range:
+// they fail the cull either way, and nothing computed from them can wrap.
+namespace {
+i32 screen_point(i32 origin, f32 offset) {
+    return obj_hold_coordinate(static_cast<i64>(origin) + obj_truncate_coordinate(offset));
 }
+}  // namespace
 
-i32 world_arg_y(const ViewFrame& v, f32 y) {
-    return v.top + static_cast<i32>(v.zoom * (y - static_cast<f32>(v.camera_y)));
-}
+i32 world_arg_x(const ViewFrame& v, f32 x) { return screen_point(v.left, v.zoom * (x - static_cast<f32>(v.camera_x))); }
+
+i32 world_arg_y(const ViewFrame& v, f32 y) { return screen_point(v.top, v.zoom * (y - static_cast<f32>(v.camera_y))); }
 
 i32 world_draw_x(const ViewFrame& v, f32 x, f32 hot) {
-    return terrain_view_origin.screen_x +
-           static_cast<i32>(v.zoom * (x - static_cast<f32>(terrain_view_origin.world_x)) - hot + 0.5f);
+    return screen_point(terrain_view_origin.screen_x,
+                        v.zoom * (x - static_cast<f32>(terrain_view_origin.world_x)) - hot + 0.5f);
 }
 
 i32 world_draw_y(const ViewFrame& v, f32 y, f32 hot) {
-    return terrain_view_origin.screen_y +
-           static_cast<i32>(v.zoom * (y - static_cast<f32>(terrain_view_origin.world_y)) - hot + 0.5f);
+    return screen_point(terrain_view_origin.screen_y,
+                        v.zoom * (y - static_cast<f32>(terrain_view_origin.world_y)) - hot + 0.5f);
 }
 
 bool world_rect_visible(const ViewFrame& v, i32 x, i32 y, i32 w, i32 h) {
     if (w <= 0 || h <= 0) return false;
-    return x + w > v.left && x < v.left + v.width && y + h > v.top && y < v.top + v.height;
+    return static_cast<i64>(x) + w > v.left && x < static_cast<i64>(v.left) + v.width &&
+           static_cast<i64>(y) + h > v.top && y < static_cast<i64>(v.top) + v.height;
 }
 
 void world_hot_spot(i32 hx, i32 hy, const Image* image, i32* out_x, i32* out_y) {

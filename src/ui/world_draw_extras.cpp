@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "render3d/shadow_params.h"
+#include "sim/map_bounds.h"
 #include "shell/mission_loop.h"
 #include "ui/hud_clocks.h"
 #include "ui/view_requests.h"
@@ -108,7 +109,7 @@ void build_site_ghost(const ViewFrame& v, const ObjectDraw& d, const ObjectRecor
     if (!world_def_valid(site) || !world_has_pixels(&resource_def_table[site].link_image[0])) return;
     const ResourceDef& sd = resource_def_table[site];
     Image* second = nullptr;
-    Image* image = site_picture(site, static_cast<i32>(p.x), static_cast<i32>(p.y), false, &second);
+    Image* image = site_picture(site, obj_truncate_coordinate(p.x), obj_truncate_coordinate(p.y), false, &second);
     const i32 px = world_draw_x(v, static_cast<f32>(o.drawn_x), 0.0f);
     const i32 py = world_draw_y(v, static_cast<f32>(o.drawn_y), 0.0f) - d.lift;
     Box box{};

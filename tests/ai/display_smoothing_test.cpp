@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ai/behaviour_aircraft.h"
@@ -96,6 +97,36 @@ TEST_F(Smoothing, DrawnPointMovesBySixthOrFifthOfTheGapPlusOne) {
         ai_smooth_display_position(row);
         EXPECT_EQ(object_table[row].drawn_x - 100, c.moved) << c.what;
         EXPECT_EQ(object_table[row].drawn_y, 100) << c.what;
+        obj_clear_row(row);
+    }
+}
+
+// A position that is not a number or lies beyond the i32 range (damaged
+// data that got into the world) leaves the drawn point inside the range.
+TEST_F(Smoothing, PositionsBeyondTheRangeHoldTheDrawnPointAtItsEnds) {
+    const f32 inf = std::numeric_limits<f32>::infinity();
+    const struct {
+        f32 x;
+        bool fresh;  // drawn for the first time: put on the point at once
+        i32 drawn_x;
+    } cases[] = {
+        {3.0e9f, true, 2147483647},      {-3.0e9f, true, -2147483647 - 1}, {inf, true, 2147483647},
+        {-inf, true, -2147483647 - 1},   {std::nanf(""), true, -2147483647 - 1},
+        {3.0e9f, false, 100 + 2147483647 / 6 + 1},
+        {std::nanf(""), false, 100},
+    };
+    for (const auto& c : cases) {
+        const i32 row = drawn_row(tank_def, 0.0f, 0, 0);
+        placement_table[row].x = c.x;
+        if (c.fresh) object_table[row].drawn_x = object_table[row].drawn_y = -1;
+        ai_smooth_display_position(row);
+        if (!c.fresh) {
+            // Eased: no further than the range's end however far the gap.
+            EXPECT_LE(object_table[row].drawn_x, 2147483647) << c.x;
+            EXPECT_GE(object_table[row].drawn_x, 100) << c.x;
+        } else {
+            EXPECT_EQ(object_table[row].drawn_x, c.drawn_x) << c.x;
+        }
         obj_clear_row(row);
     }
 }

@@ -104,11 +104,37 @@ TEST_F(HostRegistry, HandEditedStoreIsReadLeniently) {
     EXPECT_STREQ(out, "D:\\vids\\"); // backslashes typed by hand in a path stay
     EXPECT_EQ(host_registry_get("Odd", out, sizeof out), 1);
     EXPECT_STREQ(out, "C:\\new\\temp\\x64\\ 50%% A%2");
-    // Writing drops the duplicate that could never be read.
+    // Writing changes the first line of the name and nothing else: the
+    // comment, the blank line, the line without "=", the repeat and the
+    // value after them are written back as they were.
     ASSERT_EQ(host_registry_set("VidTree", "E:\\"), 1);
-    EXPECT_EQ(store_text().find("later duplicate"), std::string::npos);
+    EXPECT_EQ(store_text(), "# comment\r\n"
+                            "\n"
+                            "no equals sign here\n"
+                            "VidTree=E:\\\n"
+                            "vidtree=later duplicate\n"
+                            "Odd=C:\\new\\temp\\x64\\ 50%% %41%2\n");
+    EXPECT_EQ(host_registry_get("vidTREE", out, sizeof out), 1);
+    EXPECT_STREQ(out, "E:\\");
     EXPECT_EQ(host_registry_get("Odd", out, sizeof out), 1);
     EXPECT_STREQ(out, "C:\\new\\temp\\x64\\ 50%% A%2");
+    // A new name goes at the end.
+    ASSERT_EQ(host_registry_set("DataTree", "d"), 1);
+    EXPECT_EQ(store_text().substr(store_text().size() - 11), "DataTree=d\n");
+}
+
+// The store is read once; a change made to the file by hand meanwhile is
+// seen at the next call.
+TEST_F(HostRegistry, AHandEditBetweenCallsIsSeen) {
+    ASSERT_EQ(host_registry_set("DirTree", "first"), 1);
+    char out[256] = {};
+    EXPECT_EQ(host_registry_get("DirTree", out, sizeof out), 1);
+    EXPECT_STREQ(out, "first");
+    std::ofstream(store(), std::ios::binary) << "# mine\nDirTree=edited by hand, and longer\n";
+    EXPECT_EQ(host_registry_get("DirTree", out, sizeof out), 1);
+    EXPECT_STREQ(out, "edited by hand, and longer");
+    ASSERT_EQ(host_registry_set("Other", "x"), 1);
+    EXPECT_EQ(store_text(), "# mine\nDirTree=edited by hand, and longer\nOther=x\n");
 }
 
 TEST_F(HostRegistry, RewriteLeavesNoTemporaryFiles) {

@@ -1,6 +1,9 @@
 // The cell grid file, its height map and the lodgement file: round trips
 // against hand-written fixtures, the older format with lodgements inside,
 // a merge's sector remapping, and damaged files refused.
+#include <cstring>
+#include <limits>
+
 #include "project_fixture.h"
 
 #include "map/sector_files.h"
@@ -206,6 +209,79 @@ TEST_F(LodgementFile, CountComesFromWholeRecordsAndTheTable) {
         map_load_lodgement_file("data\\maps\\n.lod");
         EXPECT_EQ(static_object_count, c.expected) << c.bytes;
     }
+}
+
+// A record whose position is not a number, or lies far off the map, is left
+// out with one message naming the file and the first such record; the rest
+// load as they stand.
+TEST_F(LodgementFile, RecordsFarOffTheMapAreLeftOutWithAMessage) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, y;
+        bool kept;
+    } cases[] = {
+        {100.0f, 200.0f, true},        {-3200.0f, 9600.0f + 3200.0f, true},  // at the margin
+        {nan, 10.0f, false},           {10.0f, nan, false},
+        {inf, 10.0f, false},           {10.0f, -inf, false},
+        {3.0e9f, 10.0f, false},        {10.0f, -2147483648.0f, false},
+        {-3201.0f, 10.0f, false},      {10.0f, 9600.0f + 3201.0f, false},
+        {1.0e30f, -1.0e30f, false},
+    };
+    map_set_size(20, 30);  // 6400 x 9600 units
+    for (const Case& c : cases) {
+        Bytes lod;
+        LodRecord good;
+        good.x = 50.0f;
+        good.key = 7;
+        put_lod(lod, good);
+        LodRecord r;
+        r.x = c.x;
+        r.y = c.y;
+        r.key = 8;
+        put_lod(lod, r);
+        folder.write("data/maps/far.lod", as_string(lod));
+        host_dialog_reset();
+        map_load_lodgement_file("data\\maps\\far.lod");
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(static_object_count, c.kept ? 2 : 1);
+        EXPECT_EQ(lodgement_table[0].object_id, 7);
+        EXPECT_EQ(host_dialog_count(), c.kept ? 0 : 1);
+        if (!c.kept) {
+            EXPECT_NE(std::strstr(host_dialog_last_text(), "far.lod"), nullptr) << host_dialog_last_text();
+            EXPECT_NE(std::strstr(host_dialog_last_text(), "Record 2 "), nullptr) << host_dialog_last_text();
+        }
+    }
+    // No map yet: only what no map could hold is refused.
+    map_set_size(0, 0);
+    Bytes lod;
+    for (float x : {-1.0e6f, 1.0e9f, 2.0e9f}) {
+        LodRecord r;
+        r.x = x;
+        put_lod(lod, r);
+    }
+    folder.write("data/maps/nomap.lod", as_string(lod));
+    host_dialog_reset();
+    map_load_lodgement_file("data\\maps\\nomap.lod");
+    EXPECT_EQ(static_object_count, 2);
+    EXPECT_NE(std::strstr(host_dialog_last_text(), "Record 3 "), nullptr) << host_dialog_last_text();
+}
+
+// Older map files carry the lodgements after the grid; the same rule holds.
+TEST_F(LodgementFile, OldMapFileRecordsFarOffTheMapAreLeftOut) {
+    Bytes tail;
+    LodRecord near, far;
+    near.x = 10.0f;
+    far.x = std::numeric_limits<float>::infinity();
+    put_lod(tail, near);
+    put_lod(tail, far);
+    put_lod(tail, near);
+    folder.write("data/maps/old.map", as_string(map_file(1, 1, {0}, tail)));
+    host_dialog_reset();
+    map_load_cell_grid("data\\maps\\old.map");
+    EXPECT_EQ(static_object_count, 2);
+    EXPECT_EQ(host_dialog_count(), 1);
+    EXPECT_NE(std::strstr(host_dialog_last_text(), "Record 2 "), nullptr) << host_dialog_last_text();
 }
 
 }  // namespace

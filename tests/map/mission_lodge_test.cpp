@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ai/state_codes.h"
+#include "map/terrain.h"
 #include "mission_fixture.h"
 
 namespace {
@@ -140,6 +141,36 @@ TEST_F(Lodge, BadLodgeLinesAreSkippedWithAMessage) {
     EXPECT_EQ(placement_table[row].x, 20.0f);
     EXPECT_EQ(object_table[row].script_mode, 0);
     EXPECT_EQ(object_table[row].parent_id, 0);
+}
+
+// A position at the ends of the i32 range, or far off the map, places
+// nothing: the line is refused with the file and line named, and what
+// follows it (EXTRA, COGS) has no object to amend.
+TEST_F(Lodge, PositionsFarOffTheMapAreRefused) {
+    map_set_size(10, 10);  // 3200 x 3200 units
+    const struct {
+        const char* xy;
+        bool placed;
+    } cases[] = {
+        {"0 0", true},
+        {"-3200 6400", true},  // the margin off either edge
+        {"-2147483648 100", false},
+        {"100 -2147483648", false},
+        {"2147483647 2147483647", false},
+        {"-3201 100", false},
+        {"100 6401", false},
+        {"99999999999 5", false},
+    };
+    for (const auto& c : cases) {
+        obj_reset_tables();
+        const std::string err =
+            lodge(std::string("LODGE Tank 1 ") + c.xy + " 0 0 0 0 0\nEXTRA 0 2 5 3 1 0\n");
+        EXPECT_EQ(rows_of(tank).size(), c.placed ? 1u : 0u) << c.xy;
+        EXPECT_EQ(err.find("t.res line 1: LODGE position lies far outside the map, line skipped") != std::string::npos,
+                  !c.placed)
+            << c.xy << err;
+    }
+    map_set_size(0, 0);
 }
 
 TEST_F(Lodge, AnArmyOutsideTheSidesIsRefused) {

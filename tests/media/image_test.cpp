@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dialog.h"
 #include "media/draw_target.h"
 #include "media/image.h"
 #include "platform/memory.h"
@@ -150,14 +151,50 @@ TEST(TgaFiles, DamagedFilesAreRefused) {
         {"24-bit grey type", tga_header(3, 1, 1, 24, 0x20) + "abc"},
     };
     DataFolder data;
+    host_dialog_force_headless(true);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         data.put("bad.tga", k.file);
         Loaded l;
+        host_dialog_reset();
         EXPECT_EQ(exit_code_of([&] { l.result = img_load_image("data\\tgas\\bad.tga", &l.image); }), -1);
         EXPECT_EQ(l.result, nullptr);
         EXPECT_EQ(l.image.pixels, nullptr);
+        // Not a word used to be said: the player now learns which file it was.
+        EXPECT_EQ(host_dialog_count(), 1);
+        EXPECT_NE(std::string(host_dialog_last_text()).find("data\\tgas\\bad.tga Is Damaged"), std::string::npos)
+            << host_dialog_last_text();
     }
+    host_dialog_force_headless(false);
+}
+
+// A picture that is there but empty (or a packed twin that cannot be
+// unpacked) is damaged, not missing: a message names it and the game goes on.
+// Only a picture that is not there at all ends the game.
+TEST(TgaFiles, EmptyAndDamagedPackedPicturesAreReportedNotFatal) {
+    const struct {
+        const char* what;
+        const char* name;
+        std::string contents;
+        const char* named;
+    } cases[] = {
+        {"empty picture", "empty.tga", "", "data\\tgas\\empty.tga Is Damaged"},
+        {"packed twin cut short", "cut.TGC", std::string("\x04\x00\x04\x00\x02\x80", 6), "cut.TGC Is Damaged"},
+    };
+    DataFolder data;
+    host_dialog_force_headless(true);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        data.put(k.name, k.contents);
+        const std::string path = std::string("data\\tgas\\") + k.name;
+        Loaded l;
+        host_dialog_reset();
+        EXPECT_EQ(exit_code_of([&] { l.result = img_load_image(path.c_str(), &l.image); }), -1);
+        EXPECT_EQ(l.result, nullptr);
+        EXPECT_EQ(host_dialog_count(), 1);
+        EXPECT_NE(std::string(host_dialog_last_text()).find(k.named), std::string::npos) << host_dialog_last_text();
+    }
+    host_dialog_force_headless(false);
 }
 
 TEST(TgaFiles, RunsLongerThanThePictureAreCut) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <cstdlib>
 #include <string>
 
@@ -192,6 +196,31 @@ TEST(CommandLine, FolderSwitchKeepsBlanksAndPlusSigns) {
     EXPECT_STREQ(value, "/srv/My C++ Games/data\\");
     ASSERT_TRUE(plat_read_registry_string("VIDTREE", value));
     EXPECT_STREQ(value, "/srv/My C++ Games/vids\\");
+}
+
+// -R sets its three values in a hand-edited store and leaves every other
+// line as the player wrote it.
+TEST(CommandLine, FolderSwitchKeepsTheRestOfAHandEditedStore) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.config() + "/dunmere");
+    const std::string before = "# my notes\n"
+                               "a line without an equals sign\n"
+                               "DataTree=old data\n"
+                               "DATATREE=a repeat nobody reads\n"
+                               "Other=kept\n";
+    std::ofstream(folder.config() + "/dunmere/registry", std::ios::binary) << before;
+    host_dialog_force_headless(true);
+    plat_parse_command_line("dunmere2 -R/games/", NETWORK_START_MENU);
+    host_dialog_force_headless(false);
+    std::ifstream in(folder.config() + "/dunmere/registry", std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, "# my notes\n"
+                     "a line without an equals sign\n"
+                     "DataTree=/games/data\\\n"
+                     "DATATREE=a repeat nobody reads\n"
+                     "Other=kept\n"
+                     "DirTree=/games/\n"
+                     "VidTree=/games/vids\\\n");
 }
 
 } // namespace

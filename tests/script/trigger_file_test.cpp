@@ -98,6 +98,25 @@ INSTANTIATE_TEST_SUITE_P(Table, Keywords, testing::ValuesIn(keyword_cases));
 
 // --- Each keyword into its field -------------------------------------------------
 
+// The start view is held to the world: a number at the end of the i32
+// range would wrap the first time the view scrolls.
+TEST_F(TriggerFile, StartPositionIsHeldToTheWorld) {
+    const struct {
+        const char* line;
+        i32 x, y;
+    } cases[] = {
+        {"GAME_STARTPOS 1600 2400 3\n", 1600, 2400},
+        {"GAME_STARTPOS 2147483647 -2147483648 0\n", 1 << 30, -(1 << 30)},
+        {"GAME_STARTPOS -1073741825 1073741825 0\n", -(1 << 30), 1 << 30},
+        {"GAME_STARTPOS -1073741824 1073741824 0\n", -(1 << 30), 1 << 30},
+    };
+    for (const auto& c : cases) {
+        load(c.line);
+        EXPECT_EQ(camera_x, c.x) << c.line;
+        EXPECT_EQ(camera_y, c.y) << c.line;
+    }
+}
+
 TEST_F(TriggerFile, EveryKeywordFillsItsField) {
     load("GAME_STARTPOS 1600 2400 3\n"
          "NEXTMISSION 7\n"

@@ -1,4 +1,5 @@
 #include "camera_fixture.h"
+#include "sim/map_bounds.h"
 #include "ui/hud_view_input.h"
 
 namespace {
@@ -248,6 +249,41 @@ TEST_F(Camera, EdgeScrolling) {
         shell_camera_frame(5);
         EXPECT_EQ(camera_x - 1600, c.dx) << c.name;
         EXPECT_EQ(camera_y - 1600, c.dy) << c.name;
+    }
+}
+
+// A view that starts far off the map (a trigger file may put it anywhere)
+// scrolls, drags and is clamped without wrapping round the i32 range.
+TEST_F(Camera, ScrollingFromTheEndsOfTheRangeStopsAtTheWorldsEdge) {
+    const struct {
+        i32 x, y, mx, my;
+        i32 expect_x, expect_y;
+    } cases[] = {
+        {2147483647, -2147483647 - 1, 639, 0, OBJ_COORD_LIMIT, -OBJ_COORD_LIMIT},
+        {-2147483647 - 1, 2147483647, 0, 479, -OBJ_COORD_LIMIT, OBJ_COORD_LIMIT},
+        {OBJ_COORD_LIMIT, -OBJ_COORD_LIMIT, 639, 0, OBJ_COORD_LIMIT, -OBJ_COORD_LIMIT},
+        {OBJ_COORD_LIMIT - 10, 5, 639, 0, OBJ_COORD_LIMIT, -27},
+    };
+    for (const auto& c : cases) {
+        mouse_to(c.mx, c.my);
+        camera_x = c.x;
+        camera_y = c.y;
+        camera_zoom = camera_zoom_target = 1.0f;
+        shell_camera_frame(5);
+        EXPECT_EQ(camera_x, c.expect_x) << c.x;
+        EXPECT_EQ(camera_y, c.expect_y) << c.y;
+        release_all();
+        press({VK_RIGHT, VK_DOWN});
+        for (i32 i = 0; i < 3; ++i) shell_camera_arrow_keys();
+        shell_camera_mouse();
+        shell_publish_camera();
+        // Held to the map, as every view is before it is drawn.
+        EXPECT_GE(camera_x, 0);
+        EXPECT_LE(camera_x, map_width_cells * MAP_CELL_SIZE);
+        EXPECT_GE(camera_y, 0);
+        EXPECT_LE(camera_y, map_height_cells * MAP_CELL_SIZE);
+        EXPECT_EQ(camera_view_left, camera_x - 320);
+        release_all();
     }
 }
 

@@ -478,18 +478,26 @@ TEST_F(FrontEnd, NoMissionToLoadBringsTheMenusBackAtTheirPace) {
     struct Case {
         i32 start_map;
         std::vector<std::string> pages;
+        const char* message;
     };
     const Case cases[] = {
-        {0, {"gamesel\\page1.pgs"}},  // the pages chose nothing
-        {10, {}},                      // a start map naming no mission file
+        {0, {"gamesel\\page1.pgs"}, nullptr},  // the pages chose nothing
+        {10, {}, "data\\missions\\miss09.mis Was Not Found."},  // a start map naming no mission file
+        {3, {}, "data\\missions\\miss02.mis Is Damaged:\nThe File Is Empty."},  // one that is empty
     };
+    folder_.write("data/missions/miss02.mis", "");
     for (const Case& c : cases) {
         pages_run.clear();
         start_map_number = c.start_map;
         current_mission_number = 0;
         const u32 before = host_tick_ms();
+        host_dialog_reset();
         shell_front_end_pass();
         EXPECT_EQ(pages_run, c.pages) << c.start_map;
+        // A mission the player asked for that cannot load says so before the menus.
+        EXPECT_EQ(host_dialog_count(), c.message ? 1 : 0) << c.start_map;
+        if (c.message)
+            EXPECT_EQ(std::string(host_dialog_last_text()).rfind(c.message, 0), 0u) << host_dialog_last_text();
         EXPECT_TRUE(missions_run.empty()) << c.start_map;
         EXPECT_GE(host_tick_ms() - before, 1000u / 24) << "the pass waits a menu frame";
         EXPECT_EQ(start_map_number, 0);

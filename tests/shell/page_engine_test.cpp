@@ -92,6 +92,27 @@ TEST_F(PageEngine, ClickingALinkPageElementChangesPage) {
     release();
 }
 
+// Elements placed at the ends of the i32 range are simply off the screen:
+// the hover and click tests see nothing there, and the frame runs on.
+TEST_F(PageEngine, ElementsAtTheEndsOfTheRangeAreNeverHovered) {
+    folder.write("data/art/b.tga", tga(40, 20, 0x7C00));
+    page("next.pgs", "WAIT_FOREVER\n");
+    const char* const places[] = {"2147483647 100", "100 2147483647", "-2147483648 100", "2147483600 2147483600"};
+    for (const char* at : places) {
+        page_reset_state();
+        page("p.pgs", std::string("!b\nTRANSPARENT_IMAGE data\\art\\b.tga ") + at +
+                          " 0 0 next.pgs\n!c\nSTANDARD_IMAGE data\\art\\b.tga " + at +
+                          " 100 100 next.pgs\nWAIT_FRAMES 20\n");
+        start("p.pgs");
+        click_at(799, 105);
+        EXPECT_EQ(page_run_frame_loop(), 0) << at;
+        EXPECT_EQ(page_state.page_change_pending, 0) << at;
+        release();
+        page_close_file();
+        page_release();
+    }
+}
+
 struct ClickCase {
     const char* keyword;  // applied to the element "b"
     i32 host_button;      // 1 left, 3 right

@@ -32,6 +32,25 @@ bool context_is_clear() {
            c.given_id == 0 && c.row_hint == 0 && c.owner == 0 && c.block_request == 0;
 }
 
+// The small box a new unit gets around its point is worked out in 64 bits:
+// a caller's point at either end of the range does not wrap.
+TEST_F(Spawn, TheFirstBoxOfAPointAtTheEndsOfTheRangeDoesNotWrap) {
+    const i32 def = add_def("Tank", DEF_TYPE_LAND, 0, 2.0f);
+    const struct {
+        i32 x, y;
+    } cases[] = {{-2147483647 - 1, 2147483647}, {2147483647, -2147483647 - 1}, {100, 200}};
+    for (const auto& c : cases) {
+        obj_reset_tables();
+        const i32 row = obj_spawn(def, c.x, c.y, 0, ai_state_wait_for_orders, 0, SIDE_OWN);
+        ASSERT_GT(row, 0);
+        const ObjectRecord& o = object_table[row];
+        EXPECT_EQ(o.bounds[0], static_cast<f32>(static_cast<f64>(c.x) - 2)) << c.x;
+        EXPECT_EQ(o.bounds[1], static_cast<f32>(static_cast<f64>(c.y) - 2)) << c.y;
+        EXPECT_EQ(o.bounds[2], static_cast<f32>(static_cast<f64>(c.x) + 2)) << c.x;
+        EXPECT_EQ(o.bounds[3], static_cast<f32>(static_cast<f64>(c.y) + 2)) << c.y;
+    }
+}
+
 TEST_F(Spawn, MakesAUnitFromItsDefinition) {
     i32 def = add_def("Tank", DEF_TYPE_LAND, 0, 2.0f);
     ResourceDef& d = resource_def_table[def];

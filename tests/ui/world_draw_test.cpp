@@ -239,6 +239,28 @@ TEST_F(WorldDraw, CullKeepsA300PixelMargin) {
     for (const CullCase& c : cases) EXPECT_EQ(view_in_cull(c.x, c.y, W, H), c.in) << c.x << "," << c.y;
 }
 
+// Drawn points at the ends of the i32 range, with the camera at the other
+// end, are culled without the differences wrapping round into the view.
+TEST_F(WorldDraw, PointsAtTheEndsOfTheRangeAreCulled) {
+    const struct {
+        i32 x, y;
+    } cases[] = {{-2147483647 - 1, 90}, {2147483647, 90}, {120, -2147483647 - 1}, {120, 2147483647},
+                 {2147483647, -2147483647 - 1}};
+    for (const auto& c : cases) {
+        obj_reset_tables();
+        object_count = 1;
+        clear_frame();
+        def(1, "Box", picture(24, 40, RED, 0));
+        const i32 row = unit(1, 120, 90);
+        object_table[row].drawn_x = c.x;
+        object_table[row].drawn_y = c.y;
+        placement_table[row].x = static_cast<f32>(c.x);
+        placement_table[row].y = static_cast<f32>(c.y);
+        draw(1.0f, c.x < 0 ? 1000 : -1000, c.y < 0 ? 1000 : -1000);
+        EXPECT_EQ(painted(), (Rect{W, H, -1, -1})) << c.x << "," << c.y;
+    }
+}
+
 // --- Screen rectangles ---------------------------------------------------------------------
 
 TEST_F(WorldDraw, ScreenRectanglesOfImagesMatchTheirPictures) {
