@@ -5,6 +5,7 @@
 #include "ai/behaviour_aircraft.h"
 #include "ai/smoothing_deps.h"
 #include "ai/wrecks_drones.h"
+#include "map/editor_state.h"
 #include "map/terrain_classes.h"
 #include "media/blit.h"
 #include "media/shade.h"
@@ -17,7 +18,6 @@
 #include "sim/resource_defs.h"
 #include "sim/sequences.h"
 #include "sim/spawn.h"
-#include "tools/editor_state.h"
 
 i32 previous_drawn_altitude[OBJ_TABLE_ROWS];
 

@@ -7,7 +7,7 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/timers.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 #include "sim/sequences.h"
 #include "sim/sim_step.h"
 

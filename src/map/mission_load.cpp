@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
+#include "map/editor_state.h"
 #include "map/packages.h"
 #include "map/res_reader.h"
+#include "map/skirmish.h"
 #include "map/terrain.h"
 #include "net/net_state.h"
 #include "media/cursor.h"
@@ -14,9 +16,7 @@
 #include "script/triggers.h"
 #include "shell/saved_games.h"
 #include "shell/shell_words.h"
-#include "shell/skirmish.h"
 #include "sim/objects.h"
-#include "tools/editor_state.h"
 #include "ui/package_table.h"
 
 i32 local_player_slot = 0;

@@ -5,7 +5,7 @@
 #include "map/res_reader.h"
 #include "map/terrain_query.h"
 #include "media/sound_fx.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 
 TerrainPoint drawn_ocean_point = {0, 0};
 TerrainPoint drawn_river_point = {0, 0};

@@ -3,11 +3,11 @@
 // its own stack, so a long chain cannot run the program out of call stack.
 #include <vector>
 
+#include "map/editor_state.h"
 #include "map/passability.h"
 #include "map/terrain.h"
 #include "map/terrain_query.h"
 #include "map/terrain_query_internal.h"
-#include "tools/editor_state.h"
 
 // Blast damage and the waypoint graph. These stand in until those are built
 // in (the real definitions take over at link time).

@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 
 const char sound_effect_list[SND_BUILTIN_EFFECT_COUNT + 1][SND_EFFECT_NAME_SIZE] = {
     "data\\sounds\\ttype.vag",    "data\\sounds\\launch.vag",   "data\\sounds\\explode.vag",

@@ -6,7 +6,7 @@
 #include "media/vag_encode.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 
 UnitVoiceEntry unit_voice_table[VOICE_CLASS_COUNT][VOICE_CATEGORY_COUNT];
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "host/files.h"
+#include "map/editor_state.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
 #include "shell/shell.h"
-#include "tools/editor_state.h"
 
 ArchiveEntry* archive_directory = nullptr;
 u32 archive_entry_count = 0;

@@ -5,7 +5,7 @@
 // mission and serves the in-game menu requests.
 #include "host/types.h"
 #include "media/image.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 
 // Frames left to thin out optional effects after a slow frame (10 after a
 // gap of more than 125 ms, then one less per frame).

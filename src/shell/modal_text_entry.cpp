@@ -3,6 +3,7 @@
 
 #include "host/clock.h"
 #include "host/keys.h"
+#include "map/editor_state.h"
 #include "media/blit.h"
 #include "media/font.h"
 #include "media/sound_fx.h"
@@ -12,7 +13,6 @@
 #include "shell/modal.h"
 #include "shell/modal_internal.h"
 #include "sim/sim_step.h"
-#include "tools/editor_state.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/clock.h"
+#include "map/editor_state.h"
 #include "map/fog.h"
 #include "map/map_project.h"
 #include "map/terrain.h"
@@ -30,7 +31,6 @@
 #include "shell/shell_words.h"
 #include "sim/random.h"
 #include "sim/rotation.h"
-#include "tools/editor_state.h"
 #include "ui/minimap.h"
 #include "ui/selection.h"
 

@@ -13,6 +13,7 @@
 #include "ai/unit_state.h"
 #include "ai/unit_statistics.h"
 #include "ai/weapon_reach.h"
+#include "map/editor_state.h"
 #include "map/passability.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
@@ -27,7 +28,6 @@
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
 #include "sim/sequences.h"
-#include "tools/editor_state.h"
 #include "ui/packages.h"
 #include "ui/selection.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "map/editor_state.h"
 #include "map/fog.h"
 #include "map/terrain_draw.h"
 #include "media/blit.h"
@@ -13,7 +14,6 @@
 #include "render3d/lights.h"
 #include "render3d/shadow_params.h"
 #include "sim/spawn.h"
-#include "tools/editor_state.h"
 #include "ui/hud_clocks.h"
 #include "ui/static_objects.h"
 #include "ui/view_requests.h"

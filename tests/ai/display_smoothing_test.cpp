@@ -12,6 +12,7 @@
 #include "ai/smoothing_deps.h"
 #include "ai/unit_services.h"
 #include "map/draw_fixture.h"
+#include "map/editor_state.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
 #include "map/terrain_classes.h"
@@ -27,7 +28,6 @@
 #include "sim/sequences.h"
 #include "sim/spawn.h"
 #include "support/scenario.h"
-#include "tools/editor_state.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "host/files.h"
+#include "map/editor_state.h"
 #include "platform/archive_writer.h"
 #include "platform/folders.h"
 #include "shell/shell.h"
-#include "tools/editor_state.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 
 i32 world_sounds_enabled = 0;
 i32 camera_x = 0;
