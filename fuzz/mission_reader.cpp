@@ -13,7 +13,7 @@
 #include "map/res_reader.h"
 #include "net/net_state.h"
 #include "scratch_folder.h"
-#include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/spawn.h"

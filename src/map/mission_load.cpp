@@ -14,9 +14,9 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "script/triggers.h"
-#include "shell/saved_games.h"
-#include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
+#include "sim/saved_game_file.h"
 #include "ui/package_table.h"
 
 i32 local_player_slot = 0;

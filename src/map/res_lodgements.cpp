@@ -16,7 +16,7 @@
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
 #include "render3d/lights.h"
-#include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/particle_scripts.h"
 #include "sim/random.h"

@@ -13,7 +13,6 @@
 #include "render3d/cammo.h"
 #include "render3d/textures.h"
 #include "script/roe.h"
-#include "shell/shell_words.h"
 #include "sim/mission_state.h"
 #include "sim/particle_scripts.h"
 #include "sim/resource_defs.h"

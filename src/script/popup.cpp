@@ -5,7 +5,6 @@
 #include "host/keys.h"
 #include "media/draw_target.h"
 #include "platform/input.h"
-#include "shell/modal.h"
 
 void popup_capture_screen_rect(ImageRecord* record, i32 x, i32 y, i32 w, i32 h) {
     if (!record) return;
@@ -25,6 +24,7 @@ void popup_capture_screen_rect(ImageRecord* record, i32 x, i32 y, i32 w, i32 h) 
 }
 
 PopupRequest popup_request{};
+i32 (*popup_question_box)(const char* text) = nullptr;
 i32 popup_message_state = 0;
 char popup_last_text[POPUP_NAME_SIZE] = {};
 
@@ -46,8 +46,8 @@ bool keep_text(const char* text) {
 // it shows in); any other is answered at once with the preset answer.
 void popup_show_modal(const char* text) {
     const bool shown = keep_text(text);
-    if (shown && popup_request.mode == YES_NO_YES) {
-        const i32 answer = ui_show_yes_no_box(text);
+    if (shown && popup_request.mode == YES_NO_YES && popup_question_box) {
+        const i32 answer = popup_question_box(text);
         if (answer != YES_NO_NO_DISPLAY) popup_request.mode = answer;
     }
     popup_request.timer = 0;

@@ -1,13 +1,6 @@
 #include "shell/saved_games.h"
 
-// Stand-in until saved games are built: nothing is ever pending or read.
-
-i32 pending_load_slot = 0;
-
-i32 save_read_game(i32 slot) {
-    (void)slot;
-    return 0;
-}
+// Stand-in until saved games are built: the player always leaves the menu.
 
 i32 save_chosen_mission = 0;
 

@@ -4,8 +4,8 @@
 
 #include "map/editor_state.h"
 #include "net/net_state.h"
-#include "shell/shell_words.h"
 #include "sim/blast.h"
+#include "sim/mission_state.h"
 #include "sim/particles.h"
 #include "sim/spawn.h"
 

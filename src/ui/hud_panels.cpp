@@ -1,5 +1,7 @@
 #include "ui/hud_panels.h"
 
+i32 target_panel_view = 0;
+
 // Stand-in until the panels are written.
 
 void hud_draw_selected_unit_panel(i32) {}

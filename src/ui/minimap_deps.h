@@ -5,7 +5,8 @@
 // editors' selection are the world drawing's, the T toggle the mission loop's.)
 #include "host/types.h"
 #include "media/image.h"
-#include "shell/mission_loop.h"
+#include "sim/mission_state.h"
+#include "ui/hud_art.h"
 #include "ui/view_requests.h"
 #include "ui/world_draw.h"
 

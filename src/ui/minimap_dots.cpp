@@ -10,6 +10,7 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
+#include "ui/hud_panels.h"
 #include "ui/minimap_deps.h"
 #include "ui/selection.h"
 #include "ui/static_objects.h"
