@@ -2,10 +2,14 @@
 
 #include <cstring>
 
-#include "ai/order_deps.h"
+#include "ai/manoeuvres.h"
+#include "ai/pad_claims.h"
 #include "ai/process_tests.h"
 #include "ai/state_codes.h"
 #include "ai/unit_services.h"
+#include "ai/unit_state.h"
+#include "ai/unit_statistics.h"
+#include "ai/weapon_reach.h"
 #include "host/keys.h"
 #include "map/packages.h"
 #include "media/sound_fx.h"

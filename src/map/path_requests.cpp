@@ -310,6 +310,7 @@ void begin_request(PathRequest& r) {
 void expand_slice() {
     PathSearch& s = path_request_search;
     s.added = 0;
+    path_search_forget_walks();
     u32 first_ms = 0;
     bool started = false;
     while (path_request_next_node >= 0 && path_request_next_node < s.count && s.count < s.capacity) {
