@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/startup.h"
+#include "shell/shell.h"
 
 #ifndef NETWORK_START_DEFAULT_JOIN
 #define NETWORK_START_DEFAULT_JOIN 0
@@ -31,6 +32,6 @@ std::string command_line_from(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const std::string line = command_line_from(argc, argv);
-    return plat_win_main(line.c_str(), SHOW_NORMAL,
+    return shell_main(line.c_str(), SHOW_NORMAL,
                          NETWORK_START_DEFAULT_JOIN ? NETWORK_START_JOIN : NETWORK_START_MENU);
 }

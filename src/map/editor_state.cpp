@@ -1,8 +1,5 @@
 #include "map/editor_state.h"
 
-i32 map_editor_active = 0;
-i32 mission_editor_active = 0;
-
 i32 editor_current_tile = 0;
 i32 editor_current_overlay = 0;
 i32 editor_view_x = 0;

@@ -1,10 +1,8 @@
 #pragma once
-// Set while the map editor or the mission editor runs; many services behave
-// differently while an editor is open.
+// Editor state the game's services read. Whether an editor runs at all
+// (map_editor_active, mission_editor_active) is kept with the launch options.
 #include "host/types.h"
-
-extern i32 map_editor_active;
-extern i32 mission_editor_active;
+#include "platform/startup.h"
 
 // Map editor state the terrain store reads and keeps.
 extern i32 editor_current_tile;     // the tile the copy-to-marked operations copy from

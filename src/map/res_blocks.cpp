@@ -7,6 +7,7 @@
 #include "map/res_graphics.h"
 #include "map/res_reader.h"
 #include "media/sound_fx.h"
+#include "media/sprite.h"
 #include "net/net_state.h"
 #include "render3d/textures.h"
 #include "sim/particle_scripts.h"

@@ -5,6 +5,7 @@
 
 #include "map/editor_state.h"
 #include "map/res_reader.h"
+#include "media/sprite.h"
 #include "platform/memory.h"
 #include "render3d/model.h"
 #include "render3d/textures.h"

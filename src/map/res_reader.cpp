@@ -8,6 +8,7 @@
 #include "media/loading_screen.h"
 #include "media/sound.h"
 #include "media/sound_fx.h"
+#include "media/sprite.h"
 #include "net/net_state.h"
 #include "platform/files.h"
 #include "render3d/cammo.h"

@@ -5,6 +5,7 @@
 #include "map/res_reader.h"
 #include "map/terrain_query.h"
 #include "media/sound_fx.h"
+#include "platform/present_random.h"
 #include "sim/mission_state.h"
 
 TerrainPoint drawn_ocean_point = {0, 0};
@@ -29,8 +30,8 @@ i32 wildlife_sample() {
 
 void water_sound(const TerrainPoint& at, i32 sample) {
     if (at.x == 0 && at.y == 0) return;
-    if (shell_present_random() % 100 <= 80) return;
-    snd_play_at(sample + shell_present_random() % 2, at.x, at.y);
+    if (plat_present_random() % 100 <= 80) return;
+    snd_play_at(sample + plat_present_random() % 2, at.x, at.y);
 }
 
 }  // namespace
@@ -41,6 +42,6 @@ void map_play_ambient_sounds() {
     water_sound(drawn_river_point, SFX_RIVER);
     water_sound(drawn_ocean_point, SFX_OCEAN);
     const i32 wildlife = wildlife_sample();
-    if (!wildlife || shell_present_random() % 100 <= 90) return;
-    snd_play_at(wildlife + shell_present_random() % 3, camera_x, camera_y);
+    if (!wildlife || plat_present_random() % 100 <= 90) return;
+    snd_play_at(wildlife + plat_present_random() % 3, camera_x, camera_y);
 }

@@ -5,7 +5,6 @@
 
 #include "media/blit_internal.h"
 
-DrawTarget draw_target;
 i32 img_translucent_skips_key;
 
 namespace {

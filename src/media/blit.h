@@ -32,6 +32,10 @@ void img_blit_scaled_clipped(Image* image, i32 x, i32 y, i32 w, i32 h);
 // Rectangles, limited to the target.
 void img_clear_rect(i32 x, i32 y, i32 w, i32 h);
 void img_fill_rect(i32 x, i32 y, i32 w, i32 h, u16 colour);
+// Copies the rectangle (x, y, w, h) of the current draw target into the
+// record's pixels, which must already hold w x h pixels; the parts outside
+// the target are left as they were. The record keeps the position and size.
+void img_capture_rect(ImageRecord* record, i32 x, i32 y, i32 w, i32 h);
 // Adds signed deltas to each 5-bit channel, results held to 0..31.
 void img_tint_rect(i32 x, i32 y, i32 w, i32 h, i32 dr, i32 dg, i32 db);
 void img_tint_rect_clipped(i32 x, i32 y, i32 w, i32 h, i32 dr, i32 dg, i32 db);

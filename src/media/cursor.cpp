@@ -9,12 +9,10 @@
 #include "media/draw_target.h"
 #include "media/blit.h"
 #include "media/shade.h"
+#include "media/texture_hooks.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/memory.h"
-#include "render3d/batch.h"
-#include "render3d/textures.h"
-#include "script/popup.h"
 
 CursorKind cursor_table[CURSOR_KINDS];
 i32 software_cursor_on = 0;
@@ -35,7 +33,7 @@ constexpr CursorFiles cursor_files[CURSOR_KINDS] = {
 };
 
 void free_image(ImageRecord* record) {
-    if (hardware_3d_on) tex_release(record->image.texture_id);
+    if (hardware_3d_on) texture_hooks.release(record->image.texture_id);
     plat_free_ptr(record->image.pixels);
     record->image = Image{};
 }
@@ -71,7 +69,7 @@ void load_kind(i32 kind, i32 frame_count, const char* name) {
         if (!has_pixels(picture) || picture.width != slot.image.width || picture.height != slot.image.height)
             continue;
         if (hardware_3d_on) {
-            picture.texture_id = tex_create_alpha(picture.pixels, slot.image.pixels, picture.width, picture.height, 0);
+            picture.texture_id = texture_hooks.create_alpha(picture.pixels, slot.image.pixels, picture.width, picture.height, 0);
         } else {
             img_add_alpha_plane(&picture, &slot.image);
             has_alpha[i - 1] = true;
@@ -143,7 +141,7 @@ void plat_draw_cursor() {
     ImageRecord& bg = k.saved_background;
     if (!hardware_3d_on && bg.image.pixels) {
         const i32 w = bg.image.width, h = bg.image.height;
-        popup_capture_screen_rect(&bg, x - w / 2, y - h / 2, w, h);
+        img_capture_rect(&bg, x - w / 2, y - h / 2, w, h);
         cursor_background_saved = 1;
     }
     cursor_drawn_kind = kind;
@@ -154,7 +152,7 @@ void plat_draw_cursor() {
         Image& picture = k.frames[k.current_frame].image;
         const i32 left = x - picture.width / 2, top = y - picture.height / 2;
         if (hardware_3d_on && picture.texture_id) {
-            r3d_emit_sprite_quad(picture.texture_id, left, top, picture.width, picture.height, 0, 0, picture.width,
+            texture_hooks.emit_quad(picture.texture_id, left, top, picture.width, picture.height, 0, 0, picture.width,
                                  picture.height);
         } else if (!hardware_3d_on && has_pixels(picture)) {
             img_draw_alpha(&picture, left, top);

@@ -9,7 +9,7 @@
 #include "media/font_writer.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "shell/shell.h"
+#include "platform/timers.h"
 
 FontSlot font_table[FONT_SLOTS];
 TextState text_state = {0, 256, 256, 256, 0, 0, 0, 0, 0};

@@ -85,11 +85,8 @@ u16* img_add_alpha_plane(Image* image, const Image* mask);
 // The 5-bit alpha (0..31) of pixel i of an alpha image.
 i32 img_alpha_at(const u16* pixels, i32 pixel_count, i32 i);
 
-// --- Rotation and exports ----------------------------------------------------
+// --- Exports -----------------------------------------------------------------
 
-// Destination becomes the source turned by angle (4096 a turn) about its
-// centre and scaled; it is (re)allocated to the source's size when needed.
-void img_rotate_image(const Image* source, Image* destination, i32 angle, f32 scale);
 // Writes the picture on the 2D draw target from (x0, y0) to its right and
 // bottom edges, scaled to width x height, as a 16-bit TGA.
 void img_export_screen_tga(const char* path, i32 x0, i32 y0, i32 width, i32 height);

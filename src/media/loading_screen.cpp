@@ -12,14 +12,9 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/translate.h"
-#include "sim/sim_step.h"
 
 LoadingScreen loading_screen;
-
-// What the loading screen asks of the network game and the menus.
-extern i32 net_state;
-void net_send_tick_report(i32 tick);
-void page_menu_music_stop();
+LoadingHooks loading_hooks = {};
 
 namespace {
 
@@ -95,9 +90,9 @@ void move_strip(const StripPace& pace) {
 
 void show(const char* message, const StripPace& pace) {
     const char* text = plat_translate_text(message ? message : "", 0);
-    if (net_state != 0) net_send_tick_report(simulation_tick);
+    if (loading_hooks.report_tick) loading_hooks.report_tick();
     snd_service();
-    page_menu_music_stop();
+    if (loading_hooks.stop_menu_music) loading_hooks.stop_menu_music();
 
     AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
     const i32 cursor_on = software_cursor_on;

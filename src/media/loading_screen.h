@@ -19,6 +19,15 @@ struct LoadingScreen {
 
 extern LoadingScreen loading_screen;
 
+// What each step asks of the game above: the network game's tick report
+// before the sound service, and the menu music stopped after it. The shell
+// sets these at start-up; a null one is skipped.
+struct LoadingHooks {
+    void (*report_tick)();
+    void (*stop_menu_music)();
+};
+extern LoadingHooks loading_hooks;
+
 // Each step moves the strip a sixth of its width and lasts at least 4 ms.
 void plat_show_loading_screen(const char* message);
 // Steps of 2 pixels lasting at least 25 ms each, a twelfth of the strip's

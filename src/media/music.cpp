@@ -2,7 +2,6 @@
 
 #include "media/sound_fx.h"
 #include "media/stream.h"
-#include "sim/mission_state.h"
 
 const char music_pair_table[2][2][MUSIC_NAME_SIZE] = {
     {"data\\sounds\\mull1.vag", "data\\sounds\\attk1.vag"},

@@ -3,9 +3,9 @@
 
 #include "media/blit_internal.h"
 #include "media/draw_target.h"
+#include "media/texture_hooks.h"
 #include "platform/display.h"
 #include "platform/memory.h"
-#include "render3d/batch.h"
 
 u16* shade_table;
 i32* grey_level_table;
@@ -77,8 +77,8 @@ u16 blend(u32 s, u32 t, i32 a) {
 // The hardware path: the texture made from the image goes to the batch.
 bool emitted_as_quad(const Image* image, i32 x, i32 y, i32 w, i32 h) {
     if (!hardware_3d_on || image->texture_id <= 0) return false;
-    r3d_emit_sprite_quad(image->texture_id, x, y, w, h, 0, 0, image->width, image->height);
-    r3d_step_depth_bias();
+    texture_hooks.emit_quad(image->texture_id, x, y, w, h, 0, 0, image->width, image->height);
+    texture_hooks.step_depth_bias();
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
-#include "sim/mission_state.h"
 
 const char sound_effect_list[SND_BUILTIN_EFFECT_COUNT + 1][SND_EFFECT_NAME_SIZE] = {
     "data\\sounds\\ttype.vag",    "data\\sounds\\launch.vag",   "data\\sounds\\explode.vag",
@@ -41,6 +40,17 @@ i32 sound_music_level = SND_VOLUME_FULL;
 i32 sound_effect_setting = SND_VOLUME_FULL;
 i32 sound_speech_setting = SND_VOLUME_FULL;
 i32 sound_music_setting = SND_VOLUME_FULL;
+i32 world_sounds_enabled = 0;
+i32 player_side_flag = 0;
+
+namespace {
+
+constexpr i32 NO_LISTENER_XY = 0;
+constexpr f32 NO_LISTENER_ZOOM = 1.0f;
+
+}  // namespace
+
+SoundListener snd_listener = {&NO_LISTENER_XY, &NO_LISTENER_XY, &NO_LISTENER_ZOOM};
 
 namespace {
 
@@ -139,9 +149,9 @@ void snd_play_at(i32 index, i32 x, i32 y) {
 }
 
 SoundPlacement snd_place_sound(i32 right, i32 left, i32 x, i32 y) {
-    const i32 cx = camera_x;
-    const i32 cy = camera_y;
-    const f64 zoom = camera_zoom;
+    const i32 cx = *snd_listener.x;
+    const i32 cy = *snd_listener.y;
+    const f64 zoom = *snd_listener.zoom;
     // Wide: positions far off the map must not wrap the arithmetic.
     i64 r = static_cast<i64>(right) - BASE_LOSS;
     i64 l = static_cast<i64>(left) - BASE_LOSS;

@@ -41,6 +41,20 @@ enum : i32 {
 // World position meaning "no position": the sound plays centred.
 constexpr i32 SND_NO_POSITION = -4096;
 
+// 0 at start-up, 1 once a mission starts: world sounds play only while set.
+extern i32 world_sounds_enabled;
+// The side whose voices, taunts and music play: 0 US, 1 ILA.
+extern i32 player_side_flag;
+// Where world sounds are heard from: the centre of the mission view and its
+// zoom. The shell points these at its camera at start-up; until then sounds
+// are heard from (0, 0) at zoom 1.
+struct SoundListener {
+    const i32* x;
+    const i32* y;
+    const f32* zoom;
+};
+extern SoundListener snd_listener;
+
 // Live levels (0..16384) and the configured ones the shell writes.
 extern i32 sound_effect_level, sound_speech_level, sound_music_level;
 extern i32 sound_effect_setting, sound_speech_setting, sound_music_setting;

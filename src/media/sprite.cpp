@@ -10,17 +10,19 @@
 #include "media/blit.h"
 #include "media/blit_internal.h"
 #include "media/shade.h"
+#include "media/texture_hooks.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "platform/timers.h"
-#include "render3d/batch.h"
-#include "render3d/textures.h"
 
 i32 img_sprite_anchor_offset[2] = {0, 0};
 i32 img_sprite_keyed = 0;
 i32 img_sprite_last_size[2] = {0, 0};
+i32 img_sprite_translucent = 0;
+i8 current_cammo_slot = -1;
+ImageRecord cammo_image_table[CAMMO_SLOTS][2];
 
 namespace {
 
@@ -102,20 +104,20 @@ void place(i32 x, i32 y, i32 w, i32 h, f32 scale, i32* left, i32* top) {
 
 // The texture path: the frames were made into a texture record at load.
 i32 draw_texture_frame(i32 x, i32 y, i32 frame, f32 scale, i32 mode, i32 texture_id) {
-    if (mode != 0) r3d_sprite_translucent = 1;
-    const i32 count = tex_sprite_frame_count(texture_id);
+    if (mode != 0) img_sprite_translucent = 1;
+    const i32 count = texture_hooks.sprite_frame_count(texture_id);
     i32 last = 0;
     if (frame >= count - 1) {
         frame = count - 1;
         last = 1;
     }
-    const i32 w = scaled_size(scale, tex_sprite_frame_width(texture_id));
-    const i32 h = scaled_size(scale, tex_sprite_frame_height(texture_id));
+    const i32 w = scaled_size(scale, texture_hooks.sprite_frame_width(texture_id));
+    const i32 h = scaled_size(scale, texture_hooks.sprite_frame_height(texture_id));
     i32 left = 0, top = 0;
     place(x, y, w, h, scale, &left, &top);
     if (w >= 1 && h >= 1 && count > 0) {
-        tex_emit_sprite_frame(texture_id, left, top, w, h, frame);
-        r3d_step_depth_bias();
+        texture_hooks.emit_sprite_frame(texture_id, left, top, w, h, frame);
+        texture_hooks.step_depth_bias();
     }
     return last;
 }
@@ -314,8 +316,8 @@ void img_load_sprite(const char* path, Image* image, i32 as_textures, i32 mode) 
     if (!file) return;
     if (tinted) file = img_recolour_sprite(file, cammo_image_table[current_cammo_slot], 2);
     if (textures) {
-        image->texture_id = tex_build_sprite_textures(file, mode);
-        const u32 count = tex_sprite_frame_count(image->texture_id);
+        image->texture_id = texture_hooks.build_sprite(file, mode);
+        const u32 count = texture_hooks.sprite_frame_count(image->texture_id);
         plat_free_ptr(file);
         u8* stub = static_cast<u8*>(plat_alloc(4));
         write_u32(stub, count);

@@ -37,6 +37,14 @@ extern i32 img_sprite_anchor_offset[2];
 extern i32 img_sprite_keyed;
 // Width and height of the frame drawn last.
 extern i32 img_sprite_last_size[2];
+// Set when a sprite texture is drawn blended.
+extern i32 img_sprite_translucent;
+
+// Camouflage: the slot applied to the next loaded art (-1 for none) and the
+// image pairs of slots 0..3.
+constexpr i32 CAMMO_SLOTS = 4;
+extern i8 current_cammo_slot;
+extern ImageRecord cammo_image_table[CAMMO_SLOTS][2];
 
 // 1 when the bytes are a sound sprite file: a frame count of at least 1, the
 // offset table and every frame inside the bytes, each frame's size within

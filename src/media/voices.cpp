@@ -6,7 +6,7 @@
 #include "media/vag_encode.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "sim/mission_state.h"
+#include "platform/present_random.h"
 
 UnitVoiceEntry unit_voice_table[VOICE_CLASS_COUNT][VOICE_CATEGORY_COUNT];
 
@@ -61,7 +61,7 @@ void snd_play_voice_line(i32 owner_army, i32 definition, i32 voice_class, f32 x,
     const UnitVoiceEntry& entry = unit_voice_table[voice_class][category];
     if (entry.count <= 0) return;
     const i32 count = entry.count < VOICE_SAMPLES_PER_ENTRY ? entry.count : VOICE_SAMPLES_PER_ENTRY;
-    const i32 sample = entry.samples[shell_present_random() % count];
+    const i32 sample = entry.samples[plat_present_random() % count];
     if (sample == 0) return;
     snd_play_at(sample, static_cast<i32>(x), static_cast<i32>(y));
 }
@@ -80,5 +80,5 @@ i32 snd_play_taunt(i32 number, i32 quieter) {
 
 void snd_play_random_taunt(i32 row) {
     if (player_side_flag != 0 || row < 0 || row >= TAUNT_ROW_COUNT) return;
-    snd_play_taunt(taunt_table[row][shell_present_random() % TAUNTS_PER_ROW], 0);
+    snd_play_taunt(taunt_table[row][plat_present_random() % TAUNTS_PER_ROW], 0);
 }

@@ -1,6 +1,5 @@
 #pragma once
 // The chat line of a network game as the mission loop calls it.
-// Stand-in until the chat line is written: it never opens.
 #include "host/types.h"
 
 // The entry line is shown during play; keys go to it, not to the game.

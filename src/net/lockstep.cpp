@@ -1,12 +1,10 @@
 #include "net/lockstep.h"
 
-// Stand-in until lock-step play is written.
-
 i32 net_tick_throttle = 0;
 i32 net_winner_slot = 0;
 
-void net_barrier(i32) {}
-void net_find_slowest_machine() {}
-void net_elect_fastest_host() {}
-void net_reset_player_timeouts() {}
-void net_send_game_won() {}
+void net_barrier(i32) {}  // stand-in: nobody else is waited for.
+void net_find_slowest_machine() {}  // stand-in: there is no other machine.
+void net_elect_fastest_host() {}  // stand-in: this machine stays the host.
+void net_reset_player_timeouts() {}  // stand-in: there is no other player.
+void net_send_game_won() {}  // stand-in: nothing is sent.

@@ -1,6 +1,5 @@
 #pragma once
 // Lock-step play as the mission loop starts and ends it.
-// Stand-in until lock-step play is written: nobody else is ever waited for.
 #include "host/types.h"
 
 // The least time between two simulation steps on this machine; 0 none.

@@ -3,9 +3,6 @@
 #include "ai/orders.h"
 #include "sim/objects.h"
 
-// Placeholder until the session, transport and game messages land: nothing is
-// ever sent or received, so every service below has nothing to do.
-
 i32 net_state = NET_STATE_OFF;
 NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
 char net_player_names[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
@@ -40,20 +37,20 @@ i32 net_own_side_flag() {
     return slot < NET_MAX_PLAYERS ? net_player_table[slot].side_flag : 0;
 }
 
-void net_load_player_resources() {}
+void net_load_player_resources() {}  // stand-in: there are no other players to load.
 
-void net_receive_messages() {}
-void net_run_local_command_queue() {}
-void net_resend_unacknowledged() {}
-void net_check_player_timeouts() {}
-void net_flush_send_queue() {}
+void net_receive_messages() {}  // stand-in: nothing arrives.
+void net_run_local_command_queue() {}  // stand-in: nothing is queued.
+void net_resend_unacknowledged() {}  // stand-in: nothing was sent.
+void net_check_player_timeouts() {}  // stand-in: nobody times out.
+void net_flush_send_queue() {}  // stand-in: nothing is sent.
 
 void net_set_own_tick(i32 tick) {
     i32 slot = net_player_slot_of(net_local_player_id);
     if (net_state != NET_STATE_OFF && slot < NET_MAX_PLAYERS) net_player_table[slot].tick = tick;
 }
 
-void net_send_tick_report(i32 tick) { net_set_own_tick(tick); }
+void net_send_tick_report(i32 tick) { net_set_own_tick(tick); }  // stand-in: only the own tick is kept.
 
 namespace {
 
@@ -76,34 +73,35 @@ i32 extreme_tick(i32 sign, i32* slot_out) {
 
 i32 net_slowest_player_tick() { return net_state == NET_STATE_OFF ? 0 : extreme_tick(-1, &net_slowest_slot); }
 i32 net_fastest_player_tick() { return net_state == NET_STATE_OFF ? 0 : extreme_tick(1, nullptr); }
-void net_collect_unit_state(i32) {}
-void net_send_unit_state_batch() {}
-void net_flush_object_events() {}
-void net_queue_object_event(i32, i32, i32) {}
+void net_collect_unit_state(i32) {}  // stand-in: nothing is sent.
+void net_send_unit_state_batch() {}  // stand-in: nothing is sent.
+void net_flush_object_events() {}  // stand-in: nothing is sent.
+void net_queue_object_event(i32, i32, i32) {}  // stand-in: nothing is sent.
 
-void net_send_object_created(i32, i32, i32, i32, i32, i32, i32) {}
-void net_send_object_removed(i32) {}
-void net_send_object_state(i32) {}
-void net_send_object_mode(i32) {}
-void net_send_object_counter(i32, i32) {}
-void net_send_area_removal(i32, i32, i32, i32) {}
-i32 net_send_rekey_object(i32, i32) { return 0; }
+void net_send_object_created(i32, i32, i32, i32, i32, i32, i32) {}  // stand-in: nothing is sent.
+void net_send_object_removed(i32) {}  // stand-in: nothing is sent.
+void net_send_object_state(i32) {}  // stand-in: nothing is sent.
+void net_send_object_mode(i32) {}  // stand-in: nothing is sent.
+void net_send_object_counter(i32, i32) {}  // stand-in: nothing is sent.
+void net_send_area_removal(i32, i32, i32, i32) {}  // stand-in: nothing is sent.
+i32 net_send_rekey_object(i32, i32) { return 0; }  // stand-in: nothing is sent.
 void net_do_nothing() {}
 
-// Nothing goes out yet, but the sender's own copy of the order runs here as
-// every machine's will: through the received path.
+// stand-in: nothing goes out, but the sender's own copy of the order runs
+// here as every machine's will: through the received path.
 void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
     OrderScope received(ORDER_FLAG_RECEIVED);
     ai_give_order_unqueued(row, x, y, target_row, code);
 }
 
+// stand-in: no repair runs.
 i32 net_step_unit_countdown(i32 row, i32) {
     if (row < 0 || row >= OBJ_TABLE_ROWS || obj_row_is_free(row)) return -1;
     return 0;
 }
 
-void net_send_weapon_fired(i32) {}
-void net_send_aimed_fire(i32) {}
-void net_send_damage_event(i32, i32, i32, i32, i32, i32, i32) {}
-void net_send_attack_pair(i32, i32) {}
-void net_send_path(const i32*, i32, i32) {}
+void net_send_weapon_fired(i32) {}  // stand-in: nothing is sent.
+void net_send_aimed_fire(i32) {}  // stand-in: nothing is sent.
+void net_send_damage_event(i32, i32, i32, i32, i32, i32, i32) {}  // stand-in: nothing is sent.
+void net_send_attack_pair(i32, i32) {}  // stand-in: nothing is sent.
+void net_send_path(const i32*, i32, i32) {}  // stand-in: nothing is sent.

@@ -1,21 +1,14 @@
 #include "platform/display.h"
 
 #include <cstdio>
-#include <initializer_list>
 
 #include "host/clock.h"
 #include "host/display.h"
-#include "media/cursor.h"
-#include "media/draw_target.h"
-#include "media/font.h"
+#include "platform/draw_target.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "platform/timers.h"
-#include "render3d/batch.h"
-#include "render3d/device.h"
-#include "render3d/raster.h"
-#include "render3d/textures.h"
 
 i32 hardware_3d_on = 0;
 i32 keep_direct_draw = 0;
@@ -34,6 +27,8 @@ i32 frame_triangle_count = 0;
 i32 display_blit_time = 0;
 i32 blits_per_second = 0;
 char display_error_text[DISPLAY_ERROR_TEXT_SIZE];
+DisplayHooks display_hooks = {};
+DrawTarget draw_target;
 
 namespace {
 
@@ -42,7 +37,6 @@ namespace {
 constexpr i32 WINDOW_CLIENT_WIDTH = 800;
 constexpr i32 WINDOW_CLIENT_HEIGHT = 600;
 constexpr i32 BLIT_TIMER = 31;
-constexpr i32 OVERLAY_LINE_SPACING = 8;
 
 void fail(const char* text) { std::snprintf(display_error_text, sizeof display_error_text, "%s", text); }
 
@@ -84,22 +78,20 @@ HostDisplayMode host_mode(bool full_screen) {
 
 bool present_windowed() { return host_display_present(display_frame_buffer, display_width, display_height); }
 
-void draw_overlay_line(i32* y, const char* text) {
-    img_draw_text(text, 0, *y);
-    *y += OVERLAY_LINE_SPACING;
+template <typename... Args> void call(void (*hook)(Args...), Args... args) {
+    if (hook) hook(args...);
 }
 
 }  // namespace
 
 i32 plat_open_display(i32 width, i32 height, i32 bits_per_pixel) {
-    cursor_background_saved = 0;
+    call(display_hooks.open_begin);
     if (width == display_width && height == display_height && bits_per_pixel == display_bits_per_pixel &&
         !display_is_windowed && display_frame_buffer && !display_force_reset)
         return 1;
 
     keep_direct_draw = 1;
-    plat_free_cursors();
-    if (hardware_3d_on) tex_save_all();
+    call(display_hooks.before_mode_change);
     plat_close_display();
     keep_direct_draw = 0;
 
@@ -117,14 +109,11 @@ i32 plat_open_display(i32 width, i32 height, i32 bits_per_pixel) {
     case HOST_DISPLAY_NO_FULL_SCREEN: fail("Failed Set Display\n"); return 0;
     case HOST_DISPLAY_NO_PICTURE: fail("Failed on Front Buffer\n"); return 0;
     }
-    r3d_check_texture_memory();
-    if (hardware_3d_on && !r3d_direct3d_unavailable && !r3d_create_direct3d(main_window)) {
-        fail("Failed Create D3D render.\n");
-        return 0;
-    }
-    if (hardware_3d_on && !r3d_create_device(main_window)) {
-        fail("Failed Creating D3D Devices..\n");
-        return 0;
+    if (display_hooks.open_3d) {
+        if (const char* failure = display_hooks.open_3d(main_window)) {
+            fail(failure);
+            return 0;
+        }
     }
 
     allocate_frame_buffer();
@@ -133,12 +122,9 @@ i32 plat_open_display(i32 width, i32 height, i32 bits_per_pixel) {
     // A black screen until the first frame.
     host_display_present(display_frame_buffer, display_width, display_height);
 
-    if (hardware_3d_on) tex_restore_all();
-    plat_load_cursors();
+    call(display_hooks.after_open);
     display_force_reset = 0;
-    depth_bias = 0.95f;
     frame_triangle_count = 0;
-    r3d_triangle_count = 0;
     point_draw_target_at_frame();
     return 1;
 }
@@ -162,12 +148,12 @@ i32 plat_open_windowed_display(i32 width, i32 height, i32 bits_per_pixel) {
 void plat_close_display() {
     display_is_windowed = 0;
     store_mode(0, 0, 0);
-    r3d_free_software_depth_buffer();
+    call(display_hooks.close_depth);
     // Nothing may draw into the freed buffer until the next open.
     const bool target_on_frame = display_frame_buffer && draw_target.image_pixels == display_frame_buffer;
     plat_free_ptr(display_frame_buffer);
     if (target_on_frame) point_draw_target_at_frame();
-    r3d_shutdown(main_window);
+    call(display_hooks.close_3d, main_window);
     host_display_close();
     if (!keep_direct_draw) host_display_release();
 }
@@ -183,19 +169,15 @@ void plat_clear_frame_buffer() {
 }
 
 void plat_present_frame() {
-    depth_bias = 0.00001f;
-    plat_draw_cursor();
-    frame_triangle_count = r3d_triangle_count;
-    r3d_triangle_count = 0;
+    frame_triangle_count = display_hooks.present_begin ? display_hooks.present_begin() : 0;
     // Whatever stops a present, the cursor comes out of the frame again, or
     // the next frame would show it twice.
     if (!plat_is_window_active() && !display_is_windowed) {
-        plat_restore_under_cursor();
+        call(display_hooks.present_end);
         return;
     }
-    r3d_begin_frame_depth();
-    depth_bias = 0.95f;
-    if (timing_overlay_on) plat_draw_timing_overlay();
+    call(display_hooks.begin_3d_frame);
+    if (timing_overlay_on) call(display_hooks.draw_timing_overlay);
 
     plat_timer_start(BLIT_TIMER, "Windows Blit");
     const u32 start = host_tick_ms();
@@ -205,21 +187,19 @@ void plat_present_frame() {
         const bool uploaded = host_display_upload(display_frame_buffer, display_width, display_height);
         plat_set_timer_value(BLIT_TIMER, uploaded ? 0 : 1);
         if (!uploaded) {
-            plat_restore_under_cursor();
+            call(display_hooks.present_end);
             plat_timer_stop(BLIT_TIMER);
             return;
         }
         if (hardware_3d_on && frame_triangle_count > 0) {
-            r3d_upload_2d_depth();
-            r3d_flush_batch(frame_triangle_count);
-            r3d_clear_2d_depth_image();
+            call(display_hooks.flush_3d, frame_triangle_count);
         } else {
             frame_triangle_count = 0;
         }
         // A picture the window cannot take now is simply not shown this frame.
         host_display_show();
     }
-    plat_restore_under_cursor();
+    call(display_hooks.present_end);
     display_blit_time = static_cast<i32>(host_tick_ms() - start);
     plat_timer_stop(BLIT_TIMER);
 }
@@ -245,26 +225,6 @@ i32 plat_next_blits_per_second(i32 average, i32 blit_ms) {
     const i32 now = blit_ms > 0 ? 1000 / blit_ms : 1000;
     if (average == 0) return now;
     return blit_ms > 0 ? (average + now) / 2 : 1000;
-}
-
-void plat_draw_timing_overlay() {
-    // Screens keep drawing with their own font, colours, shadow and smoothing.
-    const TextState saved = text_state;
-    img_select_font(0, 255, 255, 255);
-    img_set_text_shadow(0, 0, 0);
-    text_state.smoothing = 0;
-    i32 y = OVERLAY_LINE_SPACING;
-    for (i32 t : {33, 32})
-        if (plat_get_timer_value(t)) draw_overlay_line(&y, plat_format_timer_line(t));
-    for (i32 t = 0; t < 32; ++t) {
-        if (plat_timer_average(t)) draw_overlay_line(&y, plat_format_timer_line(t));
-        plat_reset_timer(t);
-    }
-    blits_per_second = plat_next_blits_per_second(blits_per_second, display_blit_time);
-    char line[64];
-    std::snprintf(line, sizeof line, "Blit Tick Counts = %d Blits Per Second", blits_per_second);
-    draw_overlay_line(&y, line);
-    text_state = saved;
 }
 
 // Message boxes are windows of their own above the game's, so the screen

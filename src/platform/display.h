@@ -30,6 +30,41 @@ extern i32 blits_per_second;      // the timing overlay's running average
 constexpr i32 DISPLAY_ERROR_TEXT_SIZE = 256;
 extern char display_error_text[DISPLAY_ERROR_TEXT_SIZE];
 
+// The display works with parts that live above the platform: the software
+// cursor, the 3D device with its textures and triangle batch, and the timing
+// overlay's text. The shell points these at them once at start-up; a null
+// hook is skipped.
+struct DisplayHooks {
+    // The main window was made: the cursor comes on and its pictures load.
+    void (*window_created)();
+    // Every full-screen open, first: nothing under the cursor is saved.
+    void (*open_begin)();
+    // A full-screen mode change is about to close the display: the cursors
+    // and (with hardware 3D) the textures let go of it.
+    void (*before_mode_change)();
+    // The full-screen picture is open: the 3D device is made when there is
+    // one. Returns null, or why it failed.
+    const char* (*open_3d)(HostWindow* window);
+    // The full-screen display is ready and black: textures and cursors come
+    // back, the batch starts empty at the far depth.
+    void (*after_open)();
+    // Closing, before and after the frame buffer goes.
+    void (*close_depth)();
+    void (*close_3d)(HostWindow* window);
+    // The present: draws the cursor into the frame and returns the frame's
+    // triangle count (the batch starts again from none).
+    i32 (*present_begin)();
+    // The present: the covered pixels come back under the cursor.
+    void (*present_end)();
+    // The present, when the frame will be shown: the batch's depth for the
+    // next frame, then the timing overlay when it is on.
+    void (*begin_3d_frame)();
+    void (*draw_timing_overlay)();
+    // Draws the frame's triangles over the uploaded picture.
+    void (*flush_3d)(i32 triangle_count);
+};
+extern DisplayHooks display_hooks;
+
 // 1 on success; on failure the reason is in display_error_text and the
 // caller falls back to the windowed display.
 i32 plat_open_display(i32 width, i32 height, i32 bits_per_pixel);
@@ -47,7 +82,6 @@ void plat_paint_window(HostWindow* window);
 // The picture on screen as width x height 5:5:5 pixels into the caller's
 // buffer (which may be the frame buffer itself).
 void plat_capture_screen(u16* pixels);
-void plat_draw_timing_overlay();
 // The overlay's blits-per-second average after a present that took blit_ms.
 i32 plat_next_blits_per_second(i32 average, i32 blit_ms);
 

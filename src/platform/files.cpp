@@ -8,7 +8,7 @@
 #include "map/editor_state.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
-#include "shell/shell.h"
+#include "platform/startup.h"
 
 ArchiveEntry* archive_directory = nullptr;
 u32 archive_entry_count = 0;

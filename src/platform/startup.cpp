@@ -10,20 +10,12 @@
 #include "host/keys.h"
 #include "host/process.h"
 #include "host/window.h"
-#include "media/cursor.h"
-#include "media/font.h"
-#include "media/sound.h"
-#include "media/video.h"
-#include "net/session.h"
 #include "platform/display.h"
 #include "platform/folders.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/timers.h"
 #include "platform/translate.h"
-#include "render3d/device.h"
-#include "render3d/textures.h"
-#include "shell/shell.h"
 
 char launch_command_line[512] = "";
 char launch_args[LAUNCH_MAX_ARGS][256] = {};
@@ -40,18 +32,18 @@ i32 net_role_switch = 0;
 i32 network_role = 0;
 i32 timing_overlay_on = 0;
 i32 sound_tool_mode = 0;
+i32 map_editor_active = 0;
+i32 mission_editor_active = 0;
+i32 tool_running = 0;
 
 HostWindow* main_window = nullptr;
 i32 show_command = SHOW_NORMAL;
 i32 quit_code = 0;
 i32 window_active = 0;
 i32 ground_separation_on = 1;
+void (*plat_shutdown_hook)() = nullptr;
 
 namespace {
-
-// Sessions of this game find each other by this identity; it never changes.
-constexpr u8 application_guid[16] = {0x5d, 0x1e, 0x6a, 0x93, 0x2b, 0x47, 0x4c, 0x0f,
-                                     0xa8, 0x61, 0x3e, 0xd2, 0x97, 0x0b, 0x54, 0xc6};
 
 constexpr char window_title[] = "Dunmere:";
 constexpr i32 frame_width = 800;
@@ -216,36 +208,6 @@ void plat_parse_command_line(const char* command_line, i32 network_start_default
     }
 }
 
-i32 plat_win_main(const char* command_line, i32 show, i32 network_start_default) {
-    plat_clear_input_state();
-    plat_parse_command_line(command_line, network_start_default);
-    depth_bias = 0.95f;
-    ground_separation_on = 1;
-
-    plat_translate_text("none", 1);  // loads the translation tables
-    if (!plat_init(show)) return 0;
-    plat_load_folder_settings();
-    host_show_system_cursor(false);  // the game draws its own
-    img_load_font_lookup();
-    shell_run_game();
-    plat_shutdown_and_exit();
-}
-
-i32 plat_init(i32 show) {
-    show_command = show;
-    quit_code = 0;
-    net_application_guid = application_guid;
-    plat_reset_allocator();
-    plat_clear_timer_averages();
-    if (!plat_create_main_window(show)) return 0;
-    plat_pump_frame();
-    snd_init();
-    plat_reset_input();
-    hardware_3d_on = 0;
-    if (hardware_3d_requested && plat_probe_3d()) hardware_3d_on = 1;
-    return 1;
-}
-
 i32 plat_create_main_window(i32 show) {
     if (main_window) {
         host_window_destroy(main_window);
@@ -267,13 +229,10 @@ i32 plat_create_main_window(i32 show) {
     main_window = host_window_create(desc);
     if (!main_window) return 0;
     host_window_set_focus(main_window);
-    plat_enable_software_cursor(1);
-    plat_load_cursors();
+    if (display_hooks.window_created) display_hooks.window_created();
     window_active = 1;
     return 1;
 }
-
-i32 plat_probe_3d() { return r3d_init(main_window); }
 
 i32 plat_window_proc(HostWindow* window, u32 message, u32 wparam, u32 lparam) {
     switch (message) {
@@ -344,11 +303,7 @@ void plat_shutdown_and_exit() {
     // fall through to whatever is behind the window.
     while (plat_key_down(VK_F4))
         if (host_window_dispatch_pending() == 0) host_window_wait_message(10);
-    net_release();
-    shell_shutdown();
-    vid_close_decoder_if_open();
-    snd_shutdown();
-    tex_release_all();
+    if (plat_shutdown_hook) plat_shutdown_hook();
     keep_direct_draw = 0;
     plat_close_display();
     host_files_close_all();

@@ -32,6 +32,13 @@ extern i32 sound_tool_mode;            // V
 
 enum : i32 { EDITOR_MODE_MAP = 1, EDITOR_MODE_MISSION = 2 };
 
+// What runs instead of the game. Many services behave differently while an
+// editor is open, and the data folder is not redirected while an editor or a
+// tool (the model viewer, the sound tool) runs.
+extern i32 map_editor_active;
+extern i32 mission_editor_active;
+extern i32 tool_running;
+
 // Start-up state.
 extern HostWindow* main_window;
 extern i32 show_command;         // how the window is shown (SHOW_NORMAL, SHOW_HIDDEN)
@@ -45,12 +52,8 @@ enum : i32 { SHOW_HIDDEN = 0, SHOW_NORMAL = 1 };
 // first, then the switches) into them.
 void plat_parse_command_line(const char* command_line, i32 network_start_default);
 
-// The program: parses, starts the platform, runs the game and shuts down.
-// Returns 0 only when the platform cannot start; otherwise it never returns.
-i32 plat_win_main(const char* command_line, i32 show, i32 network_start_default);
-i32 plat_init(i32 show);
+// The main window, centred on the screen; 0 when it cannot be made.
 i32 plat_create_main_window(i32 show);
-i32 plat_probe_3d();
 i32 plat_window_proc(HostWindow* window, u32 message, u32 wparam, u32 lparam);
 
 // Shows a printf-style message (translated) in an OK box; returns the box result.
@@ -59,5 +62,9 @@ i32 plat_show_message(const char* format, ...) __attribute__((format(printf, 1, 
 i32 plat_ask_yes_no(const char* text);
 // Shows the text and shuts down; never returns.
 [[noreturn]] void plat_fatal(const char* text);
-// The orderly shutdown; ends the process with exit code 1.
+// The orderly shutdown; ends the process with exit code 1. The game's own
+// clean-up (the network session, the shell, video, sound, the textures) runs
+// first, through the hook the shell sets at start-up; then the platform
+// closes the display and every file, frees every block and ends.
 [[noreturn]] void plat_shutdown_and_exit();
+extern void (*plat_shutdown_hook)();

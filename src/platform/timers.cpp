@@ -6,6 +6,7 @@
 #include "host/clock.h"
 
 ProfileTimer timer_table[PLAT_TIMER_COUNT];
+f32 cpu_rating = 0.0f;
 
 namespace {
 constexpr u32 AVERAGE_WINDOW = 8;

@@ -16,6 +16,10 @@ struct ProfileTimer {
 
 extern ProfileTimer timer_table[PLAT_TIMER_COUNT];
 
+// The processor rating the shell measures at start-up (about the clock in
+// MHz); slow machines get fewer effects and no text smoothing.
+extern f32 cpu_rating;
+
 // Timer numbers outside 0..33 are ignored (getters give 0).
 void plat_timer_start(i32 i, const char* label);  // label kept, value not cleared
 u32 plat_timer_stop(i32 i);                       // elapsed ms, added to the value

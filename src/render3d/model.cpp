@@ -1,5 +1,3 @@
-// Placeholder until the model files are read: a model whose file exists gets
-// a record without a mesh, and every request is logged.
 #include "render3d/model.h"
 
 #include <cstring>
@@ -32,6 +30,8 @@ bool file_exists(const char* file) { return file && *file && plat_data_file_size
 
 }  // namespace
 
+// stand-in: a model whose file exists gets a record without a mesh, and every
+// request is logged.
 i32 mdl_load(const char* file, f32 scale, i32 level, i32 model) {
     log_request(file, scale, level, model);
     if (!file_exists(file)) return -1;
@@ -59,14 +59,7 @@ void mdl_free(i32 handle) {
     model_table[handle] = ModelRecord{};
 }
 
-i32 mdl_load_ase_animation(const char* file, u8* buffer, i32 vertex_count, i32 frames, i32 model) {
-    (void)file;
-    (void)buffer;
-    (void)vertex_count;
-    (void)frames;
-    (void)model;
-    return 0;
-}
+i32 mdl_load_ase_animation(const char*, u8*, i32, i32, i32) { return 0; }  // stand-in: no animation is read.
 
 void mdl_reset_all() {
     for (i32 i = 0; i < MODEL_TABLE_SIZE; ++i) mdl_free(i);

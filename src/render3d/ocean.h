@@ -1,6 +1,5 @@
 #pragma once
 // The animated ocean drawn behind the terrain.
-// Stand-in until the ocean is written: nothing is drawn.
 #include "host/types.h"
 
 // Every frame of the mission loop, before the terrain.

@@ -1,7 +1,6 @@
-// Placeholder until the software rasterizers land: there is no depth buffer.
 #include "render3d/raster.h"
 
-void r3d_free_software_depth_buffer() {}
+void r3d_free_software_depth_buffer() {}  // stand-in: there is no depth buffer.
 
 u16* r3d_software_pixels = nullptr;
 i32 r3d_software_width = 0;

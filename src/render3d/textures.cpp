@@ -1,20 +1,13 @@
-// Placeholder until the texture table lands.
 #include "render3d/textures.h"
 
-void tex_release_all() {}
-void tex_save_all() {}
-void tex_restore_all() {}
+void tex_release_all() {}  // stand-in: there are no textures.
+void tex_save_all() {}  // stand-in: there are no textures.
+void tex_restore_all() {}  // stand-in: there are no textures.
 
-#include "media/image.h"
-
-i8 current_cammo_slot = -1;
-ImageRecord cammo_image_table[CAMMO_SLOTS][2];
-i32 r3d_sprite_translucent = 0;
-
-void tex_release(i32) {}
-i32 tex_create_alpha(const u16*, const u16*, i32, i32, i32) { return 0; }
-i32 tex_build_sprite_textures(const u8*, i32) { return 0; }
-i32 tex_sprite_frame_count(i32) { return 0; }
-i32 tex_sprite_frame_width(i32) { return 0; }
-i32 tex_sprite_frame_height(i32) { return 0; }
-void tex_emit_sprite_frame(i32, i32, i32, i32, i32, i32) {}
+void tex_release(i32) {}  // stand-in: there are no textures.
+i32 tex_create_alpha(const u16*, const u16*, i32, i32, i32) { return 0; }  // stand-in: no texture is made.
+i32 tex_build_sprite_textures(const u8*, i32) { return 0; }  // stand-in: no texture is made.
+i32 tex_sprite_frame_count(i32) { return 0; }  // stand-in: there are no sprite textures.
+i32 tex_sprite_frame_width(i32) { return 0; }  // stand-in: there are no sprite textures.
+i32 tex_sprite_frame_height(i32) { return 0; }  // stand-in: there are no sprite textures.
+void tex_emit_sprite_frame(i32, i32, i32, i32, i32, i32) {}  // stand-in: nothing is drawn.

@@ -9,16 +9,9 @@ void tex_release_all();
 void tex_save_all();
 void tex_restore_all();
 
-// --- What the cursor and the sprite files use; with no 3D device yet these
-// do nothing and every drawer takes its software path. ---
-
-struct ImageRecord;
-
-// Camouflage: the slot applied to the next loaded art (-1 for none) and the
-// image pairs of slots 0..3.
-constexpr i32 CAMMO_SLOTS = 4;
-extern i8 current_cammo_slot;
-extern ImageRecord cammo_image_table[CAMMO_SLOTS][2];
+// --- What the cursor and the sprite files use (through media's texture
+// hooks); with no 3D device yet these do nothing and every drawer takes its
+// software path. ---
 
 // Releases one texture; ids below 1 are ignored.
 void tex_release(i32 texture_id);
@@ -32,5 +25,3 @@ i32 tex_sprite_frame_count(i32 texture_id);
 i32 tex_sprite_frame_width(i32 texture_id);
 i32 tex_sprite_frame_height(i32 texture_id);
 void tex_emit_sprite_frame(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 frame);
-// Set when a sprite texture is drawn blended.
-extern i32 r3d_sprite_translucent;

@@ -3,11 +3,6 @@
 #include "host/types.h"
 #include "media/image.h"
 
-// Copies the rectangle (x, y, w, h) of the current draw target into the
-// record's pixels, which must already hold w x h pixels; the parts outside
-// the target are left as they were. The record keeps the position and size.
-void popup_capture_screen_rect(ImageRecord* record, i32 x, i32 y, i32 w, i32 h);
-
 // The parameters of the next popup, filled by its caller; the popup leaves
 // its answer in `mode`.
 constexpr i32 POPUP_NAME_SIZE = 256;
@@ -30,11 +25,7 @@ extern i32 popup_message_state;
 // The open popup's box keeps clicks off the game view.
 void popup_register_hot_rect();
 
-// Stand-ins until the popups are written: a yes/no modal popup (mode 4) is
-// asked in the yes/no question's box, any other is answered at once with the
-// answer its caller preset (its default button); the message
-// popup stays up until Enter or Esc closes it. The last text shown is kept
-// for whoever wants to read it.
+// The last text shown, kept for whoever wants to read it.
 extern char popup_last_text[POPUP_NAME_SIZE];
 // Shows a modal popup and returns when it closes.
 void popup_show_modal(const char* text);

@@ -1,5 +1,3 @@
 #include "script/resource_tuning.h"
 
-// Stand-in until the tuning file is read.
-
-void trig_load_resource_tuning() {}
+void trig_load_resource_tuning() {}  // stand-in: the definitions stay as loaded.

@@ -6,6 +6,7 @@
 #include "media/draw_target.h"
 #include "media/sound_fx.h"
 #include "platform/input.h"
+#include "render3d/view_switches.h"
 #include "shell/modal.h"
 #include "shell/shell_words.h"
 #include "sim/command_lists.h"
@@ -45,12 +46,6 @@ i32 press_screen_x = 0, press_screen_y = 0;
 i32 drag_countdown = 0;
 i32 drag_last_x = 0, drag_last_y = 0;
 
-// Parts of the interface the camera defers to that are not built yet: the
-// mini-map window is never dragged, and the renderer draws the world
-// without a vertical lift.
-i32 minimap_being_dragged() { return 0; }
-f32 renderer_view_offset_y() { return 0.0f; }
-
 bool something_hovered() { return hud_hovered_object != 0 || hovered_target != 0; }
 
 i32 map_width_units() { return map_width_cells * MAP_CELL_SIZE; }
@@ -71,7 +66,7 @@ bool row_selected(i32 row) { return row == hud_selected_unit || object_table[row
 void camera_on_row(i32 row, i32* x, i32* y) {
     const PlacementRecord& p = placement_table[row];
     *x = static_cast<i32>(p.x);
-    *y = static_cast<i32>(p.y) - static_cast<i32>(renderer_view_offset_y() / camera_zoom);
+    *y = static_cast<i32>(p.y) - static_cast<i32>(r3d_view_offset_y() / camera_zoom);
 }
 
 void follow_tracked_object(i32* x, i32* y) {
@@ -179,7 +174,7 @@ i32 screen_to_world(i32 camera, i32 screen, i32 offset, i32 extent) {
 
 void alt_drag() {
     if (key_held(VK_MENU) && plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT) &&
-        !minimap_being_dragged()) {
+        !hud_minimap_being_dragged()) {
         if (drag_countdown > 0) {
             camera_x += static_cast<i32>(static_cast<f32>(drag_last_x - mouse_x) / camera_zoom);
             camera_y += static_cast<i32>(static_cast<f32>(drag_last_y - mouse_y) / camera_zoom);

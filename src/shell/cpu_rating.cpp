@@ -8,9 +8,8 @@
 
 #include "host/clock.h"
 #include "platform/memory.h"
+#include "platform/timers.h"
 #include "shell/shell.h"
-
-f32 cpu_rating = 0.0f;
 
 namespace {
 constexpr i32 CLEAR_BYTES = 100;

@@ -1,5 +1,3 @@
 #include "shell/debrief.h"
 
-// Stand-in until the debrief is written.
-
-void shell_run_debrief(i32) {}
+void shell_run_debrief(i32) {}  // stand-in: shows nothing and returns.

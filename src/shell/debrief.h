@@ -1,6 +1,5 @@
 #pragma once
 // The debrief after a mission.
-// Stand-in until the debrief is written: it shows nothing and returns.
 #include "host/types.h"
 
 // result: 1 won, 0 lost, 2 stood down.

@@ -28,6 +28,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/memory.h"
+#include "platform/present_random.h"
 #include "platform/startup.h"
 #include "platform/timers.h"
 #include "render3d/lights.h"
@@ -205,7 +206,7 @@ void pause_keys(MissionRun* run) {
         } else {
             pause_switch = 1;
             snd_play(26, sound_effect_level, sound_effect_level);
-            if (pause_hint_count > 0) pause_hint_index = shell_present_random() % pause_hint_count;
+            if (pause_hint_count > 0) pause_hint_index = plat_present_random() % pause_hint_count;
             snd_pause_all_streams();
         }
         return;

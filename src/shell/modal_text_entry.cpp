@@ -10,6 +10,7 @@
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/startup.h"
 #include "shell/modal.h"
 #include "shell/modal_internal.h"
 #include "sim/sim_step.h"

@@ -16,6 +16,8 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "ui/alert.h"
+#include "ui/hud_panels.h"
+#include "ui/packages.h"
 #include "ui/selection.h"
 
 i32 unit_category_filter = DEF_TYPE_LAND;
@@ -55,11 +57,6 @@ constexpr CategoryButton category_buttons[CATEGORY_BUTTON_COUNT] = {
 // The keys are tested in their own order.
 constexpr i32 category_key_order[CATEGORY_BUTTON_COUNT] = {1, 0, 2, 3, 4};
 constexpr i32 BUTTON_TOP = 466, BUTTON_BOTTOM = 478;
-
-// Parts of the interface these keys defer to that are not built yet: the
-// roster keeps no scroll position, and no object belongs to a package group.
-void clear_roster_scroll() {}
-void propagate_selection_to_group(i32 row) { (void)row; }
 
 bool key_held(u32 vk) { return plat_key_down(static_cast<i32>(vk)) != 0; }
 bool key_pressed(i32 vk) { return plat_key_pressed(vk) != 0; }
@@ -124,7 +121,7 @@ void select_task_force(i32 force) {
         if (first < 0) first = r;
         o.selection = MARK_SELECTED;
         o.formation_state[0] = object_table[first].formation_state[0];
-        propagate_selection_to_group(r);
+        hud_propagate_selection_to_group(r);
     }
     if (first >= 0) hud_multi_selection_count = 1;
 }
@@ -173,7 +170,7 @@ void insert_with_multi_selection() {
     for (i32 r = static_object_count; r < object_count; ++r)
         if (object_table[r].selection == MARK_GATHERED) {
             object_table[r].selection = MARK_SELECTED;
-            propagate_selection_to_group(r);
+            hud_propagate_selection_to_group(r);
         }
     hud_multi_selection_count = 1;
 }
@@ -184,7 +181,7 @@ void select_category() {
     for (i32 r = static_object_count; r < object_count; ++r) {
         if (placement_table[r].side != SIDE_OWN || row_type(r) != unit_category_filter) continue;
         object_table[r].selection = MARK_SELECTED;
-        propagate_selection_to_group(r);
+        hud_propagate_selection_to_group(r);
         any = true;
     }
     if (any) hud_multi_selection_count = 1;
@@ -243,7 +240,7 @@ void shell_handle_order_keys(i32 draw) {
     }
     if (unit_category_filter == before || hud_pick_pending || attack_mode) return;
     snd_play(SFX_CONTROL_BUTTON, sound_effect_level, sound_effect_level);
-    clear_roster_scroll();
+    roster_scroll = 0;
     if ((hud_selected_unit != -1 || hud_multi_selection_count > 0) && !key_held(VK_CONTROL)) {
         hud_selected_unit = -1;
         hud_clear_selection_mark(MARK_SELECTED);

@@ -1,10 +1,8 @@
-// Stand-ins until the element effects are written: elements that need them
-// show their plain picture (or nothing) and a moved image lands at its goal
-// at once.
 #include "shell/page_effects.h"
 
 #include "shell/page_records.h"
 
+// stand-in: a moved image lands at its goal at once.
 void page_step_manipulated_image(PageElement* e) {
     if (e->type == PAGE_TEXT)
         for (i32 i = e->first_link; i < e->link_count && i < page_link_count; ++i) {
@@ -17,16 +15,17 @@ void page_step_manipulated_image(PageElement* e) {
     if (e->target_h >= 0) e->height = e->target_h;
     e->flags &= ~PAGE_FLAG_MANIPULATING;
 }
-void page_step_animation(PageElement*) {}
-void page_load_laser_data(const char*, const char*) {}
-void page_free_laser_data() {}
-i32 page_step_laser_text(PageElement*) { return 0; }
-void page_draw_laser_text() {}
-void page_step_colour_fade(ImageRecord*, ImageRecord*) {}
-void page_step_text_switch(PageElement*) {}
-i32 page_photo_callback(PageElement*) { return 1; }
-i32 page_merge_overlay(PageElement*) { return 0; }
-void page_render_ticker(const char*, PageElement*, i32, i32) {}
-void page_play_fullscreen_video(const char*, const char*, i32, i32, i32) {}
+void page_step_animation(PageElement*) {}  // stand-in: the element shows its plain picture.
+void page_load_laser_data(const char*, const char*) {}  // stand-in: nothing is loaded.
+void page_free_laser_data() {}  // stand-in: nothing was loaded.
+i32 page_step_laser_text(PageElement*) { return 0; }  // stand-in: the element shows nothing.
+void page_draw_laser_text() {}  // stand-in: nothing is drawn.
+void page_step_colour_fade(ImageRecord*, ImageRecord*) {}  // stand-in: the element shows its plain picture.
+void page_step_text_switch(PageElement*) {}  // stand-in: the text stays as it is.
+i32 page_photo_callback(PageElement*) { return 1; }  // stand-in: the element shows its plain picture.
+i32 page_merge_overlay(PageElement*) { return 0; }  // stand-in: nothing is merged.
+void page_render_ticker(const char*, PageElement*, i32, i32) {}  // stand-in: nothing is drawn.
+void page_play_fullscreen_video(const char*, const char*, i32, i32, i32) {}  // stand-in: no video plays.
+// stand-in: the element shows its plain picture.
 i32 page_campaign_menu_callback(PageElement*) { return 0; }
-void page_build_mission_titles() {}
+void page_build_mission_titles() {}  // stand-in: there are no titles to build.

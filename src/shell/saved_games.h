@@ -7,5 +7,5 @@
 // The mission of the saved game the save/load menu chose last.
 extern i32 save_chosen_mission;
 // The save/load menu: 0 when the player left, slot + 2 when a saved game
-// was chosen for loading. Stand-in: the player always leaves.
+// was chosen for loading.
 i32 save_run_menu();

@@ -1,5 +1,3 @@
 #include "shell/settings_screen.h"
 
-// Stand-in until the settings screen is written.
-
-void cfg_run_settings_screen() {}
+void cfg_run_settings_screen() {}  // stand-in: shows nothing and changes nothing.

@@ -1,7 +1,5 @@
 #pragma once
 // The settings screen.
-// Stand-in until the settings screen is written: it shows nothing and
-// changes nothing.
 #include "host/types.h"
 
 // Runs until Apply or a confirmed Cancel; callers re-read the settings.

@@ -26,8 +26,6 @@
 #include "ui/hud_view_input.h"
 #include "ui/minimap.h"
 
-i32 tool_running = 0;
-
 void shell_free_mission_data() {
     hud_free_formation_icons();
     shell_free_pause_background();

@@ -1,12 +1,16 @@
 #pragma once
-// The game shell: the drive from start-up to exit. After the platform has
-// started, shell_run_game does the game's own start-up, runs a tool when the
-// command line asks for one, loads the settings and then runs the front end
-// forever: menu pages, network screens, mission preparation, the mission
-// loop and the teardown after it. The program ends only through
+// The game shell: the drive from start-up to exit. shell_main starts the
+// platform, then shell_run_game does the game's own start-up, runs a tool
+// when the command line asks for one, loads the settings and then runs the
+// front end forever: menu pages, network screens, mission preparation, the
+// mission loop and the teardown after it. The program ends only through
 // plat_shutdown_and_exit, whose clean-up calls shell_shutdown.
 #include "host/types.h"
 
+// The program: parses the command line, starts the platform (window, sound,
+// input, the 3D device when asked for), runs the game and shuts down.
+// Returns 0 only when the platform cannot start; otherwise it never returns.
+i32 shell_main(const char* command_line, i32 show, i32 network_start_default);
 // 1 after a tool mode; in game mode it never returns.
 i32 shell_run_game();
 // The start-up before the front end: 1 when a tool ran (the program then
@@ -33,7 +37,7 @@ void shell_restore_menu_display();
 void shell_free_mission_data();
 // Writes the settings block to its file.
 void shell_save_config();
-// Measures and stores cpu_rating; returns it truncated.
+// Measures and stores cpu_rating (platform/timers.h); returns it truncated.
 i32 shell_measure_cpu_speed();
 
 // The pieces the driver decides with.
@@ -63,11 +67,5 @@ extern i32 (*shell_mission_runner)();
 // lay themselves out again (they clear it).
 extern i32 view_layout_changed;
 
-// Set while the model viewer or the sound tool runs (no data-folder redirection then).
-extern i32 tool_running;
 // "data\fonts\fontlook.bin" was found at start-up.
 extern i32 font_lookup_found;
-
-// The processor rating measured at start-up (about the clock in MHz); slow
-// machines get fewer effects and no text smoothing.
-extern f32 cpu_rating;

@@ -1,27 +1,15 @@
 #include "sim/mission_state.h"
 
-i32 world_sounds_enabled = 0;
+#include "media/sound_fx.h"
+#include "platform/present_random.h"
+
 i32 camera_x = 0;
 i32 camera_y = 0;
 f32 camera_zoom = 1.0f;
-i32 player_side_flag = 0;
 i32 anim_step_flag = 0;
 i32 simulation_enabled = 0;
 i32 simulation_paused = 0;
 i32 fog_setting = 0;
-
-namespace {
-
-u32 present_random_state = 1;
-
-}  // namespace
-
-void shell_seed_present_random(u32 seed) { present_random_state = seed; }
-
-i32 shell_present_random() {
-    present_random_state = present_random_state * 214013u + 2531011u;
-    return static_cast<i32>((present_random_state >> 16) & 0x7FFF);
-}
 
 void shell_reset_mission_state() {
     world_sounds_enabled = 0;
@@ -33,7 +21,7 @@ void shell_reset_mission_state() {
     simulation_enabled = 0;
     simulation_paused = 0;
     fog_setting = 0;
-    present_random_state = 1;
+    plat_seed_present_random(1);
 }
 
 i32 current_mission_number = 0;

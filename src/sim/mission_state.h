@@ -1,17 +1,14 @@
 #pragma once
-// Mission-loop state that the media and simulation code read: where the view
-// is, whether world sounds play, which side the player is on, and the
-// presentation random generator.
+// Mission-loop state that the simulation and the drawers read: where the view
+// is and whether the simulation runs. The sound system owns the world-sounds
+// switch and the player's side (media/sound_fx.h), the platform the
+// presentation random generator (platform/present_random.h).
 #include "host/types.h"
 
-// 0 at start-up, 1 once a mission starts: world sounds play only while set.
-extern i32 world_sounds_enabled;
 // World point shown at the centre of the mission view.
 extern i32 camera_x, camera_y;
 // 1 = one pixel per world unit; below 1 zoomed out.
 extern f32 camera_zoom;
-// 0 US, 1 ILA.
-extern i32 player_side_flag;
 // Set by the mission loop on the frames on which animations advance; slow
 // animations step only then.
 extern i32 anim_step_flag;
@@ -22,14 +19,8 @@ extern i32 simulation_paused;
 // fog (unseen ground blacked out) when a mission starts.
 extern i32 fog_setting;
 
-// Draws that only choose what is seen or heard (which voice line, which
-// taunt) come from here, never from the simulation's generator, so machines
-// that hear different things stay in step. Same recurrence as the
-// simulation's; the result is bits 16..30 of the new state.
-void shell_seed_present_random(u32 seed);
-i32 shell_present_random();
-
-// Everything above back to its start-up value (start-up, tests).
+// Everything above, the world-sounds switch, the player's side and the
+// presentation random generator back to their start-up values (start-up, tests).
 void shell_reset_mission_state();
 
 // --- Shell words the game core reads ---------------------------------------------

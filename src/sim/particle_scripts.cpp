@@ -2,18 +2,13 @@
 
 #include <cstdio>
 
-// Placeholder until the particle-script reader is written: no script is
-// known, so every name resolves to none.
-
 char fx_script_path[FX_SCRIPT_PATH_SIZE] = "data\\maps\\particle.sct";
 
 void fx_set_script_path(const char* path) {
     std::snprintf(fx_script_path, sizeof fx_script_path, "%s", path ? path : "");
 }
 
-void fx_load_scripts() {}
+void fx_load_scripts() {}  // stand-in: no script is read.
 
-i32 fx_find_script(const char* name) {
-    (void)name;
-    return 0;
-}
+// stand-in: no script is known, so every name resolves to none.
+i32 fx_find_script(const char*) { return 0; }

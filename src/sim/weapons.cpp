@@ -18,10 +18,7 @@ i32 wpn_state_drift_stop(i32) { return 1; }
 // stand-in: leaves the object as it is and lets it go on.
 i32 wpn_state_fire_once(i32) { return 1; }
 
-i32 wpn_spawn_fire_effect(i32 row, f32 x, f32 y) {
-    (void)row; (void)x; (void)y;
-    return 0;
-}
+i32 wpn_spawn_fire_effect(i32, f32, f32) { return 0; }  // stand-in: no effect is spawned.
 
-// Stand-in until the part rows are carried along by the weapons code.
+// stand-in: the part rows stay where they are.
 void wpn_update_part_rows(i32) {}

@@ -1,8 +1,6 @@
 #include "ui/hud_notices.h"
 
-// Stand-in until the notices are written.
-
-void hud_erase_alert_notice() {}
-void hud_draw_alert_notice(i32) {}
-void hud_load_side_markers() {}
-void hud_free_side_markers() {}
+void hud_erase_alert_notice() {}  // stand-in: nothing was drawn.
+void hud_draw_alert_notice(i32) {}  // stand-in: nothing is drawn.
+void hud_load_side_markers() {}  // stand-in: nothing is loaded.
+void hud_free_side_markers() {}  // stand-in: nothing was loaded.

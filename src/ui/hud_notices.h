@@ -1,7 +1,6 @@
 #pragma once
 // The art of the HUD notices loaded per mission, and the alert banner's
 // per-frame drawing.
-// Stand-in until the notices are written: nothing is loaded or drawn.
 #include "host/types.h"
 
 // Early in every frame: the banner drawn last frame keeps clicks off the view.

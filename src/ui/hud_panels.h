@@ -14,5 +14,8 @@ void hud_draw_children_panel(i32 draw);
 void hud_draw_target_panel(i32 draw, i32 force);
 void hud_draw_deploy_panel(i32 draw);
 
+// The unit roster's scroll offset.
+extern i32 roster_scroll;
+
 // 1 for an object on side 2 whose spotted bit is set.
 i32 hud_enemy_spotted(i32 row);

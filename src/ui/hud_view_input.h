@@ -1,8 +1,6 @@
 #pragma once
 // Clicks in the game view, the drag box, the object under the cursor, and
 // the order lines and markers drawn over the selection.
-// Stand-in until selection and player orders are written: nothing is
-// hovered, clicked or drawn.
 #include "host/types.h"
 
 // Row + 1 of the own object under the cursor; 0 none. The mission loop

@@ -12,9 +12,9 @@ void hud_reset_zoom_slider(f32* zoom) {
     hud_zoom_slider = HUD_ZOOM_SLIDER_MAX;
 }
 
-// Stand-ins until the mini-map window is written.
-void hud_draw_minimap(i32, f32*, i32*, i32*, f32*) {}
-void hud_draw_minimap_toggle(i32) {}
-void hud_load_minimap_buttons() {}
-void hud_free_minimap_buttons() {}
-void hud_free_minimap_buffers() {}
+void hud_draw_minimap(i32, f32*, i32*, i32*, f32*) {}  // stand-in: nothing is drawn or clicked.
+void hud_draw_minimap_toggle(i32) {}  // stand-in: nothing is drawn or clicked.
+void hud_load_minimap_buttons() {}  // stand-in: nothing is loaded.
+void hud_free_minimap_buttons() {}  // stand-in: nothing was loaded.
+void hud_free_minimap_buffers() {}  // stand-in: nothing was made.
+i32 hud_minimap_being_dragged() { return 0; }  // stand-in: the window is never dragged.

@@ -1,8 +1,6 @@
 #pragma once
 // The mini-map: its zoom slider as the camera and the scripts use it, and the
-// window as the mission loop calls it each frame. The window itself (terrain
-// image, unit dots, camera outline, drag handle, buttons) is a stand-in until
-// the rest of the mini-map is written: nothing is drawn or clicked.
+// window as the mission loop calls it each frame.
 #include "host/types.h"
 
 // Slider knob position 0..58; 58 stands for a zoom of 1.0.
@@ -24,3 +22,5 @@ void hud_draw_minimap_toggle(i32 draw);
 void hud_load_minimap_buttons();
 void hud_free_minimap_buttons();
 void hud_free_minimap_buffers();
+// 1 while the player drags the window by its handle.
+i32 hud_minimap_being_dragged();

@@ -1,8 +1,7 @@
 #include "ui/packages.h"
 
-// Placeholder until package groups land: no object is in a group yet.
+void hud_leave_group(i32) {}  // stand-in: no object is in a group.
 
-void hud_leave_group(i32 row) { (void)row; }
+void hud_spawn_mission_packages(i32) {}  // stand-in: the leader stands alone.
 
-// Stand-in until package groups are built: the leader stands alone.
-void hud_spawn_mission_packages(i32 row) { (void)row; }
+void hud_propagate_selection_to_group(i32) {}  // stand-in: no object is in a group.

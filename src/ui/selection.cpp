@@ -2,9 +2,6 @@
 
 #include "sim/objects.h"
 
-// Placeholder until selection and orders from the player land: only what
-// removal of objects needs.
-
 i32 hud_selected_unit = -1;
 i32 hud_multi_selection_count = 0;
 i32 hud_selection_active = 0;

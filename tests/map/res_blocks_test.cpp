@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "res_fixture.h"
+#include "media/sprite.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "media/sound_fx.h"
+#include "media/sprite.h"
 #include "net/net_state.h"
 #include "render3d/textures.h"
 #include "shell/shell_words.h"

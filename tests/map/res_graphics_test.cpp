@@ -10,6 +10,7 @@
 #include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "media/image.h"
+#include "media/sprite.h"
 #include "media/sprite_writer.h"
 #include "platform/memory.h"
 #include "render3d/model.h"

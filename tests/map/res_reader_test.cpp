@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "res_fixture.h"
+#include "media/sprite.h"
 
 namespace {
 

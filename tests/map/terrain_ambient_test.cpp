@@ -5,6 +5,7 @@
 
 #include "map/res_reader.h"
 #include "map/terrain_query.h"
+#include "platform/present_random.h"
 #include "sim/mission_state.h"
 #include "sim/random.h"
 
@@ -47,7 +48,7 @@ TEST_F(Ambient, DrawsComeFromThePresentationGeneratorEveryThirtiethFrame) {
         reset();
         mission_tileset = c.tileset;
         sim_seed_random(77);
-        shell_seed_present_random(1234);
+        plat_seed_present_random(1234);
         Lcg expected{1234};
         for (i32 frame = 1; frame <= 300; ++frame) {
             drawn_river_point = c.river;
@@ -61,7 +62,7 @@ TEST_F(Ambient, DrawsComeFromThePresentationGeneratorEveryThirtiethFrame) {
             if (c.tileset >= 1 && c.tileset <= 3 && expected.next() % 100 > 90) expected.next();
         }
         EXPECT_EQ(ambient_sound_counter, 0) << c.what;
-        EXPECT_EQ(shell_present_random(), expected.next()) << c.what;
+        EXPECT_EQ(plat_present_random(), expected.next()) << c.what;
         Lcg sim{77};
         EXPECT_EQ(sim_random(), sim.next()) << c.what << ": the simulation generator moved";
     }
@@ -70,11 +71,11 @@ TEST_F(Ambient, DrawsComeFromThePresentationGeneratorEveryThirtiethFrame) {
 TEST_F(Ambient, NothingIsDrawnBetweenTheThirtiethFrames) {
     drawn_river_point = {10, 10};
     mission_tileset = 1;
-    shell_seed_present_random(99);
+    plat_seed_present_random(99);
     for (i32 frame = 1; frame < 30; ++frame) map_play_ambient_sounds();
     EXPECT_EQ(ambient_sound_counter, 29);
     Lcg expected{99};
-    EXPECT_EQ(shell_present_random(), expected.next());
+    EXPECT_EQ(plat_present_random(), expected.next());
 }
 
 }  // namespace

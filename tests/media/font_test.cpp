@@ -12,7 +12,7 @@
 #include "media/image.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "shell/shell.h"
+#include "platform/timers.h"
 #include "support/harness.h"
 
 using namespace font_fixture;

@@ -10,6 +10,7 @@
 #include "media/vag_encode.h"
 #include "media/wav_writer.h"
 #include "platform/memory.h"
+#include "platform/present_random.h"
 #include "sound_fx_support.h"
 
 using namespace sound_fx_test;
@@ -291,16 +292,16 @@ TEST_F(Effects, TauntsPlayQuieterFromSoundFilesOrWaves) {
 
 TEST_F(Effects, RandomTauntsComeFromTheRowAndOnlyForTheUSSide) {
     for (i32 n = 1006; n <= 1009; ++n) write_sound("data/taunts/" + std::to_string(n) + ".vag", 7000 + n);
-    shell_seed_present_random(77);
+    plat_seed_present_random(77);
     player_side_flag = 1;
     snd_play_random_taunt(1);
     EXPECT_EQ(busy_channels(), 0);
     EXPECT_EQ(sound_sample_table[SND_SAMPLE_TAUNT], nullptr);
 
     // No draw was taken above: the next one is the seed's first.
-    shell_seed_present_random(77);
-    const i32 draw = shell_present_random();
-    shell_seed_present_random(77);
+    plat_seed_present_random(77);
+    const i32 draw = plat_present_random();
+    plat_seed_present_random(77);
     player_side_flag = 0;
     snd_play_random_taunt(1);
     const u32 expected = 7000 + static_cast<u32>(taunt_table[1][draw % 6]);
@@ -316,10 +317,10 @@ TEST_F(Effects, UnitVoicesPickALineOfTheirClassAndCategory) {
     entry = UnitVoiceEntry{3, {80, 81, 82, 0}};
     world_sounds_enabled = 1;
 
-    shell_seed_present_random(5);
-    const i32 draw = shell_present_random();
-    const i32 after = shell_present_random();
-    shell_seed_present_random(5);
+    plat_seed_present_random(5);
+    const i32 draw = plat_present_random();
+    const i32 after = plat_present_random();
+    plat_seed_present_random(5);
     // Army 2, no definition, an unknown class, an empty category: silent, no draw.
     snd_play_voice_line(2, 10, 3, 0, 0, VOICE_ATTACK_RESPONSE);
     snd_play_voice_line(1, 0, 3, 0, 0, VOICE_ATTACK_RESPONSE);
@@ -331,7 +332,7 @@ TEST_F(Effects, UnitVoicesPickALineOfTheirClassAndCategory) {
     snd_play_voice_line(1, 10, 3, 0.9f, -0.9f, VOICE_ATTACK_RESPONSE);
     ASSERT_EQ(snd_is_channel_playing(0), 1);
     EXPECT_EQ(frequency(0), 9000u + static_cast<u32>(draw % 3));
-    EXPECT_EQ(shell_present_random(), after);
+    EXPECT_EQ(plat_present_random(), after);
     entry = UnitVoiceEntry{};
 }
 

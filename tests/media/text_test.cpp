@@ -10,6 +10,7 @@
 #include "font_fixture.h"
 #include "media/draw_target.h"
 #include "media/font.h"
+#include "media/timing_overlay.h"
 #include "platform/display.h"
 #include "platform/timers.h"
 
@@ -319,7 +320,7 @@ TEST(TimingOverlay, DrawsInFontZeroAndLeavesTheTextStateAsItWas) {
     const TextState before = text_state;
     plat_set_timer_label(33, "A");
     plat_set_timer_value(33, 7);
-    plat_draw_timing_overlay();
+    img_draw_timing_overlay();
     plat_set_timer_value(33, 0);
     EXPECT_EQ(std::memcmp(&text_state, &before, sizeof before), 0);
     // Plain white lines: no shadow, no smoothing.

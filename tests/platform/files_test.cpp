@@ -14,7 +14,7 @@
 #include "map/editor_state.h"
 #include "platform/archive_writer.h"
 #include "platform/folders.h"
-#include "shell/shell.h"
+#include "platform/startup.h"
 
 namespace fs = std::filesystem;
 

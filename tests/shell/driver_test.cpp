@@ -20,6 +20,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/timers.h"
 #include "platform/startup.h"
 #include "script/popup.h"
 #include "shell/camera.h"

@@ -8,6 +8,7 @@
 
 #include "host/files.h"
 #include "map/mission_load.h"
+#include "media/sprite.h"
 #include "media/sprite_writer.h"
 #include "platform/memory.h"
 #include "render3d/textures.h"

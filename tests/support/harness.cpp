@@ -19,6 +19,7 @@
 #include "map/terrain.h"
 #include "platform/input.h"
 #include "platform/startup.h"
+#include "shell/shell_hooks.h"
 #include "shell/shell_words.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
@@ -69,6 +70,7 @@ FakeClock::~FakeClock() { host_clock_use_fake(false); }
 void FakeClock::advance(u32 ms) { host_clock_advance(ms); }
 
 MainWindow::MainWindow() {
+    shell_install_hooks();
     host_dialog_force_headless(true);
     plat_clear_input_state();
     windowed_display = 1;

@@ -1,4 +1,5 @@
-// Turning a picture about its centre through the renderer's rotation tables.
+#include "render3d/image_rotate.h"
+
 #include "media/image.h"
 #include "platform/memory.h"
 #include "sim/rotation.h"
@@ -16,7 +17,7 @@ i32 source_index(f32 v, i32 half, i32 size) {
 
 }  // namespace
 
-void img_rotate_image(const Image* source, Image* destination, i32 angle, f32 scale) {
+void r3d_rotate_image(const Image* source, Image* destination, i32 angle, f32 scale) {
     if (!source || !destination || !source->pixels || source->width <= 0 || source->height <= 0) return;
     const i32 w = source->width;
     const i32 h = source->height;

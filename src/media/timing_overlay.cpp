@@ -1,0 +1,39 @@
+#include "media/timing_overlay.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "media/font.h"
+#include "platform/display.h"
+#include "platform/timers.h"
+
+namespace {
+
+constexpr i32 OVERLAY_LINE_SPACING = 8;
+
+void draw_overlay_line(i32* y, const char* text) {
+    img_draw_text(text, 0, *y);
+    *y += OVERLAY_LINE_SPACING;
+}
+
+}  // namespace
+
+void img_draw_timing_overlay() {
+    // Screens keep drawing with their own font, colours, shadow and smoothing.
+    const TextState saved = text_state;
+    img_select_font(0, 255, 255, 255);
+    img_set_text_shadow(0, 0, 0);
+    text_state.smoothing = 0;
+    i32 y = OVERLAY_LINE_SPACING;
+    for (i32 t : {33, 32})
+        if (plat_get_timer_value(t)) draw_overlay_line(&y, plat_format_timer_line(t));
+    for (i32 t = 0; t < 32; ++t) {
+        if (plat_timer_average(t)) draw_overlay_line(&y, plat_format_timer_line(t));
+        plat_reset_timer(t);
+    }
+    blits_per_second = plat_next_blits_per_second(blits_per_second, display_blit_time);
+    char line[64];
+    std::snprintf(line, sizeof line, "Blit Tick Counts = %d Blits Per Second", blits_per_second);
+    draw_overlay_line(&y, line);
+    text_state = saved;
+}
