@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "host/files.h"
-#include "map/editor_state.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
