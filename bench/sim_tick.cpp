@@ -18,7 +18,7 @@
 
 #include "ai/ground_movement.h"
 #include "map/terrain.h"
-#include "shell/mission_loop.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/random.h"
 #include "sim/resource_defs.h"

@@ -8,15 +8,15 @@
 
 #include "host/files.h"
 #include "host/process.h"
+#include "map/editor_state.h"
 #include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "net/net_state.h"
 #include "scratch_folder.h"
-#include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/spawn.h"
-#include "tools/editor_state.h"
 #include "ui/package_table.h"
 
 namespace {

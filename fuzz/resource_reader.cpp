@@ -9,13 +9,13 @@
 #include <filesystem>
 
 #include "host/files.h"
+#include "map/editor_state.h"
 #include "scratch_folder.h"
 #include "host/process.h"
 #include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "net/net_state.h"
 #include "sim/resource_defs.h"
-#include "tools/editor_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (!fuzz_scratch::enter("data/maps") || size < 1) return 0;

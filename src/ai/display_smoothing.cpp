@@ -5,6 +5,7 @@
 #include "ai/behaviour_aircraft.h"
 #include "ai/launchers.h"
 #include "ai/wrecks_drones.h"
+#include "map/editor_state.h"
 #include "map/terrain_classes.h"
 #include "media/blit.h"
 #include "media/image.h"
@@ -20,7 +21,6 @@
 #include "sim/resource_defs.h"
 #include "sim/sequences.h"
 #include "sim/spawn.h"
-#include "tools/editor_state.h"
 #include "ui/hud_clocks.h"
 #include "ui/patrol_paths.h"
 

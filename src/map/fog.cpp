@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "platform/timers.h"
 #include "render3d/image_rotate.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 #include "sim/sequences.h"
 #include "sim/sim_step.h"
 

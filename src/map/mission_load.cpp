@@ -4,19 +4,19 @@
 
 #include <cstdio>
 
+#include "map/editor_state.h"
 #include "map/packages.h"
 #include "map/res_reader.h"
+#include "map/skirmish.h"
 #include "map/terrain.h"
 #include "net/net_state.h"
 #include "media/cursor.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "script/triggers.h"
-#include "shell/saved_games.h"
-#include "shell/shell_words.h"
-#include "shell/skirmish.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
-#include "tools/editor_state.h"
+#include "sim/saved_game_file.h"
 #include "ui/package_table.h"
 
 i32 local_player_slot = 0;

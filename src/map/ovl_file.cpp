@@ -2,10 +2,10 @@
 // blocks of the records that have pixels, in record order.
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "map/sector_files.h"
 #include "map/sector_files_internal.h"
 #include "platform/memory.h"
-#include "tools/editor_state.h"
 
 namespace {
 

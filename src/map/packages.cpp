@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "map/res_reader.h"
 #include "media/image.h"
 #include "platform/memory.h"
 #include "script/roe.h"
 #include "sim/order_codes.h"
 #include "sim/resource_defs.h"
-#include "tools/editor_state.h"
 #include "ui/package_table.h"
 
 BuildList build_list_table[BUILD_LIST_MAX];

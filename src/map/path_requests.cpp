@@ -16,8 +16,7 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
-
-extern i32 simulation_tick;
+#include "sim/sim_step.h"
 
 PathRequest path_request_queue[PATH_REQUEST_SLOTS];
 i32 path_request_current = 0;

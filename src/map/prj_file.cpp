@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "map/editor_state.h"
 #include "map/map_project.h"
 #include "map/mission_globals.h"
 #include "map/sector_files_internal.h"
@@ -17,7 +18,6 @@
 #include "render3d/lights.h"
 #include "sim/command_lists.h"
 #include "sim/objects.h"
-#include "tools/editor_state.h"
 
 char building_name_table[BUILDING_NAME_COUNT][BUILDING_NAME_SIZE];
 

@@ -2,6 +2,7 @@
 // block's first graphics line, then filled keyword by keyword.
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "map/mission_load.h"
 #include "map/res_graphics.h"
 #include "map/res_reader.h"
@@ -11,7 +12,6 @@
 #include "render3d/textures.h"
 #include "sim/particle_scripts.h"
 #include "sim/resource_defs.h"
-#include "tools/editor_state.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "map/res_reader.h"
 #include "media/sprite.h"
 #include "platform/memory.h"
 #include "render3d/model.h"
 #include "render3d/textures.h"
 #include "sim/particle_scripts.h"
-#include "tools/editor_state.h"
 
 DefGraphics def_graphics_table[RESOURCE_DEF_MAX];
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "map/mission_load.h"
 #include "media/loading_screen.h"
 #include "media/sound.h"
@@ -13,12 +14,10 @@
 #include "render3d/cammo.h"
 #include "render3d/textures.h"
 #include "script/roe.h"
-#include "shell/mission_state.h"
-#include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/particle_scripts.h"
 #include "sim/resource_defs.h"
 #include "sim/spawn.h"
-#include "tools/editor_state.h"
 
 char mission_menu_page[MISSION_TEXT_SIZE];
 i32 night_mission = 0;

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "platform/memory.h"
-#include "tools/editor_state.h"
 
 i32* map_cell_grid = nullptr;
 i32 map_width_cells = 0;

@@ -6,7 +6,7 @@
 #include "map/terrain_query.h"
 #include "media/sound_fx.h"
 #include "platform/present_random.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 
 TerrainPoint drawn_ocean_point = {0, 0};
 TerrainPoint drawn_river_point = {0, 0};

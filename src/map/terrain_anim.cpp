@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "host/clock.h"
+#include "map/editor_state.h"
 #include "map/terrain.h"
 #include "sim/objects.h"
-#include "tools/editor_state.h"
 
 u8 animated_sector_table[MAP_SECTOR_MAX];
 u32 tile_animation_last_step = 0;

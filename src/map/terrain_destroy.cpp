@@ -3,13 +3,13 @@
 // its own stack, so a long chain cannot run the program out of call stack.
 #include <vector>
 
+#include "map/editor_state.h"
 #include "map/passability.h"
 #include "map/terrain.h"
 #include "map/terrain_query.h"
 #include "map/terrain_query_internal.h"
 #include "map/waypoints.h"
 #include "sim/blast.h"
-#include "tools/editor_state.h"
 
 i32 tile_destroy_group = 0;
 i32 tile_destroy_bounds[4] = {0, 0, 0, 0};

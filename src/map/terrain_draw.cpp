@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "map/fog.h"
 #include "map/res_reader.h"
 #include "map/terrain.h"
@@ -12,8 +13,7 @@
 #include "media/image.h"
 #include "platform/memory.h"
 #include "render3d/raster.h"
-#include "shell/mission_state.h"
-#include "tools/editor_state.h"
+#include "sim/mission_state.h"
 
 u16* terrain_cache_layer = nullptr;
 i32 terrain_cache_width = 0;

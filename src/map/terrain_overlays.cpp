@@ -2,9 +2,9 @@
 // as the editor or the overlay file adds them.
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "map/terrain.h"
 #include "platform/memory.h"
-#include "tools/editor_state.h"
 
 MapOverlay* map_overlay_table = nullptr;
 i32 map_overlay_count = 0;

@@ -2,9 +2,9 @@
 // adding with de-duplication, and the tile editor's copy-to-marked operations.
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "map/terrain.h"
 #include "platform/memory.h"
-#include "tools/editor_state.h"
 
 TerrainTile* terrain_tile_table = nullptr;
 i32 terrain_tile_count = 0;

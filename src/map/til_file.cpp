@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "map/sector_files.h"
 #include "map/sector_files_internal.h"
 #include "platform/files.h"
 #include "platform/startup.h"
-#include "tools/editor_state.h"
 
 static_assert(sizeof(TileFileRecord::words) + sizeof(TileFileRecord::pixels) == TILE_RECORD_SIZE,
               "a tile record is 2060 bytes");

@@ -3,9 +3,9 @@
 // large for the library still loads.
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "map/sector_files.h"
 #include "map/sector_files_internal.h"
-#include "tools/editor_state.h"
 
 i32 map_count_used_tiles() {
     std::memset(tile_usage_table, 0, sizeof tile_usage_table);

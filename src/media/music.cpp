@@ -13,6 +13,7 @@ i32 music_started = 0;
 i32 music_mood = 0;
 i32 music_fade_out = 0;
 i32 music_fade_in = 0;
+i32 music_next_mood = 0;
 i32 music_fade_level = 0;
 
 namespace {

@@ -106,6 +106,8 @@ extern i32 music_started;
 extern i32 music_mood;
 extern i32 music_fade_out;
 extern i32 music_fade_in;
+// The mood the music changes to once the running fade-out ends.
+extern i32 music_next_mood;
 extern i32 music_fade_level;
 
 void snd_choose_music();

@@ -5,9 +5,9 @@
 #include "host/keys.h"
 #include "media/draw_target.h"
 #include "platform/input.h"
-#include "shell/modal.h"
 
 PopupRequest popup_request{};
+i32 (*popup_question_box)(const char* text) = nullptr;
 i32 popup_message_state = 0;
 char popup_last_text[POPUP_NAME_SIZE] = {};
 
@@ -30,8 +30,8 @@ bool keep_text(const char* text) {
 // caller preset (its default button).
 void popup_show_modal(const char* text) {
     const bool shown = keep_text(text);
-    if (shown && popup_request.mode == YES_NO_YES) {
-        const i32 answer = ui_show_yes_no_box(text);
+    if (shown && popup_request.mode == YES_NO_YES && popup_question_box) {
+        const i32 answer = popup_question_box(text);
         if (answer != YES_NO_NO_DISPLAY) popup_request.mode = answer;
     }
     popup_request.timer = 0;

@@ -29,5 +29,16 @@ void popup_register_hot_rect();
 extern char popup_last_text[POPUP_NAME_SIZE];
 // Shows a modal popup and returns when it closes.
 void popup_show_modal(const char* text);
+
+// The popup answer words of a yes/no popup: Yes, No, closed by Enter or Esc,
+// and no display to ask on.
+constexpr i32 YES_NO_YES = 4;
+constexpr i32 YES_NO_NO = -1;
+constexpr i32 YES_NO_DISMISSED = 1;
+constexpr i32 YES_NO_NO_DISPLAY = 0;
+// The box a yes/no popup is asked in, answering with one of the words above:
+// the shell's question box, which the mission loop sets when a mission
+// starts. While null a yes/no popup keeps its preset answer.
+extern i32 (*popup_question_box)(const char* text);
 // With a text opens the message popup; with none (every frame) handles it.
 void popup_show_message(const char* text, i32 draw);

@@ -7,8 +7,8 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "script/triggers.h"
-#include "shell/mission_state.h"
 #include "sim/map_bounds.h"
+#include "sim/mission_state.h"
 
 namespace {
 

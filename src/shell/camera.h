@@ -2,10 +2,10 @@
 // The mission camera: following a tracked unit, easing the zoom, scrolling at
 // the screen edges, with the arrow keys and by Alt-dragging, and keeping the
 // view inside the map. camera_x, camera_y and camera_zoom live with the other
-// mission words (shell/mission_state.h) because sound and fog read them.
+// mission words (sim/mission_state.h) because the game core reads them.
 #include "host/types.h"
-#include "shell/mission_state.h"
 #include "shell/order_keys.h"
+#include "sim/mission_state.h"
 // The view and the menu area the camera centres on.
 #include "shell/shell_words.h"
 

@@ -57,17 +57,12 @@
 #include "ui/selection.h"
 #include "ui/world_draw.h"
 
-i32 effects_skip_frames = 0;
-i32 smoke_effects_on = 1;
-i32 trail_effects_on = 1;
-i32 music_next_mood = 0;
 i32 mission_end_state = MISSION_END_RUNNING;
 i32 pause_switch = 0;
 i32 pause_switch_mirror = 0;
 i32 mission_step_count = 0;
 i32 slow_motion_on = 0;
 i32 mission_frame_drawn = 0;
-i32 target_panel_view = 0;
 i32 game_end_answer_count = 0;
 i32 result_popup_state = 0;
 MissionMenuRequests mission_menu_requests{};
@@ -590,6 +585,7 @@ i32 run_frame(MissionRun* run) {
 }  // namespace
 
 i32 shell_run_mission() {
+    popup_question_box = ui_show_yes_no_box;
     MissionRun run;
     mission_start(&run);
     while (!run_frame(&run)) {

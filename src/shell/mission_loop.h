@@ -4,16 +4,9 @@
 // draws the world and the interface, presents, tests for the end of the
 // mission and serves the in-game menu requests.
 #include "host/types.h"
-#include "media/image.h"
-#include "shell/mission_state.h"
-
-// Frames left to thin out optional effects after a slow frame (10 after a
-// gap of more than 125 ms, then one less per frame).
-extern i32 effects_skip_frames;
-extern i32 smoke_effects_on;
-extern i32 trail_effects_on;
-// The mood the music changes to once the running fade-out ends.
-extern i32 music_next_mood;
+#include "sim/mission_state.h"
+#include "ui/hud_art.h"
+#include "ui/hud_panels.h"
 
 // How a mission ended; read once per frame.
 enum : i32 {
@@ -37,8 +30,6 @@ extern i32 slow_motion_on;
 // This frame is drawn; an undrawn frame still takes input, the step and the
 // end test.
 extern i32 mission_frame_drawn;
-// T: the target panel stands in for the unit roster.
-extern i32 target_panel_view;
 // Non-zero answers of the game-end test since the mission began; the front
 // end clears it per mission.
 extern i32 game_end_answer_count;
@@ -58,43 +49,7 @@ extern MissionMenuRequests mission_menu_requests;
 // The edge of the view the ocean swells from: 0 right, 1 left, 2 top, 3 bottom.
 extern i32 ocean_direction;
 
-// The interface art loaded when a mission starts, in this order; the HUD
-// draws it, shell_free_mission_data frees it.
-enum : i32 {
-    HUD_ART_ARROW_N,
-    HUD_ART_ARROW_NE,
-    HUD_ART_ARROW_E,
-    HUD_ART_ARROW_SE,
-    HUD_ART_ARROW_S,
-    HUD_ART_ARROW_SW,
-    HUD_ART_ARROW_W,
-    HUD_ART_ARROW_NW,
-    HUD_ART_ARROW_UP,
-    HUD_ART_ARROW_DOWN,
-    HUD_ART_ARROW_UP_SMALL,
-    HUD_ART_ARROW_DOWN_SMALL,
-    HUD_ART_JUMP_UP,
-    HUD_ART_JUMP_DOWN,
-    HUD_ART_TARGETING,
-    HUD_ART_NAV_SLIDER,
-    HUD_ART_STATUS_1,  // six status pictures
-    HUD_ART_SELECT_MARKER = HUD_ART_STATUS_1 + 6,  // held in the program
-    HUD_ART_COMMAND_ICON,
-    HUD_ART_AIR_GAUGE,
-    HUD_ART_AIR_GAUGE_RED,
-    HUD_ART_SUPPLY_GAUGE,
-    HUD_ART_SUPPLY_GAUGE_RED,
-    HUD_ART_UNIT_ICON,
-    HUD_ART_BIG_LAND,
-    HUD_ART_BIG_NAVY,
-    HUD_ART_BIG_AIR,
-    HUD_ART_BIG_SPECOP,
-    HUD_ART_BIG_SUPPLY,
-    HUD_ART_COUNT,  // the category buttons are the order keys' own (category_button_images)
-};
-extern Image hud_art[HUD_ART_COUNT];
-// The file of each slot; null for the picture held in the program.
-extern const char* const hud_art_files[HUD_ART_COUNT];
+// Loads the interface art of ui/hud_art.h.
 void shell_load_mission_art();
 // Frees the art (and clears every pointer); nothing for slots already free.
 void shell_free_mission_art();

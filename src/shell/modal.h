@@ -9,6 +9,7 @@
 // released, so the screen below does not see the same press.
 #include "host/types.h"
 #include "media/image.h"
+#include "script/popup.h"
 
 // --- Hot rectangles ------------------------------------------------------------
 
@@ -59,13 +60,9 @@ void ui_free_popup_art();
 // answer it, so does a click on the Yes or No button; Enter and Esc say no.
 i32 ui_ask_yes_no(const char* message);
 // The question box itself, with the text as it stands (wrapped at 34
-// columns): the popup answer word of a yes/no popup, YES_NO_YES for Yes,
-// YES_NO_NO for No and YES_NO_DISMISSED when Enter or Esc closed it;
-// YES_NO_NO_DISPLAY when there is no display to ask on.
-constexpr i32 YES_NO_YES = 4;
-constexpr i32 YES_NO_NO = -1;
-constexpr i32 YES_NO_DISMISSED = 1;
-constexpr i32 YES_NO_NO_DISPLAY = 0;
+// columns): the popup answer word of a yes/no popup (script/popup.h),
+// YES_NO_YES for Yes, YES_NO_NO for No and YES_NO_DISMISSED when Enter or Esc
+// closed it; YES_NO_NO_DISPLAY when there is no display to ask on.
 i32 ui_show_yes_no_box(const char* text);
 
 // Characters the text entry can hold at most, whatever buffer it is given:

@@ -3,6 +3,7 @@
 
 #include "host/clock.h"
 #include "host/keys.h"
+#include "map/editor_state.h"
 #include "media/blit.h"
 #include "media/font.h"
 #include "media/sound_fx.h"

@@ -1,12 +1,8 @@
 #pragma once
-// Saved games as the mission loader sees them.
+// The save/load menu. The slot it chooses and the reader the mission loader
+// calls are in sim/saved_game_file.h.
 #include "host/types.h"
-
-// The saved-game slot to load when the next mission starts; 0 none.
-extern i32 pending_load_slot;
-
-// Reads saved game `slot`; 1 when it was read.
-i32 save_read_game(i32 slot);
+#include "sim/saved_game_file.h"
 
 // The mission of the saved game the save/load menu chose last.
 extern i32 save_chosen_mission;

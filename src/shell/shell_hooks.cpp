@@ -15,9 +15,9 @@
 #include "render3d/device.h"
 #include "render3d/raster.h"
 #include "render3d/textures.h"
-#include "shell/mission_state.h"
 #include "shell/pages.h"
 #include "shell/shell.h"
+#include "sim/mission_state.h"
 #include "sim/sim_step.h"
 
 namespace {

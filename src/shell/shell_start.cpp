@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/clock.h"
+#include "map/editor_state.h"
 #include "map/fog.h"
 #include "map/map_project.h"
 #include "map/terrain.h"

@@ -5,12 +5,6 @@ i32 shell_show_menus = 1;
 i32 return_to_lobby = 0;
 i32 in_mission = 0;
 
-i32 mission_started_networked = 0;
-i32 current_mission_number = 0;
-i32 skirmish_active = 0;
-i32 camera_follow_mode = 0;
-i32 camera_followed_row = 0;
-
 i32 view_width = 800, view_height = 600;
 i32 menu_area_width = 800, menu_area_height = 600 - MENU_BAR_HEIGHT;
 i32 hud_offset_x = 0, hud_offset_y = MENU_BAR_HEIGHT;

@@ -1,10 +1,12 @@
 #pragma once
-// Words of the game shell that the front end, the mission loop, the pages
-// and the simulation share. The network role words (network_role,
-// net_role_switch) and the start map come from the command line
-// (platform/startup.h); the saved-game slot to load is in shell/saved_games.h.
+// Words of the game shell that the front end, the mission loop and the pages
+// share; those the game core reads as well are the mission words of
+// sim/mission_state.h. The network role words (network_role, net_role_switch)
+// and the start map come from the command line (platform/startup.h); the
+// saved-game slot to load is in sim/saved_game_file.h.
 #include "host/types.h"
 #include "map/res_reader.h"
+#include "sim/mission_state.h"
 
 // What the front end does on its next pass.
 enum : i32 {
@@ -27,19 +29,6 @@ extern i32 in_mission;
 // The mission's own menu page (its MENUPAGE), filled while its header is
 // read; empty when it has none. The header reader keeps it.
 inline char (&mission_page_name)[MISSION_TEXT_SIZE] = mission_menu_page;
-
-// net_state != off, taken when a mission starts: the player blocks of the
-// object table stay in force for the whole mission even if the session drops.
-extern i32 mission_started_networked;
-// Number N of the mission files "data\missions\miss%02d.mis"; above 100 an
-// indirection through the campaign progress (shell_resolve_mission_number).
-extern i32 current_mission_number;
-// 1 while a skirmish game is set up or played.
-extern i32 skirmish_active;
-// In mode 1 the camera follows camera_followed_row; mode 3 follows the row a
-// command list chose.
-extern i32 camera_follow_mode;
-extern i32 camera_followed_row;
 
 // The view: the size the mission view is drawn at, and inside it the menu
 // area the world is shown in (below the 18-pixel menu bar) with its offsets.

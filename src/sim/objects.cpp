@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "map/editor_state.h"
 #include "net/net_state.h"
-#include "shell/shell_words.h"
 #include "sim/blast.h"
+#include "sim/mission_state.h"
 #include "sim/particles.h"
 #include "sim/spawn.h"
-#include "tools/editor_state.h"
 
 ObjectRecord object_table[OBJ_TABLE_ROWS];
 PlacementRecord placement_table[OBJ_TABLE_ROWS];

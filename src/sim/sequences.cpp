@@ -5,7 +5,7 @@
 #include "map/terrain.h"
 #include "platform/memory.h"
 #include "render3d/model.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/particles.h"
 #include "sim/resource_defs.h"

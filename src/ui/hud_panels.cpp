@@ -3,6 +3,7 @@
 #include "sim/objects.h"
 
 i32 roster_scroll = 0;
+i32 target_panel_view = 0;
 
 // stand-in: nothing is drawn or ordered.
 void hud_draw_selected_unit_panel(i32) {}

@@ -3,6 +3,9 @@
 // task force, the unit roster, the targets and the deploy list.
 #include "host/types.h"
 
+// T: the target panel stands in for the unit roster.
+extern i32 target_panel_view;
+
 void hud_draw_selected_unit_panel(i32 draw);
 void hud_draw_task_force_panel(i32 draw);
 // The unit roster.

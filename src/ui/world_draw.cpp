@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "map/editor_state.h"
 #include "map/fog.h"
 #include "map/terrain_draw.h"
 #include "media/blit.h"
@@ -14,7 +15,6 @@
 #include "render3d/shadow_params.h"
 #include "sim/map_bounds.h"
 #include "sim/spawn.h"
-#include "tools/editor_state.h"
 #include "ui/hud_clocks.h"
 #include "ui/hud_menu_bar.h"
 #include "ui/static_objects.h"

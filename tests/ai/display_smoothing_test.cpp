@@ -12,6 +12,7 @@
 #include "ai/display_smoothing.h"
 #include "ai/unit_services.h"
 #include "map/draw_fixture.h"
+#include "map/editor_state.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
 #include "map/terrain_classes.h"
@@ -30,7 +31,6 @@
 #include "support/scenario.h"
 #include "ui/hud_clocks.h"
 #include "ui/patrol_paths.h"
-#include "tools/editor_state.h"
 
 namespace {
 

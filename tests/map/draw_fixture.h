@@ -8,7 +8,7 @@
 #include "map/terrain_draw.h"
 #include "map/terrain_query.h"
 #include "media/draw_target.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 #include "sim/sim_step.h"
 #include "terrain_fixture.h"
 

@@ -2,9 +2,9 @@
 // saved as, the tint and the spare lodgement of a load, and confined writes.
 #include "project_fixture.h"
 
+#include "map/editor_state.h"
 #include "map/terrain_query.h"
 #include "platform/memory.h"
-#include "tools/editor_state.h"
 
 namespace {
 

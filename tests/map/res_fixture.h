@@ -6,17 +6,17 @@
 
 #include <string>
 
+#include "map/editor_state.h"
 #include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "media/sound_fx.h"
 #include "media/sprite.h"
 #include "net/net_state.h"
 #include "render3d/textures.h"
-#include "shell/mission_state.h"
 #include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/resource_defs.h"
 #include "support/harness.h"
-#include "tools/editor_state.h"
 
 class ResFixture : public testing::Test {
 protected:

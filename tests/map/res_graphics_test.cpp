@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "map/editor_state.h"
 #include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "media/image.h"
@@ -15,7 +16,6 @@
 #include "render3d/model.h"
 #include "render3d/textures.h"
 #include "support/harness.h"
-#include "tools/editor_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "map/res_reader.h"
 #include "map/terrain_query.h"
 #include "platform/present_random.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 #include "sim/random.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <array>
 
+#include "map/editor_state.h"
 #include "map/terrain.h"
 #include "sim/objects.h"
-#include "tools/editor_state.h"
 
 using TilePicture = std::array<u16, TILE_PIXELS>;
 

@@ -15,7 +15,7 @@
 #include "media/vag.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 #include "support/harness.h"
 
 namespace sound_fx_test {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "map/editor_state.h"
 #include "platform/archive_writer.h"
 #include "platform/folders.h"
 #include "platform/startup.h"

@@ -7,7 +7,7 @@
 
 #include "host/dialog.h"
 #include "script/triggers.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 #include "support/harness.h"
 
 // The line n times, each ended.

@@ -7,6 +7,7 @@
 
 #include "ai/arrival_queue.h"
 #include "ai/pad_claims.h"
+#include "map/editor_state.h"
 #include "net/net_state.h"
 #include "render3d/lights.h"
 #include "shell/shell_words.h"
@@ -14,7 +15,6 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/spawn.h"
-#include "tools/editor_state.h"
 #include "ui/selection.h"
 
 inline void reset_object_world() {

@@ -9,7 +9,7 @@
 #include "object_world.h"
 #include "placed_objects.h"
 #include "render3d/model.h"
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 #include "sim/particles.h"
 #include "sim/sequences.h"
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "map/draw_fixture.h"
+#include "map/editor_state.h"
 #include "map/terrain.h"
 #include "media/draw_target.h"
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "sim/objects.h"
-#include "tools/editor_state.h"
 #include "ui/static_objects.h"
 #include "ui/view_requests.h"
 #include "ui/world_draw.h"

@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "map/editor_state.h"
 #include "map/fog.h"
 #include "map/res_graphics.h"
 #include "map/terrain.h"
@@ -19,7 +20,6 @@
 #include "shell/mission_loop.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
-#include "tools/editor_state.h"
 #include "ui/hud_clocks.h"
 #include "ui/view_requests.h"
 #include "ui/world_draw.h"

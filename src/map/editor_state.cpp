@@ -1,4 +1,4 @@
-#include "tools/editor_state.h"
+#include "map/editor_state.h"
 
 i32 editor_current_tile = 0;
 i32 editor_current_overlay = 0;

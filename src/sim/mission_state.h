@@ -22,3 +22,23 @@ extern i32 fog_setting;
 // Everything above, the world-sounds switch, the player's side and the
 // presentation random generator back to their start-up values (start-up, tests).
 void shell_reset_mission_state();
+
+// --- Shell words the game core reads ---------------------------------------------
+
+// Number N of the mission files "data\missions\miss%02d.mis"; above 100 an
+// indirection through the campaign progress (shell_resolve_mission_number).
+extern i32 current_mission_number;
+// net_state != off, taken when a mission starts: the player blocks of the
+// object table stay in force for the whole mission even if the session drops.
+extern i32 mission_started_networked;
+// 1 while a skirmish game is set up or played.
+extern i32 skirmish_active;
+// In mode 1 the camera follows camera_followed_row; mode 3 follows the row a
+// command list chose.
+extern i32 camera_follow_mode;
+extern i32 camera_followed_row;
+// Frames left to thin out optional effects after a slow frame (10 after a
+// gap of more than 125 ms, then one less per frame).
+extern i32 effects_skip_frames;
+extern i32 smoke_effects_on;
+extern i32 trail_effects_on;

@@ -1,4 +1,4 @@
-#include "shell/mission_state.h"
+#include "sim/mission_state.h"
 
 #include "media/sound_fx.h"
 #include "platform/present_random.h"
@@ -23,3 +23,12 @@ void shell_reset_mission_state() {
     fog_setting = 0;
     plat_seed_present_random(1);
 }
+
+i32 current_mission_number = 0;
+i32 mission_started_networked = 0;
+i32 skirmish_active = 0;
+i32 camera_follow_mode = 0;
+i32 camera_followed_row = 0;
+i32 effects_skip_frames = 0;
+i32 smoke_effects_on = 1;
+i32 trail_effects_on = 1;

@@ -1,5 +1,6 @@
 #pragma once
-// What the mission loader asks of the skirmish set-up.
+// The skirmish sides as the mission loader places and loads them; the set-up
+// screen (shell/skirmish_setup.h) chooses them.
 #include "host/types.h"
 
 // The side word of skirmish player slot i (0 the player, 1 the opponent);

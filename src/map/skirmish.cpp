@@ -1,4 +1,4 @@
-#include "shell/skirmish.h"
+#include "map/skirmish.h"
 
 #include "map/mission_load.h"
 #include "map/res_reader.h"
