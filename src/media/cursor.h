@@ -14,6 +14,11 @@ constexpr i32 CURSOR_DEFAULT = 0;
 constexpr i32 CURSOR_VIDEO = 1;
 constexpr i32 CURSOR_LINK = 2;
 constexpr i32 CURSOR_SOUND_LINK = 3;
+constexpr i32 CURSOR_SELECT = 4;   // over an own unit
+constexpr i32 CURSOR_TARGET = 5;   // over something the selection can attack
+constexpr i32 CURSOR_HOVER = 6;    // over the ground with a selection
+constexpr i32 CURSOR_LOAD = 8;     // over a carrier the selection can board
+constexpr i32 CURSOR_PROTECT = 9;  // picking a unit for a panel's command
 constexpr i32 CURSOR_WAIT = 10;
 // Each picture shows this long before the next.
 constexpr u32 CURSOR_FRAME_MS = 126;

@@ -21,6 +21,7 @@ enum : i32 {
     SFX_TAKEOFF_JET = 12,
     SFX_TAKEOFF_HELI = 13,
     SFX_SCREAM = 20,
+    SFX_CANCEL = 26,
     SFX_CONTROL_BUTTON = 27,
     SFX_MOUSE_OVER = 30,
     SFX_BUTTON = 32,

@@ -22,8 +22,6 @@ f32 camera_zoom_target = 1.0f;
 i32 camera_tracked_id = 0;
 i32 camera_locate_count = 0;
 i32 camera_scroll_speed_x = 0, camera_scroll_speed_y = 0;
-i32 mouse_world_x = 0, mouse_world_y = 0;
-i32 mouse_press_world_x = 0, mouse_press_world_y = 0;
 i32 view_hold_flag = 0;
 i32 view_clicked = 0;
 i32 camera_view_left = 0, camera_view_top = 0;

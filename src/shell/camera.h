@@ -17,9 +17,6 @@ extern i32 camera_tracked_id;
 extern i32 camera_locate_count;
 // Arrow-key scroll speeds, -64..64 world units a frame.
 extern i32 camera_scroll_speed_x, camera_scroll_speed_y;
-// The world point under the mouse, and that of the last mouse press.
-extern i32 mouse_world_x, mouse_world_y;
-extern i32 mouse_press_world_x, mouse_press_world_y;
 // Set while the left button is held in the view over nothing with a base
 // selected (the view click and the panels read it).
 extern i32 view_hold_flag;

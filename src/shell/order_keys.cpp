@@ -16,6 +16,8 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "ui/alert.h"
+#include "ui/group_orders.h"
+#include "ui/package_table.h"
 #include "ui/hud_panels.h"
 #include "ui/packages.h"
 #include "ui/selection.h"
@@ -36,12 +38,9 @@ Image category_button_images[2 * CATEGORY_BUTTON_COUNT];
 
 namespace {
 
-// Marks an object carries while the selection keys gather it, before it
+// The mark an object carries while the selection keys gather it, before it
 // becomes selected with the rest.
-constexpr i32 MARK_SELECTED = 1;
 constexpr i32 MARK_GATHERED = 0x1000;
-// Group type words 0..2 are the package table's reserved slots: no package.
-constexpr i32 FIRST_PACKAGE = 3;
 
 struct CategoryButton {
     i32 category;
@@ -74,8 +73,8 @@ i32 row_type(i32 row) {
 
 // The package an object was spawned from (0..2 when none), and whether it
 // leads its package group.
-i32 group_type_word(const ObjectRecord& o) { return o.group_links[0]; }
-bool leads_group(const ObjectRecord& o) { return o.group_links[1] == 1; }
+i32 group_type_word(const ObjectRecord& o) { return group_package(o); }
+bool leads_group(const ObjectRecord& o) { return group_role(o) == PACKAGE_ROLE_PRIMARY; }
 
 bool on_screen(const ObjectRecord& o) {
     const i32 w = draw_target.width > 0 ? draw_target.width : view_width;
@@ -98,7 +97,7 @@ void build_task_force(i32 force) {
         ObjectRecord& o = object_table[r];
         if (!row_def(r)) continue;
         const bool joins = o.selection > 0 && shell_is_object_commandable(r) &&
-                           (group_type_word(o) < FIRST_PACKAGE || leads_group(o));
+                           (group_type_word(o) < PACKAGE_RESERVED || leads_group(o));
         if (joins) {
             o.task_force = force;
             last_task_force = force;
@@ -140,14 +139,14 @@ void gather_same_group_on_screen(i32 from) {
     for (i32 r = static_object_count; r < object_count; ++r) {
         ObjectRecord& o = object_table[r];
         if (r == from || !row_def(r) || placement_table[r].side != side) continue;
-        if (group_type_word(o) < FIRST_PACKAGE || group_type_word(o) != group_type_word(ref) || !on_screen(o)) continue;
+        if (group_type_word(o) < PACKAGE_RESERVED || group_type_word(o) != group_type_word(ref) || !on_screen(o)) continue;
         if (o.selection <= 0) o.selection = MARK_GATHERED;
     }
 }
 
 void insert_with_selected_unit() {
     const i32 sel = hud_selected_unit;
-    if (group_type_word(object_table[sel]) < FIRST_PACKAGE) return;
+    if (group_type_word(object_table[sel]) < PACKAGE_RESERVED) return;
     gather_same_group_on_screen(sel);
     bool any = false;
     for (i32 r = static_object_count; r < object_count; ++r)
@@ -164,7 +163,7 @@ void insert_with_selected_unit() {
 void insert_with_multi_selection() {
     for (i32 r = static_object_count; r < object_count; ++r) {
         const ObjectRecord& o = object_table[r];
-        if (o.selection > 0 && o.selection != MARK_GATHERED && row_def(r) && group_type_word(o) >= FIRST_PACKAGE)
+        if (o.selection > 0 && o.selection != MARK_GATHERED && row_def(r) && group_type_word(o) >= PACKAGE_RESERVED)
             gather_same_group_on_screen(r);
     }
     for (i32 r = static_object_count; r < object_count; ++r)
@@ -269,21 +268,3 @@ void shell_handle_selection_keys() {
         select_category();
 }
 
-i32 shell_is_object_commandable(i32 row) {
-    const ResourceDef* d = row_def(row);
-    if (!d) return 0;
-    const ObjectRecord& o = object_table[row];
-    switch (o.primary_command) {
-    case ORDER_DROP:
-        // Layers: a ship that carries something, or an aircraft waiting
-        // aboard for its order.
-        return d->max_children > 0 && (d->type == DEF_TYPE_SEA || (d->type == DEF_TYPE_AIR && o.carry_state == 2));
-    case ORDER_BUILD:
-    case ORDER_RECON:
-        return 0;
-    default: {
-        const ResourceDef* second = o.build_state > 0 ? def_at(o.build_state) : nullptr;
-        return second && second->type == DEF_TYPE_BARRIER ? 0 : 1;
-    }
-    }
-}

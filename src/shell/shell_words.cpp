@@ -5,9 +5,6 @@ i32 shell_show_menus = 1;
 i32 return_to_lobby = 0;
 i32 in_mission = 0;
 
-i32 view_width = 800, view_height = 600;
-i32 menu_area_width = 800, menu_area_height = 600 - MENU_BAR_HEIGHT;
-i32 hud_offset_x = 0, hud_offset_y = MENU_BAR_HEIGHT;
 i32 popup_anchor_x = 240, popup_anchor_y = 160;
 
 i32 fog_display_on = 1;

@@ -30,12 +30,7 @@ extern i32 in_mission;
 // read; empty when it has none. The header reader keeps it.
 inline char (&mission_page_name)[MISSION_TEXT_SIZE] = mission_menu_page;
 
-// The view: the size the mission view is drawn at, and inside it the menu
-// area the world is shown in (below the 18-pixel menu bar) with its offsets.
-constexpr i32 MENU_BAR_HEIGHT = 18;
-extern i32 view_width, view_height;
-extern i32 menu_area_width, menu_area_height;
-extern i32 hud_offset_x, hud_offset_y;
+// The view and its menu area are mission words (sim/mission_state.h).
 // Top left of the box popups open at.
 extern i32 popup_anchor_x, popup_anchor_y;
 

@@ -10,6 +10,11 @@ i32 anim_step_flag = 0;
 i32 simulation_enabled = 0;
 i32 simulation_paused = 0;
 i32 fog_setting = 0;
+i32 view_width = 800, view_height = 600;
+i32 menu_area_width = 800, menu_area_height = 600 - MENU_BAR_HEIGHT;
+i32 hud_offset_x = 0, hud_offset_y = MENU_BAR_HEIGHT;
+i32 mouse_world_x = 0, mouse_world_y = 0;
+i32 mouse_press_world_x = 0, mouse_press_world_y = 0;
 
 void shell_reset_mission_state() {
     world_sounds_enabled = 0;

@@ -9,6 +9,16 @@
 extern i32 camera_x, camera_y;
 // 1 = one pixel per world unit; below 1 zoomed out.
 extern f32 camera_zoom;
+// The view: the size the mission view is drawn at, and inside it the menu
+// area the world is shown in (below the 18-pixel menu bar) with its offsets.
+constexpr i32 MENU_BAR_HEIGHT = 18;
+extern i32 view_width, view_height;
+extern i32 menu_area_width, menu_area_height;
+extern i32 hud_offset_x, hud_offset_y;
+// The world point under the mouse, and that of the last mouse press; the
+// camera works them out each frame and the clicks in the view act on them.
+extern i32 mouse_world_x, mouse_world_y;
+extern i32 mouse_press_world_x, mouse_press_world_y;
 // Set by the mission loop on the frames on which animations advance; slow
 // animations step only then.
 extern i32 anim_step_flag;

@@ -26,6 +26,7 @@
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
 #include "ui/alert.h"
+#include "ui/group_orders.h"
 #include "ui/hud_view_input.h"
 #include "ui/package_table.h"
 #include "ui/selection.h"
@@ -52,6 +53,10 @@ void sim_reset_world() {
     def_reset_build_lists();
     mdl_reset_all();
     hud_reset_package_tables();
+    hud_reset_selection();
+    hud_reset_view_input();
+    hud_reset_group_orders();
+    hud_reset_formations();
 
     map_reset_terrain_store();
     map_reset_remap_tables();

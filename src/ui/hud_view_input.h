@@ -2,6 +2,7 @@
 // Clicks in the game view, the drag box, the object under the cursor, and
 // the order lines and markers drawn over the selection.
 #include "host/types.h"
+#include "ui/formations.h"
 
 // Row + 1 of the own object under the cursor; 0 none. The mission loop
 // clears the hover words at the start of each frame's drawing.
@@ -17,6 +18,26 @@ extern i32 hud_named_object;
 // The select marker requested by a panel for this frame: definition + 1
 // (0 none) and where.
 extern i32 hud_select_marker_def, hud_select_marker_x, hud_select_marker_y;
+// The name of the object under the cursor behind its colour code (0x84 and
+// red, green, blue), for the panel caption.
+constexpr i32 HOVER_TEXT_SIZE = 64;
+extern char hover_text[HOVER_TEXT_SIZE];
+
+// The drag box, in world units: also the attack box while A or S is held.
+struct DragBox {
+    i32 start_x, start_y, end_x, end_y;
+    i32 adds;           // Ctrl was held at the press: the box toggles
+    i32 click_pending;  // the view click gives its order on the release
+    i32 attack_key;     // 'A', 'S' or 0, remembered for attack_key_frames
+    i32 attack_key_frames;
+};
+extern DragBox drag_box;
+// Set on the frame a plain left click in the view was released.
+extern i32 view_click_released;
+// Frames in which the attack target last under the cursor stays valid, and its id.
+extern i32 attack_grace_frames, attack_grace_id;
+// Row + 1 of the target the attack cursor points at; 0 none.
+extern i32 attack_hover_target;
 
 void hud_handle_view_click();
 void hud_click_hovered_unit(i32 capacity);
@@ -24,13 +45,15 @@ void hud_handle_attack_click();
 void hud_update_drag_box(i32 draw);
 // Any drag box in progress is dropped (before a full-screen menu).
 void hud_end_drag_box();
+// Mode 0 clears the hover words first; mode 2 also finds objects off screen.
 void hud_update_hovered_object(i32 mode);
-void hud_classify_selection_for_formations();
+// The "Select Unit!" pick of a panel, while hud_pick_pending is 1.
+void hud_pick_target_unit();
+// Every word above back to its start (mission start, tests).
+void hud_reset_view_input();
 void hud_reset_order_line_caches();
 void hud_draw_queued_command_paths(i32 row, i32 view_x, i32 view_y, i32 view_w, i32 view_h, i32 camera_x,
                                    i32 camera_y, f32 zoom);
 void hud_draw_selected_unit_model(i32 x, i32 y, i32 def);
 void hud_load_command_icons();
 void hud_free_command_icons();
-void hud_load_formation_icons();
-void hud_free_formation_icons();

@@ -4,6 +4,7 @@
 
 #include "platform/memory.h"
 #include "sim/resource_defs.h"
+#include "ui/packages.h"
 
 Package package_table[PACKAGE_MAX];
 i32 package_count = PACKAGE_RESERVED;
@@ -16,6 +17,7 @@ void hud_reset_package_tables() {
         package = Package{};
     }
     package_count = PACKAGE_RESERVED;
+    hud_reset_package_groups();
 }
 
 void hud_resolve_package_entries() {
@@ -31,11 +33,14 @@ void hud_resolve_package_entries() {
     }
 }
 
-i32 hud_find_package_by_name(char* name) {
-    for (char* c = name; *c; ++c)
-        if (*c == '_') *c = ' ';
+i32 hud_find_package_by_name(const char* name) {
+    // The caller's text stays as it was: the blanks go into a copy.
+    char wanted[PACKAGE_NAME_SIZE];
+    const size_t length = std::strlen(name);
+    if (length >= sizeof wanted) return 0;  // longer than any package name
+    for (size_t c = 0; c <= length; ++c) wanted[c] = name[c] == '_' ? ' ' : name[c];
     for (i32 i = PACKAGE_RESERVED; i < package_count && i < PACKAGE_MAX; ++i)
-        if (std::strcmp(package_table[i].name, name) == 0) return i;
+        if (std::strncmp(package_table[i].name, wanted, sizeof wanted) == 0) return i;
     return 0;
 }
 

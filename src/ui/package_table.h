@@ -64,7 +64,7 @@ void hud_reset_package_tables();
 // unusable.
 void hud_resolve_package_entries();
 // Index of the package called name, searched from the first slot after the
-// reserved ones; 0 when none. Every '_' of name becomes a blank first, in
-// place, as the mission files write blanks that way.
-i32 hud_find_package_by_name(char* name);
+// reserved ones; 0 when none. An '_' in name matches a blank, as the mission
+// files write blanks that way; name itself is left alone.
+i32 hud_find_package_by_name(const char* name);
 i32 hud_package_count();

@@ -1,13 +1,68 @@
 #pragma once
 // Package groups: units that were produced or placed together and move as one.
+// A group has no record of its own: it is its leader's row and the chain of
+// members that starts there, kept in the members' object records.
 #include "host/types.h"
+#include "sim/objects.h"
 
-// Takes the object out of its package group.
+// The group words of an object record.
+inline i32& group_id(ObjectRecord& o) { return o.group_value; }             // 0: not in a group
+inline i32 group_id(const ObjectRecord& o) { return o.group_value; }
+inline i32& group_package(ObjectRecord& o) { return o.package_data; }       // 2: carried, none
+inline i32 group_package(const ObjectRecord& o) { return o.package_data; }
+inline i32& group_role(ObjectRecord& o) { return o.group_links[1]; }        // 1: the leader
+inline i32 group_role(const ObjectRecord& o) { return o.group_links[1]; }
+inline i32& group_leader_row(ObjectRecord& o) { return o.group_links_2[3]; }
+inline i32 group_leader_row(const ObjectRecord& o) { return o.group_links_2[3]; }
+inline i32& group_next_row(ObjectRecord& o) { return o.group_links_2[4]; }  // 0: end of the chain
+inline i32 group_next_row(const ObjectRecord& o) { return o.group_links_2[4]; }
+
+// Mark added to the selection of a member whose leader is selected.
+constexpr i32 GROUP_MEMBER_MARK = 1024;
+// Members stand this far from the anchor, which is as far behind the leader.
+constexpr i32 GROUP_SPACING = 128;
+// A chain never holds more members than the table has rows: a walk that
+// goes on longer runs in a circle (a damaged save or a peer's message).
+constexpr i32 GROUP_CHAIN_LIMIT = OBJ_TABLE_ROWS;
+
+// Counter of the group ids hud_make_group_leader hands out (the mission
+// reader advances it too).
+extern i32 next_group_key;
+
+// The leader's row when the object is in a group and that row is in the
+// table, else 0.
+i32 hud_group_leader_of(i32 row);
+// The leader's selection mark spreads down its chain: members of a selected
+// leader carry the mark plus GROUP_MEMBER_MARK.
+void hud_propagate_selection_to_group(i32 row);
+// 1 + the largest group id among the dynamic rows, at least 2.
+i32 hud_next_free_group_id();
+// Takes the object out of its package group; the chain is closed over the gap,
+// and when the leader goes the next member leads the rest.
 void hud_leave_group(i32 row);
+// The object leads a new group of its own (a fresh id from next_group_key).
+void hud_make_group_leader(i32 row);
+// Appends row at the end of the chain that starts at leader.
+void hud_append_group_member(i32 leader, i32 row);
+// Every member but the leader gives up its orders and heads for base.
+void hud_disband_group(i32 row);
+
+// Fan angle of member n (1, 2, ...) around heading h: odd members to one
+// side, even ones to the other, 320 further out each.
+i32 hud_fan_angle(i32 h, i32 n);
+// The point GROUP_SPACING behind (x, y) against heading h.
+void hud_point_behind(f32 x, f32 y, i32 h, f32* out_x, f32* out_y);
+// Sends every member to its place on the fan around the anchor behind the
+// leader: hud_formation_position for a group moving to a point,
+// hud_formation_position_alt (members further out) for one heading home or
+// dropping, hud_leader_anchor_position for one staging behind its leader.
+void hud_formation_position(i32 row);
+void hud_formation_position_alt(i32 row);
+void hud_leader_anchor_position(i32 row);
 
 // Spawns and links the package group led by a freshly loaded object (package
 // index 3 or more, package group 0).
 void hud_spawn_mission_packages(i32 row);
 
-// The selection of an object spreads to the rest of its package group.
-void hud_propagate_selection_to_group(i32 row);
+// Empties the group state (with the package table).
+void hud_reset_package_groups();

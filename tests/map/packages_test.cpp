@@ -137,7 +137,13 @@ TEST_F(Packages, FindComparesFromTheFirstRealSlotWithBlanksForUnderscores) {
     parse("PACKAGE_RESOURCE Recon_Team LAND\nENTRY Scout 1\nEND_RESOURCE\n");
     char name[] = "Recon_Team";
     EXPECT_EQ(hud_find_package_by_name(name), PACKAGE_RESERVED);
-    EXPECT_STREQ(name, "Recon Team");
+    EXPECT_STREQ(name, "Recon_Team");  // the caller's text is not changed
+    char spaced[] = "Recon Team";
+    EXPECT_EQ(hud_find_package_by_name(spaced), PACKAGE_RESERVED);
+    char too_long[PACKAGE_NAME_SIZE + 8];
+    std::memset(too_long, 'x', sizeof too_long - 1);
+    too_long[sizeof too_long - 1] = '\0';
+    EXPECT_EQ(hud_find_package_by_name(too_long), 0);
     char blank[] = "";
     EXPECT_EQ(hud_find_package_by_name(blank), 0);  // the reserved blanks never match
     char other[] = "Nobody";

@@ -4,6 +4,8 @@
 #include "net/chat.h"
 #include "platform/translate_writer.h"
 #include "shell/mission_loop.h"
+#include "ui/group_orders.h"
+#include "ui/packages.h"
 
 namespace {
 
@@ -193,9 +195,9 @@ TEST_F(OrderKeys, BuildingATaskForce) {
     const i32 old = unit(DEF_LAND, 10.0f, 10.0f);
     const i32 elsewhere = unit(DEF_LAND, 10.0f, 10.0f);
     for (i32 r : {loose, leader, member, builder}) object_table[r].selection = 1;
-    object_table[leader].group_links[0] = object_table[member].group_links[0] = 5;
-    object_table[leader].group_links[1] = 1;
-    object_table[member].group_links[1] = 3;
+    group_package(object_table[leader]) = group_package(object_table[member]) = 5;
+    group_role(object_table[leader]) = 1;
+    group_role(object_table[member]) = 3;
     object_table[builder].primary_command = CMD_BUILDER;
     object_table[old].task_force = 4;
     object_table[elsewhere].task_force = 2;
@@ -242,8 +244,8 @@ TEST_F(OrderKeys, InsertWithASelectedUnit) {
     const i32 off_screen = unit(DEF_LAND, 10.0f, 10.0f);
     const i32 enemy = unit(DEF_LAND, 10.0f, 10.0f, SIDE_OTHER);
     const i32 other_group = unit(DEF_LAND, 10.0f, 10.0f);
-    for (i32 r : {sel, same, off_screen, enemy}) object_table[r].group_links[0] = 4;
-    object_table[other_group].group_links[0] = 5;
+    for (i32 r : {sel, same, off_screen, enemy}) group_package(object_table[r]) = 4;
+    group_package(object_table[other_group]) = 5;
     object_table[off_screen].screen_x = 640;
     hud_selected_unit = sel;
     object_table[sel].selection = 1;
@@ -261,7 +263,7 @@ TEST_F(OrderKeys, InsertWithASelectedUnit) {
 TEST_F(OrderKeys, InsertOutsideAPackageChangesNothing) {
     const i32 sel = unit(DEF_LAND, 10.0f, 10.0f);
     const i32 other = unit(DEF_LAND, 10.0f, 10.0f);
-    object_table[sel].group_links[0] = object_table[other].group_links[0] = 2;
+    group_package(object_table[sel]) = group_package(object_table[other]) = 2;
     hud_selected_unit = sel;
     press({VK_INSERT});
     shell_handle_selection_keys();
@@ -276,9 +278,9 @@ TEST_F(OrderKeys, InsertWithAMultiSelection) {
     const i32 b = unit(DEF_LAND, 10.0f, 10.0f);
     const i32 b2 = unit(DEF_LAND, 10.0f, 10.0f);
     const i32 c = unit(DEF_LAND, 10.0f, 10.0f);
-    object_table[a].group_links[0] = object_table[a2].group_links[0] = 3;
-    object_table[b].group_links[0] = object_table[b2].group_links[0] = 9;
-    object_table[c].group_links[0] = 1;
+    group_package(object_table[a]) = group_package(object_table[a2]) = 3;
+    group_package(object_table[b]) = group_package(object_table[b2]) = 9;
+    group_package(object_table[c]) = 1;
     object_table[a].selection = object_table[b].selection = 1;
     hud_multi_selection_count = 1;
     press({VK_INSERT});
