@@ -1,0 +1,342 @@
+// The player's clicks in the view as a player makes them: injected mouse and
+// key events, the handlers run frame by frame, and what the selection and
+// the ordered units show afterwards.
+#include "commands_fixture.h"
+#include "map/passability.h"
+#include "sim/sim_step.h"
+
+namespace {
+
+using Selection = CommandWorld;
+
+TEST_F(Selection, HoveringAnOwnTankMarksItAndAClickSelectsIt) {
+    const i32 t = tank(200, 200);
+    move(210, 190);
+    EXPECT_EQ(hud_hovered_object, t + 1);
+    EXPECT_EQ(static_cast<u8>(hover_text[0]), 0x84);
+    EXPECT_STREQ(hover_text + 4, "Tank");
+    left(true);
+    EXPECT_EQ(hud_selected_unit, t);
+    EXPECT_EQ(object_table[t].selection, MARK_SELECTED);
+    EXPECT_EQ(hud_multi_selection_count, 0);
+    left(false);
+    EXPECT_EQ(busy_lists(), 0);  // selecting gives no order
+}
+
+TEST_F(Selection, HoverHitBoxIsAQuarterOfTheScreenBoxAtLeastEightPixels) {
+    const i32 t = tank(200, 200);
+    struct Case {
+        i32 w, dx;
+        bool hit;
+    } cases[] = {{64, 16, true}, {64, 17, false}, {16, 8, true}, {16, 9, false}, {0, 8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w * 100 + c.dx);
+        object_table[t].screen_w = object_table[t].screen_h = c.w;
+        move(200 + c.dx, 200);
+        EXPECT_EQ(hud_hovered_object != 0, c.hit);
+        move(200, 200 - c.dx);
+        EXPECT_EQ(hud_hovered_object != 0, c.hit);
+    }
+}
+
+TEST_F(Selection, EnemiesUnderTheCursorAreTargetsNotSelections) {
+    const i32 e = tank(400, 300, SIDE_OTHER);
+    move(400, 300);
+    EXPECT_EQ(hud_hovered_object, 0);
+    EXPECT_EQ(hovered_fire_target, e + 1);
+    EXPECT_EQ(hovered_target, e + 1);  // nothing selected: nothing limits the reach
+    left(true);
+    left(false);
+    EXPECT_EQ(hud_selected_unit, -1);
+}
+
+TEST_F(Selection, CtrlClickAddsAndRemoves) {
+    const i32 a = tank(100, 100), b = tank(300, 100);
+    click(100, 100);
+    key(VK_CONTROL, true);
+    click(300, 100);
+    EXPECT_EQ(hud_selected_unit, -1);
+    EXPECT_EQ(hud_multi_selection_count, 1);
+    EXPECT_EQ(selected_rows(), (std::vector<i32>{a, b}));
+    click(300, 100);
+    EXPECT_EQ(object_table[b].selection, 0);
+    EXPECT_EQ(object_table[a].selection, MARK_SELECTED);
+}
+
+TEST_F(Selection, RightClickDropsTheSelectionExceptOverThePanel) {
+    const i32 t = tank(100, 100);
+    click(100, 100);
+    hud_add_patrol_marker(5, 5);
+    move(700, 550);  // the lower right panel
+    right_click();
+    EXPECT_EQ(hud_selected_unit, t);
+    move(400, 300);
+    right_click();
+    EXPECT_EQ(hud_selected_unit, -1);
+    EXPECT_EQ(object_table[t].selection, 0);
+    EXPECT_EQ(patrol_marker_count, 0);
+}
+
+TEST_F(Selection, AMovingTankStaysClickableForItsGraceFrames) {
+    const i32 t = tank(200, 200);
+    object_table[t].speed = 6.0f;  // 1 + 6 / 3 = 3 frames
+    move(200, 200);
+    frame();  // the click handler acts on the last frame's hover
+    EXPECT_EQ(click_grace_id, object_table[t].id);
+    // It slides away; the player clicks where it was.
+    object_table[t].screen_x = 400;
+    move(201, 200);
+    left(true);
+    EXPECT_EQ(hud_selected_unit, t);
+    left(false);
+
+    hud_selected_unit = -1;
+    hud_clear_selection_mark(MARK_SELECTED);
+    object_table[t].screen_x = 200;
+    move(200, 200);
+    frame();
+    object_table[t].screen_x = 400;
+    frames(4);  // the grace has run out
+    left(true);
+    EXPECT_EQ(hud_selected_unit, -1);
+}
+
+// --- The drag box ----------------------------------------------------------------------
+
+TEST_F(Selection, BoxOverThreeTanksSelectsAllThree) {
+    const i32 a = tank(100, 100), b = tank(150, 120), c = tank(200, 140);
+    tank(400, 400);
+    const i32 enemy = tank(150, 110, SIDE_OTHER);
+    drag(80, 80, 220, 160);
+    EXPECT_EQ(hud_selected_unit, -1);
+    EXPECT_EQ(hud_multi_selection_count, 1);
+    EXPECT_EQ(selected_rows(), (std::vector<i32>{a, b, c}));
+    EXPECT_EQ(object_table[enemy].selection, 0);
+    EXPECT_EQ(busy_lists(), 0);  // a drag gives no move order
+}
+
+TEST_F(Selection, BoxOverOneTankSelectsItAlone) {
+    const i32 a = tank(100, 100);
+    drag(80, 80, 120, 120);
+    EXPECT_EQ(hud_selected_unit, a);
+    EXPECT_EQ(hud_multi_selection_count, 0);
+}
+
+TEST_F(Selection, BoxEdgesAndTheirSlack) {
+    struct Case {
+        const char* name;
+        i32 x0, y0, x1, y1;  // the drag, the tank stands at (200, 200)
+        bool taken;
+    } cases[] = {
+        {"17 by 17 around it", 190, 190, 207, 207, true},
+        {"16 wide", 190, 190, 206, 220, false},
+        {"16 high", 190, 190, 220, 206, false},
+        {"10 left of the box", 210, 180, 240, 240, true},
+        {"11 left of the box", 211, 180, 240, 240, false},
+        {"10 above the box", 180, 210, 240, 240, true},
+        {"one right of the box", 160, 160, 199, 240, false},
+        {"one below the box", 160, 160, 240, 199, false},
+        {"on the right edge", 160, 160, 200, 240, true},
+    };
+    const i32 t = tank(200, 200);
+    object_table[t].screen_w = object_table[t].screen_h = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hud_selected_unit = -1;
+        hud_clear_selection_mark(MARK_SELECTED);
+        // The drag starts away from the tank so no click lands on it.
+        object_table[t].screen_x = 700;
+        drag(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(hud_selected_unit == t, c.taken);
+    }
+}
+
+TEST_F(Selection, CtrlBoxTogglesTheSelection) {
+    const i32 a = tank(100, 100), b = tank(140, 100), c = tank(180, 100);
+    drag(80, 80, 150, 120);  // a and b
+    ASSERT_EQ(selected_rows(), (std::vector<i32>{a, b}));
+    key(VK_CONTROL, true);
+    drag(80, 80, 200, 120);  // all three: b and a leave, c joins
+    EXPECT_EQ(selected_rows(), (std::vector<i32>{c}));
+    drag(80, 80, 200, 120);
+    EXPECT_EQ(selected_rows(), (std::vector<i32>{a, b}));
+}
+
+TEST_F(Selection, BoxedGroupMemberSelectsTheWholeGroup) {
+    const i32 leader = tank(500, 500), m1 = tank(100, 100), m2 = tank(520, 520);
+    for (i32 r : {leader, m1, m2}) {
+        group_id(object_table[r]) = 7;
+        group_package(object_table[r]) = PACKAGE_RESERVED;
+        group_leader_row(object_table[r]) = leader;
+        group_role(object_table[r]) = PACKAGE_ROLE_SUBORDINATE;
+    }
+    group_role(object_table[leader]) = PACKAGE_ROLE_PRIMARY;
+    group_next_row(object_table[leader]) = m1;
+    group_next_row(object_table[m1]) = m2;
+    const i32 other = tank(130, 130);
+    drag(80, 80, 150, 150);  // m1 and other
+    EXPECT_EQ(object_table[leader].selection, MARK_SELECTED);
+    EXPECT_EQ(object_table[m1].selection, MARK_GROUP_MEMBER);
+    EXPECT_EQ(object_table[m2].selection, MARK_GROUP_MEMBER);
+    EXPECT_EQ(object_table[other].selection, MARK_SELECTED);
+    EXPECT_EQ(hud_multi_selection_count, 1);
+}
+
+TEST_F(Selection, ABoxLeavesAtMost256SelectedTheLowestRows) {
+    std::vector<i32> rows;
+    for (i32 i = 0; i < 300; ++i) {
+        rows.push_back(tank(100 + (i % 20) * 10, 100 + (i / 20) * 10));
+        object_table[rows.back()].screen_x = 700;
+    }
+    drag(90, 90, 400, 400);
+    const std::vector<i32> sel = selected_rows();
+    ASSERT_EQ(sel.size(), 256u);
+    EXPECT_EQ(sel.front(), rows.front());
+    EXPECT_EQ(sel.back(), rows[255]);
+}
+
+// --- Orders from clicks ------------------------------------------------------------------
+
+TEST_F(Selection, GroundClickMovesOnTheRelease) {
+    const i32 t = tank(100, 100);
+    click(100, 100);
+    move(600, 400);
+    left(true);
+    EXPECT_EQ(order_of(t).code, 0);  // not on the press
+    left(false);
+    const GivenOrder g = order_of(t);
+    EXPECT_EQ(g.code, ORDER_MOVE);
+    EXPECT_EQ(g.x, 600);
+    EXPECT_EQ(g.y, 400);
+    EXPECT_FALSE(g.queued);
+    EXPECT_EQ(view_click_released, 1);
+}
+
+TEST_F(Selection, PressDragAndReleaseGivesNoMove) {
+    const i32 t = tank(100, 100);
+    click(100, 100);
+    drag(600, 400, 640, 440);
+    EXPECT_EQ(order_of(t).code, 0);
+}
+
+TEST_F(Selection, ShiftClicksQueue) {
+    const i32 t = tank(100, 100);
+    click(100, 100);
+    key(VK_SHIFT, true);
+    click(600, 400);
+    const GivenOrder g = order_of(t);
+    EXPECT_TRUE(g.queued);
+    EXPECT_EQ(g.code, ORDER_MOVE);
+    EXPECT_EQ(g.x, 600);
+}
+
+TEST_F(Selection, GroupMoveKeepsTheShape) {
+    // Spread less than the 32 units of room any point has: no shrinking.
+    const i32 a = tank(100, 100), b = tank(120, 100), c = tank(100, 120), d = tank(120, 120);
+    drag(80, 80, 140, 140);
+    click(500, 300);
+    // The centre (110, 110) goes to (500, 300); each keeps its offset.
+    EXPECT_EQ(order_of(a).x, 490);
+    EXPECT_EQ(order_of(a).y, 290);
+    EXPECT_EQ(order_of(b).x, 510);
+    EXPECT_EQ(order_of(c).y, 310);
+    EXPECT_EQ(order_of(d).x, 510);
+    EXPECT_EQ(object_table[a].order_serial, attack_serial);
+}
+
+TEST_F(Selection, AWideGroupSentIntoItsOwnSpreadClosesUp) {
+    // Mean spread 100 > 64, target inside the square around the centre:
+    // half the offsets (and the 32 units of room shrink it to 32 / 100).
+    const i32 a = tank(100, 300), b = tank(300, 300);
+    drag(80, 280, 320, 320);
+    click(210, 300);
+    const f32 scale = 32.0f * static_cast<f32>(path_distance_to_terrain_change(210, 300)) / 100.0f;
+    const f32 s = (scale < 1.0f ? scale : 1.0f) * 0.5f;
+    EXPECT_EQ(order_of(a).x, static_cast<i32>(210.0f + s * -100.0f));
+    EXPECT_EQ(order_of(b).x, static_cast<i32>(210.0f + s * 100.0f));
+}
+
+TEST_F(Selection, AThenClickOnAnEnemyGivesThreeAttackOrders) {
+    const i32 a = tank(100, 100), b = tank(150, 120), c = tank(200, 140);
+    const i32 enemy = tank(500, 300, SIDE_OTHER);
+    drag(80, 80, 220, 160);
+    key('A', true);
+    move(300, 300);
+    EXPECT_EQ(attack_mode, 1);
+    move(500, 300);
+    left(true);
+    left(false);
+    for (i32 r : {a, b, c}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(order_of(r).code, ORDER_ATTACK);
+        EXPECT_EQ(order_of(r).target_id, object_table[enemy].id);
+    }
+    EXPECT_EQ(attack_mode, 0);
+}
+
+TEST_F(Selection, OneUnitClickingAnEnemyAttacksOnceIn48Ticks) {
+    const i32 t = tank(100, 100);
+    const i32 enemy = tank(500, 300, SIDE_OTHER);
+    click(100, 100);
+    // The enemy is in the tank's reach (the weapons decide; here the test does).
+    const auto click_in_reach = [&] {
+        move(500, 300);
+        hovered_target = enemy + 1;
+        left(true);
+        left(false);
+    };
+    click_in_reach();
+    EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
+    EXPECT_EQ(order_of(t).target_id, object_table[enemy].id);
+    EXPECT_EQ(last_attack_target, enemy);
+    obj_reset_command_lists();
+    click_in_reach();
+    EXPECT_EQ(busy_lists(), 0);  // the same target again too soon
+    simulation_tick += 48;
+    click_in_reach();
+    EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
+}
+
+TEST_F(Selection, BoxedTargetsAreShared) {
+    struct Case {
+        const char* name;
+        i32 flags;
+        i32 expected[3];  // index of the target each unit takes
+    } cases[] = {
+        {"no key: in turn", 0, {0, 1, 2}},
+        {"A: all on the first", SHARE_FIRST_TARGET, {0, 0, 0}},
+    };
+    const i32 units[3] = {tank(100, 100), tank(120, 100), tank(140, 100)};
+    i32 targets[5];
+    for (i32 i = 0; i < 5; ++i) targets[i] = tank(400 + 20 * i, 300, SIDE_OTHER);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        obj_reset_command_lists();
+        for (i32 r : units) object_table[r].selection = MARK_SELECTED;
+        hud_multi_selection_count = 1;
+        boxed_target_count = 5;
+        for (i32 i = 0; i < 5; ++i) boxed_targets[i] = targets[i];
+        attack_share_flags = c.flags;
+        hud_order_group_to_target(1, -1);
+        for (i32 u = 0; u < 3; ++u) EXPECT_EQ(order_of(units[u]).target_id, object_table[targets[c.expected[u]]].id);
+    }
+}
+
+TEST_F(Selection, ANetworkGroupOrderStopsAtTheRecordsRoom) {
+    std::vector<i32> rows;
+    for (i32 i = 0; i < 210; ++i) {
+        rows.push_back(tank(100 + (i % 20) * 10, 100 + (i / 20) * 10));
+        object_table[rows.back()].selection = MARK_SELECTED;
+    }
+    hud_multi_selection_count = 1;
+    start_network_game(0);
+    hud_move_group_in_formation(1, 600, 400, 5);
+    EXPECT_EQ(group_order_count, GROUP_ORDER_MAX_UNITS);
+    EXPECT_EQ(net_group_order_list.code, ORDER_MOVE);
+    EXPECT_EQ(net_group_order_list.unit_id[199], object_table[rows[199]].id);
+    EXPECT_EQ(object_table[rows[199]].order_serial, attack_serial);
+    EXPECT_EQ(object_table[rows[200]].order_serial, 0);  // beyond the record: not ordered
+    net_state = NET_STATE_OFF;
+}
+
+}  // namespace
