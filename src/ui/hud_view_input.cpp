@@ -231,8 +231,9 @@ void click_unit(i32 row, bool grace) {
                 o.carry_state = 0;
         }
         // A moving unit stays clickable for a few frames after it slid away.
-        const f32 speed = object_table[row].speed;
-        click_grace_frames = speed != 0.0f ? 1 + static_cast<i32>(speed / 3.0f) : 0;
+        const ObjectRecord& m = object_table[row];
+        const bool moving = m.vel_x != 0.0f || m.vel_y != 0.0f;
+        click_grace_frames = moving ? 1 + static_cast<i32>(m.speed / 3.0f) : 0;
         click_grace_id = object_table[row].id;
     }
     if (!left_clicked_in_view()) return;
@@ -433,10 +434,12 @@ void evaluate_box() {
     }
 }
 
-// The point laid by the view click goes to the patrol path being laid.
+// The point laid by the view click goes to the patrol path being laid. The
+// next point comes through the view click again, which sees the markers.
 void lay_patrol_point(i32 x, i32 y) {
     hud_command_mode = PATROL_SLOT;
     hud_lay_patrol_point(x, y, key_held('P') || key_held(VK_SHIFT));
+    hud_command_mode = 0;
 }
 
 }  // namespace

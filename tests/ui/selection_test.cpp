@@ -80,6 +80,7 @@ TEST_F(Selection, RightClickDropsTheSelectionExceptOverThePanel) {
 TEST_F(Selection, AMovingTankStaysClickableForItsGraceFrames) {
     const i32 t = tank(200, 200);
     object_table[t].speed = 6.0f;  // 1 + 6 / 3 = 3 frames
+    object_table[t].vel_x = 6.0f;
     move(200, 200);
     frame();  // the click handler acts on the last frame's hover
     EXPECT_EQ(click_grace_id, object_table[t].id);
@@ -99,6 +100,14 @@ TEST_F(Selection, AMovingTankStaysClickableForItsGraceFrames) {
     frames(4);  // the grace has run out
     left(true);
     EXPECT_EQ(hud_selected_unit, -1);
+    left(false);
+
+    // A tank standing still gets no grace.
+    object_table[t].vel_x = 0.0f;
+    object_table[t].screen_x = 200;
+    move(200, 200);
+    frame();
+    EXPECT_EQ(click_grace_frames, 0);
 }
 
 // --- The drag box ----------------------------------------------------------------------
