@@ -1,0 +1,174 @@
+// Formations: the slot offsets of every type, forming groups of like units
+// from a selection, the per-step slots, station keeping and network games.
+#include <cmath>
+#include <vector>
+
+#include "ai/behaviour_move.h"
+#include "commands_fixture.h"
+
+namespace {
+
+// Offsets in units of S of a leader at heading 1024, where "left" (the
+// heading - 1024) points along +x and "behind" along +y.
+struct OffsetCase {
+    i32 type, n;
+    f32 left, behind;  // in S
+};
+
+TEST(FormationOffsets, EveryTypeAgainstItsTable) {
+    const f32 third = 0.33333334f;
+    const OffsetCase cases[] = {
+        {FORMATION_FOLLOW, 1, 0, 1},       {FORMATION_FOLLOW, 3, 0, 3},        {FORMATION_COLUMN, 2, 0, 2},
+        {FORMATION_3_ABREAST, 1, 1, 0},    {FORMATION_3_ABREAST, 2, -1, 0},    {FORMATION_3_ABREAST, 3, 1, 1},
+        {FORMATION_3_ABREAST, 4, 0, 1},    {FORMATION_3_ABREAST, 5, -1, 1},    {FORMATION_3_ABREAST, 6, 1, 2},
+        {FORMATION_5_ABREAST, 1, 1, 0},    {FORMATION_5_ABREAST, 2, -1, 0},    {FORMATION_5_ABREAST, 3, 2, 0},
+        {FORMATION_5_ABREAST, 4, -2, 0},   {FORMATION_5_ABREAST, 5, 2, 1},     {FORMATION_5_ABREAST, 7, 0, 1},
+        {FORMATION_WING, 1, 1, third},     {FORMATION_WING, 2, -1, third},     {FORMATION_WING, 3, 2, 2 * third},
+        {FORMATION_WING, 6, -3, 3 * third}, {FORMATION_WING, 7, 0, 1},         {FORMATION_WING, 8, 1, 1 + third},
+        {FORMATION_INVERTED_WING, 1, 1, -third}, {FORMATION_INVERTED_WING, 4, -2, -2 * third},
+        {FORMATION_INVERTED_WING, 5, 3, -3 * third}, {FORMATION_INVERTED_WING, 9, -1, 1 - third},
+    };
+    const i32 S = 90;
+    for (const OffsetCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " member " + std::to_string(c.n));
+        f32 dx = 0, dy = 0;
+        hud_formation_slot_offset(c.type, c.n, 1024, S, &dx, &dy);
+        EXPECT_NEAR(dx, c.left * S, 0.01f);
+        EXPECT_NEAR(dy, c.behind * S, 0.01f);
+    }
+}
+
+TEST(FormationOffsets, GroupFormationRingsOfEight) {
+    const i32 S = 100;
+    for (i32 n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        f32 dx = 0, dy = 0;
+        hud_formation_slot_offset(FORMATION_GROUP, n, 0, S, &dx, &dy);
+        const f32 ring = n <= 8 ? 1.0f : 2.0f;
+        const f64 a = ((n - 1) % 8) * 512 * 3.14159265358979 / 2048.0;
+        EXPECT_NEAR(std::hypot(dx, dy), ring * S, 0.01f);
+        EXPECT_NEAR(dx, ring * S * std::cos(a), 0.01f);
+        EXPECT_NEAR(dy, -ring * S * std::sin(a), 0.01f);
+    }
+}
+
+struct Formations : CommandWorld {
+    i32 heli_def = 0, truck_def = 0;
+    void SetUp() override {
+        CommandWorld::SetUp();
+        heli_def = add_def("Heli", DEF_TYPE_AIR, 3, 4.0f);
+        truck_def = add_def("Lorry", DEF_TYPE_LAND, 3, 2.0f);
+    }
+    i32 unit(i32 def, i32 x, i32 y) {
+        const i32 r = spawn(def, x, y, SIDE_OWN);
+        object_table[r].size = 10.0f;
+        object_table[r].target = -1;
+        object_table[r].selection = MARK_SELECTED;
+        return r;
+    }
+};
+
+TEST_F(Formations, TwoKindsOfTankFormTwoGroupsWithConsecutiveNumbers) {
+    const i32 a = unit(tank_def, 100, 100), b = unit(truck_def, 130, 100), c = unit(tank_def, 160, 100),
+              d = unit(truck_def, 190, 100);
+    hud_multi_selection_count = 1;
+    next_formation_group = 6;
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    EXPECT_EQ(formation_group(object_table[a]), 7);
+    EXPECT_EQ(formation_group(object_table[c]), 7);
+    EXPECT_EQ(formation_group(object_table[b]), 8);
+    EXPECT_EQ(formation_group(object_table[d]), 8);
+    EXPECT_EQ(current_formation_type, FORMATION_FOLLOW);
+    EXPECT_EQ(formation_slot(object_table[a]), 1);
+    EXPECT_EQ(formation_slot(object_table[c]), 2);
+    EXPECT_EQ(formation_leader(object_table[c]), a);
+    // Follow: the member's slot is one spacing (3 x size 10) behind the leader.
+    EXPECT_EQ(formation_slot_x(object_table[c]), 70);
+    EXPECT_EQ(formation_slot_y(object_table[c]), 100);
+}
+
+TEST_F(Formations, ADifferentTopSpeedMakesAnotherGroup) {
+    const i32 a = unit(tank_def, 100, 100), b = unit(tank_def, 130, 100);
+    object_table[b].max_speed = 3.0f;
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    EXPECT_NE(formation_group(object_table[a]), formation_group(object_table[b]));
+}
+
+TEST_F(Formations, MixedOrNavalSelectionsFormNothing) {
+    const i32 ship_def = add_def("Boat", DEF_TYPE_SEA, 3, 2.0f);
+    struct Case {
+        const char* name;
+        std::vector<i32> defs;
+        i32 cls;
+    } cases[] = {
+        {"tanks", {tank_def, truck_def}, 1},
+        {"helicopters", {heli_def, heli_def}, 2},
+        {"tanks and a helicopter", {tank_def, heli_def}, 0},
+        {"a boat", {tank_def, ship_def}, 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (i32 r = static_object_count; r < object_count; ++r) obj_clear_row(r);
+        std::vector<i32> rows;
+        for (size_t i = 0; i < c.defs.size(); ++i) rows.push_back(unit(c.defs[i], 100 + 40 * static_cast<i32>(i), 100));
+        EXPECT_EQ(hud_classify_selection_for_formations(), c.cls);
+        hud_form_group_from_selection(FORMATION_GROUP);
+        for (i32 r : rows) {
+            EXPECT_EQ(formation_group(object_table[r]) != 0, c.cls != 0);
+            if (c.cls == 0) EXPECT_EQ(formation_slot(object_table[r]), -1);
+        }
+    }
+}
+
+TEST_F(Formations, AHelicopterFormationSpacesAtLeast192) {
+    const i32 a = unit(heli_def, 1000, 1000), b = unit(heli_def, 1100, 1000);
+    object_table[a].mode_byte = object_table[b].mode_byte = MODE_HELICOPTER;
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    EXPECT_EQ(formation_slot_x(object_table[b]), 1000 - 192);
+}
+
+TEST_F(Formations, IdleGroundMembersAreSentToTheirSlots) {
+    const i32 a = unit(tank_def, 500, 500), b = unit(tank_def, 600, 500);
+    hud_form_group_from_selection(FORMATION_GROUP);
+    const GivenOrder g = order_of(b);
+    EXPECT_EQ(g.code, ORDER_MOVE);
+    EXPECT_EQ(g.x, 530);  // ring of eight at S = 30, member 1 on the leader's heading
+    EXPECT_EQ(g.y, 500);
+    EXPECT_EQ(formation_slot(object_table[b]), 0);  // placed again on the next step
+    EXPECT_EQ(order_of(a).code, 0);
+}
+
+TEST_F(Formations, StationKeepingLeavesNearMembersAndTheLeaderAlone) {
+    const i32 a = unit(tank_def, 500, 500), b = unit(tank_def, 600, 500);
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    ObjectRecord& m = object_table[b];
+    m.speed = 2.0f;
+    EXPECT_EQ(hud_keep_formation_station(a), 0);  // the leader never keeps station
+    EXPECT_EQ(hud_is_in_formation(b), 1);
+    placement_table[b].x = static_cast<f32>(formation_slot_x(m)) + 2.2f;  // 1.1 x speed
+    placement_table[b].y = static_cast<f32>(formation_slot_y(m));
+    EXPECT_EQ(hud_keep_formation_station(b), 0);
+    placement_table[b].x = static_cast<f32>(formation_slot_x(m)) + 50.0f;
+    EXPECT_EQ(hud_keep_formation_station(b), 0);  // an idle follower is left to itself
+    m.process = ai_state_go_to_location;
+    EXPECT_EQ(hud_keep_formation_station(b), 1);  // follow: along its heading at its speed
+    EXPECT_NEAR(std::hypot(m.vel_x, m.vel_y), 2.0f, 0.001f);
+    EXPECT_EQ(m.dest_x, formation_slot_x(m));  // its leader stands: it heads for its slot
+}
+
+TEST_F(Formations, NetworkGamesHaveNone) {
+    const i32 a = unit(tank_def, 100, 100), b = unit(tank_def, 130, 100);
+    start_network_game(0);
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    EXPECT_EQ(formation_slot(object_table[a]), -1);  // marked as being formed, nothing more
+    EXPECT_EQ(formation_group(object_table[b]), 0);
+    formation_type(object_table[b]) = FORMATION_FOLLOW;
+    formation_group(object_table[b]) = 3;
+    formation_slot(object_table[b]) = 2;
+    EXPECT_EQ(hud_keep_formation_station(b), 0);
+    EXPECT_EQ(hud_is_in_formation(b), 0);
+    net_state = NET_STATE_OFF;
+}
+
+}  // namespace
