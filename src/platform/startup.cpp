@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "host/dialog.h"
 #include "host/files.h"
@@ -216,6 +219,26 @@ void plat_parse_command_line(const char* command_line, i32 network_start_default
     }
 }
 
+namespace {
+
+// Started from the wrong folder, the game would first miss one of its sounds
+// and say only that; tell the player where it looked and what it wants. A
+// data tree named in the settings store may stand in for the folder.
+void require_data_folder() {
+    char found[512];
+    if (folder_data[0] || folder_root[0] || host_files_resolve("data", found, sizeof found)) return;
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).string();
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "No data folder in %s: run the game from the folder that holds data/ "
+                  "(make run writes one to build/demo-data).",
+                  error ? "the current folder" : here.c_str());
+    plat_fatal(text);
+}
+
+}  // namespace
+
 i32 plat_win_main(const char* command_line, i32 show, i32 network_start_default) {
     plat_clear_input_state();
     plat_parse_command_line(command_line, network_start_default);
@@ -223,8 +246,9 @@ i32 plat_win_main(const char* command_line, i32 show, i32 network_start_default)
     ground_separation_on = 1;
 
     plat_translate_text("none", 1);  // loads the translation tables
-    if (!plat_init(show)) return 0;
+    if (!plat_init(show)) return EXIT_CODE_FAILURE;
     plat_load_folder_settings();
+    require_data_folder();
     host_show_system_cursor(false);  // the game draws its own
     img_load_font_lookup();
     shell_run_game();
@@ -309,6 +333,7 @@ i32 plat_window_proc(HostWindow* window, u32 message, u32 wparam, u32 lparam) {
     case WM_RBUTTONUP:
         plat_mouse_right_up(window, host_lparam_x(lparam), host_lparam_y(lparam), wparam);
         return 0;
+    case WM_MOUSELEAVE: plat_mouse_left_window(window); return 0;
     case WM_MOUSEWHEEL: mouse_wheel_accumulator = host_wparam_wheel(wparam); return 1;
     case WM_IME_STARTCOMPOSITION:
     case WM_IME_COMPOSITION:
@@ -336,10 +361,10 @@ i32 plat_ask_yes_no(const char* text) {
 
 void plat_fatal(const char* text) {
     plat_show_message("%s", text);
-    plat_shutdown_and_exit();
+    plat_shutdown_and_exit(EXIT_CODE_FAILURE);
 }
 
-void plat_shutdown_and_exit() {
+void plat_shutdown_and_exit(i32 exit_code) {
     // Alt+F4 closed the window: let F4 come up first so the key does not
     // fall through to whatever is behind the window.
     while (plat_key_down(VK_F4))
@@ -355,5 +380,5 @@ void plat_shutdown_and_exit() {
     plat_free_all();
     host_window_destroy(main_window);
     main_window = nullptr;
-    host_exit(1);
+    host_exit(exit_code);
 }

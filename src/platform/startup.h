@@ -57,7 +57,12 @@ i32 plat_window_proc(HostWindow* window, u32 message, u32 wparam, u32 lparam);
 i32 plat_show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Yes/No box with No as default; 1 when the user chose Yes.
 i32 plat_ask_yes_no(const char* text);
-// Shows the text and shuts down; never returns.
+// What the process tells whoever started it: 0 when the player ended the game
+// (the exit question, closing the window), 1 when it could not go on.
+constexpr i32 EXIT_CODE_QUIT = 0;
+constexpr i32 EXIT_CODE_FAILURE = 1;
+
+// Shows the text and shuts down with EXIT_CODE_FAILURE; never returns.
 [[noreturn]] void plat_fatal(const char* text);
-// The orderly shutdown; ends the process with exit code 1.
-[[noreturn]] void plat_shutdown_and_exit();
+// The orderly shutdown; ends the process with the given exit code.
+[[noreturn]] void plat_shutdown_and_exit(i32 exit_code = EXIT_CODE_QUIT);
