@@ -225,8 +225,12 @@ namespace {
 // and say only that; tell the player where it looked and what it wants. A
 // data tree named in the settings store may stand in for the folder.
 void require_data_folder() {
-    char found[512];
-    if (folder_data[0] || folder_root[0] || host_files_resolve("data", found, sizeof found)) return;
+    char found[512], in_root[512];
+    std::snprintf(in_root, sizeof in_root, "%sdata", folder_root);
+    if (host_files_resolve("data", found, sizeof found) ||
+        (folder_data[0] && host_files_resolve(folder_data, found, sizeof found)) ||
+        (folder_root[0] && host_files_resolve(in_root, found, sizeof found)))
+        return;
     std::error_code error;
     const std::string here = std::filesystem::current_path(error).string();
     char text[300];

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -53,6 +54,7 @@ TEST(Smoke, ProgramsStartPumpAndCloseWithCodeZero) {
 
 TEST(Smoke, WithoutADataFolderItSaysWhereItLooked) {
     TempFolder folder;
+    std::filesystem::remove_all(folder.root() + "/data");
     const ProgramExit r = run_program(folder, "dunmere2", "-G1");
     EXPECT_EQ(r.exit_code, 1) << r.errors;
     EXPECT_NE(r.errors.find("No data folder in " + folder.root()), std::string::npos) << r.errors;
