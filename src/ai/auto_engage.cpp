@@ -1,15 +1,7 @@
 #include "ai/auto_engage.h"
 
-// Placeholder: these behaviours are not written yet. Each one leaves its
-// object exactly as it is and lets it go on, so state codes that name them
-// load, save and travel unchanged in the meantime.
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_auto_engage(i32) { return 1; }
 
-i32 ai_auto_engage(i32 row) {
-    (void)row;
-    return 1;
-}
-
-i32 ai_auto_engage_2(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_auto_engage_2(i32) { return 1; }

@@ -2,9 +2,7 @@
 
 #include "sim/objects.h"
 
-// Placeholder until transports land: the unit simply leaves its carrier's
-// passenger list.
-
+// stand-in: the unit simply leaves its carrier's passenger list.
 void ai_leave_carrier(i32 row) {
     if (row < 0 || row >= OBJ_TABLE_ROWS) return;
     ObjectRecord& o = object_table[row];

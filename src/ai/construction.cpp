@@ -1,15 +1,18 @@
 #include "ai/construction.h"
 
-// Placeholder: these behaviours are not written yet. Each one leaves its
-// object exactly as it is and lets it go on, so state codes that name them
-// load, save and travel unchanged in the meantime.
+#include "ai/terrain_probes.h"
 
-i32 ai_state_do_nothing(i32 row) {
-    (void)row;
-    return 1;
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_do_nothing(i32) { return 1; }
+
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_build_building(i32) { return 1; }
+
+// stand-in: no bridge crosses, facing direction 0.
+i32 ai_find_water_crossing(i32, i32) {
+    ai_site_direction_image = 0;
+    return 0;
 }
 
-i32 ai_state_build_building(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: no span is found.
+i32 ai_find_water_crossing_2(i32, i32) { return 0; }

@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "ai/behaviour_aircraft.h"
-#include "ai/smoothing_deps.h"
+#include "ai/launchers.h"
 #include "ai/wrecks_drones.h"
 #include "map/terrain_classes.h"
 #include "media/blit.h"
+#include "media/image.h"
 #include "media/shade.h"
 #include "platform/display.h"
+#include "render3d/batch.h"
 #include "sim/blast.h"
 #include "sim/effects.h"
 #include "sim/motion.h"
@@ -18,6 +20,8 @@
 #include "sim/sequences.h"
 #include "sim/spawn.h"
 #include "tools/editor_state.h"
+#include "ui/hud_clocks.h"
+#include "ui/patrol_paths.h"
 
 i32 previous_drawn_altitude[OBJ_TABLE_ROWS];
 

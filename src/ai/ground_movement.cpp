@@ -9,10 +9,6 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 
-// Stand-in until the ground movement support lands: turning, braking,
-// accelerating and the hand-over to path following work; the slope, the
-// blocker steering, the ship nudge and the overlap push do nothing yet.
-
 namespace {
 
 constexpr i32 ARMOR_SLOW_TURNER = 50;
@@ -96,6 +92,7 @@ void ai_accelerate_to_cruise(i32 row, f32* vx, f32* vy) {
     if (o.speed > o.max_speed) o.speed = o.max_speed;
 }
 
+// stand-in: the slope does not change the speed.
 void ai_apply_slope_to_speed(i32, f32*, f32*) {}
 
 void ai_set_velocity_from_heading(i32 row) {
@@ -106,6 +103,7 @@ void ai_set_velocity_from_heading(i32 row) {
     o.vel_y = static_cast<f32>(-o.speed * std::sin(a));
 }
 
+// stand-in: only the stun count runs down; nobody steers round a blocker.
 i32 ai_steer_around_blockers(i32 row) {
     if (!obj_row_in_table(row) || net_state != NET_STATE_OFF) return 0;
     ObjectRecord& o = object_table[row];
@@ -128,5 +126,7 @@ void ai_start_obstacle_avoidance(i32 row, i32 x, i32 y) {
     o.process = path_follow_handler;
 }
 
+// stand-in: a stopped ship is not nudged.
 void ai_nudge_stopped_ship(i32) {}
+// stand-in: overlapping units stay where they are.
 void ai_push_off_overlap(i32) {}

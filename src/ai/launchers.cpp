@@ -1,13 +1,13 @@
 #include "ai/launchers.h"
 
-// Placeholder: these behaviours are not written yet. Each one leaves its
-// object exactly as it is and lets it go on, so state codes that name them
-// load, save and travel unchanged in the meantime.
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_spawn_launch_smoke(i32) { return 1; }
 
-i32 ai_spawn_launch_smoke(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: the launcher stays empty.
+void ai_spawn_launcher_projectile(i32) {}
 
-// Stand-in until launchers are built: the launcher stays empty.
-void ai_spawn_launcher_projectile(i32 row) { (void)row; }
+// stand-in: nothing leaves, nothing is handed over.
+i32 ai_release_from_carrier(i32) { return 0; }
+
+// stand-in: nothing is parked on deck.
+void ai_place_carried_units(i32) {}

@@ -7,3 +7,9 @@ i32 ai_spawn_launch_smoke(i32 row);
 
 // Gives a placed or reloaded launcher its projectile object.
 void ai_spawn_launcher_projectile(i32 row);
+
+// Leaving a carrier: 1 when the unit was handed a queued order.
+i32 ai_release_from_carrier(i32 row);
+// Parks a carrier's aircraft on its deck slots, at its drawn position; per
+// frame from the display smoothing.
+void ai_place_carried_units(i32 row);

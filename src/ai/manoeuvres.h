@@ -15,3 +15,6 @@ i32 ai_try_air_manoeuvre(i32 row);
 
 // Single play: keeps aircraft from flying into each other.
 void ai_avoid_midair_collision(i32 row);
+
+// One step of an aircraft's altitude toward its goal.
+void ai_smooth_altitude(i32 row);

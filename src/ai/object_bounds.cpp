@@ -2,8 +2,7 @@
 
 #include "sim/objects.h"
 
-// Placeholder until the bounds queries land: a box of the object's radius.
-
+// stand-in: a box of the object's radius.
 void ai_compute_object_bounds(i32 row, f32* out) {
     if (row < 0 || row >= OBJ_TABLE_ROWS) return;
     const PlacementRecord& p = placement_table[row];
@@ -14,22 +13,11 @@ void ai_compute_object_bounds(i32 row, f32* out) {
     out[3] = p.y + r;
 }
 
-// Placeholder until the proximity queries land: nothing is ever in the way.
-i32 ai_any_object_within_radius(i32 x, i32 y, i32 r, i32 row) {
-    (void)x;
-    (void)y;
-    (void)r;
-    (void)row;
-    return 0;
-}
+// stand-in: nothing is ever in the way.
+i32 ai_any_object_within_radius(i32, i32, i32, i32) { return 0; }
 
-i32 ai_any_other_object_within_radius(i32 x, i32 y, i32 r, i32 row) {
-    (void)x;
-    (void)y;
-    (void)r;
-    (void)row;
-    return 0;
-}
+// stand-in: nothing is ever in the way.
+i32 ai_any_other_object_within_radius(i32, i32, i32, i32) { return 0; }
 
-// Stand-in until the mines land.
+// stand-in: no mine wakes.
 void ai_wake_nearby_mines(i32, i32) {}

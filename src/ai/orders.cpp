@@ -2,10 +2,14 @@
 
 #include <cstring>
 
-#include "ai/order_deps.h"
+#include "ai/manoeuvres.h"
+#include "ai/pad_claims.h"
 #include "ai/process_tests.h"
 #include "ai/state_codes.h"
 #include "ai/unit_services.h"
+#include "ai/unit_state.h"
+#include "ai/unit_statistics.h"
+#include "ai/weapon_reach.h"
 #include "host/keys.h"
 #include "map/packages.h"
 #include "media/sound_fx.h"
@@ -14,12 +18,12 @@
 #include "platform/translate.h"
 #include "shell/shell_words.h"
 #include "sim/command_lists.h"
+#include "sim/command_slots.h"
 #include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "ui/alert.h"
-#include "ui/command_slots.h"
 
 i32 last_order_queued = 0;
 i32 order_ack_voice = 0;

@@ -1,5 +1,10 @@
 #include "ai/pad_claims.h"
 
-// Placeholder until aircraft parking lands: the table exists but nothing claims.
-
 PadClaimTable pad_claim_table;
+
+void ai_release_claims_of_row(i32 row) {
+    for (i32 k = 0; k < PAD_CLAIM_MAX; ++k) {
+        if (pad_claim_table.claimer[k] != row) continue;
+        pad_claim_table.site[k] = pad_claim_table.claimer[k] = pad_claim_table.tick[k] = 0;
+    }
+}

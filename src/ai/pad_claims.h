@@ -11,3 +11,6 @@ struct PadClaimTable {
     i32 tick[PAD_CLAIM_MAX];
 };
 extern PadClaimTable pad_claim_table;
+
+// Clears every pad claim whose claimer is the row.
+void ai_release_claims_of_row(i32 row);

@@ -1,5 +1,5 @@
 #pragma once
-// Tests on an object's current process.
+// Tests on an object's current process, unit sounds and unit services.
 #include "host/types.h"
 
 i32 ai_is_aircraft_in_transition(i32 row);
@@ -9,3 +9,11 @@ i32 ai_is_taking_off_or_manoeuvring(i32 row);
 i32 ai_is_manoeuvring(i32 row);
 // The music turns to the attack mood for the next 500 steps.
 void ai_start_alarm_timer();
+
+// A unit standing still on the ground plays its move sound: 1 when it did.
+i32 ai_play_start_sound(i32 row);
+// Units lodged under the row's object are told to pick up their orders again.
+void ai_mark_units_commanded_by(i32 row);
+
+// Per frame in single play: the U key's build shortcut.
+void ai_handle_u_hotkey();

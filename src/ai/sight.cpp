@@ -1,4 +1,4 @@
 #include "ai/sight.h"
 
-// Stand-in until sight and radar land: nothing is spotted.
+// stand-in: nothing is spotted.
 void ai_spot_enemies(i32) {}

@@ -1,40 +1,29 @@
 #include "ai/supply.h"
 
-// Placeholder: these behaviours are not written yet. Each one leaves its
-// object exactly as it is and lets it go on, so state codes that name them
-// load, save and travel unchanged in the meantime.
+#include "sim/sim_step.h"
 
-i32 ai_state_land_supply(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_land_supply(i32) { return 1; }
 
-i32 ai_state_air_supply(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_air_supply(i32) { return 1; }
 
-i32 ai_state_travel_to_supply(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_travel_to_supply(i32) { return 1; }
 
-i32 ai_state_sea_supply(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_sea_supply(i32) { return 1; }
 
-i32 ai_state_large_air_supply(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_large_air_supply(i32) { return 1; }
 
-i32 ai_state_supply_station(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_supply_station(i32) { return 1; }
 
-i32 ai_state_supply_source(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_supply_source(i32) { return 1; }
+
+i32 ai_side_supply(i32 side) { return side == 1 || side == 2 ? side_supply_table[side - 1] : 0; }
+
+// stand-in: nothing is cancelled.
+void ai_cancel_and_refund(i32) {}

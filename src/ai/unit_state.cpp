@@ -1,5 +1,7 @@
 #include "ai/unit_state.h"
 
-// Placeholder until the unit services land: no supply carrier is ever held.
+// stand-in: no supply carrier is ever held.
+void ai_release_supply_carrier(i32) {}
 
-void ai_release_supply_carrier(i32 row) { (void)row; }
+// stand-in: no unit is coupled.
+i32 ai_is_coupled_kind47(i32) { return 0; }

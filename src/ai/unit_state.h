@@ -4,3 +4,7 @@
 
 // Frees a supply carrier held for the object.
 void ai_release_supply_carrier(i32 row);
+
+// 1 for an ARMOR class 47 unit coupled to a plane-mode parent (or a carrier's
+// single class-47 passenger).
+i32 ai_is_coupled_kind47(i32 row);

@@ -1,13 +1,16 @@
 #include "ai/unit_statistics.h"
 
-// Placeholder until unit statistics land: nothing is counted or linked yet.
+// stand-in: nothing linked is killed.
+void ai_kill_linked_units(i32) {}
 
-void ai_kill_linked_units(i32 row) { (void)row; }
+// stand-in: nothing is counted.
+void ai_uncount_unit_class(i32, i32) {}
 
-void ai_uncount_unit_class(i32 def, i32 army) {
-    (void)def;
-    (void)army;
-}
-
-// Stand-in until the unit statistics land: nothing is counted yet.
+// stand-in: nothing is counted.
 void ai_count_unit_class(i32, i32) {}
+
+// stand-in: nothing is counted.
+void ai_count_unit_class_ordered(i32) {}
+
+// stand-in: the game never ends by itself.
+i32 ai_poll_game_end() { return 0; }

@@ -1,29 +1,18 @@
 #include "ai/wrecks_drones.h"
 
-// Placeholder: these behaviours are not written yet. Each one leaves its
-// object exactly as it is and lets it go on, so state codes that name them
-// load, save and travel unchanged in the meantime.
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_drone_spawner(i32) { return 1; }
 
-i32 ai_state_drone_spawner(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_travel_at_target(i32) { return 1; }
 
-i32 ai_state_travel_at_target(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_wreck(i32) { return 1; }
 
-i32 ai_state_wreck(i32 row) {
-    (void)row;
-    return 1;
-}
+// stand-in: leaves the object as it is and lets it go on.
+i32 ai_state_attached_follow(i32) { return 1; }
 
-i32 ai_state_attached_follow(i32 row) {
-    (void)row;
-    return 1;
-}
-
-// Stand-ins until the jamming and impact effects land: nothing is drawn.
+// stand-in: nothing is drawn.
 void ai_spawn_jam_marker(i32) {}
+// stand-in: nothing is drawn.
 void ai_spawn_impact_effect(i32) {}

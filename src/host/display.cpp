@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "host/window.h"
 #include "host/window_sdl.h"
@@ -34,6 +35,9 @@ struct Presenter {
     TexturePtr upload;
     TexturePtr picture;
     HostDisplayMode mode{};
+    // Without 3D there is no device: the frame is kept here as presented and
+    // converted into the window's own pixels when shown.
+    std::vector<u16> frame;
     bool open = false;
     // Full screen became a bare window over the desktop (see cover_desktop);
     // the border it had before comes back with the window mode.
@@ -61,6 +65,27 @@ const std::array<u32, 32768>& rgb555_to_argb() {
         return t;
     }();
     return table;
+}
+
+// 5:5:5 to the window's own pixel format, widened as above; rebuilt when the
+// window's format changes.
+struct WindowPixels {
+    u32 format = SDL_PIXELFORMAT_UNKNOWN;
+    std::vector<u32> table;
+};
+WindowPixels window_pixels;
+
+const std::vector<u32>& rgb555_to_window(const SDL_PixelFormat* f) {
+    if (window_pixels.format != f->format || window_pixels.table.empty()) {
+        window_pixels.table.resize(32768);
+        const auto& argb = rgb555_to_argb();
+        for (u32 p = 0; p < 32768; ++p) {
+            const u32 c = argb[p];
+            window_pixels.table[p] = SDL_MapRGB(f, static_cast<u8>(c >> 16), static_cast<u8>(c >> 8), static_cast<u8>(c));
+        }
+        window_pixels.format = f->format;
+    }
+    return window_pixels.table;
 }
 
 u16 argb_to_rgb555(u32 c) {
@@ -151,6 +176,70 @@ TexturePtr make_texture(int access, i32 w, i32 h) {
     return t;
 }
 
+// The frame pixel under the middle of window pixel i of a picture d long,
+// for a frame of n pixels: the same rule the pointer is mapped by.
+i32 nearest_source(i32 i, i32 n, i32 d) {
+    return static_cast<i32>((2 * static_cast<i64>(i) + 1) * n / (2 * static_cast<i64>(d)));
+}
+
+template <typename Pixel>
+void convert_rows(const u16* frame, const HostRect& d, i32 fw, i32 fh, const std::vector<u32>& table, u8* pixels,
+                  i32 pitch) {
+    std::vector<i32> columns;
+    const bool same_width = d.w == fw;
+    if (!same_width) {
+        columns.resize(static_cast<std::size_t>(d.w));
+        for (i32 x = 0; x < d.w; ++x) columns[static_cast<std::size_t>(x)] = nearest_source(x, fw, d.w);
+    }
+    for (i32 y = 0; y < d.h; ++y) {
+        const i32 sy = d.h == fh ? y : nearest_source(y, fh, d.h);
+        const u16* src = frame + static_cast<std::size_t>(sy) * fw;
+        auto* dst = reinterpret_cast<Pixel*>(pixels + static_cast<std::size_t>(d.y + y) * pitch) + d.x;
+        if (same_width)
+            for (i32 x = 0; x < d.w; ++x) dst[x] = static_cast<Pixel>(table[src[x] & 0x7FFFu]);
+        else
+            for (i32 x = 0; x < d.w; ++x)
+                dst[x] = static_cast<Pixel>(table[src[columns[static_cast<std::size_t>(x)]] & 0x7FFFu]);
+    }
+}
+
+// The software present: black around the picture, the picture converted
+// once, nearest pixel when the window is not the frame's size.
+bool show_in_window_pixels() {
+    SDL_Surface* surface = SDL_GetWindowSurface(presenter.sdl);
+    if (!surface) return false;
+    const i32 bytes = surface->format->BytesPerPixel;
+    if (bytes != 4 && bytes != 2) return false;
+    const i32 fw = presenter.mode.width, fh = presenter.mode.height;
+    const HostRect d = host_display_layout(fw, fh, surface->w, surface->h, presenter.mode.full_screen);
+    const SDL_Rect bands[4] = {{0, 0, surface->w, d.y},
+                               {0, d.y + d.h, surface->w, surface->h - d.y - d.h},
+                               {0, d.y, d.x, d.h},
+                               {d.x + d.w, d.y, surface->w - d.x - d.w, d.h}};
+    const u32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    for (const SDL_Rect& band : bands)
+        if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
+    // The layout keeps the picture inside the window.
+    if (d.w > 0 && d.h > 0) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        const auto& table = rgb555_to_window(surface->format);
+        auto* pixels = static_cast<u8*>(surface->pixels);
+        if (bytes == 4)
+            convert_rows<u32>(presenter.frame.data(), d, fw, fh, table, pixels, surface->pitch);
+        else
+            convert_rows<u16>(presenter.frame.data(), d, fw, fh, table, pixels, surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    }
+    return SDL_UpdateWindowSurface(presenter.sdl) == 0;
+}
+
+HostDisplayResult opened() {
+    presenter.open = true;
+    host_window_set_point_maps(host_display_window_to_frame, host_display_frame_to_window);
+    presenter.last_frame_x = presenter.last_frame_y = -1;
+    return HOST_DISPLAY_OK;
+}
+
 }  // namespace
 
 HostRect host_display_layout(i32 fw, i32 fh, i32 aw, i32 ah, bool full_screen) {
@@ -192,6 +281,16 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
     }
     SDL_ShowWindow(sdl);
 
+    presenter.mode = mode;
+    if (!mode.hardware_3d) {
+        // The window's own pixels and a renderer cannot share a window. The
+        // hint keeps SDL from putting a texture of its own behind them.
+        presenter.renderer.reset();
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(sdl)) return HOST_DISPLAY_NO_RENDERER;
+        presenter.frame.assign(static_cast<std::size_t>(mode.width) * static_cast<std::size_t>(mode.height), 0);
+        return opened();
+    }
     if (!presenter.renderer) {
         // Presents wait for the vertical blank where the device can: many of
         // the game's counters count frames, so frames must not come faster
@@ -214,14 +313,12 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
         host_display_close();
         return HOST_DISPLAY_NO_PICTURE;
     }
-    presenter.mode = mode;
-    presenter.open = true;
-    host_window_set_point_maps(host_display_window_to_frame, host_display_frame_to_window);
-    presenter.last_frame_x = presenter.last_frame_y = -1;
-    return HOST_DISPLAY_OK;
+    return opened();
 }
 
 void host_display_close() {
+    presenter.frame.clear();
+    presenter.frame.shrink_to_fit();
     presenter.upload.reset();
     presenter.picture.reset();
     presenter.open = false;
@@ -245,6 +342,11 @@ bool host_display_is_open() { return presenter.open; }
 
 bool host_display_upload(const u16* frame, i32 width, i32 height) {
     if (!presenter.open || !frame || width != presenter.mode.width || height != presenter.mode.height) return false;
+    if (!presenter.mode.hardware_3d) {
+        std::copy(frame, frame + presenter.frame.size(), presenter.frame.begin());
+        presenter.presented = true;
+        return true;
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(presenter.upload.get(), nullptr, &pixels, &pitch) != 0) return false;
@@ -265,6 +367,7 @@ bool host_display_upload(const u16* frame, i32 width, i32 height) {
 
 bool host_display_show() {
     if (!presenter.open || !presenter.presented) return false;
+    if (!presenter.mode.hardware_3d) return show_in_window_pixels();
     SDL_Renderer* r = presenter.renderer.get();
     i32 ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(r, &ow, &oh) != 0) return false;
@@ -292,6 +395,11 @@ bool host_display_read_back(u16* pixels, i32 width, i32 height) {
     if (!presenter.open || !presenter.presented || !pixels || width != presenter.mode.width ||
         height != presenter.mode.height)
         return false;
+    if (!presenter.mode.hardware_3d) {
+        std::transform(presenter.frame.begin(), presenter.frame.end(), pixels,
+                       [](u16 p) { return static_cast<u16>(p & 0x7FFF); });
+        return true;
+    }
     SDL_Renderer* r = presenter.renderer.get();
     std::unique_ptr<u32[]> argb(new u32[static_cast<std::size_t>(width) * height]);
     if (SDL_SetRenderTarget(r, presenter.picture.get()) != 0) return false;

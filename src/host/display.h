@@ -14,6 +14,9 @@ struct HostDisplayMode {
     bool full_screen;     // the desktop's full screen, scaled
     i32 client_width;     // windowed: the least client area the frame sits in,
     i32 client_height;    // centred; it grows to hold a larger frame
+    bool hardware_3d;     // a 3D batch is drawn over the frame: present through
+                          // the 3D device; otherwise the frame goes straight
+                          // into the window's own pixels
 };
 
 enum HostDisplayResult : i32 {

@@ -13,9 +13,9 @@
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
-#include "render3d/rotation.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "sim/rotation.h"
 
 extern i32 simulation_tick;
 
@@ -311,6 +311,7 @@ void begin_request(PathRequest& r) {
 void expand_slice() {
     PathSearch& s = path_request_search;
     s.added = 0;
+    path_search_forget_walks();
     u32 first_ms = 0;
     bool started = false;
     while (path_request_next_node >= 0 && path_request_next_node < s.count && s.count < s.capacity) {

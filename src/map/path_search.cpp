@@ -1,7 +1,9 @@
 #include "map/path_search.h"
 
 #include <climits>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/clock.h"
 #include "map/passability.h"
@@ -13,7 +15,7 @@
 #include "map/waypoints.h"
 #include "net/net_state.h"
 #include "platform/timers.h"
-#include "render3d/rotation.h"
+#include "sim/rotation.h"
 
 i32 path_node_budget = PATH_NODE_BUDGET;
 i32 path_node_cap = PATH_NODE_BUDGET - PATH_NODE_CAP_MARGIN;
@@ -85,6 +87,114 @@ i32 add_node(PathSearch* s, PathPoint tile, i32 cost, i32 parent, i32 direction,
 
 bool walks_straight(PathPoint from, PathPoint to) { return path_walk_straight(from.x, from.y, to.x, to.y) == 0; }
 
+i32 clamp_inside(i32 v, i32 extent) { return v < 1 ? 1 : v > extent - 2 ? extent - 2 : v; }
+
+i32 walk_limit(i32 w, i32 h) { return static_cast<i32>(std::sqrt(static_cast<f64>(h) * h + static_cast<f64>(w) * w)); }
+
+// One step of the straight walk from (x, y) toward the goal: the next tile's
+// index, or -1 when the step is not allowed. Even a straight step needs the
+// diagonals beside it, so a walk never grazes a corner.
+i32 walk_step(i32 x, i32 y, i32 gx, i32 gy) {
+    const i32 w = passability_grid_width, h = passability_grid_rows;
+    const i32 d = path_direction_of(gx - x, gy - y);
+    const i32 nx = x + direction_dx_table[d], ny = y + direction_dy_table[d];
+    const u8 bits = passability_grid[y * w + x];
+    const bool allowed = nx >= 1 && nx <= w - 2 && ny >= 1 && ny <= h - 2 && (bits >> d & 1) &&
+                         (bits >> ((d + 1) & 7) & 1) && (bits >> ((d + 7) & 7) & 1);
+    return allowed ? ny * w + nx : -1;
+}
+
+// Straight walks toward one goal, remembered per tile. The walk from a tile
+// depends only on the tile, the goal and the grid, and every tile it passes
+// walks on the same way, so one walk answers for all the tiles it crossed. A
+// search asks this for most tiles its rays cross; without the memory each
+// answer was a fresh walk. Valid while the grid stays as it is: searches
+// start it afresh (path_search_forget_walks).
+class GoalWalks {
+public:
+    void forget() { valid_ = false; }
+
+    // The same answer, and the same blocked tile, as path_walk_straight.
+    bool walks_straight(PathPoint from, PathPoint goal) {
+        if (!passability_grid) return true;
+        const i32 w = passability_grid_width, h = passability_grid_rows;
+        if (w < 3 || h < 3) return true;
+        const PathPoint g = {clamp_inside(goal.x, w), clamp_inside(goal.y, h)};
+        if (!valid_ || g.x != goal_.x || g.y != goal_.y || grid_ != passability_grid || w != width_ || h != rows_)
+            restart(g, w, h);
+        i32 x = clamp_inside(from.x, w), y = clamp_inside(from.y, h);
+        const i32 limit = walk_limit(w, h);
+        // Walk until the goal, a blocked step or a tile already known; the
+        // tiles passed wait in trail_. `outcome` is the blocked tile's index
+        // + 1 (0 for the goal), reached `total` steps from the first tile.
+        trail_.clear();
+        i32 outcome = 0;
+        i32 total = 0;
+        for (i32 steps = 0;; ++steps) {
+            const i32 at = y * w + x;
+            if (stamp_[static_cast<std::size_t>(at)] == generation_) {
+                outcome = blocked_[static_cast<std::size_t>(at)];
+                total = steps + steps_[static_cast<std::size_t>(at)];
+                break;
+            }
+            // The walk gives up as if it arrived; nothing is learnt from it.
+            if (steps >= limit) return true;
+            trail_.push_back(at);
+            total = steps;
+            if (x == g.x && y == g.y) break;
+            const i32 next = walk_step(x, y, g.x, g.y);
+            if (next < 0) {
+                outcome = at + 1;
+                break;
+            }
+            x = next % w;
+            y = next / w;
+        }
+        for (std::size_t k = 0; k < trail_.size(); ++k) {
+            const auto at = static_cast<std::size_t>(trail_[k]);
+            stamp_[at] = generation_;
+            blocked_[at] = outcome;
+            steps_[at] = total - static_cast<i32>(k);
+        }
+        // An outcome beyond the limit is one the walk from here never reaches.
+        if (total >= limit || outcome == 0) return true;
+        path_walk_blocked_tile = {(outcome - 1) % w, (outcome - 1) / w};
+        return false;
+    }
+
+private:
+    void restart(PathPoint goal, i32 w, i32 h) {
+        const std::size_t tiles = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        if (stamp_.size() < tiles) {
+            stamp_.assign(tiles, 0);
+            blocked_.assign(tiles, 0);
+            steps_.assign(tiles, 0);
+            generation_ = 0;
+        }
+        if (++generation_ == 0) {
+            std::fill(stamp_.begin(), stamp_.end(), 0);
+            generation_ = 1;
+        }
+        goal_ = goal;
+        grid_ = passability_grid;
+        width_ = w;
+        rows_ = h;
+        valid_ = true;
+    }
+
+    bool valid_ = false;
+    PathPoint goal_ = {0, 0};
+    const u8* grid_ = nullptr;
+    i32 width_ = 0, rows_ = 0;
+    u32 generation_ = 0;
+    std::vector<u32> stamp_;
+    std::vector<i32> blocked_;  // blocked tile index + 1, 0 when the walk arrives
+    std::vector<i32> steps_;    // steps from the tile to that outcome
+    std::vector<i32> trail_;
+};
+
+GoalWalks goal_walks;
+
 // Waypoint hops along the links of the node's waypoint; 1 when one was added.
 i32 add_hops(PathSearch* s, i32 current) {
     const PathNode node = s->nodes[current];
@@ -116,7 +226,7 @@ i32 cast_ray(PathSearch* s, i32 current, i32 d) {
     while (cost <= s->best) {
         const PathPoint next = {at.x + dx, at.y + dy};
         if (next.x < 0 || next.y < 0 || next.x >= passability_grid_width || next.y >= passability_grid_rows) break;
-        const bool may_continue = (path_tile_byte(next.x, next.y) >> d & 1) && !walks_straight(at, s->goal);
+        const bool may_continue = (path_tile_byte(next.x, next.y) >> d & 1) && !goal_walks.walks_straight(at, s->goal);
         if (path_bit_test(waypoint_tile_bits, next.x, next.y)) {
             at = next;
             cost += PATH_RAY_JUMP_COST;
@@ -221,7 +331,10 @@ void path_adapt_budget(u32 elapsed_ms, i32 incomplete) {
 
 // --- The expansion -------------------------------------------------------------------
 
+void path_search_forget_walks() { goal_walks.forget(); }
+
 i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint) {
+    goal_walks.forget();
     s->best = INT_MAX;
     s->straight = 0;
     s->added = 0;
@@ -243,7 +356,7 @@ i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint) {
 i32 path_search_expand(PathSearch* s, i32 current) {
     if (current < 1 || current >= s->count) return 0;
     PathNode& node = s->nodes[current];
-    if (walks_straight({node.x, node.y}, s->goal)) {
+    if (goal_walks.walks_straight({node.x, node.y}, s->goal)) {
         if (node.state != PATH_NODE_STRAIGHT) {
             const f64 dx = path_tile_centre(node.x) - s->goal_point.x, dy = path_tile_centre(node.y) - s->goal_point.y;
             const i32 total = node.cost + static_cast<i32>(std::sqrt(dx * dx + dy * dy));
@@ -410,6 +523,7 @@ i32 path_nearest_waypoint(i32 sx, i32 sy, i32 gx, i32 gy) {
 
 void path_search_immediate(PathSearch* s, PathPoint start_point, PathPoint goal_point, PathPoint goal, i32 category) {
     *s = PathSearch{};
+    goal_walks.forget();
     s->nodes = node_pool;
     s->capacity = PATH_NODE_POOL;
     s->limit = path_node_budget;

@@ -115,6 +115,9 @@ struct PathSearch {
 // and, unless the start is on water, a first waypoint node 2. Returns the node
 // to expand first.
 i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint);
+// Straight walks toward the goal are remembered while a search runs; the
+// grid may change between a solver's slices, so each slice starts afresh.
+void path_search_forget_walks();
 // Expands one node; 1 when it added a waypoint hop.
 i32 path_search_expand(PathSearch* s, i32 current);
 // The next open node to expand (a waypoint node after a hop), or -1.

@@ -7,14 +7,9 @@
 #include "map/terrain.h"
 #include "map/terrain_query.h"
 #include "map/terrain_query_internal.h"
+#include "map/waypoints.h"
+#include "sim/blast.h"
 #include "tools/editor_state.h"
-
-// Blast damage and the waypoint graph. These stand in until those are built
-// in (the real definitions take over at link time).
-void wpn_blast_at_point(i32 x, i32 y, i32 radius, i32 damage);
-void path_remove_waypoint_at(i32 tx, i32 ty);
-[[gnu::weak]] void wpn_blast_at_point(i32, i32, i32, i32) {}
-[[gnu::weak]] void path_remove_waypoint_at(i32, i32) {}
 
 i32 tile_destroy_group = 0;
 i32 tile_destroy_bounds[4] = {0, 0, 0, 0};

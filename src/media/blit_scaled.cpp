@@ -16,6 +16,17 @@ void walk_scaled(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bou
     image->y = y;
     BlitSpan s;
     if (!blit_has_target() || !blit_usable(image) || w <= 0 || h <= 0 || !blit_cut(x, y, w, h, bounds, &s)) return;
+    if (w == image->width && h == image->height) {
+        // Drawn at its own size (every object at zoom 1): each step is exactly
+        // one source pixel, so the rows map straight across and the loop is a
+        // plain one the compiler turns into vector code.
+        for (i32 row = s.y0; row < s.y1; ++row) {
+            u16* t = blit_row(row);
+            const i64 source = static_cast<i64>(row - y) * image->width - x;
+            for (i32 col = s.x0; col < s.x1; ++col) op(t + col, source + col);
+        }
+        return;
+    }
     const i64 step_x = (static_cast<i64>(image->width) << SHIFT) / w;
     const i64 step_y = (static_cast<i64>(image->height) << SHIFT) / h;
     const i64 start_x = static_cast<i64>(s.x0 - x) * step_x;
@@ -83,7 +94,7 @@ void img_blit_scaled_keyed_clipped(Image* image, i32 x, i32 y, i32 w, i32 h) {
     const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
     walk_scaled<STEP_20_12>(image, x, y, w, h, blit_clip_bounds(), [src, key](u16* t, i64 si) {
         const u16 s = src[si] & 0x7FFF;
-        if (s != key) *t = s;
+        *t = s != key ? s : *t;
     });
 }
 

@@ -1,7 +1,7 @@
 // Turning a picture about its centre through the renderer's rotation tables.
 #include "media/image.h"
 #include "platform/memory.h"
-#include "render3d/rotation.h"
+#include "sim/rotation.h"
 
 namespace {
 

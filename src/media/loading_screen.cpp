@@ -16,15 +16,10 @@
 
 LoadingScreen loading_screen;
 
-// What the loading screen asks of the network game and the menus. These
-// stand in until those are built in (the real definitions take over at link
-// time).
+// What the loading screen asks of the network game and the menus.
 extern i32 net_state;
 void net_send_tick_report(i32 tick);
 void page_menu_music_stop();
-[[gnu::weak]] i32 net_state = 0;
-[[gnu::weak]] void net_send_tick_report(i32) {}
-[[gnu::weak]] void page_menu_music_stop() {}
 
 namespace {
 

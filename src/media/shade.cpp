@@ -32,6 +32,16 @@ u16 add_to_channels(u32 p, i32 dr, i32 dg, i32 db) {
 template <typename Op> void for_each_scaled(const Image* image, i32 x, i32 y, i32 w, i32 h, BlitBounds bounds, Op op) {
     BlitSpan s;
     if (!blit_usable(image) || w <= 0 || h <= 0 || !blit_has_target() || !blit_cut(x, y, w, h, bounds, &s)) return;
+    if (w == image->width && h == image->height) {
+        // One source pixel per step: rows map straight across.
+        for (i32 ty = s.y0; ty < s.y1; ++ty) {
+            const i64 source = (static_cast<i64>(ty) - y) * image->width - x;
+            const i64 target_row = static_cast<i64>(ty) * draw_target.width;
+            u16* row = blit_row(ty);
+            for (i32 tx = s.x0; tx < s.x1; ++tx) op(row[tx], source + tx, target_row + tx);
+        }
+        return;
+    }
     const i64 step_x = (static_cast<i64>(image->width) << 8) / w;
     const i64 step_y = (static_cast<i64>(image->height) << 8) / h;
     for (i32 ty = s.y0; ty < s.y1; ++ty) {
@@ -52,7 +62,7 @@ void shadow(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta, BlitBounds boun
     const u16* src = image->pixels;
     const u16 key = static_cast<u16>(image->colour_key);
     for_each_scaled(image, x, y, w, h, bounds, [&](u16& t, i64 si, i64) {
-        if (src[si] != key) t = add_to_channels(t, delta, delta, delta);
+        t = src[si] != key ? add_to_channels(t, delta, delta, delta) : t;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "platform/compress.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/timers.h"
 
@@ -20,30 +21,79 @@ struct Match {
     i32 position;
 };
 
-// Candidate sources start at multiples of 4 and end more than 5 bytes before
-// pos, so a copy never overlaps what it writes.
-Match find_match(const u8* src, i32 pos, i32 n) {
-    Match best{0, 0};
-    i32 best_penalty = 0;
-    const i32 source_end = pos - 5;
-    for (i32 c = 0; c < source_end; c += 4) {
-        i32 count = 0;
-        i32 penalty = 0;
-        while (count < MAX_RUN && c + count < source_end && pos + count < n) {
-            if (src[c + count] != src[pos + count]) {
-                penalty = MISMATCH_PENALTY;
-                break;
-            }
-            ++count;
-        }
-        if (count < MIN_MATCH) continue;
-        if (count - penalty <= best.length - best_penalty) break;
-        best = Match{count, c};
-        best_penalty = penalty;
-        if (best.length >= GOOD_MATCH) break;
+// Candidate sources start at multiples of 4. A match needs its first five
+// bytes equal, so candidates are kept in chains by a hash of those bytes, each
+// chain in rising position order: walking one visits, in the same order, every
+// word that a scan from position 0 would have found worth measuring.
+class Candidates {
+public:
+    Candidates(const u8* src, i32 n) : src_(src), n_(n) {
+        i32 bits = 8;
+        while (bits < 16 && (1 << bits) < n / 4) ++bits;
+        shift_ = 32 - bits;
+        first_.assign(std::size_t{1} << bits, -1);
+        last_.assign(first_.size(), -1);
+        next_.assign(static_cast<std::size_t>(n / 4 + 1), -1);
     }
-    return best;
-}
+
+    // Adds every word that starts early enough to be a source for pos: its
+    // first five bytes must end more than 5 bytes before pos.
+    void admit_before(i32 pos) {
+        for (; added_ + 9 < pos; added_ += 4) {
+            const std::size_t h = hash(added_);
+            const i32 slot = added_ / 4;
+            if (last_[h] < 0)
+                first_[h] = slot;
+            else
+                next_[static_cast<std::size_t>(last_[h])] = slot;
+            last_[h] = slot;
+        }
+    }
+
+    // Same rule as measuring every word from position 0 upward: the first
+    // match of five or more bytes is taken, and each later one replaces it only
+    // while it scores strictly better; the first that does not ends the search.
+    Match find(i32 pos) const {
+        Match best{0, 0};
+        if (pos + MIN_MATCH > n_) return best;
+        i32 best_penalty = 0;
+        const i32 source_end = pos - 5;
+        for (i32 slot = first_[hash(pos)]; slot >= 0; slot = next_[static_cast<std::size_t>(slot)]) {
+            const i32 c = slot * 4;
+            i32 count = 0;
+            i32 penalty = 0;
+            while (count < MAX_RUN && c + count < source_end && pos + count < n_) {
+                if (src_[c + count] != src_[pos + count]) {
+                    penalty = MISMATCH_PENALTY;
+                    break;
+                }
+                ++count;
+            }
+            if (count < MIN_MATCH) continue;
+            if (count - penalty <= best.length - best_penalty) break;
+            best = Match{count, c};
+            best_penalty = penalty;
+            if (best.length >= GOOD_MATCH) break;
+        }
+        return best;
+    }
+
+private:
+    std::size_t hash(i32 at) const {
+        u32 word;
+        std::memcpy(&word, src_ + at, sizeof word);
+        const u32 h = (word ^ (static_cast<u32>(src_[at + 4]) << 5)) * 2654435761u;
+        return h >> shift_;
+    }
+
+    const u8* src_;
+    i32 n_;
+    i32 shift_ = 0;
+    i32 added_ = 0;
+    std::vector<i32> first_;
+    std::vector<i32> last_;
+    std::vector<i32> next_;
+};
 
 struct Writer {
     u8* out;
@@ -65,8 +115,10 @@ i32 plat_compress(const void* source, void* destination, i32 n) {
     Writer w{static_cast<u8*>(destination), 0};
     i32 pos = 0;
     i32 lit = 0;  // bytes just before pos still waiting for a literal run
+    Candidates candidates(src, n > 0 ? n : 0);
     while (pos < n) {
-        const Match m = pos > 5 ? find_match(src, pos, n) : Match{0, 0};
+        candidates.admit_before(pos);
+        const Match m = pos > 5 ? candidates.find(pos) : Match{0, 0};
         if (m.length > 0) {
             if (lit > 0) w.run(src + pos - lit, lit);
             lit = 0;

@@ -79,7 +79,7 @@ void point_draw_target_at_frame() {
 }
 
 HostDisplayMode host_mode(bool full_screen) {
-    return {display_width, display_height, full_screen, WINDOW_CLIENT_WIDTH, WINDOW_CLIENT_HEIGHT};
+    return {display_width, display_height, full_screen, WINDOW_CLIENT_WIDTH, WINDOW_CLIENT_HEIGHT, hardware_3d_on != 0};
 }
 
 bool present_windowed() { return host_display_present(display_frame_buffer, display_width, display_height); }

@@ -16,6 +16,13 @@ void copy_label(ProfileTimer& t, const char* label) {
     std::snprintf(t.label, sizeof t.label, "%s", label ? label : "");
 }
 
+// A timer restarted under the label it already has copies nothing, so timing
+// a busy path costs a comparison and a clock read.
+void keep_label(ProfileTimer& t, const char* label) {
+    if (!label) label = "";
+    if (std::strncmp(t.label, label, sizeof t.label - 1) != 0) copy_label(t, label);
+}
+
 // Sums are kept in unsigned arithmetic so a long run wraps instead of overflowing.
 i32 add_wrapping(i32 a, u32 b) { return static_cast<i32>(static_cast<u32>(a) + b); }
 }  // namespace
@@ -23,7 +30,7 @@ i32 add_wrapping(i32 a, u32 b) { return static_cast<i32>(static_cast<u32>(a) + b
 void plat_timer_start(i32 i, const char* label) {
     ProfileTimer* t = timer_at(i);
     if (!t) return;
-    copy_label(*t, label);
+    keep_label(*t, label);
     t->start = static_cast<i32>(host_tick_ms());
 }
 

@@ -10,6 +10,10 @@ extern i32 r3d_triangle_count;
 // (u, v, source_width, source_height) of the texture.
 void r3d_emit_sprite_quad(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 u, i32 v, i32 source_width,
                           i32 source_height);
+// The flash quad: four times the screen, centred, in one colour.
+void r3d_emit_flash_quad(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 r, i32 g, i32 b);
+// The fade counter + 1 while the flash quad is emitted, 0 otherwise.
+extern i32 screen_fade_level;
 // Moves the depth of the next quad one step nearer.
 void r3d_step_depth_bias();
 

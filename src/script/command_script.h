@@ -8,6 +8,8 @@ extern i32 current_script_object;
 // Set by the interpreter around its own build-site test: the site must then
 // keep clear of buildings, bridges and bases as well.
 extern i32 script_build_test_flag;
+// The target board, switched on and off by scripts and menu pages.
+extern i32 target_board_flag;
 
 // Compiles the object's command script into a script slot and sets its
 // compiled flag.

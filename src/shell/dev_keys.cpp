@@ -3,7 +3,7 @@
 // where they would put one machine's world out of step with the others.
 #include <initializer_list>
 
-#include "ai/frame_services.h"
+#include "ai/damage.h"
 #include "host/keys.h"
 #include "map/fog.h"
 #include "net/net_state.h"

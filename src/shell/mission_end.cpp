@@ -1,7 +1,7 @@
 // The end of a mission: the game-end test of skirmish and network games, the
 // triggers of campaign missions, the result popup, the debrief, and the
 // teardown back to the front end.
-#include "ai/frame_services.h"
+#include "ai/unit_statistics.h"
 #include "map/fog.h"
 #include "map/passability.h"
 #include "map/terrain.h"

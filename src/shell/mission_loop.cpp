@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "ai/frame_services.h"
+#include "ai/display_smoothing.h"
 #include "ai/object_bounds.h"
+#include "ai/process_tests.h"
 #include "host/clock.h"
 #include "host/keys.h"
 #include "map/fog.h"

@@ -9,3 +9,5 @@ i32 wpn_state_death(i32 row);
 
 // Blast of the given radius and damage centred on the object.
 void wpn_blast_around_object(i32 row, i32 radius, i32 damage);
+// Blast centred on a point, with no attacker: ground objects only.
+void wpn_blast_at_point(i32 x, i32 y, i32 radius, i32 damage);

@@ -3,6 +3,9 @@
 // (called once per step with the row; a negative result means it freed the row).
 #include "host/types.h"
 
+// Level of the full-screen white flash (1600 when a nuclear blast goes off).
+extern i32 screen_flash;
+
 i32 fx_state_animate_always(i32 row);
 i32 fx_state_spawn_particles(i32 row);
 i32 fx_state_smoke_puff(i32 row);

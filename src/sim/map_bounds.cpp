@@ -5,10 +5,10 @@
 #include "ai/object_bounds.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
-#include "render3d/rotation.h"
 #include "script/command_script.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "sim/rotation.h"
 
 namespace {
 

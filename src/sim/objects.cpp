@@ -324,3 +324,6 @@ void obj_drop_references_to(i32 removed) {
         fix_references_in(object_table[r], removed, removed_next, 0);
     }
 }
+
+// stand-in: no object carries a marker.
+i32 obj_marker_word(i32) { return 0; }

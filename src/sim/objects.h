@@ -356,6 +356,9 @@ void obj_renumber_after_removal(i32 removed, i32 removed_next);
 // the removed row are dropped, in every live row but that one.
 void obj_drop_references_to(i32 removed);
 
+// The placement's marker word (0 for an unmarked object).
+i32 obj_marker_word(i32 row);
+
 // File images. Each codec moves the fields one by one at their fixed offsets;
 // out / in hold exactly the record size.
 void obj_encode_placement(const PlacementRecord& p, u8* out);

@@ -6,6 +6,9 @@
 i32 wpn_state_fire_ordnance(i32 row);
 i32 wpn_fire(i32 row);
 i32 wpn_next_order_from_list(i32 row);
+// Starts the next entry of the object's order list, unless it is in a flight
+// manoeuvre.
+i32 wpn_run_next_order(i32 row);
 i32 wpn_state_drift_stop(i32 row);
 i32 wpn_state_fire_once(i32 row);
 

@@ -2,18 +2,19 @@
 
 #include "media/blit.h"
 
-// Weak stand-ins for the HUD art until the HUD overlays and gauges are built
-// (their definitions take over at link time): the tables are here, nothing
-// loads them yet so nothing is drawn, and the countdown bar draws nothing.
+ImageRecord hud_clock_images[HUD_CLOCK_IMAGES] = {};
+Image rank_marker[RANK_MARKERS] = {};
+Image hud_light_filter_night = {};
+Image hud_light_filter_day = {};
 
-[[gnu::weak]] ImageRecord hud_clock_images[HUD_CLOCK_IMAGES] = {};
-[[gnu::weak]] Image rank_marker[RANK_MARKERS] = {};
-[[gnu::weak]] Image hud_light_filter_night = {};
-[[gnu::weak]] Image hud_light_filter_day = {};
-
+// stand-in: nothing is loaded, so the filters stay empty.
 void hud_load_light_filter() {}
+// stand-in: nothing was loaded.
 void hud_free_light_filter() {}
+// stand-in: nothing is loaded, so the clocks and rank markers stay empty and
+// nothing is drawn.
 void hud_load_clock_images() {}
+// stand-in: nothing was loaded.
 void hud_free_clock_images() {}
 
 namespace {
@@ -47,14 +48,12 @@ void draw_clock(i32 n, i32 x, i32 y, f32 scale, i32 alpha_record) {
 
 }  // namespace
 
-[[gnu::weak]] void hud_draw_clock_image(i32 n, i32 x, i32 y, f32 scale) { draw_clock(n, x, y, scale, CLOCK_ALPHA); }
+void hud_draw_clock_image(i32 n, i32 x, i32 y, f32 scale) { draw_clock(n, x, y, scale, CLOCK_ALPHA); }
 
-[[gnu::weak]] void hud_draw_clock_image_alt(i32 n, i32 x, i32 y, f32 scale) { draw_clock(n, x, y, scale, CLOCK_ALPHA_ALT); }
+void hud_draw_clock_image_alt(i32 n, i32 x, i32 y, f32 scale) { draw_clock(n, x, y, scale, CLOCK_ALPHA_ALT); }
 
-[[gnu::weak]] void hud_draw_clock_image_blended(i32 n, i32 x, i32 y, f32 scale) {
+void hud_draw_clock_image_blended(i32 n, i32 x, i32 y, f32 scale) {
     i32 k = 0, w = 0, h = 0;
     if (!clock_box(n, scale, &k, &w, &h) || w <= 0 || h <= 0) return;
     img_blit_scaled_keyed_clipped(&hud_clock_images[CLOCK_BLENDED].image, x - w / 2, y - h / 2, w, h);
 }
-
-[[gnu::weak]] void hud_draw_countdown_bar_depth(i32, i32, i32) {}

@@ -1,7 +1,6 @@
 #pragma once
 // The HUD art the world drawing draws over units: the progress clocks, the
-// rank markers of selected units, the light filters of ground blobs, and the
-// countdown bar under a marker.
+// rank markers of selected units and the light filters of ground blobs.
 #include "host/types.h"
 #include "media/image.h"
 
@@ -17,7 +16,7 @@ extern Image rank_marker[RANK_MARKERS];
 extern Image hud_light_filter_night;  // "lgtfilt"
 extern Image hud_light_filter_day;    // "lgtfilta"
 
-// Per mission; stand-ins until the HUD art is loaded: the tables stay empty.
+// Per mission.
 void hud_load_light_filter();
 void hud_free_light_filter();
 void hud_load_clock_images();
@@ -28,6 +27,3 @@ void hud_free_clock_images();
 void hud_draw_clock_image(i32 n, i32 x, i32 y, f32 scale);
 void hud_draw_clock_image_alt(i32 n, i32 x, i32 y, f32 scale);
 void hud_draw_clock_image_blended(i32 n, i32 x, i32 y, f32 scale);
-
-// The health strip of a row at (x, y), also marked in the 2D depth image.
-void hud_draw_countdown_bar_depth(i32 row, i32 x, i32 y);

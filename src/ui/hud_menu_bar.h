@@ -1,8 +1,6 @@
 #pragma once
 // The menu bar along the top of the mission view, its drop-down menu, the
 // sliding side panel and the gauges.
-// Stand-in until the menu bar is written: nothing is drawn, the menu is
-// never opened and the side panel stays shut.
 #include "host/types.h"
 
 // The side panel: offset 0 shut .. 260 fully out, the step it moves by each
@@ -21,6 +19,8 @@ i32 hud_auto_side_panel();
 // Ctrl+M.
 void hud_toggle_side_panel();
 void hud_draw_gauges(i32 draw);
+// The health strip of a row at (x, y), also marked in the 2D depth image.
+void hud_draw_countdown_bar_depth(i32 row, i32 x, i32 y);
 void hud_draw_edge_arrow();
 // Keeps a multi-selection to 256 objects when a button is newly pressed.
 void hud_cap_selection_on_release();

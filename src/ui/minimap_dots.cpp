@@ -6,13 +6,17 @@
 #include "map/fog.h"
 #include "media/blit.h"
 #include "net/net_state.h"
+#include "script/command_script.h"
+#include "shell/mission_loop.h"
 #include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
-#include "ui/minimap_deps.h"
+#include "ui/hud_panels.h"
 #include "ui/selection.h"
 #include "ui/static_objects.h"
+#include "ui/view_requests.h"
+#include "ui/world_draw.h"
 #include "ui/world_draw_internal.h"
 
 i32 minimap_call_counter = 0;
@@ -116,9 +120,17 @@ void draw_dot(i32 row, const View& v) {
     minimap_dot_counter += 1;
 }
 
+// The mission's arrow art for the four edges; nothing while a picture is
+// missing.
+constexpr i32 EDGE_ARROW_NORTH = 0;
+constexpr i32 EDGE_ARROW_SOUTH = 1;
+constexpr i32 EDGE_ARROW_WEST = 2;
+constexpr i32 EDGE_ARROW_EAST = 3;
+
 void edge_arrow(i32 which, i32 x, i32 y) {
-    Image* arrow = hud_edge_arrow(which);
-    if (arrow) img_blit_keyed(arrow, x, y);
+    static constexpr i32 slots[4] = {HUD_ART_ARROW_N, HUD_ART_ARROW_S, HUD_ART_ARROW_W, HUD_ART_ARROW_E};
+    Image* arrow = &hud_art[slots[which]];
+    if (arrow->pixels) img_blit_keyed(arrow, x, y);
 }
 
 // The selected unit: a blinking square on the map, or an arrow on the edge

@@ -8,7 +8,8 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "sim/objects.h"
-#include "ui/minimap_deps.h"
+#include "ui/view_requests.h"
+#include "ui/world_draw.h"
 #include "ui/world_draw_internal.h"
 
 u16 static_bucket_table[STATIC_BUCKET_COUNT];

@@ -15,6 +15,7 @@
 #include "sim/spawn.h"
 #include "tools/editor_state.h"
 #include "ui/hud_clocks.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/static_objects.h"
 #include "ui/view_requests.h"
 #include "ui/world_draw_internal.h"

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ai/world_view_services.h"
+#include "ai/construction.h"
+#include "ai/display_smoothing.h"
+#include "ai/supply.h"
+#include "ai/terrain_probes.h"
 #include "media/blit.h"
 #include "media/font.h"
 #include "media/image.h"

@@ -9,7 +9,6 @@
 
 #include "ai/behaviour_aircraft.h"
 #include "ai/display_smoothing.h"
-#include "ai/smoothing_deps.h"
 #include "ai/unit_services.h"
 #include "map/draw_fixture.h"
 #include "map/passability.h"
@@ -17,6 +16,7 @@
 #include "map/terrain_classes.h"
 #include "media/draw_target.h"
 #include "platform/display.h"
+#include "render3d/batch.h"
 #include "sim/blast.h"
 #include "sim/motion.h"
 #include "sim/effects.h"
@@ -27,6 +27,8 @@
 #include "sim/sequences.h"
 #include "sim/spawn.h"
 #include "support/scenario.h"
+#include "ui/hud_clocks.h"
+#include "ui/patrol_paths.h"
 #include "tools/editor_state.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "host/display.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "host/window.h"
+#include "host/window_sdl.h"
 #include "platform/input.h"
 #include "platform/startup.h"
 #include "support/harness.h"
@@ -35,8 +37,8 @@ struct HostDisplay : ::testing::Test {
     MainWindow window;
     void SetUp() override { ASSERT_TRUE(window.ok()); }
     void TearDown() override { host_display_release(); }
-    void open(i32 w, i32 h, bool full_screen) {
-        ASSERT_EQ(host_display_open(main_window, {w, h, full_screen, 800, 600}), HOST_DISPLAY_OK);
+    void open(i32 w, i32 h, bool full_screen, bool hardware_3d = false) {
+        ASSERT_EQ(host_display_open(main_window, {w, h, full_screen, 800, 600, hardware_3d}), HOST_DISPLAY_OK);
     }
 };
 
@@ -68,10 +70,12 @@ TEST(HostDisplayLayout, CentresWindowedAndScalesFullScreenKeepingAspect) {
 }
 
 TEST_F(HostDisplay, ReadBackIsThePresentedFrameWithoutBit15InEveryMode) {
-    for (bool full : {false, true}) {
+    for (i32 variant = 0; variant < 4; ++variant) {
+        const bool full = variant & 1, hardware_3d = variant & 2;
         for (const ModeCase& m : game_modes) {
-            SCOPED_TRACE(::testing::Message() << m.width << "x" << m.height << (full ? " full screen" : " windowed"));
-            open(m.width, m.height, full);
+            SCOPED_TRACE(::testing::Message() << m.width << "x" << m.height << (full ? " full screen" : " windowed")
+                                              << (hardware_3d ? " through the 3D device" : ""));
+            open(m.width, m.height, full, hardware_3d);
             const std::vector<u16> frame = test_frame(m.width, m.height);
             ASSERT_TRUE(host_display_present(frame.data(), m.width, m.height));
             std::vector<u16> back(frame.size(), 0xFFFF);
@@ -81,6 +85,44 @@ TEST_F(HostDisplay, ReadBackIsThePresentedFrameWithoutBit15InEveryMode) {
                 if (back[i] != (frame[i] & 0x7FFF)) ++wrong;
             EXPECT_EQ(wrong, 0u);
         }
+    }
+}
+
+// What the window shows: every window pixel inside the picture is the frame
+// pixel the pointer maps it to, each channel widened from 5 to 8 bits, and
+// black around it; windowed 1:1 and scaled to the full screen.
+TEST_F(HostDisplay, WindowShowsTheFramePixelUnderEachPoint) {
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "windowed");
+        open(640, 480, full);
+        const std::vector<u16> frame = test_frame(640, 480);
+        ASSERT_TRUE(host_display_present(frame.data(), 640, 480));
+        SDL_Surface* s = SDL_GetWindowSurface(host_window_sdl(main_window));
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->format->BytesPerPixel, 4);
+        const HostRect d = host_display_layout(640, 480, s->w, s->h, full);
+        if (!full) {
+            EXPECT_EQ(d.w, 640);
+        }
+        std::size_t wrong = 0, lit_border = 0;
+        auto widen = [](u32 c) { return static_cast<u8>((c << 3) | (c >> 2)); };
+        for (i32 y = 0; y < s->h; y += 3)
+            for (i32 x = 0; x < s->w; x += 3) {
+                const u32 pixel = *reinterpret_cast<const u32*>(static_cast<const u8*>(s->pixels) +
+                                                                 static_cast<std::size_t>(y) * s->pitch + 4u * x);
+                u8 r = 0, g = 0, b = 0;
+                SDL_GetRGB(pixel, s->format, &r, &g, &b);
+                if (x < d.x || y < d.y || x >= d.x + d.w || y >= d.y + d.h) {
+                    lit_border += (r | g | b) != 0;
+                    continue;
+                }
+                i32 fx = x, fy = y;
+                host_display_window_to_frame(&fx, &fy);
+                const u16 want = frame[static_cast<std::size_t>(fy) * 640 + fx];
+                wrong += r != widen(want >> 10 & 31) || g != widen(want >> 5 & 31) || b != widen(want & 31);
+            }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(lit_border, 0u);
     }
 }
 

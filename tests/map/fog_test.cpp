@@ -7,7 +7,7 @@
 #include "draw_fixture.h"
 #include "media/shade.h"
 #include "platform/display.h"
-#include "render3d/rotation.h"
+#include "sim/rotation.h"
 #include "sim/sequences.h"
 #include "support/harness.h"
 

@@ -2,6 +2,7 @@
 // and that run out of nodes; reuse of stored paths; the node budget in single
 // play (driven by the fake clock) and in network games.
 #include <climits>
+#include <algorithm>
 #include <cmath>
 
 #include "path_map_fixture.h"
@@ -380,6 +381,125 @@ TEST_F(Search, NearestWaypointIsTheClosestRoadOneInReach) {
     EXPECT_EQ(path_nearest_waypoint(centre(5), centre(5), centre(30), centre(5)), 4) << "150 tiles is out of range";
     waypoint_count = 0;
     EXPECT_EQ(path_nearest_waypoint(centre(5), centre(5), centre(5), centre(6)), 0);
+}
+
+// Searches over seeded maps, in network games (fixed budgets) and in single
+// play (the fake clock keeps the budget's adaptation fixed), with the request
+// solver finishing what did not complete. Every result a unit reads is folded
+// into one digest, pinned so that a faster search must find the same paths.
+struct ResultDigest {
+    u64 value = 14695981039346656037ull;
+    void add(i64 v) {
+        for (i32 k = 0; k < 8; ++k)
+            value = (value ^ static_cast<u8>(v >> (8 * k))) * 1099511628211ull;
+    }
+    void add_search(i32 result) {
+        add(result);
+        add(path_result_incomplete);
+        add(path_next_target.x);
+        add(path_next_target.y);
+        add(path_next_tile);
+        add(path_result_slot);
+        add(path_request_result);
+        add(path_walk_blocked_tile.x);
+        add(path_walk_blocked_tile.y);
+        add(working_path_count);
+        for (i32 i = 0; i < working_path_count; ++i) {
+            add(working_path[i].x);
+            add(working_path[i].y);
+        }
+    }
+};
+
+std::vector<std::string> seeded_rocks(u32 seed, i32 size) {
+    std::vector<std::string> rows(size, std::string(size, '.'));
+    u32 state = seed;
+    auto next = [&](i32 range) {
+        state = state * 214013u + 2531011u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    for (i32 i = 0; i < size * 2; ++i) {
+        const i32 x = next(size), y = next(size), w = 1 + next(5), h = 1 + next(5);
+        for (i32 v = y; v < std::min(size, y + h); ++v)
+            for (i32 u = x; u < std::min(size, x + w); ++u) rows[v][u] = '#';
+    }
+    return rows;
+}
+
+std::vector<std::string> river_with_bridge(i32 size) {
+    std::vector<std::string> rows(size, std::string(size, '.'));
+    for (i32 y = 0; y < size; ++y)
+        for (i32 x = size / 2 - 1; x <= size / 2 + 1; ++x) rows[y][x] = (y == size / 4 || y == size / 4 + 1) ? '=' : 'r';
+    return rows;
+}
+
+std::vector<std::string> islands(i32 size) {
+    std::vector<std::string> rows(size, std::string(size, '~'));
+    auto disc = [&](i32 cx, i32 cy, i32 r) {
+        for (i32 y = 0; y < size; ++y)
+            for (i32 x = 0; x < size; ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) rows[y][x] = '.';
+    };
+    disc(size / 2, size / 2, size / 4);
+    disc(size / 5, size * 3 / 4, size / 12);
+    disc(size * 4 / 5, size / 5, size / 10);
+    return rows;
+}
+
+TEST_F(Search, ResultsOverSeededMapsAreUnchanged) {
+    FakeClock clock(1000);
+    struct Case {
+        std::vector<std::string> rows;
+        char fill;
+        char ground;  // the letter a start and goal stand on
+    };
+    const Case cases[] = {{seeded_rocks(99, 100), '.', '.'},
+                          {serpentine(100), '.', '.'},
+                          {river_with_bridge(100), '.', '.'},
+                          {islands(100), '~', '~'},
+                          {wall_with_gap(20), '.', '.'}};
+    ResultDigest digest;
+    u32 state = 5;
+    auto next = [&](i32 range) {
+        state = state * 214013u + 2531011u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    for (const Case& c : cases) {
+        paint(10, 10, c.rows, c.fill);
+        const i32 size = static_cast<i32>(c.rows.size());
+        auto pick = [&](i32* x, i32* y) {
+            do {
+                *x = 1 + next(size - 2);
+                *y = 1 + next(size - 2);
+            } while (c.rows[*y][*x] != c.ground);
+        };
+        for (i32 network = 1; network >= 0; --network) {
+            net_state = network ? NET_STATE_HOST : NET_STATE_OFF;
+            path_call_kind = c.ground == '~' ? PATH_CALL_NAVAL : PATH_CALL_GROUND;
+            reset_search_state();
+            path_call_kind = c.ground == '~' ? PATH_CALL_NAVAL : PATH_CALL_GROUND;
+            path_free_all();
+            path_clear_requests();
+            for (i32 q = 0; q < 40; ++q) {
+                i32 sx, sy, gx, gy;
+                pick(&sx, &sy);
+                pick(&gx, &gy);
+                path_wide_reuse = q % 3 == 0;
+                digest.add_search(path_find_best(centre(sx) + next(9) - 4, centre(sy) + next(9) - 4, centre(gx), centre(gy)));
+                digest.add(path_node_budget);
+                clock.advance(static_cast<u32>(next(8)));
+            }
+            for (i32 step = 0; step < 60; ++step) {
+                path_age_requests();
+                path_process_requests();
+                for (const PathRequest& r : path_request_queue) {
+                    digest.add(r.state);
+                    for (i32 w : r.words) digest.add(w);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(digest.value, 12690793727753905537ull);
 }
 
 class DemoSearch : public ProjectTest {

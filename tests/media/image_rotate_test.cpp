@@ -5,7 +5,7 @@
 
 #include "media/image.h"
 #include "platform/memory.h"
-#include "render3d/rotation.h"
+#include "sim/rotation.h"
 
 namespace {
 

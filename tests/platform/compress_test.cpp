@@ -185,6 +185,30 @@ TEST(Compress, RoundTripsOfManyShapes) {
     }
 }
 
+// The streams themselves are pinned, not only their round trip: the other end
+// of a network game may run an older build, and both must send the same bytes.
+TEST(Compress, StreamsAreUnchanged) {
+    u64 digest = 14695981039346656037ull;
+    auto fold = [&](const Bytes& stream) {
+        for (u8 x : stream)
+            digest = (digest ^ x) * 1099511628211ull;
+        digest = (digest ^ stream.size()) * 1099511628211ull;
+    };
+    std::mt19937 rng(424242);
+    const std::size_t sizes[] = {0, 1, 5, 6, 9, 10, 11, 12, 15, 16, 17, 255, 256, 1000, 4096, 6192, 50000};
+    for (int round = 0; round < 3; ++round)
+        for (int shape = 0; shape < 6; ++shape)
+            for (std::size_t n : sizes)
+                fold(compress(make_shape(rng, shape, n)));
+    // Long equal stretches, where many earlier words tie.
+    fold(compress(Bytes(70000, 0)));
+    Bytes words(9000);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<u8>(i % 4 == 0 ? i / 4 % 7 : 0);
+    fold(compress(words));
+    EXPECT_EQ(digest, 759602065438200288ull);
+}
+
 TEST(Compress, BlockLimit) {
     Bytes in(static_cast<std::size_t>(PLAT_COMPRESS_MAX_BLOCK), 0);
     in.back() = 1;

@@ -7,7 +7,6 @@
 #include "ai/state_codes.h"
 #include "map/packages.h"
 #include "order_world.h"
-#include "sim/command_deps.h"
 #include "sim/command_lists.h"
 #include "sim/queued_orders.h"
 #include "shell/shell_words.h"

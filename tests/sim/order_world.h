@@ -3,9 +3,9 @@
 // empty queue, one kind of tank, and row 0 taken (it doubles as "none").
 #include "ai/state_codes.h"
 #include "object_world.h"
-#include "sim/command_deps.h"
 #include "sim/command_lists.h"
 #include "sim/queued_orders.h"
+#include "sim/sim_step.h"
 
 struct OrderWorld : ObjectWorld {
     i32 def = 0;

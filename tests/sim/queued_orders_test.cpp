@@ -4,9 +4,9 @@
 #include "ai/state_codes.h"
 #include "map/packages.h"
 #include "order_world.h"
-#include "sim/command_deps.h"
 #include "sim/command_lists.h"
 #include "sim/queued_orders.h"
+#include "sim/sim_step.h"
 
 namespace {
 

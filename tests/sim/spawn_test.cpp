@@ -4,9 +4,9 @@
 #include "ai/construction.h"
 #include "ai/orders.h"
 #include "object_world.h"
-#include "render3d/rotation.h"
 #include "sim/blast.h"
 #include "sim/effects.h"
+#include "sim/rotation.h"
 
 namespace {
 

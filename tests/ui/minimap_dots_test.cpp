@@ -12,13 +12,14 @@
 #include "media/draw_target.h"
 #include "media/image.h"
 #include "net/net_state.h"
+#include "shell/mission_loop.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "support/scenario.h"
-#include "ui/minimap_deps.h"
 #include "ui/minimap_dots.h"
 #include "ui/selection.h"
+#include "ui/view_requests.h"
 
 namespace {
 

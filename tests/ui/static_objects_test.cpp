@@ -11,8 +11,9 @@
 #include "platform/memory.h"
 #include "sim/objects.h"
 #include "tools/editor_state.h"
-#include "ui/minimap_deps.h"
 #include "ui/static_objects.h"
+#include "ui/view_requests.h"
+#include "ui/world_draw.h"
 
 namespace {
 

@@ -114,6 +114,17 @@ TEST_F(DemoWorld, FramesMatchTheGoldenFrames) {
     }
 }
 
+// The same views to the last bit: drawing made faster must draw the same.
+TEST_F(DemoWorld, FramesAreExactlyTheSameAsBefore) {
+    const u64 expected[] = {17527563960289613345ull, 5831986350472656503ull};
+    for (size_t k = 0; k < std::size(GOLDENS); ++k) {
+        draw_view(GOLDENS[k]);
+        u64 digest = 14695981039346656037ull;
+        for (u16 p : frame) digest = ((digest ^ (p & 0xFF)) * 1099511628211ull ^ (p >> 8)) * 1099511628211ull;
+        EXPECT_EQ(digest, expected[k]) << GOLDENS[k].name;
+    }
+}
+
 // Every unit and static object of the view is drawn where its screen
 // rectangle says, and the rectangle holds picture pixels.
 TEST_F(DemoWorld, DrawnRowsStandWhereTheirRectanglesSay) {

@@ -1,5 +1,5 @@
 #pragma once
-// What order dispatch asks of the interface about command lists and carriers.
+// What order dispatch asks about command lists and carriers.
 #include "host/types.h"
 
 // The first command list that is idle (step 10 or more); CMD_LIST_COUNT when

@@ -1,4 +1,4 @@
-#include "ui/command_slots.h"
+#include "sim/command_slots.h"
 
 #include "sim/command_lists.h"
 #include "sim/objects.h"

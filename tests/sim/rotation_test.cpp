@@ -1,4 +1,4 @@
-#include "render3d/rotation.h"
+#include "sim/rotation.h"
 
 #include <gtest/gtest.h>
 

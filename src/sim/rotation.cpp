@@ -1,5 +1,5 @@
 // Rotation tables, tilts, the heading table and the angle functions.
-#include "render3d/rotation.h"
+#include "sim/rotation.h"
 
 #include <cfenv>
 #include <cmath>

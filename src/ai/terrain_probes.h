@@ -1,0 +1,13 @@
+#pragma once
+// Terrain probes ahead of a unit and building-site tests.
+#include "host/types.h"
+
+// The terrain class ahead of a landing craft leaving the shore at (x, y).
+i32 ai_probe_terrain_ahead_c(i32 row, i32 heading, i32 x, i32 y);
+
+// The direction picture a site faces, left by the site tests for their
+// caller; below 1 means direction 0.
+extern i32 ai_site_direction_image;
+
+// 1 when the footprint of `def` fits at (x, y); leaves ai_site_direction_image.
+i32 ai_check_build_site(i32 row, i32 x, i32 y, i32 radius, i32 build_terrain, i32 def);
