@@ -73,7 +73,7 @@ void reset_shell_words() {
 // The tools are not part of this program yet: their switches only end it.
 i32 run_tool_if_asked() {
     if (model_viewer_mode || sound_tool_mode) return 1;
-    if (editor_mode == EDITOR_MODE_MAP || editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit();
+    if (editor_mode == EDITOR_MODE_MAP || editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit(EXIT_CODE_FAILURE);
     return 0;
 }
 
