@@ -22,6 +22,7 @@ run: build
 	cd "$(DEMO_DIR)" && $(CURDIR)/build/dev/src/dunmere2 $(ARGS)
 
 test: deps
+	@scripts/check-layers
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --preset asan -j $(JOBS)
