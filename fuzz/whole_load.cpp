@@ -15,6 +15,7 @@
 #include "map/fog.h"
 #include "map/res_reader.h"
 #include "media/loading_screen.h"
+#include "media/shade.h"
 #include "media/sound_fx.h"
 #include "platform/display.h"
 #include "platform/translate.h"
@@ -113,6 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
         host_files_close_all();
         plat_reset_translation();
         plat_reset_loading_screen();
+        shade_table = nullptr;
+        half_grey_table = nullptr;
+        grey_level_table = nullptr;
     }
     mission_end_state = MISSION_END_RUNNING;
     timing_overlay_on = 0;

@@ -22,6 +22,7 @@
 #include "sim/blast.h"
 #include "sim/command_lists.h"
 #include "sim/effects.h"
+#include "sim/map_bounds.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
@@ -365,8 +366,9 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
         // 225 degrees or 315 degrees from the centre, one radius out.
         f32 c = d.deployment[2] == 1 ? -HALF_ROOT_2 : HALF_ROOT_2;
         f32 s = -HALF_ROOT_2;
-        o.rally_x = static_cast<i32>(static_cast<f32>(x) + c * d.vectors[0]);
-        o.rally_y = static_cast<i32>(static_cast<f32>(y) - s * d.vectors[0]);
+        // A point at the ends of the range has its rally point held there.
+        o.rally_x = obj_truncate_coordinate(static_cast<f32>(x) + c * d.vectors[0]);
+        o.rally_y = obj_truncate_coordinate(static_cast<f32>(y) - s * d.vectors[0]);
     }
 
     o.target_2 = -1;
