@@ -231,13 +231,23 @@ void inject_window_event(u8 event) {
     push_injection(e);
 }
 
+// An X server can refuse a connection now and then, right after another
+// one closed; a few short tries keep that from ending the program at start.
+bool init_video() {
+    for (i32 attempt = 0; attempt < 5; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        SDL_Delay(50);
+    }
+    return false;
+}
+
 }  // namespace
 
 SDL_Window* host_window_sdl(HostWindow* window) { return window ? window->sdl.get() : nullptr; }
 HostWindow* host_window_current() { return current_window; }
 
 HostWindow* host_window_create(const HostWindowDesc& desc) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!init_video()) return nullptr;
     u32 flags = desc.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (!desc.bordered) flags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* sdl = SDL_CreateWindow(desc.title, desc.x, desc.y, desc.width, desc.height, flags);
@@ -287,7 +297,7 @@ void host_window_show(HostWindow* window, bool shown) {
 }
 
 bool host_screen_size(i32* width, i32* height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!init_video()) return false;
     SDL_DisplayMode mode{};
     const bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
     if (ok) {
