@@ -1,7 +1,9 @@
 // The interface art a mission loads when it starts: map arrows, status
-// pictures, gauges, the big unit-class icons and the category buttons.
+// pictures, gauges, the big unit-class icons, the category buttons and the
+// formation bar's icons.
 // Plain shapes in the interface's colours, enough to see where each goes.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo.h"
@@ -48,12 +50,44 @@ bool write(const std::string& folder, const char* name, const Picture& p) {
     return p.write(folder + "/" + name);
 }
 
+// The formation bar's icons: the units of each formation as dots, the leader
+// brighter, heading up. Cells of 6 pixels from the leader at (17, 8).
+bool write_formation_icons(const std::string& folder, u16 fill, u16 frame, u16 unit, u16 leader) {
+    struct Icon {
+        const char* name;
+        std::vector<std::pair<i32, i32>> cells;  // (across, back) of each member
+    };
+    const Icon icons[] = {
+        {"blank.tga", {}},
+        {"follform.tga", {{0, 1}, {0, 2}, {0, 3}}},
+        {"tight.tga", {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {1, -1}}},
+        {"column.tga", {{0, 1}, {0, 2}, {0, 3}}},
+        {"abrest3.tga", {{-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}},
+        {"abrest5.tga", {{-1, 0}, {1, 0}, {-2, 0}, {2, 0}}},
+        {"wing.tga", {{-1, 1}, {1, 1}, {-2, 2}, {2, 2}}},
+        {"invwing.tga", {{-1, -1}, {1, -1}, {-2, -2}, {2, -2}}},
+    };
+    for (const Icon& icon : icons) {
+        Picture p = box(36, 30, fill, frame);
+        const auto dot = [&](i32 across, i32 back, u16 colour) {
+            const i32 cx = 17 + 6 * across, cy = (icon.name[0] == 'i' ? 20 : 8) + 6 * back;
+            for (i32 y = cy - 1; y <= cy + 1; ++y)
+                for (i32 x = cx - 1; x <= cx + 1; ++x) p.put(x, y, colour);
+        };
+        if (!icon.cells.empty()) dot(0, 0, leader);
+        for (const auto& [across, back] : icon.cells) dot(across, back, unit);
+        if (!write(folder, icon.name, p)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int demo_write_hud_art(const std::string& root) {
     const std::string tgas = demo_make_folder(root, "data/tgas");
     const std::string icons = demo_make_folder(root, "data/models/bigicons");
-    if (tgas.empty() || icons.empty()) return 0;
+    const std::string cmdicons = demo_make_folder(root, "data/cmdicons");
+    if (tgas.empty() || icons.empty() || cmdicons.empty()) return 0;
     const u16 amber = img_pixel(31, 24, 4), green = img_pixel(4, 28, 6), grey = img_pixel(12, 12, 14),
               red = img_pixel(28, 4, 4), white = img_pixel(31, 31, 31);
     struct Arrow {
@@ -82,5 +116,6 @@ int demo_write_hud_art(const std::string& root) {
     }
     for (const char* name : {"uniticon.tga", "land.tga", "navy.tga", "air.tga", "specop.tga", "bigsply.tga"})
         ok = ok && write(icons, name, box(48, 48, grey, amber));
+    ok = ok && write_formation_icons(cmdicons, grey, white, green, amber);
     return ok ? 1 : 0;
 }

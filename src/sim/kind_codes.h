@@ -8,6 +8,11 @@ constexpr u8 PLACE_KIND_OBJECT = 0;  // an ordinary object
 // the ground band when not above the ground.
 constexpr u8 PLACE_KIND_PROJECTILE = 1;
 constexpr u8 PLACE_KIND_SMOKE = 2;  // a smoke or still effect, the first row an allocator reuses
+// Further kinds that stay pickable with the mouse; 5 marks the movers of a
+// supply package.
+constexpr u8 PLACE_KIND_LODGE_3 = 3;
+constexpr u8 PLACE_KIND_LODGE_4 = 4;
+constexpr u8 PLACE_KIND_SUPPLY_PACKAGE = 5;
 constexpr u8 PLACE_KIND_HELD = 9;  // a particle object of this kind does not start its script
 // Flat on the ground: never in the way of a build site, drawn in the ground band.
 constexpr u8 PLACE_KIND_FLAT = 10;

@@ -74,7 +74,8 @@ void hud_load_formation_icons() {
     for (i32 i = 0; i < FORMATION_TYPE_COUNT; ++i) {
         plat_free_ptr(formation_icons[i].pixels);
         formation_icons[i] = Image{};
-        img_load_image(icon_files[i], &formation_icons[i]);
+        // A data set without the bar's art plays on without the bar's pictures.
+        if (img_image_exists(icon_files[i])) img_load_image(icon_files[i], &formation_icons[i]);
     }
 }
 

@@ -109,7 +109,9 @@ bool hover_candidate(i32 row, i32 mode) {
     if (armour == ARMOR_SUPPLY_STATION || armour == ARMOR_SATELLITE) return false;
     const bool on_buffer = o.screen_x >= 0 && o.screen_y >= 0 && o.screen_x < view_width && o.screen_y < view_height;
     if (!on_buffer && mode != 2) return false;
-    if (p.kind != 0 && p.kind != 3 && p.kind != 4 && p.kind != 5 && p.kind != PLACE_KIND_ANNOUNCED) return false;
+    if (p.kind != PLACE_KIND_OBJECT && p.kind != PLACE_KIND_LODGE_3 && p.kind != PLACE_KIND_LODGE_4 &&
+        p.kind != PLACE_KIND_SUPPLY_PACKAGE && p.kind != PLACE_KIND_ANNOUNCED)
+        return false;
     if (rides_hidden(row)) return false;
     if (row < static_object_count) return true;
     const i32 type = type_of(row);

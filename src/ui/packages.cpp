@@ -1,9 +1,14 @@
 #include "ui/packages.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "ai/behaviour_move.h"
+#include "ai/behaviour_wait.h"
+#include "ai/construction.h"
 #include "ai/state_codes.h"
+#include "sim/command_classes.h"
+#include "sim/spawn.h"
 #include "sim/motion.h"
 #include "ui/package_table.h"
 
@@ -184,6 +189,232 @@ void hud_formation_position_alt(i32 row) {
     });
 }
 
-void hud_spawn_mission_packages(i32) {}  // stand-in: the leader stands alone.
+namespace {
+
+// Sub-packages nest at most this deep: a package that names itself, or a ring
+// of packages naming each other, stops here with a message.
+constexpr i32 PACKAGE_NEST_LIMIT = 4;
+constexpr f32 ESCORT_AIR_SPEED = 1.25f;
+// Where a lodged unit waits until its carrier sets it down.
+constexpr f32 LODGED_X = -200.0f, LODGED_Y = -200.0f;
+
+i32 spawn_depth = 0;
+i32 pending_first_id = 0;
+i32 pending_first_heading = 0;
+
+ObjectProcess transport_process(i32 transport) {
+    if (transport == PACKAGE_BY_PLANE) return ai_state_handler_of(STATE_PLANE_WAITING);
+    if (transport == PACKAGE_BY_HELICOPTER) return ai_state_handler_of(STATE_HELI_WAITING);
+    return ai_state_wait_for_orders;
+}
+
+// The unit rides in the carrier (as the mission loader boards its PARENT
+// lines): while there is room, and never in itself.
+void board(i32 row, i32 carrier) {
+    if (!in_used_rows(carrier) || carrier == row || obj_row_is_free(carrier)) return;
+    ObjectRecord& c = object_table[carrier];
+    if (c.passenger_count >= OBJ_PASSENGER_MAX) return;
+    object_table[row].carrier = carrier + 1;
+    object_table[row].boarding_carrier = carrier + 1;
+    c.passengers[c.passenger_count++] = row;
+}
+
+void park_lodged(i32 row, i32 lodge_id) {
+    ObjectRecord& o = object_table[row];
+    o.process = ai_state_do_nothing;
+    placement_table[row].x = LODGED_X;
+    placement_table[row].y = LODGED_Y;
+    o.aim_x = o.aim_y = o.dest_x = o.dest_y = o.home_x = o.home_y = 0;
+    o.parent_id = lodge_id;
+}
+
+// The fields every spawned unit of a package entry gets.
+void settle_unit(i32 row, const PackageEntry& entry, i32 side) {
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    o.primary_command = entry.order;
+    o.army = side;
+    o.mode_byte = static_cast<u8>(entry.transport);
+    p.side = static_cast<u8>(side);
+    o.order_position = 0;
+    o.aim_x = o.home_x = o.dest_x = static_cast<i32>(p.x);
+    o.aim_y = o.home_y = o.dest_y = static_cast<i32>(p.y);
+    o.vel_x = o.vel_y = 0.0f;
+}
+
+// The speed members take from their leader (escorts of an air package a
+// quarter faster).
+void take_group_speed(i32 row, const PackageEntry& entry, f32 speed) {
+    ObjectRecord& o = object_table[row];
+    const bool air_escort = entry.role == PACKAGE_ROLE_PROTECTOR && entry.transport == PACKAGE_BY_PLANE;
+    o.speed = o.max_speed = o.base_speed = air_escort ? ESCORT_AIR_SPEED * speed : speed;
+}
+
+struct Spawner {
+    i32 package;
+    i32 side;
+    i32 group;
+    i32 heading = 0;
+    i32 fan = 0;
+    i32 leader = -1;
+    f32 group_speed = 0.0f;
+    bool failed = false;
+};
+
+void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 carrier) {
+    const i32 n = s.fan++;
+    if (entry.def <= 0) return;  // a unit without definition still takes its place on the fan
+    f32 ux = 0.0f, uy = 0.0f;
+    unit_vector(hud_fan_angle(s.heading, n), &ux, &uy);
+    const i32 row = obj_spawn(entry.def, static_cast<i32>(x + GROUP_SPACING * ux), static_cast<i32>(y + GROUP_SPACING * uy),
+                              static_cast<i16>(s.heading), transport_process(entry.transport), 0, s.side);
+    if (row <= 0 || !in_used_rows(row)) {
+        s.failed = true;  // a full table: the rest of the package is not placed
+        return;
+    }
+    settle_unit(row, entry, s.side);
+    ObjectRecord& o = object_table[row];
+    if (entry.role == PACKAGE_ROLE_CHILD) {
+        group_package(o) = 2;
+        if (s.leader >= 0) board(row, s.leader);
+        return;
+    }
+    if (carrier >= 0) board(row, carrier);
+    if (entry.role == PACKAGE_ROLE_PRIMARY) s.group_speed = o.speed;
+    if (entry.role != PACKAGE_ROLE_TRANSPORT && s.leader >= 0) take_group_speed(row, entry, s.group_speed);
+    if (entry.role == PACKAGE_ROLE_CHILDLODGE && s.leader >= 0) {
+        park_lodged(row, object_table[s.leader].id);
+        return;
+    }
+    if (entry.role == PACKAGE_ROLE_TRANSPORT) {
+        o.carry_state = 1;
+        group_package(o) = 2;
+        if (s.leader >= 0) board(s.leader, row);
+        return;
+    }
+    group_package(o) = s.package;
+    group_id(o) = s.group;
+    group_role(o) = entry.role;
+    if (pending_first_id != 0) {
+        o.id = pending_first_id;
+        placement_table[row].object_id = pending_first_id;
+        placement_table[row].heading = static_cast<i16>(pending_first_heading);
+        placement_table[row].target_heading = pending_first_heading;
+        pending_first_id = 0;
+    }
+    if (entry.role == PACKAGE_ROLE_PRIMARY || s.leader < 0) {
+        group_role(o) = entry.role == PACKAGE_ROLE_PRIMARY ? PACKAGE_ROLE_PRIMARY : entry.role;
+        group_leader_row(o) = row;
+        group_next_row(o) = 0;
+        s.leader = row;
+        if (entry.order == ORDER_ASSIGN_LODGEMENT) {
+            o.carry_state = 4;
+            o.primary_command = CMD_MOVE;
+            o.process = ai_state_do_nothing;
+        }
+    } else {
+        group_leader_row(o) = s.leader;
+        hud_append_group_member(s.leader, row);
+    }
+}
+
+i32 spawn_group(i32 package, f32 x, f32 y, i32 side, i32 carrier);
+
+// A sub-package on the fan, ridden in the current leader (role 7) or not.
+void spawn_sub_package(Spawner& s, const PackageEntry& entry, f32 x, f32 y) {
+    const i32 n = s.fan++;
+    f32 ux = 0.0f, uy = 0.0f;
+    unit_vector(hud_fan_angle(s.heading, n), &ux, &uy);
+    const i32 sub = hud_find_package_by_name(entry.unit);
+    if (sub == 0) return;
+    const i32 carrier = entry.role == PACKAGE_ROLE_PCKCHILD ? s.leader : -1;
+    spawn_group(sub, x - GROUP_SPACING * ux, y - GROUP_SPACING * uy, s.side, carrier);
+}
+
+i32 spawn_group(i32 package, f32 x, f32 y, i32 side, i32 carrier) {
+    if (package < PACKAGE_RESERVED || package >= package_count || package >= PACKAGE_MAX) return 0;
+    const Package& pk = package_table[package];
+    if (!pk.usable) return 0;
+    if (spawn_depth >= PACKAGE_NEST_LIMIT) {
+        std::fprintf(stderr, "package \"%s\": packages inside packages nest deeper than %d; the rest is not placed\n",
+                     pk.name, PACKAGE_NEST_LIMIT);
+        return 0;
+    }
+    ++spawn_depth;
+    Spawner s{package, side, hud_next_free_group_id()};
+    s.heading = pending_first_id != 0 ? pending_first_heading : 0;
+    const i32 entries = pk.entry_count < PACKAGE_ENTRY_MAX ? pk.entry_count : PACKAGE_ENTRY_MAX;
+    i32 handled = 0;
+    for (i32 e = 0; e < entries && !s.failed; ++e, ++handled) {
+        const PackageEntry& entry = pk.entries[e];
+        for (i32 k = 0; k < entry.count && !s.failed; ++k) {
+            if (entry.role == PACKAGE_ROLE_PCKCHILD || entry.role == PACKAGE_ROLE_PCKLODGE)
+                spawn_sub_package(s, entry, x, y);
+            else
+                spawn_entry_unit(s, entry, x, y, carrier);
+        }
+    }
+    --spawn_depth;
+    return handled;
+}
+
+}  // namespace
+
+i32 hud_spawn_package_group(i32 package, i32 x, i32 y, i32 side, i32 carrier) {
+    return spawn_group(package, static_cast<f32>(x), static_cast<f32>(y), side, carrier > 0 ? carrier : -1);
+}
+
+void hud_spawn_mission_packages(i32 row) {
+    if (!in_used_rows(row) || obj_row_is_free(row)) return;
+    ObjectRecord& o = object_table[row];
+    const i32 package = group_package(o);
+    if (package < PACKAGE_RESERVED || package >= package_count || package >= PACKAGE_MAX) return;
+    const Package& pk = package_table[package];
+    if (pk.entry_count < 1) return;
+    const PackageEntry& first = pk.entries[0];
+    PlacementRecord& p = placement_table[row];
+    if (first.def != o.def) {
+        // The whole package comes in its place, its first unit under its id.
+        pending_first_id = o.id;
+        pending_first_heading = p.heading;
+        const i32 before = object_count;
+        spawn_group(package, p.x, p.y, p.side, -1);
+        pending_first_id = 0;
+        if (object_count > before) {
+            o.id = 0;
+            p.object_id = 0;
+            obj_kill(row);
+        }
+        return;
+    }
+    // The lodged unit leads; the other entries stand on the fan behind it.
+    group_id(o) = hud_next_free_group_id();
+    group_role(o) = PACKAGE_ROLE_PRIMARY;
+    group_leader_row(o) = row;
+    group_next_row(o) = 0;
+    o.primary_command = first.order;
+    if (!pk.usable) return;
+    f32 ax = 0.0f, ay = 0.0f;
+    hud_point_behind(p.x, p.y, p.heading, &ax, &ay);
+    Spawner s{package, p.side, group_id(o)};
+    s.heading = p.heading;
+    s.fan = 1;
+    s.leader = row;
+    s.group_speed = o.speed;
+    ++spawn_depth;
+    const i32 entries = pk.entry_count < PACKAGE_ENTRY_MAX ? pk.entry_count : PACKAGE_ENTRY_MAX;
+    for (i32 e = 1; e < entries && !s.failed; ++e) {
+        const PackageEntry& entry = pk.entries[e];
+        for (i32 k = 0; k < entry.count && !s.failed; ++k) {
+            if (entry.role == PACKAGE_ROLE_PCKCHILD || entry.role == PACKAGE_ROLE_PCKLODGE) {
+                const i32 sub = hud_find_package_by_name(entry.unit);
+                if (sub) spawn_group(sub, ax, ay, p.side, entry.role == PACKAGE_ROLE_PCKCHILD ? row : -1);
+            } else {
+                spawn_entry_unit(s, entry, ax, ay, -1);
+            }
+        }
+    }
+    --spawn_depth;
+}
 
 void hud_reset_package_groups() { next_group_key = 0; }

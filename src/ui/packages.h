@@ -60,8 +60,12 @@ void hud_formation_position(i32 row);
 void hud_formation_position_alt(i32 row);
 void hud_leader_anchor_position(i32 row);
 
-// Spawns and links the package group led by a freshly loaded object (package
-// index 3 or more, package group 0).
+// Spawns a package as a group on a fan around (x, y) for side 1 or 2, its
+// units riding in carrier when that is a row (0 none); packages named inside
+// it come along. Returns the entries handled.
+i32 hud_spawn_package_group(i32 package, i32 x, i32 y, i32 side, i32 carrier);
+// A mission's LODGE of a package: the lodged object leads the package when it
+// is the package's first unit, else the whole package takes its place.
 void hud_spawn_mission_packages(i32 row);
 
 // Empties the group state (with the package table).

@@ -62,9 +62,9 @@ struct CommandWorld : ObjectWorld {
         tank_def = add_def("Tank", DEF_TYPE_LAND, 3, 2.0f);
         man_def = add_def("Rifles", DEF_TYPE_LAND, ARMOR_INFANTRY, 1.0f);
         carrier_def = add_def("Truck", DEF_TYPE_LAND, 3, 2.0f);
-        // Row 0 is never an object of play.
-        spawn(tank_def, 0, 0, SIDE_NEUTRAL);
-        static_object_count = 1;
+        // The rows below the first unit stand for the map's static objects
+        // (row 0 is never an object of play).
+        static_object_count = spawn(tank_def, 0, 0, SIDE_NEUTRAL) + 1;
         frame();
     }
     void TearDown() override {

@@ -1,0 +1,172 @@
+// Spawning packages as groups: the fan of places, the chain, carriers and
+// transports, the mission's LODGE of a package, and packages that name
+// themselves.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands_fixture.h"
+#include "sim/spawn.h"
+
+namespace {
+
+struct PackageSpawn : CommandWorld {
+    i32 heli_def = 0, lorry_def = 0;
+    void SetUp() override {
+        CommandWorld::SetUp();
+        heli_def = add_def("Heli", DEF_TYPE_AIR, 3, 4.0f);
+        lorry_def = add_def("Lorry", DEF_TYPE_LAND, 3, 2.0f);
+    }
+    void TearDown() override {
+        hud_reset_package_tables();
+        CommandWorld::TearDown();
+    }
+    struct Entry {
+        const char* unit;
+        i32 count, role, transport = PACKAGE_BY_GROUND, order = ORDER_ATTACK;
+    };
+    i32 package(const char* name, std::vector<Entry> entries) {
+        const i32 index = package_count++;
+        Package& p = package_table[index];
+        p = Package{};
+        std::snprintf(p.name, sizeof p.name, "%s", name);
+        p.entry_count = static_cast<i32>(entries.size());
+        for (size_t e = 0; e < entries.size(); ++e) {
+            PackageEntry& pe = p.entries[e];
+            std::snprintf(pe.unit, sizeof pe.unit, "%s", entries[e].unit);
+            pe.count = entries[e].count;
+            pe.role = entries[e].role;
+            pe.transport = entries[e].transport;
+            pe.order = entries[e].order;
+            pe.def = -1;
+        }
+        hud_resolve_package_entries();
+        return index;
+    }
+    static std::vector<i32> rows_of(i32 def) {
+        std::vector<i32> rows;
+        for (i32 r = static_object_count; r < object_count; ++r)
+            if (!obj_row_is_free(r) && object_table[r].def == def) rows.push_back(r);
+        return rows;
+    }
+    static std::vector<i32> chain(i32 leader) {
+        std::vector<i32> rows{leader};
+        for (i32 r = group_next_row(object_table[leader]); r > 0 && rows.size() < 64; r = group_next_row(object_table[r]))
+            rows.push_back(r);
+        return rows;
+    }
+};
+
+TEST_F(PackageSpawn, LeaderAndFourMembersStandOnTheFan) {
+    const i32 p = package("Platoon", {{"Tank", 1, PACKAGE_ROLE_PRIMARY}, {"Rifles", 4, PACKAGE_ROLE_SUBORDINATE}});
+    EXPECT_EQ(hud_spawn_package_group(p, 1000, 1000, SIDE_OWN, 0), 2);
+    const std::vector<i32> tanks = rows_of(tank_def), men = rows_of(man_def);
+    ASSERT_EQ(tanks.size(), 1u);
+    ASSERT_EQ(men.size(), 4u);
+    const i32 leader = tanks[0];
+    EXPECT_EQ(placement_table[leader].x, 1128.0f);  // fan place 0: on the heading
+    const i32 angles[4] = {320, -640, 960, -1280};
+    for (i32 n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        const f64 a = angles[n] * 3.14159265358979 / 2048.0;
+        EXPECT_NEAR(placement_table[men[static_cast<size_t>(n)]].x, 1000.0 + 128.0 * std::cos(a), 1.0);
+        EXPECT_NEAR(placement_table[men[static_cast<size_t>(n)]].y, 1000.0 - 128.0 * std::sin(a), 1.0);
+        const ObjectRecord& m = object_table[men[static_cast<size_t>(n)]];
+        EXPECT_EQ(group_leader_row(m), leader);
+        EXPECT_EQ(group_id(m), group_id(object_table[leader]));
+        EXPECT_EQ(group_package(m), p);
+        EXPECT_EQ(group_role(m), PACKAGE_ROLE_SUBORDINATE);
+        EXPECT_EQ(m.speed, object_table[leader].speed);  // the group moves at its leader's speed
+    }
+    EXPECT_EQ(chain(leader), (std::vector<i32>{leader, men[0], men[1], men[2], men[3]}));
+    EXPECT_GE(group_id(object_table[leader]), 2);
+}
+
+TEST_F(PackageSpawn, AirEscortsFlyAQuarterFaster) {
+    const i32 p = package("Strike", {{"Heli", 1, PACKAGE_ROLE_PRIMARY, PACKAGE_BY_PLANE},
+                                     {"Heli", 2, PACKAGE_ROLE_PROTECTOR, PACKAGE_BY_PLANE}});
+    hud_spawn_package_group(p, 2000, 2000, SIDE_OWN, 0);
+    const std::vector<i32> helis = rows_of(heli_def);
+    ASSERT_EQ(helis.size(), 3u);
+    EXPECT_FLOAT_EQ(object_table[helis[1]].max_speed, 1.25f * object_table[helis[0]].speed);
+    EXPECT_EQ(object_table[helis[1]].mode_byte, PACKAGE_BY_PLANE);
+}
+
+TEST_F(PackageSpawn, ATransportSwallowsTheLeader) {
+    const i32 p = package("Lift", {{"Rifles", 1, PACKAGE_ROLE_PRIMARY}, {"Lorry", 1, PACKAGE_ROLE_TRANSPORT}});
+    hud_spawn_package_group(p, 500, 500, SIDE_OWN, 0);
+    const i32 man = rows_of(man_def).at(0), lorry = rows_of(lorry_def).at(0);
+    EXPECT_EQ(object_table[man].carrier, lorry + 1);
+    EXPECT_EQ(object_table[lorry].passenger_count, 1);
+    EXPECT_EQ(object_table[lorry].carry_state, 1);  // a click on it selects its passenger
+    EXPECT_EQ(group_package(object_table[lorry]), 2);
+    EXPECT_EQ(group_id(object_table[lorry]), 0);
+}
+
+TEST_F(PackageSpawn, PackagesNamingThemselvesStopWithAMessage) {
+    struct Case {
+        const char* name;
+        bool ring;
+    } cases[] = {{"itself", false}, {"a ring of two", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hud_reset_package_tables();
+        for (i32 r = static_object_count; r < object_count; ++r) obj_clear_row(r);
+        const i32 a = package("Alpha", {{"Tank", 1, PACKAGE_ROLE_PRIMARY}, {c.ring ? "Bravo" : "Alpha", 1, PACKAGE_ROLE_PCKCHILD}});
+        package("Bravo", {{"Tank", 1, PACKAGE_ROLE_PRIMARY}, {"Alpha", 1, PACKAGE_ROLE_PCKCHILD}});
+        hud_resolve_package_entries();
+        ::testing::internal::CaptureStderr();
+        hud_spawn_package_group(a, 1000, 1000, SIDE_OWN, 0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("nest deeper"), std::string::npos) << err;
+        EXPECT_EQ(rows_of(tank_def).size(), 4u);  // one tank per level
+    }
+}
+
+TEST_F(PackageSpawn, AFullTableStopsTheSpawn) {
+    const i32 p = package("Company", {{"Tank", 1, PACKAGE_ROLE_PRIMARY}, {"Rifles", 8, PACKAGE_ROLE_SUBORDINATE}});
+    // Fill the table but for three rows.
+    while (object_count < OBJ_TABLE_ROWS - 3 && obj_spawn(lorry_def, 50, 50, 0, nullptr, 0, SIDE_NEUTRAL) > 0) {
+    }
+    ASSERT_LE(object_count, OBJ_TABLE_ROWS);
+    hud_spawn_package_group(p, 1000, 1000, SIDE_OWN, 0);
+    // Whatever was placed is a sound chain: no member was written into row 0.
+    EXPECT_EQ(group_id(object_table[0]), 0);
+    EXPECT_EQ(group_next_row(object_table[0]), 0);
+    const std::vector<i32> tanks = rows_of(tank_def);
+    ASSERT_EQ(tanks.size(), 1u);
+    for (i32 r : chain(tanks[0])) EXPECT_FALSE(obj_row_is_free(r));
+}
+
+TEST_F(PackageSpawn, ALodgedFirstUnitLeadsItsPackage) {
+    const i32 p = package("Recon", {{"Tank", 1, PACKAGE_ROLE_PRIMARY}, {"Rifles", 2, PACKAGE_ROLE_PROTECTOR}});
+    const i32 row = tank(900, 2300);
+    group_package(object_table[row]) = p;
+    const i32 id = object_table[row].id;
+    hud_spawn_mission_packages(row);
+    const std::vector<i32> men = rows_of(man_def);
+    ASSERT_EQ(men.size(), 2u);
+    EXPECT_EQ(object_table[row].id, id);
+    EXPECT_EQ(group_role(object_table[row]), PACKAGE_ROLE_PRIMARY);
+    EXPECT_EQ(chain(row), (std::vector<i32>{row, men[0], men[1]}));
+    // Around the anchor 128 behind the tank (facing east): (772, 2300).
+    EXPECT_NEAR(placement_table[men[0]].x, 772.0 + 128.0 * std::cos(320 * 3.14159265358979 / 2048.0), 1.0);
+}
+
+TEST_F(PackageSpawn, AnyOtherLodgeIsReplacedByThePackageUnderItsId) {
+    const i32 p = package("Recon", {{"Rifles", 1, PACKAGE_ROLE_PRIMARY}, {"Rifles", 1, PACKAGE_ROLE_SUBORDINATE}});
+    const i32 row = tank(900, 2300);
+    group_package(object_table[row]) = p;
+    placement_table[row].heading = 2048;
+    const i32 id = object_table[row].id;
+    hud_spawn_mission_packages(row);
+    const std::vector<i32> men = rows_of(man_def);
+    ASSERT_EQ(men.size(), 2u);
+    EXPECT_EQ(object_table[men[0]].id, id);
+    EXPECT_EQ(placement_table[men[0]].heading, 2048);
+    EXPECT_NE(object_table[men[1]].id, id);
+    EXPECT_NE(object_table[row].id, id);  // the lodged tank gave up its id and goes
+}
+
+}  // namespace
