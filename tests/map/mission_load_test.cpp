@@ -11,6 +11,8 @@
 #include "platform/files.h"
 #include "script/triggers.h"
 #include "shell/mission_loop.h"
+#include "ui/package_table.h"
+#include "ui/packages.h"
 
 namespace {
 
@@ -67,7 +69,9 @@ TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
         const char* name;
         i32 us, ila;
     } armies[] = {
-        {"Tank", 2, 2},     {"Infantry", 2, 2},   {"Engineers", 1, 0},  {"SupplyTruck", 1, 0},
+        // Two of the US infantry are the recon team's protectors, placed
+        // with the package Alpha 1 leads.
+        {"Tank", 2, 2},     {"Infantry", 4, 2},   {"Engineers", 1, 0},  {"SupplyTruck", 1, 0},
         {"Transport", 1, 0}, {"Helicopter", 1, 0}, {"Plane", 0, 1},      {"Boat", 0, 1},
         {"Field_Barracks", 1, 0}, {"Barracks", 0, 1}, {"SupplyDump", 1, 1},
         {"US_Headquarters", 1, 0}, {"ILA_Headquarters", 0, 1},
@@ -92,6 +96,14 @@ TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
     // The package leader and the squad riding in the transport.
     EXPECT_EQ(object_table[alpha].package_data, 4);
     EXPECT_STREQ(package_table[4].name, "Recon Team");
+    EXPECT_EQ(group_role(object_table[alpha]), PACKAGE_ROLE_PRIMARY);
+    i32 protectors = 0;
+    for (i32 r = group_next_row(object_table[alpha]); r > 0 && protectors < 10; r = group_next_row(object_table[r])) {
+        EXPECT_EQ(group_leader_row(object_table[r]), alpha);
+        EXPECT_EQ(group_role(object_table[r]), PACKAGE_ROLE_PROTECTOR);
+        ++protectors;
+    }
+    EXPECT_EQ(protectors, 2);
     const i32 lift = row_with_id(0x800006);
     const i32 riders = row_with_id(0x800007);
     ASSERT_GT(lift, 0);
