@@ -2,6 +2,8 @@
 
 #include "sim/objects.h"
 
+i32 found_object_row = 0;
+
 // stand-in: a box of the object's radius.
 void ai_compute_object_bounds(i32 row, f32* out) {
     if (row < 0 || row >= OBJ_TABLE_ROWS) return;
@@ -21,3 +23,5 @@ i32 ai_any_other_object_within_radius(i32, i32, i32, i32) { return 0; }
 
 // stand-in: no mine wakes.
 void ai_wake_nearby_mines(i32, i32) {}
+
+void ai_update_ground_level(i32) {}  // stand-in: the ground height stays.
