@@ -42,8 +42,8 @@ constexpr u32 WEAPON_TURRET_FIRE = 0x4;  // weapon_flags: fires without the hull
 // The go-to state reads the first flag bits its own way: the unit was told
 // to build, drop or pick up there, or it goes to the followed object (its
 // target).
-constexpr u32 STATEF_TOLD = STATEF_CIRCLE;
-constexpr u32 STATEF_TO_FOLLOWED = STATEF_RECON;
+constexpr u32 GOTO_TOLD = STATEF_CIRCLE;
+constexpr u32 GOTO_FOLLOWED = STATEF_RECON;
 
 bool airborne(const PlacementRecord& p) { return p.altitude >= 1; }
 bool on_ground(const PlacementRecord& p) { return p.altitude <= 1; }
@@ -253,7 +253,7 @@ i32 go_on_toward_aim(i32 row, i32 d) {
     obj_turn_step(row);
     o.state_counter = 0;
     const bool far = d > p.altitude / 10.0f * o.speed;
-    if (p.altitude <= 0 || far || (o.state_flags & STATEF_TOLD)) {
+    if (p.altitude <= 0 || far || (o.state_flags & GOTO_TOLD)) {
         if (ai_is_aircraft(o)) ai_smooth_altitude(row);
         o.state_flags &= ~STATEF_HOLD;
         drive_on(row);
@@ -275,7 +275,7 @@ i32 ai_state_go_to_location(i32 row) {
     if (!obj_row_in_table(row)) return 1;
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
-    const bool told = (o.state_flags & STATEF_TOLD) != 0;
+    const bool told = (o.state_flags & GOTO_TOLD) != 0;
     const ResourceDef* weapon = has_weapon(o) ? def_at(o.weapon_def) : nullptr;
     const bool barrier_weapon = weapon && (weapon->type == DEF_TYPE_BARRIER || weapon->type == DEF_TYPE_MORALE ||
                                            weapon->armor_class == ARMOR_BARRIER_LAYER);
@@ -295,7 +295,7 @@ i32 ai_state_go_to_location(i32 row) {
             ai_give_order_unqueued(first, o.aim_x, o.aim_y, 0, ORDER_MOVE);
         }
         return 1;
-    } else if (barrier_weapon && (o.state_flags & (STATEF_TOLD | STATEF_TO_FOLLOWED))) {
+    } else if (barrier_weapon && (o.state_flags & (GOTO_TOLD | GOTO_FOLLOWED))) {
         o.state_step = 0;
         o.process = ai_state_lay_barriers;
         then_path = true;
@@ -305,7 +305,7 @@ i32 ai_state_go_to_location(i32 row) {
         return 1;
     }
 
-    const bool to_followed = (o.state_flags & STATEF_TO_FOLLOWED) != 0;
+    const bool to_followed = (o.state_flags & GOTO_FOLLOWED) != 0;
     const i32 followed = ai_checked_row(o.target);
     if (to_followed && followed > 0) {
         o.aim_x = static_cast<i32>(placement_table[followed].x);
