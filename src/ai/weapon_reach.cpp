@@ -28,5 +28,3 @@ i32 ai_is_launch_countdown_done(i32 row) {
 i32 ai_weapon_range_against(i32 row, i32) {  // stand-in: the current reach.
     return obj_row_in_table(row) ? object_table[row].weapon_p4 : 0;
 }
-
-i32 ai_find_object_near_point(i32, i32, i32, i32) { return 0; }  // stand-in: nothing stands anywhere.

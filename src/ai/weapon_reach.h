@@ -20,6 +20,3 @@ i32 ai_is_launch_countdown_done(i32 row);
 
 // The reach of the object's weapons against the target.
 i32 ai_weapon_range_against(i32 row, i32 target_row);
-// The first still object on the ground within radius of the point, other
-// than `skip`; 0 when none.
-i32 ai_find_object_near_point(i32 x, i32 y, i32 radius, i32 skip);
