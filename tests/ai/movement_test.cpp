@@ -9,6 +9,8 @@
 #include "ai/behaviour_patrol.h"
 #include "ai/behaviour_wait.h"
 #include "ai/ground_movement.h"
+#include "ai/orders.h"
+#include "sim/queued_orders.h"
 #include "ai/terrain_probes.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
@@ -114,6 +116,18 @@ TEST_F(Movement, AShipGoesRoundAnIsland) {
     EXPECT_LT(run_until_arrived(row, 3000, &followed), 3000);
     EXPECT_TRUE(followed);
     EXPECT_LE(distance_to(row, centre(30), centre(20)), 4.0f);
+}
+
+TEST_F(Movement, AnOrderGivenWithShiftWaitsItsTurn) {
+    const i32 row = world.spawn(tank_def, 200.0f, 600.0f);
+    ASSERT_EQ(ai_give_order(row, 700, 600, 0, ORDER_MOVE, ORDER_NOW), 1);
+    world.run(2);
+    ai_give_order(row, 700, 300, 0, ORDER_MOVE, ORDER_QUEUE);
+    EXPECT_TRUE(obj_has_queued_order(row));
+    EXPECT_EQ(object_table[row].dest_y, 600);
+    for (i32 n = 0; n < 1200 && distance_to(row, 700.0f, 300.0f) > 16.0f; ++n) world.run(1);
+    EXPECT_LE(distance_to(row, 700.0f, 300.0f), 16.0f);
+    EXPECT_FALSE(obj_has_queued_order(row));
 }
 
 TEST_F(Movement, AUnitThatCannotMoveStillArrives) {
