@@ -13,6 +13,8 @@ constexpr u8 PLACE_KIND_SMOKE = 2;  // a smoke or still effect, the first row an
 constexpr u8 PLACE_KIND_LODGE_3 = 3;
 constexpr u8 PLACE_KIND_LODGE_4 = 4;
 constexpr u8 PLACE_KIND_SUPPLY_PACKAGE = 5;
+// Carried off by its engineers: never plans a path of its own.
+constexpr u8 PLACE_KIND_LIFTED = 7;
 constexpr u8 PLACE_KIND_HELD = 9;  // a particle object of this kind does not start its script
 // Flat on the ground: never in the way of a build site, drawn in the ground band.
 constexpr u8 PLACE_KIND_FLAT = 10;
