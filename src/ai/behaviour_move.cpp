@@ -82,17 +82,6 @@ void drive_on(i32 row) {
     if (on_ground(placement_table[row])) object_table[row].vel_z = 0.0f;
 }
 
-// Turn toward target_heading one step at a time; a unit that cannot turn
-// ends the loop as soon as a step leaves its heading unchanged.
-void turn_until_aligned(i32 row) {
-    PlacementRecord& p = placement_table[row];
-    for (i32 guard = 0; guard < ANGLE_FULL_TURN && p.heading != p.target_heading; ++guard) {
-        const i16 before = p.heading;
-        obj_turn_step(row);
-        if (p.heading == before) break;
-    }
-}
-
 i32 weapon_reach(const ObjectRecord& o) { return o.weapon_p4; }
 
 }  // namespace
