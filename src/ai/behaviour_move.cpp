@@ -45,7 +45,6 @@ constexpr u32 WEAPON_TURRET_FIRE = 0x4;  // weapon_flags: fires without the hull
 constexpr u32 GOTO_TOLD = STATEF_CIRCLE;
 constexpr u32 GOTO_FOLLOWED = STATEF_RECON;
 
-bool airborne(const PlacementRecord& p) { return p.altitude >= 1; }
 bool on_ground(const PlacementRecord& p) { return p.altitude <= 1; }
 
 i32 armor_of_row(i32 row) {
