@@ -20,3 +20,6 @@ void ai_mark_units_commanded_by(i32) {}
 
 // stand-in: the U key does nothing.
 void ai_handle_u_hotkey() {}
+
+// stand-in: no aircraft dives or loops.
+i32 ai_is_diving_or_looping(i32) { return 0; }

@@ -17,3 +17,6 @@ void ai_mark_units_commanded_by(i32 row);
 
 // Per frame in single play: the U key's build shortcut.
 void ai_handle_u_hotkey();
+
+// 1 while an aircraft other than a helicopter dives or loops.
+i32 ai_is_diving_or_looping(i32 row);

@@ -8,3 +8,8 @@ void ai_release_supply_carrier(i32 row);
 // 1 for an ARMOR class 47 unit coupled to a plane-mode parent (or a carrier's
 // single class-47 passenger).
 i32 ai_is_coupled_kind47(i32 row);
+
+// The text that names an object on the screen (alert banners, panels).
+const char* ai_object_name_record(i32 row);
+// Sends an airborne unit that has run out of ammunition home: 1 when it did.
+i32 ai_return_unit_to_home(i32 row);

@@ -24,3 +24,6 @@ void ai_start_missile_launch_at(i32, i32) {}
 i32 ai_is_launch_countdown_done(i32 row) {
     return row < 0 || row >= OBJ_TABLE_ROWS || object_table[row].smoke >= -110;
 }
+
+// stand-in: no explosion is ever near.
+i32 ai_any_marked_object_near_point(i32, i32, i32) { return 0; }

@@ -17,3 +17,7 @@ void ai_select_weapon_for_row(i32 row, i32 target_row);
 i32 ai_parent_launch_window_open(i32 row);
 void ai_start_missile_launch_at(i32 row, i32 target_id);
 i32 ai_is_launch_countdown_done(i32 row);
+
+// 1 when an object made after the mission loaded and marked as an explosion
+// stands within the half side of the point.
+i32 ai_any_marked_object_near_point(i32 x, i32 y, i32 half_side);

@@ -4,3 +4,10 @@
 #include "host/types.h"
 
 i32 fx_run_script(i32 row);
+
+// The first two registers of a script object: its script and program counter.
+constexpr i32 FX_REG_SCRIPT = 0;
+constexpr i32 FX_REG_PC = 1;
+// Starts script `script` on the object from its first instruction: registers
+// cleared, process fx_run_script.
+void fx_start_script(i32 row, i32 script);
