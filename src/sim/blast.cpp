@@ -151,7 +151,9 @@ void start_final_script(i32 row, i32 script) {
     trig_handle_event(row, TRIGGER_EVENT_DESTROYED);
 }
 
-void make_nuclear_blast(i32 blast, i32 from) {
+}  // namespace
+
+void wpn_make_nuclear_blast(i32 blast, i32 from) {
     ObjectRecord& b = object_table[blast];
     const ObjectRecord& o = object_table[from];
     b.process = fx_state_nuclear_explosion;
@@ -162,6 +164,8 @@ void make_nuclear_blast(i32 blast, i32 from) {
     b.army = placement_table[from].side;
     b.owner = o.owner;
 }
+
+namespace {
 
 // The final object of a destruction sequence takes the object's place.
 void spawn_final_object(i32 row, i32 def) {
@@ -177,7 +181,7 @@ void spawn_final_object(i32 row, i32 def) {
         placement_table[n].side = SIDE_NEUTRAL;
         placement_table[n].kind = PLACE_KIND_SMOKE;
         if (armor_of(n) == ARMOR_NUCLEAR) {
-            make_nuclear_blast(n, row);
+            wpn_make_nuclear_blast(n, row);
             ai_count_area_weapon_for_side(row);
         }
     }

@@ -28,6 +28,9 @@ i32 wpn_state_burning_wreck(i32 row);
 i32 wpn_state_burning(i32 row);
 i32 wpn_state_death(i32 row);
 
+// The explosion object `blast` becomes a nuclear blast with the damage, reach,
+// side and owner slot of `from`.
+void wpn_make_nuclear_blast(i32 blast, i32 from);
 // Spawns an effect object (effect flag set) of a definition found by name or
 // index; 0 when the name is unknown or no row is free.
 i32 wpn_spawn_effect(i32 def, i32 x, i32 y, i32 heading, ObjectProcess process, i32 altitude, i32 side);
