@@ -31,6 +31,7 @@
 #include "ui/alert.h"
 #include "ui/hud_view_input.h"
 #include "ui/package_table.h"
+#include "ui/patrol_paths.h"
 #include "ui/selection.h"
 
 void sim_reset_world() {
@@ -77,6 +78,7 @@ void sim_reset_world() {
     depth_charge_blast = 0;
 
     hud_reset_selection_state();
+    hud_reset_patrol_paths();
     hud_selected_unit = -1;
     hud_multi_selection_count = 0;
     hud_hovered_object = 0;
