@@ -11,3 +11,6 @@ i32 ai_release_from_carrier(i32) { return 0; }
 
 // stand-in: nothing is parked on deck.
 void ai_place_carried_units(i32) {}
+
+// stand-in: the aircraft flies straight on.
+void ai_choose_break_turn(i32) {}

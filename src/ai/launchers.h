@@ -13,3 +13,7 @@ i32 ai_release_from_carrier(i32 row);
 // Parks a carrier's aircraft on its deck slots, at its drawn position; per
 // frame from the display smoothing.
 void ai_place_carried_units(i32 row);
+
+// An aircraft that has fired at close range turns away: it picks the side of
+// its break turn.
+void ai_choose_break_turn(i32 row);

@@ -27,3 +27,6 @@ i32 ai_is_launch_countdown_done(i32 row) {
 
 // stand-in: no explosion is ever near.
 i32 ai_any_marked_object_near_point(i32, i32, i32) { return 0; }
+
+// stand-in: ground weapons fire straight.
+i32 ai_ground_weapon_class(i32) { return 0; }

@@ -45,6 +45,10 @@ constexpr i32 DEF_LINK_ANIM_MODE_2 = 5;
 constexpr i32 DEF_LINK_ANIM_MODE_3 = 6;
 constexpr i32 DEF_LINK_ANIM_SET = 7;
 
+// The turret field (rotate_link): this value makes part row 0 an aimed turret;
+// 1..255 make part row n - 1 spin.
+constexpr i32 DEF_TURRET_AIMED = 256;
+
 // The pixel value that marks "nothing here" in a definition's layer images.
 constexpr u16 DEF_EMPTY_PIXEL = 0x7C1F;
 
