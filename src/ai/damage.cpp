@@ -44,16 +44,6 @@ constexpr i32 IMPACT_THROWN_UP = 60;
 // A morale mine's victim lies within one grid cell of the mine.
 constexpr i32 MINE_REACH = 160;
 
-i32 armor_of(i32 row) {
-    const ResourceDef* d = def_of_row(row);
-    return d ? d->armor_class : 0;
-}
-
-i32 type_of(i32 row) {
-    const ResourceDef* d = def_of_row(row);
-    return d ? d->type : -1;
-}
-
 bool is_dead(i32 row) { return placement_table[row].side == SIDE_NEUTRAL; }
 
 // Step 1: damage to a part goes to the object it is linked to, halved.
@@ -61,8 +51,8 @@ void pass_on(i32& target, i32& amount) {
     if (target <= 0 || !obj_live_row(target)) return;
     ObjectRecord& o = object_table[target];
     if (o.group_key == 0) return;
-    const i32 armor = armor_of(target);
-    const i32 type = type_of(target);
+    const i32 armor = def_armor_of_row(target);
+    const i32 type = def_type_of_row(target);
     if (armor == ARMOR_HIDDEN_ART || armor == ARMOR_OWN_DAMAGE || type == DEF_TYPE_BRIDGE || type == DEF_TYPE_SUPPLY)
         return;
     const i32 linked = obj_find_by_id(o.group_key);
@@ -74,7 +64,7 @@ void pass_on(i32& target, i32& amount) {
 }
 
 bool immune(i32 row) {
-    const i32 armor = armor_of(row);
+    const i32 armor = def_armor_of_row(row);
     if (armor == ARMOR_INERT || armor == ARMOR_SATELLITE || armor == ARMOR_PAD) return true;
     if (armor == ARMOR_AIR_PARK && object_table[row].group_key != 0) return true;
     return object_table[row].process == ai_state_slide_to_point;
@@ -159,7 +149,7 @@ bool dynamic_damage_step(i32 row) {
 void hit_sounds(i32 row) {
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
-    if (!(o.mode_byte == MODE_PLANE || (armor_of(row) == ARMOR_FLAT_HULL && p.altitude > 1))) return;
+    if (!(o.mode_byte == MODE_PLANE || (def_armor_of_row(row) == ARMOR_FLAT_HULL && p.altitude > 1))) return;
     if (o.army == SIDE_OWN && player_side_flag == 0) {
         if (sim_random() % 100 > 90)
             snd_play_at(SFX_GOING_DOWN, static_cast<i32>(p.x), static_cast<i32>(p.y));
@@ -191,7 +181,7 @@ void death_bookkeeping(i32 target, i32 attacker, bool was_grounded) {
         o.counted = 2;
     }
     if (was_grounded) map_destroy_tiles_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
-    if (type_of(target) == DEF_TYPE_BRIDGE) wpn_blast_around_object(target, BRIDGE_BLAST_RADIUS, BRIDGE_BLAST_DAMAGE);
+    if (def_type_of_row(target) == DEF_TYPE_BRIDGE) wpn_blast_around_object(target, BRIDGE_BLAST_RADIUS, BRIDGE_BLAST_DAMAGE);
 }
 
 }  // namespace
@@ -229,7 +219,7 @@ void ai_apply_damage(i32 target, i32 amount, i32 attacker) {
     }
     under_fire_notice(target);
 
-    if (((o.flags & OBJF_SUBMERGED) || armor_of(target) == ARMOR_SUBMERGED) && depth_charge_blast) {
+    if (((o.flags & OBJF_SUBMERGED) || def_armor_of_row(target) == ARMOR_SUBMERGED) && depth_charge_blast) {
         if (o.unit_damage + points >= o.unit_health) {
             ++o.units_lost;
             o.unit_damage = o.unit_health - 4;
@@ -275,7 +265,7 @@ namespace {
 bool sender_mine_near(i32 sender, i32 victim) {
     const PlacementRecord& v = placement_table[victim];
     for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
-        if (!obj_live_row(r) || is_dead(r) || type_of(r) != DEF_TYPE_MORALE) continue;
+        if (!obj_live_row(r) || is_dead(r) || def_type_of_row(r) != DEF_TYPE_MORALE) continue;
         if (ai_owner_of_id(object_table[r].id) != sender) continue;
         const PlacementRecord& m = placement_table[r];
         if (std::fabs(m.x - v.x) <= MINE_REACH && std::fabs(m.y - v.y) <= MINE_REACH) return true;

@@ -1,5 +1,6 @@
 #include "sim/blast.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "ai/damage.h"
@@ -18,6 +19,7 @@
 #include "sim/effects.h"
 #include "sim/map_bounds.h"
 #include "sim/mission_state.h"
+#include "sim/motion.h"
 #include "sim/objects.h"
 #include "sim/particle_scripts.h"
 #include "sim/particles.h"
@@ -60,16 +62,6 @@ constexpr i32 COUNTDOWN_KILL_STEPS = 10;
 constexpr i32 EXPLOSION_CLEARANCE = 64;
 constexpr i32 SCREAM_CHANCE = 90;
 
-i32 armor_of(i32 row) {
-    const ResourceDef* d = def_of_row(row);
-    return d ? d->armor_class : 0;
-}
-
-i32 type_of(i32 row) {
-    const ResourceDef* d = def_of_row(row);
-    return d ? d->type : -1;
-}
-
 i32 frag_of(i32 row) {
     const ResourceDef* d = def_of_row(row);
     return d ? d->frag_flags : 0;
@@ -90,10 +82,10 @@ bool spared(i32 source, i32 t, i32 z) {
     if (s.shooter > 0 && (t == s.shooter || o.shooter == s.shooter)) return true;
     if (net_state == NET_STATE_CLIENT && o.id != 0) return true;
     if (ai_is_diving_or_looping(t)) return true;
-    const i32 armor = armor_of(t);
+    const i32 armor = def_armor_of_row(t);
     if (armor == ARMOR_SUPPLY_STATION || armor == ARMOR_PAD || armor == ARMOR_AIR_PARK || armor == ARMOR_PARK_MARKER)
         return true;
-    const i32 source_armor = armor_of(source);
+    const i32 source_armor = def_armor_of_row(source);
     const bool submerged = (o.flags & OBJF_SUBMERGED) != 0;
     if (source_armor == ARMOR_FLOATING_CHARGE && !submerged) return true;
     if (submerged && o.smoke <= SURFACED_SMOKE && source_armor != ARMOR_FLOATING_CHARGE &&
@@ -180,7 +172,7 @@ void spawn_final_object(i32 row, i32 def) {
         object_table[n].zoom = 1.0f;
         placement_table[n].side = SIDE_NEUTRAL;
         placement_table[n].kind = PLACE_KIND_SMOKE;
-        if (armor_of(n) == ARMOR_NUCLEAR) {
+        if (def_armor_of_row(n) == ARMOR_NUCLEAR) {
             wpn_make_nuclear_blast(n, row);
             ai_count_area_weapon_for_side(row);
         }
@@ -273,7 +265,7 @@ void explode(i32 row) {
     const bool submerged = (object_table[row].flags & OBJF_SUBMERGED) != 0;
     if (!on_screen && !(frag_of(row) & FRAG_SPLASH_OFF_SCREEN) && !submerged) return;
     const char* splash = nullptr;
-    if (submerged || armor_of(row) == ARMOR_DECK_CARRIER)
+    if (submerged || def_armor_of_row(row) == ARMOR_DECK_CARRIER)
         splash = "LargeSplash";
     else if (wpn_is_water_at(x, y))
         splash = "MediumSplash";
@@ -320,6 +312,12 @@ i32 wpn_light_from_def(i32 row, i32 x, i32 y, i32 attachment) {
     return r3d_add_light(x, y, d->light[5], d->light[0], d->light[1], d->light[2], d->light[3], attachment);
 }
 
+void wpn_direction(i32 heading, f32* dx, f32* dy) {
+    obj_set_angle(heading);
+    *dx = static_cast<f32>(std::cos(angle_radians));
+    *dy = static_cast<f32>(-std::sin(angle_radians));
+}
+
 i32 wpn_is_water_at(i32 x, i32 y) {
     const i32 cls = map_terrain_class_at(x, y);
     return cls >= TERRAIN_OCEAN && cls <= TERRAIN_STREAM ? 1 : 0;
@@ -331,7 +329,7 @@ void wpn_blast_around_object(i32 row, i32 radius, i32 damage) {
     const i32 x = px(row), y = py(row);
     const i32 z = sp.altitude < 0 ? 0 : sp.altitude;
     const i32 shooter = object_table[row].shooter;
-    const bool single_hit = armor_of(row) == ARMOR_TORPEDO;
+    const bool single_hit = def_armor_of_row(row) == ARMOR_TORPEDO;
     const i32 window = z >= HIGH_BLAST ? BLAST_HEIGHT_WINDOW_HIGH : BLAST_HEIGHT_WINDOW;
     walk_cells(x, y, radius, [&](i32 t) {
         if (spared(row, t, z)) return true;
@@ -346,7 +344,7 @@ void wpn_blast_around_object(i32 row, i32 radius, i32 damage) {
             o.attacker_id = 0;
             o.attacker = 0;
         }
-        const bool bridge = type_of(t) == DEF_TYPE_BRIDGE;
+        const bool bridge = def_type_of_row(t) == DEF_TYPE_BRIDGE;
         deliver(t, damage, shooter, x, y);
         return !single_hit && !bridge;
     });

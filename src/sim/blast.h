@@ -41,5 +41,7 @@ void wpn_hold_still(i32 row);
 // Adds a light at the row's position from its definition's LIGHT values;
 // returns the slot (0 none).
 i32 wpn_light_from_def(i32 row, i32 x, i32 y, i32 attachment);
+// The unit vector of a heading (4096ths of a turn, y growing downward).
+void wpn_direction(i32 heading, f32* dx, f32* dy);
 // 1 when the terrain at the point is open water (ocean, river, stream).
 i32 wpn_is_water_at(i32 x, i32 y);

@@ -58,23 +58,12 @@ constexpr i32 FRAG_ALWAYS_MARK = 0x8;
 constexpr i32 LIGHT_DETACHED = 128;  // a light kind this far up is not drawn with an object
 constexpr i32 TERRAIN_NO_MARK = 1;  // ground that takes no crater
 
-i32 armor_of(i32 row) {
-    const ResourceDef* d = def_of_row(row);
-    return d ? d->armor_class : 0;
-}
-
 i32 ix(i32 row) { return obj_truncate_coordinate(placement_table[row].x); }
 i32 iy(i32 row) { return obj_truncate_coordinate(placement_table[row].y); }
 
-void dir(i32 heading, f32* dx, f32* dy) {
-    obj_set_angle(heading);
-    *dx = static_cast<f32>(std::cos(angle_radians));
-    *dy = static_cast<f32>(-std::sin(angle_radians));
-}
-
 void fly(i32 row, f32 speed) {
     f32 dx = 0.0f, dy = 0.0f;
-    dir(placement_table[row].heading, &dx, &dy);
+    wpn_direction(placement_table[row].heading, &dx, &dy);
     object_table[row].vel_x = speed * dx;
     object_table[row].vel_y = speed * dy;
 }
@@ -147,7 +136,7 @@ void lob_step(i32 row, i32 altitude_at_entry) {
     }
     if (p.altitude <= o.state_step) {
         p.altitude = -1;
-        if (armor_of(row) == ARMOR_FLOATING_CHARGE && altitude_at_entry > 0) o.state_step = 1;
+        if (def_armor_of_row(row) == ARMOR_FLOATING_CHARGE && altitude_at_entry > 0) o.state_step = 1;
     }
     p.roll = static_cast<i16>(r3d_angle_of_vector_scaled(o.speed, vs * (vs > 0.0f ? 1.0f / 3.0f : 0.25f)));
 }
@@ -262,7 +251,7 @@ i32 fx_state_projectile(i32 row) {
     PlacementRecord& p = placement_table[row];
     const i32 t0 = o.state_counter;
     const i32 z0 = p.altitude;
-    const i32 armor = armor_of(row);
+    const i32 armor = def_armor_of_row(row);
     const bool lobbed = (o.flags & OBJF_LOBBED) != 0;
     i32 result = 1;
     if ((o.flags & OBJF_LAUNCH_PHASE) && o.state_step < LAUNCH_STEPS) {

@@ -160,6 +160,11 @@ const ResourceDef* def_of_row(i32 row);
 // The definition at an index, or null outside 0 .. RESOURCE_DEF_MAX - 1.
 const ResourceDef* def_at(i32 def);
 
+// The ARMOR class and the TYPE of a row's definition: 0 and -1 for a free
+// row, a part row or a bad index.
+i32 def_armor_of_row(i32 row);
+i32 def_type_of_row(i32 row);
+
 // Kind predicates: 1 or 0; 0 for a free row and a bad index.
 i32 def_is_land_with_slot2_flag(i32 row);
 i32 def_is_moving_to_parent(i32 row);

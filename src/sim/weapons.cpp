@@ -72,11 +72,6 @@ constexpr i32 HIGH_AIM_TURN = 341;
 constexpr i32 GROUND_AIM_TURN = 256;
 constexpr i32 SPIN_WHEN_STILL = 20;
 
-i32 armor_of(i32 row) {
-    const ResourceDef* d = def_of_row(row);
-    return d ? d->armor_class : 0;
-}
-
 const ResourceDef* ordnance_def(i32 def) { return def > 0 && def < resource_def_count ? def_at(def) : nullptr; }
 
 i32 ordnance_type(i32 def) {
@@ -91,18 +86,12 @@ i32 ordnance_armor(i32 def) {
 
 bool is_barrier_type(i32 type) { return type == DEF_TYPE_BARRIER || type == DEF_TYPE_MORALE; }
 bool is_launcher(i32 row) {
-    const i32 a = armor_of(row);
+    const i32 a = def_armor_of_row(row);
     return a == ARMOR_SILO || a == ARMOR_LAUNCHER;
 }
 bool dynamic_row(i32 row) { return row >= static_object_count && row >= 1 && row < object_count && !obj_row_is_free(row); }
 i32 ix(i32 row) { return obj_truncate_coordinate(placement_table[row].x); }
 i32 iy(i32 row) { return obj_truncate_coordinate(placement_table[row].y); }
-
-void direction(i32 heading, f32* dx, f32* dy) {
-    obj_set_angle(heading);
-    *dx = static_cast<f32>(std::cos(angle_radians));
-    *dy = static_cast<f32>(-std::sin(angle_radians));
-}
 
 // Part row 0 when it is an aimed turret, else -1.
 i32 aimed_turret(i32 row) {
@@ -136,7 +125,7 @@ i32 passenger_shooter(i32 row) {
     const i32 n = o.passenger_count < OBJ_PASSENGER_MAX ? o.passenger_count : OBJ_PASSENGER_MAX;
     for (i32 k = 0; k < n; ++k) {
         const i32 r = o.passengers[k];
-        if (obj_live_row(r) && armor_of(r) == ARMOR_PASSENGER_WEAPON) return r;
+        if (obj_live_row(r) && def_armor_of_row(r) == ARMOR_PASSENGER_WEAPON) return r;
     }
     return -1;
 }
@@ -160,7 +149,7 @@ void recoil(i32 row) {
     const i32 turret = aimed_turret(row);
     if (turret < 0 || object_table[row].weapon_shots >= 2) return;
     f32 dx = 0.0f, dy = 0.0f;
-    direction(placement_table[turret].heading, &dx, &dy);
+    wpn_direction(placement_table[turret].heading, &dx, &dy);
     object_table[turret].vel_x = -RECOIL * dx;
     object_table[turret].vel_y = -RECOIL * dy;
     object_table[turret].process = wpn_state_drift_stop;
@@ -190,7 +179,7 @@ bool take_round(i32 row) {
 
 void shot_sound(i32 row, i32 ordnance) {
     const i32 type = ordnance_type(ordnance);
-    if (type == DEF_TYPE_LARGEMISSILE || type == DEF_TYPE_GUIDEDMISSILE || armor_of(row) == ARMOR_PASSENGER_WEAPON)
+    if (type == DEF_TYPE_LARGEMISSILE || type == DEF_TYPE_GUIDEDMISSILE || def_armor_of_row(row) == ARMOR_PASSENGER_WEAPON)
         snd_play_at(SFX_MISSILE, ix(row), iy(row));
     else if (object_table[row].weapon_p3 != 0)
         snd_play_at(object_table[row].weapon_p3, ix(row), iy(row));
@@ -248,16 +237,16 @@ void spread_aim(Shot& s, i32 count) {
     const i32 side = (count & 1) ? SPREAD_SIDE : -SPREAD_SIDE;
     f32 dx = 0.0f, dy = 0.0f;
     if (placement_table[s.shooter].altitude < HIGH_TARGET && ordnance_type(s.ordnance) == DEF_TYPE_SMALLBULLET) {
-        direction(h + side, &dx, &dy);
+        wpn_direction(h + side, &dx, &dy);
         const f32 k = static_cast<f32>((count / 2 + 1) * 12);
         pr.aim_x += static_cast<i32>(dx * k);
         pr.aim_y += static_cast<i32>(dy * k);
     } else {
-        direction(h + side, &dx, &dy);
+        wpn_direction(h + side, &dx, &dy);
         const f32 k = static_cast<f32>(24 * (count % 3));
         pr.aim_x += static_cast<i32>(dx * k);
         pr.aim_y += static_cast<i32>(dy * k);
-        direction(((count / 3) & 1) ? h + 2048 : h, &dx, &dy);
+        wpn_direction(((count / 3) & 1) ? h + 2048 : h, &dx, &dy);
         const f32 k2 = static_cast<f32>((count / 6 + 1) * 16);
         pr.aim_x += static_cast<i32>(dx * k2);
         pr.aim_y += static_cast<i32>(dy * k2);
@@ -318,7 +307,7 @@ void aim_shot(Shot& s) {
         pr.aim_altitude = 0;
     }
     s.vertical_travel = pr.aim_altitude != 0 ? static_cast<f32>(pr.aim_altitude - sp.altitude) : 0.0f;
-    const bool spreads = count >= 3 && armor_of(s.shooter) != ARMOR_CARRIER && type != DEF_TYPE_GUIDEDMISSILE && !barrier;
+    const bool spreads = count >= 3 && def_armor_of_row(s.shooter) != ARMOR_CARRIER && type != DEF_TYPE_GUIDEDMISSILE && !barrier;
     const bool from_sub_munition = pp.kind == PLACE_KIND_PROJECTILE || placement_table[s.shooter].kind == PLACE_KIND_PROJECTILE;
     if (spreads && from_sub_munition) {
         spread_aim(s, count);
@@ -331,7 +320,7 @@ void aim_shot(Shot& s) {
             s.mx = odd ? mx : s.mx;
             const i32 h = sp.heading + (odd ? 2248 : 1848);
             f32 dx = 0.0f, dy = 0.0f;
-            direction(h, &dx, &dy);
+            wpn_direction(h, &dx, &dy);
             pr.aim_x = static_cast<i32>(s.mx + dx * 128.0f);
             pr.aim_y = static_cast<i32>(s.my + dy * 128.0f);
             pr.aim_altitude -= count / 2;
@@ -387,7 +376,7 @@ void flight_mode(const Shot& s) {
         pr.vel_x = -pr.vel_x;
         pr.vel_y = -pr.vel_y;
         f32 dx = 0.0f, dy = 0.0f;
-        direction(pp.heading, &dx, &dy);
+        wpn_direction(pp.heading, &dx, &dy);
         pr.aim_x = ix(s.shooter) - static_cast<i32>(dx * THROW_BACK);
         pr.aim_y = iy(s.shooter) - static_cast<i32>(dy * THROW_BACK);
         lob(s.projectile);
@@ -405,7 +394,7 @@ void use_up_shooter(Shot& s) {
     PlacementRecord& pp = placement_table[s.projectile];
     const i32 carrier = obj_linked_row(sh.boarding_carrier);
     pr.shooter = carrier > 0 ? carrier : 0;
-    if (armor_of(s.shooter) != ARMOR_PASSENGER_WEAPON) return;
+    if (def_armor_of_row(s.shooter) != ARMOR_PASSENGER_WEAPON) return;
     if (net_state != NET_STATE_OFF && pending_launch_id == 0 && carrier > 0) {
         const ObjectRecord& c = object_table[carrier];
         pr.owner = c.owner;
@@ -503,7 +492,7 @@ void release(Shot& s) {
     pp.kind = PLACE_KIND_PROJECTILE;
     pp.heading = static_cast<i16>(s.heading);
     f32 dx = 0.0f, dy = 0.0f;
-    direction(s.heading, &dx, &dy);
+    wpn_direction(s.heading, &dx, &dy);
     pr.vel_x = pr.max_speed * dx;
     pr.vel_y = pr.max_speed * dy;
     pr.vel_z = s.flight != 0 ? s.vertical_travel / static_cast<f32>(s.flight) : 0.0f;
