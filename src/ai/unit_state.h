@@ -11,5 +11,10 @@ i32 ai_is_coupled_kind47(i32 row);
 
 // The text that names an object on the screen (alert banners, panels).
 const char* ai_object_name_record(i32 row);
-// Sends an airborne unit that has run out of ammunition home: 1 when it did.
+// 1 when the unit has nothing to do (a waiting process, or standing still)
+// and is not following a path.
+i32 ai_is_idle(i32 row);
+// aim := dest.
+void ai_restore_saved_destination(i32 row);
+// An airborne unit out of ammunition is sent home: 1 when it was.
 i32 ai_return_unit_to_home(i32 row);

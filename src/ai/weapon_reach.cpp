@@ -30,3 +30,7 @@ i32 ai_any_marked_object_near_point(i32, i32, i32) { return 0; }
 
 // stand-in: ground weapons fire straight.
 i32 ai_ground_weapon_class(i32) { return 0; }
+
+i32 ai_weapon_range_against(i32 row, i32) {  // stand-in: the current reach.
+    return obj_row_in_table(row) ? object_table[row].weapon_p4 : 0;
+}

@@ -23,3 +23,5 @@ i32 ai_is_launch_countdown_done(i32 row);
 i32 ai_any_marked_object_near_point(i32 x, i32 y, i32 half_side);
 // The weapon class of a ground unit's current weapon (0: none, no lobbing).
 i32 ai_ground_weapon_class(i32 row);
+// The reach of the object's weapons against the target.
+i32 ai_weapon_range_against(i32 row, i32 target_row);

@@ -87,8 +87,8 @@ bool spared(i32 source, i32 t, i32 z) {
         return true;
     const i32 source_armor = def_armor_of_row(source);
     const bool submerged = (o.flags & OBJF_SUBMERGED) != 0;
-    if (source_armor == ARMOR_FLOATING_CHARGE && !submerged) return true;
-    if (submerged && o.smoke <= SURFACED_SMOKE && source_armor != ARMOR_FLOATING_CHARGE &&
+    if (source_armor == ARMOR_BARRIER_LAYER && !submerged) return true;
+    if (submerged && o.smoke <= SURFACED_SMOKE && source_armor != ARMOR_BARRIER_LAYER &&
         source_armor != ARMOR_TORPEDO)
         return true;
     if (z >= AIR_BLAST && p.altitude <= 0) return true;

@@ -136,7 +136,7 @@ void lob_step(i32 row, i32 altitude_at_entry) {
     }
     if (p.altitude <= o.state_step) {
         p.altitude = -1;
-        if (def_armor_of_row(row) == ARMOR_FLOATING_CHARGE && altitude_at_entry > 0) o.state_step = 1;
+        if (def_armor_of_row(row) == ARMOR_BARRIER_LAYER && altitude_at_entry > 0) o.state_step = 1;
     }
     p.roll = static_cast<i16>(r3d_angle_of_vector_scaled(o.speed, vs * (vs > 0.0f ? 1.0f / 3.0f : 0.25f)));
 }
@@ -270,12 +270,12 @@ i32 fx_state_projectile(i32 row) {
     if ((!still_lobbed && o.state_counter < 1) || (still_lobbed && p.altitude < 1)) {
         if (p.altitude < 0) p.altitude = 0;
         o.state_counter = 0;
-        if (armor != ARMOR_FLOATING_CHARGE) return burst(row);
+        if (armor != ARMOR_BARRIER_LAYER) return burst(row);
         return floating_charge_step(row, z0);
     }
 
     const bool rising = o.vel_z > 0.0f || fx_register_f(row, FX_REG_ALT_DELTA) > 0.0f;
-    if (net_state == NET_STATE_OFF && p.altitude < CONTACT_CEILING && armor != ARMOR_FLOATING_CHARGE && !rising &&
+    if (net_state == NET_STATE_OFF && p.altitude < CONTACT_CEILING && armor != ARMOR_BARRIER_LAYER && !rising &&
         contact(row, &result))
         return result;
 

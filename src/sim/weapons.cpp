@@ -372,7 +372,7 @@ void flight_mode(const Shot& s) {
         return;
     }
     if (s_alt >= 2 || ai_ground_weapon_class(s.shooter) == 0) return;
-    if (oa == ARMOR_FLOATING_CHARGE) {
+    if (oa == ARMOR_BARRIER_LAYER) {
         pr.vel_x = -pr.vel_x;
         pr.vel_y = -pr.vel_y;
         f32 dx = 0.0f, dy = 0.0f;
@@ -631,7 +631,7 @@ i32 wpn_state_fire_ordnance(i32 row) {
     if (o.process == obj_state_end || !obj_live_row(row)) return 1;
     const i32 type = ordnance_type(o.weapon_def);
     const bool salvo_kind =
-        type == DEF_TYPE_LARGEMISSILE || ordnance_armor(o.weapon_def) == ARMOR_FLOATING_CHARGE || o.weapon_shots > 1;
+        type == DEF_TYPE_LARGEMISSILE || ordnance_armor(o.weapon_def) == ARMOR_BARRIER_LAYER || o.weapon_shots > 1;
     if (salvo_kind) {
         if (o.weapon_shots < 2) {
             o.order_position = 0;

@@ -29,7 +29,7 @@ protected:
         boom = world.add_def(0, "Boom", DEF_TYPE_GENERIC, 0.0f);
         tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 4.0f);
         shell = world.add_def(2, "Shell", DEF_TYPE_PROJECTILE, 10.0f);
-        charge = world.add_def(3, "Charge", DEF_TYPE_PROJECTILE, 0.0f, ARMOR_FLOATING_CHARGE);
+        charge = world.add_def(3, "Charge", DEF_TYPE_PROJECTILE, 0.0f, ARMOR_BARRIER_LAYER);
         torpedo = world.add_def(4, "Torpedo", DEF_TYPE_PROJECTILE, 6.0f, ARMOR_TORPEDO);
         nuke = world.add_def(5, "Nuke", DEF_TYPE_GENERIC, 0.0f, ARMOR_NUCLEAR);
         bomb = world.add_def(6, "Bomb", DEF_TYPE_PROJECTILE, 0.0f);
