@@ -341,13 +341,15 @@ void obj_renumber_after_removal(i32 removed, i32 removed_next) {
         fix_references_in(object_table[r], removed, removed_next, 1);
 }
 
-// Used by the play-regime removal, where rows stay where they are.
+// Used by the play-regime removal, where rows stay where they are. The
+// references lie in the head of each record and few records name the row, so
+// they are looked at first; whether the naming row is in use only after.
 void obj_drop_references_to(i32 removed) {
     i32 removed_next = object_table[removed].next_in_cell;
     for (i32 r = 0; r < object_count; ++r) {
-        if (r == removed || obj_row_is_free(r)) continue;
+        if (r == removed || !names_row(object_table[r], removed)) continue;
         if (placement_table[r].graphic == GFX_FREE || object_table[r].def == DEF_NONE) continue;
-        if (names_row(object_table[r], removed)) fix_references_in(object_table[r], removed, removed_next, 0);
+        fix_references_in(object_table[r], removed, removed_next, 0);
     }
 }
 
