@@ -305,6 +305,11 @@ bool obj_live_row(i32 row);
 i32 obj_linked_row(i32 link);
 // Marks one row free.
 void obj_clear_row(i32 row);
+// The allocation keeps an index of the rows that may be free. What frees a
+// row other than through obj_clear_row says so with the first; what writes
+// rows wholesale (a copy, a load, rows moved down) with the second.
+void obj_note_row_freed(i32 row);
+void obj_note_rows_rewritten();
 
 // Takes a row in the current regime, clears its placement and stores the
 // graphic word and position. A result of OBJ_TABLE_ROWS or more means none.

@@ -79,6 +79,31 @@ TEST_F(Tables, PlayAllocationNeverTakesRowZeroAndReusesFreeRows) {
     EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 4);
 }
 
+// The allocation remembers which rows it found taken; rows freed since, by
+// any way, and a free row that moved down with the rows above a removed
+// static row are handed out again, lowest first.
+TEST_F(Tables, FreedAndMovedRowsAreHandedOutAgainLowestFirst) {
+    occupy(0, 8);
+    static_object_count = 3;
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 8);  // every row below is taken
+    occupy(8, 9);
+    obj_clear_row(6);
+    obj_remove_static_row(1);  // row 6, free, is row 5 now
+    EXPECT_TRUE(obj_row_is_free(5));
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 5);
+    occupy(5, 6);
+
+    const i32 tank = add_def("Tank", DEF_TYPE_LAND, 0, 2.0f);
+    const i32 a = obj_spawn(tank, 50, 50, 0, ai_state_wait_for_orders, 0, 1);
+    const i32 b = obj_spawn(tank, 60, 60, 0, ai_state_wait_for_orders, 0, 1);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, a);
+    obj_state_end(b);
+    obj_state_end(a);
+    EXPECT_EQ(obj_spawn(tank, 70, 70, 0, ai_state_wait_for_orders, 0, 1), a);
+    EXPECT_EQ(obj_spawn(tank, 80, 80, 0, ai_state_wait_for_orders, 0, 1), b);
+}
+
 TEST_F(Tables, FullTableReusesOnlyEffectRowsOfNeitherArmy) {
     occupy(1, OBJ_TABLE_ROWS);
     EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), OBJ_TABLE_ROWS);
