@@ -363,7 +363,10 @@ TEST_F(Queries, ASeededCrowdAnswersAsBefore) {
                 }
             for (i32 k = 0; k < 400; ++k) {
                 const i32 x = next(side), y = next(side);
-                mix(map_first_class_change_on_line(x, y, x + next(80) - 40, y + next(80) - 40));
+                // One draw a statement: the order of a call's arguments is the compiler's.
+                const i32 y1 = y + next(80) - 40;
+                const i32 x1 = x + next(80) - 40;
+                mix(map_first_class_change_on_line(x, y, x1, y1));
                 mix(terrain_hit_flag);
                 mix(terrain_hit_row);
             }

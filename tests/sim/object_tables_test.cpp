@@ -348,8 +348,11 @@ TEST_F(Tables, ChurnHandsOutTheSameRowsAndLeavesTheSameTables) {
     for (i32 k = 0; k < 1500; ++k) {
         if (live.size() < 40 || next(5) < 3) {
             const i32 def = next(6) == 0 ? depot : tank;
-            const i32 row = obj_spawn(def, 100 + next(4000), 100 + next(4000), 0, ai_state_wait_for_orders, 0,
-                                      1 + next(2));
+            // One draw a statement: the order of a call's arguments is the compiler's.
+            const i32 side = 1 + next(2);
+            const i32 y = 100 + next(4000);
+            const i32 x = 100 + next(4000);
+            const i32 row = obj_spawn(def, x, y, 0, ai_state_wait_for_orders, 0, side);
             mix(static_cast<u64>(row));
             if (row < 1) continue;
             mix(static_cast<u64>(static_cast<u32>(object_table[row].id)));
