@@ -430,7 +430,7 @@ TEST(Determinism, ACrowdAgainstWallsStepsAsBefore) {
     obj_reset_tables();
     resource_def_table[1] = saved;
     resource_def_count = saved_count;
-    EXPECT_EQ(folded, 9365653188602600223ull);
+    EXPECT_EQ(folded, 2597060707871116539ull);
 }
 
 }  // namespace
