@@ -90,6 +90,14 @@ TEST_F(Reader, SideOfTheMissionNumber) {
     }
 }
 
+// Every load may move the definitions, so the production pairs that the unit
+// services keep are looked up afresh afterwards.
+TEST_F(Reader, ALoadForgetsTheProductionPairs) {
+    secondary_building_pairs_ready = 1;
+    parse("");
+    EXPECT_EQ(secondary_building_pairs_ready, 0);
+}
+
 TEST_F(Reader, MissingFileStillEndsThePass) {
     def_parse_file("data\\maps\\none.res", 0);
     EXPECT_EQ(current_cammo_slot, -1);
