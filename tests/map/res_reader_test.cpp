@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai/unit_state.h"
 #include "res_fixture.h"
 #include "media/sprite.h"
 
