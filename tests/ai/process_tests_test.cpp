@@ -172,7 +172,7 @@ TEST_F(ProcessTests, TheBuildKeySelectsTheFirstBuilderThatCanAffordARepair) {
         hud_selected_unit = -1;
         hud_command_mode = 0;
         object_table[builder].build_slot = -1;
-        keys_polled_pressed['U'] = c.pressed;
+        keys_polled_pressed[static_cast<u8>('U')] = c.pressed;
         if (c.network) start_network_game(0);
         side_supply_table[0] = c.supply;
         ai_handle_u_hotkey();
