@@ -1,4 +1,6 @@
 #include "ai/unit_state.h"
+#include "map/path_requests.h"
+#include "sim/objects.h"
 
 #include "ai/behaviour_aircraft.h"
 #include "ai/behaviour_mines.h"
@@ -104,3 +106,5 @@ i32 ai_is_coupled_kind47(i32 row) {
     return o.passenger_count == 1 && obj_row_in_table(o.passengers[0]) &&
            armor_of(o.passengers[0]) == ARMOR_INFANTRY_COUPLED;
 }
+
+i32 ai_return_unit_to_home(i32) { return 0; }  // stand-in: nobody runs out of ammunition.

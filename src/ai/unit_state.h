@@ -26,3 +26,6 @@ void ai_release_supply_carrier(i32 row);
 // 1 for an ARMOR class 47 unit alone in its carrier, or for a carrier whose
 // only passenger is one: orders for the pair go to the carrier.
 i32 ai_is_coupled_kind47(i32 row);
+
+// An airborne unit out of ammunition is sent home: 1 when it was.
+i32 ai_return_unit_to_home(i32 row);
