@@ -45,7 +45,6 @@ constexpr u32 WEAPON_TURRET_FIRE = 0x4;  // weapon_flags: fires without the hull
 constexpr u32 GOTO_TOLD = STATEF_CIRCLE;
 constexpr u32 GOTO_FOLLOWED = STATEF_RECON;
 
-bool airborne(const PlacementRecord& p) { return p.altitude >= 1; }
 bool on_ground(const PlacementRecord& p) { return p.altitude <= 1; }
 
 i32 armor_of_row(i32 row) {
@@ -80,17 +79,6 @@ void manoeuvre_and_engage(i32 row) {
 void drive_on(i32 row) {
     ai_set_velocity_from_heading(row);
     if (on_ground(placement_table[row])) object_table[row].vel_z = 0.0f;
-}
-
-// Turn toward target_heading one step at a time; a unit that cannot turn
-// ends the loop as soon as a step leaves its heading unchanged.
-void turn_until_aligned(i32 row) {
-    PlacementRecord& p = placement_table[row];
-    for (i32 guard = 0; guard < ANGLE_FULL_TURN && p.heading != p.target_heading; ++guard) {
-        const i16 before = p.heading;
-        obj_turn_step(row);
-        if (p.heading == before) break;
-    }
 }
 
 i32 weapon_reach(const ObjectRecord& o) { return o.weapon_p4; }

@@ -405,6 +405,40 @@ TEST_F(Movement, ProbesAheadStopAtTheFirstGroundTheUnitCannotCross) {
     EXPECT_NE(probe_block_x, -1);
 }
 
+TEST_F(Movement, BuildSites) {
+    world.paint_rect(30, 30, 32, 32, TERRAIN_CLIFF);
+    struct Case {
+        const char* name;
+        i32 x, y, r, mode, want;
+    } const cases[] = {
+        {"open dirt", 400, 400, 40, BUILD_SITE_LAND, 1},
+        {"a cliff under the footprint", static_cast<i32>(centre(31)), static_cast<i32>(centre(31)), 40, BUILD_SITE_LAND, 0},
+        {"a corner off the map", 20, 400, 40, BUILD_SITE_LAND, 0},
+        {"no coast inland", 400, 400, 40, BUILD_SITE_NAVAL, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build_check_step = 32;
+        EXPECT_EQ(ai_check_build_site(c.x, c.y, c.r, c.mode, tank_def), c.want);
+        EXPECT_EQ(build_check_step, 64);
+    }
+    const i32 row = world.spawn(tank_def, 400.0f, 400.0f);
+    EXPECT_EQ(ai_check_build_site(400, 400, 40, BUILD_SITE_LAND, tank_def), 0) << "a unit stands there";
+    obj_clear_row(row);
+}
+
+TEST_F(Movement, ACoastSiteFacesTheSeaAndNotARiver) {
+    // Land on the left half, ocean on the right: a shore point at the line.
+    world.paint_rect(20, 0, 39, 39, TERRAIN_OCEAN);
+    const i32 x = 20 * TILE, y = 20 * TILE;
+    EXPECT_EQ(ai_probe_coast_around_point(x, y), 1);
+    EXPECT_EQ(coast_side, 1);  // the first that fits: land to the north-west, sea to the south-east
+    // A river where the land point lies refuses that orientation.
+    world.paint_rect(16, 17, 17, 23, TERRAIN_RIVER);
+    EXPECT_EQ(ai_probe_coast_around_point(x, y), 0);
+    EXPECT_EQ(coast_side, -1);
+}
+
 TEST_F(Movement, PathAllowance) {
     const i32 row = world.spawn(tank_def, 400.0f, 400.0f);
     ObjectRecord& o = object_table[row];
