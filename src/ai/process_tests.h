@@ -36,3 +36,8 @@ void ai_mark_units_commanded_by(i32 row);
 // Per frame in single play: U puts the first builder that can afford a
 // repair entry into build mode, selected.
 void ai_handle_u_hotkey();
+
+// 1 while an aircraft other than a helicopter dives or loops.
+i32 ai_is_diving_or_looping(i32 row);
+// Takes a unit's spending (a shot, a repair point) from its side's supply.
+void ai_spend_supply(i32 row, i32 amount);

@@ -27,5 +27,7 @@ void ai_release_supply_carrier(i32 row);
 // only passenger is one: orders for the pair go to the carrier.
 i32 ai_is_coupled_kind47(i32 row);
 
+// The text that names an object on the screen (alert banners, panels).
+const char* ai_object_name_record(i32 row);
 // An airborne unit out of ammunition is sent home: 1 when it was.
 i32 ai_return_unit_to_home(i32 row);
