@@ -1,5 +1,6 @@
 # make run  - install what is missing, build, write the demo data set, start dunmere2 on it
-# make test - install what is missing, build with the sanitizers, run every test headless
+# make test - install what is missing, build once with clang and the sanitizers, run every
+#             test headless, then every fuzz target briefly (same objects, same build)
 JOBS ?= $(shell nproc)
 DEMO_DIR ?= $(CURDIR)/build/demo-data
 # Switches for dunmere2, e.g. ARGS=-G1 for a window.
@@ -25,13 +26,13 @@ test: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --preset asan -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz
+	@JOBS=$(JOBS) scripts/run-fuzzers build/asan/fuzz
 
 # Every fuzz target runs briefly over its seed corpus.
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
-	@scripts/run-fuzzers build/fuzz/fuzz
+	@JOBS=$(JOBS) scripts/run-fuzzers build/asan/fuzz
 
 bench: deps
 	cmake --preset release >/dev/null

@@ -1,6 +1,11 @@
 #include "host/display.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#if DUNMERE_HOST_X11
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -34,6 +39,10 @@ struct Presenter {
     // converted into the window's own pixels when shown.
     std::vector<u16> frame;
     bool open = false;
+    // Full screen became a bare window over the desktop (see cover_desktop);
+    // the border it had before comes back with the window mode.
+    bool covering = false;
+    bool bordered_before_cover = false;
     bool presented = false;  // the picture holds a frame
     // The last window point mapped to the frame and where it landed: moving
     // the pointer to that frame point leaves it where it is, so a scaled
@@ -115,6 +124,51 @@ void size_window_client(const HostDisplayMode& mode, bool recentre) {
         SDL_SetWindowPosition(presenter.sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)),
                               SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)));
     }
+}
+
+// The size the window really has. SDL reports the size it asked for; an X
+// server without a window manager never grants desktop full screen, and SDL
+// still says the window is as large as the desktop.
+void real_window_size(SDL_Window* sdl, i32* w, i32* h) {
+    SDL_GetWindowSize(sdl, w, h);
+#if DUNMERE_HOST_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XSync(info.info.x11.display, False);
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) {
+            *w = a.width;
+            *h = a.height;
+        }
+    }
+#endif
+}
+
+// Desktop full screen took when the window covers its display. A window
+// manager grants it a moment after the window is shown, so this waits a
+// little for it.
+bool full_screen_took(SDL_Window* sdl, const SDL_Rect& bounds) {
+    for (i32 tries = 0;; ++tries) {
+        i32 w = 0, h = 0;
+        real_window_size(sdl, &w, &h);
+        if (w >= bounds.w && h >= bounds.h) return true;
+        if (tries == 20) return false;
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+}
+
+// Where desktop full screen is not granted, a bare window as large as the
+// display and on top of it looks the same.
+void cover_desktop(SDL_Window* sdl, const SDL_Rect& bounds) {
+    presenter.bordered_before_cover = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) == 0;
+    SDL_SetWindowFullscreen(sdl, 0);
+    SDL_SetWindowBordered(sdl, SDL_FALSE);
+    SDL_SetWindowPosition(sdl, bounds.x, bounds.y);
+    SDL_SetWindowSize(sdl, bounds.w, bounds.h);
+    SDL_RaiseWindow(sdl);
+    presenter.covering = true;
 }
 
 TexturePtr make_texture(int access, i32 w, i32 h) {
@@ -214,11 +268,16 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
     presenter.window = window;
     presenter.sdl = sdl;
 
-    const bool was_full_screen = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool was_full_screen = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0 || presenter.covering;
     if (mode.full_screen) {
-        if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return HOST_DISPLAY_NO_FULL_SCREEN;
+        if (!presenter.covering && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            return HOST_DISPLAY_NO_FULL_SCREEN;
     } else {
         SDL_SetWindowFullscreen(sdl, 0);
+        if (presenter.covering) {
+            SDL_SetWindowBordered(sdl, presenter.bordered_before_cover ? SDL_TRUE : SDL_FALSE);
+            presenter.covering = false;
+        }
         size_window_client(mode, was_full_screen);
     }
     SDL_ShowWindow(sdl);
@@ -242,6 +301,13 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
         if (!presenter.renderer) presenter.renderer.reset(SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE));
         if (!presenter.renderer) return HOST_DISPLAY_NO_RENDERER;
     }
+    // Checked once the renderer is made: making it can make the system
+    // window anew.
+    SDL_Rect bounds{};
+    if (mode.full_screen && !presenter.covering &&
+        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sdl), 0), &bounds) == 0 &&
+        !full_screen_took(sdl, bounds))
+        cover_desktop(sdl, bounds);
     presenter.upload = make_texture(SDL_TEXTUREACCESS_STREAMING, mode.width, mode.height);
     presenter.picture = make_texture(SDL_TEXTUREACCESS_TARGET, mode.width, mode.height);
     if (!presenter.upload || !presenter.picture) {
@@ -262,6 +328,7 @@ void host_display_close() {
 
 void host_display_release() {
     host_display_close();
+    presenter.covering = false;
     presenter.renderer.reset();
     presenter.window = nullptr;
     presenter.sdl = nullptr;

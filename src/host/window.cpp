@@ -125,6 +125,7 @@ void translate_window_event(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE: post(w, WM_CLOSE, 0, 0); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: post(w, WM_SETFOCUS, 0, 0); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: post(w, WM_KILLFOCUS, 0, 0); break;
+    case SDL_WINDOWEVENT_LEAVE: post(w, WM_MOUSELEAVE, 0, 0); break;
     case SDL_WINDOWEVENT_EXPOSED:
         // The system keeps at most one paint request waiting.
         for (const QueuedMessage& m : queue)
@@ -415,6 +416,8 @@ void host_inject_close() { inject_window_event(SDL_WINDOWEVENT_CLOSE); }
 void host_inject_focus(bool gained) {
     inject_window_event(gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
+
+void host_inject_pointer_leave() { inject_window_event(SDL_WINDOWEVENT_LEAVE); }
 
 void host_inject_defer_last(i32 n) {
     if (!injections.empty()) injections.back().countdown = n;

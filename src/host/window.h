@@ -29,6 +29,7 @@ enum : u32 {
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
     WM_MOUSEWHEEL = 0x020A,
+    WM_MOUSELEAVE = 0x02A3,
     WM_IME_CHAR = 0x0286,
 };
 
@@ -113,6 +114,8 @@ void host_inject_mouse_button(i32 button, bool down);
 void host_inject_mouse_wheel(i32 notches);
 void host_inject_close();
 void host_inject_focus(bool gained);
+// The pointer leaves the window (it comes back with the next mouse move).
+void host_inject_pointer_leave();
 // Holds the last injected event back until that many more collections of
 // system events have happened (a key released while shutdown waits, a close
 // after some frames).

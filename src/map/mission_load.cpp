@@ -18,6 +18,7 @@
 #include "sim/objects.h"
 #include "sim/saved_game_file.h"
 #include "ui/package_table.h"
+#include "ui/patrol_paths.h"
 
 i32 local_player_slot = 0;
 char current_mission_path[MISSION_PATH_SIZE];
@@ -53,6 +54,7 @@ void lodgement_pass(const char* path) {
 i32 def_load_mission(i32 n) {
     next_mission_number = -1;
     reset_and_read_triggers(n);
+    hud_reset_patrol_paths();
     mission_file_name(current_mission_path, n, "mis");
     local_player_slot = 0;
     res_loading_side = 0;

@@ -119,6 +119,9 @@ i32 img_draw_text_blended(const char* text, i32 x, i32 y);
 // --- Measuring (current font) --------------------------------------------------
 
 i32 img_text_width(const char* text);   // the widest line
+// How far below the top of its line the current font stands on its baseline
+// (0 without a font): a text whose top must be at row y is drawn at y + this.
+i32 img_text_baseline();
 i32 img_text_height(const char* text);  // line height x lines
 // The measuring both use, starting in the given font (a slot's picture and
 // glyph table); returns the widest line.

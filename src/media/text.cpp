@@ -236,6 +236,8 @@ i32 img_layout_text(const char* text, const ImageRecord* font, const Glyph* glyp
 
 i32 img_text_width(const char* text) { return held_to_i32(measure(text, -1, current_font(), text_state.tight).widest); }
 
+i32 img_text_baseline() { return baseline_of(current_font()); }
+
 i32 img_text_height(const char* text) {
     const FontSlot* f = current_font();
     return held_to_i32(static_cast<i64>(measure(text, -1, f, text_state.tight).lines) * line_height(f));

@@ -8,6 +8,7 @@
 #include "platform/startup.h"
 
 i32 mouse_x = 0, mouse_y = 0;
+i32 mouse_in_window = 1;
 i32 mouse_buttons_held = 0;
 i32 mouse_buttons_pressed = 0;
 i32 mouse_wheel_delta = 0;
@@ -112,12 +113,15 @@ i32 plat_set_cursor_pos(i32 x, i32 y) {
 }
 
 void plat_mouse_moved(HostWindow*, i32 x, i32 y, u32 key_flags) {
+    mouse_in_window = 1;
     if (!plat_is_window_active()) return;
     mouse_raw_x = x;
     mouse_raw_y = y;
     mouse_raw_buttons = ((key_flags & MK_LBUTTON) ? MOUSE_LEFT : 0) | ((key_flags & MK_RBUTTON) ? MOUSE_RIGHT : 0);
     queue_button_change();
 }
+
+void plat_mouse_left_window(HostWindow*) { mouse_in_window = 0; }
 
 void plat_mouse_left_down(HostWindow*, i32, i32, u32) { set_raw_button(MOUSE_LEFT, true); }
 void plat_mouse_left_up(HostWindow*, i32, i32, u32) { set_raw_button(MOUSE_LEFT, false); }
@@ -221,6 +225,7 @@ i32 plat_key_pressed(i32 vk) { return vk >= 0 && vk < 256 ? keys_polled_pressed[
 
 void plat_clear_input_state() {
     mouse_x = mouse_y = 0;
+    mouse_in_window = 1;
     mouse_buttons_held = mouse_buttons_pressed = mouse_wheel_delta = mouse_buttons_previous = 0;
     mouse_raw_x = mouse_raw_y = mouse_raw_buttons = mouse_wheel_accumulator = 0;
     std::memset(mouse_queue, 0, sizeof mouse_queue);

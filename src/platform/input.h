@@ -17,6 +17,9 @@ extern i32 mouse_buttons_previous;
 
 // What the last mouse message said (the cursor is drawn here).
 extern i32 mouse_raw_x, mouse_raw_y;
+// 0 from the moment the pointer leaves a windowed game's window until it
+// moves inside it again; its last position is then only where it went out.
+extern i32 mouse_in_window;
 extern i32 mouse_raw_buttons;
 extern i32 mouse_wheel_accumulator;
 
@@ -53,6 +56,7 @@ i32 plat_set_cursor_pos(i32 x, i32 y);
 
 // Window side: called by the window procedure only.
 void plat_mouse_moved(HostWindow* window, i32 x, i32 y, u32 key_flags);
+void plat_mouse_left_window(HostWindow* window);
 void plat_mouse_left_down(HostWindow* window, i32 x, i32 y, u32 key_flags);
 void plat_mouse_left_up(HostWindow* window, i32 x, i32 y, u32 key_flags);
 void plat_mouse_right_down(HostWindow* window, i32 x, i32 y, u32 key_flags);

@@ -268,6 +268,7 @@ i32 plat_window_proc(HostWindow* window, u32 message, u32 wparam, u32 lparam) {
     case WM_RBUTTONUP:
         plat_mouse_right_up(window, host_lparam_x(lparam), host_lparam_y(lparam), wparam);
         return 0;
+    case WM_MOUSELEAVE: plat_mouse_left_window(window); return 0;
     case WM_MOUSEWHEEL: mouse_wheel_accumulator = host_wparam_wheel(wparam); return 1;
     case WM_IME_STARTCOMPOSITION:
     case WM_IME_COMPOSITION:
@@ -299,10 +300,10 @@ void plat_report_damaged_file(const char* path, const char* why) {
 
 void plat_fatal(const char* text) {
     plat_show_message("%s", text);
-    plat_shutdown_and_exit();
+    plat_shutdown_and_exit(EXIT_CODE_FAILURE);
 }
 
-void plat_shutdown_and_exit() {
+void plat_shutdown_and_exit(i32 exit_code) {
     // Alt+F4 closed the window: let F4 come up first so the key does not
     // fall through to whatever is behind the window.
     while (plat_key_down(VK_F4))
@@ -314,5 +315,5 @@ void plat_shutdown_and_exit() {
     plat_free_all();
     host_window_destroy(main_window);
     main_window = nullptr;
-    host_exit(1);
+    host_exit(exit_code);
 }

@@ -60,14 +60,19 @@ i32 plat_window_proc(HostWindow* window, u32 message, u32 wparam, u32 lparam);
 i32 plat_show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Yes/No box with No as default; 1 when the user chose Yes.
 i32 plat_ask_yes_no(const char* text);
+// What the process tells whoever started it: 0 when the player ended the game
+// (the exit question, closing the window), 1 when it could not go on.
+constexpr i32 EXIT_CODE_QUIT = 0;
+constexpr i32 EXIT_CODE_FAILURE = 1;
+
 // The one message for a data file that is there but cannot be used: names
 // the file and what is wrong with it; the caller goes on without it.
 void plat_report_damaged_file(const char* path, const char* why);
-// Shows the text and shuts down; never returns.
+// Shows the text and shuts down with EXIT_CODE_FAILURE; never returns.
 [[noreturn]] void plat_fatal(const char* text);
-// The orderly shutdown; ends the process with exit code 1. The game's own
-// clean-up (the network session, the shell, video, sound, the textures) runs
-// first, through the hook the shell sets at start-up; then the platform
-// closes the display and every file, frees every block and ends.
-[[noreturn]] void plat_shutdown_and_exit();
+// The orderly shutdown; ends the process with the given exit code. The
+// game's own clean-up (the network session, the shell, video, sound, the
+// textures) runs first, through the hook the shell sets at start-up; then the
+// platform closes the display and every file, frees every block and ends.
+[[noreturn]] void plat_shutdown_and_exit(i32 exit_code = EXIT_CODE_QUIT);
 extern void (*plat_shutdown_hook)();

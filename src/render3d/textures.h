@@ -10,7 +10,7 @@ void tex_save_all();
 void tex_restore_all();
 
 // --- What the cursor and the sprite files use (through media's texture
-// hooks); with no 3D device yet these do nothing and every drawer takes its
+// hooks); without a 3D device these do nothing and every drawer takes its
 // software path. ---
 
 // Releases one texture; ids below 1 are ignored.

@@ -135,6 +135,9 @@ void limit_zoom() {
 void scroll_at_edges() {
     const i32 fw = frame_width(), fh = frame_height();
     if (!plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT)) {
+        // A pointer that went out of a window rests on its edge: that is no
+        // wish to scroll.
+        if (!mouse_in_window) return;
         const i32 step = screen_to_units(static_cast<f32>(EDGE_SCROLL_UNITS));
         if (mouse_x <= 1) move_camera(&camera_x, -static_cast<i64>(step));
         if (mouse_x >= fw - 2) move_camera(&camera_x, step);

@@ -322,7 +322,7 @@ void shell_front_end_pass() {
     if (network_role < 0) {
         network_role = network_role == -1 ? 0 : 1;
         if (net_start_host_or_join()) shell_show_menus = 0;
-        else if (net_role_switch != 0) plat_shutdown_and_exit();
+        else if (net_role_switch != 0) plat_shutdown_and_exit(EXIT_CODE_FAILURE);
         else shell_show_menus = 1;
         read_header();
     }

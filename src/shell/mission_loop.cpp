@@ -114,6 +114,8 @@ constexpr i32 TIMER_TILES = 6;
 constexpr i32 TIMER_TOTAL = 26;
 constexpr i32 IDLE_TAUNT_FRAMES = 1000;
 constexpr i32 MAIN_CLOCK_X = 734, MAIN_CLOCK_Y = 590;
+// The -T status line hangs from this row: its glyphs start here, whatever the font.
+constexpr i32 STATUS_LINE_TOP = 4;
 constexpr i32 NAME_LINE_X = 514, NAME_LINE_Y = 590, NAME_LINE_WIDTH = 250;
 constexpr i32 WAKE_MINES_STEP = 9;
 
@@ -417,7 +419,7 @@ void status_texts() {
         char line[128];
         std::snprintf(line, sizeof line, "%d %lld %d", object_count, static_cast<long long>(memory_tracked_total),
                       resource_def_count);
-        img_draw_text(line, draw_target.width - 10 - img_text_width(line), 4);
+        img_draw_text(line, draw_target.width - 10 - img_text_width(line), STATUS_LINE_TOP + img_text_baseline());
     }
     if (main_clock != 0) {
         const i32 ticks = 3 * main_clock;

@@ -58,10 +58,6 @@ u16 pixel_left_of(i32 x, i32 y) {
     return frame[static_cast<i64>(y) * w + x - 1];
 }
 
-i32 font_baseline_offset() {
-    return font_baseline(font_table[text_state.slot >= 0 && text_state.slot < FONT_SLOTS ? text_state.slot : 0]);
-}
-
 }  // namespace
 
 char* ui_edit_text_line(i32 x, i32 y, i32 width, i32 height, char* text, i32 length) {
@@ -73,7 +69,7 @@ char* ui_edit_text_line(i32 x, i32 y, i32 width, i32 height, char* text, i32 len
     plat_pump_frame();
     ModalBackground background = ui_modal_save_screen();
     const u16 field_colour = pixel_left_of(x, y);
-    const i32 field_top = y - font_baseline_offset();
+    const i32 field_top = y - img_text_baseline();
 
     i32 count = 0;
     if (text)

@@ -1,6 +1,12 @@
 // The program from its command line to the game: the platform first, then the shell.
 #include "shell/shell.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "host/files.h"
 #include "host/window.h"
 #include "media/font.h"
 #include "media/sound.h"
@@ -36,6 +42,26 @@ i32 start_platform(i32 show) {
     return 1;
 }
 
+// Started from the wrong folder, the game would first miss one of its sounds
+// and say only that; tell the player where it looked and what it wants. A
+// data tree named in the settings store may stand in for the folder.
+void require_data_folder() {
+    char found[512], in_root[512];
+    std::snprintf(in_root, sizeof in_root, "%sdata", folder_root);
+    if (host_files_resolve("data", found, sizeof found) ||
+        (folder_data[0] && host_files_resolve(folder_data, found, sizeof found)) ||
+        (folder_root[0] && host_files_resolve(in_root, found, sizeof found)))
+        return;
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).string();
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "No data folder in %s: run the game from the folder that holds data/ "
+                  "(make run writes one to build/demo-data).",
+                  error ? "the current folder" : here.c_str());
+    plat_fatal(text);
+}
+
 }  // namespace
 
 i32 shell_main(const char* command_line, i32 show, i32 network_start_default) {
@@ -46,8 +72,9 @@ i32 shell_main(const char* command_line, i32 show, i32 network_start_default) {
     ground_separation_on = 1;
 
     plat_translate_text("none", 1);  // loads the translation tables
-    if (!start_platform(show)) return 0;
+    if (!start_platform(show)) return EXIT_CODE_FAILURE;
     plat_load_folder_settings();
+    require_data_folder();
     host_show_system_cursor(false);  // the game draws its own
     img_load_font_lookup();
     shell_run_game();

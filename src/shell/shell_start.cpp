@@ -70,10 +70,10 @@ void reset_shell_words() {
     std::snprintf(help_page_name, sizeof help_page_name, "%s", "mnd\\main.dmt");
 }
 
-// The tools are not part of this program yet: their switches only end it.
+// stand-in: a tool's switch only ends the program.
 i32 run_tool_if_asked() {
     if (model_viewer_mode || sound_tool_mode) return 1;
-    if (editor_mode == EDITOR_MODE_MAP || editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit();
+    if (editor_mode == EDITOR_MODE_MAP || editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit(EXIT_CODE_FAILURE);
     return 0;
 }
 

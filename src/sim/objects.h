@@ -56,6 +56,12 @@ constexpr u32 OBJ_ID_SERIAL_MASK = 0xFFFFFFu;
 
 constexpr i32 OBJ_PART_MAX = 4;
 constexpr i32 OBJ_ORDER_LIST_SIZE = 10;
+// Order-list entries besides state codes: 0 ends the list (the object goes
+// back to its placement's initial state), -1 starts it again from the top and
+// -2 marks an entry that is used up and skipped.
+constexpr i32 OBJ_ORDER_LIST_END = 0;
+constexpr i32 OBJ_ORDER_LIST_RESTART = -1;
+constexpr i32 OBJ_ORDER_LIST_SKIP = -2;
 constexpr i32 OBJ_PASSENGER_MAX = 8;
 constexpr i32 OBJ_WEAPON_SLOTS = 5;
 

@@ -5,9 +5,12 @@
 
 i32 wpn_state_fire_ordnance(i32 row);
 i32 wpn_fire(i32 row);
+// Starts the next entry of the object's order list: a state code becomes the
+// process (a one-shot state is marked used), the end of the list returns the
+// object to its placement's initial state.
 i32 wpn_next_order_from_list(i32 row);
-// Starts the next entry of the object's order list, unless it is in a flight
-// manoeuvre.
+// As wpn_next_order_from_list, unless the object is in a flight manoeuvre:
+// then only its saved process is dropped.
 i32 wpn_run_next_order(i32 row);
 i32 wpn_state_drift_stop(i32 row);
 i32 wpn_state_fire_once(i32 row);

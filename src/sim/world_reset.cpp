@@ -28,6 +28,7 @@
 #include "ui/alert.h"
 #include "ui/hud_view_input.h"
 #include "ui/package_table.h"
+#include "ui/patrol_paths.h"
 #include "ui/selection.h"
 
 void sim_reset_world() {
@@ -70,6 +71,7 @@ void sim_reset_world() {
     ai_reset_display_state();
 
     hud_reset_selection_state();
+    hud_reset_patrol_paths();
     hud_selected_unit = -1;
     hud_multi_selection_count = 0;
     hud_hovered_object = 0;

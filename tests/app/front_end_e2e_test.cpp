@@ -1,7 +1,8 @@
 // The whole game as a player meets it: dunmere2 in a real X window (a
 // virtual X server of our own), real X input, and screenshots of the window.
 // From the main menu the player clicks PLAY, waits for the mission view,
-// presses Esc, answers the questions and the program ends with code 1.
+// presses Esc, answers the questions and the program ends with code 0, as a
+// normal quit does.
 //
 // This test runs in real time: the game is another process with its own
 // clock, so every wait below is a bounded poll.
@@ -385,7 +386,7 @@ TEST(FrontEndEndToEnd, PlayFromTheMenuThenLeaveThroughTheExitQuestion) {
     }
     ASSERT_TRUE(s.game().wait_end(20000)) << "the game did not end\n" << s.log();
     EXPECT_GE(answered, 2);
-    EXPECT_EQ(s.game().code(), 1) << s.log();
+    EXPECT_EQ(s.game().code(), 0) << s.log();
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(MissionStart, DemoMissionRunsUntilTheWindowCloses) {
         TempFolder folder;
         ASSERT_TRUE(copy_demo_data(folder.root()));
         const GameRun r = run_game(folder, c.args, 120);
-        EXPECT_EQ(r.exit_code, 1) << c.args << "\n" << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << c.args << "\n" << r.errors;
         EXPECT_EQ(r.errors.find("ERROR"), std::string::npos) << c.args << "\n" << r.errors;
         EXPECT_EQ(r.errors.find("runtime error"), std::string::npos) << c.args << "\n" << r.errors;
     }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,22 +31,34 @@ ProgramExit run_program(const TempFolder& folder, const std::string& program, co
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors.str()};
 }
 
-TEST(Smoke, MenuProgramStartsPumpsAndShutsDownWithCodeOne) {
+// Closing the window is a normal end: code 0. A failure is 1.
+TEST(Smoke, ProgramsStartPumpAndCloseWithCodeZero) {
+    struct Case {
+        const char* program;
+        const char* args;
+        int code;
+    };
+    const Case cases[] = {
+        {"dunmere2", "-G1", 0},
+        {"dunmere2", "", 0},  // full screen
+        // Nobody hosts a game here: the join fails and says so.
+        {"dunmere", "-G1 \"-PJohn Smith\"", 1},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        ASSERT_TRUE(copy_demo_data(folder.root()));
+        const ProgramExit r = run_program(folder, c.program, c.args);
+        EXPECT_EQ(r.exit_code, c.code) << c.program << " " << c.args << "\n" << r.errors;
+    }
+}
+
+TEST(Smoke, WithoutADataFolderItSaysWhereItLooked) {
     TempFolder folder;
+    std::filesystem::remove_all(folder.root() + "/data");
     const ProgramExit r = run_program(folder, "dunmere2", "-G1");
     EXPECT_EQ(r.exit_code, 1) << r.errors;
-}
-
-TEST(Smoke, FullScreenStartAlsoClosesCleanly) {
-    TempFolder folder;
-    const ProgramExit r = run_program(folder, "dunmere2", "");
-    EXPECT_EQ(r.exit_code, 1) << r.errors;
-}
-
-TEST(Smoke, JoinProgramStartsAndShutsDown) {
-    TempFolder folder;
-    const ProgramExit r = run_program(folder, "dunmere", "-G1 \"-PJohn Smith\"");
-    EXPECT_EQ(r.exit_code, 1) << r.errors;
+    EXPECT_NE(r.errors.find("No data folder in " + folder.root()), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("holds data/"), std::string::npos) << r.errors;
 }
 
 }  // namespace

@@ -485,7 +485,10 @@ TEST_F(Search, ResultsOverSeededMapsAreUnchanged) {
                 pick(&sx, &sy);
                 pick(&gx, &gy);
                 path_wide_reuse = q % 3 == 0;
-                digest.add_search(path_find_best(centre(sx) + next(9) - 4, centre(sy) + next(9) - 4, centre(gx), centre(gy)));
+                // One draw a statement: the order of a call's arguments is the compiler's.
+                const i32 jitter_y = next(9) - 4;
+                const i32 jitter_x = next(9) - 4;
+                digest.add_search(path_find_best(centre(sx) + jitter_x, centre(sy) + jitter_y, centre(gx), centre(gy)));
                 digest.add(path_node_budget);
                 clock.advance(static_cast<u32>(next(8)));
             }

@@ -227,7 +227,7 @@ TEST_F(Input, PumpWithCursorChoosesTheKindOnly) {
 
 TEST_F(Input, ClosingEndsTheProgramAtTheNextPump) {
     inject_close();
-    EXPECT_EQ(exit_code_of([] { plat_pump_messages(); }), 1);
+    EXPECT_EQ(exit_code_of([] { plat_pump_messages(); }), EXIT_CODE_QUIT);
     EXPECT_EQ(quit_code, 2);
 }
 

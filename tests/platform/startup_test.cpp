@@ -155,7 +155,7 @@ TEST_F(Boxes, YesNoDefaultsToNo) {
 }
 
 TEST_F(Boxes, FatalShowsTheTextAsIsAndExitsWithOne) {
-    EXPECT_EQ(exit_code_of([] { plat_fatal("100% broken %s %d"); }), 1);
+    EXPECT_EQ(exit_code_of([] { plat_fatal("100% broken %s %d"); }), EXIT_CODE_FAILURE);
     EXPECT_STREQ(host_dialog_last_text(), "100% broken %s %d");
     EXPECT_STREQ(host_dialog_last_title(), "...");
 }
@@ -172,7 +172,7 @@ TEST(Shutdown, AltF4ClosesAndTheShutdownWaitsForF4) {
     host_inject_defer_last(3); // F4 comes up only while the shutdown waits
     const i32 before = host_window_collections();
     const int code = exit_code_of([] { plat_pump_frame(); });
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(code, EXIT_CODE_QUIT);
     EXPECT_EQ(quit_code, 2);
     // The shutdown kept collecting events until F4 came up.
     EXPECT_GE(host_window_collections() - before, 4);

@@ -287,6 +287,24 @@ TEST_F(Camera, ScrollingFromTheEndsOfTheRangeStopsAtTheWorldsEdge) {
     }
 }
 
+TEST_F(Camera, EdgeScrollingStopsWhileThePointerIsOutsideTheWindow) {
+    mouse_to(0, 200);  // on its way out through the left edge
+    shell_camera_frame(5);
+    EXPECT_EQ(camera_x, 1600 - 32);
+
+    host_inject_pointer_leave();
+    plat_pump_frame();
+    EXPECT_EQ(mouse_in_window, 0);
+    for (int frame = 0; frame < 3; ++frame) shell_camera_frame(5);
+    EXPECT_EQ(camera_x, 1600 - 32) << "the pointer left the window on the edge";
+    EXPECT_EQ(camera_y, 1600);
+
+    mouse_to(0, 200);  // back in on the same edge
+    EXPECT_EQ(mouse_in_window, 1);
+    shell_camera_frame(5);
+    EXPECT_EQ(camera_x, 1600 - 64);
+}
+
 TEST_F(Camera, RightButtonHeldAtTheEdgeDoesNotScroll) {
     mouse_to(3, 300);
     button(HOST_BUTTON_RIGHT, true);

@@ -516,13 +516,13 @@ TEST_F(FrontEnd, ExitQuestionOnTheMainPage) {
 
     page_actions.push_back({"gamesel\\page1.pgs", -999, -1, 1, 1});
     inject_key_held('Y', 6);
-    EXPECT_EQ(pass_exit_code(), 1);
+    EXPECT_EQ(pass_exit_code(), EXIT_CODE_QUIT);
 }
 
 TEST_F(FrontEnd, FailedNetworkStartUnderAnSwitchEndsTheProgram) {
     network_role = -1;
     net_role_switch = 1;
-    EXPECT_EQ(pass_exit_code(), 1);
+    EXPECT_EQ(pass_exit_code(), EXIT_CODE_FAILURE);
     EXPECT_EQ(network_role, 0);
 }
 

@@ -478,7 +478,7 @@ TEST_F(Modal, DebriefEscapeAsksAndYesEndsTheProgram) {
     key_at(2, VK_ESCAPE, false);
     plat_pump_frame();
     tap_at(4, 'Y');
-    EXPECT_EQ(exit_code_of([] { ui_handle_debrief_escape(); }), 1);
+    EXPECT_EQ(exit_code_of([] { ui_handle_debrief_escape(); }), EXIT_CODE_QUIT);
 }
 
 }  // namespace

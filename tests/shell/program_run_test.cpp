@@ -30,11 +30,11 @@ struct ProgramRun : ::testing::Test {
     }
 };
 
-TEST_F(ProgramRun, ClosingTheWindowShutsDownWithCodeOne) {
+TEST_F(ProgramRun, ClosingTheWindowIsANormalQuit) {
     ASSERT_TRUE(copy_demo_data(folder.root()));  // start-up loads the effect sounds
     setenv("DUNMERE_CLOSE_AFTER_PUMPS", "5", 1);
     const int code = exit_code_of([] { shell_main("dunmere2 -G1", SHOW_HIDDEN, NETWORK_START_MENU); });
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(code, EXIT_CODE_QUIT);
     EXPECT_EQ(quit_code, 2);
     EXPECT_EQ(main_window, nullptr);
     EXPECT_GE(host_window_collections(), 6);
@@ -43,12 +43,12 @@ TEST_F(ProgramRun, ClosingTheWindowShutsDownWithCodeOne) {
     EXPECT_EQ(ground_separation_on, 1);
 }
 
-TEST_F(ProgramRun, NoWindowMeansReturnZero) {
+TEST_F(ProgramRun, NoWindowReturnsAFailure) {
     const char* old = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = old ? old : "";
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     const int code =
-        exit_code_of([] { EXPECT_EQ(shell_main("dunmere2 -G1", SHOW_HIDDEN, NETWORK_START_MENU), 0); });
+        exit_code_of([] { EXPECT_EQ(shell_main("dunmere2 -G1", SHOW_HIDDEN, NETWORK_START_MENU), EXIT_CODE_FAILURE); });
     if (old)
         setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     else

@@ -84,7 +84,9 @@ TEST_F(CommandLists, EachOrderFamilyFillsItsOrderList) {
         obj_run_command_lists();
         EXPECT_EQ(states(a), c.expected);
         EXPECT_EQ(list_step[0], 1);
-        EXPECT_EQ(object_table[a].order_position, 0);
+        // The order starts at once: its first state is running.
+        EXPECT_EQ(object_table[a].order_position, 1);
+        EXPECT_EQ(object_table[a].process, ai_state_handler_of(c.expected.front()));
     }
 }
 
@@ -136,7 +138,9 @@ TEST_F(CommandLists, AParkedAircraftTakesOffFirst) {
     obj_run_command_lists();
     const i32 take_off = ai_take_off_state_of(MODE_HELICOPTER);
     ASSERT_GT(take_off, 0);
-    EXPECT_EQ(states(a), (std::vector<i32>{take_off, 33, 35, 0}));
+    // The take-off runs at once and is used up: a restarted list skips it.
+    EXPECT_EQ(states(a), (std::vector<i32>{OBJ_ORDER_LIST_SKIP, 33, 35, 0}));
+    EXPECT_EQ(object_table[a].process, ai_state_handler_of(take_off));
     EXPECT_EQ(placement_table[a].initial_state, take_off);
 }
 
