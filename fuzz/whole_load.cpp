@@ -24,20 +24,19 @@
 #include "headless_game.h"
 #include "host/files.h"
 #include "map/fog.h"
+#include "map/map_project.h"
 #include "map/res_reader.h"
-#include "media/loading_screen.h"
-#include "media/shade.h"
+#include "map/terrain.h"
 #include "media/sound_fx.h"
 #include "platform/display.h"
+#include "platform/memory.h"
 #include "platform/present_random.h"
-#include "platform/translate.h"
+#include "platform/startup.h"
 #include "shell/camera.h"
 #include "shell/config.h"
 #include "shell/mission_loop.h"
 #include "shell/shell.h"
 #include "shell/shell_words.h"
-#include "map/map_project.h"
-#include "map/terrain.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/random.h"
@@ -125,6 +124,11 @@ bool write_small_map() {
 
 void no_page(const char*) {}
 
+// A fatal error ends here instead of shutting the game down: freeing every
+// block would leave the game's tables pointing into them for the next input,
+// which no real run has to survive.
+[[noreturn]] void stop_at_shutdown() { throw fuzz_scratch::FatalExit{}; }
+
 // Once per process: the demo data set in the scratch folder.
 bool setup() {
     if (!fuzz_headless_setup("data")) return false;
@@ -199,18 +203,17 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     shell_request = 0;
     camera_x = camera_y = 0;
     timing_overlay_on = 1;  // a simulation step in every frame
+    plat_shutdown_hook = stop_at_shutdown;
     try {
         shell_front_end_pass();
     } catch (const fuzz_scratch::FatalExit&) {
-        // A fatal error (a missing picture, by design) shut the game down and
-        // freed every block; what still points into them is let go, and the
-        // next input brings the game up again.
+        // A fatal error (a missing picture, by design) was stopped as the
+        // shutdown began, before anything was freed: the files it left open
+        // are closed and what the mission had loaded is let go by its owners,
+        // as the mission's teardown would.
         host_files_close_all();
-        plat_reset_translation();
-        plat_reset_loading_screen();
-        shade_table = nullptr;
-        half_grey_table = nullptr;
-        grey_level_table = nullptr;
+        shell_free_mission_data();
+        plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
     }
     mission_end_state = MISSION_END_RUNNING;
     timing_overlay_on = 0;

@@ -264,6 +264,10 @@ void back_to_menus() {
     shell_show_menus = 1;
     start_map_number = 0;
     shell_request = SHELL_REQUEST_NONE;
+    // The mission's header and triggers were read into the shell's blocks:
+    // their owners let go of them before the blocks go, or the next mission
+    // would free whatever has taken their place since.
+    shell_free_mission_data();
     finish_pass();
     plat_clear_frame_buffer();
     plat_present_frame();

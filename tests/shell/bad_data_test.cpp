@@ -25,6 +25,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/translate.h"
+#include "script/triggers.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "shell/camera.h"
@@ -257,6 +258,23 @@ TEST(BadData, DamagedMenuPagesAreSaidAndOnlyAMissingMainMenuIsFatal) {
             EXPECT_EQ(host_dialog_count(), 0) << host_dialog_last_text();
         }
     }
+}
+
+// A mission whose trigger file is fine but whose mission file is empty is
+// said, and the front end goes back to the menus: what the trigger file
+// brought is let go by its owner, not left pointing into freed blocks that a
+// later mission's teardown would free again.
+TEST(BadData, AMissionThatCannotStartLeavesNothingOfItsTriggersBehind) {
+    FrontEndRun run;
+    if (!run.ok()) GTEST_SKIP() << "no demo data set or window";
+    write_file("data/missions/miss01.mis", "");
+    host_files_forget_listings();
+    host_dialog_reset();
+    start_map_number = 2;  // mission 1, as -M2 asks
+    EXPECT_EQ(run.pass(), -1);
+    EXPECT_NE(std::strstr(host_dialog_last_text(), "miss01.mis Is Damaged"), nullptr) << host_dialog_last_text();
+    for (char* line : objective_lines) EXPECT_EQ(line, nullptr);
+    EXPECT_EQ(objective_line_count, 0);
 }
 
 }  // namespace
