@@ -1,31 +1,902 @@
 #include "ai/behaviour_move.h"
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_move_to_target(i32) { return 1; }
+#include <cmath>
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_continue_motion(i32) { return 1; }
+#include "ai/auto_engage.h"
+#include "ai/behaviour_patrol.h"
+#include "ai/behaviour_wait.h"
+#include "ai/ground_movement.h"
+#include "ai/launchers.h"
+#include "ai/manoeuvres.h"
+#include "ai/movement_internal.h"
+#include "ai/object_bounds.h"
+#include "ai/orders.h"
+#include "ai/process_tests.h"
+#include "ai/sight.h"
+#include "ai/terrain_probes.h"
+#include "ai/unit_state.h"
+#include "ai/weapon_reach.h"
+#include "map/passability.h"
+#include "map/path_requests.h"
+#include "map/terrain_classes.h"
+#include "net/net_state.h"
+#include "ai/air_parks.h"
+#include "ai/behaviour_aircraft.h"
+#include "ai/behaviour_mines.h"
+#include "ai/behaviour_transport.h"
+#include "ui/formations.h"
+#include "sim/armour_classes.h"
+#include "sim/command_lists.h"
+#include "sim/map_bounds.h"
+#include "sim/motion.h"
+#include "sim/queued_orders.h"
+#include "sim/resource_defs.h"
+#include "sim/rotation.h"
+#include "sim/sim_step.h"
+#include "sim/type_codes.h"
+#include "sim/weapons.h"
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_go_to_location(i32) { return 1; }
+namespace {
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_backup_first(i32) { return 1; }
+constexpr u32 WEAPON_TURRET_FIRE = 0x4;  // weapon_flags: fires without the hull facing the target
+// The go-to state reads the first flag bits its own way: the unit was told
+// to build, drop or pick up there, or it goes to the followed object (its
+// target).
+constexpr u32 GOTO_TOLD = STATEF_CIRCLE;
+constexpr u32 GOTO_FOLLOWED = STATEF_RECON;
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_to_base(i32) { return 1; }
+bool on_ground(const PlacementRecord& p) { return p.altitude <= 1; }
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_to_base_2(i32) { return 1; }
+i32 armor_of_row(i32 row) {
+    const ResourceDef* d = def_of_row(row);
+    return d ? d->armor_class : 0;
+}
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_set_old_base(i32) { return 1; }
+// The arrival shared by the move handlers: settle on the ground and wait in
+// the state that fits the unit's kind of movement.
+void arrive_and_settle(i32 row) {
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    o.state_flags &= ~STATEF_HOLD;
+    o.state_counter = 0;
+    if (p.altitude <= 0) {
+        o.move_flags = 1;
+        p.altitude = 0;
+    }
+    o.vel_z = 0.0f;
+    ai_arrive(row);
+    p.initial_state = o.mode_byte;
+    ai_stop(row);
+}
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_stage_to_location(i32) { return 1; }
+void manoeuvre_and_engage(i32 row) {
+    ai_try_air_manoeuvre(row);
+    ai_auto_engage(row);
+}
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_move_to_point_step(i32) { return 1; }
+// Velocity along the heading; a ground unit not yet facing its goal uses
+// the same formula from its heading alone.
+void drive_on(i32 row) {
+    ai_set_velocity_from_heading(row);
+    if (on_ground(placement_table[row])) object_table[row].vel_z = 0.0f;
+}
 
-// stand-in: nobody is ever ahead.
-void ai_check_blocking_unit_ahead(i32) {}
+i32 weapon_reach(const ObjectRecord& o) { return o.weapon_p4; }
+
+}  // namespace
+
+void ai_aim_heading_at(i32 row, f64 x, f64 y) {
+    const PlacementRecord& p = placement_table[row];
+    const f32 dx = static_cast<f32>(x - p.x);
+    const f32 dy = static_cast<f32>(y - p.y);
+    if (dx != 0.0f || dy != 0.0f) obj_turn_toward_vector(row, dx, dy);
+}
+
+void ai_arrive(i32 row) {
+    ObjectRecord& o = object_table[row];
+    o.state_counter = 0;
+    o.process = wpn_run_next_order;
+    if (placement_table[row].altitude <= 1) o.move_flags = 1;
+}
+
+// --- Homes and destinations ---------------------------------------------------------
+
+void ai_reset_destination_to_home(i32 row) {
+    if (!obj_row_in_table(row)) return;
+    ObjectRecord& o = object_table[row];
+    o.aim_x = o.dest_x = o.home_x;
+    o.aim_y = o.dest_y = o.home_y;
+}
+
+i32 ai_state_set_old_base(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ai_reset_destination_to_home(row);
+    object_table[row].state_counter = 0;
+    object_table[row].process = wpn_run_next_order;
+    return 1;
+}
+
+i32 ai_state_to_base_2(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    ai_restore_saved_destination(row);
+    if (ai_take_path_allowance(row) && path_start_move(row, o.dest_x, o.dest_y)) return 1;
+    o.target = -1;
+    return ai_move_to_point_step(row);
+}
+
+// --- The move step -----------------------------------------------------------------
+
+i32 ai_move_to_point_step(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    ai_restore_saved_destination(row);
+    ai_aim_heading_at(row, o.dest_x, o.dest_y);
+    ai_turn_turret(row, 0);
+    if (ai_is_aircraft(o) && !(o.state_flags & STATEF_HOLD)) ai_smooth_altitude(row);
+    const i32 d = ai_distance_to(row, o.dest_x, o.dest_y);
+    o.goal_distance = static_cast<f32>(d);
+
+    // Ground and sea units stop short of an occupied goal.
+    if (!ai_is_aircraft(o)) {
+        const bool jammed = o.blocked_steps != 0 && d <= 2.0f * o.size;
+        const bool occupied = d < 128 && p.altitude <= 0 && o.process != ai_state_move_from_parent &&
+                              ai_find_object_near_point(o.dest_x, o.dest_y, static_cast<i32>(2.0f * o.size), row) != 0;
+        if (jammed || occupied) {
+            arrive_and_settle(row);
+            return 1;
+        }
+    }
+
+    if (p.altitude <= 0 &&
+        ((d <= 2.0f * o.speed && o.speed > 2.0f) || d <= 4 || ai_step_toward_destination(row) || o.max_speed <= 0.01f)) {
+        p.altitude = 0;
+        o.state_flags &= ~STATEF_HOLD;
+        o.state_counter = 0;
+        o.move_flags = 1;
+        if (o.move_mode == MOVE_MODE_NAVAL && o.primary_command == CMD_TRANSPORT) {
+            const PlacementRecord& q = placement_table[row];
+            const f64 a = o.build_row * ANGLE_TO_RADIANS;
+            const i32 ax = static_cast<i32>(q.x + 32.0 * std::cos(a));
+            const i32 ay = static_cast<i32>(q.y - 32.0 * std::sin(a));
+            if (ai_probe_terrain_ahead(row, o.build_row, ax, ay) != TERRAIN_OCEAN) {
+                ai_stop(row);
+                p.target_heading = o.build_row;
+                if (o.drawn_heading != p.target_heading) {
+                    obj_turn_step(row);
+                    return 1;
+                }
+            }
+        }
+        o.vel_z = 0.0f;
+        arrive_and_settle(row);
+        return 1;
+    }
+
+    obj_turn_step(row);
+    if (d < 128) ai_brake_on_approach(row, static_cast<f32>(d));
+    if (d < 64 && d >= 2.0f * o.speed && p.altitude < 2) {
+        obj_turn_step(row);
+        p.heading = static_cast<i16>(p.target_heading);
+    }
+    o.state_counter = 0;
+
+    const bool far = d > p.altitude / 10.0f * o.speed;
+    if (p.altitude <= 0 || (far && !(o.state_flags & STATEF_HOLD))) {
+        o.state_flags &= ~STATEF_HOLD;
+        const ResourceDef* def = def_of_row(row);
+        if (o.move_mode == MOVE_MODE_NAVAL && p.altitude <= 0 && def && o.terrain >= 0 && o.terrain < 16 &&
+            def->terrain_speed[o.terrain] <= 0.5f && !(o.terrain >= TERRAIN_OCEAN && o.terrain <= TERRAIN_STREAM) &&
+            !path_line_blocked(p.x, p.y, static_cast<f32>(o.dest_x), static_cast<f32>(o.dest_y))) {
+            o.dest_x = static_cast<i32>(p.x);
+            o.dest_y = static_cast<i32>(p.y);
+        }
+        drive_on(row);
+        if (d <= o.speed && o.mode_byte != MODE_PLANE) {
+            p.x = static_cast<f32>(o.dest_x);
+            p.y = static_cast<f32>(o.dest_y);
+            ai_stop(row);
+        }
+        manoeuvre_and_engage(row);
+        return 1;
+    }
+
+    // An aircraft near its goal.
+    if (o.turn_delta == 0 && !obj_has_queued_order(row)) ai_seek_landing_site(row, d);
+    ai_set_velocity_from_heading(row);
+    o.vel_z = 0.0f;
+    if (d <= o.speed && o.mode_byte != MODE_PLANE) ai_stop(row);
+    if (obj_has_queued_order(row) && (d <= o.speed || d <= 48)) {
+        o.state_flags &= ~STATEF_HOLD;
+        o.state_counter = 0;
+        o.order_position = 0;
+        return 1;
+    }
+    if (!(o.state_flags & STATEF_HOLD)) {
+        if (o.turn_delta == 0) {
+            if (o.carry_state == 2 || o.carry_state == 3) {
+                o.state_flags &= ~STATEF_HOLD;
+                o.order_position = 1;
+            } else if (d <= 2.0f * o.speed && obj_has_queued_order(row)) {
+                o.order_position = 0;
+            }
+        } else if (o.turn_delta >= 1 && o.turn_delta <= 4 && p.altitude > 1 && o.carry_state != 2 &&
+                   o.carry_state != 3 && !obj_has_queued_order(row) &&
+                   !ai_find_landing_site_near(row, o.dest_x, o.dest_y, 640)) {
+            ai_give_order_checked(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_PATROL);
+        }
+    }
+    return 1;
+}
+
+// --- Go to a point ------------------------------------------------------------------
+
+namespace {
+
+// Step 5.3 of the plain move, shared with the staging move.
+i32 go_on_toward_aim(i32 row, i32 d) {
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    obj_turn_step(row);
+    o.state_counter = 0;
+    const bool far = d > p.altitude / 10.0f * o.speed;
+    if (p.altitude <= 0 || far || (o.state_flags & GOTO_TOLD)) {
+        if (ai_is_aircraft(o)) ai_smooth_altitude(row);
+        o.state_flags &= ~STATEF_HOLD;
+        drive_on(row);
+        o.vel_z = 0.0f;
+        if (!(o.state_flags & (STATEF_HOLD | STATEF_COUPLED))) manoeuvre_and_engage(row);
+        return 1;
+    }
+    if (o.turn_delta == 0 && !obj_has_queued_order(row)) ai_seek_landing_site(row, d);
+    ai_set_velocity_from_heading(row);
+    if (d <= o.speed && o.mode_byte != MODE_PLANE) ai_stop(row);
+    return 1;
+}
+
+bool has_weapon(const ObjectRecord& o) { return o.weapon_def >= 0; }
+
+}  // namespace
+
+i32 ai_state_go_to_location(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    const bool told = (o.state_flags & GOTO_TOLD) != 0;
+    const ResourceDef* weapon = has_weapon(o) ? def_at(o.weapon_def) : nullptr;
+    const bool barrier_weapon = weapon && (weapon->type == DEF_TYPE_BARRIER || weapon->type == DEF_TYPE_MORALE ||
+                                           weapon->armor_class == ARMOR_BARRIER_LAYER);
+    bool then_path = false;
+    if (o.primary_command == CMD_BUILDER && told) {
+        if (has_weapon(o)) {
+            o.process = ai_state_engineer_build;
+            return 1;
+        }
+    } else if (o.primary_command == CMD_DROP && told && weapon && !barrier_weapon) {
+        o.process = ai_state_attack_ground_point;
+        then_path = true;
+    } else if (o.primary_command == CMD_TRANSPORT && told && o.passenger_count > 0) {
+        const i32 first = ai_checked_row(o.passengers[0]);
+        if (first > 0) {
+            OrderScope keep(ORDER_FLAG_KEEP_QUEUE);
+            ai_give_order_unqueued(first, o.aim_x, o.aim_y, 0, ORDER_MOVE);
+        }
+        return 1;
+    } else if (barrier_weapon && (o.state_flags & (GOTO_TOLD | GOTO_FOLLOWED))) {
+        o.state_step = 0;
+        o.process = ai_state_lay_barriers;
+        then_path = true;
+    }
+    if (then_path) {
+        if (ai_take_path_allowance(row)) path_start_move(row, o.aim_x, o.aim_y);
+        return 1;
+    }
+
+    const bool to_followed = (o.state_flags & GOTO_FOLLOWED) != 0;
+    const i32 followed = ai_checked_row(o.target);
+    if (to_followed && followed > 0) {
+        o.aim_x = static_cast<i32>(placement_table[followed].x);
+        o.aim_y = static_cast<i32>(placement_table[followed].y);
+    }
+    if (!obj_point_outside_map(o.aim_x, o.aim_y, -32) && ai_take_path_allowance(row) &&
+        path_start_move(row, o.aim_x, o.aim_y))
+        return 1;
+    ai_turn_turret(row, 0);
+    ai_aim_heading_at(row, o.aim_x, o.aim_y);
+    i32 d = ai_distance_to(row, o.aim_x, o.aim_y);
+    ai_brake_on_approach(row, static_cast<f32>(d));
+
+    if (to_followed && followed > 0) {
+        bool reached = d < 33;
+        if (!reached && d < object_table[followed].size) {
+            TerrainQueryScope objects(TERRAIN_QUERY_NORMAL);
+            map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
+            reached = terrain_hit_flag && terrain_hit_row == followed;
+        }
+        if (reached) {
+            ai_spot_enemies(row);
+            if (d < 33) o.stun = 0;
+            if (!obj_has_queued_order(row)) {
+                ai_reset_destination_to_home(row);
+                o.state_counter = 0;
+                obj_remove_from_command_lists(row);
+                if (net_state == NET_STATE_OFF || p.side == SIDE_OWN) {
+                    if (p.altitude <= 1) ai_stop(row);
+                    p.x = static_cast<f32>(o.drawn_x);
+                    p.y = static_cast<f32>(o.drawn_y);
+                    ai_give_order_if_own(row, o.dest_x, o.dest_y, 0, ORDER_RETURN_TO_BASE);
+                }
+                return 1;
+            }
+            d = 0;
+        }
+    }
+
+    if (d < 2.0f * o.size && p.altitude <= 0 && !to_followed && ai_find_object_near_point(o.aim_x, o.aim_y, 64, row)) {
+        o.state_counter = 0;
+        o.process = wpn_run_next_order;
+        o.move_flags = 1;
+        ai_stop(row);
+        return 1;
+    }
+    if (d <= o.speed || (o.blocker != 0 && ((d < 97 && !to_followed) || ai_step_toward_destination(row)))) {
+        if (!(o.state_flags & STATEF_HOLD)) {
+            o.state_counter = 0;
+            o.process = wpn_run_next_order;
+            if (p.altitude < 2) o.move_flags = 1;
+        }
+    }
+    return go_on_toward_aim(row, d);
+}
+
+i32 ai_state_stage_to_location(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    ai_turn_turret(row, 0);
+    const i32 leader = o.protect_target > 0 ? ai_checked_row(o.protect_target) : -1;
+    if (leader > 0) {
+        o.aim_x = static_cast<i32>(placement_table[leader].x);
+        o.aim_y = static_cast<i32>(placement_table[leader].y);
+        const ObjectRecord& l = object_table[leader];
+        if (l.vel_x != 0.0f || l.vel_y != 0.0f) o.state_counter = 0;
+        else ++o.state_counter;
+        if (ai_take_path_allowance(row) && path_start_move(row, o.aim_x, o.aim_y)) return 1;
+    }
+    ai_aim_heading_at(row, o.aim_x, o.aim_y);
+    const i32 d = ai_distance_to(row, o.aim_x, o.aim_y);
+    if (d <= o.stage_distance || ai_step_toward_destination(row)) {
+        ai_arrive(row);
+        o.state_flags &= ~STATEF_HOLD;
+        if (o.mode_byte != MODE_PLANE) {
+            ai_stop(row);
+            if (p.altitude <= 1 && o.mode_byte != MODE_HELICOPTER) p.altitude = 0;
+        }
+        return 1;
+    }
+    return go_on_toward_aim(row, d);
+}
+
+// --- Home to base -------------------------------------------------------------------
+
+i32 ai_state_to_base(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    o.target = -1;
+    o.state_flags &= ~(STATEF_CIRCLE | STATEF_RECON);
+    if (obj_has_queued_order(row)) {
+        o.order_position = 0;
+        o.order_list[0] = 0;
+    }
+    const i32 carrier = obj_linked_row(o.boarding_carrier);
+    if (carrier >= 0) {
+        o.aim_x = o.dest_x = static_cast<i32>(placement_table[carrier].x);
+        o.aim_y = o.dest_y = static_cast<i32>(placement_table[carrier].y);
+        ai_assign_hq_engineers(row);
+        if (ai_take_path_allowance(row) && path_start_move(row, o.dest_x, o.dest_y)) return 1;
+    } else {
+        if (ai_take_path_allowance(row) && path_start_move(row, o.dest_x, o.dest_y)) return 1;
+        ai_restore_saved_destination(row);
+    }
+    ai_aim_heading_at(row, o.aim_x, o.aim_y);
+    ai_turn_turret(row, 0);
+    const i32 d = ai_distance_to(row, o.aim_x, o.aim_y);
+
+    const bool crowded = !ai_is_aircraft(o) && d < 128 && p.altitude <= 0 &&
+                         ai_find_object_near_point(o.dest_x, o.dest_y, 64, row) != 0;
+    const bool by_carrier = carrier >= 0 && o.blocker == carrier + 1;
+    const bool close = p.altitude < 1 && (d <= 40 || (carrier < 0 && ai_step_toward_destination(row)) || by_carrier);
+    if (crowded || close) {
+        o.state_counter = 0;
+        o.process = ai_state_handler_of(o.mode_byte);
+        o.order_position = 0;
+        p.initial_state = o.mode_byte;
+        o.state_flags &= ~STATEF_HOLD;
+        o.move_flags = 1;
+        p.altitude = 0;
+        if (carrier >= 0) o.carrier = o.boarding_carrier;
+        if (crowded) {
+            ai_stop(row);
+            return 1;
+        }
+        if (o.carrier != 0) return 1;
+    }
+    obj_turn_step(row);
+    o.state_counter = 0;
+    if (ai_is_aircraft(o) && p.altitude > 0 && d < 10 * o.speed) {
+        if (o.turn_delta == 0 && !obj_has_queued_order(row)) ai_seek_landing_site(row, d);
+        ai_set_velocity_from_heading(row);
+        return 1;
+    }
+    if (p.altitude <= 0 && o.blocker == 0) p.heading = static_cast<i16>(p.target_heading);
+    drive_on(row);
+    manoeuvre_and_engage(row);
+    return 1;
+}
+
+// --- Pursuit -------------------------------------------------------------------------
+
+namespace {
+
+bool target_gone(i32 t) {
+    return t <= 0 || !obj_live_row(t) || object_table[t].def < 0 || placement_table[t].side == SIDE_NEUTRAL;
+}
+
+bool flies(i32 t, i32 aim_altitude) {
+    const u8 m = object_table[t].mode_byte;
+    return aim_altitude >= 10 || m == MODE_PLANE || m == MODE_HELICOPTER;
+}
+
+bool heading_home_or_away(i32 t) {
+    const ObjectRecord& o = object_table[t];
+    const ObjectProcess pr = o.process == path_follow_handler ? o.saved_process : o.process;
+    return pr == ai_state_to_base || pr == ai_state_run_away;
+}
+
+// The step's keyboard snapshot: F2, F3 or F4 held, for this machine's player only.
+bool manoeuvre_keys_held() {
+    return view_keys != 0;
+}
+
+}  // namespace
+
+i32 ai_follow_target_step(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    const bool mine = net_state == NET_STATE_OFF || p.side == SIDE_OWN;
+    if (o.selection > 0 && p.altitude > 0 && (o.mode_byte == MODE_PLANE || armor_of_row(row) == ARMOR_FLAT_HULL) &&
+        o.max_speed > 0.0f && mine && manoeuvre_keys_held() && ai_try_air_manoeuvre(row))
+        return 1;
+    if (ai_is_aircraft(o)) ai_smooth_altitude(row);
+    if (p.altitude < 1) o.engage_row = 110;
+    const i32 t = ai_checked_row(o.target);
+    if (t < 0 || target_gone(t)) {
+        o.target = -1;
+        o.state_data_1 = 0;
+        return 1;
+    }
+    const PlacementRecord& tp = placement_table[t];
+    o.aim_x = static_cast<i32>(tp.x);
+    o.aim_y = static_cast<i32>(tp.y);
+    o.aim_altitude = tp.altitude;
+    o.turn_delta = 0;
+    i32 h = obj_turn_toward_vector(row, tp.x - p.x, tp.y - p.y);
+    const ResourceDef* d = def_of_row(row);
+    const bool turret_link = d && d->rotate_link == ROTATE_LINK_TURRET;
+    if (p.altitude < 2 && o.move_mode != MOVE_MODE_NAVAL && o.vel_x == 0.0f && o.vel_y == 0.0f &&
+        o.max_speed <= 1.0f && !turret_link) {
+        p.heading = static_cast<i16>(p.target_heading);
+        h = 0;
+    }
+    ai_select_weapon_for_target(row);
+    const i32 dist = ai_distance_to(row, tp.x, tp.y);
+    const i32 reach = weapon_reach(o);
+    const bool turret_fire = (o.weapon_flags & WEAPON_TURRET_FIRE) != 0;
+    bool may_fire;
+    if (p.altitude < 2) {
+        may_fire = dist <= reach && (h <= 16 || turret_fire);
+    } else if (reach > 63 && dist < 9 && tp.altitude < 1) {
+        may_fire = false;
+        o.state_data_1 = -20;
+    } else {
+        may_fire = dist <= reach && (h <= 16 || turret_fire || dist <= 16);
+    }
+    const i32 turning = ai_turn_turret(row, 1) | ai_turn_turret(row, 1);
+    if (!turning && may_fire) {
+        o.state_counter = 0;
+        if (p.altitude < 2) {
+            ai_stop(row);
+            o.state_data_1 = 0;
+        } else {
+            ai_set_velocity_from_heading(row);
+            o.state_data_1 = -60;
+        }
+        const ObjectProcess pr = o.process;
+        if (net_state == NET_STATE_OFF && armor_of_row(row) != ARMOR_CARRIER && pr != ai_state_go_to_location &&
+            pr != path_follow_handler && pr != ai_auto_engage && !(o.state_flags & STATEF_CIRCLE)) {
+            o.saved_process = pr;
+            o.process = wpn_state_fire_once;
+        } else {
+            wpn_fire(row);
+        }
+        if (p.altitude <= 0) ai_stop(row);
+        return 1;
+    }
+    obj_turn_step(row);
+    const bool ground = p.altitude < 2 || def_is_land_with_slot2_flag(row);
+    if (dist <= reach && p.altitude < 2) {
+        ai_stop(row);
+        return 1;
+    }
+    if (ground && flies(t, o.aim_altitude)) {
+        ai_stop(row);
+        const bool keep = def_is_land_with_slot2_flag(row) ? (tp.altitude >= 10 || dist <= 1.2f * reach)
+                                                           : dist <= 3 * reach;
+        if (!keep) {
+            o.engage_row = 0;
+            o.target = -1;
+        }
+        return 1;
+    }
+    if (ground && tp.altitude < 1 && heading_home_or_away(t)) {
+        o.target = -1;
+        return 1;
+    }
+    ai_set_velocity_from_heading(row);
+    return 1;
+}
+
+i32 ai_state_move_to_target(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    if (ai_is_aircraft(o)) ai_smooth_altitude(row);
+    if (ai_return_unit_to_home(row)) o.target = -1;
+    if (p.side == SIDE_NEUTRAL) {
+        o.target = -1;
+        if (p.altitude <= 1) ai_stop(row);
+        return 1;
+    }
+    i32 t = ai_checked_row(o.target);
+    if (t < 0 || target_gone(t)) {
+        const i32 lost = o.target;
+        o.target = -1;
+        if (ai_find_target_group_enemy(row, lost)) {
+            if (p.altitude <= 1) ai_stop(row);
+            return 1;
+        }
+        if (obj_has_queued_order(row)) {
+            o.order_position = 0;
+            o.order_list[0] = 0;
+            return 1;
+        }
+        o.order_position = 0;
+        o.state_counter = 0;
+        if (o.protect_target > 0) {
+            o.process = ai_state_protect_and_defend;
+            p.initial_state = STATE_PROTECT_AND_DEFEND;
+        } else if (o.state_flags & STATEF_CIRCLE) {
+            p.initial_state = STATE_PATROL_AROUND;
+            ai_give_order_unqueued(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_PATROL);
+        } else if (p.altitude > 1) {
+            ai_reset_destination_to_home(row);
+            if (o.boarding_carrier != 0 || o.home_x != 1 || o.home_y != 1) {
+                ai_give_order_unqueued(row, o.dest_x, o.dest_y, 0, ORDER_RETURN_TO_BASE);
+            } else {
+                p.initial_state = STATE_PATROL_AROUND;
+                ai_give_order_unqueued(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_PATROL);
+            }
+        } else {
+            const i32 resume = o.resume_state - 1;
+            if (resume >= 0 && resume < STATE_CODE_COUNT) o.process = ai_state_handler_of(resume);
+            else {
+                const ResourceDef* d = def_of_row(row);
+                o.process = (d && d->type == DEF_TYPE_LARGEMISSILE) ? ai_state_wait_for_orders_2 : ai_state_wait_and_defend;
+            }
+            ai_stop(row);
+            p.altitude = 0;
+            if (o.move_mode != MOVE_MODE_NAVAL && ai_distance_to(row, o.aim_x, o.aim_y) > 1.5f * weapon_reach(o))
+                ai_give_order_unqueued(row, o.aim_x, o.aim_y, 0, ORDER_MOVE);
+        }
+        return 1;
+    }
+    const PlacementRecord& tp = placement_table[t];
+    o.aim_x = static_cast<i32>(tp.x);
+    o.aim_y = static_cast<i32>(tp.y);
+    o.aim_altitude = tp.altitude;
+    ai_select_weapon_for_target(row);
+    const i32 reach = weapon_reach(o);
+    if (p.altitude < 1 && !ai_is_aircraft(o) && (o.weapon_def < 0 || reach < 1)) {
+        o.target = -1;
+        ai_stop(row);
+        return 1;
+    }
+    const i32 d = ai_distance_to(row, tp.x, tp.y);
+    if (d > reach && ai_take_path_allowance(row)) {
+        const f64 k = d > 0 ? static_cast<f64>(d - reach) / d : 0.0;
+        const i32 sx = static_cast<i32>(p.x + (tp.x - p.x) * k);
+        const i32 sy = static_cast<i32>(p.y + (tp.y - p.y) * k);
+        if (path_unit_line_blocked(row, p.x, p.y, static_cast<f32>(sx), static_cast<f32>(sy))) {
+            if (path_start_move(row, sx, sy) || path_start_move(row, o.aim_x, o.aim_y)) return 1;
+        }
+    }
+    const i32 h = obj_turn_toward_vector(row, tp.x - p.x, tp.y - p.y);
+    if (p.altitude >= 1 && d < 5.0f * o.speed) ++o.state_step;
+    else o.state_step = 0;
+    ai_turn_turret(row, 1);
+    const bool turret_fire = (o.weapon_flags & WEAPON_TURRET_FIRE) != 0;
+    const bool blocker_is_target = o.blocker == t + 1;
+    if ((d > reach && !blocker_is_target) || (h > 50 && !turret_fire && (reach > 29 || p.altitude < 10))) {
+        const ResourceDef* def = def_of_row(row);
+        const bool turret_unit = def && def->rotate_link == ROTATE_LINK_TURRET;
+        if (o.state_step < 20 && !(turret_unit && d <= reach)) obj_turn_step(row);
+        ai_turn_turret(row, 0);
+        o.state_counter = 0;
+        ai_set_velocity_from_heading(row);
+        if (p.altitude < 2 && d <= 0.75f * reach && o.aim_altitude < 11) ai_stop(row);
+        if (!(o.flags & OBJF_ATTACK_ORDER) && (p.altitude <= 1 || def_is_land_with_slot2_flag(row)) &&
+            flies(t, o.aim_altitude)) {
+            ai_stop(row);
+            if (d > 3 * reach || (def_is_land_with_slot2_flag(row) && o.aim_altitude <= 10)) o.target = -1;
+            return 1;
+        }
+        if (ai_is_aircraft(o)) ai_try_air_manoeuvre(row);
+        return 1;
+    }
+    if (turret_fire && p.altitude < 1 && ai_turn_turret(row, 1)) {
+        ai_stop(row);
+        return 1;
+    }
+    o.state_counter = 0;
+    o.process = wpn_run_next_order;
+    if (p.altitude <= 1) ai_stop(row);
+    return 1;
+}
+
+i32 ai_state_continue_motion(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    // A unit that cannot move has nothing to continue: its run is over at once.
+    const i32 n = o.max_speed > 0.0f ? static_cast<i32>(120.0f / o.max_speed * 1.5f) : 0;
+    if (ai_is_aircraft(o)) ai_smooth_altitude(row);
+    if (p.altitude > 9) obj_turn_toward_vector(row, o.vel_x, o.vel_y);
+    obj_turn_step(row);
+    obj_relax_bank(row);
+    ++o.state_counter;
+    const i32 t = ai_checked_row(o.target);
+    const bool standing = o.vel_x == 0.0f && o.vel_y == 0.0f;
+    if (t < 0 || standing) {
+        const i32 limit = p.altitude < 2 ? 40 : n;
+        if (o.state_counter >= limit) {
+            o.state_counter = 0;
+            if (p.altitude <= 1) ai_stop(row);
+            o.process = wpn_run_next_order;
+        }
+        return 1;
+    }
+    const PlacementRecord& tp = placement_table[t];
+    const i32 d = ai_distance_to(row, tp.x, tp.y);
+    i32 a = ai_angle_difference(p.heading, tp.heading);
+    if (a < 0) a = 0;
+    const i32 reach = weapon_reach(o);
+    const bool threatened = tp.altitude >= 10 || ai_weapon_range_if_in_range(t, row) != 0;
+    if (o.state_counter >= 20 && p.altitude > 10 && threatened && d <= reach + reach / 4 &&
+        !(a > 512 && o.state_counter < 1.2f * n)) {
+        o.process = wpn_run_next_order;
+        o.state_counter = o.mode_byte == MODE_HELICOPTER ? -1 : 0;
+        o.state_step = 1365;
+        ai_choose_break_turn(row);
+    } else if (p.altitude <= 10) {
+        if (!(d < reach && o.state_counter < 80)) {
+            if (p.altitude <= 1) ai_stop(row);
+            o.process = wpn_run_next_order;
+        }
+    } else {
+        const bool done = o.mode_byte == MODE_HELICOPTER ? d >= reach / 3 : d >= reach;
+        if (done) o.process = wpn_run_next_order;
+    }
+    // Only the follow step's player may steer by the keys: the same rule on
+    // every machine keeps peers in step.
+    const bool mine = net_state == NET_STATE_OFF || p.side == SIDE_OWN;
+    if (o.selection > 0 && p.altitude != 0 && (o.mode_byte == MODE_PLANE || armor_of_row(row) == ARMOR_FLAT_HULL) &&
+        mine && manoeuvre_keys_held())
+        ai_try_air_manoeuvre(row);
+    return 1;
+}
+
+// --- Backing off the shore ---------------------------------------------------------
+
+namespace {
+
+bool is_water(i32 c) { return c == TERRAIN_OCEAN || c == TERRAIN_RIVER; }
+bool is_soft(i32 c) { return c == TERRAIN_SOFT_SAND || c == TERRAIN_ICEPACK; }
+
+// The heading whose ray scores best, or -1 when no ray scores at all.
+i32 best_backing_heading(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    i32 best = 0;
+    i32 best_heading = -1;
+    for (i32 k = 0; k < ANGLE_FULL_TURN; ++k) {
+        const i32 h = p.heading + ANGLE_HALF_TURN + ((k & 1) ? k / 2 : -(k / 2));
+        const f64 a = h * ANGLE_TO_RADIANS;
+        const f64 cx = std::cos(a), cy = -std::sin(a);
+        const f64 x0 = p.x + o.size * cx, y0 = p.y + o.size * cy;
+        i32 score = 0;
+        bool met_water = false;
+        for (i32 s = 0; s < 32; ++s) {
+            const i32 c = map_terrain_class_at(static_cast<i32>(x0 + 16.0 * s * cx), static_cast<i32>(y0 + 16.0 * s * cy));
+            if (is_water(c)) {
+                ++score;
+                met_water = true;
+            } else if (is_soft(c) && !met_water) {
+                ++score;
+            }
+        }
+        if (score > best) {
+            best = score;
+            best_heading = obj_normalise_angle(h);
+        }
+    }
+    return best_heading;
+}
+
+}  // namespace
+
+i32 ai_state_backup_first(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    if (o.state_counter <= 0) {
+        const i32 h = best_backing_heading(row);
+        if (h < 0) {
+            ai_stop(row);
+            o.process = wpn_run_next_order;
+            o.state_data_2 = 12;
+            return 1;
+        }
+        p.target_heading = obj_normalise_angle(h + ANGLE_HALF_TURN);
+        o.state_counter = 1;
+        return 1;
+    }
+    if (o.state_counter == 1) {
+        if (p.heading == p.target_heading) o.state_counter = 2;
+        else {
+            const i16 before = p.heading;
+            obj_turn_step(row);
+            if (p.heading == before) o.state_counter = 2;  // a hull that cannot turn backs up as it lies
+        }
+        return 1;
+    }
+    o.state_data_2 = 12;
+    const i32 c = map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
+    if (is_water(c) || is_soft(c) || o.state_counter >= 10) ++o.state_counter;
+    else o.state_counter = 2;
+    if (is_soft(c) && o.state_counter >= 32) {
+        o.state_counter = 0;
+        return 1;
+    }
+    if (o.state_counter > 31) {
+        p.target_heading = r3d_angle_of_vector_scaled(static_cast<f32>(o.dest_x - p.x), static_cast<f32>(o.dest_y - p.y));
+        obj_turn_step(row);
+        o.state_counter = 0;
+        ai_stop(row);
+        o.process = wpn_run_next_order;
+        return 1;
+    }
+    const f64 a = (p.heading + ANGLE_HALF_TURN) * ANGLE_TO_RADIANS;
+    o.vel_x = static_cast<f32>(4.0 * std::cos(a));
+    o.vel_y = static_cast<f32>(-4.0 * std::sin(a));
+    return 1;
+}
+
+// --- Turret --------------------------------------------------------------------------
+
+i32 ai_turn_turret(i32 row, i32 toward_aim) {
+    if (!obj_row_in_table(row)) return 0;
+    const ObjectRecord& o = object_table[row];
+    const ResourceDef* d = def_of_row(row);
+    if (!d || d->rotate_link != ROTATE_LINK_TURRET || o.part_count < 1) return 0;
+    const i32 part = o.part_rows[0];
+    if (part <= 0 || !obj_live_row(part)) return 0;
+    const PlacementRecord& p = placement_table[row];
+    PlacementRecord& tp = placement_table[part];
+    i32 goal = p.target_heading;
+    if (toward_aim) goal = r3d_angle_of_vector_scaled(static_cast<f32>(o.aim_x - p.x), static_cast<f32>(o.aim_y - p.y));
+    const i32 t = ai_checked_row(o.target);
+    const i32 rate = (t > 0 && placement_table[t].altitude >= 11) ? 128 : 64;
+    const i32 diff = ai_angle_difference(tp.heading, goal);
+    if (diff == 0) return 0;
+    const i32 step = diff > 0 ? (diff < rate ? diff : rate) : (-diff < rate ? diff : -rate);
+    tp.heading = static_cast<i16>(obj_normalise_angle(tp.heading + step));
+    tp.target_heading = goal;
+    return 1;
+}
+
+// --- Somebody in the way ------------------------------------------------------------
+
+i32 ai_check_blocking_unit_ahead(i32 row) {
+    if (!obj_row_in_table(row) || !obj_live_row(row)) return 0;
+    const ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    if (!obj_play_regime() || o.def < 0 || (o.flags & OBJF_SUBMERGED)) return 0;
+    if (ai_is_aircraft(o) || def_is_barrier_or_morale(row) || ai_is_taking_off_or_manoeuvring(row) ||
+        def_is_kind37_on_water(row))
+        return 0;
+    if (p.altitude != 0 || p.kind != PLACE_KIND_OBJECT) return 0;
+    if (o.carrier != 0 && o.ground_level == 0.0f) return 0;
+    if (o.carry_state == 3 || (o.vel_x == 0.0f && o.vel_y == 0.0f)) return 0;
+    if (o.process == ai_state_move_from_parent || o.process == ai_state_land_at_base ||
+        o.process == ai_state_plane_waiting)
+        return 0;
+    return ai_find_blocking_unit_ahead(row);
+}
+
+namespace {
+
+bool inside_box(const f32* b, f64 x, f64 y) { return x >= b[0] && x <= b[2] && y >= b[1] && y <= b[3]; }
+
+bool boxes_overlap(const f32* a, const f32* b) { return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3]; }
+
+bool may_block(i32 row, i32 n) {
+    const ObjectRecord& o = object_table[row];
+    const ObjectRecord& q = object_table[n];
+    const PlacementRecord& qp = placement_table[n];
+    if (n == row || !obj_live_row(n) || q.def < 0 || qp.kind != PLACE_KIND_OBJECT) return false;
+    if ((q.flags & OBJF_SUBMERGED) || qp.altitude != 0 || !def_is_unit_or_land_barrier(n)) return false;
+    if (def_is_kind37_on_water(n) || n == o.target) return false;
+    if (hud_is_in_formation(row) && hud_is_in_formation(n) && qp.side == placement_table[row].side) return false;
+    if (o.carry_state == 3 && qp.side == placement_table[row].side) return false;
+    if (q.move_mode == MOVE_MODE_NAVAL && o.move_mode != MOVE_MODE_NAVAL) return false;
+    if (o.boarding_carrier == n + 1) return false;
+    return true;
+}
+
+}  // namespace
+
+i32 ai_find_blocking_unit_ahead(i32 row) {
+    if (!obj_row_in_table(row) || def_is_infantry(row)) return 0;
+    ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    const f32 step = o.speed > 1.5f ? o.speed : 1.5f;
+    const f64 a = p.heading * ANGLE_TO_RADIANS;
+    const f64 sign = o.process == ai_state_backup_first ? -1.0 : 1.0;
+    const f64 px = p.x + sign * step * std::cos(a);
+    const f64 py = p.y - sign * step * std::sin(a);
+    f32 mine[4];
+    ai_compute_object_bounds(row, mine);
+    const i32 used = obj_used_rows();
+    for (i32 n = 0; n < used; ++n) {
+        if (!may_block(row, n)) continue;
+        const PlacementRecord& qp = placement_table[n];
+        if (std::fabs(qp.x - px) > 480.0 || std::fabs(qp.y - py) > 480.0) continue;
+        f32 theirs[4];
+        ai_compute_object_bounds(n, theirs);
+        if (!boxes_overlap(mine, theirs)) continue;
+        const f64 ahead = (qp.x - px) * (qp.x - px) + (qp.y - py) * (qp.y - py);
+        const f64 now = (qp.x - p.x) * (qp.x - p.x) + (qp.y - p.y) * (qp.y - p.y);
+        if (ahead >= now) continue;
+        if (n < static_object_count) {
+            o.blocker = n + 1;
+            return o.blocker;
+        }
+        // Sweep an 8 x 5 grid across the front.
+        const f64 fx = std::cos(a), fy = -std::sin(a);
+        const f64 sx = -fy, sy = fx;
+        for (i32 i = 0; i < 8; ++i) {
+            for (i32 j = 0; j < 5; ++j) {
+                const f64 along = step + o.size * (i / 7.0);
+                const f64 across = o.size_2 * ((j - 2) / 2.0);
+                if (inside_box(theirs, p.x + along * fx + across * sx, p.y + along * fy + across * sy)) {
+                    o.blocker = n + 1;
+                    return o.blocker;
+                }
+            }
+        }
+    }
+    return 0;
+}

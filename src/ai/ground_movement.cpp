@@ -3,15 +3,27 @@
 #include <cmath>
 
 #include "ai/behaviour_move.h"
+#include "ai/behaviour_transport.h"
 #include "ai/manoeuvres.h"
+#include "ai/movement_internal.h"
+#include "ai/object_bounds.h"
+#include "ai/terrain_probes.h"
+#include "ai/unit_state.h"
+#include "ai/weapon_reach.h"
+#include "map/passability.h"
 #include "map/path_requests.h"
+#include "map/terrain_classes.h"
 #include "net/net_state.h"
+#include "sim/armour_classes.h"
+#include "sim/map_bounds.h"
+#include "sim/motion.h"
 #include "sim/objects.h"
+#include "sim/particles.h"
 #include "sim/resource_defs.h"
+#include "sim/rotation.h"
+#include "ui/formations.h"
 
 namespace {
-
-constexpr i32 TURRET_AIMED = 256;
 
 i32 on_water(i32 terrain) { return terrain >= 10 && terrain <= 12; }
 
@@ -41,7 +53,7 @@ i32 ai_get_turn_rate(i32 row, i32* bank) {
         return static_cast<i32>(12.0f * s + 1.0f);
     }
     const i32 part = o.part_rows[0];
-    if (d && d->rotate_link == TURRET_AIMED && part > 0 && part < OBJ_TABLE_ROWS) return 0;
+    if (d && d->rotate_link == ROTATE_LINK_TURRET && part > 0 && part < OBJ_TABLE_ROWS) return 0;
     return 20;
 }
 
@@ -91,8 +103,30 @@ void ai_accelerate_to_cruise(i32 row, f32* vx, f32* vy) {
     if (o.speed > o.max_speed) o.speed = o.max_speed;
 }
 
-// stand-in: the slope does not change the speed.
-void ai_apply_slope_to_speed(i32, f32*, f32*) {}
+void ai_apply_slope_to_speed(i32 row, f32* vx, f32* vy) {
+    if (!obj_row_in_table(row)) return;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    if (p.altitude > 0 || p.side == SIDE_NEUTRAL || o.process == fx_run_script) return;
+    ai_update_ground_level(row);
+    const f64 a = p.heading * ANGLE_TO_RADIANS;
+    const i32 e = map_height_at(static_cast<i32>(p.x + 48.0 * std::cos(a)), static_cast<i32>(p.y - 48.0 * std::sin(a)));
+    const i32 f = o.ground_height;
+    const i32 h = (f - e) / -3;
+    if ((f - e > 0 && f - e <= 47) || (e - f > 0 && e - f < 48)) {
+        const ResourceDef* d = def_of_row(row);
+        if (!(d && d->armor_class == ARMOR_INFANTRY)) p.roll = static_cast<i16>(r3d_angle_of_vector(48, h));
+        const f32 k = static_cast<f32>(f - e + 127) / 127.0f;
+        *vx *= k;
+        *vy *= k;
+    } else {
+        p.roll = 0;
+    }
+    const f64 s = (p.heading + 1024) * ANGLE_TO_RADIANS;
+    const i32 t = map_height_at(static_cast<i32>(p.x + 48.0 * std::cos(s)), static_cast<i32>(p.y - 48.0 * std::sin(s)));
+    const i32 side = t > f ? t - f : f - t;
+    p.pitch = static_cast<i16>(side >= 1 && side <= 47 ? r3d_angle_of_vector(48, (f - t) / -4) : 0);
+}
 
 void ai_set_velocity_from_heading(i32 row) {
     if (!obj_row_in_table(row)) return;
@@ -102,12 +136,84 @@ void ai_set_velocity_from_heading(i32 row) {
     o.vel_y = static_cast<f32>(-o.speed * std::sin(a));
 }
 
-// stand-in: only the stun count runs down; nobody steers round a blocker.
+namespace {
+
+f64 dist2(f64 x0, f64 y0, f64 x1, f64 y1) { return (x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0); }
+
+// Foot soldiers of the other side do not stop a vehicle or a land barrier:
+// it drives on.
+bool drives_through(i32 row, i32 b) {
+    return def_is_infantry(b) && placement_table[b].side != placement_table[row].side && !def_is_infantry(row) &&
+           def_is_unit_or_land_barrier(row);
+}
+
+}  // namespace
+
 i32 ai_steer_around_blockers(i32 row) {
-    if (!obj_row_in_table(row) || net_state != NET_STATE_OFF) return 0;
+    if (!obj_row_in_table(row) || net_state != NET_STATE_OFF || !obj_live_row(row)) return 0;
     ObjectRecord& o = object_table[row];
-    if (o.stun > 0) --o.stun;
-    return 0;
+    const PlacementRecord& p = placement_table[row];
+    const ResourceDef* d = def_of_row(row);
+    if (!d) return 0;
+    if (d->armor_class == ARMOR_SUBMERGED && o.smoke <= 0) return 0;
+    const bool leaving_parent = o.process == ai_state_move_from_parent;
+    if (leaving_parent && o.state_counter < 12) return 0;
+    if (o.stun > 0) {
+        --o.stun;
+        return 0;
+    }
+    if (p.altitude > 0 || (p.side != SIDE_OWN && p.side != SIDE_OTHER) || p.kind != PLACE_KIND_OBJECT) return 0;
+    if (o.vel_x == 0.0f && o.vel_y == 0.0f) return 0;
+
+    const i32 to_aim = r3d_angle_of_vector_scaled(static_cast<f32>(o.aim_x - p.x), static_cast<f32>(o.aim_y - p.y));
+    i32 half = to_aim - p.heading;
+    while (half > 2048) half -= 4096;
+    while (half < -2048) half += 4096;
+    const i32 a = p.heading + half / 2;
+    f32 look = static_cast<f32>(std::sqrt(dist2(p.x, p.y, o.aim_x, o.aim_y)));
+    const f32 cap = o.max_speed * (o.move_mode == MOVE_MODE_NAVAL ? 8.0f : 6.0f);
+    if (look > cap) look = cap < 64.0f ? 64.0f : cap;
+
+    const f64 ar = a * ANGLE_TO_RADIANS;
+    const f32 ex = static_cast<f32>(p.x + (look + o.size) * std::cos(ar));
+    const f32 ey = static_cast<f32>(p.y - (look + o.size) * std::sin(ar));
+    i32 b = 0;
+    {
+        // Other units count as obstacles for this one while the line is tested.
+        TerrainQueryScope units(TERRAIN_QUERY_NORMAL, 0, row);
+        if (!path_unit_line_blocked(row, p.x, p.y, ex, ey) || !terrain_hit_flag) return 0;
+        b = terrain_hit_row;
+    }
+    if (b == row || !obj_live_row(b) || drives_through(row, b) || o.pad == b + 1) return 0;
+    if (placement_table[b].side == p.side && hud_is_in_formation(row) && hud_is_in_formation(b)) return 0;
+
+    const ObjectRecord& q = object_table[b];
+    const bool b_still = q.vel_x == 0.0f && q.vel_y == 0.0f && q.stun == 0;
+    if (b_still && !leaving_parent) {
+        o.blocker = b + 1;
+        const PlacementRecord& bp = placement_table[b];
+        if (dist2(p.x + o.vel_x, p.y + o.vel_y, bp.x, bp.y) > dist2(p.x, p.y, bp.x, bp.y)) o.stun = 0;
+        return 0;
+    }
+    if (!b_still && q.stun == 0 && b > row) {
+        ai_stop(row);
+        o.stun = 10;
+        return 1;
+    }
+    const f32 reach = 1.5f * look + o.size;
+    for (i32 k = 1; k <= 64; ++k) {
+        for (i32 sgn = 1; sgn >= -1; sgn -= 2) {
+            const f64 h = (a + sgn * 32 * k) * ANGLE_TO_RADIANS;
+            const f32 tx = static_cast<f32>(p.x + reach * std::cos(h));
+            const f32 ty = static_cast<f32>(p.y - reach * std::sin(h));
+            if (!path_line_too_slow(row, p.x, p.y, tx, ty)) {
+                ai_start_obstacle_avoidance(row, static_cast<i32>(tx), static_cast<i32>(ty));
+                return 1;
+            }
+        }
+    }
+    o.stun = 20;
+    return 1;
 }
 
 void ai_start_obstacle_avoidance(i32 row, i32 x, i32 y) {
@@ -125,7 +231,90 @@ void ai_start_obstacle_avoidance(i32 row, i32 x, i32 y) {
     o.process = path_follow_handler;
 }
 
-// stand-in: a stopped ship is not nudged.
-void ai_nudge_stopped_ship(i32) {}
-// stand-in: overlapping units stay where they are.
-void ai_push_off_overlap(i32) {}
+namespace {
+
+// Moves the row `step` units from (fx, fy) straight away from it, when its
+// definition may stand on the ground there.
+void step_away_from(i32 row, f64 fx, f64 fy, f32 step) {
+    PlacementRecord& p = placement_table[row];
+    const ResourceDef* d = def_of_row(row);
+    const f64 dx = p.x - fx, dy = p.y - fy;
+    const f64 len = std::sqrt(dx * dx + dy * dy);
+    if (!d || len <= 0.0) return;
+    const f32 nx = static_cast<f32>(p.x + step * dx / len);
+    const f32 ny = static_cast<f32>(p.y + step * dy / len);
+    const i32 cls = map_terrain_class_at(static_cast<i32>(nx), static_cast<i32>(ny));
+    if (cls < 0 || cls >= 16 || d->terrain_speed[cls] <= 0.0f) return;
+    p.x = nx;
+    p.y = ny;
+}
+
+bool moving(const ObjectRecord& o) { return o.vel_x != 0.0f || o.vel_y != 0.0f; }
+
+}  // namespace
+
+void ai_nudge_stopped_ship(i32 row) {
+    if (!obj_row_in_table(row) || !obj_live_row(row)) return;
+    const ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    const ResourceDef* d = def_of_row(row);
+    if (!d || o.move_mode != MOVE_MODE_NAVAL || p.kind != PLACE_KIND_OBJECT || o.id == 0) return;
+    if (!ai_is_idle(row) || moving(o) || d->armor_class == ARMOR_LANDING_CRAFT) return;
+    TerrainQueryScope tiles(TERRAIN_QUERY_TILES_ONLY);
+    if (ai_probe_terrain_ahead_b(row, p.heading, static_cast<i32>(p.x), static_cast<i32>(p.y)) == TERRAIN_OCEAN) return;
+    step_away_from(row, probe_block_x, probe_block_y, 6.0f);
+}
+
+void ai_push_off_overlap(i32 row) {
+    if (!obj_row_in_table(row) || !obj_live_row(row)) return;
+    const ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    const ResourceDef* d = def_of_row(row);
+    if (!d || d->armor_class == ARMOR_SUBMERGED || o.carrier != 0 || o.max_speed <= 0.0f) return;
+    if (p.altitude > 0 || o.mode_byte == MODE_PLANE || o.mode_byte == MODE_HELICOPTER) return;
+    const i32 r = static_cast<i32>(3.0f * o.size);
+    if (!ai_any_other_object_within_radius(static_cast<i32>(p.x), static_cast<i32>(p.y), r, row)) return;
+    const i32 other = found_object_row;
+    if (other == row || !obj_live_row(other) || !def_is_land_sea_air(other) || o.pad == other + 1) return;
+    const ResourceDef* od = def_of_row(other);
+    if (od && od->armor_class == ARMOR_SUBMERGED) return;
+    if ((moving(o) || moving(object_table[other])) && (!moving(o) || def_is_infantry(row))) return;
+    step_away_from(row, placement_table[other].x, placement_table[other].y, 8.0f);
+}
+
+i32 ai_take_path_allowance(i32 row) {
+    if (!obj_row_in_table(row)) return 0;
+    ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    if (hud_is_in_formation(row)) return 0;
+    if (o.state_data_2 < 0) {
+        ++o.state_data_2;
+        return 0;
+    }
+    if (obj_is_outside_map(row, 10)) return 0;
+    if (p.altitude == 0 && p.kind != PLACE_KIND_LIFTED && o.mode_byte != MODE_PLANE && o.mode_byte != MODE_HELICOPTER &&
+        o.blocker == 0 && o.state_data_2 > 0 && o.max_speed >= 0.5f) {
+        --o.state_data_2;
+        return 1;
+    }
+    return 0;
+}
+
+i32 ai_step_toward_destination(i32 row) {
+    if (!obj_row_in_table(row)) return 0;
+    ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    if (std::fabs(o.aim_x - p.x) > 128.0f || std::fabs(o.aim_y - p.y) > 128.0f) return 0;
+    if (!ai_find_object_near_point(o.aim_x, o.aim_y, static_cast<i32>(2.0f * o.size), row)) return 0;
+    i32 x = o.aim_x, y = o.aim_y;
+    if (o.move_mode == MOVE_MODE_NAVAL) obj_find_free_sea_spot_near(o.aim_x, o.aim_y, row, &x, &y);
+    else obj_find_free_spot_near(o.aim_x, o.aim_y, row, &x, &y);
+    if (o.dest_x == o.aim_x && o.dest_y == o.aim_y) {
+        o.dest_x = x;
+        o.dest_y = y;
+    }
+    o.aim_x = x;
+    o.aim_y = y;
+    o.blocker = 0;
+    return 0;
+}

@@ -20,3 +20,8 @@ i32 ai_steer_around_blockers(i32 row);
 void ai_start_obstacle_avoidance(i32 row, i32 x, i32 y);
 void ai_nudge_stopped_ship(i32 row);
 void ai_push_off_overlap(i32 row);
+// 1 when the unit may plan a path now (and one allowance is spent).
+i32 ai_take_path_allowance(i32 row);
+// Near an occupied aim point the aim (and a destination equal to it) moves to
+// a free spot; always 0.
+i32 ai_step_toward_destination(i32 row);

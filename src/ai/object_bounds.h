@@ -1,13 +1,71 @@
 #pragma once
-// Object bounds and proximity queries.
+// Object bounds and proximity queries: the box an object covers (with the
+// ground height under it), whether anything stands within a radius of a point
+// (answered from the object grid), and the mines that react to units nearby.
 #include "host/types.h"
+#include "map/terrain.h"
+#include "map/terrain_classes.h"
+#include "sim/objects.h"
+#include "sim/sequences.h"
+
+// The row found by the last successful ai_any_other_object_within_radius. The
+// terrain class query reports the object that decided its answer in the same
+// word, so both names read one value.
+inline i32& found_object_row = terrain_hit_row;
 
 // Fills out (x0, y0, x1, y1) with the object's box and updates its ground height.
 void ai_compute_object_bounds(i32 row, f32* out);
-// 1 when an object other than row stands within r of the point.
-i32 ai_any_object_within_radius(i32 x, i32 y, i32 r, i32 row);
-// The same, not counting row's carrier nor pads and bases under it.
-i32 ai_any_other_object_within_radius(i32 x, i32 y, i32 r, i32 row);
+// Copies the object's stored box into out (four floats).
+void ai_copy_position_block(i32 row, f32* out);
+// The height map under a model object that does not fly; 0 for the rest.
+void ai_update_ground_level(i32 row);
 
-// Mines near a moving object of the given row wake up (mode 0).
-void ai_wake_nearby_mines(i32 mode, i32 row);
+// 1 when an object other than row stands on the ground (or is a barrier)
+// within r of the point. A point off the map, or a radius below 0 or wider
+// than the map, finds nothing.
+i32 ai_any_object_within_radius(i32 x, i32 y, i32 r, i32 row);
+// 1 when an object other than row and its carrier stands within r of the
+// point, pads and air parks aside; the object is kept in found_object_row.
+i32 ai_any_other_object_within_radius(i32 x, i32 y, i32 r, i32 row);
+// The first object other than row that stands still on the ground (or is
+// coming down) within r of the point, searched one grid cell wider; 0 when
+// none. The _fwd name is the same search under the name movement code uses.
+i32 ai_find_object_near_point(i32 x, i32 y, i32 r, i32 row);
+i32 ai_find_object_near_point_fwd(i32 x, i32 y, i32 r, i32 row);
+
+// Hidden mines in the grid cells around the moving object wake up; `other`
+// (0 for none) is left alone as well.
+void ai_wake_nearby_mines(i32 other, i32 row);
+// A mine-clearing unit (clearer) turns the live mines in the cells around
+// `at` into harmless charges that go off one after another by distance.
+void ai_defuse_mines_near(i32 clearer, i32 at);
+
+// Calls visit(row) for every object chained in the 160-unit grid cells that
+// overlap the square (x0, y0)-(x1, y1) and lie inside both the grid and the
+// map, rows of cells from the lowest y; stops at the first visit that returns
+// true and gives that row, else -1. Reads no cell outside the grid and no row
+// at or past object_count, and follows a cell's chain at most once per row.
+template <class Visit>
+i32 ai_walk_grid_square(i64 x0, i64 y0, i64 x1, i64 y1, Visit&& visit) {
+    if (!object_grid) return -1;
+    const i64 width = static_cast<i64>(map_width_cells) * MAP_CELL_SIZE;
+    const i64 height = static_cast<i64>(map_height_cells) * MAP_CELL_SIZE;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > width - 1) x1 = width - 1;
+    if (y1 > height - 1) y1 = height - 1;
+    if (x0 > x1 || y0 > y1) return -1;
+    i64 cx1 = x1 / OBJ_GRID_CELL_SIZE, cy1 = y1 / OBJ_GRID_CELL_SIZE;
+    if (cx1 >= object_grid_columns) cx1 = object_grid_columns - 1;
+    if (cy1 >= object_grid_rows) cy1 = object_grid_rows - 1;
+    const i32 used = obj_used_rows();
+    for (i64 cy = y0 / OBJ_GRID_CELL_SIZE; cy <= cy1; ++cy)
+        for (i64 cx = x0 / OBJ_GRID_CELL_SIZE; cx <= cx1; ++cx) {
+            const u16 head = object_grid[cx + cy * object_grid_columns];
+            i32 r = head == OBJ_GRID_EMPTY ? -1 : head;
+            // A chain is never longer than the table; a broken one ends there.
+            for (i32 n = 0; r >= 0 && r < used && n < OBJ_TABLE_ROWS; ++n, r = object_table[r].next_in_cell)
+                if (visit(r)) return r;
+        }
+    return -1;
+}

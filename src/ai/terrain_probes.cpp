@@ -1,14 +1,162 @@
 #include "ai/terrain_probes.h"
 
-#include "map/terrain_classes.h"
+#include <cmath>
+#include <utility>
 
-// stand-in: open sea lies ahead.
-i32 ai_probe_terrain_ahead_c(i32, i32, i32, i32) { return TERRAIN_OCEAN; }
+#include "ai/construction.h"
+#include "ai/unit_services.h"
+#include "map/terrain_classes.h"
+#include "sim/map_bounds.h"
+#include "sim/motion.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/rotation.h"
+
+i32 probe_block_x = 0;
+i32 probe_block_y = 0;
+
+namespace {
+
+struct Vec {
+    f32 x, y;
+};
+
+// length x dir(angle), through the same rotation as every other vector of
+// the probes.
+Vec along(f32 length, i32 angle) {
+    const f64 a = angle * ANGLE_TO_RADIANS;
+    f32 x = static_cast<f32>(length * std::cos(a));
+    f32 y = static_cast<f32>(-length * std::sin(a));
+    f32 z = 0.0f;
+    r3d_transform_object_point(&x, &y, &z, 0, 0, 0);
+    return {x, y};
+}
+
+i32 probe_strip(i32 row, i32 heading, i32 x, i32 y, f32 reach, f32 width, f32 back) {
+    const ResourceDef* d = obj_row_in_table(row) ? def_of_row(row) : nullptr;
+    const Vec f = along(reach, heading);
+    const Vec s = along(width / 3.0f, heading + 1024);
+    const Vec b = along(back, heading + ANGLE_HALF_TURN);
+    i32 cls = TERRAIN_PASSABLE;
+    for (i32 r = 0; r < 8; ++r) {
+        const f32 rx = x + f.x + r * b.x;
+        const f32 ry = y + f.y + r * b.y;
+        for (i32 k = 0; k < 3; ++k) {
+            const i32 ax = static_cast<i32>(rx + k * s.x), ay = static_cast<i32>(ry + k * s.y);
+            const i32 bx = static_cast<i32>(rx - k * s.x), by = static_cast<i32>(ry - k * s.y);
+            cls = map_first_class_change_on_line(ax, ay, bx, by);
+            const bool refused = cls < 0 || cls >= TERRAIN_CLASS_COUNT || !d || d->terrain_speed[cls] <= 0.0f;
+            if (refused) {
+                probe_block_x = bx;
+                probe_block_y = by;
+                return cls;
+            }
+        }
+    }
+    return cls;
+}
+
+}  // namespace
+
+i32 ai_probe_terrain_ahead(i32 row, i32 heading, i32 x, i32 y) {
+    if (!obj_row_in_table(row)) return TERRAIN_NOPASS;
+    const ObjectRecord& o = object_table[row];
+    return probe_strip(row, heading, x, y, o.speed + o.size, o.size_2, (o.size / 8 + o.size + o.speed) / 8);
+}
+
+i32 ai_probe_terrain_ahead_b(i32 row, i32 heading, i32 x, i32 y) {
+    if (!obj_row_in_table(row)) return TERRAIN_NOPASS;
+    const ObjectRecord& o = object_table[row];
+    return probe_strip(row, heading, x, y, o.size, o.size_2, (o.size / 8 + o.size) / 8);
+}
+
+i32 ai_probe_terrain_ahead_c(i32 row, i32 heading, i32 x, i32 y) {
+    if (!obj_row_in_table(row)) return TERRAIN_NOPASS;
+    const ObjectRecord& o = object_table[row];
+    return probe_strip(row, heading, x, y, 1.2f * o.speed + o.size, 1.2f * o.size_2,
+                       (o.size / 8 + o.size + 1.2f * o.speed) / 8);
+}
 
 i32 ai_site_direction_image = 0;
+i32 coast_side = -1;
+i32 build_check_step = BUILD_CHECK_STEP_DEFAULT;
 
-// stand-in: nothing fits, facing direction 0.
-i32 ai_check_build_site(i32, i32, i32, i32, i32, i32) {
-    ai_site_direction_image = 0;
+namespace {
+
+bool water(i32 c) { return c >= TERRAIN_OCEAN && c <= TERRAIN_STREAM; }
+
+i32 class_along(i32 x, i32 y, i32 angle, i32 distance) {
+    const f64 a = angle * ANGLE_TO_RADIANS;
+    return map_terrain_class_at(static_cast<i32>(x + distance * std::cos(a)), static_cast<i32>(y - distance * std::sin(a)));
+}
+
+struct Orientation {
+    i32 land;
+    i32 sea[3];
+};
+constexpr Orientation ORIENTATIONS[4] = {
+    {512, {2560, 2816, 2304}},
+    {1536, {3584, 3840, 3328}},
+    {2560, {512, 768, 256}},
+    {3584, {1536, 1792, 1280}},
+};
+
+bool orientation_fits(i32 x, i32 y, const Orientation& o) {
+    const i32 back = class_along(x, y, o.land, 96);
+    if (water(back) || back == TERRAIN_NOPASS) return false;
+    for (i32 d = 4; d <= 92; d += 4)
+        if (water(class_along(x, y, o.land, d))) return false;
+    for (i32 a : o.sea)
+        for (i32 d = 20; d <= 372; d += 32)
+            if (class_along(x, y, a, d) != TERRAIN_OCEAN) return false;
+    return true;
+}
+
+// Ground no building stands on.
+bool refuses_building(i32 c) {
+    switch (c) {
+        case TERRAIN_ICEPACK:
+        case TERRAIN_HARD_DIRT:
+        case TERRAIN_SOFT_DIRT:
+        case TERRAIN_SOFT_SAND:
+        case TERRAIN_OCEAN_BEACH:
+        case TERRAIN_HARD_SNOW:
+        case TERRAIN_SOFT_SNOW:
+            return false;
+        default:
+            return true;
+    }
+}
+
+i32 site_check(i32 x, i32 y, i32 r, i32 mode) {
+    for (const auto& [px, py] : {std::pair{x, y}, {x - r, y - r}, {x + r, y - r}, {x - r, y + r}, {x + r, y + r}})
+        if (!obj_point_inside_map(px, py)) return 0;
+    if (mode == BUILD_SITE_NAVAL) {
+        if (!ai_probe_coast_around_point(x, y)) return 0;
+    } else if (mode == BUILD_SITE_BRIDGE) {
+        if (!ai_find_water_crossing(x, y) || ai_kind8_object_near(x, y)) return 0;
+    } else {
+        // Definitions carry no collision masks: the footprint is sampled.
+        for (i32 py = y - r / 3; py <= y + r; py += 32)
+            for (i32 px = x - r; px <= x + r; px += 32)
+                if (refuses_building(map_terrain_class_at(px, py))) return 0;
+    }
+    return obj_area_blocked(x, y, r, 0) ? 0 : 1;
+}
+
+}  // namespace
+
+i32 ai_probe_coast_around_point(i32 x, i32 y) {
+    for (i32 side = 0; side < 4; ++side) {
+        coast_side = side;
+        if (orientation_fits(x, y, ORIENTATIONS[side])) return 1;
+        coast_side = -1;
+    }
     return 0;
+}
+
+i32 ai_check_build_site(i32 x, i32 y, i32 r, i32 mode, i32) {
+    const i32 fits = site_check(x, y, r, mode);
+    build_check_step = BUILD_CHECK_STEP_DEFAULT;
+    return fits;
 }

@@ -1,7 +1,24 @@
 #include "ai/unit_state.h"
+#include "map/path_requests.h"
+#include "sim/objects.h"
 
 // stand-in: no supply carrier is ever held.
 void ai_release_supply_carrier(i32) {}
 
 // stand-in: no unit is coupled.
 i32 ai_is_coupled_kind47(i32) { return 0; }
+
+// stand-in: idle while it stands still and follows no path.
+i32 ai_is_idle(i32 row) {
+    if (!obj_row_in_table(row)) return 0;
+    const ObjectRecord& o = object_table[row];
+    return o.process != path_follow_handler && o.vel_x == 0.0f && o.vel_y == 0.0f;
+}
+
+void ai_restore_saved_destination(i32 row) {  // stand-in: aim := dest, as it will stay.
+    if (!obj_row_in_table(row)) return;
+    object_table[row].aim_x = object_table[row].dest_x;
+    object_table[row].aim_y = object_table[row].dest_y;
+}
+
+i32 ai_return_unit_to_home(i32) { return 0; }  // stand-in: nobody runs out of ammunition.

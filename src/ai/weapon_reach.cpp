@@ -24,3 +24,7 @@ void ai_start_missile_launch_at(i32, i32) {}
 i32 ai_is_launch_countdown_done(i32 row) {
     return row < 0 || row >= OBJ_TABLE_ROWS || object_table[row].smoke >= -110;
 }
+
+i32 ai_weapon_range_against(i32 row, i32) {  // stand-in: the current reach.
+    return obj_row_in_table(row) ? object_table[row].weapon_p4 : 0;
+}

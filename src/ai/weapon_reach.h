@@ -17,3 +17,6 @@ void ai_select_weapon_for_row(i32 row, i32 target_row);
 i32 ai_parent_launch_window_open(i32 row);
 void ai_start_missile_launch_at(i32 row, i32 target_id);
 i32 ai_is_launch_countdown_done(i32 row);
+
+// The reach of the object's weapons against the target.
+i32 ai_weapon_range_against(i32 row, i32 target_row);

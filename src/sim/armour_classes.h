@@ -65,6 +65,8 @@ constexpr i32 ARMOR_INFANTRY_WADER = 37;
 // A mine: hidden from the other side's drawing until it is woken.
 constexpr i32 ARMOR_HIDDEN_MINE = 44;
 constexpr i32 ARMOR_EMPLACEMENT = 45;  // a fixed land object
+// Lays barriers or mines as its weapon.
+constexpr i32 ARMOR_BARRIER_LAYER = 46;
 // A foot soldier that rides coupled with its carrier; moving one that is not
 // infantry takes the whole group to the target.
 constexpr i32 ARMOR_INFANTRY_COUPLED = 47;

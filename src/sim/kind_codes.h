@@ -8,6 +8,8 @@ constexpr u8 PLACE_KIND_OBJECT = 0;  // an ordinary object
 // the ground band when not above the ground.
 constexpr u8 PLACE_KIND_PROJECTILE = 1;
 constexpr u8 PLACE_KIND_SMOKE = 2;  // a smoke or still effect, the first row an allocator reuses
+// Carried off by its engineers: never plans a path of its own.
+constexpr u8 PLACE_KIND_LIFTED = 7;
 constexpr u8 PLACE_KIND_HELD = 9;  // a particle object of this kind does not start its script
 // Flat on the ground: never in the way of a build site, drawn in the ground band.
 constexpr u8 PLACE_KIND_FLAT = 10;

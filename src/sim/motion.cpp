@@ -45,7 +45,6 @@ f64 angle_radians = 0.0;
 
 namespace {
 
-constexpr i32 ROTATE_LINK_TURRET = 256;
 constexpr i32 BANK_LIMIT = 350;
 constexpr i32 FAN_STEP = 32;
 constexpr i32 FAN_LIMIT = 3072;

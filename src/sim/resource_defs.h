@@ -48,6 +48,9 @@ constexpr i32 DEF_LINK_ANIM_SET = 7;
 // The pixel value that marks "nothing here" in a definition's layer images.
 constexpr u16 DEF_EMPTY_PIXEL = 0x7C1F;
 
+// rotate_link of a definition whose first part row is an aimed turret.
+constexpr i32 ROTATE_LINK_TURRET = 256;
+
 struct ResourceDef {
     u32 graphic;     // graphic word of the first link
     i32 link_kind;   // kind of the first link
@@ -106,7 +109,7 @@ struct ResourceDef {
     i32 slot_p5[DEF_ORDNANCE_SLOTS];  // default 100
     i32 slot_p4[DEF_ORDNANCE_SLOTS];
     i32 slot_flags[DEF_ORDNANCE_SLOTS];
-    i32 rotate_link;
+    i32 rotate_link;  // ROTATE_LINK_TURRET: part row 0 is a turret that aims
     i32 light[6];
     i32 alt_delta_2;  // ALTDELTA second value, default 6
     i32 obj_alias;

@@ -50,7 +50,9 @@ Image* site_picture(i32 def, i32 x, i32 y, bool bridge_by_length, Image** second
     const i32 m = std::clamp(dirs.count, 0, DEF_DIR_SLOTS);
     *second = nullptr;
     if (m > 0 && d.build_terrain == BUILD_TERRAIN_SHORE) {
-        ai_check_build_site(0, x, y, SITE_RADIUS, BUILD_TERRAIN_SHORE, def);
+        ai_check_build_site(x, y, SITE_RADIUS, BUILD_SITE_NAVAL, def);
+        const i32 n = coast_side;
+        return const_cast<Image*>(&dirs.frames[n >= 1 && n < m ? n : 0]);
     } else if (m > 0 && d.build_terrain == BUILD_TERRAIN_BRIDGE) {
         if (bridge_by_length) {
             const i32 n = ai_find_water_crossing_2(x, y) >= BRIDGE_LONG_SPAN ? 1 : 0;

@@ -250,6 +250,9 @@ TEST_F(PathRequests, AUnitChasingATargetInSightLeavesThePath) {
     ObjectRecord& o = object_table[row];
     o.saved_process = ai_state_move_to_target;
     o.target = target;
+    // Armed, and out of reach: the pursuit drives on toward the target.
+    o.weapon_def = 0;
+    o.weapon_p4 = 100;
     o.avoid_x = centre(12);
     o.avoid_y = centre(16);
     // Only every fourth step of this unit looks at the target.

@@ -369,6 +369,8 @@ TEST(Determinism, TheSameSeedGivesTheSameStepDigests) {
 // A crowd on walled ground, a third driving into the walls: every unit asks
 // the ground ahead through the other units near it at every step. The step
 // digests are pinned, so that a faster step must move every unit the same.
+// Units that meet also steer round one another and push apart, which the
+// pinned value includes.
 i32 drive_ahead(i32 row) {
     ObjectRecord& o = object_table[row];
     if (o.blocked_steps > 8) placement_table[row].heading = static_cast<i16>((placement_table[row].heading + 512) & 4095);
@@ -430,7 +432,7 @@ TEST(Determinism, ACrowdAgainstWallsStepsAsBefore) {
     obj_reset_tables();
     resource_def_table[1] = saved;
     resource_def_count = saved_count;
-    EXPECT_EQ(folded, 9365653188602600223ull);
+    EXPECT_EQ(folded, 2516144120230411415ull);
 }
 
 }  // namespace

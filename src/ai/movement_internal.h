@@ -1,0 +1,38 @@
+#pragma once
+// Small pieces the movement, waiting and patrol behaviours share.
+#include <cmath>
+
+#include "host/types.h"
+#include "sim/objects.h"
+
+// Integer distance between two points: the root of the 64-bit sum of the
+// squared truncated differences, so that positions far off the map (or
+// straight from a saved game) cannot overflow.
+inline i32 ai_int_distance(f64 x0, f64 y0, f64 x1, f64 y1) {
+    const i64 dx = static_cast<i64>(x1) - static_cast<i64>(x0);
+    const i64 dy = static_cast<i64>(y1) - static_cast<i64>(y0);
+    const f64 d = std::sqrt(static_cast<f64>(dx * dx + dy * dy));
+    return d > 2147483647.0 ? 2147483647 : static_cast<i32>(d);
+}
+
+// Distance from a row's position to a point.
+inline i32 ai_distance_to(i32 row, f64 x, f64 y) {
+    return ai_int_distance(placement_table[row].x, placement_table[row].y, x, y);
+}
+
+// A row word (target, protect_target, defend_row and the like) from a saved
+// game or a peer: the row when it names a live row, else -1.
+inline i32 ai_checked_row(i32 row) { return (row > 0 && obj_live_row(row)) ? row : -1; }
+
+inline void ai_stop(i32 row) {
+    object_table[row].vel_x = 0.0f;
+    object_table[row].vel_y = 0.0f;
+}
+
+inline bool ai_is_aircraft(const ObjectRecord& o) { return o.mode_byte == MODE_PLANE || o.mode_byte == MODE_HELICOPTER; }
+
+// The heading goal toward a point, when the offset is not zero.
+void ai_aim_heading_at(i32 row, f64 x, f64 y);
+
+// The unit has reached its goal: the order list takes over again.
+void ai_arrive(i32 row);

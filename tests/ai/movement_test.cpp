@@ -1,0 +1,468 @@
+// Units driving to points, round cliffs and islands, patrolling, defending
+// themselves, and the small angle and probe services they use, run on tiny
+// painted maps through the simulation step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ai/behaviour_move.h"
+#include "ai/behaviour_patrol.h"
+#include "ai/behaviour_wait.h"
+#include "ai/ground_movement.h"
+#include "ai/orders.h"
+#include "sim/queued_orders.h"
+#include "ai/terrain_probes.h"
+#include "map/passability.h"
+#include "map/path_requests.h"
+#include "map/terrain_classes.h"
+#include "net/net_state.h"
+#include "sim/armour_classes.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/sim_step.h"
+#include "sim/type_codes.h"
+#include "sim/weapons.h"
+#include "support/scenario.h"
+#include "ui/patrol_paths.h"
+
+namespace {
+
+constexpr i32 TILE = 32;
+f32 centre(i32 tile) { return static_cast<f32>(tile * TILE + TILE / 2); }
+
+// What a move order leaves for the go-to state: aim and destination, one
+// path allowance.
+void order_move(i32 row, i32 x, i32 y) {
+    ObjectRecord& o = object_table[row];
+    o.aim_x = o.dest_x = x;
+    o.aim_y = o.dest_y = y;
+    o.state_data_2 = 1;
+    o.state_counter = 0;
+    o.state_flags = 0;
+    o.process = ai_state_go_to_location;
+}
+
+bool arrived(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    return o.process == wpn_run_next_order && o.vel_x == 0.0f && o.vel_y == 0.0f;
+}
+
+f32 distance_to(i32 row, f32 x, f32 y) {
+    return std::hypot(placement_table[row].x - x, placement_table[row].y - y);
+}
+
+class Movement : public ::testing::Test {
+protected:
+    Scenario world{7};
+    i32 tank_def = 0;
+    i32 ship_def = 0;
+
+    void SetUp() override {
+        world.flat_map(4, 4, TERRAIN_HARD_DIRT);
+        tank_def = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+        ship_def = world.add_def(2, "Ship", DEF_TYPE_SEA, 2.0f, 0, 12.0f);
+        ResourceDef& ship = resource_def_table[ship_def];
+        for (f32& f : ship.terrain_speed) f = 0.0f;
+        ship.terrain_speed[TERRAIN_OCEAN] = 1.0f;
+    }
+
+    // Runs until the unit arrives; the number of steps taken (limit when never).
+    i32 run_until_arrived(i32 row, i32 limit, bool* followed_path = nullptr, bool* touched_cliff = nullptr) {
+        for (i32 n = 0; n < limit; ++n) {
+            world.run(1);
+            if (followed_path && object_table[row].process == path_follow_handler) *followed_path = true;
+            if (touched_cliff) {
+                const PlacementRecord& p = placement_table[row];
+                TerrainQueryScope tiles(TERRAIN_QUERY_TILES_ONLY);
+                if (map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y)) == TERRAIN_CLIFF)
+                    *touched_cliff = true;
+            }
+            if (arrived(row)) return n;
+        }
+        return limit;
+    }
+};
+
+TEST_F(Movement, ATankCrossesOpenGroundAndStopsAtItsGoal) {
+    const i32 row = world.spawn(tank_def, 200.0f, 600.0f);
+    order_move(row, 700, 600);
+    EXPECT_LT(run_until_arrived(row, 600), 600);
+    EXPECT_LE(distance_to(row, 700.0f, 600.0f), 4.0f);
+    EXPECT_EQ(object_table[row].vel_x, 0.0f);
+    EXPECT_EQ(object_table[row].vel_y, 0.0f);
+}
+
+TEST_F(Movement, ATankGoesRoundACliffOnAPlannedPath) {
+    // A cliff wall across the way, open at its bottom end.
+    world.paint_rect(20, 4, 21, 30, TERRAIN_CLIFF);
+    path_create_grid();
+    const i32 row = world.spawn(tank_def, centre(10), centre(15));
+    order_move(row, static_cast<i32>(centre(30)), static_cast<i32>(centre(15)));
+    bool followed = false, cliff = false;
+    EXPECT_LT(run_until_arrived(row, 3000, &followed, &cliff), 3000);
+    EXPECT_TRUE(followed);
+    EXPECT_FALSE(cliff);
+    EXPECT_LE(distance_to(row, centre(30), centre(15)), 4.0f);
+}
+
+TEST_F(Movement, AShipGoesRoundAnIsland) {
+    world.flat_map(4, 4, TERRAIN_OCEAN);
+    world.paint_rect(18, 8, 22, 30, TERRAIN_ROCKS);
+    path_create_grid();
+    const i32 row = world.spawn(ship_def, centre(10), centre(20));
+    object_table[row].move_mode = MOVE_MODE_NAVAL;
+    order_move(row, static_cast<i32>(centre(30)), static_cast<i32>(centre(20)));
+    bool followed = false;
+    EXPECT_LT(run_until_arrived(row, 3000, &followed), 3000);
+    EXPECT_TRUE(followed);
+    EXPECT_LE(distance_to(row, centre(30), centre(20)), 4.0f);
+}
+
+TEST_F(Movement, AnOrderGivenWithShiftWaitsItsTurn) {
+    const i32 row = world.spawn(tank_def, 200.0f, 600.0f);
+    ASSERT_EQ(ai_give_order(row, 700, 600, 0, ORDER_MOVE, ORDER_NOW), 1);
+    world.run(2);
+    ai_give_order(row, 700, 300, 0, ORDER_MOVE, ORDER_QUEUE);
+    EXPECT_TRUE(obj_has_queued_order(row));
+    EXPECT_EQ(object_table[row].dest_y, 600);
+    for (i32 n = 0; n < 1200 && distance_to(row, 700.0f, 300.0f) > 16.0f; ++n) world.run(1);
+    EXPECT_LE(distance_to(row, 700.0f, 300.0f), 16.0f);
+    EXPECT_FALSE(obj_has_queued_order(row));
+}
+
+TEST_F(Movement, AUnitThatCannotMoveStillArrives) {
+    const i32 row = world.spawn(tank_def, 300.0f, 300.0f);
+    object_table[row].max_speed = 0.0f;
+    object_table[row].speed = 0.0f;
+    order_move(row, 900, 900);
+    object_table[row].process = ai_move_to_point_step;
+    world.run(1);
+    EXPECT_TRUE(arrived(row));
+}
+
+TEST_F(Movement, TheSameSeedGivesTheSameStepsTwice) {
+    auto play = [&](u32 seed) {
+        Scenario again(seed);
+        again.flat_map(4, 4, TERRAIN_HARD_DIRT);
+        again.paint_rect(20, 4, 21, 30, TERRAIN_CLIFF);
+        path_create_grid();
+        const i32 def = again.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+        for (i32 i = 0; i < 6; ++i) {
+            const i32 row = again.spawn(def, centre(4 + i), centre(5 + 3 * i));
+            order_move(row, static_cast<i32>(centre(34 - i)), static_cast<i32>(centre(30 - 3 * i)));
+        }
+        return again.digests(2000);
+    };
+    const std::vector<u64> a = play(11);
+    const std::vector<u64> b = play(11);
+    ASSERT_EQ(a.size(), 2000u);
+    EXPECT_EQ(a, b);
+}
+
+// --- Patrols ---------------------------------------------------------------------
+
+class Patrols : public Movement {
+protected:
+    void lay_path(i32 number, std::initializer_list<std::pair<i32, i32>> points) {
+        i32(*path)[2] = hud_patrol_path_table[number - 1];
+        for (i32 i = 0; i < PATROL_MARKER_MAX; ++i) path[i][0] = path[i][1] = 0;
+        i32 i = 0;
+        for (const auto& [x, y] : points) {
+            path[i][0] = x;
+            path[i][1] = y;
+            ++i;
+        }
+    }
+
+    i32 patroller(i32 route) {
+        const i32 row = world.spawn(tank_def, 200.0f, 200.0f);
+        ObjectRecord& o = object_table[row];
+        o.patrol_route = route;
+        o.patrol_point = 0;
+        o.process = ai_state_patrol_around;
+        return row;
+    }
+};
+
+TEST_F(Patrols, APatrolVisitsItsPointsInOrderAndRepeats) {
+    lay_path(3, {{300, 200}, {300, 500}, {700, 500}});
+    const i32 row = patroller(3);
+    std::vector<i32> visits;
+    i32 last = 0;
+    for (i32 n = 0; n < 4000 && visits.size() < 7; ++n) {
+        world.run(1);
+        if (object_table[row].patrol_point != last) {
+            last = object_table[row].patrol_point;
+            visits.push_back(last);
+        }
+    }
+    EXPECT_EQ(visits, (std::vector<i32>{1, 2, 0, 1, 2, 0, 1}));
+}
+
+TEST_F(Patrols, PathEndsAndBadNumbers) {
+    struct Case {
+        const char* name;
+        i32 route;
+        bool one_point;
+        i32 route_after;  // the route once the first point is reached (or at once)
+    } const cases[] = {
+        {"one point ends the path and circles", 4, true, 0},
+        {"past the history", 5000, false, 0},
+        {"negative", -3, false, -3},  // no path: circles, the word is left alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.one_point) lay_path(c.route, {{400, 200}});
+        const i32 row = patroller(c.route);
+        world.run(300);
+        EXPECT_EQ(object_table[row].patrol_route, c.route_after);
+        EXPECT_EQ(object_table[row].process, ai_state_patrol_around);
+        if (c.one_point) EXPECT_TRUE(object_table[row].state_flags & STATEF_CIRCLE);
+        obj_clear_row(row);
+    }
+}
+
+TEST_F(Patrols, ASixteenPointPathGoesBackToItsFirstPoint) {
+    i32(*path)[2] = hud_patrol_path_table[9];
+    for (i32 i = 0; i < 16; ++i) {
+        path[i][0] = 200 + 40 * i;
+        path[i][1] = 200 + (i % 2) * 40;
+    }
+    const i32 row = patroller(10);
+    i32 wraps = 0, last = 0;
+    for (i32 n = 0; n < 3000 && wraps == 0; ++n) {
+        world.run(1);
+        const i32 now = object_table[row].patrol_point;
+        if (now == 0 && last == 15) ++wraps;
+        last = now;
+    }
+    EXPECT_EQ(wraps, 1);
+    EXPECT_EQ(object_table[row].patrol_route, 10);
+}
+
+TEST_F(Patrols, ClosePatrolTurnsAboutEverySeventySteps) {
+    const i32 row = world.spawn(tank_def, 600.0f, 600.0f);
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    o.speed = 2.0f;
+    p.target_heading = p.heading = 0;
+    for (i32 i = 0; i < 70; ++i) ai_state_close_patrol(row);
+    EXPECT_EQ(p.target_heading, 0);
+    ai_state_close_patrol(row);
+    EXPECT_EQ(p.target_heading, 2048);
+    o.speed = 0.0f;
+    o.state_counter = 0;
+    for (i32 i = 0; i < 200; ++i) ai_state_close_patrol(row);
+    EXPECT_EQ(p.target_heading, 2048);
+}
+
+TEST(AngleArithmetic, Differences) {
+    struct Case {
+        i32 a, b, want;
+    } const cases[] = {
+        {4000, 100, 196}, {100, 4000, -196}, {0, 2048, 2048}, {0, 2049, -2047},
+        {-4096, 0, 0},    {-1, 1, 2},       {8192, 10, 10},   {1000, 1000, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ai_angle_difference(c.a, c.b), c.want) << c.a << " " << c.b;
+}
+
+TEST(AngleArithmetic, UnwrapMovesByWholeTurns) {
+    struct Case {
+        i32 angle, reference, want_angle, want_result;
+    } const cases[] = {
+        {4000, 100, -96, 196},
+        {100, 4000, 4196, -196},
+        {500, 700, 500, 200},
+    };
+    for (const Case& c : cases) {
+        i32 a = c.angle;
+        EXPECT_EQ(ai_unwrap_angle_toward(&a, c.reference), c.want_result);
+        EXPECT_EQ(a, c.want_angle);
+    }
+}
+
+// --- Faults from saved games and peers ---------------------------------------------
+
+TEST_F(Movement, AUnitThatNeverTurnsEndsItsStepAtItsGoal) {
+    const i32 def = world.add_def(3, "Bunker", DEF_TYPE_LAND, 2.0f, ARMOR_NO_TURN, 10.0f);
+    const i32 row = world.spawn(def, 400.0f, 400.0f);
+    placement_table[row].heading = 0;
+    placement_table[row].target_heading = 1500;
+    object_table[row].speed = 4.0f;
+    ai_turn_steps_by_distance(row, 2);  // would turn for ever
+    EXPECT_EQ(placement_table[row].heading, 0);
+}
+
+TEST_F(Movement, DamagedRowWordsRunCleanly) {
+    const i32 row = world.spawn(tank_def, 400.0f, 400.0f);
+    struct Case {
+        const char* name;
+        ObjectProcess process;
+        void (*spoil)(ObjectRecord&);
+    } const cases[] = {
+        {"target past the table", ai_state_move_to_target, [](ObjectRecord& o) { o.target = 999999; }},
+        {"negative target", ai_state_move_to_target, [](ObjectRecord& o) { o.target = -77; }},
+        {"protect past the table", ai_state_protect_and_defend, [](ObjectRecord& o) { o.protect_target = 5000; }},
+        {"attacker past the table", ai_state_wait_and_defend,
+         [](ObjectRecord& o) {
+             o.attacker = 1 << 30;
+             o.state_data_1 = 50;
+         }},
+        {"continue motion at speed 0", ai_state_continue_motion,
+         [](ObjectRecord& o) {
+             o.max_speed = 0.0f;
+             o.target = 12345;
+         }},
+        {"resume state past the table", ai_state_wait_for_orders_2, [](ObjectRecord& o) { o.resume_state = 100000; }},
+        {"blocker past the table", ai_state_go_to_location, [](ObjectRecord& o) { o.blocker = 70000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectRecord& o = object_table[row];
+        o.process = c.process;
+        c.spoil(o);
+        world.run(100);
+        EXPECT_TRUE(obj_live_row(row));
+    }
+}
+
+// --- Defending -------------------------------------------------------------------
+
+class Defence : public Movement {
+protected:
+    i32 defender = 0, enemy = 0;
+
+    void SetUp() override {
+        Movement::SetUp();
+        defender = world.spawn(tank_def, 400.0f, 400.0f, 0, SIDE_OWN);
+        enemy = world.spawn(tank_def, 550.0f, 400.0f, 0, SIDE_OTHER);
+        for (i32 r : {defender, enemy}) {
+            object_table[r].sight = 400;
+            object_table[r].stealth = 100;
+            object_table[r].weapon_p4 = 300;
+            object_table[r].weapon_def = 0;
+        }
+        object_table[defender].process = ai_state_wait_and_defend;
+        object_table[defender].state_data_1 = 40;
+        object_table[enemy].process = ai_state_wait_for_orders_2;
+    }
+};
+
+TEST_F(Defence, AnIdleUnitWithAnEnemyInReachDefendsItself) {
+    tick_phase = defender % 4;
+    EXPECT_EQ(ai_find_target_in_range(defender), enemy);
+    object_table[enemy].flags = 0;
+    world.run(8);
+    EXPECT_EQ(object_table[defender].target, enemy);
+    EXPECT_EQ(object_table[defender].defend_row, enemy);
+    EXPECT_TRUE(object_table[enemy].flags & OBJF_SEEN);
+}
+
+TEST_F(Defence, OnlyTheRowsQuarterAndNeverAClientRunsTheFullScan) {
+    struct Case {
+        const char* name;
+        i32 net;
+        i32 phase_offset;
+        bool finds;
+    } const cases[] = {
+        {"single play, own quarter", NET_STATE_OFF, 0, true},
+        {"single play, other quarter", NET_STATE_OFF, 1, false},
+        {"host, own quarter", NET_STATE_HOST, 0, true},
+        {"client, own quarter", NET_STATE_CLIENT, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net_state = c.net;
+        tick_phase = (defender + c.phase_offset) % 4;
+        object_table[defender].engage_row = 0;
+        EXPECT_EQ(ai_find_target_in_range(defender) == enemy, c.finds);
+    }
+    net_state = NET_STATE_OFF;
+}
+
+TEST_F(Defence, AnAttackerIsAnsweredOnEveryStep) {
+    net_state = NET_STATE_CLIENT;
+    tick_phase = (defender + 1) % 4;
+    object_table[defender].attacker = enemy;
+    EXPECT_EQ(ai_find_target_in_range(defender), enemy);
+    net_state = NET_STATE_OFF;
+}
+
+// --- Probes ----------------------------------------------------------------------
+
+TEST_F(Movement, ProbesAheadStopAtTheFirstGroundTheUnitCannotCross) {
+    const i32 row = world.spawn(tank_def, centre(10), centre(10));
+    ObjectRecord& o = object_table[row];
+    o.speed = 20.0f;
+    o.size_2 = 12.0f;
+    probe_block_x = probe_block_y = -1;
+    EXPECT_EQ(ai_probe_terrain_ahead(row, 0, static_cast<i32>(centre(10)), static_cast<i32>(centre(10))),
+              TERRAIN_HARD_DIRT);
+    EXPECT_EQ(probe_block_x, -1);
+    world.paint(11, 10, TERRAIN_CLIFF);
+    EXPECT_EQ(ai_probe_terrain_ahead(row, 0, static_cast<i32>(centre(10)), static_cast<i32>(centre(10))),
+              TERRAIN_CLIFF);
+    EXPECT_NE(probe_block_x, -1);
+}
+
+TEST_F(Movement, BuildSites) {
+    world.paint_rect(30, 30, 32, 32, TERRAIN_CLIFF);
+    struct Case {
+        const char* name;
+        i32 x, y, r, mode, want;
+    } const cases[] = {
+        {"open dirt", 400, 400, 40, BUILD_SITE_LAND, 1},
+        {"a cliff under the footprint", static_cast<i32>(centre(31)), static_cast<i32>(centre(31)), 40, BUILD_SITE_LAND, 0},
+        {"a corner off the map", 20, 400, 40, BUILD_SITE_LAND, 0},
+        {"no coast inland", 400, 400, 40, BUILD_SITE_NAVAL, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build_check_step = 32;
+        EXPECT_EQ(ai_check_build_site(c.x, c.y, c.r, c.mode, tank_def), c.want);
+        EXPECT_EQ(build_check_step, 64);
+    }
+    const i32 row = world.spawn(tank_def, 400.0f, 400.0f);
+    EXPECT_EQ(ai_check_build_site(400, 400, 40, BUILD_SITE_LAND, tank_def), 0) << "a unit stands there";
+    obj_clear_row(row);
+}
+
+TEST_F(Movement, ACoastSiteFacesTheSeaAndNotARiver) {
+    // Land on the left half, ocean on the right: a shore point at the line.
+    world.paint_rect(20, 0, 39, 39, TERRAIN_OCEAN);
+    const i32 x = 20 * TILE, y = 20 * TILE;
+    EXPECT_EQ(ai_probe_coast_around_point(x, y), 1);
+    EXPECT_EQ(coast_side, 1);  // the first that fits: land to the north-west, sea to the south-east
+    // A river where the land point lies refuses that orientation.
+    world.paint_rect(16, 17, 17, 23, TERRAIN_RIVER);
+    EXPECT_EQ(ai_probe_coast_around_point(x, y), 0);
+    EXPECT_EQ(coast_side, -1);
+}
+
+TEST_F(Movement, PathAllowance) {
+    const i32 row = world.spawn(tank_def, 400.0f, 400.0f);
+    ObjectRecord& o = object_table[row];
+    struct Case {
+        const char* name;
+        i32 allowance;
+        f32 max_speed;
+        i32 blocker;
+        i32 want, allowance_after;
+    } const cases[] = {
+        {"one left", 1, 2.0f, 0, 1, 0},
+        {"none left", 0, 2.0f, 0, 0, 0},
+        {"negative counts up", -3, 2.0f, 0, 0, -2},
+        {"too slow", 1, 0.4f, 0, 0, 1},
+        {"blocked", 1, 2.0f, 5, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        o.state_data_2 = c.allowance;
+        o.max_speed = c.max_speed;
+        o.blocker = c.blocker;
+        EXPECT_EQ(ai_take_path_allowance(row), c.want);
+        EXPECT_EQ(o.state_data_2, c.allowance_after);
+    }
+}
+
+}  // namespace
