@@ -20,3 +20,9 @@ void ai_mark_units_commanded_by(i32) {}
 
 // stand-in: the U key does nothing.
 void ai_handle_u_hotkey() {}
+
+// stand-in: no aircraft dives or loops.
+i32 ai_is_diving_or_looping(i32) { return 0; }
+
+// stand-in: shots cost nothing.
+void ai_spend_supply(i32, i32) {}

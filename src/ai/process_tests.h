@@ -17,3 +17,8 @@ void ai_mark_units_commanded_by(i32 row);
 
 // Per frame in single play: the U key's build shortcut.
 void ai_handle_u_hotkey();
+
+// 1 while an aircraft other than a helicopter dives or loops.
+i32 ai_is_diving_or_looping(i32 row);
+// Takes a unit's spending (a shot, a repair point) from its side's supply.
+void ai_spend_supply(i32 row, i32 amount);

@@ -9,6 +9,8 @@ void ai_release_supply_carrier(i32 row);
 // single class-47 passenger).
 i32 ai_is_coupled_kind47(i32 row);
 
+// The text that names an object on the screen (alert banners, panels).
+const char* ai_object_name_record(i32 row);
 // 1 when the unit has nothing to do (a waiting process, or standing still)
 // and is not following a path.
 i32 ai_is_idle(i32 row);

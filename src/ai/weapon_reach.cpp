@@ -25,6 +25,12 @@ i32 ai_is_launch_countdown_done(i32 row) {
     return row < 0 || row >= OBJ_TABLE_ROWS || object_table[row].smoke >= -110;
 }
 
+// stand-in: no explosion is ever near.
+i32 ai_any_marked_object_near_point(i32, i32, i32) { return 0; }
+
+// stand-in: ground weapons fire straight.
+i32 ai_ground_weapon_class(i32) { return 0; }
+
 i32 ai_weapon_range_against(i32 row, i32) {  // stand-in: the current reach.
     return obj_row_in_table(row) ? object_table[row].weapon_p4 : 0;
 }

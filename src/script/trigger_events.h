@@ -4,6 +4,8 @@
 #include "host/types.h"
 
 constexpr i32 TRIGGER_EVENT_POLL = 0;
+constexpr i32 TRIGGER_EVENT_ATTACKED = 1;   // every hit
+constexpr i32 TRIGGER_EVENT_DESTROYED = 2;  // death, or the start of the destruction sequence
 constexpr i32 TRIGGER_EVENT_MOVED = 3;
 constexpr i32 TRIGGER_EVENT_STEP = 14;
 

@@ -27,6 +27,8 @@ constexpr i32 ARMOR_TORPEDO = 14;
 // up a spot except from a construction unit, no mini-map dot; its parked
 // aircraft is let go when the aircraft is removed.
 constexpr i32 ARMOR_AIR_PARK = 16;
+// An explosion that becomes a nuclear blast where it is spawned.
+constexpr i32 ARMOR_NUCLEAR = 17;
 // A ground pad: spawned at altitude -1, held at -3 with its heading snapped
 // by the step, takes up no spot except from a construction unit, drawn only
 // in the editors, no mini-map dot.
@@ -36,6 +38,8 @@ constexpr i32 ARMOR_SUPPLY_STATION = 21;
 // A deck carrier: places its carried units on their deck slots after a
 // display correction.
 constexpr i32 ARMOR_DECK_CARRIER = 22;
+// Ordnance whose impact releases a particle cloud.
+constexpr i32 ARMOR_CLOUD_WEAPON = 23;
 constexpr i32 ARMOR_UNLISTED = 24;        // no mini-map dot
 constexpr i32 ARMOR_UNLISTED_SILENT = 25;  // no mini-map dot, raises no mission movement event
 constexpr i32 ARMOR_SILENT = 26;          // raises no mission movement event
@@ -65,7 +69,9 @@ constexpr i32 ARMOR_INFANTRY_WADER = 37;
 // A mine: hidden from the other side's drawing until it is woken.
 constexpr i32 ARMOR_HIDDEN_MINE = 44;
 constexpr i32 ARMOR_EMPLACEMENT = 45;  // a fixed land object
-// Lays barriers or mines as its weapon.
+// Lays barriers or mines as its weapon. As ordnance, a floating charge:
+// dropped or thrown backwards, it floats on the water for 50 steps and then
+// blasts everything submerged around it.
 constexpr i32 ARMOR_BARRIER_LAYER = 46;
 // A foot soldier that rides coupled with its carrier; moving one that is not
 // infantry takes the whole group to the target.
@@ -84,6 +90,8 @@ constexpr i32 ARMOR_HIDDEN_ART = 69;
 // Inert: never takes up a spot, never blocks a path or changes the tile
 // categories, and a bridge of this class does not count as one.
 constexpr i32 ARMOR_INERT = 70;
+// Takes its damage itself even when it is linked to another object.
+constexpr i32 ARMOR_OWN_DAMAGE = 97;
 // Deep sunken structures: held at altitude -3; the first of the range is also
 // drawn in the base layer's first pass, placed just above the ground band and
 // stands in the terrain's place.

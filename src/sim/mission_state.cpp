@@ -32,3 +32,5 @@ i32 camera_followed_row = 0;
 i32 effects_skip_frames = 0;
 i32 smoke_effects_on = 1;
 i32 trail_effects_on = 1;
+i32 explosion_counter = 0;
+i32 screen_shake = 0;

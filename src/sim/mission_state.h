@@ -42,3 +42,9 @@ extern i32 camera_followed_row;
 extern i32 effects_skip_frames;
 extern i32 smoke_effects_on;
 extern i32 trail_effects_on;
+// Explosions and deaths seen on screen this mission (the debrief's snapshot
+// reads it).
+extern i32 explosion_counter;
+// Shake of the view: impacts and deaths on screen set it, the mission loop
+// lowers it by 5 a frame.
+extern i32 screen_shake;

@@ -12,6 +12,9 @@ constexpr u32 OBJF_SEEN = 0x1;  // seen by side 1: drawn and targeted while set
 constexpr u32 OBJF_SATELLITE = 0x2;
 constexpr u32 OBJF_GROUP_ACTIVE = 0x8;  // the map's building group chose this one to run
 constexpr u32 OBJF_GROUND_TRAIL = 0x10;  // a ground trail mark
+// An explosion object: nearby impacts on slow machines spawn no more of them.
+// On a projectile the same bit makes its explosion drift.
+constexpr u32 OBJF_EXPLOSION = 0x20;
 constexpr u32 OBJF_MINE_CLEARER = 0x40;  // spawned on ARMOR_MINE_WAKER units
 // Submerged: hidden from the other side, runs the spotting scan.
 constexpr u32 OBJF_SUBMERGED = 0x80;
@@ -20,8 +23,15 @@ constexpr u32 OBJF_SUBMERGED = 0x80;
 constexpr u32 OBJF_SUPPLY_CARRIER = 0x800;
 constexpr u32 OBJF_REVEALED = 0x4000;  // a woken mine: drawn for the other side too
 constexpr u32 OBJF_COMMANDED = 0x10000;
+constexpr u32 OBJF_REKEYED = 0x20000;  // a linked object whose link was re-keyed once
 constexpr u32 OBJF_FADING_IN = 0x40000;
 constexpr u32 OBJF_DRAWN_IN_BASE_LAYER = 0x80000;  // drawn this frame with the base layer
+// A projectile's flight, set by the shot: lobbed, dropped from the air, in its
+// launch phase, launched vertically.
+constexpr u32 OBJF_LOBBED = 0x4;
+constexpr u32 OBJF_DROPPED = 0x400;
+constexpr u32 OBJF_LAUNCH_PHASE = 0x1000;
+constexpr u32 OBJF_VERTICAL_LAUNCH = 0x2000;
 constexpr u32 OBJF_DAMAGE_PASSED = 0x100000;      // damage was passed on this step
 constexpr u32 OBJF_ENGAGED = 0x200000;            // fighting this step
 constexpr u32 OBJF_NAVAL_BORDER = 0x400000;       // a naval unit in the border band

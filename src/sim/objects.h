@@ -39,6 +39,7 @@ constexpr u8 SIDE_NEUTRAL = 3;  // effects, neutral and dead objects
 constexpr i32 MODE_PLANE = 1;
 constexpr i32 MODE_HELICOPTER = 2;
 constexpr i32 MODE_OPEN_SILO = 19;
+constexpr i32 MODE_PARTICLE_SCRIPT = 131;
 // Movement modes (move_mode).
 constexpr i32 MOVE_MODE_NAVAL = 2;
 

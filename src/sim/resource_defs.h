@@ -45,6 +45,10 @@ constexpr i32 DEF_LINK_ANIM_MODE_2 = 5;
 constexpr i32 DEF_LINK_ANIM_MODE_3 = 6;
 constexpr i32 DEF_LINK_ANIM_SET = 7;
 
+// The turret field (rotate_link): this value makes part row 0 an aimed turret;
+// 1..255 make part row n - 1 spin.
+constexpr i32 DEF_TURRET_AIMED = 256;
+
 // The pixel value that marks "nothing here" in a definition's layer images.
 constexpr u16 DEF_EMPTY_PIXEL = 0x7C1F;
 
@@ -158,6 +162,11 @@ void def_unload_all();
 const ResourceDef* def_of_row(i32 row);
 // The definition at an index, or null outside 0 .. RESOURCE_DEF_MAX - 1.
 const ResourceDef* def_at(i32 def);
+
+// The ARMOR class and the TYPE of a row's definition: 0 and -1 for a free
+// row, a part row or a bad index.
+i32 def_armor_of_row(i32 row);
+i32 def_type_of_row(i32 row);
 
 // Kind predicates: 1 or 0; 0 for a free row and a bad index.
 i32 def_is_land_with_slot2_flag(i32 row);

@@ -114,3 +114,13 @@ i32 def_is_fixed_land_object(i32 row) {
     if (d->armor_class == ARMOR_FIXED || d->armor_class == ARMOR_EMPLACEMENT) return 1;
     return d->type == DEF_TYPE_LAND && (d->armor_class == ARMOR_NONE || d->speed == 0.0f);
 }
+
+i32 def_armor_of_row(i32 row) {
+    const ResourceDef* d = def_of_row(row);
+    return d ? d->armor_class : 0;
+}
+
+i32 def_type_of_row(i32 row) {
+    const ResourceDef* d = def_of_row(row);
+    return d ? d->type : -1;
+}

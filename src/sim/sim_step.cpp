@@ -77,7 +77,6 @@ constexpr i32 FOG_REVEAL_VALUE = 254;
 constexpr i32 FOG_REVEAL_EVERYWHERE = 100000;
 constexpr i32 MAP_MARGIN = 10;
 constexpr i32 NAVAL_BORDER = 36;
-constexpr i32 MODE_PARTICLE_SCRIPT = 131;
 constexpr i32 BANK_STEP = 30;
 constexpr i32 JAM_MARKER_EVERY = 30;
 constexpr i32 SEEN_STEPS = 10;

@@ -3,6 +3,11 @@
 // (called once per step with the row; a negative result means it freed the row).
 #include "host/types.h"
 
+// 0, or the object id reserved for the missile a silo or launcher is about to
+// fire: a launch of this side is announced under it, and a launch another
+// machine announced is replayed under the sender's id.
+extern i32 pending_launch_id;
+
 i32 wpn_state_fire_ordnance(i32 row);
 i32 wpn_fire(i32 row);
 // Starts the next entry of the object's order list: a state code becomes the

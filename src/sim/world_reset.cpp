@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "ai/arrival_queue.h"
+#include "ai/damage.h"
 #include "ai/display_smoothing.h"
 #include "ai/orders.h"
 #include "ai/pad_claims.h"
+#include "ai/unit_statistics.h"
 #include "map/fog.h"
 #include "map/passability.h"
 #include "map/path_store.h"
@@ -18,6 +20,7 @@
 #include "render3d/model.h"
 #include "script/popup.h"
 #include "script/triggers.h"
+#include "sim/blast.h"
 #include "sim/command_lists.h"
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
@@ -69,6 +72,10 @@ void sim_reset_world() {
     pad_claim_table = PadClaimTable{};
     std::memset(previous_drawn_altitude, 0, sizeof previous_drawn_altitude);
     ai_reset_display_state();
+    ai_reset_unit_statistics();
+    std::memset(area_weapon_count, 0, sizeof area_weapon_count);
+    area_blast_kind = 0;
+    depth_charge_blast = 0;
 
     hud_reset_selection_state();
     hud_reset_patrol_paths();

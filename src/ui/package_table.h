@@ -68,3 +68,7 @@ void hud_resolve_package_entries();
 // place, as the mission files write blanks that way.
 i32 hud_find_package_by_name(char* name);
 i32 hud_package_count();
+
+// A package member under fire: the members that can reach the attacker take
+// it as theirs.
+void hud_retarget_group(i32 row, i32 attacker);

@@ -355,30 +355,38 @@ TEST_F(DemoMission, TTogglesTheTargetPanelView) {
 }
 
 TEST_F(DemoMission, DeveloperKeyDamagesOnlyInSinglePlay) {
-    i32 row = -1, before = 0, single = -1, networked = -1;
+    // The key deals 1000: enough to destroy a unit outright.
+    const auto hurt = [](i32 r) {
+        return placement_table[r].side == SIDE_NEUTRAL || object_table[r].unit_damage != 0 || object_table[r].units_lost != 0;
+    };
+    i32 row = -1, other = -1;
+    bool single = false, networked = true;
     game.run_mission(
         [&](i32 frame) {
             if (frame == 3) {
-                for (i32 r = static_object_count; r < object_count && row < 0; ++r)
-                    if (object_table[r].def > 0 && placement_table[r].side == SIDE_OWN) row = r;
-                if (row < 0) return;
-                before = object_table[row].unit_damage;
+                for (i32 r = static_object_count; r < object_count && other < 0; ++r) {
+                    if (object_table[r].def <= 0 || placement_table[r].side != SIDE_OWN || hurt(r)) continue;
+                    (row < 0 ? row : other) = r;
+                }
+                if (other < 0) return;
                 game.hold('K', true);
             }
-            if (row >= 0) hud_hovered_object = row + 1;
-            if (frame == 4 && row >= 0) {
-                single = object_table[row].unit_damage - before;  // the loop's own key block
+            if (other >= 0 && frame <= 4) hud_hovered_object = row + 1;
+            if (frame == 4 && other >= 0) {
+                single = hurt(row);  // the loop's own key block
+                hud_hovered_object = other + 1;
                 net_state = NET_STATE_HOST;
                 mission_developer_keys();
                 net_state = NET_STATE_OFF;
-                networked = object_table[row].unit_damage - before - single;
+                networked = hurt(other);
+                hud_hovered_object = 0;
                 game.hold('K', false);
             }
         },
         6);
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(single, 1000);
-    EXPECT_EQ(networked, 0);
+    ASSERT_GE(other, 0);
+    EXPECT_TRUE(single);
+    EXPECT_FALSE(networked);
 }
 
 // The camera of the last mission does not carry over: a mission ended while

@@ -1,0 +1,252 @@
+// Firing: ammunition, salvos, the refusals, silos and network launches,
+// recoil, the fire-ordnance and fire-once states, and a fight between two
+// tanks carried through to a kill.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ai/damage.h"
+#include "ai/unit_statistics.h"
+#include "map/terrain_classes.h"
+#include "net/net_state.h"
+#include "sim/blast.h"
+#include "sim/effects.h"
+#include "sim/objects.h"
+#include "sim/projectiles.h"
+#include "sim/resource_defs.h"
+#include "sim/sequences.h"
+#include "sim/spawn.h"
+#include "sim/weapons.h"
+#include "support/scenario.h"
+#include "ui/alert.h"
+
+namespace {
+
+class Firing : public testing::Test {
+protected:
+    Scenario world{21};
+    i32 boom = 0, shell = 0, tank = 0, jet = 0, silo = 0, missile = 0;
+
+    void SetUp() override {
+        world.flat_map(6, 6, TERRAIN_HARD_DIRT);
+        boom = world.add_def(0, "Boom", DEF_TYPE_GENERIC, 0.0f);
+        shell = world.add_def(1, "Shell", DEF_TYPE_PROJECTILE, 10.0f);
+        resource_def_table[shell].linked_defs[0] = boom;
+        resource_def_table[shell].slot_p4[0] = 20;
+        tank = world.add_def(2, "Tank", DEF_TYPE_LAND, 2.0f);
+        jet = world.add_def(3, "Jet", DEF_TYPE_AIR, 12.0f);
+        resource_def_table[jet].air_ammo = 3;
+        missile = world.add_def(4, "Missile", DEF_TYPE_PROJECTILE, 10.0f);
+        silo = world.add_def(5, "Silo", DEF_TYPE_BUILDING, 0.0f, ARMOR_SILO);
+        pending_launch_id = 0;
+        hud_alert_text[0] = '\0';
+        ai_reset_unit_statistics();
+    }
+    void TearDown() override {
+        net_state = NET_STATE_OFF;
+        pending_launch_id = 0;
+    }
+    // A unit holding the shell as its current weapon.
+    i32 armed(i32 def, f32 x, f32 y, i32 side, i32 damage = 30, i32 shots = 1) {
+        const i32 r = world.spawn(def, x, y, 0, side);
+        ObjectRecord& o = object_table[r];
+        o.weapon_def = shell;
+        o.weapon_p2 = static_cast<i16>(damage);
+        o.weapon_p4 = 400;
+        o.weapon_shots = shots;
+        o.army = side;
+        return r;
+    }
+    static i32 count_live(i32 def) {
+        i32 n = 0;
+        for (i32 r = 0; r < object_count; ++r)
+            n += !obj_row_is_free(r) && object_table[r].def == def && object_table[r].process != obj_state_end;
+        return n;
+    }
+    static i32 count_made(i32 def) {
+        i32 n = 0;
+        for (i32 r = 0; r < object_count; ++r) n += object_table[r].def == def;
+        return n;
+    }
+};
+
+TEST_F(Firing, ShotFliesAtTheTargetWithTheShootersDamage) {
+    const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN, 44);
+    const i32 b = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
+    object_table[a].target = b;
+    wpn_fire(a);
+    ASSERT_EQ(count_live(shell), 1);
+    i32 p = 0;
+    for (i32 r = 0; r < object_count; ++r)
+        if (object_table[r].def == shell) p = r;
+    EXPECT_EQ(object_table[p].target, b);
+    EXPECT_EQ(object_table[p].shooter, a);
+    EXPECT_EQ(object_table[p].weapon_p2, 44);
+    EXPECT_EQ(placement_table[p].kind, PLACE_KIND_PROJECTILE);
+    EXPECT_EQ(placement_table[p].side, SIDE_NEUTRAL);
+    EXPECT_GT(object_table[p].vel_x, 9.0f);
+    EXPECT_EQ(object_table[b].engage_timer, 3);
+    EXPECT_EQ(object_table[b].fire_target, a);
+}
+
+TEST_F(Firing, PlaneWithThreeRoundsFiresTwiceAndAgainAfterLanding) {
+    const i32 j = armed(jet, 300.0f, 300.0f, SIDE_OWN);
+    placement_table[j].altitude = 200;
+    object_table[j].ammo = 3;
+    for (i32 k = 0; k < 3; ++k) {
+        object_table[j].weapon_shots = 1;
+        wpn_fire(j);
+    }
+    EXPECT_EQ(count_made(shell), 2);
+    EXPECT_NE(std::strstr(hud_alert_text, "has low ammo"), nullptr);
+    placement_table[j].altitude = 0;
+    world.run(1);
+    EXPECT_EQ(object_table[j].ammo, 3);
+    placement_table[j].altitude = 200;
+    object_table[j].weapon_shots = 1;
+    const i32 before = count_made(shell);
+    wpn_fire(j);
+    EXPECT_EQ(count_made(shell), before + 1);
+}
+
+TEST_F(Firing, SalvoOfFourGivesFourShotsOneOrZeroGiveOne) {
+    for (const i32 shots : {4, 1, 0}) {
+        SCOPED_TRACE(shots);
+        const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN, 1, shots);
+        const i32 b = world.spawn(tank, 1500.0f, 300.0f, 0, SIDE_OTHER);
+        object_table[b].unit_health = 100000;
+        object_table[a].target = b;
+        wpn_fire(a);
+        // Each shot of a salvo fires the next from itself within 7 steps; none
+        // reaches the far target in this time.
+        world.run(25);
+        EXPECT_EQ(count_made(shell), shots >= 2 ? shots : 1);
+        for (i32 r = 0; r < object_count; ++r)
+            if (!obj_row_is_free(r)) obj_kill(r);
+        world.run(2);
+        ASSERT_EQ(count_made(shell), 0);
+    }
+}
+
+TEST_F(Firing, NegativeOrdnanceMarksTheTargetButSpawnsNothing) {
+    const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN);
+    const i32 b = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
+    object_table[a].target = b;
+    object_table[a].weapon_def = -1;
+    wpn_fire(a);
+    EXPECT_EQ(object_table[b].engage_timer, 3);
+    EXPECT_EQ(object_table[b].fire_target, a);
+    EXPECT_EQ(count_made(shell), 0);
+}
+
+TEST_F(Firing, RefusalsFireNothing) {
+    const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN);
+    const i32 dead = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
+    placement_table[dead].side = SIDE_NEUTRAL;
+    object_table[a].target = dead;
+    object_table[a].weapon_shots = 3;
+    wpn_fire(a);
+    EXPECT_EQ(object_table[a].weapon_shots, 0);
+    object_table[a].target = -1;
+    object_table[a].weapon_def = shell | 0x8000;  // a passenger's weapon, and nobody aboard
+    wpn_fire(a);
+    EXPECT_EQ(count_made(shell), 0);
+}
+
+TEST_F(Firing, SiloWithoutMissileFiresOnlyAReplayedLaunch) {
+    const i32 s = armed(silo, 300.0f, 300.0f, SIDE_OTHER);
+    object_table[s].weapon_def = missile;
+    wpn_fire(s);
+    EXPECT_EQ(count_made(missile), 0);
+    net_state = NET_STATE_CLIENT;
+    const i32 sender_id = 0x800000 | (2 << 24) | 77;
+    pending_launch_id = sender_id;
+    wpn_fire(s);
+    ASSERT_EQ(count_made(missile), 1);
+    i32 m = 0;
+    for (i32 r = 0; r < object_count; ++r)
+        if (object_table[r].def == missile) m = r;
+    EXPECT_EQ(object_table[m].id, sender_id);
+    EXPECT_EQ(object_table[m].owner, 2);
+    EXPECT_EQ(placement_table[m].kind, PLACE_KIND_OBJECT);
+    EXPECT_EQ(pending_launch_id, 0);
+}
+
+TEST_F(Firing, RecoilSettlesExactlyAtRest) {
+    const i32 part = world.spawn(tank, 300.0f, 300.0f, 0, SIDE_OWN);
+    object_table[part].vel_x = -4.0f;
+    object_table[part].vel_y = 1.5f;
+    object_table[part].process = wpn_state_drift_stop;
+    i32 steps = 0;
+    while (object_table[part].process && steps < 20) {
+        wpn_state_drift_stop(part);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 8);
+    EXPECT_EQ(object_table[part].vel_x, 0.0f);
+    EXPECT_EQ(object_table[part].vel_y, 0.0f);
+}
+
+TEST_F(Firing, FireOrdnanceWaitsForItsCooldownAndItsAim) {
+    const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN);
+    const i32 b = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
+    object_table[a].target = b;
+    object_table[a].fire_count = 2;
+    object_table[a].process = wpn_state_fire_ordnance;
+    wpn_state_fire_ordnance(a);
+    EXPECT_EQ(count_made(shell), 0) << "cooling down";
+    object_table[a].fire_count = 0;
+    placement_table[a].heading = 2048;  // facing away
+    wpn_state_fire_ordnance(a);
+    EXPECT_EQ(count_made(shell), 0) << "not aimed";
+    EXPECT_EQ(object_table[a].fire_count, 8);
+    object_table[a].fire_count = 0;
+    placement_table[a].heading = 0;
+    wpn_state_fire_ordnance(a);
+    EXPECT_EQ(count_made(shell), 1);
+    EXPECT_EQ(object_table[a].process, wpn_run_next_order);
+}
+
+TEST_F(Firing, FireOnceWaitsTenStepsOnTheGround) {
+    const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN);
+    const i32 b = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
+    object_table[a].target = b;
+    object_table[a].process = wpn_state_fire_once;
+    object_table[a].saved_process = wpn_state_fire_once;
+    for (i32 k = 0; k < 9; ++k) wpn_state_fire_once(a);
+    EXPECT_EQ(count_made(shell), 0);
+    EXPECT_EQ(object_table[b].engage_timer, 1);
+    wpn_state_fire_once(a);
+    EXPECT_EQ(count_made(shell), 1);
+    EXPECT_EQ(object_table[a].process, wpn_run_next_order);
+}
+
+TEST_F(Firing, TwoTanksFightUntilOneDies) {
+    const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN, 30);
+    const i32 b = armed(tank, 500.0f, 300.0f, SIDE_OTHER, 30);
+    placement_table[b].heading = 2048;
+    object_table[a].counted = object_table[b].counted = 1;
+    object_table[a].unit_health = 100;
+    object_table[b].unit_health = 40;
+    object_table[a].target = b;
+    object_table[b].target = a;
+    i32 step = 0;
+    for (; step < 400; ++step) {
+        for (const i32 r : {a, b}) {
+            if (placement_table[r].side == SIDE_NEUTRAL) continue;
+            object_table[r].weapon_shots = 1;
+            object_table[r].process = wpn_state_fire_ordnance;
+        }
+        world.run(1);
+        if (placement_table[a].side == SIDE_NEUTRAL || placement_table[b].side == SIDE_NEUTRAL) break;
+    }
+    ASSERT_LT(step, 400);
+    const bool a_won = placement_table[b].side == SIDE_NEUTRAL;
+    EXPECT_TRUE(a_won) << "the weaker tank goes first";
+    EXPECT_EQ(object_table[a].kills, 1);
+    EXPECT_EQ(object_table[a].vehicle_kills, 1);
+    EXPECT_EQ(stats_lost(ASSET_LAND, SIDE_OTHER), 1);
+    EXPECT_EQ(stats_lost(ASSET_LAND, SIDE_OWN), 0);
+}
+
+}  // namespace
