@@ -237,7 +237,8 @@ bool obj_live_row(i32 row) {
 }
 
 i32 obj_linked_row(i32 link) {
-    return obj_live_row(link - 1) ? link - 1 : -1;
+    // The word comes from saves and peers: the lowest i32 has no row below it.
+    return link > 0 && obj_live_row(link - 1) ? link - 1 : -1;
 }
 
 i32 obj_block_first_row(i32 owner) { return 56 + OBJ_BLOCK_ROWS * owner; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "ai/behaviour_wait.h"
@@ -43,6 +44,14 @@ TEST_F(Tables, ResetLeavesEveryRowFree) {
     for (i32 r : {0, 1, 9, OBJ_TABLE_ROWS - 1}) EXPECT_TRUE(obj_row_is_free(r)) << r;
     EXPECT_FALSE(obj_row_is_free(-1));
     EXPECT_FALSE(obj_row_is_free(OBJ_TABLE_ROWS));
+}
+
+TEST_F(Tables, LinkWordsNameALiveRowOrNone) {
+    occupy(1, 4);
+    const struct {
+        i32 link, want;
+    } cases[] = {{2, 1}, {4, 3}, {1, -1}, {0, -1}, {5, -1}, {-1, -1}, {INT32_MIN, -1}, {INT32_MAX, -1}};
+    for (const auto& c : cases) EXPECT_EQ(obj_linked_row(c.link), c.want) << c.link;
 }
 
 TEST_F(Tables, RegimeFollowsLodgementPassAndEditors) {
