@@ -2,7 +2,8 @@
 // For targets that run part of the game itself: the scratch folder as the
 // data root and the settings home, a hidden window on the dummy video driver
 // with the software renderer (the frames are the game's own drawing; nobody
-// looks at them), the null sound device, headless message boxes, the fake clock, and
+// looks at them, so presents keep the picture and leave the window's pixels
+// alone), the null sound device, headless message boxes, the fake clock, and
 // the fatal exit turned into an exception. A fatal error shuts the window
 // and the sound system down; they are brought up again for the next input.
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/dialog.h"
+#include "host/display.h"
 #include "host/process.h"
 #include "media/sound.h"
 #include "platform/input.h"
@@ -23,6 +25,7 @@ inline bool fuzz_headless_setup(const char* subfolder) {
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     host_dialog_force_headless(true);
+    host_display_keep_pictures_only(true);
     host_clock_use_fake(true, 1000);
     host_process_set_exit_hook(fuzz_scratch::throw_on_exit);
     return true;

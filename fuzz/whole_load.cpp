@@ -3,34 +3,58 @@
 // lodgement file, in that order, split by PART_MARK; a part left out is a
 // missing file). They replace the demo mission's own files, and the mission is
 // started the way the front end starts it, run for a few hundred simulation
-// steps with a frame drawn after each, and torn down again. What parses
+// steps with a few frames drawn on the way, and torn down again. What parses
 // cleanly but is nonsense (a position at the end of the i32 range, an object
 // far off the map) shows up here, where the readers' own targets never look.
+//
+// An input must be cheap for a long run to get through many of them: the
+// data set is written once per process, the seeds name a 3 x 3-cell corner of
+// the demo map (written once beside it), and the world takes its steps
+// between a few drawn frames rather than one frame a step. The fake clock and
+// both generators start again for every input, so an input does the same
+// whenever it runs.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "ai/display_smoothing.h"
 #include "headless_game.h"
 #include "host/files.h"
 #include "map/fog.h"
+#include "map/map_project.h"
 #include "map/res_reader.h"
-#include "media/loading_screen.h"
-#include "media/shade.h"
+#include "map/terrain.h"
 #include "media/sound_fx.h"
 #include "platform/display.h"
-#include "platform/translate.h"
+#include "platform/memory.h"
+#include "platform/present_random.h"
+#include "platform/startup.h"
 #include "shell/camera.h"
 #include "shell/config.h"
 #include "shell/mission_loop.h"
 #include "shell/shell.h"
 #include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
+#include "sim/random.h"
 #include "sim/resource_defs.h"
+#include "sim/sim_step.h"
 
 namespace {
 
 constexpr char PART_MARK[] = "\n--8<--\n";
-constexpr i32 FRAMES = 300;
+// Frames the mission loop runs (each drawn) and the steps the world takes
+// in each: the loop's own step and the rest between two frames.
+constexpr i32 FRAMES = 4;
+constexpr i32 STEPS_PER_FRAME = 75;
+constexpr u32 CLOCK_START_MS = 1000;
+
+// The small map: these cells of the demo map, with the river, the road and
+// the bridge on it.
+constexpr i32 SMALL_MAP_X0 = 5, SMALL_MAP_Y0 = 7, SMALL_MAP_CELLS = 3;
 
 const char* const part_files[] = {
     "data/missions/miss01.mis",
@@ -42,19 +66,76 @@ constexpr size_t PART_COUNT = sizeof part_files / sizeof part_files[0];
 
 i32 frames_run = 0;
 
-void end_after_frames() {
+// After each frame's own step, the rest of the frame's steps, each with the
+// drawn positions following as the loop has them follow.
+void steps_then_end() {
+    for (i32 i = 1; i < STEPS_PER_FRAME; ++i) {
+        if (!simulation_paused) ++mission_step_count;
+        obj_run_frame_ticks();
+        if (!simulation_paused) ai_smooth_all_display_positions();
+    }
     if (++frames_run >= FRAMES && mission_end_state == MISSION_END_RUNNING) mission_end_state = -1;
 }
 
+std::vector<char> read_bytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+i32 get_i32(const std::vector<char>& b, size_t at) {
+    i32 v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+void put_i32(std::vector<char>& b, i32 v) {
+    char bytes[4];
+    std::memcpy(bytes, &v, 4);
+    b.insert(b.end(), bytes, bytes + 4);
+}
+
+// Cuts the small map's cell grid and heights out of the demo map's files.
+bool write_small_map() {
+    const std::vector<char> grid = read_bytes("data/maps/demo.map"), heights = read_bytes("data/maps/demo.hmp");
+    if (grid.size() < static_cast<size_t>(MAP_FILE_HEADER_SIZE)) return false;
+    const i32 w = get_i32(grid, 0), h = get_i32(grid, 4);
+    if (w < SMALL_MAP_X0 + SMALL_MAP_CELLS || h < SMALL_MAP_Y0 + SMALL_MAP_CELLS ||
+        grid.size() < static_cast<size_t>(MAP_FILE_HEADER_SIZE + w * h * 4) ||
+        heights.size() < static_cast<size_t>(w * h * MAP_SECTOR_TILES))
+        return false;
+    std::vector<char> small_grid, small_heights;
+    put_i32(small_grid, SMALL_MAP_CELLS);
+    put_i32(small_grid, SMALL_MAP_CELLS);
+    for (i32 y = 0; y < SMALL_MAP_CELLS; ++y)
+        for (i32 x = 0; x < SMALL_MAP_CELLS; ++x)
+            put_i32(small_grid, get_i32(grid, MAP_FILE_HEADER_SIZE + 4 * ((SMALL_MAP_Y0 + y) * w + SMALL_MAP_X0 + x)));
+    for (const i32 v : {0, 0, SMALL_MAP_CELLS * MAP_CELL_SIZE, SMALL_MAP_CELLS * MAP_CELL_SIZE}) put_i32(small_grid, v);
+    // Heights run in tile rows across the whole map.
+    const i32 row = w * MAP_SECTOR_SIDE, side = SMALL_MAP_CELLS * MAP_SECTOR_SIDE;
+    for (i32 ty = 0; ty < side; ++ty) {
+        const size_t from = static_cast<size_t>((SMALL_MAP_Y0 * MAP_SECTOR_SIDE + ty) * row + SMALL_MAP_X0 * MAP_SECTOR_SIDE);
+        small_heights.insert(small_heights.end(), heights.begin() + static_cast<std::ptrdiff_t>(from),
+                             heights.begin() + static_cast<std::ptrdiff_t>(from + side));
+    }
+    const auto bytes = [](const std::vector<char>& b) { return reinterpret_cast<const unsigned char*>(b.data()); };
+    return fuzz_scratch::write_file("data/maps/small.map", bytes(small_grid), small_grid.size()) &&
+           fuzz_scratch::write_file("data/maps/small.hmp", bytes(small_heights), small_heights.size());
+}
+
 void no_page(const char*) {}
+
+// A fatal error ends here instead of shutting the game down: freeing every
+// block would leave the game's tables pointing into them for the next input,
+// which no real run has to survive.
+[[noreturn]] void stop_at_shutdown() { throw fuzz_scratch::FatalExit{}; }
 
 // Once per process: the demo data set in the scratch folder.
 bool setup() {
     if (!fuzz_headless_setup("data")) return false;
     const std::string command = std::string(DUNMERE_DEMO_PROGRAM) + " " + fuzz_scratch::folder_name() + " >/dev/null";
-    if (std::system(command.c_str()) != 0) return false;
+    if (std::system(command.c_str()) != 0 || !write_small_map()) return false;
     shell_page_runner = no_page;
-    mission_frame_hook = end_after_frames;
+    mission_frame_hook = steps_then_end;
     return true;
 }
 
@@ -93,30 +174,46 @@ void write_parts(const u8* data, size_t size) {
 
 }  // namespace
 
+// The game keeps its caches between missions by design, so nearly every input
+// ends with more blocks than it began with; libFuzzer would run each such
+// input a second time to look for a leak nobody looks for here.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args;
+    static char no_leaks[] = "-detect_leaks=0";
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, no_leaks);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     static const bool ready = setup();
     if (!ready || !bring_up()) std::abort();
     if (size > (1u << 18)) return 0;
     write_parts(data, size);
 
+    host_clock_use_fake(true, CLOCK_START_MS);
+    sim_seed_random(1);
+    plat_seed_present_random(1);
     frames_run = 0;
     start_map_number = 2;  // mission 1
     shell_show_menus = 0;
     shell_request = 0;
     camera_x = camera_y = 0;
     timing_overlay_on = 1;  // a simulation step in every frame
+    plat_shutdown_hook = stop_at_shutdown;
     try {
         shell_front_end_pass();
     } catch (const fuzz_scratch::FatalExit&) {
-        // A fatal error (a missing picture, by design) shut the game down and
-        // freed every block; what still points into them is let go, and the
-        // next input brings the game up again.
+        // A fatal error (a missing picture, by design) was stopped as the
+        // shutdown began, before anything was freed: the files it left open
+        // are closed and what the mission had loaded is let go by its owners,
+        // as the mission's teardown would.
         host_files_close_all();
-        plat_reset_translation();
-        plat_reset_loading_screen();
-        shade_table = nullptr;
-        half_grey_table = nullptr;
-        grey_level_table = nullptr;
+        shell_free_mission_data();
+        plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
     }
     mission_end_state = MISSION_END_RUNNING;
     timing_overlay_on = 0;

@@ -52,6 +52,7 @@ struct Presenter {
 };
 
 Presenter presenter;
+bool pictures_only = false;
 
 // 5:5:5 to the 8-bit channels of ARGB8888: each 5-bit value is widened so that
 // 0 stays 0 and 31 becomes 255, and narrowing by a shift gives it back.
@@ -367,7 +368,7 @@ bool host_display_upload(const u16* frame, i32 width, i32 height) {
 
 bool host_display_show() {
     if (!presenter.open || !presenter.presented) return false;
-    if (!presenter.mode.hardware_3d) return show_in_window_pixels();
+    if (!presenter.mode.hardware_3d) return pictures_only || show_in_window_pixels();
     SDL_Renderer* r = presenter.renderer.get();
     i32 ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(r, &ow, &oh) != 0) return false;
@@ -390,6 +391,8 @@ bool host_display_present(const u16* frame, i32 width, i32 height) {
 }
 
 bool host_display_refresh() { return host_display_show(); }
+
+void host_display_keep_pictures_only(bool on) { pictures_only = on; }
 
 bool host_display_read_back(u16* pixels, i32 width, i32 height) {
     if (!presenter.open || !presenter.presented || !pixels || width != presenter.mode.width ||

@@ -46,6 +46,9 @@ bool host_display_show();
 bool host_display_present(const u16* frame, i32 width, i32 height);
 // Shows the last picture again (the window was uncovered or came back).
 bool host_display_refresh();
+// For headless runs nobody watches (the fuzz targets): presents keep the
+// picture for read-back but leave the window's own pixels as they are.
+void host_display_keep_pictures_only(bool on);
 
 // The picture last presented, back as 5:5:5 pixels (width x height, pitch =
 // width). False when nothing of that size has been presented.

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "ai/unit_state.h"
 #include "map/editor_state.h"
 #include "map/mission_load.h"
 #include "media/loading_screen.h"
@@ -331,6 +332,8 @@ i32 def_parse_file(const char* path, i32 pass) {
     p.line_complete = true;
     p.mission_load = local_player_slot < 1 || single_play();
     if (p.mission_load) mission_zoom = 1.0f;
+    // Definitions may move: the production pairs are looked up again.
+    secondary_building_pairs_ready = 0;
     p.file = open_language_file(path);
     if (pass == 1)
         read_pass_1(&p);

@@ -149,22 +149,24 @@ const ResourceDef* query_definition(const ObjectRecord& o, i32* def) {
 // The class a structure answers at (x, y), 0 when it leaves the point alone.
 i32 structure_answer(i32 row, i32 x, i32 y, i32 tile_class) {
     const ObjectRecord& o = object_table[row];
-    const PlacementRecord& p = placement_table[row];
     if (o.def == DEF_NONE) return 0;
     if (terrain_ignored_row >= 1 && row == terrain_ignored_row) return 0;
     i32 def = 0;
     const ResourceDef* d = query_definition(o, &def);
-    if (!d || o.self_destruct != 0 || p.side == SIDE_NEUTRAL) return 0;
+    // The definition answers first: most objects near a point are units, and
+    // what it says is read without touching the rest of the record.
+    if (!d || !armour_overrides_terrain(d->armor_class)) return 0;
+    const bool bridge = d->type == DEF_TYPE_BRIDGE;
+    if (bridge ? !(is_water(tile_class) || tile_class == TERRAIN_NOPASS)
+               : !(d->type == DEF_TYPE_LANDBARRIER || d->type == DEF_TYPE_BUILDING || d->type == DEF_TYPE_LANDBASE))
+        return 0;
+    const PlacementRecord& p = placement_table[row];
+    if (o.self_destruct != 0 || p.side == SIDE_NEUTRAL) return 0;
     const bool site_mode = terrain_query_mode == TERRAIN_QUERY_BUILD_SITE;
     const bool site = being_built(o);
     if (!site_mode && site) return 0;
     if (!(p.kind == PLACE_KIND_OBJECT || d->type == DEF_TYPE_LANDBARRIER || (site_mode && site))) return 0;
     if (!((p.graphic & GFX_IMAGE) || has_direction_graphic(def) || (site_mode && site))) return 0;
-    if (!armour_overrides_terrain(d->armor_class)) return 0;
-    const bool bridge = d->type == DEF_TYPE_BRIDGE;
-    if (bridge ? !(is_water(tile_class) || tile_class == TERRAIN_NOPASS)
-               : !(d->type == DEF_TYPE_LANDBARRIER || d->type == DEF_TYPE_BUILDING || d->type == DEF_TYPE_LANDBASE))
-        return 0;
     i32 u = 0, v = 0;
     if (!footprint_pixel(*d, p, x, y, &u, &v)) return 0;
     if (bridge) return TERRAIN_ROAD;

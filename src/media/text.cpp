@@ -1,4 +1,5 @@
 // Drawing and measuring texts with their control codes.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -59,7 +60,7 @@ u16 scaled_pixel(u16 p, u16 t, const TextState& s, bool smooth) {
 // Visits each non-transparent pixel of a glyph drawn with its cell's top-left
 // at (x, top), inside the clip.
 template <typename F>
-void for_each_ink(const FontSlot& f, const Glyph& g, i32 x, i32 top, const BlitBounds& clip, F&& put) {
+void for_each_ink(const FontSlot& f, const Glyph& g, i64 x, i64 top, const BlitBounds& clip, F&& put) {
     const Image& pic = f.picture.image;
     if (!draw_target.text_pixels) return;
     const i32 rows = g.y + g.height <= pic.height ? g.height : pic.height - g.y;
@@ -74,9 +75,9 @@ void for_each_ink(const FontSlot& f, const Glyph& g, i32 x, i32 top, const BlitB
     }
 }
 
-void draw_glyph(const FontSlot& f, const Glyph& g, i32 pen, i32 y, const BlitBounds& clip, DrawKind kind) {
+void draw_glyph(const FontSlot& f, const Glyph& g, i64 pen, i64 y, const BlitBounds& clip, DrawKind kind) {
     const TextState& s = text_state;
-    const i32 top = y - font_baseline(f);
+    const i64 top = y - font_baseline(f);
     if (kind == DrawKind::blended) {
         for_each_ink(f, g, pen, top, clip, [](u16 p, u16& t) {
             if (p == 0) return;
@@ -100,10 +101,15 @@ void draw_glyph(const FontSlot& f, const Glyph& g, i32 pen, i32 y, const BlitBou
 
 i32 advance(const Glyph& g, i32 tight) { return g.width + (tight ? 0 : 1); }
 
-i32 draw_text(const char* text, i32 x, i32 y, const BlitBounds& clip, DrawKind kind) {
+i32 held_to_i32(i64 v) { return static_cast<i32>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
+
+// Positions run in 64 bits: a text placed at the end of the i32 range (a
+// page may put one anywhere) moves its pen and lines off the target rather
+// than wrapping round onto it.
+i32 draw_text(const char* text, i32 x, i32 y_start, const BlitBounds& clip, DrawKind kind) {
     if (!text) return 0;
     const u8* p = reinterpret_cast<const u8*>(text);
-    i32 pen = x;
+    i64 pen = x, y = y_start;
     auto draw_code = [&](i64 code) {
         const FontSlot* f = current_font();
         if (!f) return;
@@ -146,14 +152,15 @@ i32 draw_text(const char* text, i32 x, i32 y, const BlitBounds& clip, DrawKind k
             ++p;
         }
     }
-    return pen - x;
+    return held_to_i32(pen - x);
 }
 
+// Widths add up in 64 bits and are held to the i32 range where they leave.
 struct Measure {
-    i32 widest;
-    i32 last;
+    i64 widest;
+    i64 last;
     i32 lines;
-    i32 break_height;
+    i64 break_height;
 };
 
 // Measures at most limit bytes (all when limit is below 0). Font selections
@@ -204,8 +211,8 @@ Measure measure(const char* text, i32 limit, const FontSlot* start, i32 tight) {
             ++p;
         }
     }
-    text_last_line_width = m.last;
-    text_break_height_total = m.break_height;
+    text_last_line_width = held_to_i32(m.last);
+    text_break_height_total = held_to_i32(m.break_height);
     return m;
 }
 
@@ -224,26 +231,26 @@ i32 img_layout_text(const char* text, const ImageRecord* font, const Glyph* glyp
     const FontSlot* start = nullptr;
     for (const FontSlot& f : font_table)
         if (font && glyphs && &f.picture == font && f.glyphs == glyphs) start = &f;
-    return measure(text, -1, start, text_state.tight).widest;
+    return held_to_i32(measure(text, -1, start, text_state.tight).widest);
 }
 
-i32 img_text_width(const char* text) { return measure(text, -1, current_font(), text_state.tight).widest; }
+i32 img_text_width(const char* text) { return held_to_i32(measure(text, -1, current_font(), text_state.tight).widest); }
 
 i32 img_text_baseline() { return baseline_of(current_font()); }
 
 i32 img_text_height(const char* text) {
     const FontSlot* f = current_font();
-    return measure(text, -1, f, text_state.tight).lines * line_height(f);
+    return held_to_i32(static_cast<i64>(measure(text, -1, f, text_state.tight).lines) * line_height(f));
 }
 
 void img_measure_text_box(const char* text, i32 cut, i32 x, i32 y, const char* label, i32 flag, TextBox* box) {
     if (!box) return;
     const FontSlot* f = current_font();
     const Measure m = measure(text, cut > 0 ? cut : -1, f, text_state.tight);
-    box->width = m.widest;
-    box->height = m.lines * line_height(f);
+    box->width = held_to_i32(m.widest);
+    box->height = held_to_i32(static_cast<i64>(m.lines) * line_height(f));
     box->x = x;
-    box->y = y - baseline_of(f);
+    box->y = held_to_i32(static_cast<i64>(y) - baseline_of(f));
     std::snprintf(box->label, sizeof box->label, "%s", label ? label : "");
     box->flag = flag;
 }

@@ -1,6 +1,8 @@
 // The front-end loop: one pass takes the requests the last mission or page
 // left, opens the network screens or the menu pages, prepares the chosen
 // mission, runs it and clears up after it.
+#include <cstdio>
+
 #include "host/clock.h"
 #include "map/fog.h"
 #include "map/map_project.h"
@@ -27,6 +29,7 @@
 #include "shell/config.h"
 #include "shell/mission_loop.h"
 #include "shell/modal.h"
+#include "shell/page_records.h"
 #include "shell/pages.h"
 #include "shell/pause_screen.h"
 #include "shell/shell.h"
@@ -59,7 +62,21 @@ constexpr i32 POPUP_ANSWER_TUTORIAL = 3;
 void run_page(const char* name) {
     shell_open_menu_display();
     page_exit_asked = 0;
+    page_run_failed = 0;
     shell_page_runner(name);
+}
+
+// The main menu is the one way on from the front end: without it the game
+// would wait on an empty screen for good.
+void run_main_menu_page(const char* name) {
+    run_page(name);
+    if (!page_run_failed) return;
+    char path[PAGE_PATH_SIZE];
+    page_join(path, PAGE_ROOT_FOLDER, name);
+    char text[PAGE_PATH_SIZE + 96];
+    std::snprintf(text, sizeof text, "%s %s\nThe Game Cannot Go On Without Its Main Menu.", path,
+                  plat_data_file_exists(path) ? "Is Damaged." : "Was Not Found.");
+    plat_fatal(text);
 }
 
 // A stream plays from a block allocated under the tag current when it
@@ -110,7 +127,7 @@ void run_front_pages() {
         shell_request = SHELL_REQUEST_NONE;
         shell_open_menu_display();
         plat_pump_frame();
-        run_page(MAIN_PAGE_AGAIN);
+        run_main_menu_page(MAIN_PAGE_AGAIN);
         after_front_page();
         return;
     }
@@ -124,10 +141,10 @@ void run_front_pages() {
         popup_request.mode = 0;
     } else {
         page_esc_enabled = 0;
-        run_page(MAIN_PAGE);
+        run_main_menu_page(MAIN_PAGE);
         while (page_exit_asked) {
             if (ui_ask_yes_no("Exit Program?")) plat_shutdown_and_exit();
-            run_page(MAIN_PAGE_AGAIN);
+            run_main_menu_page(MAIN_PAGE_AGAIN);
         }
     }
     after_front_page();
@@ -247,6 +264,10 @@ void back_to_menus() {
     shell_show_menus = 1;
     start_map_number = 0;
     shell_request = SHELL_REQUEST_NONE;
+    // The mission's header and triggers were read into the shell's blocks:
+    // their owners let go of them before the blocks go, or the next mission
+    // would free whatever has taken their place since.
+    shell_free_mission_data();
     finish_pass();
     plat_clear_frame_buffer();
     plat_present_frame();

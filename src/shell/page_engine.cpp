@@ -35,6 +35,7 @@
 
 i32 page_exit_asked = 0;
 i32 page_esc_enabled = 0;
+i32 page_run_failed = 0;
 
 namespace {
 
@@ -412,6 +413,15 @@ void hold_page() {
     }
 }
 
+// A page file that is missing ends the run at once, as the page language
+// has it; one that is there but is no page is said so first.
+bool page_usable(const char* path) {
+    if (!plat_data_file_exists(path)) return false;
+    const char* why = page_file_fault(path);
+    if (why) plat_report_damaged_file(path, why);
+    return why == nullptr;
+}
+
 void run_pages(const char* name) {
     plat_free_cursors();
     plat_load_cursors();
@@ -424,11 +434,15 @@ void run_pages(const char* name) {
 
     page_reset_state();
     page_exit_asked = 0;
+    page_run_failed = 0;
     S.page_change_pending = 1;
     page_join(S.folder, PAGE_ROOT_FOLDER, "");
     page_join(S.current_page, PAGE_ROOT_FOLDER, name ? name : "");
     std::snprintf(S.previous_page, PAGE_PATH_SIZE, "noname");
-    if (!name || !plat_data_file_size(S.current_page)) return;
+    if (!name || !page_usable(S.current_page)) {
+        page_run_failed = 1;
+        return;
+    }
 
     for (;;) {
         if (S.page_change_pending) {
@@ -437,7 +451,7 @@ void run_pages(const char* name) {
             plat_clear_frame_buffer();
             page_close_file();
             page_release();
-            const i32 opened = page_open_current();
+            const i32 opened = page_usable(S.current_page) && page_open_current();
             S.page_change_pending = 0;
             S.links_enabled = 1;
             S.jumping = 0;

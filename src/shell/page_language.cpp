@@ -971,6 +971,22 @@ i32 page_find_element(const char* name) {
     return -1;
 }
 
+const char* page_file_fault(const char* path) {
+    if (plat_data_file_size(path) == 0) return "The File Is Empty.";
+    FILE* f = plat_open_data_file(path, "rb");
+    if (!f) return "The File Cannot Be Read.";
+    char line[PAGE_LINE_SIZE + 1];
+    bool keyword = false;
+    while (!keyword && plat_read_data_line(line, sizeof line, f)) {
+        const u8 first = static_cast<u8>(line[0]);
+        char word[PAGE_LINE_SIZE];
+        keyword = first != ';' && first != '/' && first != '!' && first >= 32 && std::sscanf(line, "%511s", word) == 1 &&
+                  page_keyword_index(word) >= 0;
+    }
+    plat_close_data_file(f);
+    return keyword ? nullptr : "No Line Of It Is A Page Keyword.";
+}
+
 i32 page_open_current() {
     page_close_file();
     S.file = plat_open_data_file(S.current_page, "rb");

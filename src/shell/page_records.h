@@ -230,5 +230,9 @@ i32 page_best_score(i32 mission);
 i32 page_run_action(i32 action, i32 parameter, const char* target);
 // Index of the keyword a line's word matches (in matching order), -1 none.
 i32 page_keyword_index(const char* word);
+// What is wrong with a page file that is there, said as the damaged-file
+// message says it; null when the file is a page (some line of it is a
+// keyword line).
+const char* page_file_fault(const char* path);
 // Frees what an element holds and clears it.
 void page_free_element(PageElement* element);

@@ -10,6 +10,10 @@ extern i32 page_exit_asked;
 // Esc leaves the pages only while this is on (a page may switch it on).
 extern i32 page_esc_enabled;
 
+// Set by page_run_script when the page it was given could not be shown: the
+// file is missing, or damaged (which is reported).
+extern i32 page_run_failed;
+
 // Runs the page `name` (relative to "data\mnc\") until the pages are left.
 // A page may be run from inside another one's action (a popup's hot key, the
 // debrief): the outer page is put back as it was afterwards.

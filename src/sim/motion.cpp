@@ -525,7 +525,9 @@ i32 obj_move_step(i32 row) {
             o.flags &= ~OBJF_FADING_IN;
         }
     }
-    o.blocker = o.blocker < 0 ? -o.blocker : 0;
+    // Last step's blocker (row + 1, negated); a word from a save or a peer
+    // that names no row is none.
+    o.blocker = o.blocker < 0 && o.blocker >= -OBJ_TABLE_ROWS ? -o.blocker : 0;
 
     f32 vx = o.stun != 0 ? 0.0f : o.vel_x;
     f32 vy = o.stun != 0 ? 0.0f : o.vel_y;

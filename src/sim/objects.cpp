@@ -22,6 +22,29 @@ namespace {
 
 i32 in_player_blocks(i32 row) { return row >= OBJ_BLOCK_FIRST && row < OBJ_BLOCK_END; }
 
+// Rows that may be free, one bit a row: every free row has its bit set, and a
+// row loses it when an allocation finds it taken. The allocation then looks
+// only at rows that may be free instead of at every row in use.
+constexpr i32 MAYBE_FREE_WORDS = (OBJ_TABLE_ROWS + 63) / 64;
+u64 maybe_free[MAYBE_FREE_WORDS];
+
+void mark_maybe_free(i32 row) { maybe_free[row >> 6] |= 1ull << (row & 63); }
+void mark_taken(i32 row) { maybe_free[row >> 6] &= ~(1ull << (row & 63)); }
+
+// The first row at or after `from` that may be free; OBJ_TABLE_ROWS when none.
+i32 next_maybe_free(i32 from) {
+    if (from < 0) from = 0;
+    if (from >= OBJ_TABLE_ROWS) return OBJ_TABLE_ROWS;
+    i32 word = from >> 6;
+    u64 bits = maybe_free[word] & (~0ull << (from & 63));
+    while (bits == 0) {
+        if (++word >= MAYBE_FREE_WORDS) return OBJ_TABLE_ROWS;
+        bits = maybe_free[word];
+    }
+    const i32 row = word * 64 + __builtin_ctzll(bits);
+    return row < OBJ_TABLE_ROWS ? row : OBJ_TABLE_ROWS;
+}
+
 // Rows at or above object_count are unused whatever they hold.
 i32 row_takeable(i32 row) { return row >= object_count || obj_row_is_free(row); }
 
@@ -30,6 +53,9 @@ i32 take_row(i32 row, u32 graphic, f32 x, f32 y) {
     placement_table[row].graphic = graphic;
     placement_table[row].x = x;
     placement_table[row].y = y;
+    // Whoever takes the row writes it next and may leave it free (a part
+    // row); the next search that finds it taken drops its bit.
+    mark_maybe_free(row);
     if (row >= object_count) object_count = row + 1;
     return row;
 }
@@ -66,8 +92,10 @@ i32 reusable_effect_row(i32 networked) {
 i32 alloc_general(i32 networked) {
     i32 from = static_object_count > 1 ? static_object_count : 1;
     if (!networked) {
-        for (i32 r = from; r < object_count; ++r)
+        for (i32 r = next_maybe_free(from); r < object_count; r = next_maybe_free(r + 1)) {
             if (obj_row_is_free(r)) return r;
+            mark_taken(r);
+        }
         i32 next = object_count > 1 ? object_count : 1;
         return next < OBJ_TABLE_ROWS ? next : OBJ_TABLE_ROWS;
     }
@@ -176,6 +204,15 @@ void obj_clear_row(i32 row) {
     std::memset(&placement_table[row], 0, sizeof(PlacementRecord));
     object_table[row].def = DEF_NONE;
     placement_table[row].graphic = GFX_FREE;
+    mark_maybe_free(row);
+}
+
+void obj_note_row_freed(i32 row) {
+    if (obj_row_in_table(row)) mark_maybe_free(row);
+}
+
+void obj_note_rows_rewritten() {
+    for (u64& word : maybe_free) word = ~0ull;
 }
 
 void obj_reset_tables() {
@@ -200,7 +237,8 @@ bool obj_live_row(i32 row) {
 }
 
 i32 obj_linked_row(i32 link) {
-    return obj_live_row(link - 1) ? link - 1 : -1;
+    // The word comes from saves and peers: the lowest i32 has no row below it.
+    return link > 0 && obj_live_row(link - 1) ? link - 1 : -1;
 }
 
 i32 obj_block_first_row(i32 owner) { return 56 + OBJ_BLOCK_ROWS * owner; }
@@ -332,6 +370,7 @@ void obj_remove_static_row(i32 row) {
     }
     obj_clear_row(object_count - 1);
     object_count -= 1;
+    obj_note_rows_rewritten();
     obj_renumber_after_removal(row, removed_next);
     lodgements_changed = 1;
 }
@@ -341,13 +380,15 @@ void obj_renumber_after_removal(i32 removed, i32 removed_next) {
         fix_references_in(object_table[r], removed, removed_next, 1);
 }
 
-// Used by the play-regime removal, where rows stay where they are.
+// Used by the play-regime removal, where rows stay where they are. The
+// references lie in the head of each record and few records name the row, so
+// they are looked at first; whether the naming row is in use only after.
 void obj_drop_references_to(i32 removed) {
     i32 removed_next = object_table[removed].next_in_cell;
     for (i32 r = 0; r < object_count; ++r) {
-        if (r == removed || obj_row_is_free(r)) continue;
+        if (r == removed || !names_row(object_table[r], removed)) continue;
         if (placement_table[r].graphic == GFX_FREE || object_table[r].def == DEF_NONE) continue;
-        if (names_row(object_table[r], removed)) fix_references_in(object_table[r], removed, removed_next, 0);
+        fix_references_in(object_table[r], removed, removed_next, 0);
     }
 }
 

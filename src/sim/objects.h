@@ -89,8 +89,33 @@ struct PlacementRecord {
 // into the definition; the file image holds state codes and link slot numbers
 // instead (object_codec). Bytes the record does not name yet are kept in the
 // gap arrays so that a saved record reads back byte for byte.
-struct ObjectRecord {
+struct alignas(64) ObjectRecord {
     i32 def;  // -1: free row or part row
+    // The row references and the grid link come first, within the record's
+    // first two cache lines: removing a row looks for references to it in
+    // every record, and the terrain query reads the link and the box of every
+    // object near the point it is asked about.
+    i16 next_in_cell;  // -1 end of the grid cell's chain
+    u8 passenger_count;
+    f32 bounds[4];
+    i32 boarding_carrier;  // row + 1; 0 none
+    i32 carrier;           // row + 1; 0 none
+    i32 pad;               // row + 1; 0 none
+    i32 blocker;           // row + 1
+    i32 shooter;
+    i32 attacker;
+    i32 fire_target;
+    i32 linked_row;  // row of an unfinished building being raised; 0 none
+    i32 parked;      // air park: row of the parked aircraft; 0 none
+    i32 engage_row;
+    i32 build_row;
+    i32 protect_target;  // row; 0 none
+    i32 aimed_row;
+    i32 target;    // row; -1 none
+    i32 engage_target;
+    i32 target_2;  // row; -1 none
+    i32 defend_row;  // -1 none
+    i32 passengers[OBJ_PASSENGER_MAX];
     i32 owner;  // network player slot + 1 that created it; 0 none
     i32 seq_def;
     i32 drawn_x, drawn_y;
@@ -139,19 +164,13 @@ struct ObjectRecord {
     i32 group_links[2];
     i32 resume_state;  // state code + 1; 0 none
     i32 group_links_2[6];  // [3] and [4] hold rows
-    i32 boarding_carrier;  // row + 1; 0 none
-    i32 carrier;           // row + 1; 0 none
-    i32 pad;               // row + 1; 0 none
     f32 ground_level;
     i32 dropping;
-    i32 shooter;
     i32 screen_x, screen_y;
     i32 screen_altitude;
     i32 screen_w, screen_h;
-    i32 attacker;
     i32 impact;
     i32 order_list[OBJ_ORDER_LIST_SIZE];
-    i32 passengers[OBJ_PASSENGER_MAX];
     i32 group_key;  // id of the object this one passes its damage to
     i32 alias_id;
     i32 aim_x, aim_y;
@@ -162,21 +181,14 @@ struct ObjectRecord {
     i32 base_x, base_y;
     u8 gap_468[8];
     i32 home_x, home_y;
-    i32 target;    // row; -1 none
-    i32 target_2;  // row; -1 none
     f32 goal_distance;
     i16 last_altitude;
     u8 gap_498[2];
-    i32 engage_target;
     i32 self_destruct;
     i32 blocked_steps;
     i32 attack_flag;
-    i32 aimed_row;
-    i32 defend_row;  // -1 none
-    i16 next_in_cell;  // -1 end of the grid cell's chain
     i16 target_roll;
     u8 order_position;
-    u8 passenger_count;
     u8 move_flags;
     u8 turn_flags;
     u8 mode_byte;  // 1 plane, 2 helicopter, 19 open silo, 131 particle script
@@ -197,7 +209,6 @@ struct ObjectRecord {
     i32 weapon_p5;
     i32 weapon_slot;
     i32 alt_delta;
-    f32 bounds[4];
     i32 ground_height;
     i32 slot_flags[OBJ_WEAPON_SLOTS];
     i32 slot_p4[OBJ_WEAPON_SLOTS];
@@ -223,7 +234,6 @@ struct ObjectRecord {
     i32 path_id, path_step;
     i32 stage_distance;
     i32 selection;  // above 0 = selected
-    i32 protect_target;  // row; 0 none
     i32 unit_health;
     i32 shield_2;
     i32 unit_damage;
@@ -244,12 +254,10 @@ struct ObjectRecord {
     i32 attacker_id;
     i32 avoid_count;
     i32 avoid_side;
-    i32 blocker;  // row + 1
     i32 avoid_hold;
     i32 hit_shield;      // the mission's shield for this one object
     i32 identification;  // 0 unidentified, 1 identified, 2 mine-killer
     i32 parent_value;    // the mission's further word for the carrier link
-    i32 parked;  // air park: row of the parked aircraft; 0 none
     i32 seq_state[6];
     i32 ammo;
     i32 launch_countdown;
@@ -260,8 +268,6 @@ struct ObjectRecord {
     f32 turn_boost;
     i32 particle_registers_2[14];
     i16 countdown_1, countdown_2;
-    i32 fire_target;
-    i32 engage_row;
     i32 smoke;
     i32 seen_timer;
     i32 parent_id;       // id of the carrier the mission puts the object in
@@ -269,8 +275,6 @@ struct ObjectRecord {
     i32 task_force;
     u8 gap_1096[4];
     i32 queue_draw;
-    i32 build_row;
-    i32 linked_row;  // row of an unfinished building being raised; 0 none
     i32 fire_count;
     i32 group_target;  // -1 none
     i32 order_serial;
@@ -308,6 +312,11 @@ bool obj_live_row(i32 row);
 i32 obj_linked_row(i32 link);
 // Marks one row free.
 void obj_clear_row(i32 row);
+// The allocation keeps an index of the rows that may be free. What frees a
+// row other than through obj_clear_row says so with the first; what writes
+// rows wholesale (a copy, a load, rows moved down) with the second.
+void obj_note_row_freed(i32 row);
+void obj_note_rows_rewritten();
 
 // Takes a row in the current regime, clears its placement and stores the
 // graphic word and position. A result of OBJ_TABLE_ROWS or more means none.

@@ -30,17 +30,6 @@ void empty_all_cells() {
         object_grid[i] = OBJ_GRID_EMPTY;
 }
 
-// The cell of an integer world point, or -1 outside the grid. Integer division
-// would fold -1..-159 into the first column, so a negative coordinate is
-// taken as outside before dividing.
-i64 cell_index_at(i32 x, i32 y) {
-    if (!object_grid || x < 0 || y < 0) return -1;
-    const i32 column = x / OBJ_GRID_CELL_SIZE;
-    const i32 row = y / OBJ_GRID_CELL_SIZE;
-    if (column >= object_grid_columns || row >= object_grid_rows) return -1;
-    return column + static_cast<i64>(row) * object_grid_columns;
-}
-
 i32 head_as_row(u16 head) { return head == OBJ_GRID_EMPTY ? -1 : head; }
 
 // --- Sequences ---
@@ -162,18 +151,13 @@ void obj_grid_insert(i32 row) {
 }
 
 i32 obj_grid_cell_of(i32 x, i32 y, i32* head) {
-    const i64 cell = cell_index_at(x, y);
+    const i64 cell = obj_grid_cell_index(x, y);
     if (cell < 0) {
         if (head) *head = object_grid ? 0 : -1;
         return 0;
     }
     if (head) *head = head_as_row(object_grid[cell]);
     return static_cast<i32>(cell);
-}
-
-i32 obj_grid_head_at(i32 x, i32 y) {
-    const i64 cell = cell_index_at(x, y);
-    return cell < 0 ? -1 : head_as_row(object_grid[cell]);
 }
 
 // --- Action sequences -------------------------------------------------------------

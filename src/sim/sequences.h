@@ -58,5 +58,19 @@ void obj_grid_insert(i32 row);
 // in it (-1 empty). A point outside the grid, a negative coordinate included,
 // gives cell 0 and head 0.
 i32 obj_grid_cell_of(i32 x, i32 y, i32* head);
+// The cell of an integer world point, or -1 outside the grid. Integer
+// division would fold -1..-159 into the first column, so a negative
+// coordinate is taken as outside before dividing.
+inline i64 obj_grid_cell_index(i32 x, i32 y) {
+    if (!object_grid || x < 0 || y < 0) return -1;
+    const i32 column = x / OBJ_GRID_CELL_SIZE;
+    const i32 row = y / OBJ_GRID_CELL_SIZE;
+    if (column >= object_grid_columns || row >= object_grid_rows) return -1;
+    return column + static_cast<i64>(row) * object_grid_columns;
+}
 // The first row of the cell at a world point; -1 when empty or outside.
-i32 obj_grid_head_at(i32 x, i32 y);
+// Inline: the terrain query asks it for nine cells round every point.
+inline i32 obj_grid_head_at(i32 x, i32 y) {
+    const i64 cell = obj_grid_cell_index(x, y);
+    return cell < 0 || object_grid[cell] == OBJ_GRID_EMPTY ? -1 : object_grid[cell];
+}

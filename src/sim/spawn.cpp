@@ -587,6 +587,7 @@ void obj_free_slot(i32 row) {
     o.def = DEF_NONE;
     o.id = 0;
     p.graphic = GFX_FREE;
+    obj_note_row_freed(row);
 }
 
 void obj_delete_row(i32 row) {
@@ -625,6 +626,7 @@ void obj_delete_row(i32 row) {
     }
     obj_clear_row(object_count - 1);
     object_count -= 1;
+    obj_note_rows_rewritten();
     if (row < static_object_count) static_object_count -= 1;
     obj_renumber_after_removal(row, removed_next);
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -124,6 +125,25 @@ TEST_F(HostDisplay, WindowShowsTheFramePixelUnderEachPoint) {
         EXPECT_EQ(wrong, 0u);
         EXPECT_EQ(lit_border, 0u);
     }
+}
+
+TEST_F(HostDisplay, KeepingPicturesOnlyLeavesTheWindowButReadsBackTheFrame) {
+    open(640, 480, false);
+    const std::vector<u16> first = test_frame(640, 480);
+    ASSERT_TRUE(host_display_present(first.data(), 640, 480));
+    SDL_Surface* s = SDL_GetWindowSurface(host_window_sdl(main_window));
+    ASSERT_NE(s, nullptr);
+    const std::vector<u8> shown(static_cast<const u8*>(s->pixels),
+                                static_cast<const u8*>(s->pixels) + static_cast<std::size_t>(s->h) * s->pitch);
+    host_display_keep_pictures_only(true);
+    std::vector<u16> second(first.size());
+    for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<u16>(~first[i] & 0x7FFF);
+    EXPECT_TRUE(host_display_present(second.data(), 640, 480));
+    host_display_keep_pictures_only(false);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), static_cast<const u8*>(s->pixels)));
+    std::vector<u16> back(second.size());
+    ASSERT_TRUE(host_display_read_back(back.data(), 640, 480));
+    EXPECT_EQ(back, second);
 }
 
 TEST_F(HostDisplay, NothingToReadOrPresentOutsideTheOpenMode) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai/unit_state.h"
 #include "res_fixture.h"
 #include "media/sprite.h"
 
@@ -88,6 +89,14 @@ TEST_F(Reader, SideOfTheMissionNumber) {
         parse("");
         EXPECT_EQ(player_side_flag, n >= 30 && n <= 49) << n;
     }
+}
+
+// Every load may move the definitions, so the production pairs that the unit
+// services keep are looked up afresh afterwards.
+TEST_F(Reader, ALoadForgetsTheProductionPairs) {
+    secondary_building_pairs_ready = 1;
+    parse("");
+    EXPECT_EQ(secondary_building_pairs_ready, 0);
 }
 
 TEST_F(Reader, MissingFileStillEndsThePass) {

@@ -2,6 +2,7 @@
 // place in each query mode, the passability grid's class and categories,
 // heights, and the first change along a line.
 #include <functional>
+#include <vector>
 
 #include "terrain_query_fixture.h"
 
@@ -299,6 +300,79 @@ TEST_F(Queries, UnitsInTheWayBlockTheAskingUnit) {
             EXPECT_EQ(terrain_hit_row, v) << c.what;
         }
     }
+}
+
+// A seeded crowd of structures of every kind (some being built, some neutral,
+// some counting down), bridges over a river, walls and units, asked at every
+// 24th point of the map in both object modes, by a unit and by nobody, point
+// by point and along lines: every answer, hit flag and hit row is pinned, so
+// that a faster query must answer exactly the same.
+TEST_F(Queries, ASeededCrowdAnswersAsBefore) {
+    clear_objects();
+    obj_grid_free();
+    make_map(3, 3);
+    const i32 water = add_tile(TERRAIN_RIVER);
+    for (i32 t = 0; t < 3 * MAP_SECTOR_SIDE; ++t) paint(t, 13, water);
+    const i32 defs[] = {
+        make_def(0, DEF_TYPE_BUILDING, 0),          make_def(1, DEF_TYPE_LANDBASE, ARMOR_POWER_PLANT, 48, 80),
+        make_def(2, DEF_TYPE_LANDBARRIER, 0, 32, 32), make_def(3, DEF_TYPE_BRIDGE, ARMOR_SUNKEN, 96, 40),
+        make_def(4, DEF_TYPE_BUILDING, 2),          make_def(5, DEF_TYPE_LAND, 2, 0, 0),
+        make_def(6, DEF_TYPE_LAND, ARMOR_INFANTRY, 0, 0), make_def(7, DEF_TYPE_BUILDING, ARMOR_SUNKEN_DEEP, 40, 24),
+    };
+    second_mask(defs[0], 64, 64, 40, 0x8001);
+    second_mask(defs[7], 20, 24, 10, 0x0002);
+    u32 state = 11;
+    auto next = [&](i32 range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    const i32 side = 3 * MAP_SECTOR_SIDE * MAP_TILE_SIZE;
+    std::vector<i32> units;
+    for (i32 k = 0; k < 220; ++k) {
+        const i32 def = defs[next(8)];
+        const f32 x = static_cast<f32>(next(side)), y = static_cast<f32>(next(side));
+        const bool unit = resource_def_table[def].type == DEF_TYPE_LAND;
+        const i32 row = unit ? place_unit(def, x, y, static_cast<f32>(4 + next(12))) : place(def, x, y);
+        ObjectRecord& o = object_table[row];
+        PlacementRecord& p = placement_table[row];
+        o.size = static_cast<f32>(4 + next(10));
+        p.heading = static_cast<i16>(next(4096));
+        if (next(5) == 0) o.vel_x = 1.0f;
+        if (next(9) == 0) p.side = SIDE_NEUTRAL;
+        if (next(9) == 0) o.self_destruct = 2;
+        if (next(7) == 0) {
+            o.process = ai_state_build_building;
+            o.build_state = defs[next(3)];
+            p.kind = 12;
+        }
+        if (next(8) == 0) p.graphic = 0;
+        if (next(10) == 0) p.altitude = 20;
+        if (unit) units.push_back(row);
+    }
+    rebuild_grid();
+    u64 digest = 14695981039346656037ull;
+    auto mix = [&](i64 v) { digest = (digest ^ static_cast<u64>(v)) * 1099511628211ull; };
+    for (const i32 mode : {TERRAIN_QUERY_NORMAL, TERRAIN_QUERY_BUILD_SITE}) {
+        for (const i32 asking : {0, units[0], units[1]}) {
+            TerrainQueryScope scope(mode, asking == units[1] ? units[2] : 0, asking);
+            for (i32 y = 0; y < side; y += 24)
+                for (i32 x = 0; x < side; x += 24) {
+                    mix(map_terrain_class_at(x, y));
+                    mix(terrain_hit_flag);
+                    mix(terrain_hit_row);
+                }
+            for (i32 k = 0; k < 400; ++k) {
+                const i32 x = next(side), y = next(side);
+                // One draw a statement: the order of a call's arguments is the compiler's.
+                const i32 y1 = y + next(80) - 40;
+                const i32 x1 = x + next(80) - 40;
+                mix(map_first_class_change_on_line(x, y, x1, y1));
+                mix(terrain_hit_flag);
+                mix(terrain_hit_row);
+            }
+        }
+    }
+    EXPECT_EQ(digest, 17937685969792051810ull);
 }
 
 TEST_F(Queries, AnAskingRowOutsideTheTableIsIgnored) {

@@ -150,6 +150,30 @@ TEST(TextDrawing, TextsHangingOffEveryEdgeAreCut) {
     EXPECT_EQ(paper.show(legend), rows({".s.#", "#.##", ".s.#"}));
 }
 
+// A page can place a text anywhere: at the ends of the i32 range its glyphs,
+// shadows and further lines run off the paper instead of wrapping back onto
+// it, and the width drawn is still the text's own.
+TEST(TextDrawing, TextsAtTheEndsOfTheRangeStayOffThePaper) {
+    SmallFonts fonts;
+    Paper paper(4, 3, PAPER);
+    img_set_text_shadow(1, 1, 1);
+    const i32 lo = INT32_MIN, hi = INT32_MAX;
+    const struct {
+        i32 x, y;
+    } places[] = {{hi, 2}, {hi - 1, hi}, {lo, lo}, {2, hi}, {2, lo}, {lo, 2}};
+    for (const auto& at : places) {
+        EXPECT_EQ(img_draw_text("AA\nA\nAA", at.x, at.y), img_text_width("AA")) << at.x << ", " << at.y;
+        img_draw_text_plain("AA\nAA", at.x, at.y);
+        img_draw_text_blended("AA\nAA", at.x, at.y);
+    }
+    EXPECT_EQ(paper.show(legend), rows({"....", "....", "...."}));
+    TextBox box{};
+    img_measure_text_box("A\nA", -1, lo, lo, "x", 0, &box);
+    EXPECT_EQ(box.x, lo);
+    EXPECT_EQ(box.y, lo);
+    EXPECT_GT(box.height, 0);
+}
+
 TEST(TextDrawing, PlainTextHasNoShadowNorSmoothingCodes) {
     SmallFonts fonts;
     Paper paper(12, 4, PAPER);

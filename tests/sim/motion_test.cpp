@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "ai/ground_movement.h"
 #include "map/path_requests.h"
@@ -274,6 +275,18 @@ TEST_F(Movement, AStopRequestClearsTheVelocity) {
     EXPECT_EQ(object_table[row].move_flags, 0);
     EXPECT_EQ(object_table[row].vel_x, 0.0f);
     EXPECT_EQ(object_table[row].vel_z, 0.0f);
+}
+
+TEST_F(Movement, LastStepsBlockerCarriesOverOnlyWhenItNamesARow) {
+    const i32 row = tank_at(5, 5, 0.0f);
+    const struct {
+        i32 blocker, want;
+    } cases[] = {{-5, 5}, {-OBJ_TABLE_ROWS, OBJ_TABLE_ROWS}, {-OBJ_TABLE_ROWS - 1, 0}, {INT32_MIN, 0}, {7, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        object_table[row].blocker = c.blocker;
+        obj_move_step(row);
+        EXPECT_EQ(object_table[row].blocker, c.want) << c.blocker;
+    }
 }
 
 TEST_F(Movement, FadingInReachesFullSizeAndStops) {

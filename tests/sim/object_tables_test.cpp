@@ -1,10 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "ai/behaviour_wait.h"
 #include "object_world.h"
 #include "sim/blast.h"
 #include "sim/particles.h"
 
 namespace {
+
+// FNV-1a over the first `rows` rows as the file images hold them, so that the
+// digest follows what the records say and not how memory lays them out.
+u64 table_digest(i32 rows, u64 digest = 14695981039346656037ull) {
+    u8 object[OBJECT_RECORD_SIZE], placement[PLACEMENT_RECORD_SIZE];
+    for (i32 r = 0; r < rows; ++r) {
+        obj_encode_object(object_table[r], object);
+        obj_encode_placement(placement_table[r], placement);
+        for (u8 b : object) digest = (digest ^ b) * 1099511628211ull;
+        for (u8 b : placement) digest = (digest ^ b) * 1099511628211ull;
+    }
+    return digest;
+}
 
 // Marks rows [from, to) in use by a plain object of side 1.
 void occupy(i32 from, i32 to) {
@@ -27,6 +44,14 @@ TEST_F(Tables, ResetLeavesEveryRowFree) {
     for (i32 r : {0, 1, 9, OBJ_TABLE_ROWS - 1}) EXPECT_TRUE(obj_row_is_free(r)) << r;
     EXPECT_FALSE(obj_row_is_free(-1));
     EXPECT_FALSE(obj_row_is_free(OBJ_TABLE_ROWS));
+}
+
+TEST_F(Tables, LinkWordsNameALiveRowOrNone) {
+    occupy(1, 4);
+    const struct {
+        i32 link, want;
+    } cases[] = {{2, 1}, {4, 3}, {1, -1}, {0, -1}, {5, -1}, {-1, -1}, {INT32_MIN, -1}, {INT32_MAX, -1}};
+    for (const auto& c : cases) EXPECT_EQ(obj_linked_row(c.link), c.want) << c.link;
 }
 
 TEST_F(Tables, RegimeFollowsLodgementPassAndEditors) {
@@ -61,6 +86,31 @@ TEST_F(Tables, PlayAllocationNeverTakesRowZeroAndReusesFreeRows) {
     static_object_count = 4;
     obj_clear_row(2);
     EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 4);
+}
+
+// The allocation remembers which rows it found taken; rows freed since, by
+// any way, and a free row that moved down with the rows above a removed
+// static row are handed out again, lowest first.
+TEST_F(Tables, FreedAndMovedRowsAreHandedOutAgainLowestFirst) {
+    occupy(0, 8);
+    static_object_count = 3;
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 8);  // every row below is taken
+    occupy(8, 9);
+    obj_clear_row(6);
+    obj_remove_static_row(1);  // row 6, free, is row 5 now
+    EXPECT_TRUE(obj_row_is_free(5));
+    EXPECT_EQ(obj_alloc_row(GFX_IMAGE, 0, 0), 5);
+    occupy(5, 6);
+
+    const i32 tank = add_def("Tank", DEF_TYPE_LAND, 0, 2.0f);
+    const i32 a = obj_spawn(tank, 50, 50, 0, ai_state_wait_for_orders, 0, 1);
+    const i32 b = obj_spawn(tank, 60, 60, 0, ai_state_wait_for_orders, 0, 1);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, a);
+    obj_state_end(b);
+    obj_state_end(a);
+    EXPECT_EQ(obj_spawn(tank, 70, 70, 0, ai_state_wait_for_orders, 0, 1), a);
+    EXPECT_EQ(obj_spawn(tank, 80, 80, 0, ai_state_wait_for_orders, 0, 1), b);
 }
 
 TEST_F(Tables, FullTableReusesOnlyEffectRowsOfNeitherArmy) {
@@ -283,10 +333,64 @@ TEST_F(Tables, DroppingReferencesLeavesTheTableAsBefore) {
     for (i32 k = 0; k < 150; ++k) {
         const i32 removed = 1 + next(ROWS - 1);
         obj_drop_references_to(removed);
-        const auto* bytes = reinterpret_cast<const u8*>(object_table);
-        for (std::size_t i = 0; i < sizeof(ObjectRecord) * ROWS; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
+        digest = table_digest(ROWS, digest);
     }
-    EXPECT_EQ(digest, 11416948723962994951ull);
+    EXPECT_EQ(digest, 17119503167243959607ull);
+}
+
+// Play goes on spawning and removing: units come and go in a seeded order,
+// naming one another as targets, carriers, pads and passengers. Which row
+// each spawn gets, its id, and the whole table after every removal are
+// pinned, so that a faster allocation or removal must hand out the same rows
+// and leave the same records.
+TEST_F(Tables, ChurnHandsOutTheSameRowsAndLeavesTheSameTables) {
+    const i32 tank = add_def("Tank", DEF_TYPE_LAND, 0, 2.0f);
+    const i32 depot = add_def("Depot", DEF_TYPE_BUILDING, 0);
+    u32 state = 7;
+    auto next = [&](i32 range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    std::vector<i32> live;
+    u64 digest = 14695981039346656037ull;
+    auto mix = [&](u64 v) { digest = (digest ^ v) * 1099511628211ull; };
+    for (i32 k = 0; k < 1500; ++k) {
+        if (live.size() < 40 || next(5) < 3) {
+            const i32 def = next(6) == 0 ? depot : tank;
+            // One draw a statement: the order of a call's arguments is the compiler's.
+            const i32 side = 1 + next(2);
+            const i32 y = 100 + next(4000);
+            const i32 x = 100 + next(4000);
+            const i32 row = obj_spawn(def, x, y, 0, ai_state_wait_for_orders, 0, side);
+            mix(static_cast<u64>(row));
+            if (row < 1) continue;
+            mix(static_cast<u64>(static_cast<u32>(object_table[row].id)));
+            live.push_back(row);
+            if (live.size() > 1) {
+                ObjectRecord& o = object_table[row];
+                auto other = [&] { return live[static_cast<size_t>(next(static_cast<i32>(live.size())))]; };
+                o.target = other();
+                if (next(3) == 0) o.carrier = other() + 1;
+                if (next(3) == 0) o.pad = other() + 1;
+                if (next(4) == 0) o.parked = other();
+                if (next(4) == 0) o.protect_target = other();
+                if (next(3) == 0) o.next_in_cell = static_cast<i16>(other());
+                const i32 riders = next(4);
+                for (i32 p = 0; p < riders; ++p) o.passengers[o.passenger_count++] = other();
+            }
+        } else {
+            const size_t at = static_cast<size_t>(next(static_cast<i32>(live.size())));
+            const i32 row = live[at];
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+            if (next(2) == 0)
+                obj_state_end(row);
+            else
+                obj_delete_with_parts(row);
+            digest = table_digest(object_count, digest);
+        }
+    }
+    mix(static_cast<u64>(object_count));
+    EXPECT_EQ(digest, 15473231587929989184ull);
 }
 
 TEST_F(Tables, RemovingAStaticRowKeepsEveryDynamicRow) {
