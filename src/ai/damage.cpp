@@ -33,7 +33,6 @@ i32 area_weapon_count[AREA_WEAPON_SLOTS] = {};
 namespace {
 
 constexpr i32 AREA_BLAST_POINTS = 10000;
-constexpr i32 PACKAGE_FIRST = 3;  // package indices below this are no package
 // A destroyed bridge takes what stands on it along.
 constexpr i32 BRIDGE_BLAST_RADIUS = 64;
 constexpr i32 BRIDGE_BLAST_DAMAGE = 1000;
@@ -205,7 +204,7 @@ void ai_apply_damage(i32 target, i32 amount, i32 attacker) {
         if (amount > 12 || area_blast_kind != 0) o.impact = IMPACT_BLOWN_UP;
         if (amount > 24 || area_blast_kind != 0) o.impact = IMPACT_THROWN_UP;
         trig_handle_event(target, TRIGGER_EVENT_ATTACKED);
-        if (o.group_links[0] >= PACKAGE_FIRST) hud_retarget_group(target, attacker);
+        if (o.package_data >= PACKAGE_RESERVED && o.package_data < PACKAGE_MAX) hud_retarget_group(target, attacker);
         const ResourceDef* d = def_of_row(target);
         const ResourceDef* ad = has_attacker ? def_of_row(attacker) : nullptr;
         if (d && ad && d->counter_unit_name[0] != '\0' && std::strcmp(d->counter_unit_name, ad->name) == 0)
