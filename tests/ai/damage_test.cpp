@@ -173,8 +173,9 @@ TEST_F(Damage, LinkedPartPassesHalfTheDamageOnOncePerStep) {
 
 TEST_F(Damage, ImmuneObjectsKeepTheirHealth) {
     const i32 classes[] = {ARMOR_INERT, ARMOR_SATELLITE, ARMOR_PAD};
+    i32 slot = 10;
     for (i32 armour : classes) {
-        const i32 d = world.add_def(10 + armour, "Immune", DEF_TYPE_LAND, 0.0f, armour);
+        const i32 d = world.add_def(slot++, "Immune", DEF_TYPE_LAND, 0.0f, armour);
         const i32 t = unit(d, 300.0f, SIDE_OTHER, 10);
         ai_apply_damage(t, 500, 0);
         EXPECT_EQ(points(t), 0) << armour;

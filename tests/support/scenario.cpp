@@ -1,5 +1,7 @@
 #include "scenario.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "ai/behaviour_wait.h"
@@ -114,7 +116,11 @@ void Scenario::paint_rect(i32 tx0, i32 ty0, i32 tx1, i32 ty1, i32 cls) {
 }
 
 i32 Scenario::add_def(i32 n, const char* name, i32 type, f32 speed, i32 armor, f32 radius) {
-    const i32 d = FIRST_DEF + n;
+    i32 d = FIRST_DEF + n;
+    if (d < 0 || d >= RESOURCE_DEF_MAX) {
+        ADD_FAILURE() << "definition " << n << " lies past the table";
+        d = RESOURCE_DEF_MAX - 1;
+    }
     ResourceDef& r = resource_def_table[d];
     r = ResourceDef{};
     def_graphics_table[d] = DefGraphics{};
