@@ -661,7 +661,8 @@ i32 ai_state_continue_motion(i32 row) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     // A unit that cannot move has nothing to continue: its run is over at once.
-    const i32 n = o.max_speed > 0.0f ? static_cast<i32>(120.0f / o.max_speed * 1.5f) : 0;
+    // A speed next to nothing gives a run too long to count: held to the range.
+    const i32 n = o.max_speed > 0.0f ? obj_truncate_coordinate(120.0f / o.max_speed * 1.5f) : 0;
     if (ai_is_aircraft(o)) ai_smooth_altitude(row);
     if (p.altitude > 9) obj_turn_toward_vector(row, o.vel_x, o.vel_y);
     obj_turn_step(row);

@@ -313,6 +313,11 @@ TEST_F(Movement, DamagedRowWordsRunCleanly) {
              o.max_speed = 0.0f;
              o.target = 12345;
          }},
+        {"continue motion at a speed next to 0", ai_state_continue_motion,
+         [](ObjectRecord& o) {
+             o.max_speed = 1e-30f;
+             o.vel_x = o.vel_y = 0.0f;
+         }},
         {"resume state past the table", ai_state_wait_for_orders_2, [](ObjectRecord& o) { o.resume_state = 100000; }},
         {"blocker past the table", ai_state_go_to_location, [](ObjectRecord& o) { o.blocker = 70000; }},
     };
