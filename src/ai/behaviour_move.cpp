@@ -590,8 +590,8 @@ i32 ai_state_move_to_target(i32 row) {
                 ai_give_order_unqueued(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_PATROL);
             }
         } else {
-            const i32 resume = o.resume_state - 1;
-            if (resume >= 0 && resume < STATE_CODE_COUNT) o.process = ai_state_handler_of(resume);
+            const i32 resume = ai_resume_state_code(o.resume_state);
+            if (resume >= 0) o.process = ai_state_handler_of(resume);
             else {
                 const ResourceDef* d = def_of_row(row);
                 o.process = (d && d->type == DEF_TYPE_LARGEMISSILE) ? ai_state_wait_for_orders_2 : ai_state_wait_and_defend;

@@ -150,8 +150,8 @@ i32 ai_state_wait_for_orders_2(i32 row) {
     if (!aircraft || p.altitude > 1) {
         // resume_state comes from saved games and peers: outside the table it
         // counts as none.
-        const i32 resume = o.resume_state - 1;
-        if (resume >= 0 && resume < STATE_CODE_COUNT && !obj_is_commanded(row)) {
+        const i32 resume = ai_resume_state_code(o.resume_state);
+        if (resume >= 0 && !obj_is_commanded(row)) {
             i32 k = 0;
             const i32 take_off = ai_take_off_state_of(p.initial_state);
             if (take_off > 0) o.order_list[k++] = take_off;

@@ -275,6 +275,10 @@ ObjectProcess ai_state_handler_of(i32 code) {
     return state_handler_table[code];
 }
 
+i32 ai_resume_state_code(i32 resume_state) {
+    return resume_state >= 1 && resume_state <= STATE_CODE_COUNT ? resume_state - 1 : -1;
+}
+
 i32 ai_state_index_of(ObjectProcess process) {
     const i32 code = lowest_code_of(process);
     return code < 0 ? 0 : code;

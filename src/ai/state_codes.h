@@ -180,6 +180,9 @@ extern const i32 one_shot_state_table[STATE_SLOT_COUNT];
 // Code to behaviour: codes outside 1..254 give code 0's behaviour; empty
 // slots give null (the step then skips the object).
 ObjectProcess ai_state_handler_of(i32 code);
+// The state a unit's resume word names: the word counts from 1 (0 is none).
+// -1 when it names no state of the table (it comes from saves and peers).
+i32 ai_resume_state_code(i32 resume_state);
 // Behaviour to code: the lowest code that holds it; 0 when none does.
 i32 ai_state_index_of(ObjectProcess process);
 // As ai_state_index_of, but -1 when no slot holds the behaviour (saved games).

@@ -635,7 +635,7 @@ i32 wpn_state_fire_ordnance(i32 row) {
     if (salvo_kind) {
         if (o.weapon_shots < 2) {
             o.order_position = 0;
-            o.process = ai_state_handler_of(o.resume_state != 0 ? o.resume_state - 1 : o.mode_byte);
+            o.process = ai_state_handler_of(o.resume_state != 0 ? ai_resume_state_code(o.resume_state) : o.mode_byte);
         } else {
             o.process = wpn_run_next_order;
         }

@@ -129,6 +129,16 @@ TEST(StateCodes, CodeToProcessIsSafeForAnyCode) {
     for (const auto& c : cases) EXPECT_EQ(ai_state_handler_of(c.code), c.expect) << c.code;
 }
 
+// The resume word comes from saved games and peers: any value is safe, and
+// only a word naming a state of the table resumes it.
+TEST(StateCodes, ResumeWordsNameAStateOrNone) {
+    const struct {
+        i32 word, code;
+    } cases[] = {{0, -1}, {1, 0}, {2, 1}, {STATE_CODE_COUNT, STATE_CODE_COUNT - 1}, {STATE_CODE_COUNT + 1, -1},
+                 {-1, -1}, {INT_MIN, -1}, {INT_MAX, -1}};
+    for (const auto& c : cases) EXPECT_EQ(ai_resume_state_code(c.word), c.code) << c.word;
+}
+
 TEST(StateCodes, SecondaryStatesAreBounded) {
     EXPECT_EQ(ai_secondary_state_of(1), ai_state_run_command_script);
     EXPECT_STREQ(secondary_state_table[1].name, "Run C2");
