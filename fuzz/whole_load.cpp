@@ -29,6 +29,7 @@
 #include "map/terrain.h"
 #include "media/sound_fx.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/present_random.h"
 #include "platform/startup.h"
@@ -63,6 +64,7 @@ const char* const part_files[] = {
     "data/maps/demo.lod",
 };
 constexpr size_t PART_COUNT = sizeof part_files / sizeof part_files[0];
+const char* const part_folders[PART_COUNT] = {"data/missions", "data/missions", "data/maps", "data/maps"};
 
 i32 frames_run = 0;
 
@@ -136,6 +138,8 @@ bool setup() {
     if (std::system(command.c_str()) != 0 || !write_small_map()) return false;
     shell_page_runner = no_page;
     mission_frame_hook = steps_then_end;
+    host_files_trust_listings(true);
+    plat_keep_data_files(true);
     return true;
 }
 
@@ -155,21 +159,29 @@ bool bring_up() {
     return true;
 }
 
+// Writes the parts over the demo mission's files. The file layer trusts what
+// it listed before and keeps the bytes it read: each part is named to it
+// before it changes, and a folder where a part came or went is named as
+// changed (a part written over an old one changes no listing).
 void write_parts(const u8* data, size_t size) {
+    static bool present[PART_COUNT] = {true, true, true, true};
     const std::string input(reinterpret_cast<const char*>(data), size);
     size_t from = 0;
     for (size_t i = 0; i < PART_COUNT; ++i) {
-        if (from > input.size()) {
+        plat_forget_kept_file(part_files[i]);
+        const bool was_present = present[i];
+        present[i] = from <= input.size();
+        if (!present[i]) {
             std::remove(part_files[i]);
-            continue;
+        } else {
+            size_t end = i + 1 < PART_COUNT ? input.find(PART_MARK, from) : std::string::npos;
+            if (end == std::string::npos) end = input.size();
+            const std::string part = input.substr(from, end - from);
+            fuzz_scratch::write_file(part_files[i], reinterpret_cast<const unsigned char*>(part.data()), part.size());
+            from = end == input.size() ? input.size() + 1 : end + sizeof PART_MARK - 1;
         }
-        size_t end = i + 1 < PART_COUNT ? input.find(PART_MARK, from) : std::string::npos;
-        if (end == std::string::npos) end = input.size();
-        const std::string part = input.substr(from, end - from);
-        fuzz_scratch::write_file(part_files[i], reinterpret_cast<const unsigned char*>(part.data()), part.size());
-        from = end == input.size() ? input.size() + 1 : end + sizeof PART_MARK - 1;
+        if (present[i] != was_present) host_files_forget_folder(part_folders[i]);
     }
-    host_files_forget_listings();
 }
 
 }  // namespace

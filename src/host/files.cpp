@@ -30,6 +30,35 @@ struct Listing {
 std::unordered_map<std::string, Listing> listings;
 std::vector<FILE*> open_streams;
 
+// With the listings trusted, what each name resolved to is kept too, with the
+// folders its walk read, so that a folder named as changed takes exactly the
+// names that depended on it along.
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const Identity& o) const { return dev == o.dev && ino == o.ino; }
+};
+struct Resolved {
+    bool found = false;
+    std::string real;
+    std::vector<Identity> folders_read;
+};
+bool trusting = false;
+std::unordered_map<std::string, Resolved> resolved_names;
+// Names from outside can be anything: past these counts everything kept is
+// dropped and read again as needed.
+constexpr size_t KEPT_LISTINGS_MAX = 4096;
+constexpr size_t KEPT_NAMES_MAX = 16384;
+
+// Streams opened for writing, and who is told of each file written.
+std::vector<FILE*> writing_streams;
+void (*write_watch)(const HostFileIdentity*) = nullptr;
+
+void forget_everything() {
+    listings.clear();
+    resolved_names.clear();
+}
+
 char fold(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -92,6 +121,11 @@ std::string join(const std::string& folder, const std::string& leaf) {
 
 const Listing* listing_of(const std::string& folder) {
     const std::string where = folder.empty() ? std::string(".") : folder;
+    if (trusting) {
+        auto kept = listings.find(where);
+        if (kept != listings.end()) return &kept->second;
+        if (listings.size() >= KEPT_LISTINGS_MAX) forget_everything();
+    }
     struct stat st;
     if (stat(where.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         listings.erase(where);
@@ -122,9 +156,7 @@ const Listing* listing_of(const std::string& folder) {
 }
 
 // The real name of a folder entry matching the component, preferring an exact match.
-bool find_entry(const std::string& folder, const std::string& component, std::string& real) {
-    const Listing* l = listing_of(folder);
-    if (!l) return false;
+bool find_entry(const Listing* l, const std::string& component, std::string& real) {
     auto it = l->by_folded.find(folded(component));
     if (it == l->by_folded.end()) return false;
     const auto& names = it->second;
@@ -139,34 +171,60 @@ bool is_folder(const std::string& path) {
 
 // Walks the name to a real path. With for_writing the last component need not
 // exist: an existing entry lends its case, otherwise the given name is used.
-bool resolve(const char* name, bool for_writing, std::string& out) {
-    if (!name || !name[0]) return false;
+// folders_read, when given, gets the identity of every folder listed on the way.
+bool walk(const char* name, bool for_writing, std::string& out, std::vector<Identity>* folders_read) {
     const SplitName s = split_name(name);
     std::string path = s.absolute ? "/" : "";
     if (s.parts.empty()) {
         out = s.absolute ? "/" : ".";
         return !for_writing;
     }
+    // A component that is not the last must name a folder. Looking in it
+    // proves that (its listing is there only for a folder), so the stat of
+    // its own is left for the cases that do not look: a way up, and a name
+    // that is made new in a folder whose listing cannot be read.
+    bool unproven = false;
     for (size_t i = 0; i < s.parts.size(); ++i) {
         const std::string& c = s.parts[i];
         const bool last = i + 1 == s.parts.size();
         if (c == "..") {
             if (last && for_writing) return false;
+            if (unproven && !is_folder(path)) return false;
+            unproven = false;
             path = join(path, c);
             continue;
         }
+        const Listing* l = listing_of(path);
+        if (l && folders_read) folders_read->push_back({l->dev, l->ino});
+        if (!l && unproven && !is_folder(path)) return false;
         std::string real;
-        if (find_entry(path, c, real)) {
+        if (l && find_entry(l, c, real)) {
             path = join(path, real);
         } else if (last && for_writing) {
             path = join(path, c);
         } else {
             return false;
         }
-        if (!last && !is_folder(path)) return false;
+        unproven = !last;
     }
     out = path;
     return true;
+}
+
+bool resolve(const char* name, bool for_writing, std::string& out) {
+    if (!name || !name[0]) return false;
+    if (!trusting) return walk(name, for_writing, out, nullptr);
+    std::string key = name;
+    key += for_writing ? '\1' : '\0';
+    auto kept = resolved_names.find(key);
+    if (kept == resolved_names.end()) {
+        if (resolved_names.size() >= KEPT_NAMES_MAX) forget_everything();
+        Resolved r;
+        r.found = walk(name, for_writing, r.real, &r.folders_read);
+        kept = resolved_names.emplace(std::move(key), std::move(r)).first;
+    }
+    if (kept->second.found) out = kept->second.real;
+    return kept->second.found;
 }
 
 bool mode_writes(const char* mode) {
@@ -183,6 +241,59 @@ std::string stdio_mode(const char* mode) {
     for (const char* p = mode; *p; ++p)
         if (*p != 't') m += *p;
     return m;
+}
+
+// Drops the listing of the folder with this identity, however it was named,
+// and every name whose walk read it.
+void forget_identity(const Identity& changed) {
+    for (auto it = listings.begin(); it != listings.end();) {
+        if (Identity{it->second.dev, it->second.ino} == changed)
+            it = listings.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = resolved_names.begin(); it != resolved_names.end();) {
+        const auto& read = it->second.folders_read;
+        if (std::find(read.begin(), read.end(), changed) != read.end())
+            it = resolved_names.erase(it);
+        else
+            ++it;
+    }
+}
+
+void forget_folder_at(const std::string& real) {
+    struct stat st;
+    if (stat(real.empty() ? "." : real.c_str(), &st) != 0) {
+        forget_everything();
+        return;
+    }
+    forget_identity({st.st_dev, st.st_ino});
+}
+
+// Tells the watch about a file being written, by its open stream.
+void watch_stream(FILE* f) {
+    struct stat st;
+    if (!write_watch) return;
+    std::fflush(f);
+    if (fstat(fileno(f), &st) != 0) {
+        write_watch(nullptr);
+        return;
+    }
+    const HostFileIdentity written{static_cast<u64>(st.st_dev), static_cast<u64>(st.st_ino),
+                                   static_cast<i64>(st.st_size), static_cast<i64>(st.st_mtim.tv_sec),
+                                   static_cast<i64>(st.st_mtim.tv_nsec)};
+    write_watch(&written);
+}
+
+// A stream leaves the open list; one that was written is told of again as
+// it closes, since what was read of it while it was open may be stale.
+void drop_stream(FILE* f) {
+    auto it = std::find(open_streams.begin(), open_streams.end(), f);
+    if (it != open_streams.end()) open_streams.erase(it);
+    auto w = std::find(writing_streams.begin(), writing_streams.end(), f);
+    if (w == writing_streams.end()) return;
+    watch_stream(f);
+    writing_streams.erase(w);
 }
 
 } // namespace
@@ -205,16 +316,26 @@ FILE* host_files_open(const char* name, const char* mode) {
     if (is_folder(real)) return nullptr; // stdio would open a folder for reading; Windows never did
     FILE* f = std::fopen(real.c_str(), stdio_mode(mode).c_str());
     if (!f) return nullptr;
-    // A created file changes its folder: its listing must be read again.
-    if (writes) host_files_forget_listings();
     open_streams.push_back(f);
+    if (writes) {
+        // A created file changes its folder: its listing must be read again.
+        // Trusted listings lose only that folder's; checked ones all go, as a
+        // change inside one clock tick would not show in the folder's time.
+        if (trusting) {
+            const size_t slash = real.find_last_of('/');
+            forget_folder_at(slash == std::string::npos ? std::string() : real.substr(0, slash == 0 ? 1 : slash));
+        } else {
+            forget_everything();
+        }
+        writing_streams.push_back(f);
+        watch_stream(f);
+    }
     return f;
 }
 
 void host_files_close(FILE* stream) {
     if (!stream) return;
-    auto it = std::find(open_streams.begin(), open_streams.end(), stream);
-    if (it != open_streams.end()) open_streams.erase(it);
+    drop_stream(stream);
     std::fclose(stream);
 }
 
@@ -223,9 +344,11 @@ i32 host_files_open_count() {
 }
 
 void host_files_close_all() {
-    for (FILE* f : open_streams)
+    while (!open_streams.empty()) {
+        FILE* f = open_streams.back();
+        drop_stream(f);
         std::fclose(f);
-    open_streams.clear();
+    }
 }
 
 i64 host_files_size(const char* name) {
@@ -236,7 +359,37 @@ i64 host_files_size(const char* name) {
 }
 
 void host_files_forget_listings() {
-    listings.clear();
+    forget_everything();
+}
+
+bool host_files_identity(const char* name, HostFileIdentity* out) {
+    std::string real;
+    struct stat st;
+    if (!out || !resolve(name, false, real) || stat(real.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    *out = HostFileIdentity{static_cast<u64>(st.st_dev), static_cast<u64>(st.st_ino), static_cast<i64>(st.st_size),
+                            static_cast<i64>(st.st_mtim.tv_sec), static_cast<i64>(st.st_mtim.tv_nsec)};
+    return true;
+}
+
+void host_files_watch_writes(void (*watch)(const HostFileIdentity* written)) { write_watch = watch; }
+
+void host_files_note_write() {
+    forget_everything();
+    if (write_watch) write_watch(nullptr);
+}
+
+void host_files_trust_listings(bool on) {
+    trusting = on;
+    forget_everything();
+}
+
+void host_files_forget_folder(const char* name) {
+    std::string real;
+    if (!name || !name[0] || !walk(name, false, real, nullptr)) {
+        forget_everything();
+        return;
+    }
+    forget_folder_at(real);
 }
 
 i32 host_files_confined_to_data(const char* name) {

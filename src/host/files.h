@@ -31,6 +31,35 @@ i64 host_files_size(const char* name);
 // and this drops it all (tests that change folders behind the game's back).
 void host_files_forget_listings();
 
+// For a harness that runs the game over and over on one data tree that
+// nothing else changes: the listings are trusted without looking at the
+// folders again, and what each name resolved to is kept as well. A folder
+// that changes goes with every name whose walk read it: one the game writes a
+// file into, or one the harness names as changed (found by identity, however
+// the game named it); a write by the settings store drops it all. Turning it
+// on or off starts from nothing.
+void host_files_trust_listings(bool on);
+void host_files_forget_folder(const char* name);
+
+// What tells one file from another and one state of it from the next.
+struct HostFileIdentity {
+    u64 device = 0;
+    u64 inode = 0;
+    i64 size = 0;
+    i64 changed_sec = 0;
+    i64 changed_nsec = 0;
+    bool operator==(const HostFileIdentity&) const = default;
+};
+// The identity of an existing file (never a folder); false when there is none.
+bool host_files_identity(const char* name, HostFileIdentity* out);
+// The watch is told of every file written through this layer, by its
+// identity, as it is opened and again as it is closed, and with null when a
+// file was written outside the layer: whatever was kept about it is stale.
+void host_files_watch_writes(void (*watch)(const HostFileIdentity* written));
+// A file was written outside this layer (the settings store): drops the
+// listings and tells the watch.
+void host_files_note_write();
+
 // 1 when a name that came from a peer or a saved game stays inside the data
 // folder: relative, first component "data", no step up to a parent.
 i32 host_files_confined_to_data(const char* name);

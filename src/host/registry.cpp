@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/files.h"
+
 namespace {
 
 const char* const store_header =
@@ -228,6 +230,8 @@ bool write_store(const std::string& folder, const std::string& path, const std::
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = std::rename(name.data(), path.c_str()) == 0;
     if (!ok) ::unlink(name.data());
+    // The store's folder changed like any folder a file is written into.
+    host_files_note_write();
     return ok;
 }
 

@@ -96,11 +96,15 @@ void draw_alpha(Image* image, i32 x, i32 y, i32 w, i32 h) {
     });
 }
 
-template <typename T> T* table_block(T* existing, i32 count) {
-    if (existing) return existing;
+// The table's block, made when it is missing; true when it was made now. The
+// tables hold nothing but what their builders compute from the colour alone
+// and nobody writes into them, so a table that is there already is built.
+template <typename T> bool table_block(T*& table, i32 count) {
+    if (table) return false;
     // The tables outlive every screen, so they never take the caller's tag.
     AllocTagScope long_lived(ALLOC_TAG_DEFAULT);
-    return static_cast<T*>(plat_alloc(count * static_cast<i32>(sizeof(T))));
+    table = static_cast<T*>(plat_alloc(count * static_cast<i32>(sizeof(T))));
+    return true;
 }
 
 // One channel of the remap: the source and target parts after the tint by
@@ -118,7 +122,7 @@ i32 remap_channel(i32 d, i32 t, i32 f, bool tinted, i32 light, i32 map) {
 }  // namespace
 
 void img_build_shade_tables() {
-    shade_table = table_block(shade_table, SHADE_LEVELS * COLOUR_COUNT);
+    if (!table_block(shade_table, SHADE_LEVELS * COLOUR_COUNT)) return;
     for (i32 level = 0; level < SHADE_LEVELS; ++level) {
         const i32 cut = 2 * level + 2;
         u16* block = shade_table + level * COLOUR_COUNT;
@@ -127,8 +131,9 @@ void img_build_shade_tables() {
 }
 
 void img_build_grey_table() {
-    grey_level_table = table_block(grey_level_table, COLOUR_COUNT);
-    half_grey_table = table_block(half_grey_table, COLOUR_COUNT);
+    const bool grey_made = table_block(grey_level_table, COLOUR_COUNT);
+    const bool half_made = table_block(half_grey_table, COLOUR_COUNT);
+    if (!grey_made && !half_made) return;
     for (i32 c = 0; c < COLOUR_COUNT; ++c) {
         const i32 r = img_red(c), g = img_green(c), b = img_blue(c);
         const i32 level = ((r >> 1) + (g >> 1) + (b >> 1)) / 3;

@@ -11,7 +11,9 @@
 constexpr i32 SHADE_LEVELS = 16;
 constexpr i32 COLOUR_COUNT = 32768;  // every 15-bit colour
 
-// Colour tables, built at start-up and after every screen-mode change.
+// Colour tables, built at start-up and checked after every screen-mode
+// change (they depend on nothing but the colour, so only a missing one is
+// built again).
 // Level n of the shade table holds every colour with 2n + 2 taken off each
 // channel (never below 0).
 extern u16* shade_table;

@@ -3,6 +3,10 @@
 #include "platform/files.h"
 
 #include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "host/files.h"
 #include "platform/folders.h"
@@ -114,9 +118,62 @@ u32 read_member(const ArchiveEntry& e, void* buffer, u32 n) {
     return got;
 }
 
+// Kept bytes of loose files, by identity (see plat_keep_data_files).
+struct KeptFile {
+    HostFileIdentity identity;
+    std::vector<u8> bytes;
+};
+struct IdentityHash {
+    size_t operator()(const std::pair<u64, u64>& k) const { return std::hash<u64>{}(k.first * 1000003u ^ k.second); }
+};
+bool keeping_files = false;
+std::unordered_map<std::pair<u64, u64>, KeptFile, IdentityHash> kept_files;
+size_t kept_bytes = 0;
+// Names from outside can reach any file: past this much, what was kept goes.
+constexpr size_t KEPT_BYTES_MAX = 64u << 20;
+
+void forget_kept_files() {
+    kept_files.clear();
+    kept_bytes = 0;
+}
+
+void forget_kept(const std::pair<u64, u64>& key) {
+    const auto it = kept_files.find(key);
+    if (it == kept_files.end()) return;
+    kept_bytes -= it->second.bytes.size();
+    kept_files.erase(it);
+}
+
+// A file the game writes is not kept as it was; one written where the file
+// layer cannot say which takes everything kept along.
+void forget_written(const HostFileIdentity* written) {
+    if (written)
+        forget_kept({written->device, written->inode});
+    else
+        forget_kept_files();
+}
+
+// The file as kept, when it is kept and still the same file; otherwise null,
+// with identity set when the file was found (so a whole read can keep it).
+const KeptFile* kept_file(const char* path, HostFileIdentity* identity, bool* found) {
+    *found = false;
+    if (!keeping_files || !host_files_identity(path, identity)) return nullptr;
+    *found = true;
+    const auto it = kept_files.find({identity->device, identity->inode});
+    return it != kept_files.end() && it->second.identity == *identity ? &it->second : nullptr;
+}
+
 // Reads up to n bytes of a loose file; with whole set, n is ignored and the
 // whole file is read.
 u32 read_loose(const char* path, void* buffer, u32 n, bool whole) {
+    HostFileIdentity identity;
+    bool found = false;
+    if (const KeptFile* kept = kept_file(path, &identity, &found)) {
+        u32 want = kept->bytes.size() > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<u32>(kept->bytes.size());
+        if (!whole && n < want) want = n;
+        if (want) std::memcpy(buffer, kept->bytes.data(), want);
+        return want;
+    }
     FILE* f = host_files_open(path, "rb");
     if (!f) return 0;
     u32 got = 0;
@@ -127,6 +184,15 @@ u32 read_loose(const char* path, void* buffer, u32 n, bool whole) {
         got = static_cast<u32>(std::fread(buffer, 1, want, f));
     }
     host_files_close(f);
+    // Only a file read whole, and still as it was when looked at, is kept.
+    if (found && static_cast<i64>(got) == size && size == identity.size &&
+        static_cast<size_t>(size) <= KEPT_BYTES_MAX) {
+        forget_kept({identity.device, identity.inode});
+        if (kept_bytes + static_cast<size_t>(size) > KEPT_BYTES_MAX) forget_kept_files();
+        const auto* bytes = static_cast<const u8*>(buffer);
+        kept_files[{identity.device, identity.inode}] = KeptFile{identity, std::vector<u8>(bytes, bytes + got)};
+        kept_bytes += static_cast<size_t>(size);
+    }
     return got;
 }
 
@@ -168,6 +234,18 @@ void redirect_data_part(const char* path, const char* folder, const char* betwee
     std::strcat(out, folder);
     std::strcat(out, between);
     std::strcat(out, rest);
+}
+
+// The name a data file is read by: as named when that file is there and not
+// empty, otherwise under the data folder. as_named gets the size the name
+// had as named when it was looked up (-1 when it was not).
+i32 redirect_to_data_tree(const char* path, char* out, i32 out_size, i64* as_named) {
+    if (!copy_bounded(path, out, out_size)) return 0;
+    if (redirection_off() || !path[0]) return 1;
+    *as_named = plat_file_size_as_named(path);
+    if (*as_named != 0) return 1;
+    redirect_data_part(path, folder_data, "", out, out_size, true);
+    return 1;
 }
 
 } // namespace
@@ -247,6 +325,17 @@ void plat_load_archive(const char* path) {
     archive_on = 1;
 }
 
+void plat_keep_data_files(bool on) {
+    keeping_files = on;
+    forget_kept_files();
+    host_files_watch_writes(on ? forget_written : nullptr);
+}
+
+void plat_forget_kept_file(const char* path) {
+    HostFileIdentity identity;
+    if (host_files_identity(path, &identity)) forget_kept({identity.device, identity.inode});
+}
+
 u32 plat_loose_file_size(const char* path) {
     const i64 size = host_files_size(path);
     if (size < 0) return 0;
@@ -262,7 +351,12 @@ u32 plat_data_file_size(const char* path) {
     const i32 i = plat_find_archive_entry(path);
     if (i >= 0) return archive_directory[i].size;
     char name[DATA_PATH_SIZE];
-    return plat_redirect_to_data_tree(path, name, sizeof name) ? plat_loose_file_size(name) : 0;
+    i64 as_named = -1;
+    if (!redirect_to_data_tree(path, name, sizeof name, &as_named)) return 0;
+    // The redirection looked the name up already: a file found as named, or a
+    // name the redirection left as it was, is not looked up a second time.
+    if (as_named > 0 || (as_named == 0 && std::strcmp(name, path) == 0)) return static_cast<u32>(as_named);
+    return plat_loose_file_size(name);
 }
 
 u32 plat_read_data_file(const char* path, void* buffer) {
@@ -380,10 +474,8 @@ void plat_companion_name(const char* path, const char* suffix, char* out, i32 ou
 }
 
 i32 plat_redirect_to_data_tree(const char* path, char* out, i32 out_size) {
-    if (!copy_bounded(path, out, out_size)) return 0;
-    if (redirection_off() || !path[0] || plat_file_size_as_named(path) != 0) return 1;
-    redirect_data_part(path, folder_data, "", out, out_size, true);
-    return 1;
+    i64 as_named = -1;
+    return redirect_to_data_tree(path, out, out_size, &as_named);
 }
 
 i32 plat_redirect_to_dir_tree(const char* path, char* out, i32 out_size) {

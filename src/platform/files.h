@@ -61,6 +61,15 @@ u32 plat_read_archive_member(const char* path, void* buffer);
 u32 plat_read_data_file_head(const char* path, void* buffer, u32 n);
 u32 plat_write_file(const char* path, const void* buffer, u32 n);
 
+// For a harness that loads mission after mission over one data set: the
+// bytes of each loose file read are kept, by the file's identity, and given
+// out again while the file is the same one unchanged (its identity, size and
+// change time, and not written by the game since). A file the harness
+// rewrites itself is named to plat_forget_kept_file before it changes.
+// Turning it on or off starts from nothing.
+void plat_keep_data_files(bool on);
+void plat_forget_kept_file(const char* path);
+
 // Streams. A write mode never opens an archive member.
 FILE* plat_open_data_file(const char* path, const char* mode);
 FILE* plat_open_data_file_direct(const char* path, const char* mode);

@@ -113,13 +113,31 @@ void plat_copy_dwords(void* destination, const void* source, i32 count) {
     std::memmove(destination, source, static_cast<std::size_t>(count) * 4u);
 }
 
-void plat_fill_dwords(void* destination, u32 value, i32 count) {
+namespace {
+// Fills count units of unit_size bytes with the unit: one byte repeated is a
+// memset, anything else is copied from the part already filled, doubling
+// each time. A frame clear is one call either way, not a loop a pixel.
+void fill_units(void* destination, const void* unit, std::size_t unit_size, i32 count) {
+    if (count <= 0) return;
     auto* d = static_cast<u8*>(destination);
-    for (i32 i = 0; i < count; ++i) std::memcpy(d + static_cast<std::size_t>(i) * 4u, &value, 4);
+    const auto* u = static_cast<const u8*>(unit);
+    const std::size_t total = static_cast<std::size_t>(count) * unit_size;
+    if (std::memcmp(u, u + 1, unit_size - 1) == 0) {
+        std::memset(d, u[0], total);
+        return;
+    }
+    std::memcpy(d, u, unit_size);
+    for (std::size_t done = unit_size; done < total;) {
+        const std::size_t n = done < total - done ? done : total - done;
+        std::memcpy(d + done, d, n);
+        done += n;
+    }
 }
+}  // namespace
+
+void plat_fill_dwords(void* destination, u32 value, i32 count) { fill_units(destination, &value, 4, count); }
 
 void plat_fill_words(void* destination, u32 value, i32 count) {
     const u16 word = static_cast<u16>(value);
-    auto* d = static_cast<u8*>(destination);
-    for (i32 i = 0; i < count; ++i) std::memcpy(d + static_cast<std::size_t>(i) * 2u, &word, 2);
+    fill_units(destination, &word, 2, count);
 }

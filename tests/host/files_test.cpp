@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +28,7 @@ class HostFiles : public ::testing::Test {
     }
     void TearDown() override {
         host_files_close_all();
+        host_files_trust_listings(false);
         host_files_forget_listings();
         fs::current_path(old_cwd);
         fs::remove_all(root);
@@ -69,6 +71,9 @@ TEST_F(HostFiles, ResolvesWindowsNamesComponentByComponent) {
         {"data\\mixed\\SAME", "data/mixed/Same"}, // otherwise always the same one
         {"data\\maps\\level2.prj", "<missing>"},
         {"data\\maps\\level1.prj\\x", "<missing>"}, // a file is no folder
+        {"data\\maps\\level1.prj\\..", "<missing>"}, // nor a way up
+        {"data\\maps\\level1.prj\\..\\level1.prj", "<missing>"},
+        {"data\\maps\\..\\..", "data/maps/../.."},
         {"data\\map\\level1.prj", "<missing>"},
         {"", "<missing>"},
     };
@@ -119,6 +124,8 @@ TEST_F(HostFiles, WritesReuseTheCaseOfWhatExists) {
     EXPECT_TRUE(fs::exists("data/Maps/log.txt"));
 
     EXPECT_EQ(host_files_open("data\\nofolder\\x.map", "wb"), nullptr); // folders are not made
+    EXPECT_EQ(host_files_open("data\\maps\\level1.prj\\x.map", "wb"), nullptr); // nor is a file one
+    EXPECT_EQ(host_files_open("data\\maps\\level1.prj\\..\\x.map", "wb"), nullptr);
     EXPECT_EQ(host_files_open("data\\maps", "wb"), nullptr);
     EXPECT_EQ(host_files_open("data\\maps\\..", "wb"), nullptr);
 }
@@ -132,6 +139,61 @@ TEST_F(HostFiles, CachedListingSeesFilesAddedLater) {
     EXPECT_EQ(resolved("data\\later.txt"), "data/Later.TXT");
     fs::remove("data/Later.TXT");
     EXPECT_EQ(resolved("data\\later.txt"), "<missing>");
+}
+
+// Trusted listings answer every name as the checked ones do; a harness that
+// names the folder it changed sees the change, however the game named that
+// folder, and a write through the layer drops everything kept.
+TEST_F(HostFiles, TrustedListingsAnswerAsCheckedOnesDo) {
+    touch("data/Maps/Level1.PRJ", "12345");
+    touch("data/mixed/Same");
+    touch("data/mixed/same");
+    touch("data/tgas/A.tga", "ab");
+    const char* names[] = {
+        "data\\maps\\level1.prj", "DATA/MAPS/LEVEL1.prj.", "data\\maps\\..\\MAPS\\level1.prj",
+        "data\\mixed\\same", "data\\mixed\\SAME", "data\\maps\\level2.prj", "data\\maps\\level1.prj\\x",
+        "data\\maps\\level1.prj\\..", "data\\tgas\\a.TGC", "data\\tgas\\a.tga", "data\\maps\\", "",
+    };
+    std::vector<std::string> checked;
+    for (const char* n : names) checked.push_back(resolved(n) + " " + std::to_string(host_files_size(n)));
+    host_files_trust_listings(true);
+    for (int pass = 0; pass < 2; ++pass)  // the second pass answers from what was kept
+        for (size_t i = 0; i < checked.size(); ++i)
+            EXPECT_EQ(resolved(names[i]) + " " + std::to_string(host_files_size(names[i])), checked[i]) << names[i];
+
+    // Behind the layer's back: unseen until the folder is named, by any name.
+    touch("data/Maps/Level2.prj");
+    EXPECT_EQ(resolved("data\\maps\\level2.prj"), "<missing>");
+    host_files_forget_folder("data\\tgas\\..\\MAPS");
+    EXPECT_EQ(resolved("data\\maps\\level2.prj"), "data/Maps/Level2.prj");
+    EXPECT_EQ(resolved("data\\maps\\..\\maps\\level2.prj"), "data/Maps/../Maps/Level2.prj");
+    fs::remove("data/Maps/Level1.PRJ");
+    host_files_forget_folder("data/Maps");
+    EXPECT_EQ(resolved("data\\maps\\level1.prj"), "<missing>");
+    EXPECT_EQ(resolved("DATA/MAPS/LEVEL1.prj."), "<missing>");
+    EXPECT_EQ(resolved("data\\tgas\\a.tga"), "data/tgas/A.tga");  // another folder keeps its answers
+
+    // A file written through the layer is seen at once; its folder goes, the
+    // others stay as they were listed.
+    EXPECT_EQ(resolved("data\\mixed\\new.txt"), "<missing>");
+    touch("data/tgas/B.tga");
+    FILE* f = host_files_open("data\\mixed\\new.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    host_files_close(f);
+    EXPECT_EQ(resolved("data\\mixed\\NEW.TXT"), "data/mixed/new.txt");
+    EXPECT_EQ(resolved("data\\tgas\\b.tga"), "<missing>");
+
+    // A folder that is gone, or a name that is none, drops everything kept,
+    // and so does a write by the settings store.
+    host_files_forget_folder("data\\nowhere");
+    EXPECT_EQ(resolved("data\\tgas\\b.tga"), "data/tgas/B.tga");
+    touch("data/tgas/C.tga");
+    host_files_note_write();
+    EXPECT_EQ(resolved("data\\tgas\\c.tga"), "data/tgas/C.tga");
+
+    host_files_trust_listings(false);
+    touch("data/tgas/D.tga");
+    EXPECT_EQ(resolved("data\\tgas\\d.tga"), "data/tgas/D.tga");
 }
 
 TEST_F(HostFiles, ShutdownClosesEveryOpenStream) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -221,6 +222,29 @@ TEST_F(Shade, ColourTableEdgeCases) {
     EXPECT_EQ(half_grey_table[0x7FFF], 0x3DEF);
     EXPECT_EQ(half_grey_table[rgb(6, 0, 0)], rgb(1, 1, 1));
     EXPECT_EQ(half_grey_table[rgb(5, 0, 0)], 0);
+}
+
+// A screen-mode change builds the tables again only where one is missing:
+// what stays is what a fresh build makes.
+TEST_F(Shade, ColourTablesKeptAcrossABuildEqualAFreshBuild) {
+    img_build_colour_tables();
+    const u16* shade = shade_table;
+    const std::vector<u16> shades(shade_table, shade_table + SHADE_LEVELS * COLOUR_COUNT);
+    const std::vector<i32> greys(grey_level_table, grey_level_table + COLOUR_COUNT);
+    const std::vector<u16> halves(half_grey_table, half_grey_table + COLOUR_COUNT);
+    img_build_colour_tables();
+    EXPECT_EQ(shade_table, shade);
+    EXPECT_TRUE(std::equal(shades.begin(), shades.end(), shade_table));
+    img_free_colour_tables();
+    img_build_colour_tables();
+    EXPECT_TRUE(std::equal(shades.begin(), shades.end(), shade_table));
+    EXPECT_TRUE(std::equal(greys.begin(), greys.end(), grey_level_table));
+    EXPECT_TRUE(std::equal(halves.begin(), halves.end(), half_grey_table));
+    // The grey pair is built again when either is missing.
+    plat_free_ptr(half_grey_table);
+    img_build_grey_table();
+    EXPECT_TRUE(std::equal(halves.begin(), halves.end(), half_grey_table));
+    EXPECT_TRUE(std::equal(greys.begin(), greys.end(), grey_level_table));
 }
 
 TEST_F(Shade, ColourTablesOutliveTheScreenThatBuiltThem) {

@@ -38,6 +38,7 @@ class DataFiles : public ::testing::Test {
         map_editor_active = mission_editor_active = tool_running = 0;
     }
     void TearDown() override {
+        plat_keep_data_files(false);
         plat_reset_archive();
         host_files_close_all();
         host_files_forget_listings();
@@ -284,6 +285,55 @@ TEST_F(DataFiles, MissingLooseFilesAreLookedForUnderTheDataFolder) {
         EXPECT_EQ(plat_open_data_file("data\\maps\\a.map", "rb"), nullptr);
         *flag = 0;
     }
+}
+
+// Kept bytes read as the files do, whole or a head, loose or redirected;
+// they stay while the file is the same one unchanged, and go when it changes
+// in size or time, when the harness names it, when the game writes it, or
+// when the settings store writes anything.
+TEST_F(DataFiles, KeptFilesReadAsTheFilesThemselves) {
+    std::strcpy(folder_data, "elsewhere/");
+    touch("data/tgas/a.tga", "alpha");
+    touch("elsewhere/MAPS/b.map", "bravo");
+    const auto head = [](const char* path, u32 n) {
+        std::string out(n, '\0');
+        out.resize(plat_read_data_file_head(path, out.data(), n));
+        return out;
+    };
+    const auto same_time_new_bytes = [](const char* file, const char* text) {
+        const auto when = fs::last_write_time(file);
+        std::ofstream(file, std::ios::binary) << text;
+        fs::last_write_time(file, when);
+    };
+    plat_keep_data_files(true);
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass reads what was kept
+        EXPECT_EQ(read_all("data\\tgas\\A.TGA"), "alpha");
+        EXPECT_EQ(read_all("data\\maps\\b.map"), "bravo");
+        EXPECT_EQ(head("data\\tgas\\a.tga", 3), "alp");
+        EXPECT_EQ(head("data\\tgas\\a.tga", 9), "alpha");
+        EXPECT_EQ(read_all("data\\tgas\\none.tga"), "");
+    }
+    // Kept: the same size at the same time is not looked at again.
+    same_time_new_bytes("data/tgas/a.tga", "ALPHA");
+    EXPECT_EQ(read_all("data\\tgas\\a.tga"), "alpha");
+    plat_forget_kept_file("data\\tgas\\a.tga");
+    EXPECT_EQ(read_all("data\\tgas\\a.tga"), "ALPHA");
+    // Another size is another file.
+    std::ofstream("data/tgas/a.tga", std::ios::binary) << "alpha!";
+    EXPECT_EQ(read_all("data\\tgas\\a.tga"), "alpha!");
+    // A file the game writes is read again, whatever its time; the others
+    // stay kept.
+    same_time_new_bytes("elsewhere/MAPS/b.map", "BRAVO");
+    const auto before = fs::last_write_time("data/tgas/a.tga");
+    EXPECT_EQ(plat_write_file("data\\tgas\\a.tga", "ALPHA!", 6), 6u);
+    fs::last_write_time("data/tgas/a.tga", before);
+    EXPECT_EQ(read_all("data\\tgas\\a.tga"), "ALPHA!");
+    EXPECT_EQ(read_all("data\\maps\\b.map"), "bravo");
+    host_files_note_write();
+    EXPECT_EQ(read_all("data\\maps\\b.map"), "BRAVO");
+    plat_keep_data_files(false);
+    same_time_new_bytes("elsewhere/MAPS/b.map", "bravo");
+    EXPECT_EQ(read_all("data\\maps\\b.map"), "bravo");
 }
 
 TEST_F(DataFiles, RedirectionWorksOnACopy) {

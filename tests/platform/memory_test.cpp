@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,6 +237,30 @@ TEST(WordPrimitives, CopyAndFill) {
     plat_copy_dwords(dst, src, -2);
     EXPECT_EQ(fill[0], 0x12345678u);
     EXPECT_EQ(words[0], 0x7FFF);
+}
+
+// A fill is one block call, not a loop a unit: every length (odd ones, ones
+// not a power of two, a whole frame) ends up unit for unit what a plain loop
+// writes, and nothing past the count changes.
+TEST(WordPrimitives, FillsMatchAPlainLoopAtEveryLength) {
+    const i32 counts[] = {1, 2, 3, 5, 8, 13, 64, 1000, 4097, 640 * 480 / 2};
+    const u32 values[] = {0u, 0xFFFFFFFFu, 0x12345678u, 0x7FFF7FFFu, 0x00010000u, 0xABAB00ABu};
+    for (const i32 count : counts) {
+        for (const u32 value : values) {
+            SCOPED_TRACE(testing::Message() << "count " << count << " value " << std::hex << value);
+            std::vector<u32> dwords(static_cast<size_t>(count) + 2, 0x5A5A5A5Au);
+            plat_fill_dwords(dwords.data() + 1, value, count);
+            EXPECT_EQ(dwords.front(), 0x5A5A5A5Au);
+            EXPECT_EQ(dwords.back(), 0x5A5A5A5Au);
+            EXPECT_EQ(std::count(dwords.begin() + 1, dwords.end() - 1, value), count);
+
+            std::vector<u16> words(static_cast<size_t>(count) + 2, 0x5A5A);
+            plat_fill_words(words.data() + 1, value, count);
+            EXPECT_EQ(words.front(), 0x5A5A);
+            EXPECT_EQ(words.back(), 0x5A5A);
+            EXPECT_EQ(std::count(words.begin() + 1, words.end() - 1, static_cast<u16>(value)), count);
+        }
+    }
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/files.h"
 #include "host/keys.h"
 #include "host/window.h"
 #include "net/net_state.h"
+#include "platform/files.h"
+#include "platform/present_random.h"
 #include "platform/startup.h"
 #include "script/popup.h"
 #include "script/triggers.h"
@@ -141,6 +144,43 @@ TEST_F(DemoMission, StartedAgainAfterItsTeardownItRunsAsTheFirstTime) {
     const std::vector<u64> second = play();
     ASSERT_EQ(second.size(), first.size());
     EXPECT_EQ(second, first);
+}
+
+// A harness that loads mission after mission lets the file layer trust its
+// listings, keep what each name resolved to and keep the bytes it read: the
+// mission loads and runs to the same world and the same frames as with every
+// folder checked and every file read, the first time on trusted listings and
+// again on what was kept.
+TEST_F(DemoMission, OnKeptFilesItRunsAsOnFilesReadAgain) {
+    const auto play = [&] {
+        std::vector<u64> seen;
+        sim_seed_random(1);
+        plat_seed_present_random(1);
+        game.run_mission(
+            [&](i32) {
+                seen.push_back(Scenario::digest());
+                u64 h = 1469598103934665603ull;
+                for (const u16 p : GameHarness::frame()) h = (h ^ p) * 1099511628211ull;
+                seen.push_back(h);
+            },
+            40);
+        return seen;
+    };
+    const std::vector<u64> checked = play();
+    struct Kept {
+        Kept() {
+            host_files_trust_listings(true);
+            plat_keep_data_files(true);
+        }
+        ~Kept() {
+            plat_keep_data_files(false);
+            host_files_trust_listings(false);
+        }
+    } kept;
+    for (const char* pass : {"trusted", "kept"}) {
+        ASSERT_TRUE(game.load_mission(1)) << pass;
+        EXPECT_EQ(play(), checked) << pass;
+    }
 }
 
 TEST_F(DemoMission, StepsEveryFiftyMillisecondsAtSixtyFramesASecond) {
