@@ -14,6 +14,7 @@
 #include "host/clock.h"
 #include "host/keys.h"
 #include "media/qvd_writer.h"
+#include "mpeg_streams.h"
 #include "platform/input.h"
 #include "sound_fx_support.h"
 #include "support/harness.h"
@@ -195,28 +196,15 @@ u64 picture_digest(const VideoObject& v) {
 // size changes half way.
 TEST_F(Video, EveryPictureShownIsTheOneRecorded) {
     ASSERT_TRUE(copy_demo_data(root()));
-    auto joined = [](const char* first, const char* second) {
-        std::vector<u8> bytes = fixture(first);
-        const std::vector<u8> more = fixture(second);
-        bytes.insert(bytes.end(), more.begin(), more.end());
-        return bytes;
-    };
     // The odd fixture claiming 39x23: still two rows and three columns of
-    // macroblocks, but rows and columns that the colour converter's
-    // two-row steps do not divide.
-    std::vector<u8> odder = fixture("odd.mpg");
-    for (std::size_t i = 0; i + 7 <= odder.size(); ++i)
-        if (odder[i] == 0 && odder[i + 1] == 0 && odder[i + 2] == 1 && odder[i + 3] == 0xB3) {
-            odder[i + 4] = 39 >> 4;
-            odder[i + 5] = static_cast<u8>((39 & 0x0F) << 4 | 23 >> 8);
-            odder[i + 6] = 23;
-        }
-    write("vids/odder.MPG", odder);
+    // macroblocks, but rows and columns that the colour converter's two-row
+    // steps do not divide.
+    write("vids/odder.MPG", mpeg_streams::with_picture_size(fixture("odd.mpg"), 39, 23));
     write("vids/odd.MPG", fixture("odd.mpg"));
     write("vids/ragged.MPG", fixture("ragged.mpg"));
     write("vids/narrow.MPG", fixture("narrow.mpg"));
-    write("vids/shrinks.MPG", joined("bframes.mpg", "narrow.mpg"));
-    write("vids/grows.MPG", joined("narrow.mpg", "bframes.mpg"));
+    write("vids/shrinks.MPG", mpeg_streams::joined(fixture("bframes.mpg"), fixture("narrow.mpg")));
+    write("vids/grows.MPG", mpeg_streams::joined(fixture("narrow.mpg"), fixture("bframes.mpg")));
     struct Case {
         const char* name;
         i32 width, height;
