@@ -9,7 +9,9 @@
 // Counters, wall time and CPU time (the machine is shared): ours_fps,
 // libavcodec_fps; ours_speed_vs_libavcodec (and _cpu): the bare decoder's
 // time over ours; floor_speed_vs_libavcodec (and _cpu): the same for decoding
-// plus swscale's conversion alone.
+// plus swscale's conversion alone; libavcodec_cpu_ms, swscale_cpu_ms,
+// ours_over_floor_cpu_ms: CPU ms a picture spent decoding, converting in
+// swscale, and in what we add to both.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -217,6 +219,11 @@ void BM_Mpeg640x480OursVsLibavcodec(benchmark::State& state) {
     state.counters["ours_speed_vs_libavcodec_cpu"] = theirs.cpu / ours.cpu;
     state.counters["floor_speed_vs_libavcodec"] = theirs.wall / floor.wall;
     state.counters["floor_speed_vs_libavcodec_cpu"] = theirs.cpu / floor.cpu;
+    // Where the time goes, CPU ms a picture: decoding, swscale's share on
+    // top of it, and ours on top of both.
+    state.counters["libavcodec_cpu_ms"] = 1000.0 * theirs.cpu / static_cast<f64>(want);
+    state.counters["swscale_cpu_ms"] = 1000.0 * (floor.cpu - theirs.cpu) / static_cast<f64>(want);
+    state.counters["ours_over_floor_cpu_ms"] = 1000.0 * (ours.cpu - floor.cpu) / static_cast<f64>(want);
 }
 BENCHMARK(BM_Mpeg640x480OursVsLibavcodec)->Unit(benchmark::kMillisecond);
 
