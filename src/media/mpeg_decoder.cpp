@@ -1,8 +1,9 @@
 // MPEG-1 video through FFmpeg: libavcodec's parser cuts the elementary
 // stream into pictures, its mpeg1video decoder decodes them, and libswscale
 // turns each into packed R, G, B, 0 bytes (for the player, a band of rows at
-// a time, each cut to 5:5:5 while it is still in the cache). The decoder's buffers are its own
-// (they are not tracked blocks): only this file knows they exist.
+// a time, each band cut to 5:5:5 while it is still in the cache). The
+// decoder's buffers are its own (they are not tracked blocks): only this
+// file knows they exist.
 #include "media/mpeg_decoder.h"
 
 #include <cstddef>
@@ -254,8 +255,8 @@ bool convert_in_bands(const AVFrame* f, Pixel* out) {
     int strides[4] = {stride * 4, 0, 0, 0};
     const i32 cw = fw < w ? fw : w;
     const i32 ch = fh < h ? fh : h;
-    // Slices of another layout than 4:2:0 would need its own row sums: such
-    // a frame goes whole.
+    // Where a slice's chroma rows begin is worked out for 4:2:0, the only
+    // layout the decoder gives; a frame in any other goes whole.
     const i32 band = f->format == AV_PIX_FMT_YUV420P ? BAND_ROWS : fh;
     i32 done = 0;  // rows the converter has finished
     for (i32 y = 0; y < fh; y += band) {

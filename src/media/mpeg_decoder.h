@@ -1,7 +1,7 @@
 #pragma once
 // The MPEG-1 video decoder the menu videos play through: one decoder, one
-// elementary video stream at a time, pictures handed out in full colour in
-// display order. FFmpeg does the decoding; nothing of it shows past this
+// elementary video stream at a time, pictures handed out in full colour (or
+// straight in 5:5:5) in display order. FFmpeg does the decoding; nothing of it shows past this
 // header.
 #include <cstdio>
 
