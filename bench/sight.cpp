@@ -20,7 +20,6 @@
 #include "sim/objects.h"
 #include "sim/random.h"
 #include "sim/resource_defs.h"
-#include "sim/sequences.h"
 
 namespace {
 using bench::Clock;
@@ -65,12 +64,9 @@ void make_world(i32 objects) {
             scanners[scanner_count++] = row;
         }
     }
-    obj_grid_allocate();
-    obj_grid_rebuild();
 }
 
 void tear_down() {
-    obj_grid_free();
     obj_reset_tables();
     map_reset_terrain_store();
 }
