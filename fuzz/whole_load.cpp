@@ -9,7 +9,9 @@
 //
 // An input must be cheap for a long run to get through many of them: the
 // data set is written once per process, the seeds name a 3 x 3-cell corner of
-// the demo map (written once beside it), and the world takes its steps
+// the demo map (written once beside it), the file layer trusts its listings
+// and keeps the bytes of the files it read (the parts are named to it as they
+// change, so every input reads its own), and the world takes its steps
 // between a few drawn frames rather than one frame a step. The fake clock and
 // both generators start again for every input, so an input does the same
 // whenever it runs.
