@@ -292,6 +292,9 @@ public:
         x("xdotool mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy) +
           " sleep 0.2 mousedown 1 sleep 0.15 mouseup 1");
     }
+    void point(int wx, int wy) {
+        x("xdotool mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy));
+    }
     // A press, a drag through the middle and a release, as a hand draws a box.
     void drag(int x0, int y0, int x1, int y1) {
         x("xdotool windowfocus --sync " + window_);
@@ -422,6 +425,7 @@ bool track_grey(const unsigned char* p) { return p[0] == p[1] && p[1] == p[2] &&
 
 struct Spot {
     int x, y;
+    int grey = 0;  // track-grey pixels: about 100 a tank
 };
 
 // The tanks in a picture of the mission view: clusters of track grey of a
@@ -466,7 +470,7 @@ std::vector<Spot> own_tanks(const Shot& s) {
                 }
         }
         if (n < 50) continue;  // a soldier's rifle, a cursor
-        const Spot centre{static_cast<int>(tx / n), static_cast<int>(ty / n)};
+        const Spot centre{static_cast<int>(tx / n), static_cast<int>(ty / n), static_cast<int>(n)};
         int sand = 0;
         for (int y = std::max(20, centre.y - 14); y < std::min(s.h, centre.y + 14); ++y)
             for (int x = std::max(0, centre.x - 14); x < std::min(s.w, centre.x + 14); ++x)
@@ -491,6 +495,20 @@ bool open_grass(const Shot& s, Spot p, int half) {
             if (q[1] <= q[0] || q[1] <= q[2]) return false;
         }
     return true;
+}
+
+// The formation bar over the lower panel of an 800 x 600 window: the demo's
+// icons are blue-grey (dimmed or not) inside a keyed frame.
+constexpr int BAR_X = 169, BAR_Y = 491, BAR_ICON_W = 36, BAR_ICON_H = 30;
+bool formation_bar_shown(const Shot& s) {
+    if (s.w < BAR_X + 4 * BAR_ICON_W || s.h < BAR_Y + BAR_ICON_H) return false;
+    int icon = 0;
+    for (int y = BAR_Y; y < BAR_Y + BAR_ICON_H; ++y)
+        for (int x = BAR_X; x < BAR_X + 4 * BAR_ICON_W; ++x) {
+            const unsigned char* q = s.at(x, y);
+            icon += q[0] == q[1] && q[2] >= q[0] + 14;
+        }
+    return icon > 2000;
 }
 
 std::string spots(const std::vector<Spot>& list) {
@@ -552,13 +570,15 @@ TEST(FrontEndEndToEnd, DragSelectTheTanksAndSendThemAcrossTheView) {
     ASSERT_FALSE(goals.empty()) << "no open ground to send the tanks to";
 
     // The view takes boxes only once the world has run a moment, so the
-    // player tries again while no tank sets off.
+    // player boxes again until the formation bar shows the selection.
     Shot after;
     std::vector<Spot> now;
     bool moving = false;
     for (int attempt = 0; attempt < 4 && !moving; ++attempt) {
-        note("boxing the tanks and clicking the far point");
+        note("boxing the tanks");
         s.drag(x0, y0, x1, y1);
+        if (!s.wait_for(3000, &after, formation_bar_shown)) continue;
+        note("the formation bar is up; clicking the far point");
         s.click(target.x, target.y);
         moving = s.wait_for(5000, &after, [&](const Shot& shot) {
             now = own_tanks(shot);
@@ -573,6 +593,21 @@ TEST(FrontEndEndToEnd, DragSelectTheTanksAndSendThemAcrossTheView) {
     ASSERT_TRUE(arrived) << "tanks at" << spots(now) << ", expected near" << spots(goals) << "\n" << s.log();
     note(("tanks arrived at" + spots(now)).c_str());
     for (const Spot& t : tanks) EXPECT_FALSE(tank_near(now, t, 20)) << "a tank is still at" << spots({t});
+
+    // The group icon of the formation bar draws the tanks together round the
+    // first of them (a click on the ground there would keep their spread).
+    note("choosing the group formation");
+    s.click(BAR_X + 2 * BAR_ICON_W + BAR_ICON_W / 2, BAR_Y + BAR_ICON_H / 2);
+    s.point(60, 60);  // the pointer out of the way, on the grass
+    const bool closed_up = s.wait_for(30000, &after, [&](const Shot& shot) {
+        now = own_tanks(shot);
+        // Side by side the two tanks read as one object.
+        for (const Spot& t : now)
+            if (t.grey >= 150) return true;
+        return now.size() >= 2 && std::abs(now[0].x - now[1].x) + std::abs(now[0].y - now[1].y) < 100;
+    });
+    EXPECT_TRUE(closed_up) << "tanks at" << spots(now);
+    note(("tanks formed at" + spots(now)).c_str());
 }
 
 }  // namespace
