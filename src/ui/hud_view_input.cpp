@@ -482,6 +482,37 @@ void evaluate_editor_box() {
     editor_has_selection = hud_multi_selection_count = any ? 1 : 0;
 }
 
+// The press, drag and release both boxes share, with the pointer at (x, y):
+// a left press in the view (not on a panel) starts a box, the end follows
+// the pointer once it is beyond the threshold on both axes, and the release
+// ends it.
+enum class BoxStep { NOTHING, HELD_OPEN, RELEASED_OPEN };
+BoxStep drag_box_step(i32 x, i32 y, i32 threshold) {
+    if (hud_pick_pending) {
+        drag_active = 0;
+        return BoxStep::NOTHING;
+    }
+    if (!drag_active) {
+        if (!left_clicked_in_view() || ui_hot_rect_recently_under_mouse()) return BoxStep::NOTHING;
+        drag_active = 1;
+        drag_box.start_x = drag_box.end_x = x;
+        drag_box.start_y = drag_box.end_y = y;
+        drag_box.adds = key_held(VK_CONTROL) ? 1 : 0;
+        return BoxStep::NOTHING;
+    }
+    if (mouse_buttons_held & MOUSE_LEFT) {
+        if (std::abs(x - drag_box.start_x) <= threshold || std::abs(y - drag_box.start_y) <= threshold)
+            return BoxStep::NOTHING;
+        drag_box.end_x = x;
+        drag_box.end_y = y;
+        return BoxStep::HELD_OPEN;
+    }
+    drag_active = 0;
+    const bool open =
+        std::abs(drag_box.end_x - drag_box.start_x) > threshold && std::abs(drag_box.end_y - drag_box.start_y) > threshold;
+    return open ? BoxStep::RELEASED_OPEN : BoxStep::NOTHING;
+}
+
 // The point laid by the view click goes to the patrol path being laid. The
 // next point comes through the view click again, which sees the markers.
 void lay_patrol_point(i32 x, i32 y) {
@@ -547,60 +578,30 @@ void hud_pick_target_unit() {
 void hud_update_drag_box(i32 draw) {
     const i32 colour = box_colour();
     if (single_unit_selected() && !drag_active && !left_held_in_view()) return;
-    if (hud_pick_pending) {
-        drag_active = 0;
-        return;
-    }
-    if (!drag_active) {
-        if (!left_clicked_in_view() || ui_hot_rect_recently_under_mouse()) return;
-        drag_active = 1;
-        drag_box.start_x = drag_box.end_x = mouse_world_x;
-        drag_box.start_y = drag_box.end_y = mouse_world_y;
-        drag_box.adds = key_held(VK_CONTROL) ? 1 : 0;
-        return;
-    }
-    if (mouse_buttons_held & MOUSE_LEFT) {
-        if (std::abs(mouse_world_x - drag_box.start_x) > DRAG_THRESHOLD &&
-            std::abs(mouse_world_y - drag_box.start_y) > DRAG_THRESHOLD) {
-            drag_box.end_x = mouse_world_x;
-            drag_box.end_y = mouse_world_y;
-            drag_box.click_pending = 0;
-            if (draw) draw_box(colour);
-        }
-        return;
-    }
-    drag_active = 0;
-    if (std::abs(drag_box.end_x - drag_box.start_x) > DRAG_THRESHOLD &&
-        std::abs(drag_box.end_y - drag_box.start_y) > DRAG_THRESHOLD)
+    switch (drag_box_step(mouse_world_x, mouse_world_y, DRAG_THRESHOLD)) {
+    case BoxStep::HELD_OPEN:
+        drag_box.click_pending = 0;
+        if (draw) draw_box(colour);
+        break;
+    case BoxStep::RELEASED_OPEN:
         evaluate_box();
+        break;
+    case BoxStep::NOTHING:
+        break;
+    }
 }
 
 void hud_update_editor_drag_box(i32 draw) {
-    if (hud_pick_pending) {
-        drag_active = 0;
-        return;
-    }
-    if (!drag_active) {
-        if (!left_clicked_in_view() || ui_hot_rect_recently_under_mouse()) return;
-        drag_active = 1;
-        drag_box.start_x = drag_box.end_x = mouse_x;
-        drag_box.start_y = drag_box.end_y = mouse_y;
-        drag_box.adds = key_held(VK_CONTROL) ? 1 : 0;
-        return;
-    }
-    if (mouse_buttons_held & MOUSE_LEFT) {
-        if (std::abs(mouse_x - drag_box.start_x) > EDITOR_DRAG_THRESHOLD &&
-            std::abs(mouse_y - drag_box.start_y) > EDITOR_DRAG_THRESHOLD) {
-            drag_box.end_x = mouse_x;
-            drag_box.end_y = mouse_y;
-            if (draw) draw_outline(drag_box.start_x, drag_box.start_y, drag_box.end_x, drag_box.end_y, BOX_COLOUR_IDLE);
-        }
-        return;
-    }
-    drag_active = 0;
-    if (std::abs(drag_box.end_x - drag_box.start_x) > EDITOR_DRAG_THRESHOLD &&
-        std::abs(drag_box.end_y - drag_box.start_y) > EDITOR_DRAG_THRESHOLD)
+    switch (drag_box_step(mouse_x, mouse_y, EDITOR_DRAG_THRESHOLD)) {
+    case BoxStep::HELD_OPEN:
+        if (draw) draw_outline(drag_box.start_x, drag_box.start_y, drag_box.end_x, drag_box.end_y, BOX_COLOUR_IDLE);
+        break;
+    case BoxStep::RELEASED_OPEN:
         evaluate_editor_box();
+        break;
+    case BoxStep::NOTHING:
+        break;
+    }
 }
 
 void hud_end_drag_box() { drag_active = 0; }

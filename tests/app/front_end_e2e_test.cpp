@@ -599,12 +599,18 @@ TEST(FrontEndEndToEnd, DragSelectTheTanksAndSendThemAcrossTheView) {
     note("choosing the group formation");
     s.click(BAR_X + 2 * BAR_ICON_W + BAR_ICON_W / 2, BAR_Y + BAR_ICON_H / 2);
     s.point(60, 60);  // the pointer out of the way, on the grass
+    const std::vector<Spot> arrived_at = now;
     const bool closed_up = s.wait_for(30000, &after, [&](const Shot& shot) {
         now = own_tanks(shot);
-        // Side by side the two tanks read as one object.
-        for (const Spot& t : now)
-            if (t.grey >= 150) return true;
-        return now.size() >= 2 && std::abs(now[0].x - now[1].x) + std::abs(now[0].y - now[1].y) < 100;
+        // One of them has left its place and all stand close together (side
+        // by side they may read as one object).
+        int still = 0;
+        for (const Spot& a : arrived_at) still += tank_near(now, a, 12);
+        if (now.empty() || still >= static_cast<int>(arrived_at.size())) return false;
+        for (const Spot& p : now)
+            for (const Spot& q : now)
+                if (std::abs(p.x - q.x) + std::abs(p.y - q.y) >= 100) return false;
+        return true;
     });
     EXPECT_TRUE(closed_up) << "tanks at" << spots(now);
     note(("tanks formed at" + spots(now)).c_str());
