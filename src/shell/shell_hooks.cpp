@@ -79,6 +79,8 @@ void shut_down_game() {
     vid_close_decoder_if_open();
     snd_shutdown();
     tex_release_all();
+    // Its pictures sit in blocks the shutdown is about to free.
+    plat_reset_loading_screen();
 }
 
 // In a network game every loading step reports this machine's tick.

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 
 #include "platform/memory.h"
+#include "platform/startup.h"
 #include "platform/translate.h"
 #include "platform/translate_writer.h"
 #include "support/harness.h"
@@ -60,6 +61,18 @@ TEST_F(Translation, WithoutTablesEveryModeHandsBackTheSamePointer) {
     for (i32 mode : {0, 1, 2})
         EXPECT_EQ(plat_translate_text(text, mode), text) << mode;
     EXPECT_EQ(plat_translate_text(nullptr, 0), nullptr);
+}
+
+TEST_F(Translation, TheShutdownForgetsTablesItFrees) {
+    TranslationFiles f;
+    ASSERT_EQ(plat_translation_add_utf8(&f, "key", "translated"), 1);
+    use(f);
+    const char* key = "key";
+    ASSERT_STREQ(plat_translate_text(key, TRANSLATE_NARROW), "translated");
+    ExitGuard guard;
+    EXPECT_EQ(exit_code_of([] { plat_shutdown_and_exit(0); }), 0);
+    // Without data files the key comes back as it is, not from a freed block.
+    EXPECT_EQ(plat_translate_text(key, TRANSLATE_NARROW), key);
 }
 
 TEST_F(Translation, ModesGiveEscapedNarrowAndRawText) {

@@ -15,6 +15,7 @@
 #include "host/dialog.h"
 #include "map/fog.h"
 #include "map/terrain_draw.h"
+#include "media/loading_screen.h"
 #include "media/stream.h"
 #include "net/net_state.h"
 #include "platform/display.h"
@@ -516,7 +517,12 @@ TEST_F(FrontEnd, ExitQuestionOnTheMainPage) {
 
     page_actions.push_back({"gamesel\\page1.pgs", -999, -1, 1, 1});
     inject_key_held('Y', 6);
+    plat_show_loading_screen("");
+    ASSERT_NE(loading_screen.background.pixels, nullptr);
     EXPECT_EQ(pass_exit_code(), EXIT_CODE_QUIT);
+    // Nothing keeps pointing into the blocks the shutdown freed.
+    EXPECT_EQ(loading_screen.background.pixels, nullptr);
+    EXPECT_EQ(loading_screen.loaded, 0);
 }
 
 TEST_F(FrontEnd, FailedNetworkStartUnderAnSwitchEndsTheProgram) {
