@@ -1,13 +1,16 @@
-// A battle: 750 units of each side within reach of each other on a 24 x 24-cell
-// map (tanks with straight shells, artillery with lobbed shells, launchers with
-// homing missiles), every unit firing whenever its cooldown allows. Counters
-// per step, wall time and CPU time: p50_ms/p99_ms and cpu_p50_ms/cpu_p99_ms;
-// budget_p50 and budget_p99 (over the 50 ms step). The blast walk over the
-// object grid is timed apart in the same world: blast_us (one blast of the
-// shells' radius), blasts_per_step (shells that ended per step in the battle)
-// and blast_share (their estimated cost over the step's median). x_memcpy: the
-// step's median over a copy of the object and placement tables, timed in the
-// same run. Single core.
+// A battle: 750 units of each side facing each other across a front on a
+// 24 x 24-cell map, every one paired with an enemy of its own kind inside its
+// weapon's reach: tanks in the front rows with straight shells, launchers
+// behind them with homing missiles, artillery at the back with lobbed shells.
+// Each unit fires at its enemy whenever its cooldown allows, until one of the
+// two is dead. The step is timed in wall and CPU time once the volleys land:
+// p50_ms/p99_ms and cpu_p50_ms/cpu_p99_ms, budget_p50/budget_p99 (over the
+// 50 ms step). The blasts are timed apart in the same battle world: blast_us
+// (one blast of the shells' radius at a unit's place, with the damage it
+// hands out), blasts_per_step (shells that burst per step in the battle) and
+// blast_share (their cost over the step's median). Reference, measured in the
+// same run: x_memcpy, the step's median over a copy of the object and
+// placement tables. Single core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,42 +37,65 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr i32 CELLS = 24;
+constexpr i32 SPAN = CELLS * 320;
+constexpr i32 FRONT_X = SPAN / 2;
 constexpr i32 PER_SIDE = 750;
 constexpr double STEP_BUDGET_MS = 50.0;
 constexpr i32 SHELL_RADIUS = 24;
+// Long enough for the artillery's first shells to come down.
+constexpr i32 WARM_UP_STEPS = 160;
 
 enum Def : i32 { NONE, BOOM, SHELL, ARTY_SHELL, MISSILE, TANK, ARTILLERY, LAUNCHER, DEF_COUNT };
+
+// Per kind: ordnance, its speed, damage and reach, and how far from the
+// front the kind stands (a band, so that every pair is inside the reach).
+struct Kind {
+    i32 unit, ordnance;
+    f32 speed;
+    i32 damage, reach, near_front, far_front;
+};
+constexpr Kind KINDS[] = {
+    {TANK, SHELL, 12.0f, 12, 700, 250, 330},
+    {LAUNCHER, MISSILE, 12.0f, 30, 1800, 450, 800},
+    {ARTILLERY, ARTY_SHELL, 16.0f, 20, 2400, 700, 1100},
+};
 
 double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 ObjectRecord object_copy[OBJ_TABLE_ROWS];
 PlacementRecord placement_copy[OBJ_TABLE_ROWS];
 
-// The enemy each unit fights: the k-th unit of one side against the k-th of
-// the other, so every shot crosses the field.
+// The enemy each unit fights: its opposite number across the front.
 i32 foe_of[OBJ_TABLE_ROWS];
 
+bool shell_def(i32 d) { return d == SHELL || d == ARTY_SHELL || d == MISSILE; }
+bool unit_def(i32 d) { return d == TANK || d == ARTILLERY || d == LAUNCHER; }
+
+// The unit's behaviour in this battle: its enemy is its target while it
+// lives. Weapon choice and target search are not what is measured here, so
+// the unit goes back to this state after each shot instead of to an attack
+// state's order list.
 i32 fight(i32 row) {
     ObjectRecord& o = object_table[row];
     const i32 foe = foe_of[row];
-    if (foe > 0 && obj_live_row(foe) && placement_table[foe].side != SIDE_NEUTRAL) {
-        o.target = foe;
-    } else {
+    if (foe <= 0 || !obj_live_row(foe) || placement_table[foe].side == SIDE_NEUTRAL) {
         o.target = -1;
         return 1;
     }
+    o.target = foe;
     o.weapon_shots = 1;
-    return wpn_state_fire_ordnance(row);
+    wpn_state_fire_ordnance(row);
+    if (o.process == wpn_run_next_order) o.process = fight;
+    return 1;
 }
 
-void add_def(i32 i, const char* name, i32 type, f32 speed, i32 armor = 0) {
+void add_def(i32 i, const char* name, i32 type, f32 speed) {
     ResourceDef& d = resource_def_table[i];
     std::memset(&d, 0, sizeof d);
     std::strcpy(d.name, name);
     d.graphic = GFX_IMAGE;
     d.type = type;
     d.speed = speed;
-    d.armor_class = armor;
     d.vectors[0] = 8.0f;
     d.obj_zoom = 1.0f;
     d.stealth_factor = 100;
@@ -77,25 +103,17 @@ void add_def(i32 i, const char* name, i32 type, f32 speed, i32 armor = 0) {
     for (i32 c = 0; c < 16; ++c) d.terrain_speed[c] = 1.0f;
 }
 
-void arm(i32 unit, i32 ordnance, i32 damage, i32 reach) {
-    ResourceDef& d = resource_def_table[unit];
-    d.linked_defs[0] = ordnance;
-    d.slot_p2[0] = damage;
-    d.slot_p4[0] = reach;
+void arm(const Kind& k) {
+    ResourceDef& d = resource_def_table[k.unit];
+    d.linked_defs[0] = k.ordnance;
+    d.slot_p2[0] = k.damage;
+    d.slot_p4[0] = k.reach;
     d.shot_count[0] = 1;
     d.slot_flags[0] = 1;
     d.shield[0] = 200;
 }
 
-void make_world() {
-    obj_reset_tables();
-    obj_reset_spawn_state();
-    obj_reset_step_state();
-    lodgements_placed = 1;
-    fog_setting = 0;
-    simulation_enabled = 1;
-    effects_skip_frames = 0;
-    sim_seed_random(1);
+void make_flat_map() {
     map_set_size(CELLS, CELLS);
     map_reset_tiles(1);
     map_reset_sectors(1);
@@ -107,55 +125,72 @@ void make_world() {
     const i32 sector = map_add_sector(tiles);
     for (i32 c = 0; c < CELLS * CELLS; ++c) map_cell_grid[c] = sector;
     obj_grid_allocate();
+}
 
+void make_defs() {
     std::memset(&resource_def_table[0], 0, sizeof(ResourceDef));
     add_def(BOOM, "Boom", DEF_TYPE_GENERIC, 0.0f);
-    add_def(SHELL, "Shell", DEF_TYPE_PROJECTILE, 8.0f);
-    add_def(ARTY_SHELL, "ArtyShell", DEF_TYPE_PROJECTILE, 5.0f);
-    add_def(MISSILE, "Missile", DEF_TYPE_GUIDEDMISSILE, 6.0f);
-    for (i32 shot : {SHELL, ARTY_SHELL, MISSILE}) {
-        resource_def_table[shot].linked_defs[0] = BOOM;
-        resource_def_table[shot].slot_p4[0] = SHELL_RADIUS;
-    }
+    add_def(SHELL, "Shell", DEF_TYPE_PROJECTILE, 0.0f);
+    add_def(ARTY_SHELL, "ArtyShell", DEF_TYPE_PROJECTILE, 0.0f);
+    add_def(MISSILE, "Missile", DEF_TYPE_GUIDEDMISSILE, 0.0f);
     add_def(TANK, "Tank", DEF_TYPE_LAND, 1.0f);
     add_def(ARTILLERY, "Artillery", DEF_TYPE_LAND, 0.5f);
     add_def(LAUNCHER, "Launcher", DEF_TYPE_LAND, 0.5f);
-    arm(TANK, SHELL, 12, 4000);
-    arm(ARTILLERY, ARTY_SHELL, 20, 6000);
-    arm(LAUNCHER, MISSILE, 30, 6000);
-    resource_def_count = DEF_COUNT;
-
-    // Side 1 in the west half, side 2 in the east, in the same order of kinds.
-    const i32 span = CELLS * 320;
-    std::vector<i32> rows[2];
-    for (i32 side = 0; side < 2; ++side) {
-        for (i32 i = 0; i < PER_SIDE; ++i) {
-            const i32 kind = i % 3 == 0 ? TANK : i % 3 == 1 ? ARTILLERY : LAUNCHER;
-            const i32 x = (side == 0 ? 200 : span / 2 + 200) + sim_random() % (span / 2 - 400);
-            const i32 y = 200 + sim_random() % (span - 400);
-            const i32 row = obj_spawn(kind, x, y, static_cast<i16>(side == 0 ? 0 : 2048), fight, 0, side + 1);
-            if (row <= 0) continue;
-            ObjectRecord& o = object_table[row];
-            o.counted = 1;
-            o.army = side + 1;
-            o.weapon_def = o.slot_weapon[0];
-            o.weapon_p2 = o.slot_p2[0];
-            o.weapon_p4 = o.slot_p4[0];
-            o.weapon_flags = 1;
-            o.fire_count = static_cast<i32>(i % 8);
-            rows[side].push_back(row);
-        }
+    for (const Kind& k : KINDS) {
+        ResourceDef& shot = resource_def_table[k.ordnance];
+        shot.speed = k.speed;
+        shot.linked_defs[0] = BOOM;
+        shot.slot_p4[0] = SHELL_RADIUS;
+        arm(k);
     }
+    resource_def_count = DEF_COUNT;
+}
+
+i32 spawn_unit(const Kind& k, i32 side, i32 x, i32 y, i32 stagger) {
+    const i32 row = obj_spawn(k.unit, x, y, static_cast<i16>(side == 1 ? 0 : 2048), fight, 0, side);
+    if (row <= 0) return 0;
+    ObjectRecord& o = object_table[row];
+    o.counted = 1;
+    o.army = side;
+    o.weapon_def = o.slot_weapon[0];
+    o.weapon_p2 = o.slot_p2[0];
+    o.weapon_p4 = o.slot_p4[0];
+    o.weapon_flags = 1;
+    o.fire_count = stagger;  // not every gun on the same step
+    return row;
+}
+
+void make_world() {
+    obj_reset_tables();
+    obj_reset_spawn_state();
+    obj_reset_step_state();
+    lodgements_placed = 1;
+    fog_setting = 0;
+    simulation_enabled = 1;
+    effects_skip_frames = 0;
+    sim_seed_random(1);
+    make_flat_map();
+    make_defs();
+
+    // Pairs along the front, the two of a pair at the same height within a
+    // few units, each as far back as its kind stands.
     std::memset(foe_of, 0, sizeof foe_of);
-    const size_t n = std::min(rows[0].size(), rows[1].size());
-    for (size_t k = 0; k < n; ++k) {
-        foe_of[rows[0][k]] = rows[1][k];
-        foe_of[rows[1][k]] = rows[0][k];
+    const auto band = [](const Kind& k) { return k.near_front + sim_random() % (k.far_front - k.near_front); };
+    for (i32 i = 0; i < PER_SIDE; ++i) {
+        const Kind& k = KINDS[i % 3];
+        const i32 y = 200 + sim_random() % (SPAN - 400);
+        const i32 west = spawn_unit(k, 1, FRONT_X - band(k), y, i % 8);
+        const i32 east = spawn_unit(k, 2, FRONT_X + band(k), y + sim_random() % 33 - 16, (i + 4) % 8);
+        if (west <= 0 || east <= 0) continue;
+        foe_of[west] = east;
+        foe_of[east] = west;
     }
 }
 
-// Artillery shells go up: until the weapon class of a ground weapon tells
-// the shot to lob, the harness lobs them itself between steps.
+// Artillery shells go up: until ground units know their weapon's class, the
+// game fires their shells straight, and the harness lobs them itself between
+// steps (the game's own lob, once it does it, leaves the flag set and this
+// does nothing).
 void lob_artillery_shells() {
     for (i32 r = 0; r < object_count; ++r) {
         ObjectRecord& o = object_table[r];
@@ -170,23 +205,58 @@ void lob_artillery_shells() {
     }
 }
 
-i32 live_shells() {
-    i32 n = 0;
+// Shells are told apart across a step by a serial written into their name
+// (nothing reads a shell's name): a serial gone after the step is a shell
+// that burst, its row freed or taken by a new shot.
+u32 next_serial = 0;
+
+u32 serial_of(i32 row) {
+    u32 s = 0;
+    std::memcpy(&s, object_table[row].name, sizeof s);
+    return s;
+}
+
+void mark_shells(std::vector<u32>* serials) {
+    serials->assign(OBJ_TABLE_ROWS, 0);
     for (i32 r = 0; r < object_count; ++r) {
-        const i32 d = object_table[r].def;
-        n += (d == SHELL || d == ARTY_SHELL || d == MISSILE) && object_table[r].process != obj_state_end;
+        if (!shell_def(object_table[r].def) || object_table[r].process == obj_state_end) continue;
+        if (serial_of(r) == 0) {
+            const u32 s = ++next_serial;
+            std::memcpy(object_table[r].name, &s, sizeof s);
+        }
+        (*serials)[r] = serial_of(r);
+    }
+}
+
+i32 shells_gone(const std::vector<u32>& serials) {
+    i32 n = 0;
+    for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r) {
+        if (serials[r] == 0) continue;
+        const bool same = r < object_count && shell_def(object_table[r].def) && serial_of(r) == serials[r] &&
+                          object_table[r].process != obj_state_end;
+        n += !same;
     }
     return n;
 }
 
-// Shells that ended this step: killed, waiting for the next step's removal.
-i32 ended_shells() {
-    i32 n = 0;
+struct Census {
+    i32 shells_flying = 0, lobbed = 0, missiles = 0;
+    i32 alive[2] = {0, 0};
+};
+
+Census census() {
+    Census c;
     for (i32 r = 0; r < object_count; ++r) {
-        const i32 d = object_table[r].def;
-        n += (d == SHELL || d == ARTY_SHELL || d == MISSILE) && object_table[r].process == obj_state_end;
+        const ObjectRecord& o = object_table[r];
+        if (shell_def(o.def) && o.process != obj_state_end) {
+            ++c.shells_flying;
+            c.lobbed += (o.flags & OBJF_LOBBED) != 0;
+            c.missiles += o.def == MISSILE;
+        }
+        const i32 side = placement_table[r].side;
+        if (unit_def(o.def) && (side == 1 || side == 2)) ++c.alive[side - 1];
     }
-    return n;
+    return c;
 }
 
 double percentile(std::vector<double> v, double q) {
@@ -198,6 +268,13 @@ double percentile(std::vector<double> v, double q) {
 void tick() {
     obj_run_tick();
     ++simulation_tick;
+    lob_artillery_shells();
+}
+
+void free_world() {
+    obj_grid_free();
+    map_reset_terrain_store();
+    obj_reset_tables();
 }
 
 double blasts_per_step = 0.0;
@@ -205,10 +282,7 @@ double step_p50_ms = 0.0;
 
 void BM_Battle750Against750(benchmark::State& state) {
     make_world();
-    for (i32 i = 0; i < 40; ++i) {  // the first volleys are in the air
-        tick();
-        lob_artillery_shells();
-    }
+    for (i32 i = 0; i < WARM_UP_STEPS; ++i) tick();
     std::vector<double> copies;
     for (i32 i = 0; i < 50; ++i) {
         const auto t0 = Clock::now();
@@ -219,26 +293,31 @@ void BM_Battle750Against750(benchmark::State& state) {
         copies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     std::vector<double> steps, cpu_steps;
-    i64 ended = 0;
+    i64 burst = 0, flying = 0, lobbed = 0, missiles = 0;
+    const Census before = census();
+    std::vector<u32> serials;
+    mark_shells(&serials);
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const double c0 = cpu_ms();
-        tick();
+        obj_run_tick();
         cpu_steps.push_back(cpu_ms() - c0);
         steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         state.PauseTiming();
-        ended += ended_shells();
+        ++simulation_tick;
         lob_artillery_shells();
+        burst += shells_gone(serials);
+        mark_shells(&serials);
+        const Census c = census();
+        flying += c.shells_flying;
+        lobbed += c.lobbed;
+        missiles += c.missiles;
         state.ResumeTiming();
     }
-    i32 alive[2] = {0, 0};
-    for (i32 r = 0; r < object_count; ++r) {
-        const i32 side = placement_table[r].side;
-        const i32 d = object_table[r].def;
-        if ((d == TANK || d == ARTILLERY || d == LAUNCHER) && (side == 1 || side == 2)) ++alive[side - 1];
-    }
+    const Census after = census();
+    const double n = static_cast<double>(state.iterations());
     step_p50_ms = percentile(steps, 0.5);
-    blasts_per_step = static_cast<double>(ended) / static_cast<double>(state.iterations());
+    blasts_per_step = static_cast<double>(burst) / n;
     state.counters["p50_ms"] = step_p50_ms;
     state.counters["p99_ms"] = percentile(steps, 0.99);
     state.counters["cpu_p50_ms"] = percentile(cpu_steps, 0.5);
@@ -246,40 +325,42 @@ void BM_Battle750Against750(benchmark::State& state) {
     state.counters["budget_p50"] = step_p50_ms / STEP_BUDGET_MS;
     state.counters["budget_p99"] = percentile(steps, 0.99) / STEP_BUDGET_MS;
     state.counters["x_memcpy"] = step_p50_ms / percentile(copies, 0.5);
-    state.counters["shells_in_air"] = live_shells();
+    state.counters["shells_in_air"] = static_cast<double>(flying) / n;
+    state.counters["lobbed_in_air"] = static_cast<double>(lobbed) / n;
+    state.counters["missiles_in_air"] = static_cast<double>(missiles) / n;
     state.counters["blasts_per_step"] = blasts_per_step;
-    state.counters["side1_left"] = alive[0];
-    state.counters["side2_left"] = alive[1];
-    obj_grid_free();
-    map_reset_terrain_store();
-    obj_reset_tables();
+    state.counters["units_at_start"] = before.alive[0] + before.alive[1];
+    state.counters["side1_left"] = after.alive[0];
+    state.counters["side2_left"] = after.alive[1];
+    free_world();
 }
 
-// One blast of the shells' radius, at a unit's place in the battle world: the
-// walk over the grid cells and the damage it hands out.
-void BM_BlastWalkInBattle(benchmark::State& state) {
+// One blast of the shells' radius and a tank's damage at a unit's place in
+// the battle world: the walk over the grid cells and the damage it hands
+// out. The units take turns, so no one of them dies of the measurement.
+void BM_BlastInBattle(benchmark::State& state) {
     make_world();
-    for (i32 i = 0; i < 40; ++i) tick();
+    for (i32 i = 0; i < WARM_UP_STEPS; ++i) tick();
     obj_grid_rebuild();
-    std::vector<i32> sources;
-    for (i32 r = 0; r < object_count && sources.size() < 256; ++r)
-        if (object_table[r].def == TANK) sources.push_back(r);
+    std::vector<std::pair<i32, i32>> places;
+    for (i32 r = 0; r < object_count; ++r)
+        if (unit_def(object_table[r].def) && placement_table[r].side != SIDE_NEUTRAL)
+            places.emplace_back(static_cast<i32>(placement_table[r].x), static_cast<i32>(placement_table[r].y));
     size_t k = 0;
     const auto t0 = Clock::now();
     for (auto _ : state) {
-        wpn_blast_around_object(sources[k++ % sources.size()], SHELL_RADIUS, 0);
+        const auto& [x, y] = places[k++ % places.size()];
+        wpn_blast_at_point(x, y, SHELL_RADIUS, 0);
     }
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() /
                       static_cast<double>(state.iterations());
     state.counters["blast_us"] = us;
     state.counters["blasts_per_step"] = blasts_per_step;
     if (step_p50_ms > 0.0) state.counters["blast_share"] = blasts_per_step * us / 1000.0 / step_p50_ms;
-    obj_grid_free();
-    map_reset_terrain_store();
-    obj_reset_tables();
+    free_world();
 }
 
-BENCHMARK(BM_Battle750Against750)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlastWalkInBattle)->Iterations(20000);
+BENCHMARK(BM_Battle750Against750)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlastInBattle)->Iterations(20000);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // and its trigger file ".trg": both armies on the demo map, the US west of
 // the river and the I.L.A. east of it, each with a headquarters marker, a
 // barracks and a supply dump; a package leader, a transport with a squad
-// aboard, and a barracks of the mission's own with a build list.
+// aboard, and a barracks of the mission's own with a build list; in the
+// south, two armour troops facing each other.
 //
 // Like every mission the editor writes, the file carries the resource blocks
 // it uses: the global and desert resource files are copied in first, as the
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/state_codes.h"
 #include "demo.h"
 #include "demo_files.h"
 
@@ -88,6 +90,15 @@ const Placement placements[] = {
     {"Boat", 4700, 2000, 0, 2048, 0, "Gull", 2, 0x800010, 0, 0},
     {"Barracks", 3600, 2850, 0, 2048, 0, "East Barracks", 2, 0x800011, 0, 0},
     {"SupplyDump", 4000, 2300, 0, 2048, 0, "East Dump", 2, 0x800012, 0, 0},
+    // The southern front, well away from both bases: a US armour troop and
+    // an I.L.A. one face each other 600 apart, inside the tanks' sight and
+    // reach, each tank holding its ground and firing on what comes in reach.
+    {"Tank", 2700, 4500, 0, 0, STATE_WAIT_AND_DEFEND, "Bravo 1", 1, 0x800030, 0, 0},
+    {"Tank", 2700, 4650, 0, 0, STATE_WAIT_AND_DEFEND, "Bravo 2", 1, 0x800031, 0, 0},
+    {"Tank", 2700, 4800, 0, 0, STATE_WAIT_AND_DEFEND, "Bravo 3", 1, 0x800032, 0, 0},
+    {"Tank", 3300, 4500, 0, 2048, STATE_WAIT_AND_DEFEND, "Red Armour 1", 2, 0x800033, 0, 0},
+    {"Tank", 3300, 4650, 0, 2048, STATE_WAIT_AND_DEFEND, "Red Armour 2", 2, 0x800034, 0, 0},
+    {"Tank", 3300, 4800, 0, 2048, STATE_WAIT_AND_DEFEND, "Red Armour 3", 2, 0x800035, 0, 0},
 };
 
 // The lodgement lines in the mission editor's order and formats; the

@@ -190,7 +190,10 @@ i32 ai_steer_around_blockers(i32 row) {
     const ObjectRecord& q = object_table[b];
     const bool b_still = q.vel_x == 0.0f && q.vel_y == 0.0f && q.stun == 0;
     if (b_still && !leaving_parent) {
-        o.blocker = b + 1;
+        // Recorded negated, as the move step expects of a blocker found
+        // before it: it turns it back into row + 1 for the next step's
+        // handler, which then stops short of a goal this unit holds.
+        o.blocker = -(b + 1);
         const PlacementRecord& bp = placement_table[b];
         if (dist2(p.x + o.vel_x, p.y + o.vel_y, bp.x, bp.y) > dist2(p.x, p.y, bp.x, bp.y)) o.stun = 0;
         return 0;

@@ -405,6 +405,7 @@ void check_run_over(i32 row) {
     victim.impact = 50;
     victim.process = wpn_state_death;
     wpn_state_death(v);
+    o.blocker = 0;
 }
 
 }  // namespace
@@ -600,9 +601,11 @@ i32 obj_move_step(i32 row) {
                 trig_handle_event(row, TRIGGER_EVENT_MOVED);
         }
         if (p.altitude < 1 && armor != ARMOR_PARTICLE && o.process != fx_run_script && p.kind == PLACE_KIND_OBJECT) {
+            // The unit found in the way stays recorded until the next step's
+            // move, so that the handlers see who blocks them (and stop short
+            // of a goal a standing unit holds).
             ai_check_blocking_unit_ahead(row);
             check_run_over(row);
-            o.blocker = 0;
         }
         moving_sequences(row, d, &vx, &vy);
         if (p.altitude != 0 && p.kind == PLACE_KIND_OBJECT &&

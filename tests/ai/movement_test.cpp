@@ -106,6 +106,30 @@ TEST_F(Movement, ATankGoesRoundACliffOnAPlannedPath) {
     EXPECT_LE(distance_to(row, centre(30), centre(15)), 4.0f);
 }
 
+TEST_F(Movement, ATankSentOntoAStandingUnitStopsShortAndArrives) {
+    struct Case {
+        const char* name;
+        f32 parked_x, parked_y;
+    } const cases[] = {
+        {"standing on the goal", 700.0f, 600.0f},
+        {"standing beside the goal", 700.0f, 640.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 parked = world.spawn(tank_def, c.parked_x, c.parked_y);
+        const i32 row = world.spawn(tank_def, 200.0f, 600.0f);
+        order_move(row, 700, 600);
+        EXPECT_LT(run_until_arrived(row, 600), 600) << "it never settled in front of the standing unit";
+        EXPECT_GT(distance_to(row, c.parked_x, c.parked_y), 2.0f * object_table[row].size)
+            << "it stopped on top of the standing unit";
+        EXPECT_LT(distance_to(row, 700.0f, 600.0f), 100.0f) << "it stopped far from its goal";
+        EXPECT_EQ(placement_table[parked].x, c.parked_x);
+        EXPECT_EQ(placement_table[parked].y, c.parked_y);
+        obj_clear_row(row);
+        obj_clear_row(parked);
+    }
+}
+
 TEST_F(Movement, AShipGoesRoundAnIsland) {
     world.flat_map(4, 4, TERRAIN_OCEAN);
     world.paint_rect(18, 8, 22, 30, TERRAIN_ROCKS);

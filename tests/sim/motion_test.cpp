@@ -319,6 +319,21 @@ TEST_F(Movement, LastStepsBlockerCarriesOverOnlyWhenItNamesARow) {
     }
 }
 
+TEST_F(Movement, AUnitFoundInTheWayStaysRecordedForTheNextHandler) {
+    // Nose to nose: the standing tank's box meets the front of the moving one.
+    const i32 standing = tank_at(6, 5, 0.0f);
+    const i32 row = tank_at(5, 5, 4.0f);
+    object_table[row].size_2 = 8.0f;
+    object_table[standing].size_2 = 8.0f;
+    placement_table[standing].x = placement_table[row].x + 20.0f;
+    obj_move_step(row);
+    EXPECT_EQ(object_table[row].blocker, standing + 1);
+    // The next move step forgets it unless it is found again.
+    object_table[row].vel_x = object_table[row].vel_y = 0.0f;
+    obj_move_step(row);
+    EXPECT_EQ(object_table[row].blocker, 0);
+}
+
 TEST_F(Movement, FadingInReachesFullSizeAndStops) {
     const i32 row = tank_at(5, 5, 0.0f);
     object_table[row].flags |= OBJF_FADING_IN;
