@@ -257,9 +257,9 @@ std::string global_res() {
     s += effect("Frag2", "frag2", 2);
     s += effect("Parachute", "parachute", 1);
     s += "GENERIC_RESOURCE DeployMarker\n2DFILE data\\art\\fx\\deploymarker.tga\nTYPE GENERIC\nEND_RESOURCE\n\n";
-    s += "; Weapons\n"
+    s += "; Weapons: a shell bursts into the ordnance of its slot 0, hitting what stands within its reach\n"
          "UNIQUE_RESOURCE TankShell\n2DANIM data\\art\\fx\\shell.spr\nTYPE PROJECTILE\nSPEED 12.0\n"
-         "FIRE_EFFECT Explosion\nEND_RESOURCE\n\n";
+         "FIRE_EFFECT Explosion\nORDNANCE Explosion 0 0 0 40 100 0\nEND_RESOURCE\n\n";
 
     s += "; Units. ORDNANCE: weapon, flags (1 hits ground, 2 hits air), damage, sound, reach,\n"
          "; supply cost per shot, slot (0 air-air, 1 air-ground, 2 ground-air, 3 ground-ground,\n"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "ai/orders.h"
 #include "ai/weapon_reach.h"
@@ -720,6 +721,43 @@ TEST_F(WeaponReach, OnScreenMeansInsideTheDrawTargetEdgesIncluded) {
     }
     EXPECT_EQ(ai_is_on_screen(-1), 0);
     EXPECT_EQ(ai_is_on_screen(OBJ_TABLE_ROWS), 0);
+}
+
+// --- The demo mission -----------------------------------------------------------------
+
+i32 row_named(const char* name) {
+    for (i32 r = 0; r < object_count; ++r)
+        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name, name) == 0) return r;
+    return -1;
+}
+
+// The armour troops on the demo's southern front stand on guard in reach of
+// each other: nobody gives them a target or a weapon, they take both
+// themselves and fight it out.
+TEST(DemoFront, TheArmourTroopsChooseEachOtherAndFight) {
+    Scenario world{3};
+    ASSERT_TRUE(world.load_demo_mission());
+    const char* const names[] = {"Bravo 1", "Bravo 2", "Bravo 3", "Red Armour 1", "Red Armour 2", "Red Armour 3"};
+    i32 rows[6] = {};
+    for (i32 k = 0; k < 6; ++k) {
+        rows[k] = row_named(names[k]);
+        ASSERT_GE(rows[k], 0) << names[k];
+    }
+    EXPECT_GT(ai_weapon_range_against(rows[0], rows[3]), 0);
+    world.run(60);
+    for (i32 k = 0; k < 6; ++k) {
+        SCOPED_TRACE(names[k]);
+        const i32 t = object_table[rows[k]].target;
+        ASSERT_TRUE(obj_live_row(t));
+        EXPECT_NE(placement_table[t].side, placement_table[rows[k]].side);
+        EXPECT_EQ(object_table[rows[k]].weapon_p4, ai_weapon_range_against(rows[k], t));
+    }
+    i32 lost = 0;
+    for (i32 step = 0; step < 600 && lost == 0; ++step) {
+        world.run(1);
+        for (const i32 r : rows) lost += placement_table[r].side == SIDE_NEUTRAL || obj_row_is_free(r);
+    }
+    EXPECT_GT(lost, 0);
 }
 
 }  // namespace
