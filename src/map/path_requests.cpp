@@ -1,6 +1,8 @@
 #include "map/path_requests.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -64,12 +66,46 @@ i32 category_at(i32 x, i32 y) {
     return (c >= 0 && c < TERRAIN_CLASS_COUNT) ? terrain_category_table[c] : TERRAIN_CAT_NONE;
 }
 
+// A coordinate truncated to a whole unit; one far past any map (a goal from
+// a script, a save or a peer) stays far past it instead of being undefined.
+i32 unit_of(f32 v) {
+    if (std::isnan(v)) return INT32_MIN;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<i32>(v);
+}
+
 f32 factor_at(const ResourceDef* d, f32 x, f32 y) {
-    const i32 c = map_terrain_class_at(static_cast<i32>(x), static_cast<i32>(y));
+    const i32 c = map_terrain_class_at(unit_of(x), unit_of(y));
     return (c >= 0 && c < DEF_TERRAIN_CLASSES) ? d->terrain_speed[c] : 0.0f;
 }
 
-i32 tile_of(f32 v) { return static_cast<i32>(v) >> 5; }
+i32 tile_of(f32 v) { return unit_of(v) >> 5; }
+
+// The samples k of the walk from (gx, gy) along (ux, uy) that can lie on
+// the map: everything off it is one class, and when that class does not
+// count neither does any sample there. False when the line misses the map.
+bool samples_over_map(f32 gx, f32 gy, f32 ux, f32 uy, f32 length, i64* first, i64* last) {
+    f64 lo = 0.0, hi = length;
+    const f64 from[2] = {gx, gy}, dir[2] = {ux, uy};
+    const f64 size[2] = {static_cast<f64>(map_extent_x()), static_cast<f64>(map_extent_y())};
+    for (i32 a = 0; a < 2; ++a) {
+        // One unit of slack each side: samples are truncated to whole units.
+        const f64 min = -1.0, max = size[a] + 1.0;
+        if (dir[a] == 0.0) {
+            if (from[a] < min || from[a] > max) return false;
+            continue;
+        }
+        f64 t0 = (min - from[a]) / dir[a], t1 = (max - from[a]) / dir[a];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > lo) lo = t0;
+        if (t1 < hi) hi = t1;
+    }
+    if (lo > hi) return false;
+    *first = static_cast<i64>(std::floor(lo / SLIDE_STEP)) - 1;
+    *last = static_cast<i64>(std::ceil(hi / SLIDE_STEP)) + 1;
+    return true;
+}
 
 bool sees(f32 x0, f32 y0, f32 x1, f32 y1) { return path_line_blocked(x0, y0, x1, y1) == 0; }
 
@@ -461,11 +497,20 @@ i32 path_slide_along_obstacle(i32 row, f32 sx, f32 sy, f32* gx, f32* gy) {
     // previous sample stood on an open tile) becomes the goal.
     const f32 dx = sx - *gx, dy = sy - *gy;
     const f32 length = std::sqrt(dx * dx + dy * dy);
-    if (length <= 0.0f) return enterable_goal ? 1 : 0;
+    if (!(length > 0.0f) || !std::isfinite(length)) return enterable_goal ? 1 : 0;
     const f32 ux = dx / length, uy = dy / length;
+    // A goal far off the map would otherwise be walked back unit by unit
+    // over ground that never counts (and past where a float still steps).
+    i64 first = 1, last = INT64_MAX;
+    if (!enterable_goal && factor_at(d, -1.0f, -1.0f) <= ENTERABLE_FACTOR &&
+        !samples_over_map(*gx, *gy, ux, uy, length, &first, &last))
+        return 0;
+    if (first < 1) first = 1;
     f32 prev_x = *gx, prev_y = *gy;
     i32 counted = 0;
-    for (f32 t = static_cast<f32>(SLIDE_STEP); t <= length; t += static_cast<f32>(SLIDE_STEP)) {
+    for (i64 k = first; k <= last; ++k) {
+        const f32 t = static_cast<f32>(k) * static_cast<f32>(SLIDE_STEP);
+        if (!(t <= length)) break;
         const f32 x = *gx + ux * t, y = *gy + uy * t;
         bool counts = factor_at(d, x, y) > ENTERABLE_FACTOR;
         if (enterable_goal) counts = counts && path_tile_byte(tile_of(prev_x), tile_of(prev_y)) != 0;

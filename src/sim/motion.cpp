@@ -53,6 +53,19 @@ constexpr i32 TIMER_BLOCKED = 23;
 
 bool is_aircraft(const ObjectRecord& o) { return o.mode_byte == MODE_PLANE || o.mode_byte == MODE_HELICOPTER; }
 
+// A float truncated into a 16-bit word, held to its range: velocities and
+// speeds from a save or a peer can be anything, a converted float past the
+// word's range is undefined, and nothing was ever meant to wrap round.
+i16 clamped_word(f32 f, i16 if_nan) {
+    if (std::isnan(f)) return if_nan;
+    if (f >= 32767.0f) return 32767;
+    if (f <= -32768.0f) return -32768;
+    return static_cast<i16>(static_cast<i32>(f));
+}
+
+// A ship lists with its speed.
+i16 list_of_speed(f32 speed) { return clamped_word(speed * 10.0f, 0); }
+
 i32 armor_of(const ResourceDef* d) { return d ? d->armor_class : 0; }
 
 f32 factor_of(const ResourceDef* d, i32 cls) {
@@ -587,14 +600,14 @@ i32 obj_move_step(i32 row) {
         }
     }
 
-    if (o.vel_z != 0.0f) p.altitude = static_cast<i16>(static_cast<i32>(p.altitude + o.vel_z));
+    if (o.vel_z != 0.0f) p.altitude = clamped_word(p.altitude + o.vel_z, p.altitude);
 
     bool bounds_done = false;
     if (vx != 0.0f || vy != 0.0f) {
         ai_accelerate_to_cruise(row, &vx, &vy);
         o.speed_step = o.speed;
         if (naval && armor != ARMOR_FLAT_HULL && !hud_is_in_formation(row))
-            p.roll = static_cast<i16>(o.speed * 10.0f);
+            p.roll = list_of_speed(o.speed);
         if (p.kind == PLACE_KIND_OBJECT && p.side != SIDE_NEUTRAL) {
             if (armor == ARMOR_MINE_WAKER) ai_wake_nearby_mines(0, row);
             if (armor != ARMOR_UNLISTED_SILENT && armor != ARMOR_SILENT)
@@ -698,7 +711,7 @@ i32 obj_move_step(i32 row) {
         }
     } else {
         if (naval && armor != ARMOR_FLAT_HULL && !hud_is_in_formation(row))
-            p.roll = static_cast<i16>(o.speed * 10.0f);
+            p.roll = list_of_speed(o.speed);
         if (armor == ARMOR_SUBMERGED || (o.flags & (OBJF_SATELLITE | OBJF_SUBMERGED))) ai_spot_enemies(row);
         idle_sequences(row, d, &vx, &vy);
         o.speed_step = 0.0f;

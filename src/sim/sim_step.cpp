@@ -102,7 +102,10 @@ bool side_index(u8 side, i32* index) {
     return true;
 }
 
-i32 health_left(const ObjectRecord& o) { return o.max_health - o.units_lost * o.unit_health - o.unit_damage; }
+// In 64 bits: the words come from saves and peers too.
+i64 health_left(const ObjectRecord& o) {
+    return static_cast<i64>(o.max_health) - static_cast<i64>(o.units_lost) * o.unit_health - o.unit_damage;
+}
 
 // --- Frame driver ------------------------------------------------------------------
 
@@ -291,7 +294,10 @@ void surfacing(i32 row) {
     ObjectRecord& o = object_table[row];
     if (!(o.flags & OBJF_SUBMERGED)) return;
     if (o.terrain != TERRAIN_ICEPACK) {
-        if (health_left(o) * 100 <= o.max_health * 30 && o.smoke == 0) o.smoke = 1;
+        // In doubles: exact for any real health, and no overflow for a word
+        // from a save or a peer.
+        if (static_cast<f64>(health_left(o)) * 100.0 <= static_cast<f64>(o.max_health) * 30.0 && o.smoke == 0)
+            o.smoke = 1;
         if (o.smoke > 78) o.flags &= ~OBJF_SUBMERGED;
     }
     if (!(o.flags & OBJF_SUBMERGED)) return;
@@ -320,7 +326,9 @@ void seen_mark(i32 row, const ResourceDef* d) {
             hud_set_alert_notice_target(row, obj_truncate_coordinate(p.x), obj_truncate_coordinate(p.y));
         }
     }
-    if (o.seen_timer != 0) --o.seen_timer;
+    // A negative timer (only a save or a peer can hold one) has run out.
+    if (o.seen_timer > 0) --o.seen_timer;
+    else o.seen_timer = 0;
 }
 
 void count_down(i32& v) {

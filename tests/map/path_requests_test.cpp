@@ -183,6 +183,38 @@ TEST_F(PathRequests, AGoalOnGroundTheUnitCannotEnterIsPulledBackTowardTheStart) 
     EXPECT_EQ(gy, centre(3));
 }
 
+TEST_F(PathRequests, AGoalFarOffTheMapComesBackToItsEdge) {
+    build(blank_rows(3, 2));  // 960 x 640
+    const i32 row = spawn_unit(land_def, centre(5), centre(10), drive_to_aim);
+    const f32 sx = placement_table[row].x, sy = placement_table[row].y;
+    const i32 saved = terrain_outside_is_nopass;
+    terrain_outside_is_nopass = 1;  // as for a land unit on the map
+    const f32 far = 536870912.0f;   // 2^29
+    struct Case {
+        const char* name;
+        f32 gx, gy;
+        f32 want_x, want_y;  // where the goal lands (0: anywhere on the map)
+    } const cases[] = {
+        {"just past the east edge", 1060.0f, sy, 900.0f, sy},
+        {"far to the east", far, sy, 0.0f, sy},
+        {"far to the west", -far, sy, 0.0f, sy},
+        {"far to the south-east", far, far, 0.0f, 0.0f},
+        {"at the end of the range", 2147483647.0f, -2147483648.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f32 gx = c.gx, gy = c.gy;
+        EXPECT_EQ(path_slide_along_obstacle(row, sx, sy, &gx, &gy), 1);
+        EXPECT_TRUE(gx >= 0.0f && gx < 960.0f && gy >= 0.0f && gy < 640.0f) << gx << ", " << gy;
+        if (c.want_x != 0.0f) EXPECT_EQ(gx, c.want_x);
+        if (c.want_y != 0.0f) EXPECT_EQ(gy, c.want_y);
+    }
+    // A line that never crosses the map finds no ground to come back to.
+    f32 gx = far, gy = -far;
+    EXPECT_EQ(path_slide_along_obstacle(row, far, -far + 5000.0f, &gx, &gy), 0);
+    terrain_outside_is_nopass = saved;
+}
+
 TEST_F(PathRequests, AUnitFollowsAPlannedPathAroundAWallToItsGoal) {
     build(wall_map());
     const i32 row = spawn_unit(land_def, centre(5), centre(5));

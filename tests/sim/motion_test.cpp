@@ -334,6 +334,36 @@ TEST_F(Movement, AUnitFoundInTheWayStaysRecordedForTheNextHandler) {
     EXPECT_EQ(object_table[row].blocker, 0);
 }
 
+TEST_F(Movement, ClimbAndListStayInsideTheirWords) {
+    // Speeds and vertical speeds from a save or a peer can be anything.
+    struct Case {
+        const char* name;
+        i32 altitude;
+        f32 vel_z, speed;
+        i32 want_altitude, want_roll;
+    } const cases[] = {
+        {"an ordinary climb", 10, 2.5f, 3.0f, 12, 30},
+        {"an ordinary descent", 10, -2.5f, 0.5f, 7, 5},
+        {"past the top", 32000, 1000.0f, 4000.0f, 32767, 32767},
+        {"a huge climb", 0, 3.0e38f, 1.0e30f, 32767, 32767},
+        {"a huge climb backwards", 0, 3.0e38f, -1.0e30f, 32767, -32768},
+        {"a huge fall", 0, -3.0e38f, 0.0f, -32768, 0},
+        {"not a number", 25, std::nanf(""), std::nanf(""), 25, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 row = tank_at(5, 5, 0.0f);
+        object_table[row].move_mode = MOVE_MODE_NAVAL;
+        placement_table[row].altitude = static_cast<i16>(c.altitude);
+        object_table[row].vel_z = c.vel_z;
+        object_table[row].speed = c.speed;
+        obj_move_step(row);
+        EXPECT_EQ(placement_table[row].altitude, c.want_altitude);
+        EXPECT_EQ(placement_table[row].roll, c.want_roll);
+        obj_clear_row(row);
+    }
+}
+
 TEST_F(Movement, FadingInReachesFullSizeAndStops) {
     const i32 row = tank_at(5, 5, 0.0f);
     object_table[row].flags |= OBJF_FADING_IN;

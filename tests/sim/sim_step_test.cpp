@@ -256,6 +256,39 @@ TEST_F(SimStep, ASelfDestructCounterExplodesAndStaysSpent) {
     EXPECT_EQ(object_table[row].self_destruct, -1);
 }
 
+TEST_F(SimStep, HealthAndSeenWordsFromASaveNeverOverflow) {
+    // A submerged boat shows smoke (and soon surfaces) at 30% health or less.
+    struct Case {
+        const char* name;
+        i32 max_health, units_lost, unit_health, unit_damage, seen_timer;
+        bool smokes;
+        i32 seen_after;
+    } const cases[] = {
+        {"healthy", 100, 0, 10, 20, 5, false, 4},
+        {"at thirty per cent", 100, 7, 10, 0, 1, true, 0},
+        {"above thirty per cent", 1000, 0, 10, 699, 0, false, 0},
+        {"losses past the word", 100, INT32_MAX, INT32_MAX, 0, INT32_MIN, true, 0},
+        {"a huge health", INT32_MAX, 0, 0, 0, -1, false, 0},
+        {"damage below the word", 100, 0, 0, INT32_MIN, INT32_MAX, false, INT32_MAX - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 row = world.spawn(unit, 100, 100);
+        ObjectRecord& o = object_table[row];
+        o.flags |= OBJF_SUBMERGED;
+        o.max_health = c.max_health;
+        o.units_lost = c.units_lost;
+        o.unit_health = c.unit_health;
+        o.unit_damage = c.unit_damage;
+        o.seen_timer = c.seen_timer;
+        o.smoke = 0;
+        obj_run_tick();
+        EXPECT_EQ(o.smoke != 0, c.smokes);
+        EXPECT_EQ(o.seen_timer, c.seen_after);
+        obj_clear_row(row);
+    }
+}
+
 TEST_F(SimStep, JammingShortensSightUntilTheLastStep) {
     resource_def_table[unit].visual_range = 400;
     const i32 row = world.spawn(unit, 100, 100);
