@@ -26,7 +26,7 @@ constexpr i32 AIRBORNE_ALTITUDE = 10;
 constexpr i32 LOW_TARGET_ALTITUDE = 4;
 // A large missile can be shot down only this high, and only from the ground.
 constexpr i32 MISSILE_INTERCEPT_ALTITUDE = 200;
-// Reach against hidden art, which stands a little off where it is drawn.
+// Against hidden art a weapon reaches this much further.
 constexpr i32 HIDDEN_ART_REACH_BONUS = 96;
 // A unit with nothing in the target's slot still claims this much reach.
 constexpr i32 MIN_FALLBACK_REACH = 160;
@@ -67,8 +67,8 @@ bool empty_launcher(i32 row) {
     return (a == ARMOR_SILO || a == ARMOR_CARRIER || a == ARMOR_LAUNCHER) && object_table[row].passenger_count == 0;
 }
 
-// Targets that are drawn as flat art count as ground targets whatever height
-// they are placed at.
+// Units of these classes are fought as ground targets whatever height they
+// stand at; the map's own objects of the classes are not.
 bool ground_only_target(i32 target) {
     if (target < static_object_count) return false;
     const i32 a = def_armor_of_row(target);
@@ -114,17 +114,6 @@ bool torpedo_against_land(i32 row, i32 target, i32 cat) {
     return object_table[row].slot_weapon[cat] >= 1 && w && w->armor_class == ARMOR_TORPEDO;
 }
 
-// The first passenger that is a weapon of its own, or -1.
-i32 weapon_passenger(i32 row) {
-    const ObjectRecord& o = object_table[row];
-    const i32 n = o.passenger_count < OBJ_PASSENGER_MAX ? o.passenger_count : OBJ_PASSENGER_MAX;
-    for (i32 k = 0; k < n; ++k) {
-        const i32 p = o.passengers[k];
-        if (obj_live_row(p) && def_armor_of_row(p) == ARMOR_PASSENGER_WEAPON) return p;
-    }
-    return -1;
-}
-
 void clear_weapon(ObjectRecord& o) {
     o.weapon_def = -1;
     o.weapon_p4 = 0;
@@ -151,7 +140,7 @@ i32 select_weapon(i32 row, i32 target, bool check_capability) {
     }
     i32 cat = category(row, target, Rule::choice);
     if (cat == ENGAGE_GROUND_TO_GROUND) {
-        const i32 p = weapon_passenger(row);
+        const i32 p = ai_weapon_passenger(row);
         if (p >= 0) {
             load_slot(o, object_table[p], ENGAGE_GROUND_TO_GROUND);
             o.weapon_slot = static_cast<i32>(WEAPON_LENT_BY_ROW | static_cast<u32>(p));
@@ -186,7 +175,7 @@ i32 reach_by_slot(i32 row, i32 target, i32 cat, bool lend, Empty&& empty, Filled
     const ObjectRecord& o = object_table[row];
     if (torpedo_against_land(row, target, cat)) return 0;
     if (lend && cat == ENGAGE_GROUND_TO_GROUND) {
-        const i32 p = weapon_passenger(row);
+        const i32 p = ai_weapon_passenger(row);
         if (p >= 0) return object_table[p].slot_p4[ENGAGE_GROUND_TO_GROUND];
     }
     if (!capable(o, cat)) return 0;
@@ -253,17 +242,10 @@ bool nearest_water(i32 x, i32 y, bool clear_of_objects, RayHit* hit) {
     return found;
 }
 
-// The searches read the map as it is: points off it are plain ground, not
-// impassable, whatever the caller had set.
-class OffMapAsGround {
-public:
-    OffMapAsGround() : saved_(terrain_outside_is_nopass) { terrain_outside_is_nopass = 0; }
-    ~OffMapAsGround() { terrain_outside_is_nopass = saved_; }
-    OffMapAsGround(const OffMapAsGround&) = delete;
-    OffMapAsGround& operator=(const OffMapAsGround&) = delete;
-
-private:
-    i32 saved_;
+// The searches read points off the map as plain ground, not as impassable,
+// whatever the caller had set; the rest of the query state stays its own.
+struct OffMapAsGround : TerrainQueryScope {
+    OffMapAsGround() : TerrainQueryScope(terrain_query_mode, terrain_ignored_row, terrain_asking_row, 0) {}
 };
 
 }  // namespace
@@ -293,6 +275,17 @@ i32 ai_weapon_range_if_in_range(i32 row, i32 target_row) {
 i32 ai_weapon_range_with_passengers(i32 row, i32 target_row) { return reach(row, target_row, true); }
 
 i32 ai_weapon_range_against(i32 row, i32 target_row) { return reach(row, target_row, false); }
+
+i32 ai_weapon_passenger(i32 row) {
+    if (!obj_row_in_table(row)) return -1;
+    const ObjectRecord& o = object_table[row];
+    const i32 n = o.passenger_count < OBJ_PASSENGER_MAX ? o.passenger_count : OBJ_PASSENGER_MAX;
+    for (i32 k = 0; k < n; ++k) {
+        const i32 p = o.passengers[k];
+        if (obj_live_row(p) && def_armor_of_row(p) == ARMOR_PASSENGER_WEAPON) return p;
+    }
+    return -1;
+}
 
 i32 ai_target_ground_within(i32 row, i32 target_row, i32 reach) {
     if (!obj_row_in_table(row) || !has_target(target_row)) return 0;

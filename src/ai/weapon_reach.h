@@ -56,10 +56,14 @@ i32 ai_weapon_range_if_in_range(i32 row, i32 target_row);
 i32 ai_weapon_range_with_passengers(i32 row, i32 target_row);
 // The same without passenger weapons.
 i32 ai_weapon_range_against(i32 row, i32 target_row);
+// The first passenger that is a weapon of its own (it lends its ground
+// weapon and fires it), or -1.
+i32 ai_weapon_passenger(i32 row);
 // 1 unless a ship is too far from the water next to a land target to reach it.
 i32 ai_target_ground_within(i32 row, i32 target_row, i32 reach);
-// What kind of ground weapon the unit holds in its ground slot: 0 none or
-// small arms, 1 a shell or missile, and for an aircraft the ordnance's TYPE.
+// What the unit's ground-to-ground weapon is: 0 for none or small arms; else
+// 1, except that an aircraft gets the ordnance's TYPE (a large missile,
+// barrier or morale charge is 1 for everyone).
 i32 ai_ground_weapon_class(i32 row);
 
 // --- Missile launches ---------------------------------------------------------------

@@ -34,7 +34,7 @@ class WeaponReach : public testing::Test {
 protected:
     Scenario world{31};
     i32 gun[OBJ_WEAPON_SLOTS] = {};
-    i32 tank = 0, heli = 0, plane = 0, ship = 0, rifleman = 0, wader = 0, flat_art = 0, hidden_art = 0;
+    i32 tank = 0, heli = 0, plane = 0, ship = 0, rifleman = 0, wader = 0, unlisted = 0, hidden_art = 0;
     i32 rocket = 0, silo = 0, launcher = 0, big_missile = 0, torpedo = 0, bullet = 0, charge = 0, flag = 0;
 
     void SetUp() override {
@@ -51,7 +51,7 @@ protected:
         ship = world.add_def(13, "Ship", DEF_TYPE_SEA, 2.0f);
         rifleman = world.add_def(14, "Rifleman", DEF_TYPE_LAND, 1.0f, ARMOR_INFANTRY);
         wader = world.add_def(15, "Wader", DEF_TYPE_LAND, 1.0f, ARMOR_INFANTRY_WADER);
-        flat_art = world.add_def(16, "Decoy", DEF_TYPE_LAND, 0.0f, ARMOR_UNLISTED_SILENT);
+        unlisted = world.add_def(16, "Unlisted", DEF_TYPE_LAND, 0.0f, ARMOR_UNLISTED_SILENT);
         hidden_art = world.add_def(17, "Hidden", DEF_TYPE_LAND, 0.0f, ARMOR_HIDDEN_ART);
         rocket = world.add_def(18, "Rocket", DEF_TYPE_LAND, 0.0f, ARMOR_PASSENGER_WEAPON);
         silo = world.add_def(19, "Silo", DEF_TYPE_BUILDING, 0.0f, ARMOR_SILO);
@@ -132,9 +132,9 @@ TEST_F(WeaponReach, TheCategoryFollowsBothAltitudesAndTheTargetsKind) {
         {"helicopter against a helicopter", heli, 50, heli, 50, false, 0, 0, 0},
         {"helicopter against something at 4", heli, 50, tank, 4, false, 0, 0, 0},
         {"tank against something submerged", tank, 0, tank, -3, false, 3, 3, 3},
-        {"flat art in the air, shooter airborne", heli, 50, flat_art, 50, false, 3, 0, 0},
-        {"flat art in the air, shooter on the ground", tank, 0, flat_art, 50, false, 3, 3, 3},
-        {"flat art of the map in the air", tank, 0, flat_art, 50, true, 2, 2, 2},
+        {"an unlisted unit in the air, shooter airborne", heli, 50, unlisted, 50, false, 3, 0, 0},
+        {"an unlisted unit in the air, shooter on the ground", tank, 0, unlisted, 50, false, 3, 3, 3},
+        {"an unlisted object of the map in the air", tank, 0, unlisted, 50, true, 2, 2, 2},
         // A parked helicopter counts as flying when its reach is measured for real.
         {"parked helicopter against a helicopter", heli, 0, heli, 50, false, -1, 2, 0},
     };
