@@ -257,14 +257,16 @@ std::string global_res() {
     s += effect("Frag2", "frag2", 2);
     s += effect("Parachute", "parachute", 1);
     s += "GENERIC_RESOURCE DeployMarker\n2DFILE data\\art\\fx\\deploymarker.tga\nTYPE GENERIC\nEND_RESOURCE\n\n";
-    s += "; Weapons\n"
+    s += "; Weapons: a shell bursts into the ordnance of its slot 0, hitting what stands within its reach\n"
          "UNIQUE_RESOURCE TankShell\n2DANIM data\\art\\fx\\shell.spr\nTYPE PROJECTILE\nSPEED 12.0\n"
-         "FIRE_EFFECT Explosion\nEND_RESOURCE\n\n";
+         "FIRE_EFFECT Explosion\nORDNANCE Explosion 0 0 0 40 100 0\nEND_RESOURCE\n\n";
 
-    s += "; Units\n";
+    s += "; Units. ORDNANCE: weapon, flags (1 hits ground, 2 hits air), damage, sound, reach,\n"
+         "; supply cost per shot, slot (0 air-air, 1 air-ground, 2 ground-air, 3 ground-ground,\n"
+         "; 4 infantry)\n";
     s += "UNIQUE_RESOURCE Tank\n" + directions("tank") +
          "TYPE LAND\nRESPONSE ARMOR\nDESC Demo_Tank\nSPEED 2.0\nARMOR 2\nVISUAL_RANGE 900\n"
-         "ORDNANCE TankShell 40 20 0 700 100 3\nORDNANCE TankShell 20 10 0 600 100 4\nSHOTCOUNT 0 0 0 1 1\n" +
+         "ORDNANCE TankShell 41 20 0 700 100 3\nORDNANCE TankShell 20 10 0 600 100 4\nSHOTCOUNT 0 0 0 1 1\n" +
          LAND_PASS + "ICON data\\art\\icons\\tank.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Infantry\n" + directions("infantry") +
          "TYPE LAND\nRESPONSE INFANTRY\nDESC Rifle_Squad\nSPEED 0.8\nARMOR 1\nVISUAL_RANGE 700\n"
@@ -272,14 +274,14 @@ std::string global_res() {
          LAND_PASS + "ICON data\\art\\icons\\infantry.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Helicopter\n" + directions("heli") +
          "TYPE AIR\nRESPONSE AIR\nDESC Gunship\nSPEED 4.0\nALTDELTA 200 0\nAIR_AMMO 8\nFUELBURN -1 0\n"
-         "ORDNANCE TankShell 30 15 0 600 100 1\n" +
+         "ORDNANCE TankShell 31 15 0 600 100 1\n" +
          AIR_PASS + "ICON data\\art\\icons\\heli.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Plane\n" + directions("plane") +
          "TYPE AIR\nRESPONSE FIGHTER\nDESC Fighter\nSPEED 8.0\nALTDELTA 400 0\nAIR_AMMO 4\n"
          "ORDNANCE TankShell 50 20 0 800 100 0\n" +
          AIR_PASS + "ICON data\\art\\icons\\plane.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Boat\n" + directions("boat") +
-         "TYPE SEA\nRESPONSE SEA\nDESC Patrol_Boat\nSPEED 3.0\nORDNANCE TankShell 30 15 0 700 100 3\n" + SEA_PASS +
+         "TYPE SEA\nRESPONSE SEA\nDESC Patrol_Boat\nSPEED 3.0\nORDNANCE TankShell 31 15 0 700 100 3\n" + SEA_PASS +
          "WAKETRAIL SmokePuf\nICON data\\art\\icons\\boat.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Transport\n" + directions("truck") +
          "TYPE TRANSPORT\nRESPONSE LAND\nDESC Troop_Truck\nSPEED 2.5\nMAXCHILDREN 6\n" + LAND_PASS +

@@ -13,6 +13,7 @@
 #include "map/terrain_query.h"
 #include "media/sound_fx.h"
 #include "net/net_state.h"
+#include "platform/present_random.h"
 #include "platform/translate.h"
 #include "script/roe.h"
 #include "script/trigger_events.h"
@@ -21,7 +22,6 @@
 #include "sim/objects.h"
 #include "sim/particles.h"
 #include "sim/queued_orders.h"
-#include "sim/random.h"
 #include "sim/resource_defs.h"
 #include "sim/spawn.h"
 #include "sim/unit_voice.h"
@@ -149,10 +149,12 @@ void hit_sounds(i32 row) {
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (!(o.mode_byte == MODE_PLANE || (def_armor_of_row(row) == ARMOR_FLAT_HULL && p.altitude > 1))) return;
+    // Only this machine's own units cry out: the other machines make no such
+    // draw, so it comes from the presentation generator.
     if (o.army == SIDE_OWN && player_side_flag == 0) {
-        if (sim_random() % 100 > 90)
+        if (plat_present_random() % 100 > 90)
             snd_play_at(SFX_GOING_DOWN, static_cast<i32>(p.x), static_cast<i32>(p.y));
-        else if (sim_random() % 100 > 80)
+        else if (plat_present_random() % 100 > 80)
             snd_play_at(SFX_BEING_HIT, static_cast<i32>(p.x), static_cast<i32>(p.y));
     }
     snd_play_unit_voice(row, VOICE_DEATH_RESPONSE);

@@ -1,4 +1,5 @@
 #include "ai/orders.h"
+#include "ai/weapon_reach.h"
 #include "map/packages.h"
 #include "net/net_state.h"
 #include "sim/objects.h"
@@ -7,17 +8,11 @@
 // Lookups of rows that orders name indirectly. The words they read come from
 // saved games and other machines as they are, so each is bounded before use.
 
-namespace {
-constexpr u32 WEAPON_SLOT_NAMES_ROW = 0x80000000u;
-constexpr i32 WEAPON_SLOT_ROW_MASK = 0x7FFF;
-
-}  // namespace
-
 i32 ai_attack_taker_row(i32 row) {
     if (!obj_live_row(row)) return -1;
     const u32 slot = static_cast<u32>(object_table[row].weapon_slot);
-    if (!(slot & WEAPON_SLOT_NAMES_ROW)) return row;
-    const i32 other = static_cast<i32>(slot) & WEAPON_SLOT_ROW_MASK;
+    if (!(slot & WEAPON_LENT_BY_ROW)) return row;
+    const i32 other = static_cast<i32>(slot) & WEAPON_LENDER_ROW_MASK;
     return obj_live_row(other) ? other : -1;
 }
 

@@ -21,7 +21,8 @@ constexpr i32 ARMOR_SENSOR = 11;    // a floating sensor: plays no idle sequence
 // A weapon that rides as a passenger: its attack order fires at once without
 // a command list, and moving it never releases it from its carrier.
 constexpr i32 ARMOR_PASSENGER_WEAPON = 12;
-// Moves freely while neutral and blows up on a tile it cannot cross.
+// Moves freely while neutral and blows up on a tile it cannot cross; as a
+// unit's weapon it reaches only what floats.
 constexpr i32 ARMOR_TORPEDO = 14;
 // An air park: spawned as a sunken marker (alias 1, altitude -1), never takes
 // up a spot except from a construction unit, no mini-map dot; its parked
@@ -41,6 +42,8 @@ constexpr i32 ARMOR_DECK_CARRIER = 22;
 // Ordnance whose impact releases a particle cloud.
 constexpr i32 ARMOR_CLOUD_WEAPON = 23;
 constexpr i32 ARMOR_UNLISTED = 24;        // no mini-map dot
+// These two are also fought as ground targets at any height (as units, not
+// as the map's own objects).
 constexpr i32 ARMOR_UNLISTED_SILENT = 25;  // no mini-map dot, raises no mission movement event
 constexpr i32 ARMOR_SILENT = 26;          // raises no mission movement event
 // A jammer: an airborne one runs the spotting scan, which does its jamming.
@@ -88,7 +91,8 @@ constexpr i32 ARMOR_NO_TURN = 67;  // never turns
 // A launcher: its parts stand at altitude 90; a lodgement placed with one
 // spawns its projectile.
 constexpr i32 ARMOR_LAUNCHER = 68;
-// Hidden art: held at altitude -3, drawn only in the editors, never blocks a path.
+// Hidden art: held at altitude -3, drawn only in the editors, never blocks a
+// path; weapons chosen against it reach 96 further.
 constexpr i32 ARMOR_HIDDEN_ART = 69;
 // Inert: never takes up a spot, never blocks a path or changes the tile
 // categories, and a bridge of this class does not count as one.

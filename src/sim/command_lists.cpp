@@ -113,7 +113,7 @@ bool launches_pending(i32 list, i32 step, i32* waiting) {
     }
     for (const CommandListEntry& e : command_list_table[list].entries[step]) {
         const i32 a = row_of_id(e.actor_id);
-        if (a && !ai_is_launch_countdown_done(a)) *waiting += 1;
+        if (a && ai_is_launch_countdown_done(a)) *waiting += 1;
     }
     return *waiting > 0;
 }

@@ -18,6 +18,7 @@
 #include "map/res_reader.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
+#include "platform/present_random.h"
 #include "platform/timers.h"
 #include "script/trigger_events.h"
 #include "sim/blast.h"
@@ -32,7 +33,6 @@
 #include "map/path_store.h"
 #include "sim/command_lists.h"
 #include "sim/queued_orders.h"
-#include "sim/random.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
 #include "sim/sequences.h"
@@ -214,12 +214,14 @@ void lay_ground_trail(i32 row, const ResourceDef* d, f32 vx, f32 vy) {
         lay_wakes(row, d, vx, vy);
         return;
     }
-    const i32 r = sim_random();
+    // Trails are laid only where this machine looks: their draws must not
+    // move the simulation's generator.
+    const i32 r = plat_present_random();
     if (cls == TERRAIN_HARD_DIRT) {
         const i32 def = trail_def(d->ground_trail);
         if (r % 4 != 0 || def == 0) return;
-        const f32 ox = static_cast<f32>(3 - sim_random() % 8);
-        const f32 oy = static_cast<f32>(3 - sim_random() % 8);
+        const f32 ox = static_cast<f32>(3 - plat_present_random() % 8);
+        const f32 oy = static_cast<f32>(3 - plat_present_random() % 8);
         const i32 t = spawn_trail(def, p.x + ox, p.y + oy, p.heading, fx_state_anim_once_successor, p.altitude);
         if (t >= 0) mark_ground_trail(t);
         return;

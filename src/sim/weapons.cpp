@@ -119,17 +119,6 @@ void muzzle_point(i32 row, bool mirror, f32* x, f32* y) {
     *y = static_cast<f32>(o.drawn_y) + my;
 }
 
-// The first passenger of the passenger-weapon class, or -1.
-i32 passenger_shooter(i32 row) {
-    const ObjectRecord& o = object_table[row];
-    const i32 n = o.passenger_count < OBJ_PASSENGER_MAX ? o.passenger_count : OBJ_PASSENGER_MAX;
-    for (i32 k = 0; k < n; ++k) {
-        const i32 r = o.passengers[k];
-        if (obj_live_row(r) && def_armor_of_row(r) == ARMOR_PASSENGER_WEAPON) return r;
-    }
-    return -1;
-}
-
 // The missile leaves its silo: the first passenger goes.
 void launch_first_passenger(i32 row) {
     ObjectRecord& o = object_table[row];
@@ -548,7 +537,7 @@ i32 wpn_fire(i32 row) {
     s.row = row;
     s.shooter = row;
     if (o.weapon_def > 0 && (o.weapon_def & PASSENGER_WEAPON)) {
-        s.shooter = passenger_shooter(row);
+        s.shooter = ai_weapon_passenger(row);
         if (s.shooter < 0) return 1;
     }
     ObjectRecord& sh = object_table[s.shooter];

@@ -7,6 +7,7 @@
 #include "ai/display_smoothing.h"
 #include "ai/orders.h"
 #include "ai/pad_claims.h"
+#include "ai/weapon_reach.h"
 #include "ai/unit_statistics.h"
 #include "map/fog.h"
 #include "map/passability.h"
@@ -78,6 +79,7 @@ void sim_reset_world() {
     std::memset(previous_drawn_altitude, 0, sizeof previous_drawn_altitude);
     ai_reset_display_state();
     ai_reset_unit_statistics();
+    ai_reset_weapon_reach();
     std::memset(area_weapon_count, 0, sizeof area_weapon_count);
     area_blast_kind = 0;
     depth_charge_blast = 0;

@@ -10,9 +10,11 @@
 #include "map/res_graphics.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
+#include "platform/present_random.h"
 #include "script/roe.h"
 #include "sim/blast.h"
 #include "sim/objects.h"
+#include "sim/random.h"
 #include "sim/resource_defs.h"
 #include "sim/sequences.h"
 #include "sim/spawn.h"
@@ -146,6 +148,26 @@ TEST_F(Damage, KillOfAFootSoldierIsNoVehicleKillAndOnlyTheAimedAttackerIsCredite
     ai_apply_damage(t, 50, a);
     EXPECT_EQ(placement_table[t].side, SIDE_NEUTRAL);
     EXPECT_EQ(object_table[a].kills, 1);
+}
+
+// Only this machine cries out for its own aircraft going down: the draw for
+// the cry must leave the simulation's generator where the other machines
+// have theirs.
+TEST_F(Damage, AnOwnPlaneGoingDownDrawsItsCryFromThePresentationGenerator) {
+    const i32 jet = unit(tank, 300.0f, SIDE_OWN, 5);
+    const i32 a = unit(tank, 200.0f, SIDE_OTHER, 10);
+    object_table[jet].mode_byte = MODE_PLANE;
+    placement_table[jet].altitude = 200;
+    sim_seed_random(77);
+    plat_seed_present_random(5);
+    ai_apply_damage(jet, 50, a);
+    ASSERT_EQ(placement_table[jet].side, SIDE_NEUTRAL);
+    const i32 sim_next = sim_random();
+    const i32 present_next = plat_present_random();
+    sim_seed_random(77);
+    EXPECT_EQ(sim_next, sim_random());
+    plat_seed_present_random(5);
+    EXPECT_NE(present_next, plat_present_random()) << "the cry was drawn here";
 }
 
 TEST_F(Damage, DeadTargetIsNotCountedTwice) {

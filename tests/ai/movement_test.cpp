@@ -12,6 +12,7 @@
 #include "ai/orders.h"
 #include "sim/queued_orders.h"
 #include "ai/terrain_probes.h"
+#include "ai/weapon_reach.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
 #include "map/terrain_classes.h"
@@ -363,13 +364,16 @@ protected:
 
     void SetUp() override {
         Movement::SetUp();
+        // Both tanks carry a gun that reaches 300 against ground targets.
+        ResourceDef& tank = resource_def_table[tank_def];
+        tank.linked_defs[0] = world.add_def(3, "Shell", DEF_TYPE_PROJECTILE, 10.0f);
+        tank.slot_flags[0] = WEAPON_HITS_GROUND;
+        tank.slot_p4[0] = 300;
         defender = world.spawn(tank_def, 400.0f, 400.0f, 0, SIDE_OWN);
         enemy = world.spawn(tank_def, 550.0f, 400.0f, 0, SIDE_OTHER);
         for (i32 r : {defender, enemy}) {
             object_table[r].sight = 400;
             object_table[r].stealth = 100;
-            object_table[r].weapon_p4 = 300;
-            object_table[r].weapon_def = 0;
         }
         object_table[defender].process = ai_state_wait_and_defend;
         object_table[defender].state_data_1 = 40;

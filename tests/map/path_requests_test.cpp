@@ -6,6 +6,7 @@
 
 #include "ai/auto_engage.h"
 #include "ai/behaviour_move.h"
+#include "ai/weapon_reach.h"
 #include "map/path_fixture.h"
 
 namespace {
@@ -282,9 +283,11 @@ TEST_F(PathRequests, AUnitChasingATargetInSightLeavesThePath) {
     ObjectRecord& o = object_table[row];
     o.saved_process = ai_state_move_to_target;
     o.target = target;
-    // Armed, and out of reach: the pursuit drives on toward the target.
-    o.weapon_def = 0;
-    o.weapon_p4 = 100;
+    // Armed against ground targets, and out of reach: the pursuit drives on
+    // toward the target.
+    o.slot_weapon[ENGAGE_GROUND_TO_GROUND] = land_def;
+    o.slot_flags[ENGAGE_GROUND_TO_GROUND] = WEAPON_HITS_GROUND;
+    o.slot_p4[ENGAGE_GROUND_TO_GROUND] = 100;
     o.avoid_x = centre(12);
     o.avoid_y = centre(16);
     // Only every fourth step of this unit looks at the target.

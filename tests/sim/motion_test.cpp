@@ -7,13 +7,18 @@
 
 #include "ai/ground_movement.h"
 #include "map/path_requests.h"
+#include "map/res_graphics.h"
+#include "map/res_reader.h"
 #include "map/terrain_classes.h"
+#include "media/draw_target.h"
 #include "net/net_state.h"
 #include "support/scenario.h"
 #include "sim/motion.h"
 #include "sim/objects.h"
 #include "map/fog.h"
 #include "sim/map_bounds.h"
+#include "sim/mission_state.h"
+#include "sim/random.h"
 #include "sim/sequences.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
@@ -192,6 +197,31 @@ TEST_F(Movement, EachTerrainFactorScalesTheStep) {
         EXPECT_EQ(object_table[row].terrain, c.cls) << c.cls;
         obj_clear_row(row);
     }
+}
+
+// Trails are laid only where this machine looks. Laying them must leave the
+// simulation's generator alone, or machines looking at different places
+// drift apart.
+TEST_F(Movement, TrailsOnTheScreenLeaveTheSimulationsGeneratorAlone) {
+    const i32 dust = world.add_def(1, "Dust", DEF_TYPE_GENERIC, 0.0f);
+    resource_def_table[tank_def].ground_trail = dust + 1;
+    def_graphics_table[tank_def].trail_value = 0;  // a trail on every move
+    trail_effects_on = 1;
+    effects_skip_frames = 0;
+    night_mission = 0;
+    draw_target.width = 640;
+    draw_target.height = 480;
+    const i32 row = tank_at(5, 5, 4.0f);
+    object_table[row].screen_x = object_table[row].screen_y = 100;
+    sim_seed_random(3);
+    for (i32 k = 0; k < 40; ++k) obj_move_step(row);
+    i32 trails = 0;
+    for (i32 r = 0; r < object_count; ++r) trails += !obj_row_is_free(r) && object_table[r].def == dust;
+    EXPECT_GT(trails, 0);
+    const i32 next = sim_random();
+    sim_seed_random(3);
+    EXPECT_EQ(next, sim_random());
+    draw_target = {};
 }
 
 TEST_F(Movement, ImpassableGroundUnderAUnitLetsItLeave) {

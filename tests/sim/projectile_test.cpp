@@ -4,6 +4,7 @@
 
 #include "ai/damage.h"
 #include "map/terrain_classes.h"
+#include "media/draw_target.h"
 #include "net/net_state.h"
 #include "sim/blast.h"
 #include "sim/effects.h"
@@ -34,8 +35,14 @@ protected:
         nuke = world.add_def(5, "Nuke", DEF_TYPE_GENERIC, 0.0f, ARMOR_NUCLEAR);
         bomb = world.add_def(6, "Bomb", DEF_TYPE_PROJECTILE, 0.0f);
         effects_skip_frames = 0;
+        // Impacts make their explosions only where the player sees them.
+        draw_target.width = 640;
+        draw_target.height = 480;
     }
-    void TearDown() override { net_state = NET_STATE_OFF; }
+    void TearDown() override {
+        net_state = NET_STATE_OFF;
+        draw_target = {};
+    }
 
     i32 target(f32 x, f32 y, i32 health = 1000) {
         const i32 r = world.spawn(tank, x, y, 0, SIDE_OTHER);
@@ -59,6 +66,8 @@ protected:
         o.weapon_p4 = 20;
         o.speed = o.max_speed = 10.0f;
         o.flags = 0;
+        o.screen_x = 320;
+        o.screen_y = 240;
         return r;
     }
     static bool gone(i32 row) { return object_table[row].process == obj_state_end || obj_row_is_free(row); }

@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "ai/behaviour_wait.h"
 #include "ai/damage.h"
 #include "ai/unit_statistics.h"
+#include "ai/weapon_reach.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
 #include "sim/blast.h"
@@ -221,28 +223,36 @@ TEST_F(Firing, FireOnceWaitsTenStepsOnTheGround) {
     EXPECT_EQ(object_table[a].process, wpn_run_next_order);
 }
 
+// Two enemy tanks standing guard within reach of each other: each finds the
+// other, chooses its gun by itself and fires until one is gone.
 TEST_F(Firing, TwoTanksFightUntilOneDies) {
-    const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN, 30);
-    const i32 b = armed(tank, 500.0f, 300.0f, SIDE_OTHER, 30);
-    placement_table[b].heading = 2048;
-    object_table[a].counted = object_table[b].counted = 1;
+    ResourceDef& d = resource_def_table[tank];
+    d.linked_defs[0] = shell;  // one gun against ground targets, 400 long
+    d.slot_flags[0] = WEAPON_HITS_GROUND;
+    d.slot_p4[0] = 400;
+    d.slot_p2[0] = 30;
+    d.shot_count[0] = 1;
+    d.visual_range = 500;
+    d.stealth_factor = 100;
+    const i32 a = world.spawn(tank, 300.0f, 300.0f, 0, SIDE_OWN);
+    const i32 b = world.spawn(tank, 500.0f, 300.0f, 2048, SIDE_OTHER);
+    for (const i32 r : {a, b}) {
+        object_table[r].army = placement_table[r].side;
+        object_table[r].counted = 1;
+        object_table[r].process = ai_state_wait_and_defend;
+    }
     object_table[a].unit_health = 100;
     object_table[b].unit_health = 40;
-    object_table[a].target = b;
-    object_table[b].target = a;
     i32 step = 0;
     for (; step < 400; ++step) {
-        for (const i32 r : {a, b}) {
-            if (placement_table[r].side == SIDE_NEUTRAL) continue;
-            object_table[r].weapon_shots = 1;
-            object_table[r].process = wpn_state_fire_ordnance;
-        }
         world.run(1);
         if (placement_table[a].side == SIDE_NEUTRAL || placement_table[b].side == SIDE_NEUTRAL) break;
     }
     ASSERT_LT(step, 400);
     const bool a_won = placement_table[b].side == SIDE_NEUTRAL;
     EXPECT_TRUE(a_won) << "the weaker tank goes first";
+    EXPECT_EQ(object_table[a].target, b);
+    EXPECT_EQ(object_table[a].weapon_def, shell);
     EXPECT_EQ(object_table[a].kills, 1);
     EXPECT_EQ(object_table[a].vehicle_kills, 1);
     EXPECT_EQ(stats_lost(ASSET_LAND, SIDE_OTHER), 1);
