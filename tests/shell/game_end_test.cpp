@@ -30,18 +30,31 @@ constexpr u16 WON_FILL = img_pixel(3, 10, 5);
 constexpr u16 LOST_FILL = img_pixel(11, 3, 3);
 constexpr i32 PICTURE_FILL_AT_LEAST = 360 * 340 / 5;
 
-// Frames presented while the result popup is up; the first one also lets go
-// of the popup with Enter, as a player would.
-std::vector<std::vector<u16>> popup_frames;
-i32 (*present_begin_before)() = nullptr;
-
-i32 capture_popup_frame() {
-    if (result_popup_state != 0) {
-        if (popup_frames.empty()) inject_key_held(VK_RETURN, 3);
-        popup_frames.push_back(GameHarness::frame());
+// While alive, keeps the frames presented while the result popup is up; the
+// first one also lets go of the popup with Enter, as a player would.
+class PopupWatch {
+public:
+    PopupWatch() {
+        frames.clear();
+        before = display_hooks.present_begin;
+        display_hooks.present_begin = capture;
     }
-    return present_begin_before ? present_begin_before() : 0;
-}
+    ~PopupWatch() { display_hooks.present_begin = before; }
+    PopupWatch(const PopupWatch&) = delete;
+    PopupWatch& operator=(const PopupWatch&) = delete;
+
+    static inline std::vector<std::vector<u16>> frames;
+
+private:
+    static i32 capture() {
+        if (result_popup_state != 0) {
+            if (frames.empty()) inject_key_held(VK_RETURN, 3);
+            frames.push_back(GameHarness::frame());
+        }
+        return before ? before() : 0;
+    }
+    static inline i32 (*before)() = nullptr;
+};
 
 i32 count_of(const std::vector<u16>& frame, u16 colour) {
     i32 n = 0;
@@ -50,12 +63,13 @@ i32 count_of(const std::vector<u16>& frame, u16 colour) {
 }
 
 // Every unit of the side that the game-end test counts (ground, sea and air
-// units, a plane on the ground included) takes a killing blow.
-i32 destroy_side(i32 side) {
+// units, a plane on the ground included) takes a killing blow, but the one
+// with the spared id.
+i32 destroy_side(i32 side, i32 spared_id = 0) {
     i32 killed = 0;
     for (i32 r = static_object_count; r < object_count; ++r) {
         const i32 type = def_type_of_row(r);
-        if (placement_table[r].side != side || object_table[r].id == 0) continue;
+        if (placement_table[r].side != side || object_table[r].id == 0 || object_table[r].id == spared_id) continue;
         if (type != DEF_TYPE_LAND && type != DEF_TYPE_SEA && type != DEF_TYPE_AIR) continue;
         ai_apply_damage(r, 100000, 0);
         ++killed;
@@ -81,9 +95,7 @@ TEST(GameEnd, LastUnitOfASideDiesAndTheResultPopupEndsTheMission) {
         ASSERT_TRUE(game.load_mission(1));
         skirmish_active = 1;
         const i32 wins = config_block.wins[1], losses = config_block.losses[1];
-        popup_frames.clear();
-        present_begin_before = display_hooks.present_begin;
-        display_hooks.present_begin = capture_popup_frame;
+        PopupWatch popup;
 
         const i32 frame_of_kill = 10;
         i32 killed = 0;
@@ -94,7 +106,6 @@ TEST(GameEnd, LastUnitOfASideDiesAndTheResultPopupEndsTheMission) {
                 if (frame == frame_of_kill - 1) mission_frame = GameHarness::frame();
             },
             400);
-        display_hooks.present_begin = present_begin_before;
 
         EXPECT_GT(killed, 3);
         EXPECT_FALSE(game.stopped_by_limit()) << "the game-end test ended the mission";
@@ -105,11 +116,11 @@ TEST(GameEnd, LastUnitOfASideDiesAndTheResultPopupEndsTheMission) {
 
         // The popup came up once, showing the picture of the result over the
         // mission, until Enter closed it.
-        ASSERT_FALSE(popup_frames.empty());
+        ASSERT_FALSE(popup.frames.empty());
         EXPECT_EQ(count_of(mission_frame, c.fill), 0);
-        EXPECT_GE(count_of(popup_frames.front(), c.fill), PICTURE_FILL_AT_LEAST);
-        EXPECT_EQ(count_of(popup_frames.front(), c.other_fill), 0);
-        EXPECT_LT(popup_frames.size(), 20u) << "Enter closed it";
+        EXPECT_GE(count_of(popup.frames.front(), c.fill), PICTURE_FILL_AT_LEAST);
+        EXPECT_EQ(count_of(popup.frames.front(), c.other_fill), 0);
+        EXPECT_LT(popup.frames.size(), 20u) << "Enter closed it";
 
         // A skirmish counts neither a win nor a loss for the mission; the
         // world is torn down and the menu display is back for what follows.
