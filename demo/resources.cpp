@@ -257,15 +257,16 @@ std::string global_res() {
     s += effect("Frag2", "frag2", 2);
     s += effect("Parachute", "parachute", 1);
     s += "GENERIC_RESOURCE DeployMarker\n2DFILE data\\art\\fx\\deploymarker.tga\nTYPE GENERIC\nEND_RESOURCE\n\n";
-    s += "; Weapons\n"
+    s += "; Weapons. A shell's ORDNANCE names the explosion it bursts into; its\n"
+         "; fourth value is the blast's radius.\n"
          "UNIQUE_RESOURCE TankShell\n2DANIM data\\art\\fx\\shell.spr\nTYPE PROJECTILE\nSPEED 12.0\n"
-         "FIRE_EFFECT Explosion\nEND_RESOURCE\n\n";
+         "FIRE_EFFECT Explosion\nORDNANCE Explosion 0 0 0 32 0 0\nEND_RESOURCE\n\n";
 
     s += "; Units. ORDNANCE: weapon, flags (1 hits ground, 2 hits air), damage, sound, reach,\n"
          "; supply cost per shot, slot (0 air-air, 1 air-ground, 2 ground-air, 3 ground-ground,\n"
          "; 4 infantry)\n";
     s += "UNIQUE_RESOURCE Tank\n" + directions("tank") +
-         "TYPE LAND\nRESPONSE ARMOR\nDESC Demo_Tank\nSPEED 2.0\nARMOR 2\nVISUAL_RANGE 900\n"
+         "TYPE LAND\nRESPONSE ARMOR\nDESC Demo_Tank\nSPEED 2.0\nARMOR 2\nSHIELD 30 0\nVISUAL_RANGE 900\n"
          "ORDNANCE TankShell 41 20 0 700 100 3\nORDNANCE TankShell 20 10 0 600 100 4\nSHOTCOUNT 0 0 0 1 1\n" +
          LAND_PASS + "ICON data\\art\\icons\\tank.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Infantry\n" + directions("infantry") +
