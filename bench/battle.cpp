@@ -1,16 +1,16 @@
 // A battle: 750 units of each side facing each other across a front on a
 // 24 x 24-cell map, every one paired with an enemy of its own kind inside its
-// weapon's reach: tanks in the front rows with straight shells, launchers
-// behind them with homing missiles, artillery at the back with lobbed shells.
-// Each unit fires at its enemy whenever its cooldown allows, until one of the
-// two is dead. The step is timed in wall and CPU time once the volleys land:
-// p50_ms/p99_ms and cpu_p50_ms/cpu_p99_ms, budget_p50/budget_p99 (over the
-// 50 ms step). The blasts are timed apart in the same battle world: blast_us
-// (one blast of the shells' radius at a unit's place, with the damage it
-// hands out), blasts_per_step (shells that burst per step in the battle) and
-// blast_share (their cost over the step's median). Reference, measured in the
-// same run: x_memcpy, the step's median over a copy of the object and
-// placement tables. Single core.
+// weapon's reach: tanks with their guns in the front rows, launchers behind
+// them with homing missiles, artillery at the back; ground guns lob their
+// shells. Each unit loads the weapon for its enemy and fires whenever its
+// cooldown allows, until one of the two is dead. The step is timed in wall
+// and CPU time once the volleys land: p50_ms/p99_ms and cpu_p50_ms/cpu_p99_ms,
+// budget_p50/budget_p99 (over the 50 ms step). The blasts are timed apart in
+// the same battle world: blast_us (one blast of the shells' radius at a
+// unit's place, with the damage it hands out), blasts_per_step (shells that
+// burst per step in the battle) and blast_share (their cost over the step's
+// median). Reference, measured in the same run: x_memcpy, the step's median
+// over a copy of the object and placement tables. Single core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <ctime>
 #include <vector>
 
+#include "ai/weapon_reach.h"
 #include "map/terrain.h"
 #include "sim/blast.h"
 #include "sim/mission_state.h"
@@ -72,9 +73,9 @@ bool shell_def(i32 d) { return d == SHELL || d == ARTY_SHELL || d == MISSILE; }
 bool unit_def(i32 d) { return d == TANK || d == ARTILLERY || d == LAUNCHER; }
 
 // The unit's behaviour in this battle: its enemy is its target while it
-// lives. Weapon choice and target search are not what is measured here, so
-// the unit goes back to this state after each shot instead of to an attack
-// state's order list.
+// lives, and it loads the weapon for it and fires. Target search is not what
+// is measured here, so the unit comes back to this state after each shot
+// instead of going on with an attack state's order list.
 i32 fight(i32 row) {
     ObjectRecord& o = object_table[row];
     const i32 foe = foe_of[row];
@@ -83,7 +84,7 @@ i32 fight(i32 row) {
         return 1;
     }
     o.target = foe;
-    o.weapon_shots = 1;
+    ai_select_weapon_for_target(row);
     wpn_state_fire_ordnance(row);
     if (o.process == wpn_run_next_order) o.process = fight;
     return 1;
@@ -103,13 +104,14 @@ void add_def(i32 i, const char* name, i32 type, f32 speed) {
     for (i32 c = 0; c < 16; ++c) d.terrain_speed[c] = 1.0f;
 }
 
+// The gun goes in the ground-to-ground slot, as a ground unit's does.
 void arm(const Kind& k) {
     ResourceDef& d = resource_def_table[k.unit];
-    d.linked_defs[0] = k.ordnance;
-    d.slot_p2[0] = k.damage;
-    d.slot_p4[0] = k.reach;
-    d.shot_count[0] = 1;
-    d.slot_flags[0] = 1;
+    d.linked_defs[ENGAGE_GROUND_TO_GROUND] = k.ordnance;
+    d.slot_p2[ENGAGE_GROUND_TO_GROUND] = k.damage;
+    d.slot_p4[ENGAGE_GROUND_TO_GROUND] = k.reach;
+    d.shot_count[ENGAGE_GROUND_TO_GROUND] = 1;
+    d.slot_flags[ENGAGE_GROUND_TO_GROUND] = WEAPON_HITS_GROUND;
     d.shield[0] = 200;
 }
 
@@ -152,10 +154,6 @@ i32 spawn_unit(const Kind& k, i32 side, i32 x, i32 y, i32 stagger) {
     ObjectRecord& o = object_table[row];
     o.counted = 1;
     o.army = side;
-    o.weapon_def = o.slot_weapon[0];
-    o.weapon_p2 = o.slot_p2[0];
-    o.weapon_p4 = o.slot_p4[0];
-    o.weapon_flags = 1;
     o.fire_count = stagger;  // not every gun on the same step
     return row;
 }
@@ -184,24 +182,6 @@ void make_world() {
         if (west <= 0 || east <= 0) continue;
         foe_of[west] = east;
         foe_of[east] = west;
-    }
-}
-
-// Artillery shells go up: until ground units know their weapon's class, the
-// game fires their shells straight, and the harness lobs them itself between
-// steps (the game's own lob, once it does it, leaves the flag set and this
-// does nothing).
-void lob_artillery_shells() {
-    for (i32 r = 0; r < object_count; ++r) {
-        ObjectRecord& o = object_table[r];
-        if (o.def != ARTY_SHELL || (o.flags & OBJF_LOBBED) || o.process != fx_state_projectile) continue;
-        const f32 dx = static_cast<f32>(o.aim_x) - placement_table[r].x;
-        const f32 dy = static_cast<f32>(o.aim_y) - placement_table[r].y;
-        const f32 t = o.max_speed > 0.0f ? std::sqrt(dx * dx + dy * dy) / o.max_speed : 0.0f;
-        o.flags |= OBJF_LOBBED;
-        fx_set_register_f(r, FX_REG_ALT_DELTA, std::min(t * 0.5f, 40.0f));
-        fx_set_register_f(r, FX_REG_ALT_RATE, -1.01f);
-        o.state_step = placement_table[r].altitude;
     }
 }
 
@@ -268,7 +248,6 @@ double percentile(std::vector<double> v, double q) {
 void tick() {
     obj_run_tick();
     ++simulation_tick;
-    lob_artillery_shells();
 }
 
 void free_world() {
@@ -305,7 +284,6 @@ void BM_Battle750Against750(benchmark::State& state) {
         steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         state.PauseTiming();
         ++simulation_tick;
-        lob_artillery_shells();
         burst += shells_gone(serials);
         mark_shells(&serials);
         const Census c = census();

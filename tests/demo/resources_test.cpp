@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ai/weapon_reach.h"
 #include "map/packages.h"
 #include "map/res_graphics.h"
 #include "map/res_reader.h"
@@ -102,6 +103,39 @@ TEST_F(DemoResources, UnitsAndBuildingsCarryTheirFields) {
     hud_resolve_package_entries();
     EXPECT_EQ(platoon.usable, 1);
     EXPECT_EQ(platoon.entries[2].def, def_find_by_name("Infantry"));
+}
+
+// A unit uses the weapon of a slot only against the slot's kind of target,
+// and only when the slot's flags say it can hit that kind (the infantry slot
+// stands in for the ground slot and is not asked); a shell that ends its
+// flight beside its target hurts it only through its blast radius.
+TEST_F(DemoResources, EveryArmedUnitCanHitWhatItsSlotsAreForAndItsShellsBurst) {
+    load("data\\maps\\global.res");
+    // Air to air, air to ground, ground to air, ground to ground, infantry.
+    constexpr i32 SLOT_NEEDS[DEF_ORDNANCE_SLOTS] = {WEAPON_HITS_AIR, WEAPON_HITS_GROUND, WEAPON_HITS_AIR,
+                                                           WEAPON_HITS_GROUND, 0};
+    const struct {
+        const char* unit;
+        i32 armed_slots;
+    } units[] = {{"Tank", 2}, {"Infantry", 1}, {"Helicopter", 1}, {"Plane", 1}, {"Boat", 1}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.unit);
+        const ResourceDef& d = def(u.unit);
+        i32 armed = 0;
+        for (i32 slot = 0; slot < DEF_ORDNANCE_SLOTS; ++slot) {
+            const i32 w = d.linked_defs[slot];
+            if (w < 1) continue;
+            SCOPED_TRACE(slot);
+            ++armed;
+            if (SLOT_NEEDS[slot] != 0) EXPECT_NE(d.slot_flags[slot] & SLOT_NEEDS[slot], 0);
+            EXPECT_GT(d.slot_p4[slot], 0) << "reach";
+            const ResourceDef& shot = resource_def_table[w];
+            if (shot.type == DEF_TYPE_SMALLBULLET) continue;
+            EXPECT_GT(shot.slot_p4[0], 0) << shot.name << ": blast radius";
+            EXPECT_GT(shot.linked_defs[0], 0) << shot.name << ": its explosion";
+        }
+        EXPECT_EQ(armed, u.armed_slots);
+    }
 }
 
 TEST_F(DemoResources, TilesetFilesStartWithAPlaceholder) {

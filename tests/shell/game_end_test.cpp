@@ -2,11 +2,15 @@
 // game-end test decides, is won when the last enemy unit dies and lost when
 // the player's last one does. The result popup comes up over the mission,
 // the player closes it, and the loop leaves for the debrief and the menus.
+// Then the battle on the demo's southern front: the two armour troops fight
+// on their own, and the last enemy tank falling there wins the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ai/damage.h"
+#include "ai/unit_statistics.h"
 #include "host/keys.h"
 #include "media/image.h"
 #include "platform/display.h"
@@ -132,6 +136,93 @@ TEST(GameEnd, LastUnitOfASideDiesAndTheResultPopupEndsTheMission) {
         EXPECT_EQ(w, 800);
         EXPECT_EQ(h, 600);
     }
+}
+
+// --- The battle on the demo's southern front -----------------------------------------------
+
+// The two armour troops the demo mission places facing each other.
+constexpr i32 TROOP_IDS[] = {0x800030, 0x800031, 0x800032, 0x800033, 0x800034, 0x800035};
+constexpr i32 RED_ARMOUR_1 = 0x800033;
+constexpr f32 SOUTHERN_FRONT_Y = 4300.0f;
+
+i32 row_with_id(i32 id) {
+    for (i32 r = static_object_count; r < object_count; ++r)
+        if (object_table[r].id == id && object_table[r].def > 0) return r;
+    return -1;
+}
+
+bool alive(i32 id) {
+    const i32 r = row_with_id(id);
+    return r >= 0 && obj_live_row(r) && placement_table[r].side != SIDE_NEUTRAL;
+}
+
+// What a frame of the battle shows: shells in the air over the front, tanks
+// of the troops destroyed, and the kills their survivors have counted.
+struct BattleView {
+    i32 shells = 0, destroyed = 0, kills = 0;
+};
+
+BattleView look_at_the_front(i32 shell_def) {
+    BattleView v;
+    for (i32 r = static_object_count; r < object_count; ++r)
+        if (object_table[r].def == shell_def && placement_table[r].y > SOUTHERN_FRONT_Y) ++v.shells;
+    for (i32 id : TROOP_IDS) {
+        if (!alive(id)) {
+            ++v.destroyed;
+            continue;
+        }
+        v.kills += object_table[row_with_id(id)].vehicle_kills;
+    }
+    return v;
+}
+
+TEST(DemoBattle, TheArmourTroopsOnTheSouthernFrontFight) {
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    ASSERT_TRUE(game.load_mission(1));
+    const i32 shell = def_find_by_name("TankShell");
+    ASSERT_GT(shell, 0);
+    i32 first_shot = -1, first_loss = -1, most_kills = 0, losses_counted = 0;
+    game.run_mission(
+        [&](i32 frame) {
+            const BattleView v = look_at_the_front(shell);
+            if (v.shells > 0 && first_shot < 0) first_shot = frame;
+            if (v.destroyed > 0 && first_loss < 0) first_loss = frame;
+            most_kills = std::max(most_kills, v.kills);
+            losses_counted = stats_lost(ASSET_LAND, SIDE_OWN) + stats_lost(ASSET_LAND, SIDE_OTHER);
+            if (first_loss >= 0 && most_kills > 0) mission_end_state = GameHarness::STOPPED_BY_HARNESS;
+        },
+        3000);
+    EXPECT_GE(first_shot, 0) << "shells flew over the front";
+    EXPECT_GT(first_loss, first_shot) << "a tank was destroyed, by a shell";
+    EXPECT_GT(most_kills, 0) << "its killer counted it";
+    EXPECT_GT(losses_counted, 0) << "the loss counted for the debrief";
+}
+
+// Under skirmish rules, with the rest of the enemy already fallen, the US
+// troop destroys the last I.L.A. tank in battle and the game is won.
+TEST(DemoBattle, WipingOutTheEnemyInBattleEndsTheGameWithTheResultPopup) {
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    ASSERT_TRUE(game.load_mission(1));
+    skirmish_active = 1;
+    PopupWatch popup;
+    i32 red_armour_fell = -1, us_kills = 0;
+    const i32 result = game.run_mission(
+        [&](i32 frame) {
+            if (frame == 0) destroy_side(SIDE_OTHER, RED_ARMOUR_1);
+            if (red_armour_fell >= 0 || frame == 0 || alive(RED_ARMOUR_1)) return;
+            red_armour_fell = frame;
+            us_kills = look_at_the_front(-1).kills;  // only the US troop is left to have any
+        },
+        4000);
+    EXPECT_GT(red_armour_fell, 0) << "the last enemy tank fell";
+    EXPECT_GT(us_kills, 0) << "to the US troop's guns";
+    EXPECT_FALSE(game.stopped_by_limit());
+    EXPECT_EQ(mission_end_state, MISSION_END_VICTORY_WON);
+    EXPECT_EQ(result, -2);
+    ASSERT_FALSE(popup.frames.empty());
+    EXPECT_GE(count_of(popup.frames.front(), WON_FILL), PICTURE_FILL_AT_LEAST);
 }
 
 }  // namespace
