@@ -80,6 +80,7 @@ std::vector<u64> play_crowd() {
         ObjectRecord& o = object_table[row];
         o.sight = 300;
         o.stealth = 100;
+        o.weapon_p4 = 200;
         switch (i % 4) {
             case 0: order_go_to(row, random_in(32, land), random_in(32, land)); break;
             case 1:
@@ -113,12 +114,12 @@ TEST(CrowdDigest, EveryStepOfACrowdedWorldIsAsPinned) {
     ASSERT_EQ(steps.size(), static_cast<size_t>(STEPS));
     // Checkpoints, then all the steps folded together.
     EXPECT_EQ(steps[0], 391391507931955447ull);
-    EXPECT_EQ(steps[49], 4647425535587786483ull);
-    EXPECT_EQ(steps[99], 12622409120947814486ull);
-    EXPECT_EQ(steps[199], 14662181046442096960ull);
+    EXPECT_EQ(steps[49], 8689533314202626572ull);
+    EXPECT_EQ(steps[99], 17483163137180905328ull);
+    EXPECT_EQ(steps[199], 6101317045319517705ull);
     u64 all = 1469598103934665603ull;
     for (u64 d : steps) mix(all, d);
-    EXPECT_EQ(all, 8581589374875113260ull);
+    EXPECT_EQ(all, 1396183508817377556ull);
 }
 
 }  // namespace
