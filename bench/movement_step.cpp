@@ -142,6 +142,8 @@ void spawn_mixed(i32 units, i32 cells) {
         o.counted = 1;
         o.sight = 300;
         o.stealth = 100;
+        // A reach, or the defenders' scans would never take anybody.
+        o.weapon_p4 = 200;
         switch (i % 4) {
             case 0: order_go_to(row, random_in(32, land), random_in(32, land)); break;
             case 1:

@@ -3,7 +3,7 @@
 // and from 150 to 3000 at the same density. Counters per step, wall time and
 // CPU time (the machine is shared, so CPU time is the steadier figure):
 // p50_ms/p99_ms and cpu_p50_ms/cpu_p99_ms; goal_cpu_p99 (CPU p99 over the
-// 2 ms a step should take at 1500 units) and budget_p99 (p99 over the 50 ms
+// 1 ms a step should take at 1500 units) and budget_p99 (p99 over the 50 ms
 // step); growth: CPU time per unit over that of the 150-unit run; x_memcpy:
 // the step's median over a copy of the object and placement tables it walks,
 // timed in the same run. Single core.
@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 constexpr i32 DENSITY_CELLS = 32;  // cells a side for DENSITY_UNITS
 constexpr i32 DENSITY_UNITS = 1500;
 constexpr double STEP_BUDGET_MS = 50.0;
-constexpr double STEP_GOAL_MS = 2.0;
+constexpr double STEP_GOAL_MS = 1.0;
 
 // CPU time per unit of the smallest run, the base of the growth counter.
 double base_cpu_per_unit_ms = 0.0;

@@ -872,9 +872,11 @@ i32 ai_find_blocking_unit_ahead(i32 row) {
     ai_compute_object_bounds(row, mine);
     const i32 used = obj_used_rows();
     for (i32 n = 0; n < used; ++n) {
-        if (!may_block(row, n)) continue;
+        // Distance first: it drops nearly every row for the price of two
+        // reads, before the tests that look up definitions and formations.
         const PlacementRecord& qp = placement_table[n];
         if (std::fabs(qp.x - px) > 480.0 || std::fabs(qp.y - py) > 480.0) continue;
+        if (!may_block(row, n)) continue;
         f32 theirs[4];
         ai_compute_object_bounds(n, theirs);
         if (!boxes_overlap(mine, theirs)) continue;

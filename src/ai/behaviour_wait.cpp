@@ -1,5 +1,7 @@
 #include "ai/behaviour_wait.h"
 
+#include <cmath>
+
 #include "ai/auto_engage.h"
 #include "ai/behaviour_aircraft.h"
 #include "ai/behaviour_mines.h"
@@ -279,6 +281,19 @@ void mark_spotted(i32 c) {
     object_table[c].seen_timer = SPOTTED_STEPS;
 }
 
+// True when the candidate stands so far along x or y that the scan below
+// could never take it: its whole-number distance would be over the limit or
+// over the 4095 the scan starts below. The coordinates are truncated toward
+// zero there, which moves a difference by less than 2 (less than 1 unless
+// the two lie either side of 0): hence the extra 2. Cheap, and drops nearly
+// every row before the tests that look up definitions.
+bool beyond_reach(const PlacementRecord& rp, const PlacementRecord& cp, i64 limit) {
+    const f64 bound = static_cast<f64>(limit < 4095 ? limit : 4095) + 2.0;
+    const f64 dx = static_cast<f64>(cp.x) - static_cast<f64>(rp.x);
+    const f64 dy = static_cast<f64>(cp.y) - static_cast<f64>(rp.y);
+    return std::fabs(dx) >= bound || std::fabs(dy) >= bound;
+}
+
 bool within_sight(i32 r, i32 c, i32 sight) {
     return distance_3d(r, c) <= 2 * (static_cast<i64>(sight) * object_table[c].stealth / 100);
 }
@@ -338,9 +353,10 @@ i32 ai_find_target_in_range(i32 r) {
     i64 best_distance = 4096;
     const i32 used = obj_used_rows();
     for (i32 i = 0; i < used; ++i) {
-        if (i == r || i == o.shooter || !eligible(r, i)) continue;
         const ObjectRecord& c = object_table[i];
         const PlacementRecord& cp = placement_table[i];
+        if (beyond_reach(rp, cp, static_cast<i64>(c.stealth) * o.sight / 100)) continue;
+        if (i == r || i == o.shooter || !eligible(r, i)) continue;
         if (cp.kind != PLACE_KIND_OBJECT && cp.kind != PLACE_KIND_PROJECTILE) continue;
         const i32 ct = type_of_row(i);
         const i32 ca = armor_of_row(i);

@@ -1,0 +1,125 @@
+// A crowded world, seeded: units driving to points, patrolling, following the
+// unit before them and waiting to defend themselves, both sides mixed, on a
+// map with cliff walls. The digests of every step are pinned: a change made
+// to make the step cheaper (the searches for a unit in the way, for a target
+// in reach) must leave every step exactly as it was. A change meant to alter
+// behaviour moves these numbers, and they are then measured again.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ai/behaviour_move.h"
+#include "ai/behaviour_patrol.h"
+#include "ai/behaviour_wait.h"
+#include "map/passability.h"
+#include "map/terrain_classes.h"
+#include "sim/objects.h"
+#include "sim/random.h"
+#include "sim/resource_defs.h"
+#include "sim/type_codes.h"
+#include "support/scenario.h"
+#include "ui/patrol_paths.h"
+
+namespace {
+
+constexpr i32 CELLS = 32;
+constexpr i32 TILES_PER_CELL = 10;
+constexpr i32 TILE = 32;
+constexpr i32 UNITS = 1500;
+constexpr i32 STEPS = 200;
+
+i32 random_in(i32 lo, i32 hi) { return lo + static_cast<i32>(sim_random() % static_cast<u32>(hi - lo)); }
+
+void mix(u64& h, u64 v) {
+    for (i32 i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+}
+
+// The scenario's digest plus what the proximity searches leave in each row:
+// the unit in the way and the target.
+u64 step_digest() {
+    u64 h = Scenario::digest();
+    for (i32 r = 0; r < object_count && r < OBJ_TABLE_ROWS; ++r) {
+        if (obj_row_is_free(r)) continue;
+        mix(h, static_cast<u64>(static_cast<u32>(object_table[r].blocker)) |
+                   static_cast<u64>(static_cast<u32>(object_table[r].target)) << 32);
+    }
+    return h;
+}
+
+void order_go_to(i32 row, i32 x, i32 y) {
+    ObjectRecord& o = object_table[row];
+    o.aim_x = o.dest_x = x;
+    o.aim_y = o.dest_y = y;
+    o.state_data_2 = 1;
+    o.state_counter = 0;
+    o.state_flags = 0;
+    o.process = ai_state_go_to_location;
+}
+
+std::vector<u64> play_crowd() {
+    Scenario world(5);
+    world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
+    // A short cliff wall in every other cell.
+    for (i32 cy = 0; cy < CELLS; cy += 2)
+        for (i32 cx = 0; cx < CELLS; cx += 2)
+            world.paint_rect(cx * TILES_PER_CELL + 5, cy * TILES_PER_CELL + 3, cx * TILES_PER_CELL + 5,
+                             cy * TILES_PER_CELL + 6, TERRAIN_CLIFF);
+    path_create_grid();
+    const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+    const i32 land = CELLS * TILES_PER_CELL * TILE - 64;
+    for (i32 path = 0; path < 64; ++path)
+        for (i32 i = 0; i < 4; ++i) {
+            hud_patrol_path_table[path][i][0] = random_in(32, land);
+            hud_patrol_path_table[path][i][1] = random_in(32, land);
+        }
+    i32 last = -1;
+    for (i32 i = 0; i < UNITS; ++i) {
+        const i32 row = world.spawn(tank, static_cast<f32>(random_in(32, land)), static_cast<f32>(random_in(32, land)),
+                                    static_cast<i32>(sim_random() % 4096), 1 + i % 2);
+        if (row < 1) continue;
+        ObjectRecord& o = object_table[row];
+        o.sight = 300;
+        o.stealth = 100;
+        o.weapon_p4 = 200;
+        switch (i % 4) {
+            case 0: order_go_to(row, random_in(32, land), random_in(32, land)); break;
+            case 1:
+                o.patrol_route = 1 + i % 64;
+                o.patrol_point = 0;
+                o.process = ai_state_patrol_around;
+                break;
+            case 2:
+                if (last > 0) {
+                    o.target = last;
+                    o.process = ai_state_move_to_target;
+                }
+                break;
+            default:
+                o.state_data_1 = 40;
+                o.process = ai_state_wait_and_defend;
+                break;
+        }
+        last = row;
+    }
+    std::vector<u64> out;
+    for (i32 i = 0; i < STEPS; ++i) {
+        world.run(1);
+        out.push_back(step_digest());
+    }
+    return out;
+}
+
+TEST(CrowdDigest, EveryStepOfACrowdedWorldIsAsPinned) {
+    const std::vector<u64> steps = play_crowd();
+    ASSERT_EQ(steps.size(), static_cast<size_t>(STEPS));
+    // Checkpoints, then all the steps folded together.
+    EXPECT_EQ(steps[0], 391391507931955447ull);
+    EXPECT_EQ(steps[49], 8689533314202626572ull);
+    EXPECT_EQ(steps[99], 17483163137180905328ull);
+    EXPECT_EQ(steps[199], 6101317045319517705ull);
+    u64 all = 1469598103934665603ull;
+    for (u64 d : steps) mix(all, d);
+    EXPECT_EQ(all, 1396183508817377556ull);
+}
+
+}  // namespace
