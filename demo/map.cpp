@@ -1,9 +1,9 @@
 // The demo map: 16 x 16 cells of open ground with a slope, a road crossing a
 // river on a bridge that can be destroyed, an ocean strip with animated water
 // behind a beach and a reef of rocks out in it, a cliff wall, buildings, trees
-// and a turning radar dish. The
-// tile and overlay art is drawn here; the map is built in the terrain store
-// and written with the game's own writers, as the map editor would save it.
+// and a turning radar dish. The tile and overlay art is drawn here; the map is
+// built in the terrain store and written with the game's own writers, as the
+// map editor would save it.
 // A second project names the same files for the night mission.
 #include <cmath>
 #include <cstring>
