@@ -1,20 +1,31 @@
 // Menu video cost: a 640x480 MPEG-1 stream (made here by libavcodec's
-// encoder, with B-frames) played through our decoder, conversion to full
-// colour and to 5:5:5 included, against bare libavcodec decoding of the same
-// bytes with its parser, in the same run. Both start a fresh decoder each
+// encoder, with B-frames) played through our decoder into 5:5:5 pictures as
+// the player takes them, against bare libavcodec decoding of the same bytes
+// with its parser, in the same run. A second reference adds libswscale's
+// conversion of every decoded frame to full colour: the least any way of
+// making the pictures swscale makes can cost. All start a fresh decoder each
 // pass, as a rewind does.
+//
+// Counters, wall time and CPU time (the machine is shared): ours_fps,
+// libavcodec_fps; ours_speed_vs_libavcodec (and _cpu): the bare decoder's
+// time over ours; floor_speed_vs_libavcodec (and _cpu): the same for decoding
+// plus swscale's conversion alone; libavcodec_cpu_ms, swscale_cpu_ms,
+// ours_over_floor_cpu_ms: CPU ms a picture spent decoding, converting in
+// swscale, and in what we add to both.
 #include <benchmark/benchmark.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libswscale/swscale.h>
 }
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "media/mpeg_decoder.h"
@@ -83,9 +94,29 @@ std::vector<u8> make_stream() {
     return out;
 }
 
+// Full colour of each decoded frame, the call our decoder makes of swscale.
+struct FullColour {
+    SwsContext* scaler = nullptr;
+    std::vector<u32> picture;
+    void operator()(const AVFrame* f) {
+        scaler = sws_getCachedContext(scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                      f->height, AV_PIX_FMT_RGB0, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!scaler) fail("no colour converter");
+        picture.resize(static_cast<std::size_t>(f->width) * f->height);
+        u8* planes[4] = {reinterpret_cast<u8*>(picture.data()), nullptr, nullptr, nullptr};
+        int strides[4] = {f->width * 4, 0, 0, 0};
+        sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides);
+        benchmark::DoNotOptimize(picture.data());
+    }
+    ~FullColour() { sws_freeContext(scaler); }
+};
+
+void no_conversion(const AVFrame*) {}
+
 // Parser and decoder straight over the bytes in memory (the parser wants
-// zeroed padding after them); pictures counted, nothing converted.
-i32 bare_decode(const std::vector<u8>& padded, int size) {
+// zeroed padding after them); pictures counted and handed to convert.
+template <typename Convert>
+i32 bare_decode(const std::vector<u8>& padded, int size, Convert&& convert) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO);
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     ctx->thread_count = 1;
@@ -97,6 +128,7 @@ i32 bare_decode(const std::vector<u8>& padded, int size) {
     auto receive = [&] {
         while (avcodec_receive_frame(ctx, frame) == 0) {
             ++pictures;
+            convert(frame);
             benchmark::DoNotOptimize(frame->data[0]);
             av_frame_unref(frame);
         }
@@ -149,32 +181,49 @@ void BM_Mpeg640x480OursVsLibavcodec(benchmark::State& state) {
     if (!mpeg_open(file, static_cast<u32>(stream.size()), &info)) fail("our decoder refused the stream");
     std::vector<u16> image(static_cast<std::size_t>(info.width) * info.height);
 
+    // Wall and CPU time of each contender, summed over the iterations.
+    struct Spent {
+        f64 wall = 0.0, cpu = 0.0;
+        i64 pictures = 0;
+    };
+    Spent ours, theirs, floor;
+    FullColour full_colour;
     using clock = std::chrono::steady_clock;
-    clock::duration ours_time{}, theirs_time{};
-    i64 ours_pictures = 0, theirs_pictures = 0;
+    auto timed = [](Spent* spent, auto&& run) {
+        const auto w0 = clock::now();
+        const std::clock_t c0 = std::clock();
+        spent->pictures += run();
+        spent->cpu += static_cast<f64>(std::clock() - c0) / CLOCKS_PER_SEC;
+        spent->wall += std::chrono::duration<f64>(clock::now() - w0).count();
+    };
+    const int size = static_cast<int>(stream.size());
     for (auto _ : state) {
-        const auto t0 = clock::now();
-        if (!mpeg_rewind()) fail("rewind");
-        while (const u32* picture = mpeg_next_picture()) {
-            vid_convert_row_to_555(picture, image.data(), info.width, info.height, info.width * 4);
-            ++ours_pictures;
-        }
-        benchmark::DoNotOptimize(image.data());
-        const auto t1 = clock::now();
-        theirs_pictures += bare_decode(padded, static_cast<int>(stream.size()));
-        const auto t2 = clock::now();
-        ours_time += t1 - t0;
-        theirs_time += t2 - t1;
+        timed(&ours, [&] {
+            if (!mpeg_rewind()) fail("rewind");
+            i64 n = 0;
+            while (mpeg_next_picture_555(image.data())) ++n;
+            benchmark::DoNotOptimize(image.data());
+            return n;
+        });
+        timed(&theirs, [&] { return bare_decode(padded, size, no_conversion); });
+        timed(&floor, [&] { return bare_decode(padded, size, full_colour); });
     }
     mpeg_close();
     std::fclose(file);
-    if (ours_pictures != theirs_pictures || ours_pictures != static_cast<i64>(FRAMES) * state.iterations())
+    const i64 want = static_cast<i64>(FRAMES) * state.iterations();
+    if (ours.pictures != want || theirs.pictures != want || floor.pictures != want)
         fail("the decoders gave different picture counts");
-    const f64 ours_s = std::chrono::duration<f64>(ours_time).count();
-    const f64 theirs_s = std::chrono::duration<f64>(theirs_time).count();
-    state.counters["ours_fps"] = static_cast<f64>(ours_pictures) / ours_s;
-    state.counters["libavcodec_fps"] = static_cast<f64>(theirs_pictures) / theirs_s;
-    state.counters["ours_speed_vs_libavcodec"] = theirs_s / ours_s;
+    state.counters["ours_fps"] = static_cast<f64>(ours.pictures) / ours.wall;
+    state.counters["libavcodec_fps"] = static_cast<f64>(theirs.pictures) / theirs.wall;
+    state.counters["ours_speed_vs_libavcodec"] = theirs.wall / ours.wall;
+    state.counters["ours_speed_vs_libavcodec_cpu"] = theirs.cpu / ours.cpu;
+    state.counters["floor_speed_vs_libavcodec"] = theirs.wall / floor.wall;
+    state.counters["floor_speed_vs_libavcodec_cpu"] = theirs.cpu / floor.cpu;
+    // Where the time goes, CPU ms a picture: decoding, swscale's share on
+    // top of it, and ours on top of both.
+    state.counters["libavcodec_cpu_ms"] = 1000.0 * theirs.cpu / static_cast<f64>(want);
+    state.counters["swscale_cpu_ms"] = 1000.0 * (floor.cpu - theirs.cpu) / static_cast<f64>(want);
+    state.counters["ours_over_floor_cpu_ms"] = 1000.0 * (ours.cpu - floor.cpu) / static_cast<f64>(want);
 }
 BENCHMARK(BM_Mpeg640x480OursVsLibavcodec)->Unit(benchmark::kMillisecond);
 

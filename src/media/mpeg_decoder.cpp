@@ -1,11 +1,18 @@
 // MPEG-1 video through FFmpeg: libavcodec's parser cuts the elementary
 // stream into pictures, its mpeg1video decoder decodes them, and libswscale
-// turns each into packed R, G, B, 0 bytes. The decoder's buffers are its own
-// (they are not tracked blocks): only this file knows they exist.
+// turns each into packed R, G, B, 0 bytes (for the player, a band of rows at
+// a time, each band cut to 5:5:5 while it is still in the cache). The
+// decoder's buffers are its own (they are not tracked blocks): only this
+// file knows they exist.
 #include "media/mpeg_decoder.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -46,7 +53,7 @@ struct Decoder {
     bool drain_sent = false;     // the decoder was told the stream has ended
 
     std::vector<u32> picture;    // info.width x info.height
-    std::vector<u32> converted;  // a decoded picture whose size differs from the header's
+    std::vector<u32> rows;       // full colour on its way into a picture, aligned_row(frame width) apart
 };
 
 Decoder decoder;
@@ -130,7 +137,6 @@ bool open_at_start(bool rewinding) {
     decoder.consumed = 0;
     decoder.input_size = decoder.input_pos = 0;
     decoder.file_done = decoder.parser_flushed = decoder.drain_sent = false;
-    if (!rewinding) decoder.picture.assign(static_cast<std::size_t>(decoder.info.width) * decoder.info.height, 0);
     return true;
 }
 
@@ -208,47 +214,151 @@ constexpr i32 ROW_ALIGN_PIXELS = 16;
 
 i32 aligned_row(i32 width) { return (width + ROW_ALIGN_PIXELS - 1) / ROW_ALIGN_PIXELS * ROW_ALIGN_PIXELS; }
 
-// The decoded frame into the picture. A frame whose size differs from the
-// header's (a later sequence header may change it) fills what overlaps; the
-// rest repeats the last column and row, as do the macroblock-padding columns
-// and rows of a size that is not whole macroblocks.
-bool convert_frame() {
-    const AVFrame* f = decoder.frame;
-    const i32 fw = f->width, fh = f->height;
-    if (fw <= 0 || fh <= 0) return false;
-    decoder.scaler = sws_getCachedContext(decoder.scaler, fw, fh, static_cast<AVPixelFormat>(f->format), fw, fh,
-                                          AV_PIX_FMT_RGB0, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!decoder.scaler) return false;
+// Rows of a decoded frame given to the colour converter at a time, so that
+// what it writes is still in the cache when it is copied or cut to 5:5:5.
+// Even, for the chroma rows of 4:2:0 that two picture rows share.
+constexpr i32 BAND_ROWS = 16;
 
+bool prepare_scaler(const AVFrame* f) {
+    decoder.scaler = sws_getCachedContext(decoder.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
+                                          f->width, f->height, AV_PIX_FMT_RGB0, SWS_BICUBIC, nullptr, nullptr,
+                                          nullptr);
+    return decoder.scaler != nullptr;
+}
+
+void put_pixels(const u32* from, u32* to, i32 count) { std::memcpy(to, from, static_cast<std::size_t>(count) * 4); }
+void put_pixels(const u32* from, u16* to, i32 count) { mpeg_pixels_to_555(from, to, count); }
+
+// One converted row into a picture row: the pixels that overlap, then the
+// last of them repeated to the picture's width.
+template <typename Pixel>
+void put_row(const u32* from, Pixel* to, i32 overlap, i32 width) {
+    put_pixels(from, to, overlap);
+    for (i32 x = overlap; x < width; ++x) to[x] = to[overlap - 1];
+}
+
+// The decoded frame into a picture of the header's size, a band of rows at
+// a time. The converter is handed the frame in slices from the top (its own
+// way of taking a picture in parts, which gives the same pixels as taking it
+// whole) and says how many finished rows each slice gave. A frame whose size
+// differs from the header's (a later sequence header may change it) fills
+// what overlaps; the rest repeats the last column and row, as do the
+// macroblock-padding columns and rows of a size that is not whole
+// macroblocks.
+template <typename Pixel>
+bool convert_in_bands(const AVFrame* f, Pixel* out) {
+    const i32 fw = f->width, fh = f->height;
     const i32 w = decoder.info.width, h = decoder.info.height;
-    u32* out = decoder.picture.data();
-    // The opened width is whole macroblocks, so its rows are aligned already.
-    static_assert(16 % ROW_ALIGN_PIXELS == 0);
-    if (fw == w && fh == h) {
-        u8* planes[4] = {reinterpret_cast<u8*>(out), nullptr, nullptr, nullptr};
-        int strides[4] = {w * 4, 0, 0, 0};
-        return sws_scale(decoder.scaler, f->data, f->linesize, 0, fh, planes, strides) == fh;
-    }
     const i32 stride = aligned_row(fw);
-    decoder.converted.resize(static_cast<std::size_t>(stride) * fh);
-    u8* planes[4] = {reinterpret_cast<u8*>(decoder.converted.data()), nullptr, nullptr, nullptr};
+    decoder.rows.resize(static_cast<std::size_t>(stride) * fh);
+    u8* planes[4] = {reinterpret_cast<u8*>(decoder.rows.data()), nullptr, nullptr, nullptr};
     int strides[4] = {stride * 4, 0, 0, 0};
-    if (sws_scale(decoder.scaler, f->data, f->linesize, 0, fh, planes, strides) != fh) return false;
     const i32 cw = fw < w ? fw : w;
     const i32 ch = fh < h ? fh : h;
-    for (i32 y = 0; y < ch; ++y) {
-        u32* row = out + static_cast<std::size_t>(y) * w;
-        std::memcpy(row, decoder.converted.data() + static_cast<std::size_t>(y) * stride,
-                    static_cast<std::size_t>(cw) * 4);
-        for (i32 x = cw; x < w; ++x) row[x] = row[cw - 1];
+    // Where a slice's chroma rows begin is worked out for 4:2:0, the only
+    // layout the decoder gives; a frame in any other goes whole.
+    const i32 band = f->format == AV_PIX_FMT_YUV420P ? BAND_ROWS : fh;
+    i32 done = 0;  // rows the converter has finished
+    for (i32 y = 0; y < fh; y += band) {
+        const i32 n = fh - y < band ? fh - y : band;
+        const u8* slice[4] = {f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0],
+                              f->data[1] + static_cast<std::ptrdiff_t>(y / 2) * f->linesize[1],
+                              f->data[2] + static_cast<std::ptrdiff_t>(y / 2) * f->linesize[2], f->data[3]};
+        const int got = sws_scale(decoder.scaler, slice, f->linesize, y, n, planes, strides);
+        if (got < 0 || got > fh - done) return false;
+        for (i32 r = done; r < done + got && r < ch; ++r)
+            put_row(decoder.rows.data() + static_cast<std::size_t>(r) * stride, out + static_cast<std::size_t>(r) * w,
+                    cw, w);
+        done += got;
     }
+    if (done != fh) return false;
     for (i32 y = ch; y < h; ++y)
         std::memcpy(out + static_cast<std::size_t>(y) * w, out + static_cast<std::size_t>(ch - 1) * w,
-                    static_cast<std::size_t>(w) * 4);
+                    static_cast<std::size_t>(w) * sizeof(Pixel));
     return true;
 }
 
+// The decoded frame into the full-colour picture: straight from the
+// converter when the sizes agree (the opened width is whole macroblocks, so
+// its rows are aligned already), else fitted band by band.
+bool convert_frame() {
+    const AVFrame* f = decoder.frame;
+    if (f->width <= 0 || f->height <= 0 || !prepare_scaler(f)) return false;
+    // Only callers that take full colour need the picture whole.
+    decoder.picture.resize(static_cast<std::size_t>(decoder.info.width) * decoder.info.height);
+    u32* out = decoder.picture.data();
+    static_assert(16 % ROW_ALIGN_PIXELS == 0);
+    if (f->width != decoder.info.width || f->height != decoder.info.height) return convert_in_bands(f, out);
+    u8* planes[4] = {reinterpret_cast<u8*>(out), nullptr, nullptr, nullptr};
+    int strides[4] = {decoder.info.width * 4, 0, 0, 0};
+    return sws_scale(decoder.scaler, f->data, f->linesize, 0, f->height, planes, strides) == f->height;
+}
+
+bool convert_frame_555(u16* out) {
+    const AVFrame* f = decoder.frame;
+    return f->width > 0 && f->height > 0 && prepare_scaler(f) && convert_in_bands(f, out);
+}
+
+// Decodes up to the next picture and converts it; a picture that cannot be
+// converted is passed over. False at the end of the stream.
+template <typename Convert>
+bool next_picture(Convert convert) {
+    if (!stream_open()) return false;
+    for (;;) {
+        const int r = avcodec_receive_frame(decoder.context, decoder.frame);
+        if (r == 0) {
+            const bool ok = convert();
+            av_frame_unref(decoder.frame);
+            if (ok) return true;
+            continue;
+        }
+        if (r != AVERROR(EAGAIN) || !feed()) return false;
+    }
+}
+
+void pixels_to_555(const u32* source, u16* destination, i64 count) {
+    for (i64 i = 0; i < count; ++i) {
+        const u32 p = source[i];
+        destination[i] = static_cast<u16>(((p & 0xF8) << 7) | ((p >> 6) & 0x3E0) | ((p >> 19) & 0x1F));
+    }
+}
+
+#if defined(__x86_64__)
+// The same rule sixteen pixels at a time. It works on 8 x the word, where
+// each channel's top five bits can stay as the byte masks leave them: red
+// (bits 3..7) times 1024 and blue (bits 19..23, the upper half's 3..7) times
+// 1 in one multiply-add of the 16-bit halves, green (bits 11..15) shifted
+// down by 3; the sum, shifted down by 3, is the word.
+__attribute__((target("avx2"))) void pixels_to_555_avx2(const u32* source, u16* destination, i64 count) {
+    const __m256i red_blue = _mm256_set1_epi32(0x00F800F8);
+    const __m256i green = _mm256_set1_epi32(0x0000F800);
+    const __m256i weights = _mm256_set1_epi32(0x00010400);  // red x 1024, blue x 1
+    i64 i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i half[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i + 8 * k));
+            const __m256i rb = _mm256_madd_epi16(_mm256_and_si256(p, red_blue), weights);
+            const __m256i g = _mm256_srli_epi32(_mm256_and_si256(p, green), 3);
+            half[k] = _mm256_srli_epi32(_mm256_add_epi32(rb, g), 3);
+        }
+        // Packing works within 128-bit lanes: put the quarters back in order.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(half[0], half[1]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), words);
+    }
+    pixels_to_555(source + i, destination + i, count - i);
+}
+#endif
+
 }  // namespace
+
+void mpeg_pixels_to_555(const u32* source, u16* destination, i64 count) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return pixels_to_555_avx2(source, destination, count);
+#endif
+    pixels_to_555(source, destination, count);
+}
 
 void mpeg_set_option(i32 option, i32 value) {
     if (option == MPEG_OPTION_DITHER) decoder.dither = value;
@@ -272,19 +382,10 @@ i32 mpeg_open(FILE* file, u32 length, VideoInfo* info) {
     return 1;
 }
 
-const u32* mpeg_next_picture() {
-    if (!stream_open()) return nullptr;
-    for (;;) {
-        const int r = avcodec_receive_frame(decoder.context, decoder.frame);
-        if (r == 0) {
-            const bool ok = convert_frame();
-            av_frame_unref(decoder.frame);
-            // A picture that cannot be converted is passed over.
-            if (ok) return decoder.picture.data();
-            continue;
-        }
-        if (r != AVERROR(EAGAIN) || !feed()) return nullptr;
-    }
+const u32* mpeg_next_picture() { return next_picture(convert_frame) ? decoder.picture.data() : nullptr; }
+
+i32 mpeg_next_picture_555(u16* pixels) {
+    return next_picture([pixels] { return convert_frame_555(pixels); }) ? 1 : 0;
 }
 
 i32 mpeg_rewind() {
@@ -301,5 +402,5 @@ void mpeg_close() {
     free_codec();
     decoder.file = nullptr;
     decoder.picture = std::vector<u32>();
-    decoder.converted = std::vector<u32>();
+    decoder.rows = std::vector<u32>();
 }

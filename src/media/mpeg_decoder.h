@@ -1,7 +1,7 @@
 #pragma once
 // The MPEG-1 video decoder the menu videos play through: one decoder, one
-// elementary video stream at a time, pictures handed out in full colour in
-// display order. FFmpeg does the decoding; nothing of it shows past this
+// elementary video stream at a time, pictures handed out in full colour (or
+// straight in 5:5:5) in display order. FFmpeg does the decoding; nothing of it shows past this
 // header.
 #include <cstdio>
 
@@ -43,6 +43,17 @@ i32 mpeg_open(FILE* file, u32 length, VideoInfo* info);
 // repeats its last column and row. Damaged data is concealed or passed over
 // by the decoder; it never reads past the stream's bytes.
 const u32* mpeg_next_picture();
+
+// mpeg_next_picture straight into 5:5:5: the next picture as width x height
+// words (rows contiguous), the words mpeg_pixels_to_555 would make of the
+// full-colour picture, without the full-colour picture ever being whole.
+// 1 when a picture was written; 0 at the end of the stream or when no stream
+// is open.
+i32 mpeg_next_picture_555(u16* pixels);
+
+// Full-colour pixels as handed out to 5:5:5 words: each channel keeps its
+// top five bits, red in bits 10..14, green in 5..9, blue in 0..4.
+void mpeg_pixels_to_555(const u32* source, u16* destination, i64 count);
 
 // Back to the first picture: closes the stream, seeks the file to where the
 // stream began and opens it again, keeping the description open gave. 0

@@ -98,10 +98,13 @@ void start_soundtrack(VideoObject* video, bool from_start) {
 
 void clear_image(Image* im) { std::memset(im->pixels, 0, static_cast<std::size_t>(im->width) * im->height * 2); }
 
-void show_picture(VideoObject* video, const u32* picture) {
+// The decoder's next picture into the image, which open or restart sized
+// by the stream. False at the end of the stream.
+bool show_next_picture(VideoObject* video) {
     Image& im = video->image;
-    vid_convert_row_to_555(picture, im.pixels, im.width, im.height, im.width * 4);
+    if (!mpeg_next_picture_555(im.pixels)) return false;
     im.colour_key = im.pixels[0];
+    return true;
 }
 
 // The image takes the stream's picture size: when a video opens, and again
@@ -154,10 +157,8 @@ i32 open_mpeg(VideoObject* video) {
     open_mpeg_stream(video);
     video->state = VIDEO_MPEG | 1;
     video_slot_mask |= 1 << video->slot;
-    const u32* picture = mpeg_next_picture();
-    if (!picture) return abandon_open(video);
     fit_image_to_stream(video);
-    show_picture(video, picture);
+    if (!show_next_picture(video)) return abandon_open(video);
     return 1;
 }
 
@@ -237,10 +238,9 @@ i32 update_mpeg(VideoObject* video, u32 now) {
     bool ended = mpeg_decoder_owner != video;
     for (i32 i = 0; !ended && i < VIDEO_MAX_CATCH_UP && counter < due; ++i) {
         if (i == 0) plat_timer_start(MPEG_TIMER, "Get Mpeg");
-        const u32* picture = mpeg_next_picture();
+        const bool shown = show_next_picture(video);
         if (i == 0) plat_timer_stop(MPEG_TIMER);
-        if (picture) {
-            show_picture(video, picture);
+        if (shown) {
             ++counter;
         } else {
             ended = true;
@@ -287,11 +287,7 @@ i32 update_packed(VideoObject* video, u32 now) {
 void vid_set_frame_rate(f32 frames_per_second) { video_frame_time = 1000.0f / frames_per_second; }
 
 void vid_convert_row_to_555(const u32* source, u16* destination, i32 width, i32 height, i32 pitch) {
-    const i64 n = static_cast<i64>(width) * height;
-    for (i64 i = 0; i < n; ++i) {
-        const u32 p = source[i];
-        destination[i] = static_cast<u16>(((p & 0xF8) << 7) | ((p >> 6) & 0x3E0) | ((p >> 19) & 0x1F));
-    }
+    if (width > 0 && height > 0) mpeg_pixels_to_555(source, destination, static_cast<i64>(width) * height);
 }
 
 i32 vid_open(const char* video_name, const char* soundtrack_name, VideoObject* video, i32 x, i32 y) {
@@ -363,7 +359,7 @@ void vid_restart(VideoObject* video) {
         }
         video->state = VIDEO_MPEG | 1;
         fit_image_to_stream(video);
-        if (const u32* picture = mpeg_next_picture()) show_picture(video, picture);
+        show_next_picture(video);
         return;
     }
     // A header that no longer reads: the closing frames, then finished.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 
 #include "media/image.h"
 #include "media/video.h"
+#include "mpeg_streams.h"
 
 namespace {
 
@@ -233,6 +235,55 @@ TEST_F(MpegDecoder, ARewindKeepsTheOpenedSize) {
         EXPECT_EQ(got[i], padded(expected[i], 2, 32, 48, 32)) << "picture " << i;
 }
 
+// The player takes its pictures straight in 5:5:5: each must be the
+// full-colour picture converted, whatever the size (whole macroblocks or
+// not, odd, changing mid-stream), and nothing may be written past the
+// picture.
+TEST_F(MpegDecoder, PicturesIn555AreTheFullColourPicturesConverted) {
+    using namespace mpeg_streams;
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+        std::size_t pictures;
+    };
+    const Case cases[] = {
+        {"48x32", read_fixture("bframes.mpg"), 12},
+        {"40x24", read_fixture("odd.mpg"), 6},
+        {"42x24", read_fixture("ragged.mpg"), 6},
+        {"2x32", read_fixture("narrow.mpg"), 6},
+        {"39x23", with_picture_size(read_fixture("odd.mpg"), 39, 23), 6},
+        {"47x31", with_picture_size(read_fixture("bframes.mpg"), 47, 31), 12},
+        {"48x32, then 2x32", joined(read_fixture("bframes.mpg"), read_fixture("narrow.mpg")), 17},
+        {"2x32, then 48x32", joined(read_fixture("narrow.mpg"), read_fixture("bframes.mpg")), 17},
+    };
+    constexpr u16 GUARD = 0xBEEF;
+    for (const Case& c : cases) {
+        StreamFile s(c.bytes);
+        VideoInfo info{};
+        ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1) << c.what;
+        const std::size_t n = static_cast<std::size_t>(info.width) * info.height;
+        std::vector<std::vector<u16>> expected;
+        for (const auto& full : decode_all(info)) {
+            std::vector<u16> p(n);
+            vid_convert_row_to_555(full.data(), p.data(), info.width, info.height, info.width * 4);
+            expected.push_back(p);
+        }
+        ASSERT_EQ(expected.size(), c.pictures) << c.what;
+        ASSERT_EQ(mpeg_rewind(), 1) << c.what;
+        std::vector<std::vector<u16>> got;
+        std::vector<u16> out(n + 64, GUARD);
+        while (mpeg_next_picture_555(out.data()) && got.size() <= c.pictures) {
+            got.emplace_back(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+            for (std::size_t i = n; i < out.size(); ++i) ASSERT_EQ(out[i], GUARD) << c.what << ": written past the picture";
+        }
+        ASSERT_EQ(got.size(), expected.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << c.what << ", picture " << i;
+        EXPECT_EQ(mpeg_next_picture_555(out.data()), 0) << c.what << ": the end stays the end";
+        mpeg_close();
+    }
+    EXPECT_EQ(mpeg_next_picture_555(nullptr), 0) << "no stream open";
+}
+
 TEST_F(MpegDecoder, ReadsOnlyTheStreamsBytesFromWhereTheFileStands) {
     const std::vector<u8> stream = read_fixture("bframes.mpg");
     // Another copy of the stream right after it: reading on would give 24.
@@ -331,6 +382,29 @@ TEST(VideoConversion, FollowsTheFiveBitRule) {
         u16 out = 0xABCD;
         vid_convert_row_to_555(&c.in, &out, 1, 1, 4);
         EXPECT_EQ(out, c.out) << std::hex << c.in;
+    }
+    // Every colour, with whatever the unused top byte holds, from every
+    // start within a block of sixteen pixels and with every length of tail
+    // after whole blocks: the conversion works on many pixels at once where
+    // the processor allows.
+    std::vector<u32> colours(1u << 16);
+    std::vector<u16> words(colours.size() + 32);
+    for (u32 high = 0; high < 256; ++high) {
+        for (u32 low = 0; low < colours.size(); ++low) {
+            const u32 rgb = high << 16 | low;
+            colours[low] = rgb | (rgb * 0x9E3779B1u & 0xFF000000u);
+        }
+        const std::size_t start = high % 16, count = colours.size() - start - high % 17;
+        std::fill(words.begin(), words.end(), 0xBEEF);
+        mpeg_pixels_to_555(colours.data() + start, words.data() + 16, static_cast<i64>(count));
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (i < 16 || i >= 16 + count) {
+                ASSERT_EQ(words[i], 0xBEEF) << "written outside, at " << i;
+                continue;
+            }
+            const u32 p = colours[start + i - 16];
+            ASSERT_EQ(words[i], img_pixel_from_rgb8(p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF)) << std::hex << p;
+        }
     }
     // A whole decoded picture: each pixel keeps the top five bits of its
     // channels, red highest.

@@ -14,8 +14,10 @@
 #include "host/clock.h"
 #include "host/keys.h"
 #include "media/qvd_writer.h"
+#include "mpeg_streams.h"
 #include "platform/input.h"
 #include "sound_fx_support.h"
+#include "support/harness.h"
 
 using namespace sound_fx_test;
 
@@ -175,6 +177,110 @@ TEST_F(Video, EndsWithEightBlackFramesAtTheFrameRate) {
     EXPECT_EQ(counter(v), VIDEO_CLOSING_END);
     EXPECT_TRUE(v.state & VIDEO_FINISHED);
     EXPECT_EQ(vid_update(&v), 1) << "finished stays finished";
+}
+
+// 64-bit FNV-1a over a picture's words, low byte first.
+u64 picture_digest(const VideoObject& v) {
+    u64 h = 0xCBF29CE484222325ull;
+    for (u16 p : pixels(v))
+        for (u8 byte : {static_cast<u8>(p & 0xFF), static_cast<u8>(p >> 8)}) h = (h ^ byte) * 0x100000001B3ull;
+    return h;
+}
+
+// Every picture each clip shows, one a frame time, as the player showed
+// them when it still made full colour first and 5:5:5 words from that in a
+// second pass: the way there may get faster, the pictures may not change.
+// The clips: the demo's menu video (encoded by the installed libavcodec, like
+// the fixtures by ffmpeg), the fixtures whose sizes are not whole
+// macroblocks or not whole blocks of the colour converter, and two whose
+// size changes half way.
+TEST_F(Video, EveryPictureShownIsTheOneRecorded) {
+    ASSERT_TRUE(copy_demo_data(root()));
+    // The odd fixture claiming 39x23: still two rows and three columns of
+    // macroblocks, but rows and columns that the colour converter's two-row
+    // steps do not divide.
+    write("vids/odder.MPG", mpeg_streams::with_picture_size(fixture("odd.mpg"), 39, 23));
+    write("vids/odd.MPG", fixture("odd.mpg"));
+    write("vids/ragged.MPG", fixture("ragged.mpg"));
+    write("vids/narrow.MPG", fixture("narrow.mpg"));
+    write("vids/shrinks.MPG", mpeg_streams::joined(fixture("bframes.mpg"), fixture("narrow.mpg")));
+    write("vids/grows.MPG", mpeg_streams::joined(fixture("narrow.mpg"), fixture("bframes.mpg")));
+    struct Case {
+        const char* name;
+        i32 width, height;
+        std::vector<u64> digests;
+    };
+    const Case cases[] = {
+        {"column.MPG", 192, 144,
+            {0xE53FA014D8EA6770ull, 0x05F09EB028630771ull, 0xE8B1CEB0640386F7ull, 0xAC63615285764B80ull,
+             0x6D15CD71417A40FFull, 0xEA8EC5A1487AFFC5ull, 0x6745F841626FDECCull, 0x150CCE707373FCD3ull,
+             0x6625313456B410BFull, 0x4FAF0945C1D13BB5ull, 0xC0153F5EE93C8865ull, 0x5BDA6BEF1A93574Cull,
+             0x3FBB132408BA5541ull, 0x6791537632550360ull, 0xBCECE33CEA5AA7CFull, 0xE713F966CD0440F8ull,
+             0x376919DB13D0979Dull, 0xE8499003E4576DE2ull, 0x844BD5790F7657C5ull, 0x5E2147607F2CAB24ull,
+             0x21D4C8EF7778C4CEull, 0x7818EEB3D5C0DDABull, 0x9E0327394007B58Bull, 0x60085E9BF158B38Full,
+             0x416F37CDC1B4B0DCull, 0xBFFDAA518EF30301ull, 0x55639A4961D1DA0Cull, 0x36004EB53F346807ull,
+             0xE635268BD871C7BFull, 0x6D2E32B39A755810ull, 0x3AD70F37ED2960AFull, 0xFD163333CBA603CDull,
+             0x4428295A47D5F5AAull, 0xC2DBC145AE6EFE5Eull, 0x13240E24BA26CC5Dull, 0x4D44270594281297ull,
+             0xB57F17A03E354193ull, 0x4DA559DF8E023FC5ull, 0xE675D41F91BEC384ull, 0x1818FED5752A316Full,
+             0x08D5F7B8EF9A852Full, 0x5983EAA116DCC8CFull, 0x900BD3A3223F29CCull, 0xDCE71110D59ACC5Bull,
+             0x5126D48DB906D823ull, 0x5C934E20092A46ADull, 0xFA10EDF0B620B5D4ull, 0x92252FC33843235Aull,
+             0x21218D596F0F38F9ull, 0xD8985B44F0493E39ull, 0xBCAE0A7384294452ull, 0xFFF6B48FA2DAEB93ull,
+             0x1A440B3D9835B8B0ull, 0x515B7F69D84FE501ull, 0x62865419F9866FB4ull, 0x4C0561235FFE5919ull,
+             0x0F95EB4D648132F1ull, 0xBE17EBB112FFEFA1ull, 0x3FFABD3D2E9E11ABull, 0x81297BA5266BD4D1ull,
+             0x23CF64814F404435ull, 0xAD7F052AA31B6AE9ull, 0x2423A874BAE1A4A9ull, 0xC3BC0AC97A0A3E81ull,
+             0xD834187E49778901ull, 0xE74FD5A736E3752Dull, 0x00DBD9A417E080DDull, 0x09123A16EBBFB006ull,
+             0xBD17ABF83F695E07ull, 0xF2E4A12381DA1E6Full, 0x43837AD9AB18C550ull, 0x488203A57F9234BCull}},
+        {"clip.MPG", 48, 32,
+            {0xD3DBA0C43D0F12A9ull, 0xE272AD37D3193171ull, 0x041242C027043134ull, 0xB07CAF16C81EDFE6ull,
+             0xC958F2E934A3207Full, 0x193791FA250BEF8Dull, 0x1CE4498FD11DCCE2ull, 0x530058F041C375BEull,
+             0xF74C0954294BA9D8ull, 0x2C20D92221A4BF77ull, 0xDD570178BC5CFA7Bull, 0x20AC4A016C8F3BD1ull}},
+        {"odd.MPG", 48, 32,
+            {0x34ED1B9E4C1F490Bull, 0x47E248CB2812688Eull, 0xA75A89B4751443DAull, 0x20234CC04A09C660ull,
+             0x9A293C9D93FD0423ull, 0x9374BC98D907C215ull}},
+        {"odder.MPG", 48, 32,
+            {0x92D0D5AE9F55B85Full, 0x3750B6C8B581E430ull, 0xD632C65A2F5E0A50ull, 0xA0B0687D1E34209Bull,
+             0x4A07A6346CDEB322ull, 0x004667400DC6EAC1ull}},
+        {"ragged.MPG", 48, 32,
+            {0xAD27660218A6CB91ull, 0xAA0EDB404ECDC055ull, 0xB3EA675808CF9A1Eull, 0x0E4FDF74CBEA7DA8ull,
+             0xB4024DFBC66C5115ull, 0xE66D9C937AF27AE9ull}},
+        {"narrow.MPG", 16, 32,
+            {0xE7C0DE64C0CF8435ull, 0xEFC973A1BD3B5B69ull, 0x11A0A3420C077959ull, 0x1824BD395B5B023Cull,
+             0xA3F44D4F9C6D2220ull, 0x64E458AFD84D733Bull}},
+        {"shrinks.MPG", 48, 32,
+            {0xD3DBA0C43D0F12A9ull, 0xE272AD37D3193171ull, 0x041242C027043134ull, 0xB07CAF16C81EDFE6ull,
+             0xC958F2E934A3207Full, 0x193791FA250BEF8Dull, 0x1CE4498FD11DCCE2ull, 0x530058F041C375BEull,
+             0xF74C0954294BA9D8ull, 0x2C20D92221A4BF77ull, 0xDD570178BC5CFA7Bull, 0xC26BD5E869FEA5B5ull,
+             0x667BC02DAF77C429ull, 0x95E70F7C9BEF2B99ull, 0xC71004BA080232FCull, 0xEF1475D353E54320ull,
+             0x48D95923A63E8CFBull}},
+        {"grows.MPG", 16, 32,
+            {0xE7C0DE64C0CF8435ull, 0xEFC973A1BD3B5B69ull, 0x11A0A3420C077959ull, 0x1824BD395B5B023Cull,
+             0xA3F44D4F9C6D2220ull, 0xABDF5E1483BA736Full, 0x666872E24B3ACC64ull, 0x065FC23F5EDED42Dull,
+             0x76ACDC4F93E87797ull, 0x280A5B30E84F808Dull, 0x3EBED71A0AF73389ull, 0x0FDFBC465498FF72ull,
+             0xAFDAB1B5E84A6569ull, 0x439A68242E0D2E8Dull, 0xCB6B1D9A589DEB5Eull, 0xBC496382876A3E19ull,
+             0x494316546458A207ull}},
+    };
+    for (const Case& c : cases) {
+        VideoObject& v = videos[0];
+        ASSERT_EQ(vid_open(c.name, nullptr, &v, 0, 0), 1) << c.name;
+        ASSERT_EQ(v.image.width, c.width) << c.name;
+        ASSERT_EQ(v.image.height, c.height) << c.name;
+        std::vector<u64> shown{picture_digest(v)};
+        ASSERT_EQ(vid_update(&v), 0);
+        while (counter(v) < VIDEO_CLOSING_START) {
+            const u32 before = counter(v);
+            advance(42);
+            ASSERT_EQ(vid_update(&v), 0) << c.name;
+            if (counter(v) == VIDEO_CLOSING_START || counter(v) == before) continue;
+            ASSERT_EQ(counter(v), before + 1) << c.name << ": at most one picture a frame time";
+            shown.push_back(picture_digest(v));
+            EXPECT_EQ(v.image.colour_key, v.image.pixels[0]) << c.name;
+        }
+        EXPECT_EQ(shown, c.digests) << c.name;
+        // A restart shows the first picture again.
+        vid_restart(&v);
+        EXPECT_EQ(picture_digest(v), shown.front()) << c.name;
+        vid_close(&v);
+    }
 }
 
 TEST_F(Video, AStallIsCaughtUpSixtyPicturesAtATime) {
