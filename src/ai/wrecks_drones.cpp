@@ -12,6 +12,9 @@ i32 ai_state_wreck(i32) { return 1; }
 // stand-in: leaves the object as it is and lets it go on.
 i32 ai_state_attached_follow(i32) { return 1; }
 
+// stand-in: nobody is jammed.
+void ai_jam_nearby_units(i32) {}
+
 // stand-in: nothing is drawn.
 void ai_spawn_jam_marker(i32) {}
 // stand-in: nothing is drawn.

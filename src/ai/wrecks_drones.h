@@ -8,6 +8,8 @@ i32 ai_state_travel_at_target(i32 row);
 i32 ai_state_wreck(i32 row);
 i32 ai_state_attached_follow(i32 row);
 
+// The jamming scan of a jammer, run from its spotting scan.
+void ai_jam_nearby_units(i32 row);
 // The marker drawn over a jammed unit.
 void ai_spawn_jam_marker(i32 row);
 // The explosion of an object that blows itself up.

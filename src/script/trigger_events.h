@@ -7,12 +7,16 @@ constexpr i32 TRIGGER_EVENT_POLL = 0;
 constexpr i32 TRIGGER_EVENT_ATTACKED = 1;   // every hit
 constexpr i32 TRIGGER_EVENT_DESTROYED = 2;  // death, or the start of the destruction sequence
 constexpr i32 TRIGGER_EVENT_MOVED = 3;
+constexpr i32 TRIGGER_EVENT_PSYOPS = 6;
 constexpr i32 TRIGGER_EVENT_STEP = 14;
 
 // Polls before a met win or lose group ends the mission; the mission loop
 // sets it when a mission starts.
 constexpr i32 TRIGGER_END_COUNTDOWN = 260;
 extern i32 trigger_end_countdown;
+
+// The side of the unit a psyops event is about, set just before it is raised.
+extern i32 trigger_context_side;
 
 // Tests the triggers of the event kind (1..15) against the object; the poll
 // (row 0, kind 0) answers 1 when the mission is won, 2 when it is lost.

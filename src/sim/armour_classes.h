@@ -76,6 +76,9 @@ constexpr i32 ARMOR_BARRIER_LAYER = 46;
 // A foot soldier that rides coupled with its carrier; moving one that is not
 // infantry takes the whole group to the target.
 constexpr i32 ARMOR_INFANTRY_COUPLED = 47;
+// Marks a ground target for destruction when it reaches it on a recon order
+// (foot soldiers that wade do too).
+constexpr i32 ARMOR_DESIGNATOR = 48;
 // Turns slowly, like a ship, and plays ship sequences while moving.
 constexpr i32 ARMOR_SLOW_TURNER = 50;
 // Submerged: spawned with OBJF_SUBMERGED, runs the spotting scan, never
