@@ -1,6 +1,6 @@
 // The interface art a mission loads when it starts: map arrows, status
-// pictures, gauges, the big unit-class icons, the category buttons and the
-// formation bar's icons.
+// pictures, gauges, the big unit-class icons, the category buttons, the
+// formation bar's icons and the panel behind them.
 // Plain shapes in the interface's colours, enough to see where each goes.
 #include <string>
 #include <utility>
@@ -105,7 +105,8 @@ int demo_write_hud_art(const std::string& root) {
     bool ok = write(tgas, "targetng.tga", box(24, 24, KEY, red)) && write(tgas, "navslidr.tga", box(8, 16, grey, white)) &&
               write(tgas, "cicon.tga", box(32, 32, grey, amber)) && write(tgas, "airgage.tga", box(64, 8, grey, white)) &&
               write(tgas, "airgager.tga", box(64, 8, red, white)) && write(tgas, "supgage.tga", box(64, 8, grey, white)) &&
-              write(tgas, "supgager.tga", box(64, 8, red, white));
+              write(tgas, "supgager.tga", box(64, 8, red, white)) &&
+              write(tgas, "infoimag.tga", box(266, 108, img_pixel(4, 5, 7), grey));
     for (i32 i = 1; ok && i <= 6; ++i) {
         const std::string name = "statim" + std::to_string(i) + ".tga";
         ok = write(tgas, name.c_str(), box(12, 12, img_pixel(4 * i, 20, 31 - 4 * i), white));

@@ -124,6 +124,7 @@ void read_lodge(ResParse* p) {
     place.initial_state = ai;
     place.target_heading = secondary;
     o.state_byte = static_cast<u8>(ai);
+    o.ai_mode = ai;
     if (d.type == DEF_TYPE_SATELLITE) {
         o.flags |= OBJF_SATELLITE;
         if (o.sight >= SATELLITE_HIGH_SIGHT) place.altitude = SATELLITE_ALTITUDE;

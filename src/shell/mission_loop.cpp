@@ -54,6 +54,7 @@
 #include "ui/hud_notices.h"
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
+#include "ui/formations.h"
 #include "ui/selection.h"
 #include "ui/world_draw.h"
 
@@ -508,6 +509,7 @@ i32 run_frame(MissionRun* run) {
     frame_keys(run);
     slide_side_panel();
     shell_publish_camera();
+    hud_show_formation_bar_for_selection();
     if (!ui_hot_rect_under_mouse()) {
         hud_handle_view_click();
         if (!ui_hot_rect_under_mouse() && !drag_active) {
@@ -517,7 +519,7 @@ i32 run_frame(MissionRun* run) {
         }
     }
     shell_handle_task_force_keys();
-    hot_rect_count = 0;
+    ui_start_hot_rect_frame();
     draw_decision(run);
     ++run->frame_counter;
     const MapCentre centre = map_centre();

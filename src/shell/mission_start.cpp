@@ -97,7 +97,7 @@ void reset_mission_words(MissionRun* run) {
     run->last_multi_count = 0;
     hud_pick_pending = 0;
     attack_mode = 0;
-    hot_rect_count = 0;
+    ui_reset_hot_rects();
     shell_reset_debrief_snapshot();  // the debrief counts this mission's pictures only
     ai_reset_display_state();
     result_popup_state = 0;

@@ -13,9 +13,6 @@
 #include "shell/modal_internal.h"
 #include "shell/shell.h"
 
-HotRect hot_rect_list[HOT_RECT_MAX];
-i32 hot_rect_count = 0;
-
 PopupArt popup_art = {};
 
 i32 debrief_combat_events = 0;
@@ -47,23 +44,6 @@ void take_snapshot(u32 now) {
 }
 
 }  // namespace
-
-// --- Hot rectangles ------------------------------------------------------------
-
-void ui_add_hot_rect(i32 x0, i32 y0, i32 x1, i32 y1) {
-    if (hot_rect_count < 0) hot_rect_count = 0;
-    if (hot_rect_count >= HOT_RECT_MAX) return;
-    hot_rect_list[hot_rect_count++] = HotRect{x0, y0, x1, y1};
-}
-
-i32 ui_hot_rect_under_mouse() {
-    const i32 n = hot_rect_count < HOT_RECT_MAX ? hot_rect_count : HOT_RECT_MAX;
-    for (i32 i = 0; i < n; ++i) {
-        const HotRect& r = hot_rect_list[i];
-        if (plat_mouse_in_rect(r.x0, r.y0, r.x1, r.y1)) return i + 1;
-    }
-    return 0;
-}
 
 // --- Popup art -----------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 #pragma once
 // Small modal screens of the shell (the one-line text entry, the yes/no
 // question, the mission result popup), the popup art they and the mission
-// popups share, the debrief's snapshot and Esc key, and the hot rectangles
-// that keep clicks on panels from reaching the game view.
+// popups share, and the debrief's snapshot and Esc key. The hot rectangles
+// live with the interface (ui/hot_rects.h).
 //
 // Every modal screen saves what lies under it, draws over it each frame,
 // puts it back when it ends and then waits until the keys that ended it are
@@ -10,22 +10,7 @@
 #include "host/types.h"
 #include "media/image.h"
 #include "script/popup.h"
-
-// --- Hot rectangles ------------------------------------------------------------
-
-struct HotRect {
-    i32 x0, y0, x1, y1;  // inclusive screen rectangle
-};
-constexpr i32 HOT_RECT_MAX = 16;
-extern HotRect hot_rect_list[HOT_RECT_MAX];
-// The mission loop sets it to 0 once a frame after the clicks are handled.
-extern i32 hot_rect_count;
-
-// Appends a rectangle; ignored once 16 are listed (the mouse then reaches
-// the game view through that area).
-void ui_add_hot_rect(i32 x0, i32 y0, i32 x1, i32 y1);
-// 1-based index of the first listed rectangle under the mouse; 0 when none.
-i32 ui_hot_rect_under_mouse();
+#include "ui/hot_rects.h"
 
 // --- Popup art -----------------------------------------------------------------
 

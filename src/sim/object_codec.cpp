@@ -229,7 +229,8 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(456, o.dest_y);
     io.num(460, o.base_x);
     io.num(464, o.base_y);
-    io.arr(468, o.gap_468);
+    io.num(468, o.last_order_ms);
+    io.num(472, o.ai_mode);
     io.num(476, o.home_x);
     io.num(480, o.home_y);
     io.num(484, o.target);
@@ -306,7 +307,7 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(812, o.script_flags);
     io.num(816, o.script_mode);
     io.num(820, o.script_number);
-    io.arr(824, o.gap_824);
+    io.num(824, o.engage_radius);
     io.arr(828, o.script_state);
     io.num(848, o.particle_script);
     io.num(852, o.sight);
@@ -344,7 +345,7 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(1084, o.parent_id);
     io.num(1088, o.parent_pending);
     io.num(1092, o.task_force);
-    io.arr(1096, o.gap_1096);
+    io.num(1096, o.attack_wave);
     io.num(1100, o.queue_draw);
     io.num(1104, o.build_row);
     io.num(1108, o.linked_row);

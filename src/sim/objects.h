@@ -179,7 +179,8 @@ struct alignas(64) ObjectRecord {
     i32 aim_altitude;
     i32 dest_x, dest_y;
     i32 base_x, base_y;
-    u8 gap_468[8];
+    u32 last_order_ms;  // tick count of the last group order it took
+    i32 ai_mode;        // the AI mode word a package gives its units
     i32 home_x, home_y;
     f32 goal_distance;
     i16 last_altitude;
@@ -241,7 +242,7 @@ struct alignas(64) ObjectRecord {
     i32 script_flags;  // has-script 1, compiled 2
     i32 script_mode;    // 0..5: when the command script starts; see the mission editor
     i32 script_number;  // file number of the command script; 0 none
-    u8 gap_824[4];
+    i32 engage_radius;  // how far an engage order lets it reach out
     i32 script_state[5];
     i32 particle_script;  // index of the particle script the mission gave; 0 none
     i32 sight;
@@ -273,7 +274,7 @@ struct alignas(64) ObjectRecord {
     i32 parent_id;       // id of the carrier the mission puts the object in
     i32 parent_pending;  // 1 until the loader has boarded the object
     i32 task_force;
-    u8 gap_1096[4];
+    i32 attack_wave;  // wave of the last group attack; -1 ordered by another group order
     i32 queue_draw;
     i32 fire_count;
     i32 group_target;  // -1 none

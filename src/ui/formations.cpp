@@ -9,12 +9,16 @@
 #include "ai/process_tests.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
+#include "media/blit.h"
 #include "media/image.h"
+#include "media/sound_fx.h"
 #include "net/net_state.h"
+#include "platform/input.h"
 #include "platform/memory.h"
 #include "sim/motion.h"
 #include "sim/resource_defs.h"
 #include "sim/type_codes.h"
+#include "ui/hot_rects.h"
 #include "ui/selection.h"
 
 const char formation_type_names[FORMATION_TYPE_COUNT][20] = {"None",      "Follow",    "Group", "Column",
@@ -37,6 +41,17 @@ const char* const icon_files[FORMATION_TYPE_COUNT] = {
     "data\\cmdicons\\wing.tga",    "data\\cmdicons\\invwing.tga",
 };
 Image formation_icons[FORMATION_TYPE_COUNT] = {};
+
+// The bar's four icons, left to right, for land units and for aircraft;
+// the first stands for no formation.
+constexpr i32 FORMATION_BAR_ICONS = 4;
+constexpr i32 bar_icons[2][FORMATION_BAR_ICONS] = {
+    {FORMATION_NONE, FORMATION_FOLLOW, FORMATION_GROUP, FORMATION_3_ABREAST},
+    {FORMATION_NONE, FORMATION_5_ABREAST, FORMATION_WING, FORMATION_INVERTED_WING},
+};
+// An icon answers the pointer and is dimmed inside this margin.
+constexpr i32 ICON_INSET = 3;
+constexpr i32 ICON_DIM = -4;
 
 bool networked() { return net_state != NET_STATE_OFF; }
 bool aircraft(i32 row) { return object_table[row].mode_byte == MODE_PLANE || object_table[row].mode_byte == MODE_HELICOPTER; }
@@ -98,6 +113,44 @@ i32 hud_classify_selection_for_formations() {
     }
     formation_icon_set = sea ? 0 : land && !air ? 1 : air && !land ? 2 : 0;
     return formation_icon_set;
+}
+
+void hud_show_formation_bar_for_selection() {
+    if (hud_multi_selection_count == 0 || networked())
+        formation_bar_shown = 0;
+    else if (hud_classify_selection_for_formations() != 0)
+        formation_bar_shown = 1;
+}
+
+i32 hud_draw_formation_icons(i32 x, i32 y, i32 draw) {
+    if (networked()) {
+        formation_bar_shown = 0;
+        return 0;
+    }
+    const i32 set = hud_classify_selection_for_formations();
+    if (set == 0 || !formation_bar_shown || hud_multi_selection_count == 0) {
+        formation_bar_shown = 0;
+        return 0;
+    }
+    i32 left = x;
+    for (const i32 type : bar_icons[set - 1]) {
+        Image& icon = formation_icons[type];
+        if (draw && icon.pixels) img_blit_keyed(&icon, left, y);
+        const bool under = plat_mouse_in_rect(left + ICON_INSET, y + ICON_INSET, left + icon.width - 1 - ICON_INSET,
+                                              y + icon.height - 1 - ICON_INSET) != 0;
+        if (under && (mouse_buttons_pressed & MOUSE_LEFT)) {
+            formation_bar_shown = 0;
+            snd_play(SFX_VIDGROW, sound_effect_level, sound_effect_level);
+            return type == FORMATION_NONE ? -1 : type;
+        }
+        if (draw && !under && type != current_formation_type)
+            img_tint_rect(left + ICON_INSET, y + ICON_INSET, icon.width - 2 * ICON_INSET, icon.height - 2 * ICON_INSET,
+                          ICON_DIM, ICON_DIM, ICON_DIM);
+        left += icon.width;
+    }
+    const Image& blank = formation_icons[FORMATION_NONE];
+    ui_add_hot_rect(x, y, x + FORMATION_BAR_ICONS * blank.width, y + FORMATION_BAR_ICONS * blank.height);
+    return 0;
 }
 
 void hud_form_group_from_selection(i32 type) {

@@ -47,6 +47,15 @@ void hud_free_formation_icons();
 // aircraft are, 0 otherwise (nothing, a mix, or any ship). Also kept in
 // formation_icon_set.
 i32 hud_classify_selection_for_formations();
+// Once a frame: the bar stands while a multi-selection that can form is
+// held, outside network games.
+void hud_show_formation_bar_for_selection();
+// The formation bar at (x, y): four icons of the selection's set, drawn when
+// `draw` is set, the one under the pointer left bright. A left press on an
+// icon closes the bar and returns its formation type (-1 for the blank
+// icon); otherwise 0. Hidden (0) without a multi-selection that forms, and
+// in network games.
+i32 hud_draw_formation_icons(i32 x, i32 y, i32 draw);
 // Puts the selected units into formation groups of `type` (0 dissolves).
 void hud_form_group_from_selection(i32 type);
 // The slot of member n (1 = the first after the leader) of a formation of

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "ai/orders.h"
+#include "ai/weapon_reach.h"
+#include "host/clock.h"
 #include "host/keys.h"
 #include "map/passability.h"
 #include "net/net_state.h"
@@ -58,8 +60,20 @@ void start_record(i32 code, i32 x, i32 y, i32 target_id, i32 serial) {
     net_group_order_list.serial = serial;
 }
 
-void record_unit(i32 row, i32 target_row, i32 x, i32 y) {
+// Engaging under the rules of engagement, a unit reaches out as far as it
+// sees or its weapon carries against the target, and a little more.
+constexpr i32 ENGAGE_MARGIN = 32;
+
+i32 engage_radius_against(i32 row, i32 target) {
+    const i32 reach = ai_weapon_range_if_in_range(row, target);
+    return (object_table[row].sight > reach ? object_table[row].sight : reach) + ENGAGE_MARGIN;
+}
+
+// In a network game the unit is recorded for the group message; `stamp`
+// also marks when it took its last group order.
+void record_unit(i32 row, i32 target_row, i32 x, i32 y, bool stamp = true) {
     if (!networked() || group_order_count >= GROUP_ORDER_MAX_UNITS) return;
+    if (stamp) object_table[row].last_order_ms = host_tick_ms();
     const i32 i = group_order_count++;
     net_group_order_list.unit_id[i] = object_table[row].id;
     net_group_order_list.unit_target_id[i] = target_row > 0 && target_row < obj_used_rows() ? object_table[target_row].id : 0;
@@ -122,6 +136,9 @@ void hud_order_group_to_target(i32 mark, i32 target_row) {
         net_recording_group_order = 0;
         return;
     }
+    for (i32 t = 0; boxed && t < count; ++t)
+        if (boxed_targets[t] >= 0 && boxed_targets[t] < obj_used_rows())
+            object_table[boxed_targets[t]].attack_wave = attack_wave_counter;
     const bool first_target = (attack_share_flags & SHARE_FIRST_TARGET) != 0;
     const bool engage = (attack_share_flags & SHARE_ENGAGE) != 0;
     bool first = true;
@@ -136,14 +153,17 @@ void hud_order_group_to_target(i32 mark, i32 target_row) {
         const bool commandable = shell_is_object_commandable(r) != 0;
         if (!commandable && networked()) continue;
         acknowledge_first(&first);
-        object_table[r].order_serial = attack_serial;
+        ObjectRecord& o = object_table[r];
+        o.order_serial = attack_serial;
+        o.attack_wave = commandable ? attack_wave_counter : -1;
+        if (engage && commandable) o.engage_radius = engage_radius_against(r, target);
         if (engage)
             hud_give_player_order(r, tx, ty, target, commandable ? ORDER_ROE_ENGAGE : ORDER_MOVE);
         else if (commandable)
             hud_give_player_order(r, tx, ty, target, ORDER_ATTACK);
         else
             hud_give_player_order(r, tx, ty, 0, ORDER_MOVE);
-        record_unit(r, target, -1, -1);
+        record_unit(r, target, -1, -1, commandable && !engage);
     }
     ++attack_wave_counter;
     net_recording_group_order = 0;
@@ -160,6 +180,7 @@ void hud_order_group_protect(i32 mark, i32 row) {
     for (i32 r = 0; r < obj_used_rows() && !record_full(); ++r) {
         if (mark <= 0 || !marked(r, mark)) continue;
         acknowledge_first(&first);
+        object_table[r].attack_wave = -1;
         hud_give_player_order(r, x, y, row, ORDER_PROTECT);
         record_unit(r, row, x, y);
     }
@@ -175,6 +196,7 @@ void hud_order_group_return(i32 mark) {
     for (i32 r = 0; r < obj_used_rows() && !record_full(); ++r) {
         if (!marked(r, mark)) continue;
         acknowledge_first(&first);
+        object_table[r].attack_wave = -1;
         hud_give_player_order(r, 0, 0, 0, ORDER_RETURN_TO_BASE);
         record_unit(r, 0, -1, -1);
     }
@@ -191,6 +213,7 @@ void hud_order_group_patrol(i32 mark) {
     for (i32 r = 0; r < obj_used_rows() && !record_full(); ++r) {
         if (!marked(r, mark)) continue;
         acknowledge_first(&first);
+        object_table[r].attack_wave = -1;
         hud_give_player_order(r, number, 0, 0, ORDER_PATROL);
         record_unit(r, 0, number, 0);
     }
@@ -249,6 +272,7 @@ void hud_move_group_in_formation(i32 mark, i32 x, i32 y, i32 kind) {
             continue;
         }
         acknowledge_first(&first);
+        object_table[r].attack_wave = -1;
         hud_give_player_order(r, ux, uy, 0, code);
         record_unit(r, 0, ux, uy);
     }
@@ -264,6 +288,7 @@ void hud_order_group_board_carrier(i32 mark, i32 x, i32 y, i32 carrier) {
         if (!marked(r, mark) || r == carrier || !boards(r, carrier)) continue;
         if (ordered + object_table[carrier].passenger_count >= room) break;
         acknowledge_first(&first);
+        object_table[r].attack_wave = -1;
         hud_give_player_order(r, x, y, carrier, ORDER_MOVE);
         if (first_row < 0) first_row = r;
         last_row = r;

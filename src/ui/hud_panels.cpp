@@ -1,6 +1,10 @@
 #include "ui/hud_panels.h"
 
+#include "media/blit.h"
+#include "media/image.h"
 #include "sim/objects.h"
+#include "ui/formations.h"
+#include "ui/selection.h"
 
 i32 roster_scroll = 0;
 i32 target_panel_view = 0;
@@ -13,8 +17,28 @@ void hud_draw_task_force_panel(i32) {}
 void hud_draw_children_panel(i32) {}
 // stand-in: nothing is drawn or ordered.
 void hud_draw_target_panel(i32, i32) {}
-// stand-in: nothing is drawn or ordered.
-void hud_draw_deploy_panel(i32) {}
+namespace {
+
+constexpr const char INFO_BACKING[] = "data\\tgas\\infoimag.tga";
+Image info_backing = {};
+
+// The panel's backing, loaded on first use; a data set without it shows the
+// bar on the view.
+void draw_info_backing(i32 x, i32 y) {
+    if (!info_backing.pixels && img_image_exists(INFO_BACKING)) img_load_image(INFO_BACKING, &info_backing);
+    if (info_backing.pixels) img_blit(&info_backing, x, y);
+}
+
+}  // namespace
+
+// stand-in: only the formation bar is shown; the deploy list, the rally point
+// and the unit information box are not.
+void hud_draw_deploy_panel(i32 draw) {
+    if (!formation_bar_shown || hud_multi_selection_count == 0) return;
+    if (draw) draw_info_backing(hud_panel_x() + 166, hud_panel_y() + 489);
+    const i32 chosen = hud_draw_formation_icons(hud_panel_x() + 169, hud_panel_y() + 491, draw);
+    if (chosen != 0) hud_form_group_from_selection(chosen < 0 ? FORMATION_NONE : chosen);
+}
 
 i32 hud_enemy_spotted(i32 row) {
     if (row < 0 || row >= OBJ_TABLE_ROWS) return 0;

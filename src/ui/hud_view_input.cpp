@@ -22,8 +22,10 @@
 #include "sim/sim_step.h"
 #include "sim/type_codes.h"
 #include "ui/formations.h"
+#include "ui/hot_rects.h"
 #include "ui/group_orders.h"
 #include "ui/hud_menu_bar.h"
+#include "ui/hud_panels.h"
 #include "ui/package_table.h"
 #include "ui/packages.h"
 #include "ui/patrol_paths.h"
@@ -40,12 +42,14 @@ i32 hud_select_marker_def = 0, hud_select_marker_x = 0, hud_select_marker_y = 0;
 char hover_text[HOVER_TEXT_SIZE] = {};
 DragBox drag_box{};
 i32 view_click_released = 0;
+i32 editor_has_selection = 0;
 i32 attack_grace_frames = 0, attack_grace_id = 0;
 i32 attack_hover_target = 0;
 
 namespace {
 
 constexpr i32 DRAG_THRESHOLD = 16;     // world units on both axes before a box opens
+constexpr i32 EDITOR_DRAG_THRESHOLD = 8;  // the editor's, in pixels
 constexpr i32 DRAG_HOVER_FREEZE = 5;   // a box this open stops the hover search
 constexpr i32 BOX_SLACK = 10;          // units left of and above the box still taken
 constexpr i32 ATTACK_KEY_FRAMES = 10;  // frames the A or S key is remembered
@@ -100,15 +104,19 @@ void format_hover_text(i32 row) {
     std::snprintf(hover_text, sizeof hover_text, "\x84%c%c%c%s", c[0], c[1], c[2], name);
 }
 
+// Where the world drawing last put the object lies in the view.
+bool on_screen(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    return o.screen_x >= 0 && o.screen_y >= 0 && o.screen_x < view_width && o.screen_y < view_height;
+}
+
 // Objects the hover search may find.
 bool hover_candidate(i32 row, i32 mode) {
     if (obj_row_is_free(row) || object_table[row].def < 0) return false;
-    const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     const i32 armour = armour_of(row);
     if (armour == ARMOR_SUPPLY_STATION || armour == ARMOR_SATELLITE) return false;
-    const bool on_buffer = o.screen_x >= 0 && o.screen_y >= 0 && o.screen_x < view_width && o.screen_y < view_height;
-    if (!on_buffer && mode != 2) return false;
+    if (!on_screen(row) && mode != 2) return false;
     if (p.kind != PLACE_KIND_OBJECT && p.kind != PLACE_KIND_LODGE_3 && p.kind != PLACE_KIND_LODGE_4 &&
         p.kind != PLACE_KIND_SUPPLY_PACKAGE && p.kind != PLACE_KIND_ANNOUNCED)
         return false;
@@ -157,8 +165,7 @@ void note_hit(i32 row) {
 void right_click() {
     if (key_held(VK_MENU) || key_held(VK_CONTROL)) return;
     if (!plat_mouse_clicked_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT)) return;
-    const i32 panel_x = view_width - 800, panel_y = view_height - 600;
-    if (plat_mouse_in_rect(panel_x + 508, panel_y + 486, view_width, view_height + side_panel_offset)) return;
+    if (plat_mouse_in_rect(hud_panel_x() + 508, hud_panel_y() + 486, view_width, view_height + side_panel_offset)) return;
     if (hud_has_selection()) {
         hud_command_mode = attack_mode = hud_pick_pending = hud_multi_selection_count = 0;
         hud_selected_unit = -1;
@@ -201,7 +208,7 @@ void board(i32 carrier, bool grace) {
         hud_order_group_board_carrier(hud_multi_selection_count, x, y, carrier);
     } else if (single_unit_selected()) {
         const i32 unit = hud_selected_unit;
-        object_table[unit].order_serial = 0;
+        object_table[unit].order_serial = object_table[unit].attack_wave = 0;
         order_ack_voice = 1;
         hud_give_player_order(unit, x, y, carrier, ORDER_MOVE);
         const PlacementRecord& up = placement_table[unit];
@@ -303,11 +310,8 @@ void plot(i32 x, i32 y, u16 colour) {
     draw_target.image_pixels[static_cast<size_t>(y) * static_cast<size_t>(draw_target.width) + static_cast<size_t>(x)] = colour;
 }
 
-void draw_box(i32 colour) {
-    i32 x0 = world_to_screen(drag_box.start_x, camera_x, hud_offset_x, menu_area_width);
-    i32 x1 = world_to_screen(drag_box.end_x, camera_x, hud_offset_x, menu_area_width);
-    i32 y0 = world_to_screen(drag_box.start_y, camera_y, hud_offset_y, menu_area_height);
-    i32 y1 = world_to_screen(drag_box.end_y, camera_y, hud_offset_y, menu_area_height);
+// A one-pixel outline between two screen corners, clipped to the frame.
+void draw_outline(i32 x0, i32 y0, i32 x1, i32 y1, i32 colour) {
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     const i32 left = x0 < 0 ? 0 : x0, right = x1 >= draw_target.width ? draw_target.width - 1 : x1;
@@ -320,6 +324,40 @@ void draw_box(i32 colour) {
     for (i32 y = top; y <= bottom; ++y) {
         plot(x0, y, c);
         plot(x1, y, c);
+    }
+}
+
+void draw_box(i32 colour) {
+    draw_outline(world_to_screen(drag_box.start_x, camera_x, hud_offset_x, menu_area_width),
+                 world_to_screen(drag_box.start_y, camera_y, hud_offset_y, menu_area_height),
+                 world_to_screen(drag_box.end_x, camera_x, hud_offset_x, menu_area_width),
+                 world_to_screen(drag_box.end_y, camera_y, hud_offset_y, menu_area_height), colour);
+}
+
+// A box marks a row to be selected, or with Ctrl a selected one to be
+// dropped; the marks settle once every row is seen.
+void mark_for_box(i32 row) {
+    i32& mark = object_table[row].selection;
+    if (drag_box.adds && mark > 0 && mark != MARK_TO_SELECT)
+        mark = MARK_TO_DESELECT;
+    else if (mark != MARK_TO_DESELECT)
+        mark = MARK_TO_SELECT;
+    hud_propagate_selection_to_group(row);
+}
+
+// The settled mark of a row after a box; the carrier of a carried row takes
+// its mark when `carrier_too` says so.
+void settle_box_mark(i32 row, bool carrier_too) {
+    ObjectRecord& o = object_table[row];
+    const i32 carrier = obj_linked_row(o.carrier);
+    if (o.selection == MARK_TO_DESELECT) {
+        o.selection = MARK_NONE;
+        if (carrier >= 0) object_table[carrier].selection = MARK_NONE;
+    } else if (o.selection == MARK_TO_SELECT) {
+        o.selection = MARK_SELECTED;
+        if (carrier >= 0 && carrier_too) object_table[carrier].selection = MARK_SELECTED;
+    } else if (o.selection == MARK_MEMBER_TO_SELECT) {
+        o.selection = MARK_GROUP_MEMBER;
     }
 }
 
@@ -370,13 +408,8 @@ void evaluate_box() {
             else
                 o.carry_state = 0;
         }
-        i32& mark = object_table[row].selection;
         if (!attack_mode) {
-            if (drag_box.adds && mark > 0 && mark != MARK_TO_SELECT)
-                mark = MARK_TO_DESELECT;
-            else if (mark != MARK_TO_DESELECT)
-                mark = MARK_TO_SELECT;
-            hud_propagate_selection_to_group(row);
+            mark_for_box(row);
         } else if (boxed_target_count < BOXED_TARGET_MAX - 1) {
             const i32 leader = group_id(object_table[row]) != 0 ? hud_group_leader_of(row) : 0;
             if (leader > 0 && live_dynamic(leader)) {
@@ -392,17 +425,8 @@ void evaluate_box() {
     // The marks of the evaluation settle, and the taken rows are counted.
     i32 counted = 0, last = -1;
     for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
-        ObjectRecord& o = object_table[r];
-        const i32 carrier = obj_linked_row(o.carrier);
-        if (o.selection == MARK_TO_DESELECT) {
-            o.selection = MARK_NONE;
-            if (carrier >= 0) object_table[carrier].selection = MARK_NONE;
-        } else if (o.selection == MARK_TO_SELECT) {
-            o.selection = MARK_SELECTED;
-            if (carrier >= 0 && o.ground_level == 0.0f) object_table[carrier].selection = MARK_SELECTED;
-        } else if (o.selection == MARK_MEMBER_TO_SELECT) {
-            o.selection = MARK_GROUP_MEMBER;
-        }
+        const ObjectRecord& o = object_table[r];
+        settle_box_mark(r, o.ground_level == 0.0f);
         const bool heads = group_id(o) == 0 || group_role(o) == PACKAGE_ROLE_PRIMARY;
         const bool taken = attack_mode ? o.selection == MARK_BOXED_TARGET : o.selection > 0;
         if (heads && taken && live_dynamic(r)) {
@@ -434,6 +458,59 @@ void evaluate_box() {
         hud_multi_selection_count = 0;
         hud_clear_selection_mark(MARK_SELECTED);
     }
+}
+
+// The editor's box takes every object drawn inside it, whatever its side.
+void evaluate_editor_box() {
+    const i32 left = std::min(drag_box.start_x, drag_box.end_x), right = std::max(drag_box.start_x, drag_box.end_x);
+    const i32 top = std::min(drag_box.start_y, drag_box.end_y), bottom = std::max(drag_box.start_y, drag_box.end_y);
+    if (!drag_box.adds) {
+        hud_selected_unit = -1;
+        hud_clear_selection_mark(MARK_SELECTED);
+    }
+    for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
+        if (!live_dynamic(r) || !on_screen(r)) continue;
+        const ObjectRecord& o = object_table[r];
+        if (o.screen_x >= left && o.screen_x <= right && o.screen_y >= top && o.screen_y <= bottom) mark_for_box(r);
+    }
+    bool any = false;
+    for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
+        settle_box_mark(r, true);
+        any |= live_dynamic(r) && object_table[r].selection > 0;
+    }
+    if (!any) hud_clear_selection_mark(MARK_SELECTED);
+    editor_has_selection = hud_multi_selection_count = any ? 1 : 0;
+}
+
+// The press, drag and release both boxes share, with the pointer at (x, y):
+// a left press in the view (not on a panel) starts a box, the end follows
+// the pointer once it is beyond the threshold on both axes, and the release
+// ends it.
+enum class BoxStep { NOTHING, HELD_OPEN, RELEASED_OPEN };
+BoxStep drag_box_step(i32 x, i32 y, i32 threshold) {
+    if (hud_pick_pending) {
+        drag_active = 0;
+        return BoxStep::NOTHING;
+    }
+    if (!drag_active) {
+        if (!left_clicked_in_view() || ui_hot_rect_recently_under_mouse()) return BoxStep::NOTHING;
+        drag_active = 1;
+        drag_box.start_x = drag_box.end_x = x;
+        drag_box.start_y = drag_box.end_y = y;
+        drag_box.adds = key_held(VK_CONTROL) ? 1 : 0;
+        return BoxStep::NOTHING;
+    }
+    if (mouse_buttons_held & MOUSE_LEFT) {
+        if (std::abs(x - drag_box.start_x) <= threshold || std::abs(y - drag_box.start_y) <= threshold)
+            return BoxStep::NOTHING;
+        drag_box.end_x = x;
+        drag_box.end_y = y;
+        return BoxStep::HELD_OPEN;
+    }
+    drag_active = 0;
+    const bool open =
+        std::abs(drag_box.end_x - drag_box.start_x) > threshold && std::abs(drag_box.end_y - drag_box.start_y) > threshold;
+    return open ? BoxStep::RELEASED_OPEN : BoxStep::NOTHING;
 }
 
 // The point laid by the view click goes to the patrol path being laid. The
@@ -501,32 +578,30 @@ void hud_pick_target_unit() {
 void hud_update_drag_box(i32 draw) {
     const i32 colour = box_colour();
     if (single_unit_selected() && !drag_active && !left_held_in_view()) return;
-    if (hud_pick_pending) {
-        drag_active = 0;
-        return;
-    }
-    if (!drag_active) {
-        if (!left_clicked_in_view()) return;
-        drag_active = 1;
-        drag_box.start_x = drag_box.end_x = mouse_world_x;
-        drag_box.start_y = drag_box.end_y = mouse_world_y;
-        drag_box.adds = key_held(VK_CONTROL) ? 1 : 0;
-        return;
-    }
-    if (mouse_buttons_held & MOUSE_LEFT) {
-        if (std::abs(mouse_world_x - drag_box.start_x) > DRAG_THRESHOLD &&
-            std::abs(mouse_world_y - drag_box.start_y) > DRAG_THRESHOLD) {
-            drag_box.end_x = mouse_world_x;
-            drag_box.end_y = mouse_world_y;
-            drag_box.click_pending = 0;
-            if (draw) draw_box(colour);
-        }
-        return;
-    }
-    drag_active = 0;
-    if (std::abs(drag_box.end_x - drag_box.start_x) > DRAG_THRESHOLD &&
-        std::abs(drag_box.end_y - drag_box.start_y) > DRAG_THRESHOLD)
+    switch (drag_box_step(mouse_world_x, mouse_world_y, DRAG_THRESHOLD)) {
+    case BoxStep::HELD_OPEN:
+        drag_box.click_pending = 0;
+        if (draw) draw_box(colour);
+        break;
+    case BoxStep::RELEASED_OPEN:
         evaluate_box();
+        break;
+    case BoxStep::NOTHING:
+        break;
+    }
+}
+
+void hud_update_editor_drag_box(i32 draw) {
+    switch (drag_box_step(mouse_x, mouse_y, EDITOR_DRAG_THRESHOLD)) {
+    case BoxStep::HELD_OPEN:
+        if (draw) draw_outline(drag_box.start_x, drag_box.start_y, drag_box.end_x, drag_box.end_y, BOX_COLOUR_IDLE);
+        break;
+    case BoxStep::RELEASED_OPEN:
+        evaluate_editor_box();
+        break;
+    case BoxStep::NOTHING:
+        break;
+    }
 }
 
 void hud_end_drag_box() { drag_active = 0; }
@@ -628,7 +703,7 @@ void hud_handle_attack_click() {
             repeat_attacker = unit;
             repeat_target = target;
             repeat_tick = simulation_tick;
-            object_table[unit].order_serial = 0;
+            object_table[unit].order_serial = object_table[unit].attack_wave = 0;
             order_ack_voice = 1;
             hud_give_player_order(unit, static_cast<i32>(placement_table[target].x),
                                   static_cast<i32>(placement_table[target].y), target, ORDER_ATTACK);
@@ -643,6 +718,7 @@ void hud_reset_view_input() {
     drag_box = DragBox{};
     hover_text[0] = '\0';
     view_click_released = 0;
+    editor_has_selection = 0;
     attack_grace_frames = attack_grace_id = attack_hover_target = 0;
     repeat_attacker = repeat_target = -1;
     repeat_tick = 0;

@@ -43,6 +43,13 @@ void hud_handle_view_click();
 void hud_click_hovered_unit(i32 capacity);
 void hud_handle_attack_click();
 void hud_update_drag_box(i32 draw);
+// The mission editor's box: the same press, drag and release in screen
+// pixels (8 on both axes open it), drawn in the idle colour; on release
+// every object drawn inside it is marked (with Ctrl held at the press,
+// marked ones are dropped instead).
+void hud_update_editor_drag_box(i32 draw);
+// 1 while the editor's box left objects marked.
+extern i32 editor_has_selection;
 // Any drag box in progress is dropped (before a full-screen menu).
 void hud_end_drag_box();
 // Mode 0 clears the hover words first; mode 2 also finds objects off screen.

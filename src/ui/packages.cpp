@@ -228,9 +228,27 @@ void park_lodged(i32 row, i32 lodge_id) {
     o.parent_id = lodge_id;
 }
 
+// The AI mode words a package gives its units; what they mean is the unit
+// AI's business.
+constexpr i32 AI_MODE_NONE = 0;
+constexpr i32 AI_MODE_GROUND = 15;
+constexpr i32 AI_MODE_PLANE = 7;
+constexpr i32 AI_MODE_HELICOPTER = 8;
+
+i32 package_ai_mode(const PackageEntry& entry) {
+    const bool ground = entry.transport == PACKAGE_BY_GROUND;
+    if (entry.order == ORDER_ATTACK && ground) return AI_MODE_GROUND;
+    if (entry.order != ORDER_PROTECT && entry.role != PACKAGE_ROLE_PROTECTOR) return AI_MODE_NONE;
+    return ground                                        ? AI_MODE_GROUND
+           : entry.transport == PACKAGE_BY_PLANE         ? AI_MODE_PLANE
+           : entry.transport == PACKAGE_BY_HELICOPTER    ? AI_MODE_HELICOPTER
+                                                         : AI_MODE_NONE;
+}
+
 // The fields every spawned unit of a package entry gets.
 void settle_unit(i32 row, const PackageEntry& entry, i32 side) {
     ObjectRecord& o = object_table[row];
+    o.ai_mode = package_ai_mode(entry);
     PlacementRecord& p = placement_table[row];
     o.primary_command = entry.order;
     o.army = side;
@@ -259,6 +277,7 @@ struct Spawner {
     i32 leader = -1;
     f32 group_speed = 0.0f;
     bool failed = false;
+    i32 mode_source = -1;  // a mission's lodged leader, whose subordinates take its AI mode
 };
 
 void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 carrier) {
@@ -280,6 +299,7 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
         return;
     }
     if (carrier >= 0) board(row, carrier);
+    if (entry.role == PACKAGE_ROLE_SUBORDINATE && s.mode_source >= 0) o.ai_mode = object_table[s.mode_source].ai_mode;
     if (entry.role == PACKAGE_ROLE_PRIMARY) s.group_speed = o.speed;
     if (entry.role != PACKAGE_ROLE_TRANSPORT && s.leader >= 0) take_group_speed(row, entry, s.group_speed);
     if (entry.role == PACKAGE_ROLE_CHILDLODGE && s.leader >= 0) {
@@ -401,6 +421,7 @@ void hud_spawn_mission_packages(i32 row) {
     s.fan = 1;
     s.leader = row;
     s.group_speed = o.speed;
+    s.mode_source = row;
     ++spawn_depth;
     const i32 entries = pk.entry_count < PACKAGE_ENTRY_MAX ? pk.entry_count : PACKAGE_ENTRY_MAX;
     for (i32 e = 1; e < entries && !s.failed; ++e) {

@@ -292,6 +292,18 @@ public:
         x("xdotool mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy) +
           " sleep 0.2 mousedown 1 sleep 0.15 mouseup 1");
     }
+    void point(int wx, int wy) {
+        x("xdotool mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy));
+    }
+    // A press, a drag through the middle and a release, as a hand draws a box.
+    void drag(int x0, int y0, int x1, int y1) {
+        x("xdotool windowfocus --sync " + window_);
+        const std::string w = "xdotool mousemove --window " + window_ + " ";
+        x(w + std::to_string(x0) + " " + std::to_string(y0) + " sleep 0.2 mousedown 1 sleep 0.2 " + "mousemove --window " +
+          window_ + " " + std::to_string((x0 + x1) / 2) + " " + std::to_string((y0 + y1) / 2) +
+          " sleep 0.2 mousemove --window " + window_ + " " + std::to_string(x1) + " " + std::to_string(y1) +
+          " sleep 0.2 mouseup 1");
+    }
     std::string log() const {
         std::ifstream f(folder_ + "/game-stderr.txt");
         std::stringstream s;
@@ -306,46 +318,62 @@ private:
     Child game_;
 };
 
-TEST(FrontEndEndToEnd, PlayFromTheMenuThenLeaveThroughTheExitQuestion) {
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        ASSERT_TRUE(have_tool(tool)) << tool << " is missing: scripts/install-deps installs it";
+// Everything a run on the demo data needs: the data, the X server, the game.
+struct GameRun {
     TempFolder folder;
-    ASSERT_TRUE(copy_demo_data(folder.root()));
-    const std::string snapshot_path = folder.root() + "/data/gamesave/scrnshot.tga";
-    std::filesystem::create_directories(folder.root() + "/data/gamesave");
-
     XServer server;
-    ASSERT_FALSE(server.display().empty()) << "the virtual X server did not start";
-    Session s(server.display(), folder.path());
-    ASSERT_TRUE(s.start(folder.root()));
-    ASSERT_TRUE(s.find_window(60000)) << "no window; the game ended with " << s.game().code() << "\n" << s.log();
+    Session session{server.display(), folder.path()};
+    std::string snapshot_path = folder.root() + "/data/gamesave/scrnshot.tga";
+};
+
+// Starts the game, clicks PLAY in the main menu and waits for the mission
+// view; the menu's screenshot is kept.
+::testing::AssertionResult play_demo_mission(GameRun& run, Shot* menu) {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        if (!have_tool(tool)) return ::testing::AssertionFailure() << tool << " is missing: scripts/install-deps installs it";
+    if (!copy_demo_data(run.folder.root())) return ::testing::AssertionFailure() << "no demo data set";
+    std::filesystem::create_directories(run.folder.root() + "/data/gamesave");
+    if (run.server.display().empty()) return ::testing::AssertionFailure() << "the virtual X server did not start";
+    Session& s = run.session;
+    if (!s.start(run.folder.root())) return ::testing::AssertionFailure() << "the game did not start";
+    if (!s.find_window(60000))
+        return ::testing::AssertionFailure() << "no window; the game ended with " << s.game().code() << "\n" << s.log();
 
     note("window mapped");
-    Shot menu;
-    ASSERT_TRUE(s.wait_for(60000, &menu, menu_shown)) << "no main menu\n" << s.log();
+    if (!s.wait_for(60000, menu, menu_shown)) return ::testing::AssertionFailure() << "no main menu\n" << s.log();
     // The PLAY button's word is drawn light on its plate at (320, 270), 160 x 40.
     int lit = 0;
     for (int y = 275; y < 305; ++y)
-        for (int x = 330; x < 470; ++x) lit += menu.at(x, y)[2] > 150;
+        for (int x = 330; x < 470; ++x) lit += menu->at(x, y)[2] > 150;
     EXPECT_GT(lit, 100) << "the PLAY button is not drawn";
 
     note("main menu shown; clicking PLAY");
     s.click(400, 290);
     Shot mission;
+    const std::string& snapshot = run.snapshot_path;
     const bool mission_up = s.wait_for(120000, &mission, [&](const Shot& shot) {
-        return !menu_shown(shot) && !question_shown(shot) && std::filesystem::exists(snapshot_path) &&
-               std::filesystem::file_size(snapshot_path) == 18 + 320 * 256 * 2;
+        return !menu_shown(shot) && !question_shown(shot) && std::filesystem::exists(snapshot) &&
+               std::filesystem::file_size(snapshot) == 18 + 320 * 256 * 2;
     });
-    ASSERT_TRUE(mission_up) << "the mission view did not come up\n" << s.log();
+    if (!mission_up) return ::testing::AssertionFailure() << "the mission view did not come up\n" << s.log();
     note("mission view up");
+    return ::testing::AssertionSuccess();
+}
+
+TEST(FrontEndEndToEnd, PlayFromTheMenuThenLeaveThroughTheExitQuestion) {
+    GameRun game;
+    Session& s = game.session;
+    Shot menu;
+    ASSERT_TRUE(play_demo_mission(game, &menu));
     pause_ms(1000);
+    Shot mission;
     ASSERT_TRUE(s.shoot(&mission, "mission"));
 
     // The window shows what the game drew: its own picture of the view
     // matches the screenshot, and the menu's does not. Interface panels
     // drawn after the picture was taken cover part of the view.
     Tga snapshot;
-    ASSERT_TRUE(read_tga16(snapshot_path, &snapshot));
+    ASSERT_TRUE(read_tga16(game.snapshot_path, &snapshot));
     ASSERT_EQ(snapshot.w, 320);
     ASSERT_EQ(snapshot.h, 256);
     const double mission_share = share_matching(mission, snapshot, 3);
@@ -387,6 +415,205 @@ TEST(FrontEndEndToEnd, PlayFromTheMenuThenLeaveThroughTheExitQuestion) {
     ASSERT_TRUE(s.game().wait_end(20000)) << "the game did not end\n" << s.log();
     EXPECT_GE(answered, 2);
     EXPECT_EQ(s.game().code(), 0) << s.log();
+}
+
+// --- Commanding the player's tanks ------------------------------------------
+
+// A tank of the demo seen from above: its tracks and gun are plain greys that
+// nothing else on the grass shows in any number.
+bool track_grey(const unsigned char* p) { return p[0] == p[1] && p[1] == p[2] && p[0] >= 24 && p[0] <= 56; }
+
+struct Spot {
+    int x, y;
+    int grey = 0;  // track-grey pixels: about 100 a tank
+};
+
+// The tanks in a picture of the mission view: clusters of track grey of a
+// tank's size. Own tanks only: an enemy's sand-coloured hull shows red above
+// green.
+std::vector<Spot> own_tanks(const Shot& s) {
+    constexpr int CELL = 16;
+    const int cw = s.w / CELL, ch = s.h / CELL;
+    std::vector<int> count(static_cast<size_t>(cw) * ch, 0), sx(count.size(), 0), sy(count.size(), 0);
+    for (int y = 20; y < ch * CELL; ++y)
+        for (int x = 0; x < cw * CELL; ++x)
+            if (track_grey(s.at(x, y))) {
+                const size_t c = static_cast<size_t>(y / CELL) * cw + x / CELL;
+                ++count[c];
+                sx[c] += x;
+                sy[c] += y;
+            }
+    std::vector<Spot> tanks;
+    std::vector<bool> seen(count.size(), false);
+    for (size_t start = 0; start < count.size(); ++start) {
+        if (seen[start] || count[start] == 0) continue;
+        // Neighbouring cells with grey in them are one object.
+        long n = 0, tx = 0, ty = 0;
+        std::vector<size_t> open{start};
+        seen[start] = true;
+        while (!open.empty()) {
+            const size_t c = open.back();
+            open.pop_back();
+            n += count[c];
+            tx += sx[c];
+            ty += sy[c];
+            const int cx = static_cast<int>(c % cw), cy = static_cast<int>(c / cw);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < 0 || nx >= cw || ny >= ch) continue;
+                    const size_t d = static_cast<size_t>(ny) * cw + nx;
+                    if (!seen[d] && count[d] > 0) {
+                        seen[d] = true;
+                        open.push_back(d);
+                    }
+                }
+        }
+        if (n < 50) continue;  // a soldier's rifle, a cursor
+        const Spot centre{static_cast<int>(tx / n), static_cast<int>(ty / n), static_cast<int>(n)};
+        int sand = 0;
+        for (int y = std::max(20, centre.y - 14); y < std::min(s.h, centre.y + 14); ++y)
+            for (int x = std::max(0, centre.x - 14); x < std::min(s.w, centre.x + 14); ++x)
+                sand += s.at(x, y)[0] > s.at(x, y)[1] + 16;
+        if (sand < 20) tanks.push_back(centre);
+    }
+    return tanks;
+}
+
+bool tank_near(const std::vector<Spot>& tanks, Spot p, int distance) {
+    for (const Spot& t : tanks)
+        if (std::abs(t.x - p.x) <= distance && std::abs(t.y - p.y) <= distance) return true;
+    return false;
+}
+
+// Open grass round a point: every pixel green above red and blue.
+bool open_grass(const Shot& s, Spot p, int half) {
+    if (p.x - half < 0 || p.y - half < 40 || p.x + half >= s.w || p.y + half >= s.h) return false;
+    for (int y = p.y - half; y <= p.y + half; ++y)
+        for (int x = p.x - half; x <= p.x + half; ++x) {
+            const unsigned char* q = s.at(x, y);
+            if (q[1] <= q[0] || q[1] <= q[2]) return false;
+        }
+    return true;
+}
+
+// The formation bar over the lower panel of an 800 x 600 window: the demo's
+// icons are blue-grey (dimmed or not) inside a keyed frame.
+constexpr int BAR_X = 169, BAR_Y = 491, BAR_ICON_W = 36, BAR_ICON_H = 30;
+bool formation_bar_shown(const Shot& s) {
+    if (s.w < BAR_X + 4 * BAR_ICON_W || s.h < BAR_Y + BAR_ICON_H) return false;
+    int icon = 0;
+    for (int y = BAR_Y; y < BAR_Y + BAR_ICON_H; ++y)
+        for (int x = BAR_X; x < BAR_X + 4 * BAR_ICON_W; ++x) {
+            const unsigned char* q = s.at(x, y);
+            icon += q[0] == q[1] && q[2] >= q[0] + 14;
+        }
+    return icon > 2000;
+}
+
+std::string spots(const std::vector<Spot>& list) {
+    std::string text;
+    for (const Spot& p : list) text += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+    return text.empty() ? " none" : text;
+}
+
+// The player boxes the tanks of the opening view and clicks open ground far
+// off; a few seconds later the window shows them there, keeping their shape
+// (a group keeps its spread when moved), and gone from where they stood.
+TEST(FrontEndEndToEnd, DragSelectTheTanksAndSendThemAcrossTheView) {
+    GameRun game;
+    Session& s = game.session;
+    Shot menu;
+    ASSERT_TRUE(play_demo_mission(game, &menu));
+
+    Shot view;
+    std::vector<Spot> tanks;
+    ASSERT_TRUE(s.wait_for(30000, &view, [&](const Shot& shot) {
+        tanks = own_tanks(shot);
+        return tanks.size() >= 2;
+    })) << "no two own tanks in the opening view:" << spots(own_tanks(view)) << "\n" << s.log();
+    note(("own tanks at" + spots(tanks)).c_str());
+
+    // The box: round every tank with room to spare, away from the screen's
+    // edges (the pointer there scrolls the view).
+    int x0 = view.w, y0 = view.h, x1 = 0, y1 = 0;
+    for (const Spot& t : tanks) {
+        x0 = std::min(x0, t.x - 30);
+        y0 = std::min(y0, t.y - 30);
+        x1 = std::max(x1, t.x + 30);
+        y1 = std::max(y1, t.y + 30);
+    }
+    x0 = std::max(x0, 40);
+    y0 = std::max(y0, 50);
+    x1 = std::min(x1, view.w - 40);
+    y1 = std::min(y1, view.h - 40);
+    Spot centre{0, 0};
+    for (const Spot& t : tanks) {
+        centre.x += t.x / static_cast<int>(tanks.size());
+        centre.y += t.y / static_cast<int>(tanks.size());
+    }
+
+    // A far point whose every destination is open grass in the view.
+    const Spot shifts[] = {{220, -90}, {220, 90}, {-220, -90}, {-220, 90}, {0, -180}, {0, 180}, {260, 0}, {-260, 0}};
+    std::vector<Spot> goals;
+    Spot target{0, 0};
+    for (const Spot& d : shifts) {
+        std::vector<Spot> g;
+        for (const Spot& t : tanks) g.push_back({t.x + d.x, t.y + d.y});
+        const bool clear = std::all_of(g.begin(), g.end(), [&](const Spot& p) { return open_grass(view, p, 30); });
+        if (clear && open_grass(view, {centre.x + d.x, centre.y + d.y}, 50)) {
+            goals = g;
+            target = {centre.x + d.x, centre.y + d.y};
+            break;
+        }
+    }
+    ASSERT_FALSE(goals.empty()) << "no open ground to send the tanks to";
+
+    // The view takes boxes only once the world has run a moment, so the
+    // player boxes again until the formation bar shows the selection.
+    Shot after;
+    std::vector<Spot> now;
+    bool moving = false;
+    for (int attempt = 0; attempt < 4 && !moving; ++attempt) {
+        note("boxing the tanks");
+        s.drag(x0, y0, x1, y1);
+        if (!s.wait_for(3000, &after, formation_bar_shown)) continue;
+        note("the formation bar is up; clicking the far point");
+        s.click(target.x, target.y);
+        moving = s.wait_for(5000, &after, [&](const Shot& shot) {
+            now = own_tanks(shot);
+            return std::any_of(tanks.begin(), tanks.end(), [&](const Spot& t) { return !tank_near(now, t, 6); });
+        });
+    }
+    ASSERT_TRUE(moving) << "no tank set off; tanks at" << spots(now) << "\n" << s.log();
+    const bool arrived = s.wait_for(45000, &after, [&](const Shot& shot) {
+        now = own_tanks(shot);
+        return std::all_of(goals.begin(), goals.end(), [&](const Spot& g) { return tank_near(now, g, 24); });
+    });
+    ASSERT_TRUE(arrived) << "tanks at" << spots(now) << ", expected near" << spots(goals) << "\n" << s.log();
+    note(("tanks arrived at" + spots(now)).c_str());
+    for (const Spot& t : tanks) EXPECT_FALSE(tank_near(now, t, 20)) << "a tank is still at" << spots({t});
+
+    // The group icon of the formation bar draws the tanks together round the
+    // first of them (a click on the ground there would keep their spread).
+    note("choosing the group formation");
+    s.click(BAR_X + 2 * BAR_ICON_W + BAR_ICON_W / 2, BAR_Y + BAR_ICON_H / 2);
+    s.point(60, 60);  // the pointer out of the way, on the grass
+    const std::vector<Spot> arrived_at = now;
+    const bool closed_up = s.wait_for(30000, &after, [&](const Shot& shot) {
+        now = own_tanks(shot);
+        // One of them has left its place and all stand close together (side
+        // by side they may read as one object).
+        int still = 0;
+        for (const Spot& a : arrived_at) still += tank_near(now, a, 12);
+        if (now.empty() || still >= static_cast<int>(arrived_at.size())) return false;
+        for (const Spot& p : now)
+            for (const Spot& q : now)
+                if (std::abs(p.x - q.x) + std::abs(p.y - q.y) >= 100) return false;
+        return true;
+    });
+    EXPECT_TRUE(closed_up) << "tanks at" << spots(now);
+    note(("tanks formed at" + spots(now)).c_str());
 }
 
 }  // namespace

@@ -93,6 +93,41 @@ TEST_F(PackageSpawn, AirEscortsFlyAQuarterFaster) {
     EXPECT_EQ(object_table[helis[1]].mode_byte, PACKAGE_BY_PLANE);
 }
 
+TEST_F(PackageSpawn, EntriesGiveTheirUnitsAnAIMode) {
+    struct Case {
+        const char* name;
+        i32 role, transport, order, mode;
+    } cases[] = {
+        {"attacker on the ground", PACKAGE_ROLE_SUBORDINATE, PACKAGE_BY_GROUND, ORDER_ATTACK, 15},
+        {"attacker by plane", PACKAGE_ROLE_SUBORDINATE, PACKAGE_BY_PLANE, ORDER_ATTACK, 0},
+        {"guard on the ground", PACKAGE_ROLE_SUBORDINATE, PACKAGE_BY_GROUND, ORDER_PROTECT, 15},
+        {"guard by plane", PACKAGE_ROLE_SUBORDINATE, PACKAGE_BY_PLANE, ORDER_PROTECT, 7},
+        {"escort by helicopter", PACKAGE_ROLE_PROTECTOR, PACKAGE_BY_HELICOPTER, ORDER_MOVE, 8},
+        {"mover on the ground", PACKAGE_ROLE_SUBORDINATE, PACKAGE_BY_GROUND, ORDER_MOVE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 p = package(c.name, {{"Tank", 1, PACKAGE_ROLE_PRIMARY, PACKAGE_BY_GROUND, ORDER_MOVE},
+                                       {"Lorry", 1, c.role, c.transport, c.order}});
+        hud_spawn_package_group(p, 1000, 1000, SIDE_OWN, 0);
+        const std::vector<i32> lorries = rows_of(lorry_def);
+        ASSERT_FALSE(lorries.empty());
+        EXPECT_EQ(object_table[lorries.back()].ai_mode, c.mode);
+        EXPECT_EQ(object_table[rows_of(tank_def).back()].ai_mode, 0);
+    }
+}
+
+TEST_F(PackageSpawn, SubordinatesOfALodgedLeaderTakeItsAIMode) {
+    const i32 p = package("Watch", {{"Tank", 1, PACKAGE_ROLE_PRIMARY}, {"Lorry", 1, PACKAGE_ROLE_SUBORDINATE},
+                                    {"Rifles", 1, PACKAGE_ROLE_PROTECTOR}});
+    const i32 row = tank(900, 2300);
+    group_package(object_table[row]) = p;
+    object_table[row].ai_mode = 4;  // the mission's ai word for the lodged tank
+    hud_spawn_mission_packages(row);
+    EXPECT_EQ(object_table[rows_of(lorry_def).at(0)].ai_mode, 4);
+    EXPECT_EQ(object_table[rows_of(man_def).at(0)].ai_mode, 15);  // a protector keeps its own
+}
+
 TEST_F(PackageSpawn, ATransportSwallowsTheLeader) {
     const i32 p = package("Lift", {{"Rifles", 1, PACKAGE_ROLE_PRIMARY}, {"Lorry", 1, PACKAGE_ROLE_TRANSPORT}});
     hud_spawn_package_group(p, 500, 500, SIDE_OWN, 0);

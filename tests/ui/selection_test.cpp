@@ -331,6 +331,41 @@ TEST_F(Selection, BoxedTargetsAreShared) {
     }
 }
 
+TEST_F(Selection, GroupOrdersMarkTheirWaveAndEngageWithinSightOrReach) {
+    const i32 units[3] = {tank(100, 100), tank(120, 100), tank(140, 100)};
+    object_table[units[0]].sight = 300;
+    object_table[units[1]].sight = 0;
+    object_table[units[2]].primary_command = ORDER_BUILD;  // not the player's to command
+    const i32 targets[2] = {tank(400, 300, SIDE_OTHER), tank(420, 300, SIDE_OTHER)};
+    for (i32 r : units) object_table[r].selection = MARK_SELECTED;
+    hud_multi_selection_count = 1;
+    attack_wave_counter = 6;
+    boxed_target_count = 2;
+    boxed_targets[0] = targets[0];
+    boxed_targets[1] = targets[1];
+    attack_share_flags = SHARE_ENGAGE;
+    hud_order_group_to_target(1, -1);
+    EXPECT_EQ(order_of(units[0]).code, ORDER_ROE_ENGAGE);
+    // Out of weapon reach the sight alone counts; no sight leaves the margin.
+    EXPECT_EQ(object_table[units[0]].engage_radius, 300 + 32);
+    EXPECT_EQ(object_table[units[1]].engage_radius, 32);
+    EXPECT_EQ(object_table[units[2]].engage_radius, 0);
+    EXPECT_EQ(object_table[units[0]].attack_wave, 6);
+    EXPECT_EQ(object_table[units[2]].attack_wave, -1);  // moved, not attacking
+    EXPECT_EQ(object_table[targets[0]].attack_wave, 6);
+    EXPECT_EQ(object_table[targets[1]].attack_wave, 6);
+    EXPECT_EQ(attack_wave_counter, 7);
+    // A move is no attack wave; in a network game it stamps the time.
+    clock.advance(1234);
+    start_network_game(0);
+    hud_move_group_in_formation(1, 600, 400, 5);
+    for (i32 r : units) {
+        EXPECT_EQ(object_table[r].attack_wave, -1);
+        EXPECT_EQ(object_table[r].last_order_ms, 1234u);
+    }
+    net_state = NET_STATE_OFF;
+}
+
 TEST_F(Selection, ANetworkGroupOrderStopsAtTheRecordsRoom) {
     std::vector<i32> rows;
     for (i32 i = 0; i < 210; ++i) {
