@@ -1,8 +1,9 @@
 // The demo map: 16 x 16 cells of open ground with a slope, a road crossing a
 // river on a bridge that can be destroyed, an ocean strip with animated water
-// behind a beach, a cliff wall, buildings, trees and a turning radar dish. The
-// tile and overlay art is drawn here; the map is built in the terrain store
-// and written with the game's own writers, as the map editor would save it.
+// behind a beach and a reef of rocks out in it, a cliff wall, buildings, trees
+// and a turning radar dish. The tile and overlay art is drawn here; the map is
+// built in the terrain store and written with the game's own writers, as the
+// map editor would save it.
 // A second project names the same files for the night mission.
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,7 @@ constexpr i32 MAP_TILES = MAP_CELLS * MAP_SECTOR_SIDE;  // 160 tiles a side
 // Terrain classes the demo paints.
 enum : u16 {
     CLASS_ROAD = 3,
+    CLASS_ROCKS = 5,
     CLASS_HARD_DIRT = 6,
     CLASS_SOFT_SAND = 8,
     CLASS_OCEAN_BEACH = 9,
@@ -38,6 +40,8 @@ constexpr i32 ROAD_Y0 = 80, ROAD_Y1 = 81;
 constexpr i32 RIVER_X0 = 60, RIVER_X1 = 62;
 constexpr i32 SAND_X0 = 134, BEACH_X = 138, OCEAN_X0 = 140;
 constexpr i32 CLIFF_Y0 = 30, CLIFF_Y1 = 31, CLIFF_X0 = 88, CLIFF_X1 = 130;
+// The reef stands in open water with a channel of sea on either side of it.
+constexpr i32 REEF_X0 = 146, REEF_X1 = 151, REEF_Y0 = 36, REEF_Y1 = 44;
 constexpr i32 SLOPE_X0 = 16, SLOPE_X1 = 48, SLOPE_Y0 = 100, SLOPE_Y1 = 140;
 constexpr i32 GROUND_SHADES = 8;
 constexpr u16 BRIDGE_GROUP = 1;
@@ -101,6 +105,17 @@ Picture broken_bridge() {
     return p;
 }
 
+// Grey boulders with dark cracks, the sea showing between them.
+Picture rocks() {
+    Picture p = speckled(17, 16, 15, 3, 17);
+    for (i32 y = 0; y < MAP_TILE_SIZE; ++y)
+        for (i32 x = 0; x < MAP_TILE_SIZE; ++x) {
+            if ((x * 5 + y * 3) % 23 == 0 || (x * 2 + y * 7) % 29 == 0) p[y * MAP_TILE_SIZE + x] = rgb(5, 5, 5);
+            if ((x < 2 || y < 2) && (x + y) % 3 == 0) p[y * MAP_TILE_SIZE + x] = rgb(1, 5, 18);
+        }
+    return p;
+}
+
 Picture cliff() {
     Picture p = speckled(14, 13, 12, 3, 11);
     for (i32 x = 0; x < MAP_TILE_SIZE; ++x) p[31 * MAP_TILE_SIZE + x] = rgb(4, 4, 4);
@@ -118,7 +133,7 @@ Picture beach() {
 
 struct TileSet {
     i32 ground[GROUND_SHADES];
-    i32 road, bridge, broken, river, ocean_a, ocean_b, sand, beach, cliff;
+    i32 road, bridge, broken, river, ocean_a, ocean_b, sand, beach, cliff, rocks;
 };
 
 i32 add_tile(const Picture& p, u16 class_word) {
@@ -140,7 +155,8 @@ bool add_tiles(TileSet& ts) {
     ts.sand = add_tile(speckled(27, 25, 16, 1, 12), CLASS_SOFT_SAND);
     ts.beach = add_tile(beach(), static_cast<u16>(CLASS_OCEAN_BEACH << TILE_CLASS_HIGH_SHIFT | CLASS_SOFT_SAND));
     ts.cliff = add_tile(cliff(), CLASS_CLIFF);
-    for (i32 t : {ts.road, ts.bridge, ts.broken, ts.river, ts.ocean_a, ts.ocean_b, ts.sand, ts.beach, ts.cliff})
+    ts.rocks = add_tile(rocks(), CLASS_ROCKS);
+    for (i32 t : {ts.road, ts.bridge, ts.broken, ts.river, ts.ocean_a, ts.ocean_b, ts.sand, ts.beach, ts.cliff, ts.rocks})
         if (t <= 0) return false;
     for (i32 t : ts.ground)
         if (t <= 0) return false;
@@ -171,6 +187,7 @@ i32 height_at(i32 tx, i32 ty) {
 }
 
 i32 tile_at(const TileSet& ts, i32 tx, i32 ty) {
+    if (tx >= REEF_X0 && tx <= REEF_X1 && ty >= REEF_Y0 && ty <= REEF_Y1) return ts.rocks;
     if (tx >= OCEAN_X0) return ts.ocean_a;
     if (tx >= BEACH_X) return ts.beach;
     if (tx >= SAND_X0) return ts.sand;

@@ -3,7 +3,8 @@
 // the river and the I.L.A. east of it, each with a headquarters marker, a
 // barracks and a supply dump; a package leader, a transport with a squad
 // aboard, and a barracks of the mission's own with a build list; in the
-// south, two armour troops facing each other.
+// south, two armour troops facing each other; in the north, units to show
+// how they move (see movement_placements).
 //
 // Like every mission the editor writes, the file carries the resource blocks
 // it uses: the global and desert resource files are copied in first, as the
@@ -101,6 +102,20 @@ const Placement placements[] = {
     {"Tank", 3300, 4800, 0, 2048, STATE_WAIT_AND_DEFEND, "Red Armour 3", 2, 0x800035, 0, 0},
 };
 
+// The north of the map, away from both bases, shows how units move. All are
+// the player's, to be sent about: a boat north of the reef, which has to go
+// round it to reach the open sea south of it; a tank north of the cliff wall,
+// whose way to the south runs round the wall's west end on a planned path; a
+// tank on patrol circling its post; and a tank holding its ground by the
+// river with an I.L.A. scout across it, within reach.
+const Placement movement_placements[] = {
+    {"Boat", 4768, 1000, 0, 3072, 0, "Osprey", 1, 0x800040, 0, 0},
+    {"Tank", 3000, 820, 0, 3072, 0, "Charlie 1", 1, 0x800041, 0, 0},
+    {"Tank", 1700, 1500, 0, 0, STATE_PATROL_AROUND, "Sentry", 1, 0x800042, 0, 0},
+    {"Tank", 1600, 800, 0, 0, STATE_WAIT_AND_DEFEND, "Warden", 1, 0x800043, 0, 0},
+    {"Infantry", 2200, 800, 0, 2048, 0, "Prowler", 2, 0x800044, 0, 0},
+};
+
 // The lodgement lines in the mission editor's order and formats; the
 // secondary ident the editor writes is the placement's heading.
 std::string lodgements() {
@@ -110,7 +125,9 @@ std::string lodgements() {
         "\"Primary Group name\", \"Secondary Group name\",\r\n"
         ";Ai of 0 is inactive.\r\n;Group names should be unique..\r\n";
     char line[256];
-    for (const Placement& p : placements) {
+    std::vector<Placement> all(std::begin(placements), std::end(placements));
+    all.insert(all.end(), std::begin(movement_placements), std::end(movement_placements));
+    for (const Placement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);
         s += line;

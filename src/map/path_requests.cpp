@@ -429,19 +429,19 @@ i32 path_plan_move(i32 row, f32 sx, f32 sy, f32 gx, f32 gy, f32* nx, f32* ny, i3
     if (!path_plan_skip_line_test && path_unit_line_blocked(row, sx, sy, gx, gy) == 0) return 0;
     set_path_id(o, 0);
     if (d && d->armor_class == ARMOR_INFANTRY_WADER) {
-        const i32 c = category_at(static_cast<i32>(gx), static_cast<i32>(gy));
+        const i32 c = category_at(unit_of(gx), unit_of(gy));
         if (c == TERRAIN_CAT_WATER || c == TERRAIN_CAT_CLIFF) return 0;
     }
     if (naval) {
         path_call_kind = def_is_moving_to_parent(row) ? PATH_CALL_NAVAL_TO_PARENT : PATH_CALL_NAVAL;
-        const i32 c = map_terrain_class_at(static_cast<i32>(gx), static_cast<i32>(gy));
+        const i32 c = map_terrain_class_at(unit_of(gx), unit_of(gy));
         // Ships only go to open water; finding water near a goal on land comes
         // with the point searches.
         if (c != TERRAIN_PASSABLE && c != TERRAIN_OCEAN) return 0;
     }
-    const i32 old_x = static_cast<i32>(gx), old_y = static_cast<i32>(gy);
+    const i32 old_x = unit_of(gx), old_y = unit_of(gy);
     if (path_slide_along_obstacle(row, sx, sy, &gx, &gy) == 1) {
-        const i32 new_x = static_cast<i32>(gx), new_y = static_cast<i32>(gy);
+        const i32 new_x = unit_of(gx), new_y = unit_of(gy);
         if (o.aim_x == old_x && o.aim_y == old_y) {
             o.aim_x = new_x;
             o.aim_y = new_y;
@@ -452,7 +452,7 @@ i32 path_plan_move(i32 row, f32 sx, f32 sy, f32 gx, f32 gy, f32* nx, f32* ny, i3
         }
     }
     path_wide_reuse = (o.state_flags & PATH_FLAG_INCOMPLETE) ? 1 : 0;
-    const i32 r = path_find_best(static_cast<i32>(sx), static_cast<i32>(sy), static_cast<i32>(gx), static_cast<i32>(gy));
+    const i32 r = path_find_best(unit_of(sx), unit_of(sy), unit_of(gx), unit_of(gy));
     path_wide_reuse = 0;
     if (r <= 0) return r;
     *nx = static_cast<f32>(path_next_target.x);
@@ -476,8 +476,8 @@ i32 path_slide_along_obstacle(i32 row, f32 sx, f32 sy, f32* gx, f32* gy) {
     const ResourceDef* d = def_of_row(row);
     if (!d) return 0;
     if (path_tile_byte(tile_of(*gx), tile_of(*gy)) == 0) {
-        i32 x = static_cast<i32>(*gx), y = static_cast<i32>(*gy);
-        if (path_find_free_neighbour(static_cast<i32>(sx), static_cast<i32>(sy), &x, &y)) {
+        i32 x = unit_of(*gx), y = unit_of(*gy);
+        if (path_find_free_neighbour(unit_of(sx), unit_of(sy), &x, &y)) {
             *gx = static_cast<f32>(x);
             *gy = static_cast<f32>(y);
             return 1;
@@ -485,10 +485,10 @@ i32 path_slide_along_obstacle(i32 row, f32 sx, f32 sy, f32* gx, f32* gy) {
     }
     const bool enterable_goal = factor_at(d, *gx, *gy) > ENTERABLE_FACTOR;
     if (enterable_goal) {
-        sx = static_cast<f32>(clamp_i32(static_cast<i32>(sx), 0, map_extent_x() - 1));
-        sy = static_cast<f32>(clamp_i32(static_cast<i32>(sy), 0, map_extent_y() - 1));
-        *gx = static_cast<f32>(clamp_i32(static_cast<i32>(*gx), 0, map_extent_x() - 1));
-        *gy = static_cast<f32>(clamp_i32(static_cast<i32>(*gy), 0, map_extent_y() - 1));
+        sx = static_cast<f32>(clamp_i32(unit_of(sx), 0, map_extent_x() - 1));
+        sy = static_cast<f32>(clamp_i32(unit_of(sy), 0, map_extent_y() - 1));
+        *gx = static_cast<f32>(clamp_i32(unit_of(*gx), 0, map_extent_x() - 1));
+        *gy = static_cast<f32>(clamp_i32(unit_of(*gy), 0, map_extent_y() - 1));
         if (path_tile_byte(tile_of(sx), tile_of(sy)) == 0) return 0;
         if (path_tile_byte(tile_of(*gx), tile_of(*gy)) != 0) return 1;
     }

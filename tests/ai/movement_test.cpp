@@ -3,7 +3,9 @@
 // painted maps through the simulation step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ai/behaviour_move.h"
 #include "ai/behaviour_patrol.h"
@@ -15,6 +17,7 @@
 #include "ai/weapon_reach.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
+#include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
 #include "sim/armour_classes.h"
@@ -496,6 +499,57 @@ TEST_F(Movement, PathAllowance) {
         EXPECT_EQ(ai_take_path_allowance(row), c.want);
         EXPECT_EQ(o.state_data_2, c.allowance_after);
     }
+}
+
+
+// --- On the demo map ---------------------------------------------------------------
+
+class DemoMovement : public ::testing::Test {
+protected:
+    Scenario world{3};
+    void SetUp() override {
+        if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
+    }
+    static i32 row_of(i32 id) { return obj_find_dynamic_by_id(id) - 1; }
+    static i32 class_under(i32 row) {
+        const PlacementRecord& p = placement_table[row];
+        TerrainQueryScope tiles(TERRAIN_QUERY_TILES_ONLY);
+        return map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
+    }
+};
+
+TEST_F(DemoMovement, TheBoatGoesRoundTheReefToTheOpenSeaBeyondIt) {
+    const i32 boat = row_of(0x800040);
+    ASSERT_GE(boat, 0);
+    ASSERT_EQ(ai_give_order(boat, 4768, 1600, 0, ORDER_MOVE, ORDER_NOW), 1);
+    bool followed = false;
+    i32 n = 0;
+    for (; n < 3000 && !(arrived(boat) && n > 5); ++n) {
+        world.run(1);
+        ASSERT_NE(class_under(boat), TERRAIN_ROCKS) << "step " << n;
+        followed = followed || object_table[boat].process == path_follow_handler;
+    }
+    EXPECT_LT(n, 3000);
+    EXPECT_TRUE(followed) << "the reef lies across the straight way";
+    EXPECT_LE(distance_to(boat, 4768.0f, 1600.0f), 16.0f);
+}
+
+TEST_F(DemoMovement, TheSentryCirclesItsPost) {
+    const i32 sentry = row_of(0x800042);
+    ASSERT_GE(sentry, 0);
+    const f32 x0 = placement_table[sentry].x, y0 = placement_table[sentry].y;
+    f32 farthest = 0.0f;
+    std::vector<i32> headings;
+    for (i32 n = 0; n < 400; ++n) {
+        world.run(1);
+        farthest = std::max(farthest, distance_to(sentry, x0, y0));
+        if (n % 40 == 0) headings.push_back(placement_table[sentry].heading);
+    }
+    EXPECT_EQ(object_table[sentry].process, ai_state_patrol_around);
+    EXPECT_GT(farthest, 100.0f) << "it drives round, not on the spot";
+    EXPECT_LT(farthest, 1000.0f) << "it stays by its post";
+    std::sort(headings.begin(), headings.end());
+    EXPECT_GT(std::unique(headings.begin(), headings.end()) - headings.begin(), 4) << "it turns as it goes";
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ TEST_F(DemoMap, LoadsWithEveryFeature) {
         {"wet half of the beach reads as ocean", at(138) + 8, at(50), 10},
         {"ocean", at(150), at(50), 10},
         {"cliff", at(100), at(30), 15},
+        {"reef out in the ocean", at(148), at(40), 5},
+        {"sea between the reef and the beach", at(143), at(40), 10},
         {"slope", at(40), at(120), 6},
     };
     for (const Probe& p : probes) EXPECT_EQ(painted_class(p.x, p.y), p.expected_class) << p.what;

@@ -26,15 +26,6 @@ namespace {
 constexpr i32 GOLDEN_W = 480, GOLDEN_H = 360;
 constexpr i32 CAPTURE_FRAME = 4;
 
-std::vector<u16> crop_centre(const std::vector<u16>& frame, i32 width) {
-    std::vector<u16> out;
-    const i32 x0 = hud_offset_x + menu_area_width / 2 - GOLDEN_W / 2;
-    const i32 y0 = hud_offset_y + menu_area_height / 2 - GOLDEN_H / 2;
-    for (i32 y = 0; y < GOLDEN_H; ++y)
-        for (i32 x = 0; x < GOLDEN_W; ++x) out.push_back(frame[static_cast<size_t>(y0 + y) * width + x0 + x] & 0x7FFF);
-    return out;
-}
-
 TEST(MissionView, MatchesTheGoldenFrame) {
     GameHarness game;
     if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
@@ -42,7 +33,7 @@ TEST(MissionView, MatchesTheGoldenFrame) {
     std::vector<u16> view;
     game.run_mission(
         [&](i32 frame) {
-            if (frame == CAPTURE_FRAME && mission_frame_drawn) view = crop_centre(GameHarness::frame(), view_width);
+            if (frame == CAPTURE_FRAME && mission_frame_drawn) view = GameHarness::view_centre(GOLDEN_W, GOLDEN_H);
         },
         CAPTURE_FRAME + 2);
     ASSERT_EQ(view.size(), static_cast<size_t>(GOLDEN_W) * GOLDEN_H) << "frame " << CAPTURE_FRAME << " was not drawn";

@@ -141,3 +141,14 @@ std::vector<u16> GameHarness::frame() {
     if (!pixels || w <= 0 || h <= 0) return {};
     return std::vector<u16>(pixels, pixels + static_cast<size_t>(w) * h);
 }
+
+std::vector<u16> GameHarness::view_centre(i32 w, i32 h) {
+    const std::vector<u16> all = frame();
+    const i32 x0 = hud_offset_x + menu_area_width / 2 - w / 2;
+    const i32 y0 = hud_offset_y + menu_area_height / 2 - h / 2;
+    std::vector<u16> out;
+    if (x0 < 0 || y0 < 0 || x0 + w > view_width || static_cast<size_t>(y0 + h) * view_width > all.size()) return out;
+    for (i32 y = 0; y < h; ++y)
+        for (i32 x = 0; x < w; ++x) out.push_back(all[static_cast<size_t>(y0 + y) * view_width + x0 + x] & 0x7FFF);
+    return out;
+}

@@ -46,6 +46,9 @@ public:
 
     // The frame buffer as it stands.
     static std::vector<u16> frame();
+    // The w x h pixels at the middle of the menu area (the world view), with
+    // bit 15 cleared.
+    static std::vector<u16> view_centre(i32 w, i32 h);
 
 private:
     static void frame_hook();

@@ -10,6 +10,7 @@
 #include "host/clock.h"
 #include "map/map_project.h"
 #include "map/mission_load.h"
+#include "map/passability.h"
 #include "map/res_reader.h"
 #include "map/res_graphics.h"
 #include "map/sector_files.h"
@@ -71,6 +72,8 @@ bool Scenario::load_demo_mission() {
     load_mission_world(1);
     shell_build_mission_world();
     obj_grid_allocate();
+    // As the mission start does: units plan their paths over this grid.
+    path_create_grid();
     return true;
 }
 
