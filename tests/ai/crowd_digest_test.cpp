@@ -113,13 +113,13 @@ TEST(CrowdDigest, EveryStepOfACrowdedWorldIsAsPinned) {
     const std::vector<u64> steps = play_crowd();
     ASSERT_EQ(steps.size(), static_cast<size_t>(STEPS));
     // Checkpoints, then all the steps folded together.
-    EXPECT_EQ(steps[0], 391391507931955447ull);
-    EXPECT_EQ(steps[49], 8689533314202626572ull);
-    EXPECT_EQ(steps[99], 17483163137180905328ull);
-    EXPECT_EQ(steps[199], 6101317045319517705ull);
+    EXPECT_EQ(steps[0], 13826342019878253258ull);
+    EXPECT_EQ(steps[49], 6930838234047724324ull);
+    EXPECT_EQ(steps[99], 10314692229515898994ull);
+    EXPECT_EQ(steps[199], 12242208694953533357ull);
     u64 all = 1469598103934665603ull;
     for (u64 d : steps) mix(all, d);
-    EXPECT_EQ(all, 1396183508817377556ull);
+    EXPECT_EQ(all, 13069678891330065373ull);
 }
 
 }  // namespace

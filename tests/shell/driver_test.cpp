@@ -516,9 +516,9 @@ TEST_F(FrontEnd, ExitQuestionOnTheMainPage) {
     EXPECT_EQ(host_dialog_count(), 0) << "asked in the game's own box";
 
     page_actions.push_back({"gamesel\\page1.pgs", -999, -1, 1, 1});
-    inject_key_held('Y', 6);
     plat_show_loading_screen("");
     ASSERT_NE(loading_screen.background.pixels, nullptr);
+    inject_key_held('Y', 6);
     EXPECT_EQ(pass_exit_code(), EXIT_CODE_QUIT);
     // Nothing keeps pointing into the blocks the shutdown freed.
     EXPECT_EQ(loading_screen.background.pixels, nullptr);
