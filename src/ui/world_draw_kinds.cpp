@@ -127,7 +127,9 @@ void draw_image_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
     if (!world_has_pixels(image) || !world_rect_visible(v, x, y, w, h)) return;
     if (armor == ARMOR_HIDDEN_ART && !world_editor_running()) return;
     plat_timer_start(TIMER_2D_OBJECTS, "2D Objects");
-    if (word & GFX_BLENDED) {
+    // Only a merged picture carries the alpha plane a blended draw reads; a
+    // direction picture is plain pixels even under a blended graphic word.
+    if ((word & GFX_BLENDED) && m == 0) {
         img_draw_alpha_scaled(image, x, y, w, h);
     } else {
         if (m > 0 && k < 0 && m < DEF_DIR_DIRECTIONS) {

@@ -746,3 +746,18 @@ TEST_F(WorldDraw, SpriteAnimationsReportTheirLastFrameUnlessAScriptRunsThem) {
 }
 
 }  // namespace
+
+// A mission may give a blended graphic word to a definition drawn from
+// direction pictures, which are plain pixels with no alpha plane: they are
+// drawn keyed, and nothing is read past their pixels.
+TEST_F(WorldDraw, DirectionPicturesUnderABlendedWordAreDrawnKeyed) {
+    def(1, "Turning", picture(8, 8, GREY));
+    DirectionFrames& dirs = def_graphics_table[1].directions[0];
+    for (Image& f : dirs.frames) f = picture(10, 10, GREEN);
+    dirs.count = DEF_DIR_SLOTS;
+    unit(1, 120, 90, SIDE_OWN, GFX_IMAGE | GFX_BLENDED);
+    draw();
+    const Rect box = painted(GREEN);
+    EXPECT_EQ(box.x1 - box.x0 + 1, 10);
+    EXPECT_EQ(box.y1 - box.y0 + 1, 10);
+}
