@@ -46,5 +46,3 @@ i32 hud_find_package_by_name(const char* name) {
 
 i32 hud_package_count() { return package_count; }
 
-// stand-in: the members keep their own targets.
-void hud_retarget_group(i32, i32) {}

@@ -7,6 +7,7 @@
 #include "ai/behaviour_wait.h"
 #include "ai/construction.h"
 #include "ai/state_codes.h"
+#include "ai/weapon_reach.h"
 #include "sim/command_classes.h"
 #include "sim/spawn.h"
 #include "sim/motion.h"
@@ -85,6 +86,21 @@ i32 hud_next_free_group_id() {
     }
     const u32 next = largest + 1;
     return next < 2 ? 2 : static_cast<i32>(next);
+}
+
+void hud_retarget_group(i32 row, i32 attacker) {
+    if (!in_defined_package_group(row) || !in_used_rows(attacker) || obj_row_is_free(attacker)) return;
+    const i32 leader = hud_group_leader_of(row);
+    if (!in_group(leader)) return;
+    // The escorts turn on whoever hit one of theirs, each only if a weapon of
+    // its own reaches the attacker.
+    const auto take = [&](i32 member) {
+        ObjectRecord& m = object_table[member];
+        if (group_role(m) == PACKAGE_ROLE_PROTECTOR && ai_weapon_range_with_passengers(member, attacker) > 0)
+            m.attacker = attacker;
+    };
+    take(leader);
+    for_each_member(leader, [&](i32 member, i32) { take(member); });
 }
 
 void hud_leave_group(i32 row) {

@@ -6,6 +6,7 @@
 
 #include "ai/behaviour_move.h"
 #include "ai/state_codes.h"
+#include "ai/weapon_reach.h"
 #include "commands_fixture.h"
 
 namespace {
@@ -83,6 +84,36 @@ TEST_F(PackageGroups, AMemberThatIsRemovedNoLongerCutsOffTheRest) {
     const std::vector<i32> g = group(3);
     obj_state_end(g[1]);
     EXPECT_EQ(chain(g[0]), (std::vector<i32>{g[0], g[2], g[3]}));
+}
+
+TEST_F(PackageGroups, EscortsThatReachTheAttackerTurnOnIt) {
+    const std::vector<i32> g = group(3);
+    const i32 enemy = tank(700, 300, SIDE_OTHER);
+    for (i32 r : g) {
+        ObjectRecord& o = object_table[r];
+        o.slot_weapon[ENGAGE_GROUND_TO_GROUND] = tank_def;
+        o.slot_p4[ENGAGE_GROUND_TO_GROUND] = 900;
+        o.slot_flags[ENGAGE_GROUND_TO_GROUND] = WEAPON_HITS_GROUND;
+    }
+    group_role(object_table[g[2]]) = PACKAGE_ROLE_PROTECTOR;
+    group_role(object_table[g[3]]) = PACKAGE_ROLE_PROTECTOR;
+    ASSERT_GT(ai_weapon_range_with_passengers(g[2], enemy), 0);
+    const i32 outsider = tank(100, 500);
+    group_role(object_table[outsider]) = PACKAGE_ROLE_PROTECTOR;
+
+    hud_retarget_group(g[1], enemy);  // a subordinate is hit
+    EXPECT_EQ(object_table[g[0]].attacker, 0) << "the leader is no escort";
+    EXPECT_EQ(object_table[g[1]].attacker, 0);
+    EXPECT_EQ(object_table[g[2]].attacker, enemy);
+    EXPECT_EQ(object_table[g[3]].attacker, enemy);
+    EXPECT_EQ(object_table[outsider].attacker, 0) << "not of the group";
+
+    // An attacker outside the table, or a row in no package group, changes nothing.
+    for (const auto& [hit, attacker] : {std::pair{g[1], obj_used_rows()}, {g[1], -1}, {outsider, enemy}}) {
+        object_table[g[2]].attacker = 0;
+        hud_retarget_group(hit, attacker);
+        EXPECT_EQ(object_table[g[2]].attacker, 0) << hit << " " << attacker;
+    }
 }
 
 TEST_F(PackageGroups, ACircularChainEndsTheWalk) {
