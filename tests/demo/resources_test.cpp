@@ -68,6 +68,9 @@ TEST_F(DemoResources, UnitsAndBuildingsCarryTheirFields) {
     EXPECT_EQ(t.linked_defs[3], def_find_by_name("TankShell"));
     EXPECT_EQ(t.terrain_speed[10], 0.0f);  // no tank sails
     EXPECT_EQ(t.terrain_speed[3], 1.0f);
+    // A tank has a radius, or a formation (three times the widest radius
+    // apart) would put every tank of a group on one spot.
+    EXPECT_EQ(t.vectors[0], 14.0f);
     EXPECT_EQ(def("Infantry").armor_class, ARMOR_INFANTRY);
     EXPECT_EQ(def("Helicopter").type, DEF_TYPE_AIR);
     EXPECT_EQ(def("Plane").type, DEF_TYPE_AIR);
