@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr u32 WEAPON_TURRET_FIRE = 0x4;  // weapon_flags: fires without the hull facing the target
 // The go-to state reads the first flag bits its own way: the unit was told
 // to build, drop or pick up there, or it goes to the followed object (its
 // target).

@@ -17,6 +17,8 @@ constexpr i32 ENGAGE_INFANTRY = 4;
 // Engagement flags of a slot (slot_flags) and of the current weapon.
 constexpr i32 WEAPON_HITS_GROUND = 1;
 constexpr i32 WEAPON_HITS_AIR = 2;
+// Fires along target_heading without turning the hull to the target.
+constexpr i32 WEAPON_TURRET_FIRE = 4;
 
 // weapon_slot with this bit set names the passenger (low 15 bits) whose
 // weapon the unit has borrowed.

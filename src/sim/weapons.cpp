@@ -36,7 +36,6 @@ i32 pending_launch_id = 0;
 namespace {
 
 constexpr i32 PASSENGER_WEAPON = 0x8000;  // on weapon_def: a carried passenger fires it
-constexpr i32 WEAPON_FIXED_AIM = 0x4;     // fires along target_heading, the body stays
 constexpr i32 WEAPON_AIR_LAUNCH = 0x80;   // released from the air with a launch phase
 constexpr i32 WEAPON_VERTICAL = 0x100;    // vertical launch
 constexpr i32 HOMING_STEALTH = 40;        // stealthier targets draw homing missiles
@@ -105,7 +104,7 @@ i32 aimed_turret(i32 row) {
 i32 muzzle_heading(i32 row) {
     const i32 turret = aimed_turret(row);
     if (turret >= 0) return placement_table[turret].heading;
-    if (object_table[row].weapon_flags & WEAPON_FIXED_AIM) return placement_table[row].target_heading;
+    if (object_table[row].weapon_flags & WEAPON_TURRET_FIRE) return placement_table[row].target_heading;
     return object_table[row].drawn_heading;
 }
 
@@ -613,7 +612,7 @@ i32 wpn_state_fire_ordnance(i32 row) {
         i32 error = std::abs(((want - p.heading) % ANGLE_UNITS + ANGLE_UNITS + ANGLE_UNITS / 2) % ANGLE_UNITS -
                              ANGLE_UNITS / 2);
         if (short_reach || (ordnance_armor(o.weapon_def) == ARMOR_TORPEDO && p.altitude > HIGH_TARGET)) error = 0;
-        if (!(in_reach && (error < AIM_TOLERANCE || (o.weapon_flags & WEAPON_FIXED_AIM)))) return 1;
+        if (!(in_reach && (error < AIM_TOLERANCE || (o.weapon_flags & WEAPON_TURRET_FIRE)))) return 1;
         wpn_fire(row);
     }
     o.state_counter = 0;
