@@ -54,7 +54,7 @@ struct SavedRun {
     PageLink links[PAGE_LINK_MAX];
     i32 link_count;
     PageState state;
-    i32 exit_asked, esc_enabled;
+    i32 exit_asked, esc_enabled, run_failed;
     DrawTarget target;
     TextState text;
     u32 video_was_playing[PAGE_ELEMENT_MAX / 32 + 1];
@@ -364,6 +364,7 @@ void save_run(SavedRun& saved) {
     std::memcpy(&saved.state, &page_state, sizeof page_state);
     saved.exit_asked = page_exit_asked;
     saved.esc_enabled = page_esc_enabled;
+    saved.run_failed = page_run_failed;
     saved.target = draw_target;
     saved.text = text_state;
     // The inner page needs the video slots: the outer page's videos stop
@@ -396,6 +397,7 @@ void restore_run(SavedRun& saved) {
     std::memcpy(&page_state, &saved.state, sizeof page_state);
     page_exit_asked = saved.exit_asked;
     page_esc_enabled = saved.esc_enabled;
+    page_run_failed = saved.run_failed;
     draw_target = saved.target;
     text_state = saved.text;
     for (i32 i = 0; i < page_element_count; ++i)

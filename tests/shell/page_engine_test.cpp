@@ -343,6 +343,20 @@ TEST_F(PageEngine, APageRunFromInsideAnotherLeavesTheOuterPageAsItWas) {
     EXPECT_EQ(page_find_element("o2"), 2);
 }
 
+// A damaged popup page over the main menu fails its own run only: the menu's
+// run has not failed when it ends.
+TEST_F(PageEngine, AFailedPageRunFromInsideAnotherLeavesTheOuterRunsOutcome) {
+    page("outer.pgs", "!o1\nGRID 1 1 1 1 1\nWAIT_FOREVER\n");
+    page("empty.pgs", "");
+    page_run_script("empty.pgs");  // on its own the run fails
+    EXPECT_EQ(page_run_failed, 1);
+    page_reset_state();
+    start("outer.pgs");
+    page_run_failed = 0;
+    page_run_script("empty.pgs");
+    EXPECT_EQ(page_run_failed, 0);
+}
+
 TEST_F(PageEngine, AnInnerPageWithItsOwnInterfaceSoundsLeavesTheOuterOnesLoaded) {
     folder.write("data/sounds/outer.vag", std::string(64, '\x11'));
     folder.write("data/sounds/inner.vag", std::string(64, '\x22'));
