@@ -46,11 +46,6 @@ constexpr u32 GOTO_FOLLOWED = STATEF_RECON;
 
 bool on_ground(const PlacementRecord& p) { return p.altitude <= 1; }
 
-i32 armor_of_row(i32 row) {
-    const ResourceDef* d = def_of_row(row);
-    return d ? d->armor_class : 0;
-}
-
 // The arrival shared by the move handlers: settle on the ground and wait in
 // the state that fits the unit's kind of movement.
 void arrive_and_settle(i32 row) {
@@ -66,11 +61,6 @@ void arrive_and_settle(i32 row) {
     ai_arrive(row);
     p.initial_state = o.mode_byte;
     ai_stop(row);
-}
-
-void manoeuvre_and_engage(i32 row) {
-    ai_try_air_manoeuvre(row);
-    ai_auto_engage(row);
 }
 
 // Velocity along the heading; a ground unit not yet facing its goal uses
@@ -197,7 +187,7 @@ i32 ai_move_to_point_step(i32 row) {
             p.y = static_cast<f32>(o.dest_y);
             ai_stop(row);
         }
-        manoeuvre_and_engage(row);
+        ai_manoeuvre_and_engage(row);
         return 1;
     }
 
@@ -245,7 +235,7 @@ i32 go_on_toward_aim(i32 row, i32 d) {
         o.state_flags &= ~STATEF_HOLD;
         drive_on(row);
         o.vel_z = 0.0f;
-        if (!(o.state_flags & (STATEF_HOLD | STATEF_COUPLED))) manoeuvre_and_engage(row);
+        if (!(o.state_flags & (STATEF_HOLD | STATEF_COUPLED))) ai_manoeuvre_and_engage(row);
         return 1;
     }
     if (o.turn_delta == 0 && !obj_has_queued_order(row)) ai_seek_landing_site(row, d);
@@ -431,7 +421,7 @@ i32 ai_state_to_base(i32 row) {
     }
     if (p.altitude <= 0 && o.blocker == 0) p.heading = static_cast<i16>(p.target_heading);
     drive_on(row);
-    manoeuvre_and_engage(row);
+    ai_manoeuvre_and_engage(row);
     return 1;
 }
 
@@ -466,7 +456,7 @@ i32 ai_follow_target_step(i32 row) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     const bool mine = net_state == NET_STATE_OFF || p.side == SIDE_OWN;
-    if (o.selection > 0 && p.altitude > 0 && (o.mode_byte == MODE_PLANE || armor_of_row(row) == ARMOR_FLAT_HULL) &&
+    if (o.selection > 0 && p.altitude > 0 && (o.mode_byte == MODE_PLANE || def_armor_of_row(row) == ARMOR_FLAT_HULL) &&
         o.max_speed > 0.0f && mine && manoeuvre_keys_held() && ai_try_air_manoeuvre(row))
         return 1;
     if (ai_is_aircraft(o)) ai_smooth_altitude(row);
@@ -514,7 +504,7 @@ i32 ai_follow_target_step(i32 row) {
             o.state_data_1 = -60;
         }
         const ObjectProcess pr = o.process;
-        if (net_state == NET_STATE_OFF && armor_of_row(row) != ARMOR_CARRIER && pr != ai_state_go_to_location &&
+        if (net_state == NET_STATE_OFF && def_armor_of_row(row) != ARMOR_CARRIER && pr != ai_state_go_to_location &&
             pr != path_follow_handler && pr != ai_auto_engage && !(o.state_flags & STATEF_CIRCLE)) {
             o.saved_process = pr;
             o.process = wpn_state_fire_once;
@@ -702,7 +692,7 @@ i32 ai_state_continue_motion(i32 row) {
     // Only the follow step's player may steer by the keys: the same rule on
     // every machine keeps peers in step.
     const bool mine = net_state == NET_STATE_OFF || p.side == SIDE_OWN;
-    if (o.selection > 0 && p.altitude != 0 && (o.mode_byte == MODE_PLANE || armor_of_row(row) == ARMOR_FLAT_HULL) &&
+    if (o.selection > 0 && p.altitude != 0 && (o.mode_byte == MODE_PLANE || def_armor_of_row(row) == ARMOR_FLAT_HULL) &&
         mine && manoeuvre_keys_held())
         ai_try_air_manoeuvre(row);
     return 1;

@@ -34,21 +34,10 @@ constexpr i32 SLOT_GROUND_TO_AIR = 2;
 constexpr i32 DEFENCE_SETTLE = 40;  // steps without a target before the next scan
 constexpr i32 SPOTTED_STEPS = 100;
 
-i32 armor_of_row(i32 row) {
-    const ResourceDef* d = def_of_row(row);
-    return d ? d->armor_class : 0;
-}
-
-i32 type_of_row(i32 row) {
-    const ResourceDef* d = def_of_row(row);
-    return d ? d->type : -1;
-}
-
 // Barriers and morale objects with a charge become mines on their first step.
 bool becomes_mine(i32 row) {
-    const i32 type = type_of_row(row);
-    if (type != DEF_TYPE_BARRIER && type != DEF_TYPE_MORALE) return false;
-    const i32 armor = armor_of_row(row);
+    if (!def_is_barrier_or_morale(row)) return false;
+    const i32 armor = def_armor_of_row(row);
     const bool mine = armor == ARMOR_MINE_WAKER || armor == ARMOR_SENSOR || armor == ARMOR_BARRIER_LAYER
                           ? true
                           : object_table[row].weapon_def >= 1;
@@ -62,16 +51,6 @@ void become_defender(i32 row) {
     object_table[row].process = ai_state_wait_and_defend;
     object_table[row].resume_state = STATE_WAIT_AND_DEFEND + 1;
     placement_table[row].initial_state = STATE_WAIT_AND_DEFEND;
-}
-
-void manoeuvre_and_engage(i32 row) {
-    ai_try_air_manoeuvre(row);
-    ai_auto_engage(row);
-}
-
-bool land_sea_or_air(i32 row) {
-    const i32 t = type_of_row(row);
-    return t == DEF_TYPE_LAND || t == DEF_TYPE_SEA || t == DEF_TYPE_AIR;
 }
 
 void settle_on_ground(i32 row) {
@@ -117,7 +96,7 @@ i32 ai_state_wait_for_orders(i32 row) {
         ai_turn_turret(row, 0);
         ai_stop(row);
     }
-    if (land_sea_or_air(row)) manoeuvre_and_engage(row);
+    if (def_is_land_sea_air(row)) ai_manoeuvre_and_engage(row);
     return 1;
 }
 
@@ -164,7 +143,7 @@ i32 ai_state_wait_for_orders_2(i32 row) {
             p.initial_state = resume;
             return 1;
         }
-        if ((o.move_mode == MOVE_MODE_NAVAL || armor_of_row(row) == ARMOR_EMPLACEMENT) && has_ground_to_air(o)) {
+        if ((o.move_mode == MOVE_MODE_NAVAL || def_armor_of_row(row) == ARMOR_EMPLACEMENT) && has_ground_to_air(o)) {
             become_defender(row);
             return 1;
         }
@@ -173,7 +152,7 @@ i32 ai_state_wait_for_orders_2(i32 row) {
     }
     if (p.altitude <= 1) settle_on_ground(row);
     o.order_position = 0;
-    if (land_sea_or_air(row)) manoeuvre_and_engage(row);
+    if (def_is_land_sea_air(row)) ai_manoeuvre_and_engage(row);
     return 1;
 }
 
@@ -272,7 +251,7 @@ i64 distance_3d(i32 r, i32 c) {
     const i64 dx = static_cast<i64>(cp.x) - static_cast<i64>(rp.x);
     const i64 dy = static_cast<i64>(cp.y) - static_cast<i64>(rp.y);
     i64 dz = cp.altitude - rp.altitude;
-    if (dz < 0 || armor_of_row(r) == ARMOR_INFANTRY) dz = 0;
+    if (dz < 0 || def_armor_of_row(r) == ARMOR_INFANTRY) dz = 0;
     return static_cast<i64>(std::sqrt(static_cast<f64>(dx * dx + dy * dy + dz * dz)));
 }
 
@@ -305,7 +284,7 @@ i32 ai_find_target_in_range(i32 r) {
     ObjectRecord& o = object_table[r];
     const PlacementRecord& rp = placement_table[r];
     if (rp.side != SIDE_OWN && rp.side != SIDE_OTHER) return 0;
-    if (o.primary_command == CMD_DROP || obj_is_outside_map(r, 10) || armor_of_row(r) == ARMOR_LAUNCHER) return 0;
+    if (o.primary_command == CMD_DROP || obj_is_outside_map(r, 10) || def_armor_of_row(r) == ARMOR_LAUNCHER) return 0;
     if (ai_is_aircraft_in_transition(r) || (o.state_flags & (STATEF_COUPLED | STATEF_RECON))) return 0;
 
     i32 sight = o.sight;
@@ -348,7 +327,7 @@ i32 ai_find_target_in_range(i32 r) {
     // the steps only.
     if (net_state == NET_STATE_CLIENT) return 0;
     if (r % 4 != tick_phase) return 0;
-    const i32 armor = armor_of_row(r);
+    const i32 armor = def_armor_of_row(r);
     i32 best = 0;
     i64 best_distance = 4096;
     const i32 used = obj_used_rows();
@@ -358,8 +337,8 @@ i32 ai_find_target_in_range(i32 r) {
         if (beyond_reach(rp, cp, static_cast<i64>(c.stealth) * o.sight / 100)) continue;
         if (i == r || i == o.shooter || !eligible(r, i)) continue;
         if (cp.kind != PLACE_KIND_OBJECT && cp.kind != PLACE_KIND_PROJECTILE) continue;
-        const i32 ct = type_of_row(i);
-        const i32 ca = armor_of_row(i);
+        const i32 ct = def_type_of_row(i);
+        const i32 ca = def_armor_of_row(i);
         if (ct == DEF_TYPE_MORALE || (c.flags & OBJF_SATELLITE) || ca == ARMOR_PAD || ca == ARMOR_SUPPLY_STATION ||
             ca == ARMOR_UNLISTED)
             continue;

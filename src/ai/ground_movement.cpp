@@ -247,7 +247,7 @@ void step_away_from(i32 row, f64 fx, f64 fy, f32 step) {
     const f32 nx = static_cast<f32>(p.x + step * dx / len);
     const f32 ny = static_cast<f32>(p.y + step * dy / len);
     const i32 cls = map_terrain_class_at(static_cast<i32>(nx), static_cast<i32>(ny));
-    if (cls < 0 || cls >= 16 || d->terrain_speed[cls] <= 0.0f) return;
+    if (cls < 0 || cls >= TERRAIN_CLASS_COUNT || d->terrain_speed[cls] <= 0.0f) return;
     p.x = nx;
     p.y = ny;
 }

@@ -2,6 +2,8 @@
 // Small pieces the movement, waiting and patrol behaviours share.
 #include <cmath>
 
+#include "ai/auto_engage.h"
+#include "ai/manoeuvres.h"
 #include "host/types.h"
 #include "sim/objects.h"
 
@@ -27,6 +29,12 @@ inline i32 ai_checked_row(i32 row) { return (row > 0 && obj_live_row(row)) ? row
 inline void ai_stop(i32 row) {
     object_table[row].vel_x = 0.0f;
     object_table[row].vel_y = 0.0f;
+}
+
+// The turn of a flying unit's manoeuvre, then a look for something to engage.
+inline void ai_manoeuvre_and_engage(i32 row) {
+    ai_try_air_manoeuvre(row);
+    ai_auto_engage(row);
 }
 
 inline bool ai_is_aircraft(const ObjectRecord& o) { return o.mode_byte == MODE_PLANE || o.mode_byte == MODE_HELICOPTER; }

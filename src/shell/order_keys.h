@@ -30,5 +30,3 @@ void shell_handle_task_force_keys();
 // Insert and Ctrl+A (the mission loop calls it only while attack mode and
 // the pick are off).
 void shell_handle_selection_keys();
-// Whether the player may select and command the object: with the group
-// orders (ui/group_orders.h).
