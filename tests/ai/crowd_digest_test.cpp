@@ -74,15 +74,23 @@ std::vector<u64> play_crowd() {
         }
     i32 last = -1;
     for (i32 i = 0; i < UNITS; ++i) {
-        const i32 row = world.spawn(tank, static_cast<f32>(random_in(32, land)), static_cast<f32>(random_in(32, land)),
-                                    static_cast<i32>(sim_random() % 4096), 1 + i % 2);
+        // One draw a statement: the order of a call's arguments differs between compilers.
+        const i32 x = random_in(32, land);
+        const i32 y = random_in(32, land);
+        const i32 heading = static_cast<i32>(sim_random() % 4096);
+        const i32 row = world.spawn(tank, static_cast<f32>(x), static_cast<f32>(y), heading, 1 + i % 2);
         if (row < 1) continue;
         ObjectRecord& o = object_table[row];
         o.sight = 300;
         o.stealth = 100;
         o.weapon_p4 = 200;
         switch (i % 4) {
-            case 0: order_go_to(row, random_in(32, land), random_in(32, land)); break;
+            case 0: {
+                const i32 gx = random_in(32, land);
+                const i32 gy = random_in(32, land);
+                order_go_to(row, gx, gy);
+                break;
+            }
             case 1:
                 o.patrol_route = 1 + i % 64;
                 o.patrol_point = 0;
