@@ -400,6 +400,7 @@ i32 touch_down(i32 row, i32 c) {
             }
         }
         p.altitude = 0;
+        o.vel_z = 0.0f;
         o.state_flags &= ~STATEF_HOLD;
         const i32 s = obj_linked_row(o.pad);
         if (o.state_step == 0 && s >= 0 && ai_distance_to(row, placement_table[s].x, placement_table[s].y) <= 64 + 204) {
