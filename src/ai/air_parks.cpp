@@ -82,12 +82,6 @@ i32 nearest_site(i32 x, i32 y, i32 r, i64 best, Accept&& accept) {
     return found;
 }
 
-void point_along(f32 x, f32 y, i32 angle, f32 distance, i32* ox, i32* oy) {
-    const f64 a = obj_normalise_angle(angle) * ANGLE_TO_RADIANS;
-    *ox = static_cast<i32>(x + distance * std::cos(a));
-    *oy = static_cast<i32>(y - distance * std::sin(a));
-}
-
 // The site's point at a model offset, turned by its attitude.
 void site_offset(i32 site, f32 dx, f32 dy, f32 dz, i32* ox, i32* oy) {
     const PlacementRecord& sp = placement_table[site];
@@ -104,8 +98,8 @@ void set_approach(i32 row, i32 s) {
     const i32 h = sp.heading;
     if (o.mode_byte == MODE_HELICOPTER) {
         site_offset(s, 60.0f, 10.0f, -30.0f, &o.carrier_goal_x, &o.carrier_goal_y);
-        point_along(sp.x, sp.y, h + 512, 50.0f, &o.base_x, &o.base_y);
-        point_along(sp.x, sp.y, h + 2048, 80.0f, &o.dest_x, &o.dest_y);
+        ai_point_along(sp.x, sp.y, h + 512, 50.0f, &o.base_x, &o.base_y);
+        ai_point_along(sp.x, sp.y, h + 2048, 80.0f, &o.dest_x, &o.dest_y);
         o.state_step = -1;
         return;
     }
@@ -113,12 +107,12 @@ void set_approach(i32 row, i32 s) {
     o.base_y = o.dest_y;
     if (def_type_of_row(s) == DEF_TYPE_SEA) {
         site_offset(s, 60.0f, -10.0f, -30.0f, &o.carrier_goal_x, &o.carrier_goal_y);
-        point_along(sp.x, sp.y, h + 2048, 3.0f * a, &o.dest_x, &o.dest_y);
-        point_along(sp.x, sp.y, h + 2560, 2.0f * a, &o.avoid_x, &o.avoid_y);
+        ai_point_along(sp.x, sp.y, h + 2048, 3.0f * a, &o.dest_x, &o.dest_y);
+        ai_point_along(sp.x, sp.y, h + 2560, 2.0f * a, &o.avoid_x, &o.avoid_y);
     } else {
         site_offset(s, 80.0f, 0.0f, 0.0f, &o.carrier_goal_x, &o.carrier_goal_y);
-        point_along(sp.x, sp.y, h + 2048, 4.0f * a, &o.dest_x, &o.dest_y);
-        point_along(sp.x, sp.y, h + 2048, 3.0f * a, &o.avoid_x, &o.avoid_y);
+        ai_point_along(sp.x, sp.y, h + 2048, 4.0f * a, &o.dest_x, &o.dest_y);
+        ai_point_along(sp.x, sp.y, h + 2048, 3.0f * a, &o.avoid_x, &o.avoid_y);
     }
     o.state_step = -2;
 }
@@ -164,6 +158,12 @@ void descend(i32 row, i32 d) {
 }
 
 }  // namespace
+
+void ai_point_along(f32 x, f32 y, i32 angle, f32 distance, i32* out_x, i32* out_y) {
+    const f64 a = obj_normalise_angle(angle) * ANGLE_TO_RADIANS;
+    *out_x = static_cast<i32>(x + distance * std::cos(a));
+    *out_y = static_cast<i32>(y - distance * std::sin(a));
+}
 
 i32 ai_find_landing_site_near(i32 row, i32 x, i32 y, i32 r) {
     if (!obj_live_row(row)) return LANDING_SITE_NONE;
@@ -252,9 +252,9 @@ i32 ai_seek_landing_site(i32 row, i32 d) {
                     const i32 a = placement_table[row].altitude;
                     o.base_x = static_cast<i32>(sp.x);
                     o.base_y = static_cast<i32>(sp.y);
-                    point_along(sp.x, sp.y, sp.heading + 1950, 130.0f, &o.carrier_goal_x, &o.carrier_goal_y);
-                    point_along(sp.x, sp.y, sp.heading + 2048, 3.0f * a, &o.avoid_x, &o.avoid_y);
-                    point_along(sp.x, sp.y, sp.heading + 2048, 4.0f * a, &o.dest_x, &o.dest_y);
+                    ai_point_along(sp.x, sp.y, sp.heading + 1950, 130.0f, &o.carrier_goal_x, &o.carrier_goal_y);
+                    ai_point_along(sp.x, sp.y, sp.heading + 2048, 3.0f * a, &o.avoid_x, &o.avoid_y);
+                    ai_point_along(sp.x, sp.y, sp.heading + 2048, 4.0f * a, &o.dest_x, &o.dest_y);
                 }
             }
         }

@@ -13,6 +13,9 @@ i32 ai_find_nearest_air_park(i32 row, i32 x, i32 y);
 // End of mission loading: every aircraft and chain of the mission to its park.
 void ai_assign_all_air_parks();
 
+// The point `distance` from (x, y) along `angle`, truncated to whole units.
+void ai_point_along(f32 x, f32 y, i32 angle, f32 distance, i32* out_x, i32* out_y);
+
 // Results of ai_find_landing_site_near besides a site's row.
 constexpr i32 LANDING_SITE_NONE = 0;
 constexpr i32 LANDING_SITE_NOT_NEEDED = 1;  // open ground, or bound off the map

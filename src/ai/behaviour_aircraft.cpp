@@ -73,12 +73,6 @@ void fade_in(ObjectRecord& o) {
     if (o.zoom < 1.0f) o.zoom = o.zoom + 0.05f > 1.0f ? 1.0f : o.zoom + 0.05f;
 }
 
-void along(f32 x, f32 y, i32 angle, f32 distance, i32* ox, i32* oy) {
-    const f64 a = obj_normalise_angle(angle) * ANGLE_TO_RADIANS;
-    *ox = static_cast<i32>(x + distance * std::cos(a));
-    *oy = static_cast<i32>(y - distance * std::sin(a));
-}
-
 void velocity_at(i32 row, f32 v) {
     ObjectRecord& o = object_table[row];
     const f64 a = obj_normalise_angle(placement_table[row].heading) * ANGLE_TO_RADIANS;
@@ -283,7 +277,7 @@ i32 ai_state_plane_take_off(i32 row) {
             o.pad = s + 1;
             o.speed = TAXI_SPEED;
             i32 px, py;
-            along(sp.x, sp.y, sp.target_heading, RUNWAY_START, &px, &py);
+            ai_point_along(sp.x, sp.y, sp.target_heading, RUNWAY_START, &px, &py);
             if (!ai_claim_pad(row, s)) {
                 ai_stop(row);
                 return 1;
@@ -301,7 +295,7 @@ i32 ai_state_plane_take_off(i32 row) {
             p.x = static_cast<f32>(px);
             p.y = static_cast<f32>(py);
             o.speed = o.max_speed;
-            along(static_cast<f32>(px), static_cast<f32>(py), sp.heading, RUNWAY_TAKE_OFF_POINT, &o.base_x, &o.base_y);
+            ai_point_along(static_cast<f32>(px), static_cast<f32>(py), sp.heading, RUNWAY_TAKE_OFF_POINT, &o.base_x, &o.base_y);
             ai_aim_heading_at(row, o.base_x, o.base_y);
             if (obj_heading_error(row) != 0) {
                 obj_turn_step(row);
@@ -406,7 +400,7 @@ i32 touch_down(i32 row, i32 c) {
         if (o.state_step == 0 && s >= 0 && ai_distance_to(row, placement_table[s].x, placement_table[s].y) <= 64 + 204) {
             p.heading = static_cast<i16>(obj_normalise_angle(placement_table[s].target_heading));
             p.target_heading = p.heading;
-            along(p.x, p.y, p.heading, 640.0f, &o.dest_x, &o.dest_y);
+            ai_point_along(p.x, p.y, p.heading, 640.0f, &o.dest_x, &o.dest_y);
         }
         if (o.mode_byte == MODE_PLANE) {
             if (o.state_step % 16 == 0) {

@@ -79,9 +79,10 @@ void run_orders_again(i32 row) {
 }
 
 void along(f32 x, f32 y, i32 angle, f32 distance, f32* ox, f32* oy) {
-    const f64 a = obj_normalise_angle(angle) * ANGLE_TO_RADIANS;
-    *ox = static_cast<f32>(x + distance * std::cos(a));
-    *oy = static_cast<f32>(y - distance * std::sin(a));
+    i32 ix, iy;
+    ai_point_along(x, y, angle, distance, &ix, &iy);
+    *ox = static_cast<f32>(ix);
+    *oy = static_cast<f32>(iy);
 }
 
 // The unit's terrain speed factor at a point of the painted terrain.
@@ -119,15 +120,19 @@ bool blocker_rules_hold(i32 row, i32 t) {
     return leader == t && group_id(object_table[b]) != 0 && group_id(to) != 0;
 }
 
-// A carrier that lost its target goes home.
-void back_to_base(i32 row) {
+// The target the carrier goes for or waits for; when it is gone the carrier
+// is sent home and the answer is -1.
+i32 target_or_home(i32 row) {
     ObjectRecord& o = object_table[row];
+    const i32 t = ai_checked_row(o.target);
+    if (t >= 0 && alive(t)) return t;
     o.dest_x = o.home_x;
     o.dest_y = o.home_y;
     o.state_counter = 0;
     obj_remove_from_command_lists(row);
     OrderScope ai(ORDER_FLAG_AI);
     ai_give_order_unqueued(row, o.home_x, o.home_y, 0, ORDER_RETURN_TO_BASE);
+    return -1;
 }
 
 void leave_and_forget(i32 row) {
@@ -212,11 +217,8 @@ i32 ai_state_travel_to_pickup(i32 row) {
     if (!obj_live_row(row)) return 1;
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
-    const i32 t = ai_checked_row(o.target);
-    if (t < 0 || !alive(t)) {
-        back_to_base(row);
-        return 1;
-    }
+    const i32 t = target_or_home(row);
+    if (t < 0) return 1;
     const PlacementRecord& tp = placement_table[t];
     f32 ax, ay;
     along(tp.x, tp.y, tp.heading, 32.0f + object_table[t].size, &ax, &ay);
@@ -273,11 +275,8 @@ i32 ai_state_wait_to_pickup(i32 row) {
     if (!obj_live_row(row)) return 1;
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
-    const i32 t = ai_checked_row(o.target);
-    if (t < 0 || !alive(t)) {
-        back_to_base(row);
-        return 1;
-    }
+    const i32 t = target_or_home(row);
+    if (t < 0) return 1;
     call_carrier_to(t, static_cast<i32>(p.x), static_cast<i32>(p.y), o.carry_state == 1);
     ai_stop(row);
     if (p.altitude <= 1 && (ai_distance_to(row, placement_table[t].x, placement_table[t].y) <= 32 ||
