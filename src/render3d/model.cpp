@@ -65,10 +65,3 @@ void mdl_reset_all() {
     for (i32 i = 0; i < MODEL_TABLE_SIZE; ++i) mdl_free(i);
     model_request_count = 0;
 }
-
-// TEMPORARY until the model table lands.
-ImageRecord shadow_image_table[32];
-i32 shadow_textures_loaded = 0;
-void mdl_load_shadow_textures() { shadow_textures_loaded = 1; }
-void mdl_compute_face_normals(Mesh*) {}
-void mdl_compute_vertex_normals(Mesh*) {}

@@ -10,58 +10,8 @@ constexpr i32 MODEL_LIGHT_VALUES = 6;
 // Bytes of one vertex of one animation frame (three floats).
 constexpr i32 MODEL_FRAME_VERTEX_BYTES = 12;
 
-// TEMPORARY until the model table lands: the mesh as the pipeline reads it.
-struct MeshFace {
-    i32 vertex[3];  // vertex index x 3
-    i32 material;
-    i32 model_row;
-    i32 face_index;
-    i32 depth_link;
-    u8 unused[4];
-};
-struct Mesh {
-    i32 face_count;
-    i32 vertex_count;
-    f32* vertices;
-    f32* vertex_normals;
-    f32* transformed;
-    f32* rotated_vertex_normals;
-    MeshFace* faces;
-    f32* face_normals;
-    f32* rotated_face_normals;
-    u8* face_colours;
-    u16* texture_pixels;
-    i32 texture_width;
-    i32 texture_height;
-    f32* face_uvs;
-    u32* face_flags;
-    f32* animated_uvs;
-};
-extern ImageRecord shadow_image_table[32];
-extern i32 shadow_textures_loaded;
-void mdl_load_shadow_textures();
-void mdl_compute_face_normals(Mesh* mesh);
-void mdl_compute_vertex_normals(Mesh* mesh);
-
 // What the definition reader and the night tint touch of a model.
 struct ModelRecord {
-    Mesh mesh;
-    i32 frame_steps;
-    i32 cache_pitch, cache_heading, cache_roll;
-    f32 draw_scale;
-    f32 cache_scale;
-    f32 shadow_x[4], shadow_y[4], shadow_z[4];
-    i32 cache_altitude;
-    i32 transform_dirty;
-    i32 last_frame_drawn;
-    f32 below_ground_shadow;
-    f32 max_z;
-    f32 light_colour[3];
-    f32 light_bands[3];
-    i32 max_z_known;
-    i32 frame_count;
-    f32* frames;
-    i32 shadow_image;
     i32 in_use;
     i32 level_loaded[MODEL_DETAIL_LEVELS];  // non-zero once that detail level has a mesh
     i32 vertex_count;
