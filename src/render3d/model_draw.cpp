@@ -23,18 +23,14 @@ i32 model_screen_height = 0;
 i32 model_extent_width = 0;
 i32 model_extent_height = 0;
 i32 face_depth_buckets[2][FACE_BUCKETS];
-i32 bucket_reset_pending = 1;
 PolygonRecord shadow_polygons[2];
 PolygonRecord software_polygon;
 
 namespace {
 
-constexpr i32 LIGHT_FACE = 1;
-constexpr i32 LIGHT_VERTEX = 2;
 constexpr i32 KEY_LIMIT = FACE_BUCKETS - 1;
 constexpr i32 KEY_BEHIND = -510;  // see-through faces reaching behind the origin
 constexpr f32 PAINTER_DEPTH = 1000.0f;
-constexpr i32 SHADOW_IMAGES = 32;
 constexpr i32 EXTENT_START = 16384;
 constexpr f32 FULL_FADE_COLOUR = 250.0f;
 
@@ -59,14 +55,14 @@ f32* mesh_array(f32** slot, i32 floats) {
 // A face's corners name vertices by float offset; one past the mesh is no corner.
 bool face_ok(const Mesh& mesh, const MeshFace& f) {
     for (i32 k = 0; k < 3; ++k) {
-        const i32 o = f.vertex[k];
+        const i32 o = f.vertex_offset[k];
         if (o < 0 || o % 3 != 0 || o / 3 >= mesh.vertex_count) return false;
     }
     return true;
 }
 
 const Image* shadow_image_of(const ModelRecord& m) {
-    if (m.shadow_image < 0 || m.shadow_image >= SHADOW_IMAGES) return nullptr;
+    if (m.shadow_image < 0 || m.shadow_image >= SHADOW_IMAGE_COUNT) return nullptr;
     const Image& im = shadow_image_table[m.shadow_image].image;
     return im.pixels && im.width > 0 && im.height > 0 ? &im : nullptr;
 }
@@ -194,7 +190,7 @@ void light_vertices(PolygonRecord& p, const ModelRecord& m, const MeshFace& f) {
             p.red[k] = p.green[k] = p.blue[k] = static_cast<u16>(FULL_FADE_COLOUR);
             continue;
         }
-        const f32 l = r3d_vertex_light(mesh.rotated_vertex_normals[f.vertex[k] + 1], m.light_bands);
+        const f32 l = r3d_vertex_light(mesh.rotated_vertex_normals[f.vertex_offset[k] + 1], m.light_bands);
         u16* channel[3] = {&p.red[k], &p.green[k], &p.blue[k]};
         for (i32 c = 0; c < 3; ++c) {
             const f32 value = static_cast<f32>(*channel[c]) * m.light_colour[c] * l;
@@ -225,11 +221,11 @@ void draw_face(const ModelRecord& m, i32 face, i32 x, i32 y) {
                 r3d_saturate_int((static_cast<f32>(om.texture_height) + 1.5f) * om.face_uvs[oi * 6 + k * 2 + 1]);
         }
     }
-    if (flags & FACE_TRANSLUCENT) p.flags |= POLY_HALF_BLEND;
-    if (flags & FACE_FAINT) p.flags |= POLY_MASK_BLEND;
-    if (flags & FACE_SELF_LIT) p.flags |= POLY_UNFILTERED;
+    if (flags & FACE_ALPHA_60) p.flags |= POLY_HALF_BLEND;
+    if (flags & FACE_ALPHA_35) p.flags |= POLY_MASK_BLEND;
+    if (flags & FACE_UNFILTERED) p.flags |= POLY_UNFILTERED;
     for (i32 k = 0; k < 3; ++k) {
-        const f32* t = mesh.transformed + f.vertex[k];
+        const f32* t = mesh.transformed + f.vertex_offset[k];
         p.screen_x[k] = static_cast<f32>(r3d_saturate_int(static_cast<f32>(x) + t[0]));
         p.screen_y[k] = static_cast<f32>(r3d_saturate_int(static_cast<f32>(y) + t[1] - static_cast<f32>(altitude_lift)));
         p.depth[k] = static_cast<f32>(r3d_saturate_int(t[2])) * 0.25f;
@@ -238,9 +234,9 @@ void draw_face(const ModelRecord& m, i32 face, i32 x, i32 y) {
         p.green[k] = c ? c[1] : 255;
         p.blue[k] = c ? c[2] : 255;
     }
-    if (current_light_mode == LIGHT_FACE && model_fade_level == 0 && mesh.rotated_face_normals)
+    if (current_light_mode == MODEL_LIGHT_FACE && model_fade_level == 0 && mesh.rotated_face_normals)
         p.corners = static_cast<u8>(p.corners | r3d_face_shade(mesh.rotated_face_normals + face * 3) << 3);
-    else if (current_light_mode == LIGHT_VERTEX && mesh.rotated_vertex_normals)
+    else if (current_light_mode == MODEL_LIGHT_VERTEX && mesh.rotated_vertex_normals)
         light_vertices(p, m, f);
     p.model_row = f.model_row;
     if (model_fade_level >= 1 && model_fade_level <= 8) p.flags |= POLY_MASK_BLEND;
@@ -325,8 +321,8 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     for (i32 i = 0; i < mesh.face_count; ++i) {
         MeshFace& f = mesh.faces[i];
         if (!face_ok(mesh, f)) continue;
-        const f32* t[3] = {mesh.transformed + f.vertex[0], mesh.transformed + f.vertex[1],
-                           mesh.transformed + f.vertex[2]};
+        const f32* t[3] = {mesh.transformed + f.vertex_offset[0], mesh.transformed + f.vertex_offset[1],
+                           mesh.transformed + f.vertex_offset[2]};
         f32 zmax = t[0][2], zsum = 0.0f;
         for (i32 k = 0; k < 3; ++k) {
             zmax = std::max(zmax, t[k][2]);
@@ -353,7 +349,7 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
         const ModelRecord& owner = owner_of(f, m);
         const i32 oi = f.face_index >= 0 && f.face_index < owner.mesh.face_count ? f.face_index : i;
         const u32 flags = owner.mesh.face_flags && oi < owner.mesh.face_count ? owner.mesh.face_flags[oi] : 0;
-        if ((flags & FACE_SEE_THROUGH) && t[0][2] < 0.0f)
+        if ((flags & FACE_TRANSLUCENT) && t[0][2] < 0.0f)
             key = KEY_BEHIND;
         else
             key = std::clamp(key, -KEY_LIMIT, KEY_LIMIT);
@@ -420,7 +416,8 @@ void mdl_interpolate_frame(Mesh* mesh, const f32* frames, i32 frame_count, i32 p
     if (previous >= 1) {
         from = previous - 1;
         to = position;
-        t = steps + 1 != 0 ? (steps - count + 1) % (steps + 1) : 0;
+        if (steps < 0) return;  // no step count to blend over
+        t = (steps - count + 1) % (steps + 1);
     } else if (steps >= 1) {
         i32 k = position / (steps + 1);
         t = position % (steps + 1);
@@ -435,7 +432,7 @@ void mdl_interpolate_frame(Mesh* mesh, const f32* frames, i32 frame_count, i32 p
     if (from < 0 || from >= frame_count || to < 0 || to >= frame_count) return;
     const f32* a = frames + static_cast<i64>(from) * n;
     const f32* b = frames + static_cast<i64>(to) * n;
-    if (blend && steps + 1 > 0) {
+    if (blend) {
         const f32 tf = static_cast<f32>(t), d = static_cast<f32>(steps + 1);
         for (i32 i = 0; i < n; ++i) mesh->vertices[i] = a[i] + tf * (b[i] - a[i]) / d;
     } else {

@@ -25,19 +25,10 @@ extern i32 model_extent_height;
 // -1 empty. Empty between draws.
 constexpr i32 FACE_BUCKETS = 512;
 extern i32 face_depth_buckets[2][FACE_BUCKETS];
-// Set when a mesh model was loaded: the next draw empties every bucket.
-extern i32 bucket_reset_pending;
 
 // The two triangles of the shadow quad and the record each face is filled from.
 extern PolygonRecord shadow_polygons[2];
 extern PolygonRecord software_polygon;
-
-// Face flags of a mesh.
-constexpr u32 FACE_TEXTURED = 1;
-constexpr u32 FACE_TRANSLUCENT = 2;
-constexpr u32 FACE_SELF_LIT = 4;
-constexpr u32 FACE_FAINT = 16;
-constexpr u32 FACE_SEE_THROUGH = FACE_TRANSLUCENT | FACE_FAINT;
 
 // Draws model `row` with its origin at screen (x, y); roll, heading and pitch
 // in 4096 units a turn. A row past the table, free, or without faces draws

@@ -6,30 +6,7 @@
 // and a painter's form, share one edge walker, two span tables and one set of
 // pixel rules; every interpolated value steps in 10-bit fixed point.
 #include "host/types.h"
-
-// The working record of one polygon: the software fills, the shadow quad and
-// the batch emitters take it.
-struct PolygonRecord {
-    u8 corners;   // bits 0..2 the corner count; bits 3..5 a shade amount, bit 6 brightens
-    u8 textured;  // 255 when the texture applies
-    u16 flags;    // 0x80 half-and-half with the frame, 0x800 mask, 0x200 unfiltered
-    f32 screen_x[4];
-    f32 screen_y[4];
-    f32 depth[4];
-    f32 model_x[4];
-    f32 model_y[4];
-    f32 model_z[4];
-    u16 red[4];  // 0..255 per corner
-    u16 green[4];
-    u16 blue[4];
-    i32 texel_u[4];  // texel coordinates in the texture image
-    i32 texel_v[4];
-    i32 model_row;
-    i16 texture_width;
-    i16 texture_height;
-    i16 texture_pitch;
-    const u16* texture_pixels;
-};
+#include "render3d/model.h"
 
 // Polygon flags that pick how a pixel meets the frame.
 constexpr u16 POLY_HALF_BLEND = 0x80;

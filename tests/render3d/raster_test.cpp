@@ -56,7 +56,7 @@ protected:
     }
     void texture_on(PolygonRecord* p) const {
         p->textured = POLY_TEXTURED;
-        p->texture_pixels = texture.data();
+        p->texture_pixels = const_cast<u16*>(texture.data());
         p->texture_width = 128;
         p->texture_height = 16;
         p->texture_pitch = 128;
