@@ -16,66 +16,11 @@
 #include "render3d/shadow_params.h"
 #include "render3d/view_switches.h"
 #include "sim/rotation.h"
+#include "test_models.h"
 
 namespace {
 
 constexpr u16 GROUND = img_pixel(10, 18, 8);
-
-using Vertex = std::array<f32, 3>;
-using Face = std::array<i32, 3>;
-struct Rgb {
-    u8 r, g, b;
-};
-
-template <typename T>
-T* block(i32 count) {
-    return static_cast<T*>(plat_alloc(count * static_cast<i32>(sizeof(T))));
-}
-
-// A model row made here, the way a loader leaves it.
-i32 make_model(const std::vector<Vertex>& vertices, const std::vector<Face>& faces, const std::vector<Rgb>& colours) {
-    i32 row = 0;
-    while (model_table[row].in_use) ++row;
-    ModelRecord& m = model_table[row];
-    m = ModelRecord{};
-    m.in_use = 1;
-    m.draw_scale = 1.0f;
-    m.cache_pitch = m.cache_heading = m.cache_roll = -1;
-    m.cache_scale = -1.0f;
-    m.transform_dirty = 1;
-    m.shadow_image = -1;
-    m.shadow_tolerance = 50.0f;
-    for (i32 c = 0; c < 3; ++c) m.light_colour[c] = 1.0f;
-    m.light_bands[0] = 512.0f;
-    m.light_bands[1] = 400.0f;
-    m.light_bands[2] = 640.0f;
-    Mesh& mesh = m.mesh;
-    mesh.vertex_count = static_cast<i32>(vertices.size());
-    mesh.face_count = static_cast<i32>(faces.size());
-    mesh.vertices = block<f32>(mesh.vertex_count * 3);
-    for (i32 i = 0; i < mesh.vertex_count; ++i)
-        for (i32 c = 0; c < 3; ++c) mesh.vertices[i * 3 + c] = vertices[i][c];
-    mesh.faces = block<MeshFace>(mesh.face_count);
-    mesh.face_colours = block<u8>(mesh.face_count * 9);
-    mesh.face_flags = block<u32>(mesh.face_count);
-    mesh.face_uvs = block<f32>(mesh.face_count * 6);
-    for (i32 i = 0; i < mesh.face_count; ++i) {
-        MeshFace& f = mesh.faces[i];
-        for (i32 k = 0; k < 3; ++k) f.vertex_offset[k] = faces[i][k] * 3;
-        f.model_row = row;
-        f.face_index = i;
-        f.depth_link = -1;
-        const Rgb c = colours[static_cast<size_t>(i) % colours.size()];
-        for (i32 k = 0; k < 3; ++k) {
-            mesh.face_colours[i * 9 + k * 3] = c.r;
-            mesh.face_colours[i * 9 + k * 3 + 1] = c.g;
-            mesh.face_colours[i * 9 + k * 3 + 2] = c.b;
-        }
-    }
-    mdl_compute_face_normals(&mesh);
-    mdl_compute_vertex_normals(&mesh);
-    return row;
-}
 
 // A flat square of half-size r on the model's ground plane, as two faces.
 i32 make_square(f32 r, Rgb colour, f32 z = 0.0f) {
@@ -109,24 +54,19 @@ protected:
     }
     void TearDown() override {
         mdl_reset_all();
-        shadow_image_table[0].image = Image{};
-        shadow_textures_loaded = 0;
         r3d_set_depth_buffering(0);
         r3d_free_software_depth_buffer();
         draw_target = DrawTarget{};
         r3d_set_software_target(nullptr, 0, 0);
     }
     u16 at(i32 x, i32 y) const { return frame[static_cast<size_t>(y) * width + x]; }
-    // A shadow image of solid pixels in slot 0.
     void give_shadow(i32 row) {
-        shadow_pixels.assign(128 * 16, img_pixel(1, 1, 1));
-        shadow_image_table[0].image = Image{shadow_pixels.data(), 128, 16, 0, 0, 0, 0};
+        give_test_shadow(0);
         model_table[row].shadow_image = 0;
     }
 
     i32 width = 0, height = 0;
     std::vector<u16> frame;
-    std::vector<u16> shadow_pixels;
 };
 
 }  // namespace
