@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,17 @@ TEST_F(DemoModels, FramesMatchTheGoldenFrames) {
         const std::vector<u16> golden = golden_read(path, W, H);
         ASSERT_EQ(golden.size(), frame.size()) << v.name << ": no golden frame";
         EXPECT_LE(golden_differing_pixels(frame, golden), W * H / 1000) << v.name;
+    }
+}
+
+// The same views to the last bit: drawing made faster must draw the same.
+TEST_F(DemoModels, FramesAreExactlyTheSameAsBefore) {
+    const u64 expected[] = {11780262939427904248ull, 12080388897812860948ull};
+    for (size_t k = 0; k < std::size(VIEWS); ++k) {
+        draw_view(VIEWS[k]);
+        u64 digest = 14695981039346656037ull;
+        for (u16 p : frame) digest = ((digest ^ (p & 0xFF)) * 1099511628211ull ^ (p >> 8)) * 1099511628211ull;
+        EXPECT_EQ(digest, expected[k]) << VIEWS[k].name;
     }
 }
 

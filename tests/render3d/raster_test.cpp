@@ -428,3 +428,45 @@ TEST(DepthStepping, SoftwareAndHardwareStepsAndTheirFloors) {
     for (i32 i = 0; i < 100; ++i) r3d_step_depth_bias();
     EXPECT_FLOAT_EQ(depth_bias, HARDWARE_DEPTH_FLOOR);
 }
+
+// A seeded scene of every fill, blend kind and shade, to the last bit: the
+// fills made faster must draw the same.
+TEST_F(Raster, ASeededSceneDrawsExactlyAsBefore) {
+    const FillFn fills[] = {r3d_fill_flat, r3d_fill_flat_depth, r3d_fill_gouraud, r3d_fill_gouraud_depth,
+                            r3d_fill_textured, r3d_fill_textured_depth, r3d_fill_textured_shaded,
+                            r3d_fill_textured_shaded_depth};
+    u32 seed = 3;
+    const auto next = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<i32>((seed >> 16) & 0x7FFF);
+    };
+    const u16 flag_kinds[] = {0, POLY_HALF_BLEND, POLY_MASK_BLEND};
+    u64 digest = 14695981039346656037ull;
+    for (i32 t = 0; t < 400; ++t) {
+        PolygonRecord p{};
+        p.corners = static_cast<u8>(3 | (next() % 16) << 3);
+        p.flags = flag_kinds[next() % 3];
+        for (i32 k = 0; k < 3; ++k) {
+            // One draw a statement: compilers order the operands of one expression differently.
+            p.screen_x[k] = static_cast<f32>(next() % 90 - 45);
+            p.screen_x[k] += static_cast<f32>(next() % 8) / 8.0f;
+            p.screen_y[k] = static_cast<f32>(next() % 70 - 35);
+            p.screen_y[k] += static_cast<f32>(next() % 8) / 8.0f;
+            p.depth[k] = static_cast<f32>(next() % 30000);
+            p.red[k] = static_cast<u16>(next() % 300);
+            p.green[k] = static_cast<u16>(next() % 300);
+            p.blue[k] = static_cast<u16>(next() % 300);
+            p.texel_u[k] = next() % 400 - 200;
+            p.texel_v[k] = next() % 60 - 30;
+        }
+        texture_on(&p);
+        const i32 level = next() % 5 == 0 ? -2 - next() % 13 : 0;
+        fills[next() % 8](&p, level);
+        if (t % 50 == 49) {
+            for (u16 px : frame) digest = ((digest ^ (px & 0xFF)) * 1099511628211ull ^ (px >> 8)) * 1099511628211ull;
+            ASSERT_NE(software_depth_buffer, nullptr);
+            for (i32 i = 0; i < W * H; ++i) digest = (digest ^ software_depth_buffer[i]) * 1099511628211ull;
+        }
+    }
+    EXPECT_EQ(digest, 977710679494371933ull);
+}
