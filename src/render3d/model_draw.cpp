@@ -318,6 +318,8 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     const bool depth_keys = hw || r3d_depth_buffering_on;
     const bool rotate_normals = dirty && current_light_mode != 0 && mesh.face_normals && mesh.rotated_face_normals;
     i32 min_x = EXTENT_START, max_x = -EXTENT_START, min_y = EXTENT_START, max_y = -EXTENT_START;
+    // Only the buckets between these hold faces: the draw pass walks no others.
+    i32 low_key = KEY_LIMIT + 1, high_key = -KEY_LIMIT - 1;
     for (i32 i = 0; i < mesh.face_count; ++i) {
         MeshFace& f = mesh.faces[i];
         if (!face_ok(mesh, f)) continue;
@@ -354,6 +356,8 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
         else
             key = std::clamp(key, -KEY_LIMIT, KEY_LIMIT);
         push_face(f, i, key);
+        low_key = std::min(low_key, key);
+        high_key = std::max(high_key, key);
     }
     model_screen_width = 2 * (max_x - min_x) + 2;
     model_screen_height = 2 * (max_y - min_y) + 2;
@@ -364,7 +368,7 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     const i32 saved_w = model_screen_width, saved_h = model_screen_height;
     u16* const saved_pixels = r3d_software_pixels;
     const i32 saved_tw = r3d_software_width, saved_th = r3d_software_height;
-    for (i32 key = KEY_LIMIT; key >= -KEY_LIMIT; --key) {
+    for (i32 key = high_key; key >= low_key; --key) {
         i32& head = key >= 0 ? face_depth_buckets[0][key] : face_depth_buckets[1][-key];
         i32 face = head;
         head = -1;

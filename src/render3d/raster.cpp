@@ -92,8 +92,11 @@ bool texture_of(const PolygonRecord& p, Texture* t) {
     return true;
 }
 
+// Sizes that are powers of two wrap with a mask (the same as the floor modulo).
+i32 wrap(i32 value, i32 m) { return (m & (m - 1)) == 0 ? value & (m - 1) : floor_mod(value, m); }
+
 u16 texel_at(const Texture& t, i32 u, i32 v) {
-    return t.pixels[floor_mod(v >> FRACTION, t.height) * t.row + floor_mod(u >> FRACTION, t.width)];
+    return t.pixels[wrap(v >> FRACTION, t.height) * t.row + wrap(u >> FRACTION, t.width)];
 }
 
 i32 fixed(i32 value) { return value * (1 << FRACTION); }
@@ -213,14 +216,29 @@ void fill(const PolygonRecord& p, i32 level) {
                 u16* frame = r3d_software_pixels + static_cast<i64>(row) * r3d_software_width;
                 u16* zrow = Depth ? depth + static_cast<i64>(row) * r3d_software_width : nullptr;
                 for (i32 x = left; x <= end; ++x) {
+                    // Only what this fill reads is stepped; the last pixel
+                    // takes the right end's values exactly.
                     const bool last = x == right;
-                    i32 z = cur[SZ];
-                    if ((step[SZ] > 0 && z > rv[SZ]) || (step[SZ] < 0 && z < rv[SZ])) z = rv[SZ];
-                    const i32 u = last ? rv[SU] : cur[SU], v = last ? rv[SV] : cur[SV];
-                    const i32 cr = (last ? rv[SR] : cur[SR]) >> FRACTION;
-                    const i32 cg = (last ? rv[SG] : cur[SG]) >> FRACTION;
-                    const i32 cb = (last ? rv[SB] : cur[SB]) >> FRACTION;
-                    for (i32 i = SZ; i < SPAN_USED; ++i) cur[i] += step[i];
+                    i32 z = 0, u = 0, v = 0, cr = 0, cg = 0, cb = 0;
+                    if constexpr (Depth) {
+                        z = cur[SZ];
+                        if ((step[SZ] > 0 && z > rv[SZ]) || (step[SZ] < 0 && z < rv[SZ])) z = rv[SZ];
+                        cur[SZ] += step[SZ];
+                    }
+                    if constexpr (textured) {
+                        u = last ? rv[SU] : cur[SU];
+                        v = last ? rv[SV] : cur[SV];
+                        cur[SU] += step[SU];
+                        cur[SV] += step[SV];
+                    }
+                    if constexpr (coloured) {
+                        cr = (last ? rv[SR] : cur[SR]) >> FRACTION;
+                        cg = (last ? rv[SG] : cur[SG]) >> FRACTION;
+                        cb = (last ? rv[SB] : cur[SB]) >> FRACTION;
+                        cur[SR] += step[SR];
+                        cur[SG] += step[SG];
+                        cur[SB] += step[SB];
+                    }
                     u16 texel = 0;
                     if constexpr (textured) {
                         texel = texel_at(tex, u, v);
