@@ -47,6 +47,15 @@ Matrix3 attitude(i32 screen_heading, i32 pitch, i32 roll) {
     return m;
 }
 
+// out = tilt x (rot x in); no tilt when it is null.
+void rotate_into(f32* out, const f32* in, const Matrix3& rot, const Matrix3* tilt) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+    r3d_rotate_vector(&rot, &out[0], &out[1], &out[2]);
+    if (tilt) r3d_rotate_vector(tilt, &out[0], &out[1], &out[2]);
+}
+
 f32* mesh_array(f32** slot, i32 floats) {
     if (!*slot) *slot = static_cast<f32*>(plat_alloc(floats * static_cast<i32>(sizeof(f32))));
     return *slot;
@@ -108,14 +117,8 @@ void transform(ModelRecord& m, const Matrix3& rot, f32 s, f32 cx, f32 cy, f32 zf
         t[0] = s * x + 0.5f - cx;
         t[1] = s * y + 0.5f - cy;
         t[2] = s * z * zf;
-        if (lit_vertices) {
-            f32* r = mesh.rotated_vertex_normals + i * 3;
-            const f32* nv = mesh.vertex_normals + i * 3;
-            r[0] = nv[0];
-            r[1] = nv[1];
-            r[2] = nv[2];
-            r3d_rotate_vector(&rot, &r[0], &r[1], &r[2]);
-        }
+        // Vertex normals are lit in the model's own frame: no camera tilt.
+        if (lit_vertices) rotate_into(mesh.rotated_vertex_normals + i * 3, mesh.vertex_normals + i * 3, rot, nullptr);
     }
     for (i32 c = 0; c < 4; ++c) {
         r3d_rotate_vector(&rot, &m.shadow_x[c], &m.shadow_y[c], &m.shadow_z[c]);
@@ -338,15 +341,8 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
             const f32 turn = t[0][0] * (t[1][1] - t[2][1]) + t[1][0] * (t[2][1] - t[0][1]) + t[2][0] * (t[0][1] - t[1][1]);
             if (!(turn <= 0.0f)) continue;
         }
-        if (rotate_normals) {
-            f32* r = mesh.rotated_face_normals + i * 3;
-            const f32* n = mesh.face_normals + i * 3;
-            r[0] = n[0];
-            r[1] = n[1];
-            r[2] = n[2];
-            r3d_rotate_vector(&rot, &r[0], &r[1], &r[2]);
-            r3d_rotate_vector(&camera_tilt_matrix, &r[0], &r[1], &r[2]);
-        }
+        if (rotate_normals)
+            rotate_into(mesh.rotated_face_normals + i * 3, mesh.face_normals + i * 3, rot, &camera_tilt_matrix);
         i32 key = depth_keys ? r3d_saturate_int(4.0f * zmax) : r3d_saturate_int(4.0f * zsum * 0.3333333f);
         const ModelRecord& owner = owner_of(f, m);
         const i32 oi = f.face_index >= 0 && f.face_index < owner.mesh.face_count ? f.face_index : i;

@@ -20,9 +20,8 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "support/game_harness.h"
-#include "support/golden_frames.h"
 #include "support/harness.h"
-#include "test_models.h"
+#include "frame_checks.h"
 
 namespace {
 
@@ -30,15 +29,6 @@ constexpr i32 GOLDEN_W = 480, GOLDEN_H = 360;
 constexpr Rgb OWN_HULL{96, 128, 64}, OTHER_HULL{184, 152, 96};
 constexpr i32 SCROLL_FROM = 2, SCROLL_TO = 14;  // frames the key is held
 constexpr i32 NEAR_CAPTURE = 30, ZOOM_FROM = 31, FAR_CAPTURE = 70;
-
-i32 count_near(const std::vector<u16>& view, Rgb c) {
-    const u16 want = img_pixel_from_rgb8(c.r, c.g, c.b);
-    i32 n = 0;
-    for (u16 p : view)
-        n += std::abs(img_red(p) - img_red(want)) <= 2 && std::abs(img_green(p) - img_green(want)) <= 2 &&
-             std::abs(img_blue(p) - img_blue(want)) <= 2;
-    return n;
-}
 
 // Every tank and the helicopter drawn from a model of its side.
 struct ModelArt {
@@ -71,17 +61,6 @@ struct ModelArt {
             if (defs[k] > 0) def_graphics_table[defs[k]].directions[0].count = saved[k];
     }
 };
-
-void check_golden(const char* name, const std::vector<u16>& view) {
-    golden_dump_frame(name, view);
-    const std::string path = golden_path(DUNMERE_FIXTURES, name);
-    if (golden_regenerating()) {
-        ASSERT_TRUE(golden_write(path, GOLDEN_W, GOLDEN_H, view));
-    }
-    const std::vector<u16> golden = golden_read(path, GOLDEN_W, GOLDEN_H);
-    ASSERT_EQ(golden.size(), view.size()) << name << ": no golden frame";
-    EXPECT_LE(golden_differing_pixels(view, golden), GOLDEN_W * GOLDEN_H / 1000) << name;
-}
 
 TEST(MissionModelsPlay, ScrollingAcrossTheFrontAndZoomingOut) {
     GameHarness game;
@@ -120,8 +99,8 @@ TEST(MissionModelsPlay, ScrollingAcrossTheFrontAndZoomingOut) {
     EXPECT_GT(count_near(near, OTHER_HULL), 20);
     EXPECT_GT(count_near(far, OWN_HULL), 20);
     EXPECT_GT(count_near(far, OTHER_HULL), 20);
-    check_golden("play_front_near", near);
-    check_golden("play_front_far", far);
+    expect_golden("play_front_near", near, GOLDEN_W, GOLDEN_H);
+    expect_golden("play_front_far", far, GOLDEN_W, GOLDEN_H);
 }
 
 }  // namespace

@@ -26,9 +26,8 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
-#include "support/golden_frames.h"
 #include "support/scenario.h"
-#include "test_models.h"
+#include "frame_checks.h"
 #include "ui/world_draw.h"
 
 namespace {
@@ -157,27 +156,12 @@ protected:
         for (u16& p : frame) p &= 0x7FFF;
     }
 
-    i32 count_near(Rgb c) const {
-        const u16 want = img_pixel_from_rgb8(c.r, c.g, c.b);
-        i32 n = 0;
-        for (u16 p : frame)
-            n += std::abs(img_red(p) - img_red(want)) <= 2 && std::abs(img_green(p) - img_green(want)) <= 2 &&
-                 std::abs(img_blue(p) - img_blue(want)) <= 2;
-        return n;
-    }
 };
 
 TEST_F(DemoModels, FramesMatchTheGoldenFrames) {
     for (const View& v : VIEWS) {
         draw_view(v);
-        golden_dump_frame(v.name, frame);
-        const std::string path = golden_path(DUNMERE_FIXTURES, v.name);
-        if (golden_regenerating()) {
-            ASSERT_TRUE(golden_write(path, W, H, frame));
-        }
-        const std::vector<u16> golden = golden_read(path, W, H);
-        ASSERT_EQ(golden.size(), frame.size()) << v.name << ": no golden frame";
-        EXPECT_LE(golden_differing_pixels(frame, golden), W * H / 1000) << v.name;
+        expect_golden(v.name, frame, W, H);
     }
 }
 
@@ -194,14 +178,14 @@ TEST_F(DemoModels, FramesAreExactlyTheSameAsBefore) {
 
 TEST_F(DemoModels, EachSideShowsItsOwnColoursAndTheFlyerIsLifted) {
     draw_view(VIEWS[0]);
-    EXPECT_GT(count_near(OWN_HULL), 40);
-    EXPECT_GT(count_near(OTHER_HULL), 40);
+    EXPECT_GT(count_near(frame, OWN_HULL), 40);
+    EXPECT_GT(count_near(frame, OTHER_HULL), 40);
     // The flyer is drawn higher than the point it stands on; its screen
     // rectangle says so and holds the model's pixels.
     const ObjectRecord& o = object_table[flyer];
     EXPECT_LT(o.screen_y, H / 2 - 40);
     EXPECT_GT(o.screen_w, 20);
-    EXPECT_GT(count_near({220, 220, 230}), 30);
+    EXPECT_GT(count_near(frame, {220, 220, 230}), 30);
 }
 
 TEST_F(DemoModels, ShadowsOffTakesAwayOnlyTheShadows) {

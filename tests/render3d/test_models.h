@@ -1,6 +1,7 @@
 #pragma once
-// Model rows built by the tests the way a loader leaves them, and a shadow
-// image for them, both owned by the model table (freed by its reset).
+// Model rows built by the tests (and the benchmarks) the way a loader leaves
+// them, and a shadow image for them, both owned by the model table (freed by
+// its reset).
 #include <array>
 #include <vector>
 
@@ -83,3 +84,4 @@ inline void give_test_shadow(i32 n) {
     for (i32 i = 0; i < 128 * 16; ++i) im.pixels[i] = img_pixel(1, 1, 1);
     shadow_textures_loaded = 1;
 }
+
