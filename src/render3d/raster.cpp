@@ -320,6 +320,11 @@ i32 r3d_saturate_int(f32 value) {
 }
 
 void r3d_set_software_target(u16* pixels, i32 width, i32 height) {
+    // Transformed models hold screen offsets from the target's centre: a
+    // target of another size turns them all again.
+    if (width != r3d_software_width || height != r3d_software_height)
+        for (ModelRecord& m : model_table)
+            if (m.in_use) m.transform_dirty = 1;
     r3d_software_pixels = pixels;
     r3d_software_width = width;
     r3d_software_height = height;

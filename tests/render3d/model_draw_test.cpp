@@ -79,6 +79,7 @@ TEST_F(ModelDraw, AModelSeenAgainUnchangedIsNotTransformedAgain) {
         i32 altitude, ground;
         bool force, dirty;
         bool transformed;
+        bool resized = false;  // the software target changes size in between
     };
     const Draw base{"same again", 80, 0, 0, 0, 1.0f, 0, 0, false, false, false};
     const Draw cases[] = {
@@ -93,6 +94,7 @@ TEST_F(ModelDraw, AModelSeenAgainUnchangedIsNotTransformedAgain) {
         {"forced", 80, 0, 0, 0, 1.0f, 0, 0, true, false, true},
         {"marked dirty", 80, 0, 0, 0, 1.0f, 0, 0, false, true, true},
         {"a full turn is no turn", 80, 0, 4096, 0, 1.0f, 0, 0, false, false, false},
+        {"a target of another size", 80, 0, 0, 0, 1.0f, 0, 0, false, false, true, true},
     };
     for (const Draw& c : cases) {
         SetUp();
@@ -103,6 +105,8 @@ TEST_F(ModelDraw, AModelSeenAgainUnchangedIsNotTransformedAgain) {
         mesh.transformed[0] = 12345.0f;
         force_retransform = c.force;
         model_table[row].transform_dirty = c.dirty;
+        std::vector<u16> other(200 * 100);
+        if (c.resized) r3d_set_software_target(other.data(), 200, 100);
         r3d_draw_model(row, c.x, 60, c.roll, c.heading, c.pitch, c.zoom, c.altitude, c.ground);
         EXPECT_EQ(mesh.transformed[0] != 12345.0f, c.transformed) << c.what;
         EXPECT_EQ(model_table[row].transform_dirty, 0) << c.what;
