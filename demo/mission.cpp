@@ -4,8 +4,7 @@
 // barracks and a supply dump; a package leader, a transport with a squad
 // aboard, and a barracks of the mission's own with a build list; in the
 // south, two armour troops facing each other; in the north, units to show
-// how they move (see movement_placements); north of the US base an airfield
-// (airfield_placements). The transport's squad gets out at the start.
+// how they move (see movement_placements).
 //
 // Like every mission the editor writes, the file carries the resource blocks
 // it uses: the global and desert resource files are copied in first, as the
@@ -18,7 +17,6 @@
 #include <vector>
 
 #include "ai/state_codes.h"
-#include "sim/order_codes.h"
 #include "demo.h"
 #include "demo_files.h"
 
@@ -81,7 +79,7 @@ const Placement placements[] = {
     {"Engineers", 600, 2400, 0, 0, 0, "Sappers", 1, 0x800004, 0, 0},
     {"SupplyTruck", 700, 2650, 0, 0, 0, "Supply", 1, 0x800005, 0, 0},
     {"Transport", 900, 2750, 0, 0, 0, "Lift", 1, 0x800006, 0, 0},
-    {"Infantry", 900, 2750, 0, 0, STATE_MOVE_FROM_PARENT, "Riders", 1, 0x800007, 0, 0x800006},
+    {"Infantry", 900, 2750, 0, 0, 0, "Riders", 1, 0x800007, 0, 0x800006},
     {"Helicopter", 500, 2000, 0, 0, 0, "Hawk", 1, 0x800008, 0, 0},
     {"Field_Barracks", 600, 2850, 0, 0, 0, "West Barracks", 1, 0x800009, 0, 0},
     {"SupplyDump", 400, 2200, 0, 0, 0, "West Dump", 1, 0x80000A, 0, 0},
@@ -118,15 +116,6 @@ const Placement movement_placements[] = {
     {"Infantry", 2200, 800, 0, 2048, 0, "Prowler", 2, 0x800044, 0, 0},
 };
 
-// The airfield north of the US base: a plane by the runway and a helicopter
-// on the helipad take off at once.
-const Placement airfield_placements[] = {
-    {"Runway", 1300, 1900, 0, 0, 0, "Home Strip", 1, 0x800050, 0, 0},
-    {"Plane", 1450, 2020, 0, 0, STATE_PLANE_TAKE_OFF, "Swift", 1, 0x800051, 0, 0},
-    {"Helipad", 800, 1700, 0, 0, 0, "West Pad", 1, 0x800052, 0, 0},
-    {"Helicopter", 800, 1700, 0, 0, STATE_HELI_TAKE_OFF, "Kite", 1, 0x800053, 0, 0},
-};
-
 // The lodgement lines in the mission editor's order and formats; the
 // secondary ident the editor writes is the placement's heading.
 std::string lodgements() {
@@ -138,14 +127,11 @@ std::string lodgements() {
     char line[256];
     std::vector<Placement> all(std::begin(placements), std::end(placements));
     all.insert(all.end(), std::begin(movement_placements), std::end(movement_placements));
-    all.insert(all.end(), std::begin(airfield_placements), std::end(airfield_placements));
     for (const Placement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);
         s += line;
-        // The troop truck's role is to carry; everybody else attacks.
-        const i32 command = std::string(p.resource) == "Transport" ? ORDER_PICK_UP : ORDER_ATTACK;
-        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, command, 0, p.package, 0, 0);
+        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, 1, 0, p.package, 0, 0);
         s += line;
         std::snprintf(line, sizeof line, "EXTRA %d %d %d %d %d %d %s\r\n", p.package ? 1 : 0, p.army, p.id, 0, 0, 0,
                       "None");
