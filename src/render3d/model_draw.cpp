@@ -170,7 +170,7 @@ void draw_shadow(ModelRecord& m, i32 x, i32 y, i32 altitude, bool dirty, f32 s, 
     shadow_corner(shadow_polygons[1], 0, m, 1, x, y, w - 2, 0);
     shadow_corner(shadow_polygons[1], 1, m, 3, x, y, 0, h - 2);
     shadow_corner(shadow_polygons[1], 2, m, 2, x, y, w - 2, h - 2);
-    if (hardware_3d_on) return;  // the batch draws shadows with the hardware renderer
+    if (hardware_3d_on) return;  // stand-in: with hardware 3D on, shadows are not batched yet
     for (const PolygonRecord& p : shadow_polygons) {
         if (r3d_depth_buffering_on)
             r3d_fill_textured_depth(&p, shadow_level);
