@@ -1,6 +1,7 @@
 #include "render3d/model_draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -29,7 +30,8 @@ PolygonRecord software_polygon;
 namespace {
 
 constexpr i32 KEY_LIMIT = FACE_BUCKETS - 1;
-constexpr i32 KEY_BEHIND = -510;  // see-through faces reaching behind the origin
+constexpr i32 KEY_BEHIND = -510;
+constexpr i32 BUCKET_WORDS = (2 * KEY_LIMIT + 1 + 63) / 64;  // see-through faces reaching behind the origin
 constexpr f32 PAINTER_DEPTH = 1000.0f;
 constexpr i32 EXTENT_START = 16384;
 constexpr f32 FULL_FADE_COLOUR = 250.0f;
@@ -321,8 +323,9 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     const bool depth_keys = hw || r3d_depth_buffering_on;
     const bool rotate_normals = dirty && current_light_mode != 0 && mesh.face_normals && mesh.rotated_face_normals;
     i32 min_x = EXTENT_START, max_x = -EXTENT_START, min_y = EXTENT_START, max_y = -EXTENT_START;
-    // Only the buckets between these hold faces: the draw pass walks no others.
-    i32 low_key = KEY_LIMIT + 1, high_key = -KEY_LIMIT - 1;
+    // One bit per bucket that holds faces (key + 511): the draw pass walks
+    // only those, from the highest key down.
+    u64 filled[BUCKET_WORDS] = {};
     for (i32 i = 0; i < mesh.face_count; ++i) {
         MeshFace& f = mesh.faces[i];
         if (!face_ok(mesh, f)) continue;
@@ -352,8 +355,8 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
         else
             key = std::clamp(key, -KEY_LIMIT, KEY_LIMIT);
         push_face(f, i, key);
-        low_key = std::min(low_key, key);
-        high_key = std::max(high_key, key);
+        const i32 bit = key + KEY_LIMIT;
+        filled[bit >> 6] |= u64{1} << (bit & 63);
     }
     model_screen_width = 2 * (max_x - min_x) + 2;
     model_screen_height = 2 * (max_y - min_y) + 2;
@@ -364,17 +367,21 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     const i32 saved_w = model_screen_width, saved_h = model_screen_height;
     u16* const saved_pixels = r3d_software_pixels;
     const i32 saved_tw = r3d_software_width, saved_th = r3d_software_height;
-    for (i32 key = high_key; key >= low_key; --key) {
-        i32& head = key >= 0 ? face_depth_buckets[0][key] : face_depth_buckets[1][-key];
-        i32 face = head;
-        head = -1;
-        // A list never holds more faces than the mesh: a broken link ends it.
-        for (i32 guard = 0; face >= 0 && face < mesh.face_count && guard < mesh.face_count; ++guard) {
-            const i32 next = mesh.faces[face].depth_link;
-            draw_face(m, face, x, y);
-            face = next;
+    for (i32 w = BUCKET_WORDS - 1; w >= 0; --w)
+        while (filled[w]) {
+            const i32 top = 63 - std::countl_zero(filled[w]);
+            filled[w] &= ~(u64{1} << top);
+            const i32 key = w * 64 + top - KEY_LIMIT;
+            i32& head = key >= 0 ? face_depth_buckets[0][key] : face_depth_buckets[1][-key];
+            i32 face = head;
+            head = -1;
+            // A list never holds more faces than the mesh: a broken link ends it.
+            for (i32 guard = 0; face >= 0 && face < mesh.face_count && guard < mesh.face_count; ++guard) {
+                const i32 next = mesh.faces[face].depth_link;
+                draw_face(m, face, x, y);
+                face = next;
+            }
         }
-    }
     r3d_set_software_target(saved_pixels, saved_tw, saved_th);
     model_screen_width = saved_w;
     model_screen_height = saved_h;
