@@ -144,18 +144,23 @@ void shadow_corner(PolygonRecord& p, i32 k, const ModelRecord& m, i32 c, i32 x, 
     p.red[k] = p.green[k] = p.blue[k] = 255;
 }
 
-void draw_shadow(ModelRecord& m, i32 x, i32 y, i32 altitude, bool dirty, f32 s, f32 cx, f32 cy, f32 zf) {
+// The shadow outline to the screen, at every new transform whether or not a
+// shadow is drawn this time: a shadow switched on later, with the model
+// unchanged, finds its corners already in place.
+void place_shadow(ModelRecord& m, i32 altitude, f32 s, f32 cx, f32 cy, f32 zf) {
+    // Only a model below ground gets a larger shadow.
+    const f32 f = altitude < 0 ? static_cast<f32>(100 + (-altitude) / 10) / 100.0f : 1.0f;
+    for (i32 c = 0; c < 4; ++c) {
+        m.shadow_x[c] = f * m.shadow_x[c] * s + 0.5f - cx;
+        m.shadow_y[c] = f * m.shadow_y[c] * s + 0.5f - cy;
+        m.shadow_z[c] = s * m.shadow_z[c] * zf;
+    }
+}
+
+void draw_shadow(const ModelRecord& m, i32 x, i32 y, i32 altitude) {
     const Image* im = shadow_image_of(m);
     if (!r3d_shadows_enabled || !object_shadow_allowed || !im) return;
     if (altitude < 0 && m.below_ground_shadow == 0.0f) return;
-    // Only a model below ground gets a larger shadow.
-    const f32 f = altitude < 0 ? static_cast<f32>(100 + (-altitude) / 10) / 100.0f : 1.0f;
-    if (dirty)
-        for (i32 c = 0; c < 4; ++c) {
-            m.shadow_x[c] = f * m.shadow_x[c] * s + 0.5f - cx;
-            m.shadow_y[c] = f * m.shadow_y[c] * s + 0.5f - cy;
-            m.shadow_z[c] = s * m.shadow_z[c] * zf;
-        }
     const i32 w = im->width, h = im->height;
     for (PolygonRecord& p : shadow_polygons) {
         p = PolygonRecord{};
@@ -317,7 +322,10 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     m.cache_scale = s;
     m.transform_dirty = 0;
     const Matrix3 rot = attitude(h, pitch, roll);
-    if (dirty) transform(m, rot, s, cx, cy, zf);
+    if (dirty) {
+        transform(m, rot, s, cx, cy, zf);
+        place_shadow(m, altitude, s, cx, cy, zf);
+    }
     if (!mesh.transformed) return;
 
     const bool depth_keys = hw || r3d_depth_buffering_on;
@@ -362,7 +370,7 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     model_screen_height = 2 * (max_y - min_y) + 2;
     if (!hw && r3d_depth_buffering_on) r3d_ensure_software_depth_buffer();
 
-    draw_shadow(m, x, y, altitude, dirty, s, cx, cy, zf);
+    draw_shadow(m, x, y, altitude);
 
     const i32 saved_w = model_screen_width, saved_h = model_screen_height;
     u16* const saved_pixels = r3d_software_pixels;
