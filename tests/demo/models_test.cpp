@@ -8,17 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "map/res_graphics.h"
-#include "map/res_reader.h"
+#include "demo_definitions.h"
 #include "media/sprite.h"
-#include "net/net_state.h"
 #include "platform/memory.h"
 #include "render3d/bse.h"
 #include "render3d/cammo.h"
 #include "render3d/model.h"
 #include "sim/resource_defs.h"
 #include "support/harness.h"
-#include "ui/package_table.h"
 
 namespace {
 
@@ -101,23 +98,15 @@ TEST(DemoModels, TheIndependentReaderRefusesADamagedFile) {
     EXPECT_EQ(out.rfind("refused: bad model file", 0), 0u) << out;
 }
 
-class DemoModelMission : public ::testing::Test {
+class DemoModelMission : public DemoDefinitions {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(copy_demo_data(folder.root()));
-        net_state = NET_STATE_OFF;
-        def_unload_all();
-        def_graphics_release_all();
-        hud_reset_package_tables();
+        DemoDefinitions::SetUp();
         mdl_reset_all();
-        testing::internal::CaptureStderr();
-        def_parse_file("data\\missions\\miss01.mis", 0);
-        messages = testing::internal::GetCapturedStderr();
+        messages = load("data\\missions\\miss01.mis");
     }
     void TearDown() override {
-        hud_reset_package_tables();
-        def_graphics_release_all();
-        def_unload_all();
+        DemoDefinitions::TearDown();
         mdl_reset_all();
         for (i32 slot = 0; slot < CAMMO_SLOTS; ++slot) {
             tex_set_cammo_names("", "", slot);
@@ -130,7 +119,6 @@ class DemoModelMission : public ::testing::Test {
         const i32 row = def_model_of_word(resource_def_table[d].graphic);
         return row < 0 ? nullptr : &model_table[row];
     }
-    TempFolder folder;
     std::string messages;
 };
 
