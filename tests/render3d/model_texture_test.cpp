@@ -33,15 +33,19 @@ u16* decode(const std::string& bytes, Image* image) {
 class ModelTextures : public ::testing::Test {
   protected:
     void SetUp() override {
-        current_cammo_slot = -1;
+        drop_patterns();
         baseline = memory_tracked_total;
     }
     void TearDown() override {
+        drop_patterns();
+        host_files_forget_listings();
+        EXPECT_EQ(memory_tracked_total, baseline) << "textures left blocks behind";
+    }
+    // Patterns a mission load left behind would count against this test.
+    static void drop_patterns() {
         current_cammo_slot = -1;
         for (auto& slot : cammo_image_table)
             for (ImageRecord& r : slot) plat_free_ptr(r.image.pixels);
-        host_files_forget_listings();
-        EXPECT_EQ(memory_tracked_total, baseline) << "textures left blocks behind";
     }
     i64 baseline = 0;
 };
