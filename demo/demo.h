@@ -12,6 +12,9 @@ int demo_write_cursors(const std::string& root);
 int demo_write_fonts(const std::string& root);
 // vids\column.MPG (MPEG-1 with B-frames) with its soundtrack vids\column.vag.
 int demo_write_mpeg_video(const std::string& root);
+// The 3D models with their textures, camouflage and shadow pictures, and
+// data\maps\models.res, the definitions that use them.
+int demo_write_models(const std::string& root);
 // data\maps\global.res, the tileset resource files and the art they name.
 int demo_write_resources(const std::string& root);
 // maps\demo.prj with its map files, and maps\demonite.prj for the night mission.

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         {"fonts", demo_write_fonts},
         {"MPEG video", demo_write_mpeg_video},
         {"resources", demo_write_resources},
+        {"3D models", demo_write_models},
         {"map", demo_write_map},
         {"mission", demo_write_mission},
         {"interface art", demo_write_hud_art},

@@ -4,7 +4,7 @@
 // barracks and a supply dump; a package leader, a transport with a squad
 // aboard, and a barracks of the mission's own with a build list; in the
 // south, two armour troops facing each other; in the north, units to show
-// how they move (see movement_placements).
+// how they move (see movement_placements); in the south-west, the 3D models.
 //
 // Like every mission the editor writes, the file carries the resource blocks
 // it uses: the global and desert resource files are copied in first, as the
@@ -116,6 +116,17 @@ const Placement movement_placements[] = {
     {"Infantry", 2200, 800, 0, 2048, 0, "Prowler", 2, 0x800044, 0, 0},
 };
 
+// The south-west corner shows the 3D models, out of sight of the fighting:
+// each side's armoured car in its own camouflage (unarmed, so the two stand
+// side by side in peace), a jet overhead, a hangar and a windmill.
+const Placement model_placements[] = {
+    {"Armour_US", 800, 4800, 0, 0, 0, "Model US", 1, 0x800050, 0, 0},
+    {"Armour_ILA", 950, 4800, 0, 2048, 0, "Model ILA", 2, 0x800051, 0, 0},
+    {"Jet", 900, 4650, 400, 0, 0, "Swift", 1, 0x800052, 0, 0},
+    {"Hangar", 1150, 4900, 0, 0, 0, "Hangar", 1, 0x800053, 0, 0},
+    {"Windmill", 600, 4900, 0, 0, 0, "Windmill", 1, 0x800054, 0, 0},
+};
+
 // The lodgement lines in the mission editor's order and formats; the
 // secondary ident the editor writes is the placement's heading.
 std::string lodgements() {
@@ -127,6 +138,7 @@ std::string lodgements() {
     char line[256];
     std::vector<Placement> all(std::begin(placements), std::end(placements));
     all.insert(all.end(), std::begin(movement_placements), std::end(movement_placements));
+    all.insert(all.end(), std::begin(model_placements), std::end(model_placements));
     for (const Placement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);
@@ -166,9 +178,10 @@ int demo_write_mission(const std::string& root) {
     if (folder.empty()) return 0;
     const std::string global = read_text(root + "/data/maps/global.res");
     const std::string desert = read_text(root + "/data/maps/desert.res");
-    if (global.empty() || desert.empty()) return 0;
+    const std::string models = read_text(root + "/data/maps/models.res");
+    if (global.empty() || desert.empty() || models.empty()) return 0;
     const std::string mission = header() + "\r\n\r\n\r\n;Generic Resources...\r\n" + global + "\r\n" + desert +
-                                MISSION_RESOURCES + lodgements();
+                                "\r\n" + models + MISSION_RESOURCES + lodgements();
     const std::string twin = header();
     return demo_write_text_file(folder + "/miss01.mis", mission) &&
                    demo_write_text_file(folder + "/miss01.fis", twin) &&

@@ -194,8 +194,10 @@ i32 mdl_read_bse(const char* file, i32 row) {
 
 i32 mdl_write_bse(Mesh* mesh, const char* name, i32 frame_count, const f32* frames, f32 scale) {
     if (!mesh || !name || mesh->face_count < 0 || mesh->vertex_count < 0 || frame_count < 0) return 0;
+    // Cut at the first full stop of the file's own name: folders may hold dots.
     std::string path(name);
-    const size_t dot = path.find('.');
+    const size_t slash = path.find_last_of("\\/");
+    const size_t dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
     path = dot == std::string::npos ? path + ".BSE" : path.substr(0, dot + 1) + "BSE";
 
     const i64 F = mesh->face_count, V = mesh->vertex_count, N = frame_count;

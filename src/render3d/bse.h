@@ -29,7 +29,7 @@ i32 mdl_read_bse(const char* file, i32 row);
 // The same over a file already in memory (the fuzzer's entry).
 i32 mdl_parse_bse(const u8* data, u32 size, i32 row);
 
-// Writes the mesh: name cut after its first full stop, then "BSE" (".BSE"
-// appended to a name without one). A mesh without colours first gets all
+// Writes the mesh: the file name cut after its first full stop, then "BSE"
+// (".BSE" appended to a name without one); dots in folders stay. A mesh without colours first gets all
 // 255, which it keeps. 1 when the whole file was written.
 i32 mdl_write_bse(Mesh* mesh, const char* name, i32 frame_count, const f32* frames, f32 scale);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ai/weapon_reach.h"
+#include "demo_definitions.h"
 #include "map/packages.h"
 #include "map/res_graphics.h"
 #include "map/res_reader.h"
@@ -15,32 +16,13 @@
 
 namespace {
 
-class DemoResources : public ::testing::Test {
+class DemoResources : public DemoDefinitions {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(copy_demo_data(folder.root()));
-        net_state = NET_STATE_OFF;
-        def_unload_all();
-        def_graphics_release_all();
-        hud_reset_package_tables();
-    }
-    void TearDown() override {
-        hud_reset_package_tables();
-        def_graphics_release_all();
-        def_unload_all();
-    }
-    // Reads a file's pass 0 and returns what the reader complained about.
-    std::string load(const char* path) {
-        ::testing::internal::CaptureStderr();
-        def_parse_file(path, 0);
-        return ::testing::internal::GetCapturedStderr();
-    }
     const ResourceDef& def(const char* name) {
         const i32 d = def_find_by_name(name);
         EXPECT_GT(d, 0) << name;
         return resource_def_table[d];
     }
-    TempFolder folder;
 };
 
 TEST_F(DemoResources, GlobalFileLoadsEveryNamedDefinitionWithoutAMessage) {

@@ -91,6 +91,7 @@ TEST_F(BseFile, ReadsEveryBlockIntoTheRow) {
 
 TEST_F(BseFile, WrittenAndReadBackByteForByte) {
     TempFolder folder;
+    folder.write("data/v1.2/x", "");
     const i32 row = fresh_row();
     ASSERT_EQ(parse(animated_quad().bytes(), row), 1) << last_errors;
     ModelRecord& m = model_table[row];
@@ -104,8 +105,8 @@ TEST_F(BseFile, WrittenAndReadBackByteForByte) {
     ModelRecord& n = model_table[again];
     // Rows differ, so line the face owners up before comparing the files.
     for (i32 f = 0; f < n.mesh.face_count; ++f) n.mesh.faces[f].model_row = row;
-    ASSERT_EQ(mdl_write_bse(&n.mesh, "data\\copy", n.frame_count, n.frames, n.draw_scale), 1);
-    EXPECT_EQ(read_file("data\\copy.BSE"), first);
+    ASSERT_EQ(mdl_write_bse(&n.mesh, "data\\v1.2\\copy", n.frame_count, n.frames, n.draw_scale), 1);
+    EXPECT_EQ(read_file("data\\v1.2\\copy.BSE"), first);
 }
 
 TEST_F(BseFile, WriterFollowsTheBlockTable) {

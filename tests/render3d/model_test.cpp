@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/files.h"
 #include "media/sprite.h"
 #include "platform/memory.h"
@@ -191,7 +192,11 @@ TEST_F(ModelTable, FreeingTakesEverythingBack) {
     EXPECT_EQ(mdl_row(0), nullptr);
     EXPECT_EQ(mdl_row(MODEL_TABLE_SIZE), nullptr);
     EXPECT_EQ(mdl_row(-5), nullptr);
+    // Freeing everything waits for no clock: under a fake one that never
+    // moves it still returns.
+    host_clock_use_fake(true, 1000);
     mdl_free_all();
+    host_clock_use_fake(false);
     EXPECT_EQ(current_cammo_slot, -1);
 }
 
