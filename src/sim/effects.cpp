@@ -73,6 +73,12 @@ i32 py(i32 row) { return obj_truncate_coordinate(placement_table[row].y); }
 
 bool is_model(i32 row) { return (place(row).graphic & GFX_MODEL) != 0; }
 bool is_anim(i32 row) { return !is_model(row) && (place(row).graphic & GFX_ANIM) != 0; }
+// Still: no velocity (the life counter runs on).
+void stop(i32 row) {
+    ObjectRecord& o = obj(row);
+    o.vel_x = o.vel_y = o.vel_z = 0.0f;
+    o.speed = 0.0f;
+}
 bool done(i32 row) { return obj(row).fade != 0.0f; }
 void set_done(i32 row) { obj(row).fade = 1.0f; }
 
@@ -211,10 +217,11 @@ bool nuke_step(i32 row) {
     ObjectRecord& o = obj(row);
     const i32 s = nuke_strength(row);
     if (o.state_counter < NUKE_STARTED) nuke_begins(row, s);
-    wpn_hold_still(row);
+    stop(row);
     if (o.state_counter > NUKE_FIRST_COUNT) {
         if (o.state_counter % NUKE_BOOM_EVERY == 1) snd_play_at(SFX_BIG_EXPLOSION, px(row), py(row));
-        if (o.weapon_p4 < NUKE_RADIUS_MAX) o.weapon_p4 += s / 3 + 2;
+        if (o.weapon_p4 < NUKE_RADIUS_MAX)
+            o.weapon_p4 = o.weapon_p4 + s / 3 + 2 < NUKE_RADIUS_MAX ? o.weapon_p4 + s / 3 + 2 : NUKE_RADIUS_MAX;
         area_blast(row, 1, o.weapon_p4, NUKE_DAMAGE);
     }
     ++o.state_counter;
@@ -381,7 +388,7 @@ i32 fx_state_particle_cloud(i32 row) {
     area_blast(row, 2, o.state_counter / 3 + CLOUD_RADIUS_BASE, 1);
     o.zoom = CLOUD_ZOOM;
     if (o.state_counter % CLOUD_FRAME_EVERY == 0) {
-        wpn_hold_still(row);
+        stop(row);
         place(row).altitude = CLOUD_ALTITUDE;
         if (!done(row) && frame_on(row)) set_done(row);
     }

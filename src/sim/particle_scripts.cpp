@@ -120,13 +120,16 @@ struct LineReader {
         const char* w = word();
         if (!w || refused) return 0.0f;
         char* end = nullptr;
-        const f32 v = std::strtof(w, &end);
+        const f64 v = std::strtod(w, &end);
         if (end == w) {
             next = words.count;
             return 0.0f;
         }
-        if (!std::isfinite(v) || std::fabs(v) > FX_OPERAND_LIMIT) refused = "a number out of range";
-        return v;
+        if (!std::isfinite(v) || std::fabs(v) > static_cast<f64>(FX_OPERAND_LIMIT)) {
+            refused = "a number out of range";
+            return 0.0f;
+        }
+        return static_cast<f32>(v);
     }
     const char* name() {
         const char* w = word();
