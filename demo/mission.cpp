@@ -102,7 +102,7 @@ const Placement placements[] = {
     {"Tank", 3300, 4650, 0, 2048, STATE_WAIT_AND_DEFEND, "Red Armour 2", 2, 0x800034, 0, 0},
     {"Tank", 3300, 4800, 0, 2048, STATE_WAIT_AND_DEFEND, "Red Armour 3", 2, 0x800035, 0, 0},
     // Behind the US troop a wreck's smoke stack puffs on its own.
-    {"SmokeStack", 2550, 4650, 0, 0, STATE_SPAWN_PARTICLES, "Smoke Stack", 3, 0, 0, 0, "SmokeStack"},
+    {"SmokeStack", 2400, 4650, 0, 0, STATE_SPAWN_PARTICLES, "Smoke Stack", 3, 0, 0, 0, "SmokeStack"},
 };
 
 // The north of the map, away from both bases, shows how units move. All are

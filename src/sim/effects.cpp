@@ -109,9 +109,9 @@ bool frame_on(i32 row, i32 by = 1) {
     return true;
 }
 
-// One frame on with wrap; the frame count when it wrapped to 0, else 0.
-i32 frame_wrap(i32 row) {
-    const i32 count = is_anim(row) ? frame_count(row) : 0;
+// One frame on of `count` with wrap; the count when it wrapped to 0, else 0.
+// No frames at all counts as a wrap.
+i32 wrap_on(i32 row, i32 count) {
     ObjectRecord& o = obj(row);
     if (count <= 0) return 1;
     if (o.frame < 0 || o.frame >= count) {
@@ -122,6 +122,8 @@ i32 frame_wrap(i32 row) {
     o.frame = 0;
     return count;
 }
+
+i32 frame_wrap(i32 row) { return wrap_on(row, is_anim(row) ? frame_count(row) : 0); }
 
 // A model steps its action sequence 0 with the sequence slot left at 0.
 void model_loop_step(i32 row) {
@@ -290,15 +292,7 @@ i32 fx_step_script_anim(i32 row) {
                             : 0;
         return end > 0 ? end : 1;
     }
-    const i32 count = is_anim(row) ? frame_count(row) & SCRIPT_ANIM_COUNT_BITS : 0;
-    if (count <= 0) return 1;
-    if (o.frame < 0 || o.frame >= count) {
-        o.frame = 0;
-        return count;
-    }
-    if (++o.frame < count) return 0;
-    o.frame = 0;
-    return count;
+    return wrap_on(row, is_anim(row) ? frame_count(row) & SCRIPT_ANIM_COUNT_BITS : 0);
 }
 
 i32 fx_state_smoke_puff(i32 row) {
