@@ -85,6 +85,12 @@ void along(f32 x, f32 y, i32 angle, f32 distance, f32* ox, f32* oy) {
     *oy = static_cast<f32>(iy);
 }
 
+// The class at a point, standing structures included.
+i32 class_at(i32 x, i32 y) {
+    TerrainQueryScope plain(TERRAIN_QUERY_NORMAL);
+    return map_terrain_class_at(x, y);
+}
+
 // The unit's terrain speed factor at a point of the painted terrain.
 f32 terrain_factor_at(i32 row, i32 x, i32 y, i32* cls_out = nullptr) {
     const ResourceDef* d = def_of_row(row);
@@ -227,11 +233,7 @@ i32 ai_state_travel_to_pickup(i32 row) {
     if (on_ground(p) && ai_take_path_allowance(row) && path_start_move(row, o.aim_x, o.aim_y)) return 1;
     bool waiting_at_shore = false;
     if (is_ship(row) && on_ground(p) && object_table[t].max_speed > 0.0f) {
-        i32 cls;
-        {
-            TerrainQueryScope plain(TERRAIN_QUERY_NORMAL);
-            cls = map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
-        }
+        const i32 cls = class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
         if (cls != TERRAIN_OCEAN && cls != TERRAIN_RIVER) {
             const ObjectRecord& to = object_table[t];
             if (to.dest_x != static_cast<i32>(p.x) || to.dest_y != static_cast<i32>(p.y)) {
@@ -403,11 +405,7 @@ i32 ai_state_move_parent(i32 row) {
         o.state_counter += 1;
         o.state_step = 0;
         if (is_ship(row)) {
-            i32 cls;
-            {
-                TerrainQueryScope plain(TERRAIN_QUERY_NORMAL);
-                cls = map_terrain_class_at(o.aim_x, o.aim_y);
-            }
+            const i32 cls = class_at(o.aim_x, o.aim_y);
             if (cls != TERRAIN_OCEAN) {
                 i32 wx, wy;
                 if (ai_find_free_water_near(o.aim_x, o.aim_y, &wx, &wy)) {
@@ -445,11 +443,7 @@ i32 ai_state_move_parent(i32 row) {
         }
         o.state_flags &= ~STATEF_HOLD;
         if (is_ship(row) && on_ground(p)) {
-            i32 cls;
-            {
-                TerrainQueryScope plain(TERRAIN_QUERY_NORMAL);
-                cls = map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
-            }
+            const i32 cls = class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
             if ((cls < TERRAIN_OCEAN || cls > TERRAIN_STREAM) &&
                 !path_line_blocked(p.x, p.y, static_cast<f32>(o.aim_x), static_cast<f32>(o.aim_y))) {
                 o.aim_x = o.dest_x = static_cast<i32>(p.x);

@@ -1,6 +1,7 @@
 #include "render3d/model_draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -29,7 +30,8 @@ PolygonRecord software_polygon;
 namespace {
 
 constexpr i32 KEY_LIMIT = FACE_BUCKETS - 1;
-constexpr i32 KEY_BEHIND = -510;  // see-through faces reaching behind the origin
+constexpr i32 KEY_BEHIND = -510;
+constexpr i32 BUCKET_WORDS = (2 * KEY_LIMIT + 1 + 63) / 64;  // see-through faces reaching behind the origin
 constexpr f32 PAINTER_DEPTH = 1000.0f;
 constexpr i32 EXTENT_START = 16384;
 constexpr f32 FULL_FADE_COLOUR = 250.0f;
@@ -142,18 +144,23 @@ void shadow_corner(PolygonRecord& p, i32 k, const ModelRecord& m, i32 c, i32 x, 
     p.red[k] = p.green[k] = p.blue[k] = 255;
 }
 
-void draw_shadow(ModelRecord& m, i32 x, i32 y, i32 altitude, bool dirty, f32 s, f32 cx, f32 cy, f32 zf) {
+// The shadow outline to the screen, at every new transform whether or not a
+// shadow is drawn this time: a shadow switched on later, with the model
+// unchanged, finds its corners already in place.
+void place_shadow(ModelRecord& m, i32 altitude, f32 s, f32 cx, f32 cy, f32 zf) {
+    // Only a model below ground gets a larger shadow.
+    const f32 f = altitude < 0 ? static_cast<f32>(100 + (-altitude) / 10) / 100.0f : 1.0f;
+    for (i32 c = 0; c < 4; ++c) {
+        m.shadow_x[c] = f * m.shadow_x[c] * s + 0.5f - cx;
+        m.shadow_y[c] = f * m.shadow_y[c] * s + 0.5f - cy;
+        m.shadow_z[c] = s * m.shadow_z[c] * zf;
+    }
+}
+
+void draw_shadow(const ModelRecord& m, i32 x, i32 y, i32 altitude) {
     const Image* im = shadow_image_of(m);
     if (!r3d_shadows_enabled || !object_shadow_allowed || !im) return;
     if (altitude < 0 && m.below_ground_shadow == 0.0f) return;
-    // Only a model below ground gets a larger shadow.
-    const f32 f = altitude < 0 ? static_cast<f32>(100 + (-altitude) / 10) / 100.0f : 1.0f;
-    if (dirty)
-        for (i32 c = 0; c < 4; ++c) {
-            m.shadow_x[c] = f * m.shadow_x[c] * s + 0.5f - cx;
-            m.shadow_y[c] = f * m.shadow_y[c] * s + 0.5f - cy;
-            m.shadow_z[c] = s * m.shadow_z[c] * zf;
-        }
     const i32 w = im->width, h = im->height;
     for (PolygonRecord& p : shadow_polygons) {
         p = PolygonRecord{};
@@ -170,7 +177,7 @@ void draw_shadow(ModelRecord& m, i32 x, i32 y, i32 altitude, bool dirty, f32 s, 
     shadow_corner(shadow_polygons[1], 0, m, 1, x, y, w - 2, 0);
     shadow_corner(shadow_polygons[1], 1, m, 3, x, y, 0, h - 2);
     shadow_corner(shadow_polygons[1], 2, m, 2, x, y, w - 2, h - 2);
-    if (hardware_3d_on) return;  // the batch draws shadows with the hardware renderer
+    if (hardware_3d_on) return;  // stand-in: with hardware 3D on, shadows are not batched yet
     for (const PolygonRecord& p : shadow_polygons) {
         if (r3d_depth_buffering_on)
             r3d_fill_textured_depth(&p, shadow_level);
@@ -315,14 +322,18 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     m.cache_scale = s;
     m.transform_dirty = 0;
     const Matrix3 rot = attitude(h, pitch, roll);
-    if (dirty) transform(m, rot, s, cx, cy, zf);
+    if (dirty) {
+        transform(m, rot, s, cx, cy, zf);
+        place_shadow(m, altitude, s, cx, cy, zf);
+    }
     if (!mesh.transformed) return;
 
     const bool depth_keys = hw || r3d_depth_buffering_on;
     const bool rotate_normals = dirty && current_light_mode != 0 && mesh.face_normals && mesh.rotated_face_normals;
     i32 min_x = EXTENT_START, max_x = -EXTENT_START, min_y = EXTENT_START, max_y = -EXTENT_START;
-    // Only the buckets between these hold faces: the draw pass walks no others.
-    i32 low_key = KEY_LIMIT + 1, high_key = -KEY_LIMIT - 1;
+    // One bit per bucket that holds faces (key + 511): the draw pass walks
+    // only those, from the highest key down.
+    u64 filled[BUCKET_WORDS] = {};
     for (i32 i = 0; i < mesh.face_count; ++i) {
         MeshFace& f = mesh.faces[i];
         if (!face_ok(mesh, f)) continue;
@@ -352,29 +363,33 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
         else
             key = std::clamp(key, -KEY_LIMIT, KEY_LIMIT);
         push_face(f, i, key);
-        low_key = std::min(low_key, key);
-        high_key = std::max(high_key, key);
+        const i32 bit = key + KEY_LIMIT;
+        filled[bit >> 6] |= u64{1} << (bit & 63);
     }
     model_screen_width = 2 * (max_x - min_x) + 2;
     model_screen_height = 2 * (max_y - min_y) + 2;
     if (!hw && r3d_depth_buffering_on) r3d_ensure_software_depth_buffer();
 
-    draw_shadow(m, x, y, altitude, dirty, s, cx, cy, zf);
+    draw_shadow(m, x, y, altitude);
 
     const i32 saved_w = model_screen_width, saved_h = model_screen_height;
     u16* const saved_pixels = r3d_software_pixels;
     const i32 saved_tw = r3d_software_width, saved_th = r3d_software_height;
-    for (i32 key = high_key; key >= low_key; --key) {
-        i32& head = key >= 0 ? face_depth_buckets[0][key] : face_depth_buckets[1][-key];
-        i32 face = head;
-        head = -1;
-        // A list never holds more faces than the mesh: a broken link ends it.
-        for (i32 guard = 0; face >= 0 && face < mesh.face_count && guard < mesh.face_count; ++guard) {
-            const i32 next = mesh.faces[face].depth_link;
-            draw_face(m, face, x, y);
-            face = next;
+    for (i32 w = BUCKET_WORDS - 1; w >= 0; --w)
+        while (filled[w]) {
+            const i32 top = 63 - std::countl_zero(filled[w]);
+            filled[w] &= ~(u64{1} << top);
+            const i32 key = w * 64 + top - KEY_LIMIT;
+            i32& head = key >= 0 ? face_depth_buckets[0][key] : face_depth_buckets[1][-key];
+            i32 face = head;
+            head = -1;
+            // A list never holds more faces than the mesh: a broken link ends it.
+            for (i32 guard = 0; face >= 0 && face < mesh.face_count && guard < mesh.face_count; ++guard) {
+                const i32 next = mesh.faces[face].depth_link;
+                draw_face(m, face, x, y);
+                face = next;
+            }
         }
-    }
     r3d_set_software_target(saved_pixels, saved_tw, saved_th);
     model_screen_width = saved_w;
     model_screen_height = saved_h;

@@ -202,6 +202,29 @@ TEST_F(ModelDraw, AFlyingModelIsLiftedAndItsShadowStaysOnTheGround) {
     EXPECT_EQ(at(80, 220), GROUND);
 }
 
+TEST_F(ModelDraw, AShadowSwitchedOnLaterLiesWhereItWouldHaveFromTheStart) {
+    std::vector<u16> expected;
+    for (bool later : {false, true}) {
+        SetUp();
+        const i32 row = make_square(12, {255, 255, 255});
+        give_shadow(row);
+        if (later) {
+            // First seen without a shadow; nothing about the model changes after.
+            r3d_set_shadows_enabled(0);
+            r3d_draw_model(row, 80, 100, 0, 0, 0, 1.0f, 300, 0);
+            object_shadow_allowed = 1;
+            r3d_draw_model(row, 80, 100, 0, 0, 0, 1.0f, 300, 0);
+            r3d_set_shadows_enabled(1);
+            frame.assign(frame.size(), GROUND);
+        }
+        object_shadow_allowed = 1;
+        r3d_draw_model(row, 80, 100, 0, 0, 0, 1.0f, 300, 0);
+        if (!later) expected = frame;
+    }
+    EXPECT_EQ(frame, expected);
+    EXPECT_NE(at(80, 100), GROUND);  // the shadow under the flying model
+}
+
 TEST_F(ModelDraw, BelowGroundOnlyAModelAllowedToCastsALargerShadow) {
     struct Case {
         f32 below_ground;
