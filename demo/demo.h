@@ -28,5 +28,9 @@ int demo_write_hud_art(const std::string& root);
 // The main menu pages "data\mnc\gamesel\page1*.pgs" with their texts, the
 // popup art of the questions and the result popup, and the save area.
 int demo_write_pages(const std::string& root);
+// data\maps\particle.sct and the lighter data\maps\lowpart.sct.
+int demo_write_particles(const std::string& root);
+// The resource blocks the particle scripts and effects ask for by name.
+std::string demo_particle_resources();
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         {"cursors, loading screens and sprites", demo_write_cursors},
         {"fonts", demo_write_fonts},
         {"MPEG video", demo_write_mpeg_video},
+        {"particle scripts", demo_write_particles},
         {"resources", demo_write_resources},
         {"3D models", demo_write_models},
         {"map", demo_write_map},

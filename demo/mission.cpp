@@ -65,6 +65,7 @@ struct Placement {
     i32 id;        // 0: the loader leaves it without one
     i32 package;   // COGS package; 0 none
     i32 parent;    // id of the carrier it rides in; 0 none
+    const char* particle = "None";  // the particle script a spawner runs
 };
 
 // Object ids run from 0x800001 as the game's own do. The transport (id
@@ -100,6 +101,8 @@ const Placement placements[] = {
     {"Tank", 3300, 4500, 0, 2048, STATE_WAIT_AND_DEFEND, "Red Armour 1", 2, 0x800033, 0, 0},
     {"Tank", 3300, 4650, 0, 2048, STATE_WAIT_AND_DEFEND, "Red Armour 2", 2, 0x800034, 0, 0},
     {"Tank", 3300, 4800, 0, 2048, STATE_WAIT_AND_DEFEND, "Red Armour 3", 2, 0x800035, 0, 0},
+    // Behind the US troop a wreck's smoke stack puffs on its own.
+    {"SmokeStack", 2400, 4650, 0, 0, STATE_SPAWN_PARTICLES, "Smoke Stack", 3, 0, 0, 0, "SmokeStack"},
 };
 
 // The north of the map, away from both bases, shows how units move. All are
@@ -146,7 +149,7 @@ std::string lodgements() {
         std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, 1, 0, p.package, 0, 0);
         s += line;
         std::snprintf(line, sizeof line, "EXTRA %d %d %d %d %d %d %s\r\n", p.package ? 1 : 0, p.army, p.id, 0, 0, 0,
-                      "None");
+                      p.particle);
         s += line;
         if (p.parent) {
             std::snprintf(line, sizeof line, "PARENT %d %d %d %d\r\n", p.parent, 0, 0, 0);

@@ -256,6 +256,7 @@ std::string global_res() {
     s += effect("MultiPuff", "multipuff", 6);
     s += effect("Frag2", "frag2", 2);
     s += effect("Parachute", "parachute", 1);
+    s += demo_particle_resources();
     s += "GENERIC_RESOURCE DeployMarker\n2DFILE data\\art\\fx\\deploymarker.tga\nTYPE GENERIC\nEND_RESOURCE\n\n";
     s += "; Weapons: a shell bursts into the ordnance of its slot 0, hitting what stands within its reach\n"
          "UNIQUE_RESOURCE TankShell\n2DANIM data\\art\\fx\\shell.spr\nTYPE PROJECTILE\nSPEED 12.0\n"
@@ -266,7 +267,8 @@ std::string global_res() {
          "; 4 infantry)\n";
     s += "UNIQUE_RESOURCE Tank\n" + directions("tank") +
          "TYPE LAND\nRESPONSE ARMOR\nDESC Demo_Tank\nSPEED 2.0\nARMOR 2\nSHIELD 30 0\nVISUAL_RANGE 900\nVECTORS 14 14 14 14\n"
-         "ORDNANCE TankShell 41 20 0 700 100 3\nORDNANCE TankShell 20 10 0 600 100 4\nSHOTCOUNT 0 0 0 1 1\n" +
+         "ORDNANCE TankShell 41 20 0 700 100 3\nORDNANCE TankShell 20 10 0 600 100 4\nSHOTCOUNT 0 0 0 1 1\n"
+         "DAMAGELINK TankDeath\n" +
          LAND_PASS + "ICON data\\art\\icons\\tank.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Infantry\n" + directions("infantry") +
          "TYPE LAND\nRESPONSE INFANTRY\nDESC Rifle_Squad\nSPEED 0.8\nARMOR 1\nVISUAL_RANGE 700\n"

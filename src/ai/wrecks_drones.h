@@ -8,6 +8,10 @@ i32 ai_state_travel_at_target(i32 row);
 i32 ai_state_wreck(i32 row);
 i32 ai_state_attached_follow(i32 row);
 
+// Puts the object's successor (its definition's ANIMSPAWN) in its place and
+// kills it; the result of obj_kill.
+i32 ai_replace_with_successor(i32 row);
+
 // The jamming scan of a jammer, run from its spotting scan.
 void ai_jam_nearby_units(i32 row);
 // The marker drawn over a jammed unit.

@@ -29,6 +29,7 @@
 #include "shell/saved_games.h"
 #include "shell/shell.h"
 #include "shell/shell_words.h"
+#include "sim/particle_scripts.h"
 #include "sim/random.h"
 #include "sim/rotation.h"
 #include "ui/minimap.h"
@@ -114,6 +115,9 @@ i32 shell_start_up() {
     img_free_all_fonts();
     page_build_mission_titles();
     shell_measure_cpu_speed();
+    // Slow machines get the lighter particle scripts.
+    fx_set_script_path(shell_particle_script_for(cpu_rating));
+    fx_load_scripts();
 
     plat_init_timers();
     plat_reset_input();

@@ -17,6 +17,7 @@
 #include "map/terrain.h"
 #include "map/terrain_query.h"
 #include "map/waypoints.h"
+#include "platform/present_random.h"
 #include "render3d/lights.h"
 #include "render3d/model.h"
 #include "script/popup.h"
@@ -69,6 +70,9 @@ void sim_reset_world() {
     fog_free_grids();
 
     trig_reset_mission_tables();
+    // Effects draw from the presentation generator: a new world starts it
+    // afresh, so that a mission played again looks the same.
+    plat_seed_present_random(1);
     main_clock = 0;
     start_popup_pending = 0;
     popup_message_state = 0;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -286,6 +287,11 @@ public:
     void press(const char* key) {
         x("xdotool windowfocus --sync " + window_);
         x(std::string("xdotool keydown ") + key + " sleep 0.2 keyup " + key);
+    }
+    // Holds a key for a while: the view scrolls while an arrow key is down.
+    void press_for(const char* key, int ms) {
+        x("xdotool windowfocus --sync " + window_);
+        x(std::string("xdotool keydown ") + key + " sleep " + std::to_string(ms / 1000.0) + " keyup " + key);
     }
     void click(int wx, int wy) {
         x("xdotool windowfocus --sync " + window_);
@@ -614,6 +620,75 @@ TEST(FrontEndEndToEnd, DragSelectTheTanksAndSendThemAcrossTheView) {
     });
     EXPECT_TRUE(closed_up) << "tanks at" << spots(now);
     note(("tanks formed at" + spots(now)).c_str());
+}
+
+
+// Burning explosions: the fire (31, 24, 4) and rim (31, 10, 2) of the demo's
+// bursts. Smoke: the puffs' grey (12, 12, 12) and (20, 20, 20).
+int explosion_pixels(const Shot& s) {
+    int n = 0;
+    for (int y = 20; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+            const unsigned char* q = s.at(x, y);
+            n += q[0] >= 240 && q[1] >= 60 && q[1] <= 210 && q[2] < 50;
+        }
+    return n;
+}
+int smoke_pixels(const Shot& s) {
+    int n = 0;
+    for (int y = 20; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+            const unsigned char* q = s.at(x, y);
+            n += q[0] == q[1] && q[1] == q[2] && (near(q, 99, 99, 99, 3) || near(q, 165, 165, 165, 3));
+        }
+    return n;
+}
+
+// The player scrolls the view to the southern front with the arrow keys:
+// shells burst there and the smoke stack behind the US troop puffs, in
+// frames that differ as the effects play and end.
+TEST(FrontEndEndToEnd, TheSouthernFrontShowsExplosionsAndSmoke) {
+    GameRun game;
+    Session& s = game.session;
+    Shot menu;
+    ASSERT_TRUE(play_demo_mission(game, &menu));
+
+    // Down to the map's southern edge, then right in short taps until the
+    // smoke stack or the fight comes into view; then the player watches.
+    note("scrolling south");
+    s.press_for("Down", 3000);
+    Shot shot;
+    bool in_view = false;
+    for (int tap = 0; tap < 80 && !in_view; ++tap) {
+        s.press_for("Right", 80);
+        pause_ms(300);
+        in_view = s.shoot(&shot, "front") && (smoke_pixels(shot) > 30 || explosion_pixels(shot) > 30);
+    }
+    ASSERT_TRUE(in_view) << "no smoke or fire while scrolling east\n" << s.log();
+    note("the front is in view; watching");
+    int smoke = 0, fire = 0;
+    std::vector<int> smoke_seen;
+    const auto until = Clock::now() + std::chrono::seconds(45);
+    int taps = 0;
+    while (Clock::now() < until && !(smoke > 30 && fire > 30 && smoke_seen.size() > 8)) {
+        // The stack stands west of the fight: a little further east now and then.
+        if (fire <= 30 && taps < 8 && smoke_seen.size() % 4 == 3) {
+            s.press_for("Right", 80);
+            ++taps;
+        }
+        if (!s.shoot(&shot, "front")) continue;
+        smoke = std::max(smoke, smoke_pixels(shot));
+        fire = std::max(fire, explosion_pixels(shot));
+        smoke_seen.push_back(smoke_pixels(shot));
+        pause_ms(200);
+    }
+    char found[96];
+    std::snprintf(found, sizeof found, "smoke pixels up to %d, explosion pixels up to %d", smoke, fire);
+    note(found);
+    EXPECT_GT(smoke, 30) << s.log();
+    EXPECT_GT(fire, 30) << s.log();
+    // The puffs rise, swell and go: the smoke on screen changes.
+    EXPECT_GT(std::set<int>(smoke_seen.begin(), smoke_seen.end()).size(), 2u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "map/waypoints.h"
+#include "platform/present_random.h"
 #include "render3d/lights.h"
 #include "render3d/model.h"
 #include "script/popup.h"
@@ -165,3 +166,11 @@ TEST(WorldReset, LeavesNothingOfAMissionBehind) {
 }
 
 }  // namespace
+
+TEST(WorldReset, StartsThePresentationGeneratorAfresh) {
+    sim_reset_world();
+    const i32 first = plat_present_random();
+    for (i32 i = 0; i < 17; ++i) plat_present_random();
+    sim_reset_world();
+    EXPECT_EQ(plat_present_random(), first);
+}
