@@ -25,6 +25,7 @@
 #include "sim/map_bounds.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
+#include "sim/position_index.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
@@ -651,6 +652,7 @@ void obj_carry_passengers_along(i32 row) {
         pp.target_heading = cp.target_heading;
         pp.x = cp.x;
         pp.y = cp.y;
+        obj_index_moved(pr);
         p.dest_x = static_cast<i32>(cp.x);
         p.dest_y = static_cast<i32>(cp.y);
         p.vel_x = p.vel_y = p.vel_z = 0.0f;
@@ -677,6 +679,7 @@ void obj_place_carried_at_offsets() {
             bp.altitude = ap.altitude;
             bp.x = ap.x + dx;
             bp.y = ap.y + dy;
+            obj_index_moved(b);
         }
     }
 }
