@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "map/terrain.h"
 #include "sim/objects.h"
@@ -12,14 +13,17 @@
 namespace {
 
 // Cells of 256 units: a search for the unit in the way (480 each way) reads
-// a few dozen rows, and refiling a unit that crossed a border is rare.
+// a few dozen rows, and refiling a unit that crossed a border is rare. A map
+// wider than the grid's 128 cells gets wider cells.
 constexpr f64 CELL_SIZE = 256.0;
+constexpr i32 MAX_CELLS_A_SIDE = 128;
 constexpr i32 UNFILED = -1;
 
-i32 columns = 0, cell_rows = 0;
+f64 cell_size = CELL_SIZE;
+i32 columns = 1, cell_rows = 1;
 // Heads of the cells' chains, row-major, then one chain for positions that
 // are not numbers.
-std::vector<i32> heads;
+i32 heads[MAX_CELLS_A_SIDE * MAX_CELLS_A_SIDE + 1];
 i32 next_in[OBJ_TABLE_ROWS], prev_in[OBJ_TABLE_ROWS], filed_cell[OBJ_TABLE_ROWS];
 // The position each row was filed at, for the check that nothing moved
 // unannounced.
@@ -34,7 +38,7 @@ i32 odd_cell() { return columns * cell_rows; }
 // past the edge still meets what stands out there.
 i32 axis_cell(f64 v, i32 n) {
     if (!(v >= 0.0)) return 0;
-    const f64 c = v / CELL_SIZE;
+    const f64 c = v / cell_size;
     return c >= static_cast<f64>(n) ? n - 1 : static_cast<i32>(c);
 }
 
@@ -47,7 +51,7 @@ void unlink(i32 row) {
     const i32 c = filed_cell[row];
     if (c == UNFILED) return;
     if (prev_in[row] >= 0) next_in[prev_in[row]] = next_in[row];
-    else heads[static_cast<size_t>(c)] = next_in[row];
+    else heads[c] = next_in[row];
     if (next_in[row] >= 0) prev_in[next_in[row]] = prev_in[row];
     filed_cell[row] = UNFILED;
 }
@@ -61,18 +65,19 @@ void file(i32 row) {
     unlink(row);
     filed_cell[row] = c;
     prev_in[row] = -1;
-    next_in[row] = heads[static_cast<size_t>(c)];
+    next_in[row] = heads[c];
     if (next_in[row] >= 0) prev_in[next_in[row]] = row;
-    heads[static_cast<size_t>(c)] = row;
+    heads[c] = row;
 }
 
 void file_all() {
     // A map of n cells is n * 320 units a side.
     const f64 width = static_cast<f64>(map_width_cells > 0 ? map_width_cells : 1) * 320.0;
     const f64 height = static_cast<f64>(map_height_cells > 0 ? map_height_cells : 1) * 320.0;
-    columns = static_cast<i32>(std::ceil(width / CELL_SIZE));
-    cell_rows = static_cast<i32>(std::ceil(height / CELL_SIZE));
-    heads.assign(static_cast<size_t>(columns) * cell_rows + 1, -1);
+    cell_size = std::max(CELL_SIZE, std::ceil(std::max(width, height) / MAX_CELLS_A_SIDE));
+    columns = std::clamp(static_cast<i32>(std::ceil(width / cell_size)), 1, MAX_CELLS_A_SIDE);
+    cell_rows = std::clamp(static_cast<i32>(std::ceil(height / cell_size)), 1, MAX_CELLS_A_SIDE);
+    std::fill(heads, heads + odd_cell() + 1, -1);
     std::fill(std::begin(filed_cell), std::end(filed_cell), UNFILED);
     for (i32 r = obj_used_rows() - 1; r >= 0; --r) file(r);
     stale = false;
@@ -113,8 +118,8 @@ void obj_index_rows_rewritten() {
     if (live) stale = true;
 }
 
-void obj_index_rows_near(f64 x, f64 y, f64 reach, std::vector<i32>& out) {
-    out.clear();
+i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out) {
+    i32 n = 0;
     const i32 used = obj_used_rows();
     if (stale) file_all();
     // Rows taken above the rows filed at the start are filed as they are
@@ -122,16 +127,17 @@ void obj_index_rows_near(f64 x, f64 y, f64 reach, std::vector<i32>& out) {
     for (i32 r = used - 1; r >= 0 && filed_cell[r] == UNFILED; --r) file(r);
     check_current();
     if (std::isnan(x) || std::isnan(y) || std::isnan(reach)) {
-        for (i32 r = 0; r < used; ++r) out.push_back(r);
-        return;
+        for (i32 r = 0; r < used; ++r) out[n++] = r;
+        return n;
     }
     const i32 c0 = axis_cell(x - reach, columns), c1 = axis_cell(x + reach, columns);
     const i32 r0 = axis_cell(y - reach, cell_rows), r1 = axis_cell(y + reach, cell_rows);
     for (i32 cy = r0; cy <= r1; ++cy)
         for (i32 cx = c0; cx <= c1; ++cx)
-            for (i32 r = heads[static_cast<size_t>(cx + cy * columns)]; r >= 0; r = next_in[r])
-                if (r < used) out.push_back(r);
-    for (i32 r = heads[static_cast<size_t>(odd_cell())]; r >= 0; r = next_in[r])
-        if (r < used) out.push_back(r);
-    std::sort(out.begin(), out.end());
+            for (i32 r = heads[cx + cy * columns]; r >= 0; r = next_in[r])
+                if (r < used) out[n++] = r;
+    for (i32 r = heads[odd_cell()]; r >= 0; r = next_in[r])
+        if (r < used) out[n++] = r;
+    std::sort(out, out + n);
+    return n;
 }

@@ -9,8 +9,6 @@
 // row's x or y during that walk tells it (obj_index_moved); outside the walk
 // the searches read every row as before. Builds with checks on (no NDEBUG)
 // verify at each search that no row moved unannounced, and stop if one did.
-#include <vector>
-
 #include "host/types.h"
 #include "sim/objects.h"
 
@@ -26,12 +24,13 @@ void obj_index_moved(i32 row);
 // filed again before the next search.
 void obj_index_rows_rewritten();
 
-// Puts into `out`, in ascending order, every row below obj_used_rows() whose
-// position lies within `reach` of (x, y) along both axes, and perhaps a few
-// more (searches keep their own exact test): rows whose position is not a
-// number come along with every search, and a centre or reach that is not a
-// number gives every row. Only while the index is live.
-void obj_index_rows_near(f64 x, f64 y, f64 reach, std::vector<i32>& out);
+// Puts into `out` (room for OBJ_TABLE_ROWS), in ascending order, every row
+// below obj_used_rows() whose position lies within `reach` of (x, y) along
+// both axes, and perhaps a few more (searches keep their own exact test):
+// rows whose position is not a number come along with every search, and a
+// centre or reach that is not a number gives every row. Gives the count.
+// Only while the index is live.
+i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out);
 
 // The first row, in ascending order, for which test(row) holds among the
 // rows that may stand within `reach` of (x, y) along both axes; -1 when none
@@ -40,26 +39,20 @@ void obj_index_rows_near(f64 x, f64 y, f64 reach, std::vector<i32>& out);
 // beyond that reach, so both ways find the same row.
 template <class Test>
 i32 obj_first_row_near(f64 x, f64 y, f64 reach, Test&& test) {
-    if (!obj_index_live()) {
+    // Room for a search started from inside another search's test, twice.
+    constexpr i32 DEPTH = 3;
+    static i32 rows[DEPTH][OBJ_TABLE_ROWS];
+    static i32 depth = 0;
+    if (!obj_index_live() || depth >= DEPTH) {
         for (i32 n = 0, used = obj_used_rows(); n < used; ++n)
             if (test(n)) return n;
         return -1;
     }
-    // One list kept for the common case; a search started from inside a
-    // test gets its own.
-    static std::vector<i32> kept;
-    static bool kept_busy = false;
-    std::vector<i32> own;
-    std::vector<i32>& rows = kept_busy ? own : kept;
-    const bool took_kept = !kept_busy;
-    kept_busy = true;
-    obj_index_rows_near(x, y, reach, rows);
+    i32* const mine = rows[depth++];
+    const i32 count = obj_index_rows_near(x, y, reach, mine);
     i32 found = -1;
-    for (const i32 n : rows)
-        if (test(n)) {
-            found = n;
-            break;
-        }
-    if (took_kept) kept_busy = false;
+    for (i32 i = 0; i < count && found < 0; ++i)
+        if (test(mine[i])) found = mine[i];
+    --depth;
     return found;
 }
