@@ -30,6 +30,12 @@ i32 next_in[OBJ_TABLE_ROWS], prev_in[OBJ_TABLE_ROWS], filed_cell[OBJ_TABLE_ROWS]
 f32 filed_x[OBJ_TABLE_ROWS], filed_y[OBJ_TABLE_ROWS];
 bool live = false;
 bool stale = false;
+i64 stealth_bound = 0;
+
+i64 stealth_of(i32 row) {
+    const i64 s = object_table[row].stealth;
+    return s < 0 ? -s : s;
+}
 
 i32 odd_cell() { return columns * cell_rows; }
 
@@ -79,7 +85,11 @@ void file_all() {
     cell_rows = std::clamp(static_cast<i32>(std::ceil(height / cell_size)), 1, MAX_CELLS_A_SIDE);
     std::fill(heads, heads + odd_cell() + 1, -1);
     std::fill(std::begin(filed_cell), std::end(filed_cell), UNFILED);
-    for (i32 r = obj_used_rows() - 1; r >= 0; --r) file(r);
+    stealth_bound = 0;
+    for (i32 r = obj_used_rows() - 1; r >= 0; --r) {
+        file(r);
+        stealth_bound = std::max(stealth_bound, stealth_of(r));
+    }
     stale = false;
 }
 
@@ -91,9 +101,14 @@ void check_current() {
 #ifndef NDEBUG
     for (i32 r = 0, used = obj_used_rows(); r < used; ++r) {
         const PlacementRecord& p = placement_table[r];
-        if (filed_cell[r] != UNFILED && same_bits(p.x, filed_x[r]) && same_bits(p.y, filed_y[r])) continue;
-        std::fprintf(stderr, "position index: row %d moved without obj_index_moved\n", r);
-        std::abort();
+        if (filed_cell[r] == UNFILED || !same_bits(p.x, filed_x[r]) || !same_bits(p.y, filed_y[r])) {
+            std::fprintf(stderr, "position index: row %d moved without obj_index_moved\n", r);
+            std::abort();
+        }
+        if (stealth_of(r) > stealth_bound) {
+            std::fprintf(stderr, "position index: row %d took a stealth without obj_index_stealth_set\n", r);
+            std::abort();
+        }
     }
 #endif
 }
@@ -112,6 +127,15 @@ bool obj_index_live() { return live; }
 void obj_index_moved(i32 row) {
     if (!live || stale || row < 0 || row >= OBJ_TABLE_ROWS) return;
     file(row);
+}
+
+i64 obj_index_stealth_bound() {
+    if (stale) file_all();
+    return stealth_bound;
+}
+
+void obj_index_stealth_set(i32 row) {
+    if (live && row >= 0 && row < OBJ_TABLE_ROWS) stealth_bound = std::max(stealth_bound, stealth_of(row));
 }
 
 void obj_index_rows_rewritten() {

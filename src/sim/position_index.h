@@ -24,6 +24,14 @@ void obj_index_moved(i32 row);
 // filed again before the next search.
 void obj_index_rows_rewritten();
 
+// The largest stealth, either sign, of any row below obj_used_rows(): a
+// search whose reach grows with the stealth of what it looks for takes its
+// reach from it. Whatever sets a stealth during the walk says so
+// (obj_index_stealth_set); lowering one needs no word. Only while the index
+// is live.
+i64 obj_index_stealth_bound();
+void obj_index_stealth_set(i32 row);
+
 // Puts into `out` (room for OBJ_TABLE_ROWS), in ascending order, every row
 // below obj_used_rows() whose position lies within `reach` of (x, y) along
 // both axes, and perhaps a few more (searches keep their own exact test):

@@ -392,6 +392,7 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
 
     o.sight = d.visual_range;
     o.stealth = d.stealth_factor;
+    obj_index_stealth_set(row);
     if (ctx.effect_flag || side == SIDE_NEUTRAL) {
         o.terrain = 3;
     } else {

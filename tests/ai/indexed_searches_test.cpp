@@ -1,19 +1,22 @@
-// The search for the unit in the way, read through the position index (only
-// the rows near the point ahead) and by walking every row, on seeded crowds:
-// the two must name the same row every time, including after units moved
-// while the index was live, and with rows off the map or at positions that
-// are not numbers.
+// The searches that read the position index (only the rows near the point
+// they look from) against the same searches walking every row, on seeded
+// crowds: the unit in the way and the defensive scan for a target must come
+// out the same every time, including after units moved while the index was
+// live, and with rows off the map or at positions that are not numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "ai/behaviour_move.h"
+#include "ai/behaviour_wait.h"
 #include "map/terrain_classes.h"
 #include "sim/objects.h"
 #include "sim/position_index.h"
 #include "sim/random.h"
+#include "sim/sim_step.h"
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
@@ -134,8 +137,70 @@ TEST(BlockerIndex, RowsShiftedByARemovalAreFiledAgain) {
     EXPECT_NE(before, indexed);
 }
 
+// Every row's defensive scan, from the same world each time: the scan marks
+// what it spots, so the tables are put back before each way is read, and the
+// marks it left are part of the answer.
+struct ScanAnswers {
+    std::vector<i32> targets;
+    std::vector<u32> flags;
+    bool operator==(const ScanAnswers&) const = default;
+};
+
+ScanAnswers scan_all(bool indexed) {
+    static ObjectRecord objects[OBJ_TABLE_ROWS];
+    std::copy(object_table, object_table + OBJ_TABLE_ROWS, objects);
+    ScanAnswers out;
+    if (indexed) obj_index_open();
+    for (i32 r = 0; r < obj_used_rows(); ++r) {
+        if (obj_row_is_free(r)) continue;
+        tick_phase = r % 4;
+        out.targets.push_back(ai_find_target_in_range(r));
+    }
+    if (indexed) obj_index_close();
+    for (i32 r = 0; r < obj_used_rows(); ++r) out.flags.push_back(object_table[r].flags);
+    std::copy(objects, objects + OBJ_TABLE_ROWS, object_table);
+    return out;
+}
+
+TEST(TargetScanIndex, TakesTheTargetTheWalkOverEveryRowTakes) {
+    struct Case {
+        const char* name;
+        u32 seed;
+        i32 units;
+        i32 spread;
+        i32 sight_lo, sight_hi;
+        i32 stealth_lo, stealth_hi;
+    } const cases[] = {
+        {"lookouts over the map", 31, 400, SIDE / 2, 200, 400, 50, 101},
+        {"a packed front", 32, 400, 350, 100, 300, 0, 200},
+        {"long sights, odd stealth", 33, 300, SIDE / 2, 1000, 5000, -150, 300},
+        {"no stealth at all", 34, 200, SIDE / 2, 300, 301, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario world(c.seed);
+        world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
+        const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+        for (i32 i = 0; i < c.units; ++i) {
+            const i32 x = random_in(SIDE / 2 - c.spread, SIDE / 2 + c.spread);
+            const i32 y = random_in(SIDE / 2 - c.spread, SIDE / 2 + c.spread);
+            const i32 row = world.spawn(tank, static_cast<f32>(x), static_cast<f32>(y), 0, 1 + i % 2);
+            ASSERT_GT(row, 0);
+            ObjectRecord& o = object_table[row];
+            o.sight = random_in(c.sight_lo, c.sight_hi);
+            o.stealth = random_in(c.stealth_lo, c.stealth_hi);
+            o.weapon_p4 = random_in(100, 600);
+        }
+        const ScanAnswers walked = scan_all(false);
+        i32 taken = 0;
+        for (const i32 t : walked.targets) taken += t > 0;
+        EXPECT_GT(taken, 0);
+        EXPECT_EQ(scan_all(true), walked);
+    }
+}
+
 #ifndef NDEBUG
-TEST(BlockerIndexDeathTest, AMoveWithoutNoticeStopsTheSearch) {
+TEST(PositionIndexDeathTest, AMoveOrAStealthWithoutNoticeStopsTheSearch) {
     Scenario world(22);
     world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
     const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
@@ -145,6 +210,9 @@ TEST(BlockerIndexDeathTest, AMoveWithoutNoticeStopsTheSearch) {
     obj_index_open();
     placement_table[b].x = 2000.0f;
     EXPECT_DEATH(ai_find_blocking_unit_ahead(a), "moved without obj_index_moved");
+    placement_table[b].x = 1030.0f;
+    object_table[b].stealth = 500;
+    EXPECT_DEATH(ai_find_blocking_unit_ahead(a), "took a stealth without obj_index_stealth_set");
     obj_index_close();
 }
 #endif
