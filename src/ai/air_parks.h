@@ -1,16 +1,33 @@
 #pragma once
-// Air parks and construction sites as removal sees them.
+// Air parks and landing sites: where an aircraft may come down, and its
+// approach once it has found one.
 #include "host/types.h"
 
 // Frees the air park the object holds.
 void ai_release_air_park(i32 row);
 // Row numbers held by air parks follow a row removed by shifting.
 void ai_renumber_air_parks(i32 removed);
+// The nearest free air park near (x, y) for the aircraft; -1 none.
+i32 ai_find_nearest_air_park(i32 row, i32 x, i32 y);
 
 // End of mission loading: every aircraft and chain of the mission to its park.
 void ai_assign_all_air_parks();
 
-// An aircraft near its goal looks for somewhere to land (d: distance left).
-void ai_seek_landing_site(i32 row, i32 d);
-// 1 when a landing site lies within r of (x, y).
+// The point `distance` from (x, y) along `angle`, truncated to whole units.
+void ai_point_along(f32 x, f32 y, i32 angle, f32 distance, i32* out_x, i32* out_y);
+
+// Results of ai_find_landing_site_near besides a site's row.
+constexpr i32 LANDING_SITE_NONE = 0;
+constexpr i32 LANDING_SITE_NOT_NEEDED = 1;  // open ground, or bound off the map
+// How far aircraft look for a runway, pad or carrier to come down on.
+constexpr i32 LANDING_SEARCH_RADIUS = 640;
+// turn_delta of an aircraft that found nowhere to land and keeps circling.
+constexpr i32 TURN_DELTA_CIRCLING = 32;
+
+// Where the aircraft may come down near (x, y) within r: LANDING_SITE_NONE,
+// LANDING_SITE_NOT_NEEDED or the row of a runway, pad or carrier.
 i32 ai_find_landing_site_near(i32 row, i32 x, i32 y, i32 r);
+// An aircraft near its goal (d: distance left) looks for somewhere to land,
+// claims it and starts its approach, then comes down one step. 0 when the
+// site it found is claimed by another aircraft, else 1.
+i32 ai_seek_landing_site(i32 row, i32 d);

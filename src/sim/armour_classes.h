@@ -27,6 +27,7 @@ constexpr i32 ARMOR_TORPEDO = 14;
 // An air park: spawned as a sunken marker (alias 1, altitude -1), never takes
 // up a spot except from a construction unit, no mini-map dot; its parked
 // aircraft is let go when the aircraft is removed.
+constexpr i32 ARMOR_SEAPLANE = 15;  // lands only on sites below the ground line
 constexpr i32 ARMOR_AIR_PARK = 16;
 // An explosion that becomes a nuclear blast where it is spawned.
 constexpr i32 ARMOR_NUCLEAR = 17;

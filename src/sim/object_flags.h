@@ -20,6 +20,7 @@ constexpr u32 OBJF_MINE_CLEARER = 0x40;  // spawned on ARMOR_MINE_WAKER units
 constexpr u32 OBJF_SUBMERGED = 0x80;
 // An air supply carrier: no fog reveal, no supply income, its removal is
 // announced on the network, and a move order takes it to the supply.
+constexpr u32 OBJF_PARKED = 0x200;  // an aircraft parked on its runway, pad or carrier
 constexpr u32 OBJF_SUPPLY_CARRIER = 0x800;
 constexpr u32 OBJF_REVEALED = 0x4000;  // a woken mine: drawn for the other side too
 constexpr u32 OBJF_COMMANDED = 0x10000;

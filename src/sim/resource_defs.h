@@ -55,6 +55,12 @@ constexpr u16 DEF_EMPTY_PIXEL = 0x7C1F;
 // rotate_link of a definition whose first part row is an aimed turret.
 constexpr i32 ROTATE_LINK_TURRET = 256;
 
+// FRAGFLAGS values of landing sites: a runway (or landing place) for planes,
+// a helipad, and a site that takes an aircraft aboard as soon as it heads in.
+constexpr i32 DEF_FRAG_RUNWAY = 0x08;
+constexpr i32 DEF_FRAG_BOARDS_AT_ONCE = 0x10;
+constexpr i32 DEF_FRAG_HELIPAD = 0x20;
+
 struct ResourceDef {
     u32 graphic;     // graphic word of the first link
     i32 link_kind;   // kind of the first link
@@ -117,7 +123,7 @@ struct ResourceDef {
     i32 light[6];
     i32 alt_delta_2;  // ALTDELTA second value, default 6
     i32 obj_alias;
-    i32 frag_flags;
+    i32 frag_flags;  // DEF_FRAG_* among others
     i32 player;  // network player the definition was loaded for (local slot - 1)
     i32 swimmer_def;
     i32 climber_def;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ai/behaviour_move.h"
+#include "ai/behaviour_transport.h"
 #include "ai/behaviour_wait.h"
 #include "ai/construction.h"
 #include "ai/state_codes.h"
@@ -457,3 +458,26 @@ void hud_spawn_mission_packages(i32 row) {
 }
 
 void hud_reset_package_groups() { next_group_key = 0; }
+
+i32 hud_board_group_into_carrier(i32 row, i32 carrier) {
+    if (!in_group(row) || !in_used_rows(carrier)) return 1;
+    const i32 leader = hud_group_leader_of(row);
+    if (!in_group(leader)) return 1;
+    i32 count = 1;
+    for_each_member(leader, [&](i32, i32) { ++count; });
+    const ObjectRecord& c = object_table[carrier];
+    const i32 aboard = c.passenger_count > OBJ_PASSENGER_MAX ? OBJ_PASSENGER_MAX : c.passenger_count;
+    if (count + aboard >= OBJ_PASSENGER_MAX) return 1;
+    const auto board = [&](i32 member) {
+        ObjectRecord& m = object_table[member];
+        m.home_x = c.home_x;
+        m.home_y = c.home_y;
+        m.dest_x = static_cast<i32>(placement_table[carrier].x);
+        m.dest_y = static_cast<i32>(placement_table[carrier].y);
+        m.process = nullptr;
+        ai_board_carrier(member, carrier);
+    };
+    board(leader);
+    for_each_member(leader, [&](i32 member, i32) { board(member); });
+    return 1;
+}

@@ -70,3 +70,7 @@ void hud_spawn_mission_packages(i32 row);
 
 // Empties the group state (with the package table).
 void hud_reset_package_groups();
+
+// A package boards the carrier (a row) as one: its whole chain from the leader
+// on, or nobody when the carrier has no room for all of them. 1.
+i32 hud_board_group_into_carrier(i32 row, i32 carrier);

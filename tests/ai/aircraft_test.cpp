@@ -1,0 +1,328 @@
+// Aircraft on runways, helipads and open fields: the claim table that keeps
+// one aircraft at a time on a site, take-off, the landing approach and
+// parking, run through the simulation step on a small painted map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "ai/air_parks.h"
+#include "ai/behaviour_aircraft.h"
+#include "ai/behaviour_move.h"
+#include "ai/pad_claims.h"
+#include "map/terrain_classes.h"
+#include "net/net_state.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/sim_step.h"
+#include "sim/type_codes.h"
+#include "sim/weapons.h"
+#include "support/scenario.h"
+
+namespace {
+
+constexpr i32 ALT_STEP = 2;
+constexpr i32 CRUISE = ALT_STEP * 64;
+
+class Aircraft : public ::testing::Test {
+protected:
+    Scenario world{11};
+    i32 plane_def = 0, heli_def = 0, runway_def = 0, helipad_def = 0;
+
+    void SetUp() override {
+        world.flat_map(8, 8, TERRAIN_HARD_DIRT);
+        plane_def = world.add_def(1, "Fighter", DEF_TYPE_AIR, 8.0f, 0, 10.0f);
+        heli_def = world.add_def(2, "Gunship", DEF_TYPE_AIR, 4.0f, 0, 10.0f);
+        runway_def = world.add_def(3, "Runway", DEF_TYPE_BUILDING, 0.0f, 0, 20.0f);
+        helipad_def = world.add_def(4, "Helipad", DEF_TYPE_BUILDING, 0.0f, 0, 20.0f);
+        resource_def_table[runway_def].frag_flags = DEF_FRAG_RUNWAY;
+        resource_def_table[helipad_def].frag_flags = DEF_FRAG_HELIPAD;
+        for (i32 d : {plane_def, heli_def}) resource_def_table[d].alt_delta_2 = ALT_STEP;
+        // The search answers 1 for "no site needed", so row 1 holds a
+        // marker, as the map's own objects fill the low rows of a mission.
+        const i32 marker = world.spawn(world.add_def(5, "Marker", DEF_TYPE_GENERIC, 0.0f), 40.0f, 40.0f);
+        object_table[marker].process = nullptr;
+    }
+
+    i32 aircraft(i32 def, i32 mode, f32 x, f32 y, i32 altitude, ObjectProcess process) {
+        const i32 row = world.spawn(def, x, y, 0, SIDE_OWN, altitude);
+        ObjectRecord& o = object_table[row];
+        o.mode_byte = static_cast<u8>(mode);
+        o.alt_delta = ALT_STEP;
+        o.max_speed = resource_def_table[def].speed;
+        o.speed = altitude > 1 ? o.max_speed : 0.0f;
+        o.process = process;
+        o.state_counter = 0;
+        o.dest_x = static_cast<i32>(x);
+        o.dest_y = static_cast<i32>(y);
+        placement_table[row].initial_state = mode;
+        return row;
+    }
+
+    i32 plane(f32 x, f32 y, i32 altitude, ObjectProcess process) {
+        return aircraft(plane_def, MODE_PLANE, x, y, altitude, process);
+    }
+
+    // A plane flying home to (x, y): the move step brings it down when it gets there.
+    i32 plane_heading_for(f32 x0, f32 y0, i32 x, i32 y) {
+        const i32 row = plane(x0, y0, CRUISE, ai_move_to_point_step);
+        ObjectRecord& o = object_table[row];
+        o.dest_x = o.aim_x = o.home_x = x;
+        o.dest_y = o.aim_y = o.home_y = y;
+        o.order_list[0] = 0;
+        return row;
+    }
+
+    i32 runway(f32 x, f32 y, i32 heading = 0) {
+        const i32 row = world.spawn(runway_def, x, y, heading);
+        object_table[row].process = nullptr;
+        return row;
+    }
+
+    bool parked(i32 row) const {
+        return object_table[row].process == ai_state_plane_waiting && (object_table[row].flags & OBJF_PARKED) &&
+               placement_table[row].altitude == 0;
+    }
+};
+
+TEST_F(Aircraft, ClaimsAreGrantedAfterTenStepsAndTakenOverOnlyWhenStale) {
+    const i32 site = runway(1000.0f, 1000.0f);
+    const i32 first = plane(600.0f, 600.0f, 0, ai_state_plane_waiting);
+    const i32 second = plane(700.0f, 600.0f, 0, ai_state_plane_waiting);
+    simulation_tick = 100;
+    EXPECT_EQ(ai_claim_pad(first, site), 0) << "a new claim is not granted at once";
+    simulation_tick = 109;
+    EXPECT_EQ(ai_claim_pad(first, site), 0);
+    EXPECT_EQ(ai_claim_pad(second, site), 0);
+    simulation_tick = 110;
+    EXPECT_EQ(ai_claim_pad(first, site), 1) << "granted ten steps after it was made";
+    EXPECT_EQ(ai_claim_pad(second, site), 0) << "the second waits";
+
+    struct Case {
+        const char* name;
+        ObjectProcess first_runs;
+        i32 now;
+        bool second_takes_over;
+    } const cases[] = {
+        {"a fresh claim stays", ai_state_plane_waiting, 150, false},
+        {"taking off keeps it however old", ai_state_plane_take_off, 500, false},
+        {"landing keeps it however old", ai_state_land_at_base, 500, false},
+        {"one step short of stale", ai_state_plane_waiting, 209, false},
+        {"stale and no longer using the site", ai_state_plane_waiting, 210, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pad_claim_table = PadClaimTable{};
+        simulation_tick = 100;
+        ai_claim_pad(first, site);
+        object_table[first].process = c.first_runs;
+        simulation_tick = c.now;
+        EXPECT_EQ(ai_claim_pad(second, site), 0) << "a claim taken over still waits ten steps";
+        EXPECT_EQ(pad_claim_table.claimer[0] == second, c.second_takes_over);
+        simulation_tick = c.now + 10;
+        EXPECT_EQ(ai_claim_pad(second, site), c.second_takes_over ? 1 : 0);
+    }
+}
+
+TEST_F(Aircraft, AFullClaimTableRefusesTheNextClaimAndKeepsEveryLiveOne) {
+    const i32 site = runway(1000.0f, 1000.0f);
+    const i32 late = plane(600.0f, 600.0f, 0, ai_state_plane_waiting);
+    simulation_tick = 50;
+    for (i32 k = 0; k < PAD_CLAIM_MAX; ++k) {
+        pad_claim_table.site[k] = 2000 + k;
+        pad_claim_table.claimer[k] = 1000 + k;
+        pad_claim_table.tick[k] = 40;
+    }
+    const PadClaimTable before = pad_claim_table;
+    EXPECT_EQ(ai_claim_pad(late, site), 0);
+    for (i32 k = 0; k < PAD_CLAIM_MAX; ++k) {
+        ASSERT_EQ(pad_claim_table.site[k], before.site[k]) << "entry " << k;
+        ASSERT_EQ(pad_claim_table.claimer[k], before.claimer[k]) << "entry " << k;
+    }
+    // Once an entry is released the aircraft gets one.
+    pad_claim_table.claimer[300] = 0;
+    EXPECT_EQ(ai_claim_pad(late, site), 0);
+    EXPECT_EQ(pad_claim_table.site[300], site);
+    EXPECT_EQ(pad_claim_table.claimer[300], late);
+}
+
+TEST_F(Aircraft, ReleasingAPlanesClaimsLeavesOthersAlone) {
+    const i32 a = runway(1000.0f, 1000.0f), b = runway(1400.0f, 1000.0f);
+    const i32 p1 = plane(600.0f, 600.0f, 0, ai_state_plane_waiting);
+    const i32 p2 = plane(700.0f, 600.0f, 0, ai_state_plane_waiting);
+    ai_claim_pad(p1, a);
+    ai_claim_pad(p2, b);
+    ai_release_claims_of_row(p1);
+    EXPECT_EQ(pad_claim_table.claimer[0], 0);
+    EXPECT_EQ(pad_claim_table.claimer[1], p2);
+}
+
+TEST_F(Aircraft, ClaimsFromAnotherMachineCountOnlyForItsOwnAircraft) {
+    const i32 site = runway(1000.0f, 1000.0f);
+    const i32 theirs = plane(600.0f, 600.0f, 0, ai_state_plane_waiting);
+    const i32 ours = plane(700.0f, 600.0f, 0, ai_state_plane_waiting);
+    object_table[site].unit_health = 10;
+    object_table[theirs].id = static_cast<i32>(OBJ_ID_BASE | (OBJ_ID_BASE << 2) | 5);  // made by player 2
+    object_table[ours].id = static_cast<i32>(OBJ_ID_BASE | 6);           // made here in single play
+    struct Case {
+        const char* name;
+        i32 claimer, sender;
+        i32 taken;
+    } const cases[] = {
+        {"a claim for the sender's own aircraft", theirs, 2, 1},
+        {"a claim naming another player's aircraft", ours, 2, 0},
+        {"a claim naming an aircraft of a third player", theirs, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pad_claim_table = PadClaimTable{};
+        EXPECT_EQ(ai_take_peer_claim(site, c.claimer, c.sender), c.taken);
+        EXPECT_EQ(pad_claim_table.claimer[0] == c.claimer, c.taken == 1);
+    }
+    // The same pair twice is one claim; a full table drops it.
+    pad_claim_table = PadClaimTable{};
+    EXPECT_EQ(ai_take_peer_claim(site, theirs, 2), 1);
+    EXPECT_EQ(ai_take_peer_claim(site, theirs, 2), 0);
+    EXPECT_EQ(pad_claim_table.claimer[1], 0);
+    for (i32 k = 0; k < PAD_CLAIM_MAX; ++k) {
+        pad_claim_table.site[k] = 2000 + k;
+        pad_claim_table.claimer[k] = 1000 + k;
+    }
+    EXPECT_EQ(ai_take_peer_claim(site, theirs, 2), 0);
+    EXPECT_EQ(pad_claim_table.site[PAD_CLAIM_MAX - 1], 2000 + PAD_CLAIM_MAX - 1);
+}
+
+TEST_F(Aircraft, AnotherMachinesAircraftOnlyAsksAboutItsClaim) {
+    const i32 site = runway(1000.0f, 1000.0f);
+    const i32 theirs = plane(600.0f, 600.0f, 0, ai_state_plane_waiting);
+    placement_table[theirs].side = SIDE_OTHER;
+    net_state = NET_STATE_CLIENT;
+    simulation_tick = 10;
+    EXPECT_EQ(ai_claim_pad(theirs, site), 0);
+    EXPECT_EQ(pad_claim_table.claimer[0], 0) << "the owner claims, not this machine";
+    pad_claim_table.site[0] = site;
+    pad_claim_table.claimer[0] = theirs;
+    pad_claim_table.tick[0] = 12;
+    EXPECT_EQ(ai_claim_pad(theirs, site), 0);
+    simulation_tick = 12;
+    EXPECT_EQ(ai_claim_pad(theirs, site), 1);
+    net_state = NET_STATE_OFF;
+}
+
+TEST_F(Aircraft, APlaneWithARunwayTaxisToItsStartAndClimbsToItsAltitude) {
+    const i32 site = runway(1200.0f, 1200.0f);
+    const i32 row = plane(1300.0f, 1350.0f, 0, ai_state_plane_take_off);
+    const f32 start_x = 1200.0f + 204.0f, start_y = 1200.0f;
+    f32 nearest_start = 1e9f;
+    i32 steps = 0;
+
+    for (; steps < 800 && object_table[row].process == ai_state_plane_take_off; ++steps) {
+        world.run(1);
+        const PlacementRecord& p = placement_table[row];
+        if (p.altitude <= 2)
+            nearest_start = std::fmin(nearest_start, std::hypot(p.x - start_x, p.y - start_y));
+    }
+    EXPECT_LT(steps, 800) << "it never finished taking off";
+    EXPECT_GE(placement_table[row].altitude, CRUISE);
+    EXPECT_LE(nearest_start, 8.0f) << "it did not roll from the runway's start";
+    for (i32 k = 0; k < PAD_CLAIM_MAX; ++k) EXPECT_NE(pad_claim_table.claimer[k], row) << "its claim was kept";
+    (void)site;
+}
+
+TEST_F(Aircraft, APlaneLandsThroughItsApproachAndEndsParkedOnTheRunway) {
+    // Home lies short of the runway, so the approach runs straight on; the
+    // plane has waited its turn on the runway while it flew in.
+    const i32 site = runway(1200.0f, 1200.0f);
+    const i32 row = plane_heading_for(100.0f, 1200.0f, 650, 1200);
+    ai_claim_pad(row, site);
+    std::set<i32> phases;
+    i32 steps = 0;
+    for (; steps < 3000 && !parked(row); ++steps) {
+        world.run(1);
+        if (object_table[row].process == ai_state_land_at_base) phases.insert(object_table[row].state_step);
+    }
+    ASSERT_LT(steps, 3000) << "it never parked";
+    EXPECT_TRUE(phases.count(-2) && phases.count(-1) && phases.count(0)) << "it skipped an approach point";
+    EXPECT_LT(std::hypot(placement_table[row].x - 1200.0f, placement_table[row].y - 1200.0f), 700.0f);
+    EXPECT_EQ(placement_table[row].heading, placement_table[site].target_heading) << "parked along the runway";
+}
+
+TEST_F(Aircraft, TwoPlanesAndOneRunwayAreServedOneAfterTheOther) {
+    runway(1200.0f, 1200.0f);
+    const i32 a = plane(1300.0f, 1350.0f, 0, ai_state_plane_take_off);
+    const i32 b = plane(1350.0f, 1400.0f, 0, ai_state_plane_take_off);
+    i32 a_rolled = -1, b_rolled = -1;
+    for (i32 n = 0; n < 1500 && (a_rolled < 0 || b_rolled < 0); ++n) {
+        world.run(1);
+        if (a_rolled < 0 && placement_table[a].altitude >= 2) a_rolled = n;
+        if (b_rolled < 0 && placement_table[b].altitude >= 2) b_rolled = n;
+    }
+    ASSERT_GE(a_rolled, 0);
+    ASSERT_GE(b_rolled, 0);
+    EXPECT_GT(b_rolled, a_rolled) << "the second rolled before the first";
+    EXPECT_GE(placement_table[a].altitude, CRUISE);
+    EXPECT_GE(placement_table[b].altitude, 2);
+}
+
+TEST_F(Aircraft, AHelicopterSentToAnOpenFieldComesDownThere) {
+    const i32 row = aircraft(heli_def, MODE_HELICOPTER, 400.0f, 400.0f, CRUISE, ai_move_to_point_step);
+    ObjectRecord& o = object_table[row];
+    o.dest_x = o.aim_x = 1000;
+    o.dest_y = o.aim_y = 900;
+    o.order_list[0] = 0;
+    i32 steps = 0;
+    for (; steps < 1500 && !(placement_table[row].altitude == 0 && o.process == ai_state_heli_waiting); ++steps)
+        world.run(1);
+    EXPECT_LT(steps, 1500) << "it never came down";
+    EXPECT_LT(std::hypot(placement_table[row].x - 1000.0f, placement_table[row].y - 900.0f), 16.0f);
+}
+
+TEST_F(Aircraft, AHelicopterOverWaterWithNoPadKeepsCircling) {
+    world.paint_rect(25, 25, 45, 45, TERRAIN_OCEAN);
+    const i32 row = aircraft(heli_def, MODE_HELICOPTER, 400.0f, 400.0f, CRUISE, ai_move_to_point_step);
+    ObjectRecord& o = object_table[row];
+    o.dest_x = o.aim_x = 1100;
+    o.dest_y = o.aim_y = 1100;
+    o.order_list[0] = 0;
+    bool circled = false;
+    for (i32 n = 0; n < 800; ++n) {
+        world.run(1);
+        circled = circled || o.turn_delta != 0;
+    }
+    EXPECT_TRUE(circled);
+    EXPECT_GT(placement_table[row].altitude, 1) << "it came down over the water";
+}
+
+TEST_F(Aircraft, ALandedPlaneRegainsLostUnitsOnlyInSinglePlay) {
+    struct Case {
+        const char* name;
+        i32 net;
+        bool regains;
+    } const cases[] = {{"single play", NET_STATE_OFF, true}, {"network game", NET_STATE_HOST, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net_state = c.net;
+        const i32 row = plane(600.0f, 600.0f, 0, ai_state_plane_waiting);
+        ObjectRecord& o = object_table[row];
+        o.unit_health = 40;
+        o.unit_damage = 12;
+        o.units_lost = 3;
+        ai_state_plane_waiting(row);
+        EXPECT_EQ(o.units_lost < 3, c.regains);
+        EXPECT_EQ(o.unit_damage != 12, c.regains);
+        net_state = NET_STATE_OFF;
+        obj_clear_row(row);
+    }
+}
+
+TEST_F(Aircraft, APlaneAtAStandstillComesDownAtOnce) {
+    const i32 row = plane(600.0f, 600.0f, 60, ai_state_land_at_base);
+    ObjectRecord& o = object_table[row];
+    o.speed = 0.0f;
+    o.state_step = 0;
+    placement_table[row].target_heading = placement_table[row].heading;
+    ai_seek_landing_site(row, 500);
+    EXPECT_EQ(placement_table[row].altitude, 0);
+}
+
+}  // namespace
