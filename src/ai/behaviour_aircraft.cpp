@@ -266,7 +266,10 @@ i32 ai_state_plane_take_off(i32 row) {
     const ResourceDef* d = def_of_row(row);
     const i32 cruise = cruise_altitude(o);
     o.state_data_4 = cruise;
-    if (d) o.stealth = d->stealth_factor;
+    if (d) {
+        o.stealth = d->stealth_factor;
+        obj_index_stealth_set(row);
+    }
     o.flags &= ~OBJF_PARKED;
     const i32 base = obj_linked_row(o.boarding_carrier);
 
