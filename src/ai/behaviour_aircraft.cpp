@@ -24,6 +24,7 @@
 #include "sim/map_bounds.h"
 #include "sim/motion.h"
 #include "sim/objects.h"
+#include "sim/position_index.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
 #include "sim/sim_step.h"
@@ -265,7 +266,10 @@ i32 ai_state_plane_take_off(i32 row) {
     const ResourceDef* d = def_of_row(row);
     const i32 cruise = cruise_altitude(o);
     o.state_data_4 = cruise;
-    if (d) o.stealth = d->stealth_factor;
+    if (d) {
+        o.stealth = d->stealth_factor;
+        obj_index_stealth_set(row);
+    }
     o.flags &= ~OBJF_PARKED;
     const i32 base = obj_linked_row(o.boarding_carrier);
 
@@ -294,6 +298,7 @@ i32 ai_state_plane_take_off(i32 row) {
             }
             p.x = static_cast<f32>(px);
             p.y = static_cast<f32>(py);
+            obj_index_moved(row);
             o.speed = o.max_speed;
             ai_point_along(static_cast<f32>(px), static_cast<f32>(py), sp.heading, RUNWAY_TAKE_OFF_POINT, &o.base_x, &o.base_y);
             ai_aim_heading_at(row, o.base_x, o.base_y);
@@ -318,6 +323,7 @@ i32 ai_state_plane_take_off(i32 row) {
         r3d_transform_object_point(&dx, &dy, &dz, cp.roll, cp.heading, cp.pitch);
         p.x = cp.x + dx;
         p.y = cp.y + dy;
+        obj_index_moved(row);
         p.heading = static_cast<i16>(obj_normalise_angle(cp.heading + 128));
         p.target_heading = p.heading;
         o.speed = o.max_speed;
@@ -509,6 +515,7 @@ i32 ai_state_land_at_base(i32 row) {
     if (o.mode_byte != MODE_PLANE && d <= o.speed) {
         p.x = static_cast<f32>(o.dest_x);
         p.y = static_cast<f32>(o.dest_y);
+        obj_index_moved(row);
         ai_stop(row);
     }
     return 1;

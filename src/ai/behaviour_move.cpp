@@ -29,6 +29,7 @@
 #include "sim/command_lists.h"
 #include "sim/map_bounds.h"
 #include "sim/motion.h"
+#include "sim/position_index.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
@@ -185,6 +186,7 @@ i32 ai_move_to_point_step(i32 row) {
         if (d <= o.speed && o.mode_byte != MODE_PLANE) {
             p.x = static_cast<f32>(o.dest_x);
             p.y = static_cast<f32>(o.dest_y);
+            obj_index_moved(row);
             ai_stop(row);
         }
         ai_manoeuvre_and_engage(row);
@@ -314,6 +316,7 @@ i32 ai_state_go_to_location(i32 row) {
                     if (p.altitude <= 1) ai_stop(row);
                     p.x = static_cast<f32>(o.drawn_x);
                     p.y = static_cast<f32>(o.drawn_y);
+                    obj_index_moved(row);
                     ai_give_order_if_own(row, o.dest_x, o.dest_y, 0, ORDER_RETURN_TO_BASE);
                 }
                 return 1;
@@ -828,6 +831,9 @@ i32 ai_check_blocking_unit_ahead(i32 row) {
 
 namespace {
 
+// How far from the point ahead a unit may stand and still be in the way.
+constexpr f64 BLOCKER_REACH = 480.0;
+
 bool inside_box(const f32* b, f64 x, f64 y) { return x >= b[0] && x <= b[2] && y >= b[1] && y <= b[3]; }
 
 bool boxes_overlap(const f32* a, const f32* b) { return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3]; }
@@ -859,23 +865,19 @@ i32 ai_find_blocking_unit_ahead(i32 row) {
     const f64 py = p.y - sign * step * std::sin(a);
     f32 mine[4];
     ai_compute_object_bounds(row, mine);
-    const i32 used = obj_used_rows();
-    for (i32 n = 0; n < used; ++n) {
+    const i32 found = obj_first_row_near(px, py, BLOCKER_REACH, [&](i32 n) {
         // Distance first: it drops nearly every row for the price of two
         // reads, before the tests that look up definitions and formations.
         const PlacementRecord& qp = placement_table[n];
-        if (std::fabs(qp.x - px) > 480.0 || std::fabs(qp.y - py) > 480.0) continue;
-        if (!may_block(row, n)) continue;
+        if (std::fabs(qp.x - px) > BLOCKER_REACH || std::fabs(qp.y - py) > BLOCKER_REACH) return false;
+        if (!may_block(row, n)) return false;
         f32 theirs[4];
         ai_compute_object_bounds(n, theirs);
-        if (!boxes_overlap(mine, theirs)) continue;
+        if (!boxes_overlap(mine, theirs)) return false;
         const f64 ahead = (qp.x - px) * (qp.x - px) + (qp.y - py) * (qp.y - py);
         const f64 now = (qp.x - p.x) * (qp.x - p.x) + (qp.y - p.y) * (qp.y - p.y);
-        if (ahead >= now) continue;
-        if (n < static_object_count) {
-            o.blocker = n + 1;
-            return o.blocker;
-        }
+        if (ahead >= now) return false;
+        if (n < static_object_count) return true;
         // Sweep an 8 x 5 grid across the front.
         const f64 fx = std::cos(a), fy = -std::sin(a);
         const f64 sx = -fy, sy = fx;
@@ -883,12 +885,12 @@ i32 ai_find_blocking_unit_ahead(i32 row) {
             for (i32 j = 0; j < 5; ++j) {
                 const f64 along = step + o.size * (i / 7.0);
                 const f64 across = o.size_2 * ((j - 2) / 2.0);
-                if (inside_box(theirs, p.x + along * fx + across * sx, p.y + along * fy + across * sy)) {
-                    o.blocker = n + 1;
-                    return o.blocker;
-                }
+                if (inside_box(theirs, p.x + along * fx + across * sx, p.y + along * fy + across * sy)) return true;
             }
         }
-    }
-    return 0;
+        return false;
+    });
+    if (found < 0) return 0;
+    o.blocker = found + 1;
+    return o.blocker;
 }

@@ -9,6 +9,7 @@
 #include "sim/armour_classes.h"
 #include "sim/map_bounds.h"
 #include "sim/motion.h"
+#include "sim/position_index.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
 #include "ui/patrol_paths.h"
@@ -176,6 +177,7 @@ i32 ai_state_patrol_around(i32 row) {
     if (o.speed >= dist || dist <= 8) {
         p.x = static_cast<f32>(px);
         p.y = static_cast<f32>(py);
+        obj_index_moved(row);
         ++o.patrol_point;
         if (point_is_end(path, o.patrol_point)) {
             if (o.patrol_point == 1) o.patrol_route = 0;

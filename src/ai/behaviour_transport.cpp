@@ -31,6 +31,7 @@
 #include "sim/map_bounds.h"
 #include "sim/motion.h"
 #include "sim/objects.h"
+#include "sim/position_index.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
@@ -464,6 +465,7 @@ i32 ai_state_move_parent(i32 row) {
         if (d <= o.max_speed + o.size) {
             p.x = static_cast<f32>(o.aim_x);
             p.y = static_cast<f32>(o.aim_y);
+            obj_index_moved(row);
         }
         if (is_ship(row) && o.state_data_2 == 2 && p.heading != obj_normalise_angle(o.build_row)) {
             p.target_heading = obj_normalise_angle(o.build_row);
@@ -522,6 +524,7 @@ void stay_aboard(i32 row, i32 c) {
     o.process = nullptr;
     placement_table[row].x = placement_table[c].x;
     placement_table[row].y = placement_table[c].y;
+    obj_index_moved(row);
     o.carrier = o.boarding_carrier;
     ai_stop(row);
 }
@@ -577,6 +580,7 @@ void unload_from(i32 row, i32 c) {
     mark_unloaded(o);
     p.x = ox;
     p.y = oy;
+    obj_index_moved(row);
     // Everybody else aboard follows, fanned out and coming out one by one.
     i32 k = 0;
     for (i32 guard = 0; guard < OBJ_PASSENGER_MAX; ++guard) {
@@ -594,6 +598,7 @@ void unload_from(i32 row, i32 c) {
         const i32 a = exit_angle(p.heading, k);
         qp.x = ox;
         qp.y = oy;
+        obj_index_moved(other);
         qp.heading = static_cast<i16>(a);
         qp.target_heading = a;
         free_spot_as_goal(other, o.dest_x, o.dest_y, a);

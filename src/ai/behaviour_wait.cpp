@@ -1,6 +1,7 @@
 #include "ai/behaviour_wait.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "ai/auto_engage.h"
 #include "ai/behaviour_aircraft.h"
@@ -22,6 +23,7 @@
 #include "sim/map_bounds.h"
 #include "sim/motion.h"
 #include "sim/particles.h"
+#include "sim/position_index.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
@@ -273,6 +275,15 @@ bool beyond_reach(const PlacementRecord& rp, const PlacementRecord& cp, i64 limi
     return std::fabs(dx) >= bound || std::fabs(dy) >= bound;
 }
 
+// The reach of the scan below for a scanner of this sight: beyond_reach
+// drops every candidate farther along x or y, whatever its stealth, for none
+// is stealthier than the index's bound. One more for the rounding of the
+// point the index measures from.
+f64 scan_reach(i32 sight) {
+    const i64 most = obj_index_live() ? obj_index_stealth_bound() * std::llabs(sight) / 100 : 4095;
+    return static_cast<f64>(most < 4095 ? most : 4095) + 3.0;
+}
+
 bool within_sight(i32 r, i32 c, i32 sight) {
     return distance_3d(r, c) <= 2 * (static_cast<i64>(sight) * object_table[c].stealth / 100);
 }
@@ -330,21 +341,21 @@ i32 ai_find_target_in_range(i32 r) {
     const i32 armor = def_armor_of_row(r);
     i32 best = 0;
     i64 best_distance = 4096;
-    const i32 used = obj_used_rows();
-    for (i32 i = 0; i < used; ++i) {
+    const i32 first = obj_first_row_near(rp.x, rp.y, scan_reach(o.sight), [&](i32 i) {
         const ObjectRecord& c = object_table[i];
         const PlacementRecord& cp = placement_table[i];
-        if (beyond_reach(rp, cp, static_cast<i64>(c.stealth) * o.sight / 100)) continue;
-        if (i == r || i == o.shooter || !eligible(r, i)) continue;
-        if (cp.kind != PLACE_KIND_OBJECT && cp.kind != PLACE_KIND_PROJECTILE) continue;
+        if (beyond_reach(rp, cp, static_cast<i64>(c.stealth) * o.sight / 100)) return false;
+        if (i == r || i == o.shooter || !eligible(r, i)) return false;
+        if (cp.kind != PLACE_KIND_OBJECT && cp.kind != PLACE_KIND_PROJECTILE) return false;
         const i32 ct = def_type_of_row(i);
         const i32 ca = def_armor_of_row(i);
         if (ct == DEF_TYPE_MORALE || (c.flags & OBJF_SATELLITE) || ca == ARMOR_PAD || ca == ARMOR_SUPPLY_STATION ||
             ca == ARMOR_UNLISTED)
-            continue;
-        if (armor == ARMOR_EMPLACEMENT && cp.altitude <= 9) continue;
-        if ((c.flags & OBJF_SUBMERGED) && c.smoke == 0 && armor != ARMOR_SUBMERGED && armor != ARMOR_SENSOR) continue;
-        if (c.carrier != 0 || ai_weapon_range_against(r, i) <= 0 || obj_is_outside_map(i, -32)) continue;
+            return false;
+        if (armor == ARMOR_EMPLACEMENT && cp.altitude <= 9) return false;
+        if ((c.flags & OBJF_SUBMERGED) && c.smoke == 0 && armor != ARMOR_SUBMERGED && armor != ARMOR_SENSOR)
+            return false;
+        if (c.carrier != 0 || ai_weapon_range_against(r, i) <= 0 || obj_is_outside_map(i, -32)) return false;
         const i64 dx = static_cast<i64>(cp.x) - static_cast<i64>(rp.x);
         const i64 dy = static_cast<i64>(cp.y) - static_cast<i64>(rp.y);
         const i64 dist = static_cast<i64>(std::sqrt(static_cast<f64>(dx * dx + dy * dy)));
@@ -353,8 +364,9 @@ i32 ai_find_target_in_range(i32 r) {
             mark_spotted(i);
             best = i;
             best_distance = dist;
-            if (dist <= limit / 2) return i;
+            if (dist <= limit / 2) return true;
         }
-    }
-    return best;
+        return false;
+    });
+    return first >= 0 ? first : best;
 }

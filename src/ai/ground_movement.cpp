@@ -19,6 +19,7 @@
 #include "sim/motion.h"
 #include "sim/objects.h"
 #include "sim/particles.h"
+#include "sim/position_index.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
 #include "ui/formations.h"
@@ -250,6 +251,7 @@ void step_away_from(i32 row, f64 fx, f64 fy, f32 step) {
     if (cls < 0 || cls >= TERRAIN_CLASS_COUNT || d->terrain_speed[cls] <= 0.0f) return;
     p.x = nx;
     p.y = ny;
+    obj_index_moved(row);
 }
 
 bool moving(const ObjectRecord& o) { return o.vel_x != 0.0f || o.vel_y != 0.0f; }

@@ -11,6 +11,7 @@
 #include "host/process.h"
 #include "host/window.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -312,9 +313,11 @@ void plat_shutdown_and_exit(i32 exit_code) {
     keep_direct_draw = 0;
     plat_close_display();
     host_files_close_all();
-    // The translation tables live in tracked blocks: let go of them first, so
-    // nothing keeps pointing into what the next line frees.
+    // The translation tables and the archive's directory live in tracked
+    // blocks: let go of them first, so nothing keeps pointing into what the
+    // next line frees.
     plat_reset_translation();
+    plat_reset_archive();
     plat_free_all();
     host_window_destroy(main_window);
     main_window = nullptr;

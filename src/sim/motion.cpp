@@ -32,6 +32,7 @@
 #include "map/path_requests.h"
 #include "map/path_store.h"
 #include "sim/command_lists.h"
+#include "sim/position_index.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
@@ -633,6 +634,7 @@ i32 obj_move_step(i32 row) {
             if (d && factor_of(d, TERRAIN_NOPASS) == 0.0f && p.altitude > 0) lay_air_trail(row, vx, vy, d);
             p.x += vx;
             p.y += vy;
+            obj_index_moved(row);
             if (p.kind <= PLACE_KIND_PROJECTILE || p.altitude < 1) {
                 recompute_bounds(row);
                 bounds_done = true;
@@ -700,6 +702,7 @@ i32 obj_move_step(i32 row) {
                 follows_path(o) || o.process == ai_state_travel_at_target) {
                 p.x = nx;
                 p.y = ny;
+                obj_index_moved(row);
                 if (o.avoid_count <= 0) o.blocked_steps = 0;
                 if (p.kind == PLACE_KIND_OBJECT) {
                     recompute_bounds(row);

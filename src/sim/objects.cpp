@@ -7,6 +7,7 @@
 #include "sim/blast.h"
 #include "sim/mission_state.h"
 #include "sim/particles.h"
+#include "sim/position_index.h"
 #include "sim/spawn.h"
 
 ObjectRecord object_table[OBJ_TABLE_ROWS];
@@ -53,6 +54,7 @@ i32 take_row(i32 row, u32 graphic, f32 x, f32 y) {
     placement_table[row].graphic = graphic;
     placement_table[row].x = x;
     placement_table[row].y = y;
+    obj_index_moved(row);
     // Whoever takes the row writes it next and may leave it free (a part
     // row); the next search that finds it taken drops its bit.
     mark_maybe_free(row);
@@ -205,6 +207,7 @@ void obj_clear_row(i32 row) {
     object_table[row].def = DEF_NONE;
     placement_table[row].graphic = GFX_FREE;
     mark_maybe_free(row);
+    obj_index_moved(row);
 }
 
 void obj_note_row_freed(i32 row) {
@@ -213,6 +216,7 @@ void obj_note_row_freed(i32 row) {
 
 void obj_note_rows_rewritten() {
     for (u64& word : maybe_free) word = ~0ull;
+    obj_index_rows_rewritten();
 }
 
 void obj_reset_tables() {

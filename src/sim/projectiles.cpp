@@ -21,6 +21,7 @@
 #include "sim/motion.h"
 #include "sim/objects.h"
 #include "sim/particles.h"
+#include "sim/position_index.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
 #include "sim/sequences.h"
@@ -104,6 +105,7 @@ i32 burst_on_aim(i32 row) {
     PlacementRecord& p = placement_table[row];
     p.x = static_cast<f32>(o.aim_x);
     p.y = static_cast<f32>(o.aim_y);
+    obj_index_moved(row);
     p.altitude = static_cast<i16>(o.aim_altitude);
     return burst(row);
 }
@@ -225,10 +227,12 @@ bool contact(i32 row, i32* result) {
         PlacementRecord& p = placement_table[row];
         p.x = placement_table[t].x;
         p.y = placement_table[t].y;
+        obj_index_moved(row);
         wpn_blast_around_object(row, CONTACT_BLAST, object_table[row].weapon_p2);
         wpn_impact(row);
         p.x = x;
         p.y = y;
+        obj_index_moved(row);
         *result = obj_kill(row);
         return true;
     }

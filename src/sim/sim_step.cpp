@@ -40,6 +40,7 @@
 #include "map/path_requests.h"
 #include "map/path_store.h"
 #include "sim/command_lists.h"
+#include "sim/position_index.h"
 #include "sim/queued_orders.h"
 #include "sim/projectiles.h"
 #include "sim/resource_defs.h"
@@ -593,6 +594,7 @@ void obj_update_all() {
     }
     ai_tally_roe_groups();
     fog_cycle = (fog_cycle + 1) % FOG_CYCLE_STEPS;
+    obj_index_open();
 
     // Rows spawned during a pass are visited by it too: the count is read afresh.
     for (i32 row = static_object_count < 0 ? 0 : static_object_count; row < object_count && row < OBJ_TABLE_ROWS; ++row)
@@ -606,6 +608,7 @@ void obj_update_all() {
     plat_timer_stop(TIMER_AI_MOVE);
 
     pass_three();
+    obj_index_close();
 }
 
 void obj_reset_step_state() {

@@ -25,6 +25,7 @@
 #include "sim/map_bounds.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
+#include "sim/position_index.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
@@ -391,6 +392,7 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
 
     o.sight = d.visual_range;
     o.stealth = d.stealth_factor;
+    obj_index_stealth_set(row);
     if (ctx.effect_flag || side == SIDE_NEUTRAL) {
         o.terrain = 3;
     } else {
@@ -651,6 +653,7 @@ void obj_carry_passengers_along(i32 row) {
         pp.target_heading = cp.target_heading;
         pp.x = cp.x;
         pp.y = cp.y;
+        obj_index_moved(pr);
         p.dest_x = static_cast<i32>(cp.x);
         p.dest_y = static_cast<i32>(cp.y);
         p.vel_x = p.vel_y = p.vel_z = 0.0f;
@@ -677,6 +680,7 @@ void obj_place_carried_at_offsets() {
             bp.altitude = ap.altitude;
             bp.x = ap.x + dx;
             bp.y = ap.y + dy;
+            obj_index_moved(b);
         }
     }
 }

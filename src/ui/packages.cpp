@@ -10,6 +10,7 @@
 #include "ai/state_codes.h"
 #include "ai/weapon_reach.h"
 #include "sim/command_classes.h"
+#include "sim/position_index.h"
 #include "sim/spawn.h"
 #include "sim/motion.h"
 #include "ui/package_table.h"
@@ -241,6 +242,7 @@ void park_lodged(i32 row, i32 lodge_id) {
     o.process = ai_state_do_nothing;
     placement_table[row].x = LODGED_X;
     placement_table[row].y = LODGED_Y;
+    obj_index_moved(row);
     o.aim_x = o.aim_y = o.dest_x = o.dest_y = o.home_x = o.home_y = 0;
     o.parent_id = lodge_id;
 }

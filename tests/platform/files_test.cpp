@@ -15,6 +15,7 @@
 #include "platform/archive_writer.h"
 #include "platform/folders.h"
 #include "platform/startup.h"
+#include "support/harness.h"
 
 namespace fs = std::filesystem;
 
@@ -175,6 +176,18 @@ TEST_F(DataFiles, LookupIgnoresCaseButNotTheSlash) {
 
     plat_reset_archive();
     EXPECT_EQ(plat_find_archive_entry("data\\tgas\\strip.tga"), -1); // the archive is off
+}
+
+// The directory lives in a tracked block that the shutdown frees with all the
+// others: afterwards a lookup must find the archive off, not read the block.
+TEST_F(DataFiles, TheShutdownClosesTheArchiveItFrees) {
+    load({member("data\\a.txt", "archived")});
+    ASSERT_EQ(plat_find_archive_entry("data\\a.txt"), 0);
+    ExitGuard guard;
+    EXPECT_EQ(exit_code_of([] { plat_shutdown_and_exit(0); }), 0);
+    EXPECT_EQ(archive_on, 0);
+    EXPECT_EQ(archive_directory, nullptr);
+    EXPECT_EQ(plat_find_archive_entry("data\\a.txt"), -1);
 }
 
 TEST_F(DataFiles, MembersComeBeforeLooseFiles) {

@@ -1,0 +1,223 @@
+// The searches that read the position index (only the rows near the point
+// they look from) against the same searches walking every row, on seeded
+// crowds: the unit in the way and the defensive scan for a target must come
+// out the same every time, including after units moved while the index was
+// live, and with rows off the map or at positions that are not numbers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "ai/behaviour_move.h"
+#include "ai/behaviour_wait.h"
+#include "ai/weapon_reach.h"
+#include "map/terrain_classes.h"
+#include "sim/objects.h"
+#include "sim/position_index.h"
+#include "sim/random.h"
+#include "sim/sim_step.h"
+#include "sim/type_codes.h"
+#include "support/scenario.h"
+
+namespace {
+
+constexpr i32 CELLS = 8;  // 2560 units a side
+constexpr i32 SIDE = CELLS * 320;
+
+i32 random_in(i32 lo, i32 hi) { return lo + static_cast<i32>(sim_random() % static_cast<u32>(hi - lo)); }
+
+struct Crowd {
+    const char* name;
+    u32 seed;
+    i32 units;
+    i32 spread;      // units stand within this of the map's middle
+    i32 odd_every;   // every n-th unit off the map or at a position that is no number; 0 none
+    i32 least_found; // blocked answers over all rounds, so the comparisons mean something
+};
+
+// Every row's answer, walking all rows (index put away) or through the index.
+std::vector<i32> answers(bool indexed) {
+    std::vector<i32> out;
+    for (i32 r = 0; r < obj_used_rows(); ++r) {
+        if (obj_row_is_free(r)) continue;
+        object_table[r].blocker = 0;
+        if (indexed) {
+            const bool was_live = obj_index_live();
+            if (!was_live) obj_index_open();
+            out.push_back(ai_find_blocking_unit_ahead(r));
+            if (!was_live) obj_index_close();
+        } else {
+            out.push_back(ai_find_blocking_unit_ahead(r));
+        }
+    }
+    return out;
+}
+
+void place(i32 row, f32 x, f32 y) {
+    placement_table[row].x = x;
+    placement_table[row].y = y;
+    obj_index_moved(row);
+}
+
+TEST(BlockerIndex, FindsTheRowTheWalkOverEveryRowFinds) {
+    const Crowd crowds[] = {
+        {"sparse over the map", 11, 300, SIDE / 2, 0, 5},
+        {"packed in the middle", 12, 400, 300, 0, 100},
+        {"packed, some off the map or not numbers", 13, 400, 400, 9, 60},
+        {"a handful", 14, 6, 200, 0, 0},
+    };
+    for (const Crowd& c : crowds) {
+        SCOPED_TRACE(c.name);
+        Scenario world(c.seed);
+        world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
+        const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+        const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+        for (i32 i = 0; i < c.units; ++i) {
+            const i32 x = random_in(SIDE / 2 - c.spread, SIDE / 2 + c.spread);
+            const i32 y = random_in(SIDE / 2 - c.spread, SIDE / 2 + c.spread);
+            const i32 heading = random_in(0, 4096);
+            const i32 row = world.spawn(tank, static_cast<f32>(x), static_cast<f32>(y), heading, 1 + i % 2);
+            ASSERT_GT(row, 0);
+            ObjectRecord& o = object_table[row];
+            o.speed = static_cast<f32>(random_in(0, 6));
+            o.vel_x = static_cast<f32>(random_in(-3, 4));
+            o.vel_y = static_cast<f32>(random_in(-3, 4));
+            if (c.odd_every > 0 && i % c.odd_every == 0) {
+                const i32 kind = random_in(0, 4);
+                const f32 xs[] = {-700.0f, static_cast<f32>(SIDE + 900), nan, 1e30f};
+                placement_table[row].x = xs[kind];
+            }
+        }
+        // Standing still, then after rounds of moves made while the index
+        // is live: small steps, border crossings and jumps across the map.
+        const std::vector<i32> walked = answers(false);
+        i32 found = 0;
+        for (const i32 a : walked) found += a > 0;
+        EXPECT_EQ(answers(true), walked);
+        for (i32 round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            obj_index_open();
+            for (i32 r = 1; r < obj_used_rows(); ++r) {
+                const PlacementRecord& p = placement_table[r];
+                const i32 how = random_in(0, 10);
+                if (how < 6) place(r, p.x + static_cast<f32>(random_in(-40, 41)), p.y + static_cast<f32>(random_in(-40, 41)));
+                else if (how == 6) place(r, static_cast<f32>(random_in(0, SIDE)), static_cast<f32>(random_in(0, SIDE)));
+            }
+            const std::vector<i32> indexed = answers(true);
+            obj_index_close();
+            const std::vector<i32> again = answers(false);
+            EXPECT_EQ(indexed, again);
+            for (const i32 a : again) found += a > 0;
+        }
+        EXPECT_GE(found, c.least_found);
+    }
+}
+
+TEST(BlockerIndex, RowsShiftedByARemovalAreFiledAgain) {
+    Scenario world(21);
+    world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
+    const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+    for (i32 i = 0; i < 40; ++i) {
+        const i32 row = world.spawn(tank, static_cast<f32>(1000 + (i % 8) * 18), static_cast<f32>(1000 + (i / 8) * 18),
+                                    0, 1);
+        object_table[row].speed = 2.0f;
+        object_table[row].vel_x = 2.0f;
+    }
+    const std::vector<i32> before = answers(false);
+    obj_index_open();
+    // Rows changing places wholesale, as a removal shifts them.
+    const PlacementRecord first = placement_table[1];
+    for (i32 r = 1; r + 1 < obj_used_rows(); ++r) placement_table[r] = placement_table[r + 1];
+    placement_table[obj_used_rows() - 1] = first;
+    obj_index_rows_rewritten();
+    const std::vector<i32> indexed = answers(true);
+    obj_index_close();
+    EXPECT_EQ(indexed, answers(false));
+    EXPECT_NE(before, indexed);
+}
+
+// Every row's defensive scan, from the same world each time: the scan marks
+// what it spots, so the tables are put back before each way is read, and the
+// marks it left are part of the answer.
+struct ScanAnswers {
+    std::vector<i32> targets;
+    std::vector<u32> flags;
+    bool operator==(const ScanAnswers&) const = default;
+};
+
+ScanAnswers scan_all(bool indexed) {
+    static ObjectRecord objects[OBJ_TABLE_ROWS];
+    std::copy(object_table, object_table + OBJ_TABLE_ROWS, objects);
+    ScanAnswers out;
+    if (indexed) obj_index_open();
+    for (i32 r = 0; r < obj_used_rows(); ++r) {
+        if (obj_row_is_free(r)) continue;
+        tick_phase = r % 4;
+        out.targets.push_back(ai_find_target_in_range(r));
+    }
+    if (indexed) obj_index_close();
+    for (i32 r = 0; r < obj_used_rows(); ++r) out.flags.push_back(object_table[r].flags);
+    std::copy(objects, objects + OBJ_TABLE_ROWS, object_table);
+    return out;
+}
+
+TEST(TargetScanIndex, TakesTheTargetTheWalkOverEveryRowTakes) {
+    struct Case {
+        const char* name;
+        u32 seed;
+        i32 units;
+        i32 spread;
+        i32 sight_lo, sight_hi;
+        i32 stealth_lo, stealth_hi;
+        i32 least_taken;  // scans that took a target, so the comparison means something
+    } const cases[] = {
+        {"lookouts over the map", 31, 400, SIDE / 2, 200, 400, 50, 101, 20},
+        {"a packed front", 32, 400, 350, 100, 300, 0, 200, 20},
+        {"long sights, odd stealth", 33, 300, SIDE / 2, 1000, 5000, -150, 300, 20},
+        {"nobody shows at all", 34, 200, SIDE / 2, 300, 301, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario world(c.seed);
+        world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
+        const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+        for (i32 i = 0; i < c.units; ++i) {
+            const i32 x = random_in(SIDE / 2 - c.spread, SIDE / 2 + c.spread);
+            const i32 y = random_in(SIDE / 2 - c.spread, SIDE / 2 + c.spread);
+            const i32 row = world.spawn(tank, static_cast<f32>(x), static_cast<f32>(y), 0, 1 + i % 2);
+            ASSERT_GT(row, 0);
+            ObjectRecord& o = object_table[row];
+            o.sight = random_in(c.sight_lo, c.sight_hi);
+            o.stealth = random_in(c.stealth_lo, c.stealth_hi);
+            o.weapon_p4 = random_in(100, 600);
+            o.weapon_flags = WEAPON_HITS_GROUND | WEAPON_HITS_AIR;
+        }
+        const ScanAnswers walked = scan_all(false);
+        i32 taken = 0;
+        for (const i32 t : walked.targets) taken += t > 0;
+        EXPECT_GE(taken, c.least_taken);
+        EXPECT_EQ(scan_all(true), walked);
+    }
+}
+
+#ifndef NDEBUG
+TEST(PositionIndexDeathTest, AMoveOrAStealthWithoutNoticeStopsTheSearch) {
+    Scenario world(22);
+    world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
+    const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+    const i32 a = world.spawn(tank, 1000.0f, 1000.0f, 0, 1);
+    const i32 b = world.spawn(tank, 1030.0f, 1000.0f, 0, 2);
+    object_table[a].speed = 2.0f;
+    obj_index_open();
+    placement_table[b].x = 2000.0f;
+    EXPECT_DEATH(ai_find_blocking_unit_ahead(a), "moved without obj_index_moved");
+    placement_table[b].x = 1030.0f;
+    object_table[b].stealth = 500;
+    EXPECT_DEATH(ai_find_blocking_unit_ahead(a), "took a stealth without obj_index_stealth_set");
+    obj_index_close();
+}
+#endif
+
+}  // namespace
