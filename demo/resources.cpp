@@ -62,6 +62,40 @@ bool write_sprite(const std::string& root, const std::string& name, const std::v
            1;
 }
 
+// The palettised companion the game prefers to a plain sprite: the same
+// frames with their own alpha, so the key colour around a burst is not drawn.
+bool write_companion(const std::string& root, const std::string& name, const std::vector<Canvas>& frames) {
+    struct Frame {
+        std::vector<u16> palette;
+        std::vector<u8> indices, alpha;
+    };
+    std::vector<Frame> built;
+    for (const Canvas& c : frames) {
+        Frame f;
+        for (u16 p : c.px) {
+            if (p == KEY) {
+                f.indices.push_back(0);
+                f.alpha.push_back(0);
+                continue;
+            }
+            size_t k = 0;
+            while (k < f.palette.size() && f.palette[k] != p) ++k;
+            if (k == f.palette.size()) f.palette.push_back(p);
+            f.indices.push_back(static_cast<u8>(k));
+            f.alpha.push_back(31);
+        }
+        if (f.palette.empty()) f.palette.push_back(0);
+        built.push_back(std::move(f));
+    }
+    std::vector<SpriteFrameSource> sources;
+    for (size_t i = 0; i < frames.size(); ++i)
+        sources.push_back({frames[i].w, frames[i].h, nullptr, built[i].palette.data(),
+                           static_cast<i32>(built[i].palette.size()), built[i].indices.data(), built[i].alpha.data()});
+    const std::string path = root + "/data/art/" + name;
+    return img_write_sprite_file(path.c_str(), SPRITE_FILE_PALETTISED, sources.data(), static_cast<i32>(sources.size())) ==
+           1;
+}
+
 // Heading of direction d of 8: 0 faces up the screen, turning clockwise.
 double heading(i32 d) { return d * PI / 4.0 - PI / 2.0; }
 
@@ -130,7 +164,8 @@ bool write_burst(const std::string& root, const std::string& name, i32 size, i32
         if (f < count - 1) c.disc(0, 0, r * (count - 1 - f) / count, inner);
         frames.push_back(c);
     }
-    return write_sprite(root, "fx/" + name + ".spr", frames);
+    if (!write_sprite(root, "fx/" + name + ".spr", frames)) return false;
+    return write_companion(root, "fx/" + name + ".S16", frames);
 }
 
 bool write_icon(const std::string& root, const std::string& name, Drawer draw, u16 colour) {

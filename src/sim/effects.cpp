@@ -16,6 +16,7 @@
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/particle_scripts.h"
+#include "sim/position_index.h"
 #include "sim/particles.h"
 #include "sim/resource_defs.h"
 #include "sim/sequences.h"
@@ -332,6 +333,7 @@ i32 fx_state_burning(i32 row) {
             const i32 oy = plat_present_random() % 64 - 32;
             place(g).x += static_cast<f32>(ox);
             place(g).y += static_cast<f32>(oy);
+            obj_index_moved(g);
             wpn_hold_still(g);
             obj(g).zoom = static_cast<f32>(o.state_counter) * 0.02f + 1.0f;
             obj(g).visible = 0;

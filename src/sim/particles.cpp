@@ -18,6 +18,7 @@
 #include "sim/motion.h"
 #include "sim/objects.h"
 #include "sim/particle_scripts.h"
+#include "sim/position_index.h"
 #include "sim/projectiles.h"
 #include "sim/resource_defs.h"
 #include "sim/spawn.h"
@@ -305,6 +306,7 @@ Next execute(const Script& s, i32 code, const f32* a, i32* result) {
         const i32 oy = n - looks_random() % (2 * n);
         p.x += static_cast<f32>(ox);
         p.y += static_cast<f32>(oy);
+        obj_index_moved(s.row);
         return Next::Go;
     }
     case FX_OP_WATER_EFFECT: s.iset(FX_REG_WATER_EFFECT, whole(v)); return Next::Go;

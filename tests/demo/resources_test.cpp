@@ -2,6 +2,7 @@
 // definitions the game looks up by name are there with their fields.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "ai/weapon_reach.h"
@@ -9,6 +10,8 @@
 #include "map/packages.h"
 #include "map/res_graphics.h"
 #include "map/res_reader.h"
+#include "media/sprite.h"
+#include "platform/memory.h"
 #include "net/net_state.h"
 #include "sim/resource_defs.h"
 #include "support/harness.h"
@@ -38,6 +41,24 @@ TEST_F(DemoResources, GlobalFileLoadsEveryNamedDefinitionWithoutAMessage) {
         ASSERT_GT(d, 0);
         EXPECT_NE(resource_def_table[d].graphic, 0u);
         EXPECT_EQ(resource_def_table[d].anim_set, 1);
+    }
+}
+
+// Bursts, splashes and smoke are drawn copied (mode 0): only frames that carry
+// their own alpha leave out the key colour around them, so each comes with a
+// palettised companion, which the loader prefers.
+TEST_F(DemoResources, EffectSpritesCarryTheirOwnAlpha) {
+    for (const char* name : {"grndbomb", "bomb", "splash", "mediumsplash", "largesplash", "bigbillow", "smokepuf",
+                             "multipuff", "frag2", "explosion", "crater"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("data\\art\\fx\\") + name + ".spr";
+        Image image{};
+        img_load_sprite(path.c_str(), &image, 0, 0);
+        ASSERT_NE(image.pixels, nullptr);
+        u32 header = 0;
+        std::memcpy(&header, image.pixels, sizeof header);
+        EXPECT_NE(header & SPRITE_PALETTISED, 0u);
+        plat_free_ptr(image.pixels);
     }
 }
 
