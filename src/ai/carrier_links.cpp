@@ -9,7 +9,7 @@ void ai_leave_carrier(i32 row) {
     i32 carrier = (o.boarding_carrier > 0 ? o.boarding_carrier : o.carrier) - 1;
     if (carrier >= 0 && carrier < OBJ_TABLE_ROWS) {
         ObjectRecord& c = object_table[carrier];
-        i32 count = c.passenger_count > OBJ_PASSENGER_MAX ? OBJ_PASSENGER_MAX : c.passenger_count;
+        i32 count = obj_passenger_count(c);
         i32 kept = 0;
         for (i32 k = 0; k < count; ++k)
             if (c.passengers[k] != row) c.passengers[kept++] = c.passengers[k];
