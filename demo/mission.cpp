@@ -4,7 +4,9 @@
 // barracks and a supply dump; a package leader, a transport with a squad
 // aboard, and a barracks of the mission's own with a build list; in the
 // south, two armour troops facing each other; in the north, units to show
-// how they move (see movement_placements); in the south-west, the 3D models.
+// how they move (see movement_placements); in the south-west, the 3D models;
+// north of the US base an airfield (airfield_placements). The transport's
+// squad gets out at the start.
 //
 // Like every mission the editor writes, the file carries the resource blocks
 // it uses: the global and desert resource files are copied in first, as the
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "ai/state_codes.h"
+#include "sim/order_codes.h"
 #include "demo.h"
 #include "demo_files.h"
 
@@ -66,6 +69,7 @@ struct Placement {
     i32 package;   // COGS package; 0 none
     i32 parent;    // id of the carrier it rides in; 0 none
     const char* particle = "None";  // the particle script a spawner runs
+    i32 dest_x = 0, dest_y = 0;     // where it is bound at the start; 0 none
 };
 
 // Object ids run from 0x800001 as the game's own do. The transport (id
@@ -80,7 +84,7 @@ const Placement placements[] = {
     {"Engineers", 600, 2400, 0, 0, 0, "Sappers", 1, 0x800004, 0, 0},
     {"SupplyTruck", 700, 2650, 0, 0, 0, "Supply", 1, 0x800005, 0, 0},
     {"Transport", 900, 2750, 0, 0, 0, "Lift", 1, 0x800006, 0, 0},
-    {"Infantry", 900, 2750, 0, 0, 0, "Riders", 1, 0x800007, 0, 0x800006},
+    {"Infantry", 900, 2750, 0, 0, STATE_MOVE_FROM_PARENT, "Riders", 1, 0x800007, 0, 0x800006},
     {"Helicopter", 500, 2000, 0, 0, 0, "Hawk", 1, 0x800008, 0, 0},
     {"Field_Barracks", 600, 2850, 0, 0, 0, "West Barracks", 1, 0x800009, 0, 0},
     {"SupplyDump", 400, 2200, 0, 0, 0, "West Dump", 1, 0x80000A, 0, 0},
@@ -130,6 +134,18 @@ const Placement model_placements[] = {
     {"Windmill", 600, 4900, 0, 0, 0, "Windmill", 1, 0x800054, 0, 0},
 };
 
+// The airfield north of the US base: a plane by the runway and a helicopter
+// on the helipad take off at once, while a second plane flies in from the
+// north-west, bound for the airfield, and lands on the runway once the first
+// has left it.
+const Placement airfield_placements[] = {
+    {"Runway", 1300, 1900, 0, 0, 0, "Home Strip", 1, 0x800060, 0, 0},
+    {"Plane", 1450, 2020, 0, 0, STATE_PLANE_TAKE_OFF, "Swallow", 1, 0x800061, 0, 0},
+    {"Helipad", 800, 1700, 0, 0, 0, "West Pad", 1, 0x800062, 0, 0},
+    {"Helicopter", 800, 1700, 0, 0, STATE_HELI_TAKE_OFF, "Kite", 1, 0x800063, 0, 0},
+    {"Plane", 300, 1200, 256, 0, STATE_MOVE_TO_POINT, "Wren", 1, 0x800064, 0, 0, "None", 1000, 1900},
+};
+
 // The lodgement lines in the mission editor's order and formats; the
 // secondary ident the editor writes is the placement's heading.
 std::string lodgements() {
@@ -142,17 +158,20 @@ std::string lodgements() {
     std::vector<Placement> all(std::begin(placements), std::end(placements));
     all.insert(all.end(), std::begin(movement_placements), std::end(movement_placements));
     all.insert(all.end(), std::begin(model_placements), std::end(model_placements));
+    all.insert(all.end(), std::begin(airfield_placements), std::end(airfield_placements));
     for (const Placement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);
         s += line;
-        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, 1, 0, p.package, 0, 0);
+        // The troop truck's role is to carry; everybody else attacks.
+        const i32 command = std::string(p.resource) == "Transport" ? ORDER_PICK_UP : ORDER_ATTACK;
+        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, command, 0, p.package, 0, 0);
         s += line;
         std::snprintf(line, sizeof line, "EXTRA %d %d %d %d %d %d %s\r\n", p.package ? 1 : 0, p.army, p.id, 0, 0, 0,
                       p.particle);
         s += line;
-        if (p.parent) {
-            std::snprintf(line, sizeof line, "PARENT %d %d %d %d\r\n", p.parent, 0, 0, 0);
+        if (p.parent || p.dest_x || p.dest_y) {
+            std::snprintf(line, sizeof line, "PARENT %d %d %d %d\r\n", p.parent, p.dest_x, p.dest_y, 0);
             s += line;
         }
     }

@@ -209,7 +209,9 @@ bool write_art(const std::string& root) {
                      {"ila_station", 64, 48, img_pixel(16, 16, 18), ILA_SAND},
                      {"rock", 32, 24, img_pixel(14, 13, 12), img_pixel(10, 9, 8)},
                      {"pine", 24, 24, img_pixel(4, 12, 6), img_pixel(3, 8, 4)},
-                     {"snowrock", 32, 24, img_pixel(28, 28, 30), img_pixel(20, 20, 24)}};
+                     {"snowrock", 32, 24, img_pixel(28, 28, 30), img_pixel(20, 20, 24)},
+                     {"runway", 256, 48, img_pixel(9, 9, 10), img_pixel(28, 28, 28)},
+                     {"helipad", 48, 48, img_pixel(11, 11, 12), img_pixel(30, 28, 4)}};
     for (const Building& b : buildings)
         if (!write_building(root, b.name, b.w, b.h, b.roof, b.stripe)) return false;
 
@@ -310,18 +312,18 @@ std::string global_res() {
          "ORDNANCE Bullet 5 5 0 300 100 4\n" +
          LAND_PASS + "ICON data\\art\\icons\\infantry.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Helicopter\n" + directions("heli") +
-         "TYPE AIR\nRESPONSE AIR\nDESC Gunship\nSPEED 4.0\nALTDELTA 200 0\nAIR_AMMO 8\nFUELBURN -1 0\n"
+         "TYPE AIR\nRESPONSE AIR\nDESC Gunship\nSPEED 4.0\nALTDELTA 200 3\nAIR_AMMO 8\nFUELBURN -1 0\n"
          "ORDNANCE TankShell 31 15 0 600 100 1\n" +
          AIR_PASS + "ICON data\\art\\icons\\heli.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Plane\n" + directions("plane") +
-         "TYPE AIR\nRESPONSE FIGHTER\nDESC Fighter\nSPEED 8.0\nALTDELTA 400 0\nAIR_AMMO 4\n"
+         "TYPE AIR\nRESPONSE FIGHTER\nDESC Fighter\nSPEED 8.0\nALTDELTA 400 4\nAIR_AMMO 4\n"
          "ORDNANCE TankShell 50 20 0 800 100 0\n" +
          AIR_PASS + "ICON data\\art\\icons\\plane.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Boat\n" + directions("boat") +
          "TYPE SEA\nRESPONSE SEA\nDESC Patrol_Boat\nSPEED 3.0\nORDNANCE TankShell 31 15 0 700 100 3\n" + SEA_PASS +
          "WAKETRAIL SmokePuf\nICON data\\art\\icons\\boat.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE Transport\n" + directions("truck") +
-         "TYPE TRANSPORT\nRESPONSE LAND\nDESC Troop_Truck\nSPEED 2.5\nMAXCHILDREN 6\n" + LAND_PASS +
+         "TYPE TRANSPORT\nRESPONSE LAND\nDESC Troop_Truck\nSPEED 2.5\nMAXCHILDREN 6\nPRIMARY_COMMAND PICKUP\n" + LAND_PASS +
          "ICON data\\art\\icons\\truck.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE SupplyTruck\n" + directions("supplytruck") +
          "TYPE SUPPLY\nRESPONSE LAND\nDESC Supply_Truck\nSPEED 2.5\nSUPPLY_STORAGE 200\n" + LAND_PASS +
@@ -335,6 +337,9 @@ std::string global_res() {
     s += building("SupplyDepot", "depot", 80, 64, "TYPE BUILDING\nDESC Supply_Depot\nARMOR 80\n");
     s += building("SupplyDump", "supplydump", 64, 64,
                   "TYPE BUILDING\nDESC Supply_Dump\nSUPPLIES 1000\nSUPPLYLINE 2 0 SupplyTruck SupplyTruck 0 40\n");
+    s += "; Where aircraft come down: FRAGFLAGS 8 a runway, 32 a helipad\n";
+    s += building("Runway", "runway", 256, 48, "TYPE BUILDING\nDESC Runway\nFRAGFLAGS 8\n");
+    s += building("Helipad", "helipad", 48, 48, "TYPE BUILDING\nDESC Helipad\nFRAGFLAGS 32\n");
     s += building("US_Headquarters", "us_hq", 128, 96,
                   "TYPE LANDBASE\nDESC Headquarters\nFUELBURN 10 0\nVISUAL_RANGE 1000\n");
     s += building("ILA_Headquarters", "ila_hq", 128, 96,

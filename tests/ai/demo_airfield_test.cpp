@@ -1,0 +1,67 @@
+// The demo mission's airfield and transport: the plane by the runway and the
+// helicopter on its pad take off to their cruising heights, the plane flying
+// in lands on the runway through its approach once the first has left it and
+// parks there, and the troop truck's squad gets out, all in the first minute
+// of play.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "ai/behaviour_aircraft.h"
+#include "sim/objects.h"
+#include "support/scenario.h"
+
+namespace {
+
+i32 row_named(const char* name) {
+    for (i32 r = 0; r < obj_used_rows(); ++r)
+        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name, name) == 0) return r;
+    return -1;
+}
+
+TEST(DemoAirfield, AircraftTakeOffAndLandAndTheSquadGetsOut) {
+    Scenario world{3};
+    if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
+    const i32 swallow = row_named("Swallow"), kite = row_named("Kite"), wren = row_named("Wren"),
+              riders = row_named("Riders"), lift = row_named("Lift"), strip = row_named("Home Strip");
+    for (i32 r : {swallow, kite, wren, riders, lift, strip}) ASSERT_GE(r, 0);
+    ASSERT_EQ(object_table[riders].carrier, lift + 1) << "the squad starts aboard";
+    ASSERT_GT(placement_table[wren].altitude, 0) << "the second plane starts in the air";
+    const f32 runway_x = placement_table[strip].x, runway_y = placement_table[strip].y;
+    i32 swallow_highest = 0, kite_highest = 0, swallow_off = -1, wren_down = -1;
+    f32 rolled_from = 0.0f;
+    std::set<i32> wren_phases;
+    for (i32 n = 0; n < 1200; ++n) {
+        world.run(1);
+        const PlacementRecord& s = placement_table[swallow];
+        if (rolled_from == 0.0f && s.altitude == 2) rolled_from = s.x;
+        if (swallow_off < 0 && s.altitude >= 20) swallow_off = n;
+        swallow_highest = std::max<i32>(swallow_highest, s.altitude);
+        kite_highest = std::max<i32>(kite_highest, placement_table[kite].altitude);
+        if (object_table[wren].process == ai_state_land_at_base) wren_phases.insert(object_table[wren].state_step);
+        if (wren_down < 0 && placement_table[wren].altitude == 0) wren_down = n;
+    }
+    EXPECT_GE(swallow_highest, object_table[swallow].alt_delta * 64) << "the plane never climbed to its height";
+    EXPECT_GT(rolled_from, runway_x) << "the plane did not roll from the runway's start";
+    EXPECT_GT(object_table[kite].alt_delta, 0);
+    EXPECT_GE(kite_highest, object_table[kite].alt_delta * 64) << "the helicopter never climbed to its height";
+
+    ASSERT_GE(wren_down, 0) << "the second plane never came down";
+    EXPECT_GT(wren_down, swallow_off) << "it landed before the runway was free";
+    EXPECT_TRUE(wren_phases.count(-2) && wren_phases.count(-1) && wren_phases.count(0)) << "it skipped an approach point";
+    EXPECT_EQ(object_table[wren].process, ai_state_plane_waiting);
+    EXPECT_TRUE(object_table[wren].flags & OBJF_PARKED) << "it did not park";
+    EXPECT_LT(std::hypot(placement_table[wren].x - runway_x, placement_table[wren].y - runway_y), 256.0f)
+        << "it parked away from the runway";
+
+    EXPECT_EQ(object_table[riders].carrier, 0) << "the squad stayed aboard";
+    EXPECT_GT(std::hypot(placement_table[riders].x - placement_table[lift].x,
+                         placement_table[riders].y - placement_table[lift].y),
+              object_table[lift].size)
+        << "the squad never left the truck's side";
+}
+
+}  // namespace
