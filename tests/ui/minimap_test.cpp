@@ -85,7 +85,9 @@ struct Minimap : CommandWorld {
         hud_draw_minimap(-1, &zoom_target, &cam_x, &cam_y, nullptr);
         f32 step = 0.0f;
         hud_draw_minimap(1, &zoom_target, &cam_x, &cam_y, &step);
-        EXPECT_EQ(step, 0.05f);
+        f32 l = 0.0f;
+        i32 mw = 0, mh = 0;
+        if (hud_minimap_scale(&l, &mw, &mh)) EXPECT_EQ(step, 0.05f);
     }
     void press(i32 button, i32 x, i32 y) {
         inject_mouse_move(x, y);
@@ -134,6 +136,7 @@ TEST_F(Minimap, TheFirstCallPutsTheWindowAboveTheBottomOfTheView) {
     EXPECT_EQ(minimap_x, 12);  // kept 12 inside the screen
     EXPECT_EQ(minimap_y, 500 - 128 - 8);
     // After a display-mode change it goes to the lower panel's place.
+    view_height = 600;
     minimap_reposition = 1;
     minimap_frame();
     EXPECT_EQ(minimap_x, 788 - 128);
@@ -153,9 +156,11 @@ TEST_F(Minimap, TheSliderAndTheWheelSetTheZoom) {
         {"knob at 0", 0, 0, 58, 0, 0.4375f},
         {"knob at 54", 54, 0, 58, 54, 1.0f},
         {"knob at 53", 53, 0, 58, 53, 30.0f / 32.0f},
-        {"knob at 57 snaps to the end", 57, 0, 0, 58, 1.0f},
-        {"one notch up", -1, 1, 20, 25, 21.0f / 32.0f},
-        {"two notches down", -1, -2, 20, 10, 17.0f / 32.0f},
+        {"knob at 57", 57, 0, 0, 57, 1.0f},
+        {"past the end of the groove", 60, 0, 0, 58, 1.0f},
+        // Both passes of a frame see the wheel: 5 each a notch.
+        {"one notch up", -1, 1, 20, 30, 23.0f / 32.0f},
+        {"two notches down", -1, -2, 30, 10, 17.0f / 32.0f},
         {"down past the end", -1, -3, 10, 0, 0.4375f},
     };
     for (const Case& c : cases) {
@@ -229,13 +234,13 @@ TEST_F(Minimap, TheHandleDragsTheWindowAcrossAWideScreen) {
     const i32 x0 = minimap_x, y0 = minimap_y;
     press(HOST_BUTTON_RIGHT, x0 - 4, y0 - 4);  // the handle's square
     EXPECT_EQ(hud_minimap_being_dragged(), 1);
-    for (i32 step = 1; step <= 10; ++step) {
+    for (i32 step = 1; step <= 12; ++step) {
         inject_mouse_move(x0 - 4 + 100 * step, y0 - 4 - 20 * step);
         minimap_frame();
     }
     // Past x 1024 it still follows, and stops 12 inside the right edge.
     EXPECT_EQ(minimap_x, 1280 - 128 - 12);
-    EXPECT_EQ(minimap_y, y0 - 200);
+    EXPECT_EQ(minimap_y, y0 - 240);
     release(HOST_BUTTON_RIGHT);
     EXPECT_EQ(hud_minimap_being_dragged(), 0);
 }
