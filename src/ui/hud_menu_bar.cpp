@@ -68,7 +68,10 @@ constexpr i32 NETWORK_MENU_ITEMS = 2;
 void hud_load_menu_bar_images() {
     AllocTagScope tag(ALLOC_TAG_DEFAULT);
     hud_free_menu_bar_images();
-    for (i32 k = 0; k < MENU_ART_COUNT; ++k) img_load_image(menu_bar_files[k], &menu_bar_images[k]);
+    // The bar is laid out on every display-mode change, the menu screens'
+    // too: a picture that is not there leaves its piece undrawn.
+    for (i32 k = 0; k < MENU_ART_COUNT; ++k)
+        if (img_image_exists(menu_bar_files[k])) img_load_image(menu_bar_files[k], &menu_bar_images[k]);
     menu_bar_images_loaded = 1;
     drop_down_offset = 0;
 }
