@@ -462,9 +462,9 @@ i32 mdl_parse_ase_animation(const u8* text, u32 size, f32* frames, i32 vertex_co
 i32 mdl_load_ase_animation(const char* file, f32* frames, i32 vertex_count, f32 scale, i32 frame_count,
                            i32 face_count, f32** animated_uvs, i32 row) {
     std::vector<u8> text;
+    // A model without its animation file stands still: nothing to report.
     if (!mdl_read_source(file, &text)) {
         ase_frame_count = 0;
-        mdl_refuse(file, "it cannot be read");
         return 0;
     }
     return mdl_parse_ase_animation(text.data(), static_cast<u32>(text.size()), frames, vertex_count, scale,
