@@ -337,6 +337,8 @@ i32 mdl_parse_ase(const u8* text, u32 size, i32 row, f32 scale, const f32 orient
     MeshReader reader(*m, row, scale, orientation, file ? file : "", lines.count());
     while (const char* l = lines.next())
         if (const char* why = reader.line(l)) return mdl_refuse(file, why);
+    // A face no line filled stands on vertex 0, which must be there.
+    if (m->mesh.face_count > 0 && m->mesh.vertex_count == 0) return mdl_refuse(file, "faces without vertices");
     ase_object_count = static_cast<i32>(ase_objects.size());
     return 1;
 }

@@ -263,6 +263,7 @@ TEST_F(AseReader, CountsTheFileCannotHoldAreRefused) {
         {"more faces than lines", head + "*MESH_NUMFACES 2000000000\n", "face count"},
         {"more colours than lines", head + "*MESH_NUMCVERTEX 99\n", "colour count"},
         {"a negative colour count", head + "*MESH_NUMCVERTEX -99\n", "colour count"},
+        {"faces and no vertex", head + "*MESH_NUMFACES 1\n", "faces without vertices"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
