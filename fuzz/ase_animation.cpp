@@ -7,17 +7,14 @@
 
 #include "platform/memory.h"
 #include "render3d/ase.h"
+#include "model_fuzz.h"
 #include "render3d/model.h"
 #include "render3d/model_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 18)) return 0;
-    const i32 row = mdl_claim_row(1.0f, 0.0f);
+    const i32 row = fuzz_model_row(true);
     ModelRecord& m = model_table[row];
-    static u16 pixels[128 * 4];
-    m.textures[0].image.pixels = pixels;
-    m.textures[0].image.width = 128;
-    m.textures[0].image.height = 4;
     f32 turn[9];
     mdl_ase_orientation(turn);
     if (mdl_parse_ase(data, static_cast<u32>(size), row, 1.35f, turn, "fuzz.ase") && m.mesh.vertex_count <= 4096) {
@@ -26,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mdl_parse_ase_animation(data, static_cast<u32>(size), block.data(), m.mesh.vertex_count, 1.35f, frames,
                                 m.mesh.face_count, &m.mesh.animated_uvs, row, "fuzz.ase");
     }
-    m.textures[0].image.pixels = nullptr;  // not the table's to free
-    mdl_free(row);
+    fuzz_free_row(row);
     return 0;
 }
