@@ -1,5 +1,5 @@
 // The interface art a mission loads when it starts: map arrows, status
-// pictures, gauges, the big unit-class icons, the category buttons, the
+// pictures, the big unit-class icons, the category buttons, the
 // formation bar's icons and the panel behind them.
 // Plain shapes in the interface's colours, enough to see where each goes.
 #include <string>
@@ -103,11 +103,10 @@ int demo_write_hud_art(const std::string& root) {
     for (const Arrow& a : arrows)
         if (!write(tgas, a.name, arrow(a.dx, a.dy, a.colour))) return 0;
     bool ok = write(tgas, "targetng.tga", box(24, 24, KEY, red)) && write(tgas, "navslidr.tga", box(8, 16, grey, white)) &&
-              write(tgas, "cicon.tga", box(32, 32, grey, amber)) && write(tgas, "airgage.tga", box(64, 8, grey, white)) &&
-              write(tgas, "airgager.tga", box(64, 8, red, white)) && write(tgas, "supgage.tga", box(64, 8, grey, white)) &&
-              write(tgas, "supgager.tga", box(64, 8, red, white)) &&
+              write(tgas, "cicon.tga", box(32, 32, grey, amber)) &&
               write(tgas, "infoimag.tga", box(266, 108, img_pixel(4, 5, 7), grey));
-    for (i32 i = 1; ok && i <= 6; ++i) {
+    // The countdown bars' strips (1, 2, 5, 6) come with the mission screen's frame.
+    for (i32 i = 3; ok && i <= 4; ++i) {
         const std::string name = "statim" + std::to_string(i) + ".tga";
         ok = write(tgas, name.c_str(), box(12, 12, img_pixel(4 * i, 20, 31 - 4 * i), white));
     }

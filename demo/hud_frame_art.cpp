@@ -1,5 +1,5 @@
 // The frame of the mission screen and the small art drawn over it: the menu
-// corner, its drop-down sheet and highlights, the top border, the lower
+// corner, the supply and air gauges, the countdown bars, its drop-down sheet and highlights, the top border, the lower
 // panel and the bar above it, the mini-map's handle and buttons, the
 // progress clocks, the rank markers with their alpha twins, and the light
 // filters of glows and ground blobs. Plain shapes in the interface's colours.
@@ -163,6 +163,29 @@ bool write_minimap_art(const std::string& tgas) {
            write(tgas, "buts1.tga", on) && write(tgas, "buts2.tga", weights);
 }
 
+// The gauges of the top bar: a supply crate (full and spent), the air
+// gauge's face from red through amber to green, and its spark.
+bool write_gauges(const std::string& tgas) {
+    Picture full = framed(16, 16, AMBER, WHITE, img_pixel(18, 12, 2));
+    Picture spent = framed(16, 16, STEEL_DARK, STEEL, STEEL_DARK);
+    for (Picture* p : {&full, &spent}) {
+        p->put(0, 0, KEY);
+        p->rect(3, 7, 10, 2, p == &full ? img_pixel(18, 12, 2) : STEEL);
+    }
+    Picture face(128, 14, KEY);
+    for (i32 x = 0; x < 128; ++x) {
+        const i32 t = x * 31 / 127;
+        face.rect(x, 1, 1, 12, img_pixel(31 - t, t, 2));
+    }
+    face.rect(62, 0, 4, 14, WHITE);
+    Picture spark = disc(16, WHITE, 0);
+    // The countdown bars: health (filled, empty) and the eighths (filled, empty).
+    Picture health(24, 4, GREEN), hurt(24, 4, RED), eighths(24, 3, BLUE), spent_eighths(24, 3, STEEL_DARK);
+    return write(tgas, "supgage.tga", full) && write(tgas, "supgager.tga", spent) && write(tgas, "airgage.tga", face) &&
+           write(tgas, "airgager.tga", spark) && write(tgas, "statim1.tga", health) && write(tgas, "statim2.tga", hurt) &&
+           write(tgas, "statim5.tga", eighths) && write(tgas, "statim6.tga", spent_eighths);
+}
+
 bool write_clocks(const std::string& clocks) {
     constexpr i32 SIZE = 24;
     bool ok = write(clocks, "clocka.tga", disc(SIZE, grey(28), grey(0))) &&
@@ -202,7 +225,7 @@ int demo_write_hud_frame_art(const std::string& root) {
     const std::string tgas = demo_make_folder(root, "data/tgas");
     const std::string clocks = demo_make_folder(root, "data/clock");
     if (tgas.empty() || clocks.empty()) return 0;
-    const bool ok = write_menu_art(tgas) && write_minimap_art(tgas) && write_clocks(clocks) && write_markers(tgas) &&
-                    write_light_filters(tgas);
+    const bool ok = write_menu_art(tgas) && write_minimap_art(tgas) && write_gauges(tgas) && write_clocks(clocks) &&
+                    write_markers(tgas) && write_light_filters(tgas);
     return ok ? 1 : 0;
 }

@@ -23,7 +23,10 @@ enum : i32 {
     SFX_SCREAM = 20,
     SFX_CANCEL = 26,
     SFX_CONTROL_BUTTON = 27,
+    SFX_CONTROL_BUTTON_4 = 28,
+    SFX_CONTROL_BUTTON_2 = 29,
     SFX_MOUSE_OVER = 30,
+    SFX_BUTTON_6 = 31,
     SFX_BUTTON = 32,
     SFX_BUTTON_ON = 33,
     SFX_JET_LANDING = 34,
@@ -32,11 +35,16 @@ enum : i32 {
     SFX_MISSILE = 37,
     SFX_SPLASH = 39,
     SFX_MOUSE_OVER_2 = 40,
+    SFX_POWER_UP = 44,
+    SFX_POWER_DOWN = 45,
+    SFX_LOW_POWER = 46,
     SFX_LOW_SUPPLY = 47,
     SFX_SQUISH = 48,
+    SFX_MENU_DOWN = 49,
     SFX_OPTION_ON = 50,
     SFX_OPTION_OFF = 51,
     SFX_CONTROL_DOWN = 53,
+    SFX_CONTROL_UP = 54,
 };
 
 // World position meaning "no position": the sound plays centred.

@@ -226,7 +226,7 @@ void frame_keys(MissionRun* run) {
     if (net_chat_open) return;
     mission_developer_keys();
     const bool ctrl = key_held(VK_CONTROL), alt = key_held(VK_MENU);
-    if (ctrl && plat_key_pressed('M') && side_panel_step == 0) hud_toggle_side_panel();
+    if (ctrl && plat_key_pressed('M') && !side_panel_auto_opening) hud_toggle_side_panel();
     if (!attack_mode && !hud_pick_pending) shell_handle_selection_keys();
     pause_keys(run);
     if (plat_key_pressed('T')) {
@@ -238,14 +238,6 @@ void frame_keys(MissionRun* run) {
         if (plat_key_pressed('C')) mission_menu_requests.settings = 1;
     }
     if (single_play() && hud_multi_selection_count > 0) hud_classify_selection_for_formations();
-}
-
-// The side panel slides in or out a step a frame.
-void slide_side_panel() {
-    if (side_panel_step == 0) return;
-    side_panel_offset += side_panel_step;
-    if (side_panel_offset < 0) side_panel_offset = 0;
-    if (side_panel_offset > 260) side_panel_offset = 260;
 }
 
 // Whether this frame is drawn.
@@ -507,7 +499,7 @@ i32 run_frame(MissionRun* run) {
     if (popup_open()) popup_register_hot_rect();
     shell_camera_mouse();
     frame_keys(run);
-    slide_side_panel();
+    hud_slide_side_panel();
     shell_publish_camera();
     hud_show_formation_bar_for_selection();
     if (!ui_hot_rect_under_mouse()) {
@@ -534,6 +526,7 @@ i32 run_frame(MissionRun* run) {
     hud_auto_side_panel();
     hud_draw_menu_bar(run->drawing);
     hud_draw_minimap_toggle(run->drawing);
+    minimap_mouse_over = 0;
     hud_draw_minimap(-1, &camera_zoom_target, &camera_x, &camera_y, nullptr);
     drop_down_menu(run);
     panels(run);

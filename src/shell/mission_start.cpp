@@ -42,6 +42,7 @@
 #include "sim/sim_step.h"
 #include "ui/alert.h"
 #include "ui/hud_clocks.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_notices.h"
 #include "ui/hud_view_input.h"
 #include "ui/selection.h"
@@ -172,8 +173,9 @@ void mission_start(MissionRun* run) {
     reset_mission_words(run);
     path_create_grid();
     obj_clear_order_queue();
-    hud_alert_frames = 0;
+    hud_clear_alert_notice();
     hud_alert_text[0] = '\0';
+    air_needle = 0;
     img_set_text_shadow(0, 0, 0);
     plat_pump_with_cursor(CURSOR_WAIT);
     r3d_set_shadows_enabled(config_block.shadows_on);
