@@ -15,6 +15,11 @@ int demo_write_mpeg_video(const std::string& root);
 // The 3D models with their textures, camouflage and shadow pictures, and
 // data\maps\models.res, the definitions that use them.
 int demo_write_models(const std::string& root);
+// The models in the authoring formats (a LightWave object with its side
+// file, an animated scene export, raw polygon lists) and their pictures.
+int demo_write_source_models(const std::string& root);
+// The resource blocks that use them.
+std::string demo_source_model_resources();
 // data\maps\global.res, the tileset resource files and the art they name.
 int demo_write_resources(const std::string& root);
 // maps\demo.prj with its map files, and maps\demonite.prj for the night mission.

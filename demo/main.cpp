@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         {"particle scripts", demo_write_particles},
         {"resources", demo_write_resources},
         {"3D models", demo_write_models},
+        {"3D models in the authoring formats", demo_write_source_models},
         {"map", demo_write_map},
         {"mission", demo_write_mission},
         {"interface art", demo_write_hud_art},

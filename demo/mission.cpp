@@ -125,13 +125,17 @@ const Placement movement_placements[] = {
 
 // The south-west corner shows the 3D models, out of sight of the fighting:
 // each side's armoured car in its own camouflage (unarmed, so the two stand
-// side by side in peace), a jet overhead, a hangar and a windmill.
+// side by side in peace), a jet overhead, a hangar and a windmill; beside
+// them a fuel depot, a radar whose dish turns and a watch tower.
 const Placement model_placements[] = {
     {"Armour_US", 800, 4800, 0, 0, 0, "Model US", 1, 0x800050, 0, 0},
     {"Armour_ILA", 950, 4800, 0, 2048, 0, "Model ILA", 2, 0x800051, 0, 0},
     {"Jet", 900, 4650, 400, 0, 0, "Swift", 1, 0x800052, 0, 0},
     {"Hangar", 1150, 4900, 0, 0, 0, "Hangar", 1, 0x800053, 0, 0},
     {"Windmill", 600, 4900, 0, 0, 0, "Windmill", 1, 0x800054, 0, 0},
+    {"Depot", 650, 4700, 0, 512, 0, "Depot", 1, 0x800055, 0, 0},
+    {"Radar", 1100, 4700, 0, 0, 0, "Radar", 1, 0x800056, 0, 0},
+    {"Tower", 1300, 4820, 0, 0, 0, "Tower", 1, 0x800057, 0, 0},
 };
 
 // The airfield north of the US base: a plane by the runway and a helicopter
@@ -203,7 +207,7 @@ int demo_write_mission(const std::string& root) {
     const std::string models = read_text(root + "/data/maps/models.res");
     if (global.empty() || desert.empty() || models.empty()) return 0;
     const std::string mission = header() + "\r\n\r\n\r\n;Generic Resources...\r\n" + global + "\r\n" + desert +
-                                "\r\n" + models + MISSION_RESOURCES + lodgements();
+                                "\r\n" + models + demo_source_model_resources() + MISSION_RESOURCES + lodgements();
     const std::string twin = header();
     return demo_write_text_file(folder + "/miss01.mis", mission) &&
                    demo_write_text_file(folder + "/miss01.fis", twin) &&

@@ -7,6 +7,7 @@
 #include "map/res_reader.h"
 #include "media/sprite.h"
 #include "platform/memory.h"
+#include "render3d/ase.h"
 #include "render3d/model.h"
 #include "render3d/textures.h"
 #include "sim/particle_scripts.h"
@@ -142,7 +143,9 @@ void kw_mips(ResParse* p, ResBlock* b, i32) {
     const u32 word = main ? d.graphic : d.link_count > 0 ? d.link_graphic[d.link_count - 1] : d.graphic;
     const i32 h = def_model_of_word(word);
     if (h < 0) return;
-    mdl_load(p->words[0], scale, level, h);
+    // Level 0 is the definition's own model: loading it again would leave a
+    // row that no definition holds.
+    if (level > 0) mdl_load(p->words[0], scale, level, h);
     if (main) b->level_markers[level] = mdl_level_loaded(model_table[h], level);
 }
 
@@ -211,7 +214,8 @@ void kw_model_frames(ResParse* p, ResBlock* b, i32) {
         std::memcpy(buffer, m->frames, static_cast<size_t>(bytes));
         g.frame_count_2 = stored;
     } else {
-        mdl_load_ase_animation(p->words[0], buffer, m->mesh.vertex_count, frames, def_model_of_word(resource_def_table[b->def].graphic));
+        mdl_load_ase_animation(p->words[0], reinterpret_cast<f32*>(buffer), m->mesh.vertex_count, m->draw_scale, frames,
+                               m->mesh.face_count, &m->mesh.animated_uvs, def_model_of_word(resource_def_table[b->def].graphic));
     }
 }
 

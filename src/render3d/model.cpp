@@ -10,12 +10,14 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "render3d/bse.h"
+#include "render3d/model_source.h"
 #include "render3d/model_texture.h"
 #include "render3d/raster.h"
 #include "render3d/textures.h"
 #include "sim/rotation.h"
 
 ModelRecord model_table[MODEL_TABLE_SIZE];
+i32 requested_lod = 0;
 f32 model_zero_depth = 0.0f;
 i32 bucket_reset_pending = 0;
 ImageRecord shadow_image_table[SHADOW_IMAGE_COUNT];
@@ -47,16 +49,16 @@ void free_image(ImageRecord& r) {
 
 // The row's memory goes back; the row itself is marked free.
 void release_row(ModelRecord& m) {
-    // Raw polygon lists are made by the raw loader, which keeps none yet.
-    for (PolygonList*& p : m.lod_polygons) p = nullptr;
+    for (PolygonList*& p : m.lod_polygons) plat_free_ptr(p);
     mdl_free_mesh(&m.mesh);
     plat_free_ptr(m.frames);
     for (ImageRecord& t : m.textures) free_image(t);
     m.in_use = 0;
 }
 
-// Claims the first free row for a mesh load and sets what every load sets.
-i32 claim_row(f32 scale, f32 below_ground_shadow) {
+}  // namespace
+
+i32 mdl_claim_row(f32 scale, f32 below_ground_shadow) {
     const i32 row = first_free_row();
     if (row < 0) return -1;
     ModelRecord& m = model_table[row];
@@ -79,17 +81,10 @@ i32 claim_row(f32 scale, f32 below_ground_shadow) {
     return row;
 }
 
+namespace {
+
 void load_texture(const char* texture, ModelRecord& m) {
     if (img_image_exists(texture)) tex_load_model_image(texture, &m.textures[0]);
-}
-
-// The turn of the text sources into model space: a x b of two table turns.
-void orientation(i32 axis_a, i32 angle_a, i32 axis_b, i32 angle_b, f32 out[9]) {
-    Matrix3 a, b, r;
-    r3d_build_rotation_matrix(&a, axis_a, angle_a);
-    r3d_build_rotation_matrix(&b, axis_b, angle_b);
-    r3d_multiply_matrix(&r, &a, &b);
-    std::memcpy(out, r.m, sizeof r.m);
 }
 
 // The face's cross product (P1 - P0) x (P2 - P0) and its length; the length
@@ -151,7 +146,14 @@ i32 mdl_load(const char* name, f32 scale, i32 level, i32 row) {
     char path[MODEL_NAME_SIZE];
     for (const char* ext : {".BSE", ".LWO", ".ASE"}) {
         with_extension(base, ext, path);
-        if (data_file_there(path)) return mdl_load_mesh(name, scale);
+        if (!data_file_there(path)) continue;
+        // Only raw models keep further detail levels; a mesh model read
+        // for one would be a row that no definition holds.
+        if (level != 0) {
+            std::fprintf(stderr, "Model file %s refused: only raw models take detail levels\n", path);
+            return -1;
+        }
+        return mdl_load_mesh(name, scale);
     }
     with_extension(base, ".QMD", path);
     if (data_file_there(path)) return mdl_load_qmd(name, scale, level, row);
@@ -173,22 +175,24 @@ i32 mdl_load_mesh(const char* name, f32 scale) {
     i32 row = -1;
     i32 read = 0;
     if (data_file_there(bse) && (mesh_loader_prefers_bse || !(has_ase || has_lwo))) {
-        row = claim_row(scale, model_zero_depth);
+        row = mdl_claim_row(scale, model_zero_depth);
         if (row < 0) return -1;
         load_texture(texture, model_table[row]);
         read = mdl_read_bse(bse, row);
     } else if (has_ase || has_lwo) {
-        row = claim_row(scale, 0.0f);
+        row = mdl_claim_row(scale, 0.0f);
         if (row < 0) return -1;
         load_texture(texture, model_table[row]);
         f32 m[9];
         if (has_lwo) {
-            orientation(AXIS_Y, 2048, AXIS_Z, -1024, m);
+            mdl_orientation(AXIS_Y, 2048, AXIS_Z, -1024, m);
             read = mdl_read_lwo_mesh(lwo, row, model_table[row].draw_scale, m);
         } else {
-            orientation(AXIS_X, 1024, AXIS_Y, -1024, m);
+            mdl_ase_orientation(m);
             read = mdl_read_ase_mesh(ase, row, model_table[row].draw_scale, m);
         }
+        // A source without a face has nothing to draw: refused, so its author hears of it.
+        if (read && model_table[row].mesh.face_count == 0) read = mdl_refuse(has_lwo ? lwo : ase, "no geometry");
     } else {
         return -1;
     }
@@ -253,6 +257,7 @@ void mdl_reset_all() {
     mdl_free_all();
     model_zero_depth = 0.0f;
     bucket_reset_pending = 0;
+    requested_lod = 0;
 }
 
 void mdl_load_shadow_textures() {
@@ -307,11 +312,3 @@ void mdl_compute_vertex_normals(Mesh* mesh) {
                                                   MODEL_NORMAL_LENGTH;
     plat_free_ptr(counts);
 }
-
-// stand-in: raw polygon-list models are not read; -1.
-i32 mdl_load_qmd(const char*, f32, i32, i32) { return -1; }
-// stand-in: LightWave objects are not read; the load is refused.
-i32 mdl_read_lwo_mesh(const char*, i32, f32, const f32*) { return 0; }
-// stand-in: ASCII scene exports are not read; the load is refused.
-i32 mdl_read_ase_mesh(const char*, i32, f32, const f32*) { return 0; }
-i32 mdl_load_ase_animation(const char*, u8*, i32, i32, i32) { return 0; }  // stand-in: no animation is read.

@@ -83,8 +83,12 @@ struct PolygonRecord {
     u16* texture_pixels;
 };
 
-// A raw polygon list of one detail level.
-struct PolygonList;
+// A raw polygon list of one detail level: its polygons follow the header
+// in the same block.
+struct PolygonList {
+    i32 count;
+    PolygonRecord* polygons;
+};
 
 struct ModelRecord {
     i32 in_use;
@@ -137,14 +141,21 @@ i32 mdl_base_name(const char* name, char out[MODEL_NAME_SIZE]);
 // no file of any format or no free row. level and row are for raw models.
 i32 mdl_load(const char* name, f32 scale, i32 level, i32 row);
 i32 mdl_load_mesh(const char* name, f32 scale);
+// A raw polygon-list model. Level 0 shares a row already holding the same
+// file at the same scale, else takes a new one; levels 1 and 2 add their list
+// and texture to `row`, which keeps its first level and its mesh. -1 for a
+// level outside 0..2, a row holding no model, no texture, or a file refused.
 i32 mdl_load_qmd(const char* name, f32 scale, i32 level, i32 row);
 // The text source readers: the file into the row's mesh at draw_scale,
-// turned by the orientation matrix (row-major 3 x 3). 1 when read.
+// turned by the orientation matrix (row-major 3 x 3). 1 when read, 0 (with
+// the reason in the log) when refused.
 i32 mdl_read_lwo_mesh(const char* file, i32 row, f32 draw_scale, const f32 orientation[9]);
 i32 mdl_read_ase_mesh(const char* file, i32 row, f32 draw_scale, const f32 orientation[9]);
-// Reads the per-frame vertex positions of a model from an ASE file into
-// buffer (vertex_count x frames x 12 bytes); the frames read.
-i32 mdl_load_ase_animation(const char* file, u8* buffer, i32 vertex_count, i32 frames, i32 model);
+// The detail level a drawer asks for: 0 but around a portrait's draw.
+extern i32 requested_lod;
+// Claims a free row as every load does (cleared, in use, the draw scale
+// from `scale`); -1 when none of the table is free.
+i32 mdl_claim_row(f32 scale, f32 below_ground_shadow);
 
 // Releases one row; an index past the table or a free row is only marked free.
 void mdl_free(i32 row);

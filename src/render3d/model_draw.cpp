@@ -419,8 +419,13 @@ void r3d_measure_model_extent(i32 row, i32 roll, i32 heading, i32 pitch, f32 sca
     model_extent_height = max_y - min_y + 1;
 }
 
-// stand-in: every model draws from its first frame slot.
-i32 r3d_select_frame_slot(i32, f32) { return 0; }
+i32 r3d_select_frame_slot(i32 row) {
+    const ModelRecord* m = mdl_row(row);
+    if (requested_lod <= 0 || !m) return 0;
+    for (i32 level = std::min(requested_lod, MODEL_DETAIL_LEVELS - 1); level > 0; --level)
+        if (m->lod_polygons[level]) return level;
+    return 0;
+}
 
 void mdl_interpolate_frame(Mesh* mesh, const f32* frames, i32 frame_count, i32 position, i32 count, i32 steps,
                            i32 wrap, i32 previous) {

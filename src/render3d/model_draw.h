@@ -39,8 +39,9 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
                         i32 ground);
 // Size of the model turned by the attitude and seen under the camera tilt, at `scale`.
 void r3d_measure_model_extent(i32 row, i32 roll, i32 heading, i32 pitch, f32 scale);
-// The frame table slot (detail level) a model is drawn from at this zoom.
-i32 r3d_select_frame_slot(i32 row, f32 zoom);
+// The detail level a model is drawn from: 0 unless a drawer asks for one
+// (requested_lod), then the highest level from there down that the row holds.
+i32 r3d_select_frame_slot(i32 row);
 
 // Sets the mesh's vertices between two of the frame_count frames (each
 // vertex_count x 3 floats) and recomputes its normals; frame numbers outside

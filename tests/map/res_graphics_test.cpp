@@ -282,14 +282,15 @@ TEST_F(ResGraphics, TwoModelsGetTheirOwnSettings) {
     EXPECT_FLOAT_EQ(gun.below_ground_shadow, 0.0f);
     EXPECT_FLOAT_EQ(gun.load_scale, 2.0f);
     EXPECT_FLOAT_EQ(model_zero_depth, 0.0f);
-    // A binary model has only its mesh: a further detail level of it is read
-    // into a row of its own, and the level marker stays clear.
+    // A binary model has only its mesh: a further detail level of it is not
+    // read at all (it would be a row that no definition holds), and the level
+    // marker stays clear.
     EXPECT_EQ(mdl_level_loaded(main, 0), 1);
     EXPECT_EQ(mdl_level_loaded(main, 1), 0);
     EXPECT_EQ(mdl_level_loaded(gun, 1), 0);
     i32 rows = 0;
     for (const ModelRecord& r : model_table) rows += r.in_use;
-    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(rows, 2);
 }
 
 struct BadLine {
