@@ -8,3 +8,6 @@ void ai_release_claims_of_row(i32 row) {
         pad_claim_table.site[k] = pad_claim_table.claimer[k] = pad_claim_table.tick[k] = 0;
     }
 }
+
+// stand-in: every claim is granted at once and nothing is recorded.
+i32 ai_claim_pad(i32, i32) { return 1; }

@@ -14,3 +14,6 @@ extern PadClaimTable pad_claim_table;
 
 // Clears every pad claim whose claimer is the row.
 void ai_release_claims_of_row(i32 row);
+
+// 1 when the row holds a granted claim on the site row, else 0.
+i32 ai_claim_pad(i32 row, i32 site);
