@@ -174,7 +174,7 @@ i32 ai_release_from_carrier(i32 row) {
             f32 bx = 0.0f, by = 0.0f;
             wpn_direction(cp.heading + ANGLE_HALF_TURN, &bx, &by);
             ai_give_order_if_own(c, static_cast<i32>(cp.x + BACK_OFF_DISTANCE * bx),
-                                 static_cast<i32>(cp.y + BACK_OFF_DISTANCE * by), -1, ORDER_MOVE);
+                                 static_cast<i32>(cp.y + BACK_OFF_DISTANCE * by), 0, ORDER_MOVE);
             o.process = ai_state_wait_and_defend;
             o.resume_state = RELEASED_RESUME_STATE;
             p.initial_state = STATE_WAIT_AND_DEFEND;
