@@ -76,23 +76,24 @@ using Handler = void (*)(ResParse*, ResBlock*, i32 arg);
 
 void kw_model(ResParse* p, ResBlock* b, i32) {
     f32 scale = 2.0f, load = 0.0f;
-    i32 light_mode = 0, flags = 0;
-    f32 f[MODEL_LIGHT_VALUES] = {1.0f, 1.0f, 1.0f, 512.0f, 400.0f, 640.0f};
+    i32 light_mode = 0, shadow_image = 0;
+    f32 f[6] = {1.0f, 1.0f, 1.0f, 512.0f, 400.0f, 640.0f};
     res_scan(p, "%*s %255s %f %f %d %f %f %f %f %f %f %d", p->words[0], &scale, &load, &light_mode, &f[0], &f[1],
-             &f[2], &f[3], &f[4], &f[5], &flags);
+             &f[2], &f[3], &f[4], &f[5], &shadow_image);
     const bool creating = b->link_counter == 0;
-    model_load_value = load;
+    model_zero_depth = load;
     const i32 def = create_or_add(p, b, p->words[0], DEF_LINK_MODEL, scale);
-    model_load_value = 0.0f;
+    model_zero_depth = 0.0f;
     if (!def) return;
     const ResourceDef& d = resource_def_table[def];
     ModelRecord* m = creating ? model_of_word(d.graphic) : newest_model(d);
     if (!m) return;
     m->light_mode = light_mode;
-    std::memcpy(m->lighting, f, sizeof f);
-    m->flags = flags;
+    std::memcpy(m->light_colour, f, sizeof m->light_colour);
+    std::memcpy(m->light_bands, f + 3, sizeof m->light_bands);
+    m->shadow_image = shadow_image;  // the line's last number picks the shadow picture
     m->shadow_tolerance = 50.0f;
-    if (creating) b->level_markers[0] = m->level_loaded[0];
+    if (creating) b->level_markers[0] = mdl_level_loaded(*m, 0);
 }
 
 void kw_anim_set(ResParse* p, ResBlock* b, i32) {
@@ -125,7 +126,7 @@ void kw_child(ResParse* p, ResBlock* b, i32) {
     const bool creating = b->link_counter == 0;
     const i32 def = create_or_add(p, b, p->words[0], DEF_LINK_MODEL, scale);
     if (!def || !creating) return;
-    if (ModelRecord* m = model_of_word(resource_def_table[def].graphic)) b->level_markers[0] = m->level_loaded[0];
+    if (ModelRecord* m = model_of_word(resource_def_table[def].graphic)) b->level_markers[0] = mdl_level_loaded(*m, 0);
 }
 
 void kw_mips(ResParse* p, ResBlock* b, i32) {
@@ -142,7 +143,7 @@ void kw_mips(ResParse* p, ResBlock* b, i32) {
     const i32 h = def_model_of_word(word);
     if (h < 0) return;
     mdl_load(p->words[0], scale, level, h);
-    if (main) b->level_markers[level] = model_table[h].level_loaded[level];
+    if (main) b->level_markers[level] = mdl_level_loaded(model_table[h], level);
 }
 
 void kw_action(ResParse* p, ResBlock* b, i32) {
@@ -160,7 +161,7 @@ void kw_action(ResParse* p, ResBlock* b, i32) {
     a.count = v[3];
     a.delay = v[4];
     if (n == 0)
-        if (ModelRecord* m = model_of_word(resource_def_table[b->def].graphic)) m->anim_value = v[4];
+        if (ModelRecord* m = model_of_word(resource_def_table[b->def].graphic)) m->frame_steps = v[4];
 }
 
 void kw_anim_spawn(ResParse* p, ResBlock* b, i32) {
@@ -182,18 +183,18 @@ void kw_model_frames(ResParse* p, ResBlock* b, i32) {
     DefGraphics& g = def_graphics_table[b->def];
     ModelRecord* m = model_of_word(resource_def_table[b->def].graphic);
     g.frame_count = frames;
-    if (m) m->anim_value = value;
+    if (m) m->frame_steps = value;
     g.actions[0].start = 0;
     g.actions[0].loop = 1;
     g.actions[0].end = frames - 1;
     if (!b->level_markers[level] || !m) return;
 
     g.frame_count_2 = 0;
-    const i32 stored = m->anim_frame_count;
-    if (stored > 0 && (!m->anim_frames || stored > DEF_ANIM_FRAMES_MAX)) return;
+    const i32 stored = m->frame_count;
+    if (stored > 0 && (!m->frames || stored > DEF_ANIM_FRAMES_MAX)) return;
     if (stored > 0) frames = stored;
-    const i64 bytes = static_cast<i64>(m->vertex_count) * frames * MODEL_FRAME_VERTEX_BYTES;
-    if (m->vertex_count < 0 || bytes > DEF_ANIM_BUFFER_MAX) {
+    const i64 bytes = static_cast<i64>(m->mesh.vertex_count) * frames * MODEL_FRAME_VERTEX_BYTES;
+    if (m->mesh.vertex_count < 0 || bytes > DEF_ANIM_BUFFER_MAX) {
         res_bad_line(p, "model animation too large");
         return;
     }
@@ -207,10 +208,10 @@ void kw_model_frames(ResParse* p, ResBlock* b, i32) {
     g.anim_owned = static_cast<u8>(g.anim_owned | (1u << level));
     g.anim_buffer_bytes[level] = static_cast<i32>(bytes);
     if (stored > 0) {
-        std::memcpy(buffer, m->anim_frames, static_cast<size_t>(bytes));
+        std::memcpy(buffer, m->frames, static_cast<size_t>(bytes));
         g.frame_count_2 = stored;
     } else {
-        mdl_load_ase_animation(p->words[0], buffer, m->vertex_count, frames, def_model_of_word(resource_def_table[b->def].graphic));
+        mdl_load_ase_animation(p->words[0], buffer, m->mesh.vertex_count, frames, def_model_of_word(resource_def_table[b->def].graphic));
     }
 }
 

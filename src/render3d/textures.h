@@ -13,6 +13,9 @@ void tex_restore_all();
 // hooks); without a 3D device these do nothing and every drawer takes its
 // software path. ---
 
+// A texture made from a 16-bit image under the given name; its id, 0 when
+// none can be made.
+i32 tex_create(const char* name, const u16* pixels, i32 width, i32 height, i32 flags);
 // Releases one texture; ids below 1 are ignored.
 void tex_release(i32 texture_id);
 // A texture coloured by the first image and see-through by the brightness of

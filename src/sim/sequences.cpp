@@ -73,7 +73,7 @@ void put_model_sequence(i32 row, const ActionSequence& s, i32 n) {
     ObjectRecord& o = object_table[row];
     o.seq_frame_2 = clamp_i32(s.start * steps_per_frame(s));
     o.seq_state[SEQ_PLAYING] = n;
-    if (ModelRecord* m = model_of_row(row)) m->frame_delay = s.delay;
+    if (ModelRecord* m = model_of_row(row)) m->frame_steps = s.delay;
     obj_last_frame_delay = s.delay;
 }
 
@@ -92,7 +92,7 @@ const DefGraphics* alt_sequences_of(i32 row) {
 
 // The model's frame delay, or without a model that of the sequence playing.
 i32 playing_delay(i32 row) {
-    if (const ModelRecord* m = model_of_row(row)) return m->frame_delay;
+    if (const ModelRecord* m = model_of_row(row)) return m->frame_steps;
     const DefGraphics* g = sequences_of(object_table[row].def);
     const ActionSequence* s = g ? sequence(*g, object_table[row].seq_state[SEQ_PLAYING]) : nullptr;
     return s ? s->delay : 0;

@@ -15,6 +15,7 @@
 #include "platform/memory.h"
 #include "render3d/model.h"
 #include "render3d/textures.h"
+#include "support/bse_bytes.h"
 #include "support/harness.h"
 
 namespace {
@@ -45,9 +46,11 @@ class ResGraphics : public ::testing::Test {
         // Pictures whose second pixel tells them apart.
         for (const char* name : {"main", "n", "ne", "e", "shadow", "icon", "link"})
             picture(std::string("data\\art\\") + name + ".tga", static_cast<u16>(0x0400 + name[0]));
-        file("data\\models\\tank.3ds", "model");
-        file("data\\models\\gun.3ds", "model");
-        file("data\\models\\tank1.3ds", "model");
+        // The lines name the models by any extension: the base finds the binary file.
+        const std::string model = BseBytes::triangle().bytes();
+        file("data\\models\\tank.bse", model);
+        file("data\\models\\gun.bse", model);
+        file("data\\models\\tank1.bse", model);
         sprite("data\\art\\puff.spr");
     }
     void TearDown() override {
@@ -266,23 +269,27 @@ TEST_F(ResGraphics, TwoModelsGetTheirOwnSettings) {
     ModelRecord& gun = model(d.link_graphic[0]);
     ASSERT_NE(&main, &gun);
     EXPECT_EQ(main.light_mode, 2);
-    EXPECT_FLOAT_EQ(main.lighting[0], 0.1f);
-    EXPECT_FLOAT_EQ(main.lighting[5], 6.0f);
-    EXPECT_EQ(main.flags, 7);
-    EXPECT_FLOAT_EQ(main.load_value, 0.5f);
-    EXPECT_EQ(main.anim_value, 3);
+    EXPECT_FLOAT_EQ(main.light_colour[0], 0.1f);
+    EXPECT_FLOAT_EQ(main.light_bands[2], 6.0f);
+    EXPECT_EQ(main.shadow_image, 7);
+    EXPECT_FLOAT_EQ(main.below_ground_shadow, 0.5f);
+    EXPECT_EQ(main.frame_steps, 3);
+    EXPECT_FLOAT_EQ(main.load_scale, 3.0f);
     // Missing operands take the defaults, not the first line's values.
     EXPECT_EQ(gun.light_mode, 0);
-    EXPECT_FLOAT_EQ(gun.lighting[3], 512.0f);
+    EXPECT_FLOAT_EQ(gun.light_bands[0], 512.0f);
     EXPECT_FLOAT_EQ(gun.shadow_tolerance, 50.0f);
-    EXPECT_FLOAT_EQ(gun.load_value, 0.0f);
-    EXPECT_FLOAT_EQ(model_load_value, 0.0f);
-    // The detail level went into the newest link's model.
-    EXPECT_EQ(gun.level_loaded[1], 1);
-    EXPECT_EQ(main.level_loaded[1], 0);
-    ASSERT_GE(model_request_count, 3);
-    EXPECT_FLOAT_EQ(model_request_log[0].scale, 3.0f);
-    EXPECT_FLOAT_EQ(model_request_log[1].scale, 2.0f);
+    EXPECT_FLOAT_EQ(gun.below_ground_shadow, 0.0f);
+    EXPECT_FLOAT_EQ(gun.load_scale, 2.0f);
+    EXPECT_FLOAT_EQ(model_zero_depth, 0.0f);
+    // A binary model has only its mesh: a further detail level of it is read
+    // into a row of its own, and the level marker stays clear.
+    EXPECT_EQ(mdl_level_loaded(main, 0), 1);
+    EXPECT_EQ(mdl_level_loaded(main, 1), 0);
+    EXPECT_EQ(mdl_level_loaded(gun, 1), 0);
+    i32 rows = 0;
+    for (const ModelRecord& r : model_table) rows += r.in_use;
+    EXPECT_EQ(rows, 3);
 }
 
 struct BadLine {
@@ -325,36 +332,36 @@ TEST_F(ResGraphics, ModelAnimationBuffers) {
     };
 
     // Frames from the text size the buffer.
-    m.vertex_count = 10;
+    m.mesh.vertex_count = 10;
     auto [none, g] = frames("3DSFRAMES data\\models\\a.ase 4 0 7");
     EXPECT_EQ(none, "");
     EXPECT_EQ(g->frame_count, 4);
     EXPECT_EQ(g->actions[0].start, 0);
     EXPECT_EQ(g->actions[0].loop, 1);
     EXPECT_EQ(g->actions[0].end, 3);
-    EXPECT_EQ(m.anim_value, 7);
+    EXPECT_EQ(m.frame_steps, 7);
     EXPECT_EQ(g->anim_buffer_bytes[0], 10 * 4 * 12);
     EXPECT_EQ(g->frame_count_2, 0);
 
     // A stored animation decides the frames and is copied.
-    m.anim_frames = static_cast<u8*>(plat_alloc(10 * 2 * 12));
-    m.anim_frames[5] = 42;
-    m.anim_frame_count = 2;
+    m.frames = static_cast<f32*>(plat_alloc(10 * 2 * 12));
+    reinterpret_cast<u8*>(m.frames)[5] = 42;
+    m.frame_count = 2;
     auto [none2, g2] = frames("3DSFRAMES data\\models\\a.ase 9 0 0");
     EXPECT_EQ(none2, "");
     EXPECT_EQ(g2->frame_count_2, 2);
     ASSERT_EQ(g2->anim_buffer_bytes[0], 10 * 2 * 12);
     EXPECT_EQ(g2->anim_buffer[0][5], 42);
-    m.anim_frame_count = 0;
+    m.frame_count = 0;
 
     // Vertices x frames x 12 that would wrap is refused.
-    m.vertex_count = 0x10000000;
+    m.mesh.vertex_count = 0x10000000;
     auto [errors, g3] = frames("3DSFRAMES data\\models\\a.ase 4096 0 0");
     EXPECT_NE(errors.find("too large"), std::string::npos) << errors;
     EXPECT_EQ(g3->anim_buffer[0], nullptr);
 
     // Without the level's marker only the counts change.
-    m.vertex_count = 10;
+    m.mesh.vertex_count = 10;
     auto [none4, g4] = frames("3DSFRAMES data\\models\\a.ase 5 2 0");
     EXPECT_EQ(none4, "");
     EXPECT_EQ(g4->frame_count, 5);

@@ -274,11 +274,11 @@ TEST_F(Sequences, StartingAModelSequence) {
     for (const Case& c : cases) {
         o().seq_state[SEQ_PLAYING] = 9;
         o().seq_frame_2 = 999;
-        model_table[MODEL].frame_delay = -5;
+        model_table[MODEL].frame_steps = -5;
         EXPECT_EQ(obj_start_sequence(row, c.n), c.length) << c.n;
         EXPECT_EQ(o().seq_state[SEQ_PLAYING], c.playing) << c.n;
         EXPECT_EQ(o().seq_frame_2, c.counter) << c.n;
-        EXPECT_EQ(model_table[MODEL].frame_delay, c.delay) << c.n;
+        EXPECT_EQ(model_table[MODEL].frame_steps, c.delay) << c.n;
         EXPECT_EQ(obj_last_frame_delay, c.delay) << c.n;
     }
 }
@@ -315,7 +315,7 @@ TEST_F(Sequences, SteppingAnotherSequenceStartsIt) {
     EXPECT_EQ(obj_step_sequence(row, 1), 1);
     EXPECT_EQ(o().seq_state[SEQ_PLAYING], 1);
     EXPECT_EQ(o().seq_frame_2, 30);
-    EXPECT_EQ(model_table[MODEL].frame_delay, 2);
+    EXPECT_EQ(model_table[MODEL].frame_steps, 2);
     // A missing one falls back to the resting sequence and reports its end.
     EXPECT_EQ(obj_step_sequence(row, 3), 0);
     EXPECT_EQ(o().seq_state[SEQ_PLAYING], 0);
@@ -423,7 +423,7 @@ TEST_F(Sequences, AfterTheLaunchTheLauncherComesToRestWithoutBlending) {
     EXPECT_EQ(o().seq_frame_2, 0);
     EXPECT_EQ(o().seq_state[SEQ_BLEND_COUNT], 0);
     EXPECT_EQ(o().seq_state[SEQ_BLEND_LAST], 0);
-    EXPECT_EQ(model_table[MODEL].frame_delay, 0);
+    EXPECT_EQ(model_table[MODEL].frame_steps, 0);
 }
 
 TEST_F(Sequences, ALaunchWhoseSequenceIsMissingComesToRestAtOnce) {

@@ -69,7 +69,7 @@ u64 world_digest() {
     word(resource_def_count);
     word(build_list_count);
     word(build_row_count);
-    word(model_request_count);
+    word(model_table[0].in_use);
     word(package_count);
     word(map_width_cells);
     word(map_height_cells);
