@@ -14,10 +14,29 @@ void r3d_emit_sprite_quad(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 u, i32
 void r3d_emit_flash_quad(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 r, i32 g, i32 b);
 // The fade counter + 1 while the flash quad is emitted, 0 otherwise.
 extern i32 screen_fade_level;
-// Moves the depth of the next quad one step nearer.
+// Depth of what is drawn next. Every drawn object moves it one step nearer,
+// so the drawing order (back to front) becomes the depth order: the batch
+// reads depth_bias (0 near .. 1 far), the software fills depth_bias_int.
+extern f32 depth_step;
+extern i32 depth_bias_int;
+// A frame has room for about 400 steps; past that the depth stops at these
+// floors instead of running through the near plane (hardware) or below 0,
+// where every software depth test would pass.
+constexpr f32 HARDWARE_DEPTH_FLOOR = 0.001f;
+constexpr i32 SOFTWARE_DEPTH_FLOOR = 1024;
+constexpr f32 HARDWARE_DEPTH_START = 0.95f;
+constexpr f32 HARDWARE_DEPTH_STEP = 0.002375f;
+constexpr f32 SOFTWARE_DEPTH_START = 32685.082f;
+constexpr f32 SOFTWARE_DEPTH_STEP = 81.9175f;
+void r3d_set_depth_bias(f32 bias);
+void r3d_set_depth_step(f32 step);
+// Moves the depth of the next object one step nearer (not past the floors).
 void r3d_step_depth_bias();
 
-// Depth-bias start and step of the frame, before the batch is drawn.
+// Depth-bias start and step of the frame, before the batch is drawn: with
+// depth-buffered drawing off the software depth buffer goes; with it on, the
+// hardware or software start and step, and the software buffer (the size of
+// the software target) is cleared to far.
 void r3d_begin_frame_depth();
 // In this order, when the frame holds triangles: the 2D depth image into the
 // Z-buffer, the batch, the 2D depth image back to far.

@@ -2,5 +2,4 @@
 
 i32 r3d_depth_buffering_on = 0;
 
-// stand-in: only the switch is kept.
 void r3d_set_depth_buffering(i32 on) { r3d_depth_buffering_on = on ? 1 : 0; }

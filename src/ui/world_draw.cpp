@@ -12,9 +12,11 @@
 #include "platform/timers.h"
 #include "render3d/light_glow.h"
 #include "render3d/lights.h"
+#include "render3d/model_draw.h"
 #include "render3d/shadow_params.h"
 #include "sim/map_bounds.h"
 #include "sim/spawn.h"
+#include "sim/type_codes.h"
 #include "ui/hud_clocks.h"
 #include "ui/hud_menu_bar.h"
 #include "ui/static_objects.h"
@@ -147,7 +149,12 @@ void draw_object(const ViewFrame& v, i32 row) {
         return;
     }
     const i32 parts = std::clamp(o.part_count, 0, OBJ_PART_MAX);
-    for (i32 k = -1; k < parts; ++k) world_draw_graphic_row(v, d, k);
+    // Only the object's own row casts a model shadow, never a barrier's.
+    object_shadow_allowed = row >= static_object_count && !(d.def && d.def->type == DEF_TYPE_BARRIER);
+    for (i32 k = -1; k < parts; ++k) {
+        world_draw_graphic_row(v, d, k);
+        object_shadow_allowed = 0;
+    }
     world_draw_object_extras(v, d);
 }
 

@@ -9,6 +9,7 @@
 #include "sim/resource_defs.h"
 
 // Profiling timers of the draw kinds.
+constexpr i32 TIMER_3D_OBJECTS = 16;
 constexpr i32 TIMER_2D_OBJECTS = 17;
 constexpr i32 TIMER_2D_ANIM = 18;
 constexpr i32 TIMER_2D_BASE = 19;

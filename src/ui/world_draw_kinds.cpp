@@ -12,6 +12,9 @@
 #include "media/sprite.h"
 #include "platform/display.h"
 #include "platform/timers.h"
+#include "render3d/batch.h"
+#include "render3d/device.h"
+#include "render3d/model_draw.h"
 #include "render3d/shadow_params.h"
 #include "sim/motion.h"
 #include "sim/particles.h"
@@ -139,6 +142,35 @@ void draw_image_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
         img_blit_scaled_keyed_clipped(image, x, y, w, h);
     }
     plat_timer_stop(TIMER_2D_OBJECTS);
+}
+
+// A model stands on its unlifted point (the pipeline lifts it); aircraft are
+// drawn well in front of the ground, see-through objects faded.
+void draw_model_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx, f32 wy, u32 word) {
+    const ObjectRecord& o = object_table[d.row];
+    const ObjectRecord& q = object_table[part];
+    const i32 x = world_draw_x(v, wx, 0.0f);
+    const i32 y = world_draw_y(v, wy, 0.0f);
+    plat_timer_start(TIMER_3D_OBJECTS, "3D Objects+Animation");
+    const i32 armor = d.def ? d.def->armor_class : 0;
+    if (o.flags & OBJ_HIDDEN_FLAG)
+        model_fade_level = std::max(1, std::abs(o.smoke));
+    else
+        model_fade_level = armor == ARMOR_SATELLITE ? 8 : 0;
+    object_draw_scale = o.zoom;
+    const f32 saved_bias = depth_bias;
+    const i32 saved_bias_int = depth_bias_int;
+    if (o.drawn_altitude > 10) depth_bias = std::max(depth_bias - 0.7f, 0.0001f);
+    model_screen_width = model_screen_height = 0;
+    r3d_draw_model(static_cast<i32>(word & GFX_MODEL_HANDLE_MASK), x, y, q.drawn_roll, q.drawn_heading,
+                   q.drawn_pitch, v.zoom, o.drawn_altitude, o.ground_height);
+    object_draw_scale = 1.0f;
+    model_fade_level = 0;
+    depth_bias = saved_bias;
+    depth_bias_int = saved_bias_int;
+    r3d_step_depth_bias();
+    if (k < 0) world_set_screen_rect(d.row, x, y - d.lift, o.drawn_altitude, model_screen_width, model_screen_height);
+    plat_timer_stop(TIMER_3D_OBJECTS);
 }
 
 // Sprites hang from their hot spot; the drawer tells when the last frame of
@@ -275,10 +307,7 @@ void world_draw_graphic_row(const ViewFrame& v, ObjectDraw& d, i32 k) {
     if (k < 0) ground_shadow(v, d, wx, wy, word);
     const i32 m = direction_count(directions_of(d, k));
     if ((word & GFX_MODEL) && m == 0) {
-        // Models are drawn by the 3D renderer; until then the object is a point.
-        if (k < 0)
-            world_set_screen_rect(d.row, world_draw_x(v, wx, 0.0f), world_draw_y(v, wy, 0.0f) - d.lift,
-                                  o.drawn_altitude, 1, 1);
+        draw_model_kind(v, d, k, part, wx, wy, word);
     } else if ((word & GFX_IMAGE) || m > 0) {
         draw_image_kind(v, d, k, part, wx, wy, word);
     } else if (word & GFX_ANIM) {

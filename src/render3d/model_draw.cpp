@@ -1,0 +1,446 @@
+#include "render3d/model_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/display.h"
+#include "platform/memory.h"
+#include "render3d/batch.h"
+#include "render3d/depth_image.h"
+#include "render3d/shadow_params.h"
+#include "render3d/view_switches.h"
+#include "sim/rotation.h"
+
+i32 current_light_mode = 0;
+i32 model_fade_level = 0;
+i32 backface_culling_on = 0;
+i32 force_retransform = 0;
+f32 object_draw_scale = 1.0f;
+i32 object_shadow_allowed = 0;
+i32 model_screen_width = 0;
+i32 model_screen_height = 0;
+i32 model_extent_width = 0;
+i32 model_extent_height = 0;
+i32 face_depth_buckets[2][FACE_BUCKETS];
+PolygonRecord shadow_polygons[2];
+PolygonRecord software_polygon;
+
+namespace {
+
+constexpr i32 KEY_LIMIT = FACE_BUCKETS - 1;
+constexpr i32 KEY_BEHIND = -510;  // see-through faces reaching behind the origin
+constexpr f32 PAINTER_DEPTH = 1000.0f;
+constexpr i32 EXTENT_START = 16384;
+constexpr f32 FULL_FADE_COLOUR = 250.0f;
+
+i32 wrap_angle(i32 a) { return ((a % ANGLE_UNITS) + ANGLE_UNITS) % ANGLE_UNITS; }
+
+// M = Z(h) x X(pitch) x Y(roll), the heading already on-screen.
+Matrix3 attitude(i32 screen_heading, i32 pitch, i32 roll) {
+    Matrix3 m, x, y;
+    r3d_get_rotation_matrix(&m, AXIS_Z, screen_heading);
+    r3d_get_rotation_matrix(&x, AXIS_X, pitch);
+    r3d_get_rotation_matrix(&y, AXIS_Y, roll);
+    r3d_multiply_matrix_in_place(&m, &x);
+    r3d_multiply_matrix_in_place(&m, &y);
+    return m;
+}
+
+// out = tilt x (rot x in); no tilt when it is null.
+void rotate_into(f32* out, const f32* in, const Matrix3& rot, const Matrix3* tilt) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+    r3d_rotate_vector(&rot, &out[0], &out[1], &out[2]);
+    if (tilt) r3d_rotate_vector(tilt, &out[0], &out[1], &out[2]);
+}
+
+f32* mesh_array(f32** slot, i32 floats) {
+    if (!*slot) *slot = static_cast<f32*>(plat_alloc(floats * static_cast<i32>(sizeof(f32))));
+    return *slot;
+}
+
+// A face's corners name vertices by float offset; one past the mesh is no corner.
+bool face_ok(const Mesh& mesh, const MeshFace& f) {
+    for (i32 k = 0; k < 3; ++k) {
+        const i32 o = f.vertex_offset[k];
+        if (o < 0 || o % 3 != 0 || o / 3 >= mesh.vertex_count) return false;
+    }
+    return true;
+}
+
+const Image* shadow_image_of(const ModelRecord& m) {
+    if (m.shadow_image < 0 || m.shadow_image >= SHADOW_IMAGE_COUNT) return nullptr;
+    const Image& im = shadow_image_table[m.shadow_image].image;
+    return im.pixels && im.width > 0 && im.height > 0 ? &im : nullptr;
+}
+
+void transform(ModelRecord& m, const Matrix3& rot, f32 s, f32 cx, f32 cy, f32 zf) {
+    Mesh& mesh = m.mesh;
+    const i32 n = mesh.vertex_count;
+    r3d_init_camera_tilt();
+    if (!m.max_z_known) {
+        m.max_z = -10000.0f;
+        for (i32 i = 0; i < n; ++i) m.max_z = std::max(m.max_z, mesh.vertices[i * 3 + 2]);
+        m.max_z_known = 1;
+    }
+    mesh_array(&mesh.transformed, n * 3);
+    if (mesh.face_normals) mesh_array(&mesh.rotated_face_normals, mesh.face_count * 3);
+    if (mesh.vertex_normals) mesh_array(&mesh.rotated_vertex_normals, n * 3);
+    const f32 ox[4] = {16384.0f, -16384.0f, -16384.0f, 16384.0f};
+    const f32 oy[4] = {16384.0f, 16384.0f, -16384.0f, -16384.0f};
+    for (i32 c = 0; c < 4; ++c) {
+        m.shadow_x[c] = ox[c];
+        m.shadow_y[c] = oy[c];
+        m.shadow_z[c] = m.max_z;
+    }
+    const f32 outline_z = m.max_z - m.draw_scale * m.shadow_tolerance;
+    const bool lit_vertices = current_light_mode != 0 && mesh.vertex_normals;
+    for (i32 i = 0; i < n; ++i) {
+        const f32* v = mesh.vertices + i * 3;
+        if (v[2] >= outline_z) {
+            // Corners 0..3: (small x, small y), (large x, small y), (large, large), (small, large).
+            m.shadow_x[0] = std::min(m.shadow_x[0], v[0]);
+            m.shadow_y[0] = std::min(m.shadow_y[0], v[1]);
+            m.shadow_x[1] = std::max(m.shadow_x[1], v[0]);
+            m.shadow_y[1] = std::min(m.shadow_y[1], v[1]);
+            m.shadow_x[2] = std::max(m.shadow_x[2], v[0]);
+            m.shadow_y[2] = std::max(m.shadow_y[2], v[1]);
+            m.shadow_x[3] = std::min(m.shadow_x[3], v[0]);
+            m.shadow_y[3] = std::max(m.shadow_y[3], v[1]);
+        }
+        f32 x = v[0], y = v[1], z = v[2];
+        r3d_rotate_vector(&rot, &x, &y, &z);
+        r3d_rotate_vector(&camera_tilt_matrix, &x, &y, &z);
+        f32* t = mesh.transformed + i * 3;
+        t[0] = s * x + 0.5f - cx;
+        t[1] = s * y + 0.5f - cy;
+        t[2] = s * z * zf;
+        // Vertex normals are lit in the model's own frame: no camera tilt.
+        if (lit_vertices) rotate_into(mesh.rotated_vertex_normals + i * 3, mesh.vertex_normals + i * 3, rot, nullptr);
+    }
+    for (i32 c = 0; c < 4; ++c) {
+        r3d_rotate_vector(&rot, &m.shadow_x[c], &m.shadow_y[c], &m.shadow_z[c]);
+        m.shadow_z[c] = m.max_z;
+        r3d_rotate_vector(&camera_tilt_matrix, &m.shadow_x[c], &m.shadow_y[c], &m.shadow_z[c]);
+    }
+}
+
+void push_face(MeshFace& f, i32 face, i32 key) {
+    i32& head = key >= 0 ? face_depth_buckets[0][key] : face_depth_buckets[1][-key];
+    f.depth_link = head;
+    head = face;
+}
+
+void shadow_corner(PolygonRecord& p, i32 k, const ModelRecord& m, i32 c, i32 x, i32 y, i32 u, i32 v) {
+    p.screen_x[k] = static_cast<f32>(x) + m.shadow_x[c];
+    p.screen_y[k] = static_cast<f32>(y) + m.shadow_y[c];
+    p.depth[k] = m.shadow_z[c] * 0.25f;
+    p.texel_u[k] = u;
+    p.texel_v[k] = v;
+    p.red[k] = p.green[k] = p.blue[k] = 255;
+}
+
+void draw_shadow(ModelRecord& m, i32 x, i32 y, i32 altitude, bool dirty, f32 s, f32 cx, f32 cy, f32 zf) {
+    const Image* im = shadow_image_of(m);
+    if (!r3d_shadows_enabled || !object_shadow_allowed || !im) return;
+    if (altitude < 0 && m.below_ground_shadow == 0.0f) return;
+    // Only a model below ground gets a larger shadow.
+    const f32 f = altitude < 0 ? static_cast<f32>(100 + (-altitude) / 10) / 100.0f : 1.0f;
+    if (dirty)
+        for (i32 c = 0; c < 4; ++c) {
+            m.shadow_x[c] = f * m.shadow_x[c] * s + 0.5f - cx;
+            m.shadow_y[c] = f * m.shadow_y[c] * s + 0.5f - cy;
+            m.shadow_z[c] = s * m.shadow_z[c] * zf;
+        }
+    const i32 w = im->width, h = im->height;
+    for (PolygonRecord& p : shadow_polygons) {
+        p = PolygonRecord{};
+        p.corners = 3;
+        p.textured = POLY_TEXTURED;
+        p.texture_pixels = im->pixels;
+        p.texture_width = static_cast<i16>(w);
+        p.texture_height = static_cast<i16>(h);
+        p.texture_pitch = static_cast<i16>(w);
+    }
+    shadow_corner(shadow_polygons[0], 0, m, 1, x, y, w - 2, 0);
+    shadow_corner(shadow_polygons[0], 1, m, 0, x, y, 0, 0);
+    shadow_corner(shadow_polygons[0], 2, m, 3, x, y, 0, h - 2);
+    shadow_corner(shadow_polygons[1], 0, m, 1, x, y, w - 2, 0);
+    shadow_corner(shadow_polygons[1], 1, m, 3, x, y, 0, h - 2);
+    shadow_corner(shadow_polygons[1], 2, m, 2, x, y, w - 2, h - 2);
+    if (hardware_3d_on) return;  // the batch draws shadows with the hardware renderer
+    for (const PolygonRecord& p : shadow_polygons) {
+        if (r3d_depth_buffering_on)
+            r3d_fill_textured_depth(&p, shadow_level);
+        else
+            r3d_fill_textured(&p, shadow_level);
+    }
+}
+
+// The model a face belongs to (its flags, colours and texture are read there).
+const ModelRecord& owner_of(const MeshFace& f, const ModelRecord& fallback) {
+    if (f.model_row >= 0 && f.model_row < MODEL_TABLE_SIZE && model_table[f.model_row].in_use)
+        return model_table[f.model_row];
+    return fallback;
+}
+
+void light_vertices(PolygonRecord& p, const ModelRecord& m, const MeshFace& f) {
+    const Mesh& mesh = m.mesh;
+    for (i32 k = 0; k < 3; ++k) {
+        if (model_fade_level != 0) {
+            p.red[k] = p.green[k] = p.blue[k] = static_cast<u16>(FULL_FADE_COLOUR);
+            continue;
+        }
+        const f32 l = r3d_vertex_light(mesh.rotated_vertex_normals[f.vertex_offset[k] + 1], m.light_bands);
+        u16* channel[3] = {&p.red[k], &p.green[k], &p.blue[k]};
+        for (i32 c = 0; c < 3; ++c) {
+            const f32 value = static_cast<f32>(*channel[c]) * m.light_colour[c] * l;
+            *channel[c] = static_cast<u16>(value < 0.0f ? 0 : r3d_saturate_int(value));
+        }
+    }
+}
+
+void draw_face(const ModelRecord& m, i32 face, i32 x, i32 y) {
+    const Mesh& mesh = m.mesh;
+    const MeshFace& f = mesh.faces[face];
+    const ModelRecord& owner = owner_of(f, m);
+    const Mesh& om = owner.mesh;
+    const i32 oi = f.face_index >= 0 && f.face_index < om.face_count ? f.face_index : face;
+    const u32 flags = om.face_flags && oi < om.face_count ? om.face_flags[oi] : 0;
+    PolygonRecord& p = software_polygon;
+    p = PolygonRecord{};
+    p.corners = 3;
+    if ((flags & FACE_TEXTURED) && om.texture_pixels && om.face_uvs) {
+        p.texture_pixels = om.texture_pixels;
+        p.texture_width = static_cast<i16>(om.texture_width);
+        p.texture_height = static_cast<i16>(om.texture_height);
+        p.texture_pitch = static_cast<i16>(om.texture_width);
+        p.textured = POLY_TEXTURED;
+        for (i32 k = 0; k < 3; ++k) {
+            p.texel_u[k] = r3d_saturate_int((static_cast<f32>(om.texture_width) + 1.5f) * om.face_uvs[oi * 6 + k * 2]);
+            p.texel_v[k] =
+                r3d_saturate_int((static_cast<f32>(om.texture_height) + 1.5f) * om.face_uvs[oi * 6 + k * 2 + 1]);
+        }
+    }
+    if (flags & FACE_ALPHA_60) p.flags |= POLY_HALF_BLEND;
+    if (flags & FACE_ALPHA_35) p.flags |= POLY_MASK_BLEND;
+    if (flags & FACE_UNFILTERED) p.flags |= POLY_UNFILTERED;
+    for (i32 k = 0; k < 3; ++k) {
+        const f32* t = mesh.transformed + f.vertex_offset[k];
+        p.screen_x[k] = static_cast<f32>(r3d_saturate_int(static_cast<f32>(x) + t[0]));
+        p.screen_y[k] = static_cast<f32>(r3d_saturate_int(static_cast<f32>(y) + t[1] - static_cast<f32>(altitude_lift)));
+        p.depth[k] = static_cast<f32>(r3d_saturate_int(t[2])) * 0.25f;
+        const u8* c = om.face_colours ? om.face_colours + oi * 9 + k * 3 : nullptr;
+        p.red[k] = c ? c[0] : 255;
+        p.green[k] = c ? c[1] : 255;
+        p.blue[k] = c ? c[2] : 255;
+    }
+    if (current_light_mode == MODEL_LIGHT_FACE && model_fade_level == 0 && mesh.rotated_face_normals)
+        p.corners = static_cast<u8>(p.corners | r3d_face_shade(mesh.rotated_face_normals + face * 3) << 3);
+    else if (current_light_mode == MODEL_LIGHT_VERTEX && mesh.rotated_vertex_normals)
+        light_vertices(p, m, f);
+    p.model_row = f.model_row;
+    if (model_fade_level >= 1 && model_fade_level <= 8) p.flags |= POLY_MASK_BLEND;
+    if (model_fade_level >= 9 && model_fade_level <= 16) p.flags |= POLY_HALF_BLEND;
+    if (hardware_3d_on) return;  // stand-in: with hardware 3D on, faces are not batched yet
+    const bool textured = p.texture_pixels && p.textured;
+    if (r3d_depth_buffering_on)
+        (textured ? r3d_fill_textured_depth : r3d_fill_gouraud_depth)(&p, 0);
+    else
+        (textured ? r3d_fill_textured : r3d_fill_gouraud)(&p, 0);
+}
+
+void empty_buckets() {
+    std::fill_n(&face_depth_buckets[0][0], 2 * FACE_BUCKETS, -1);
+}
+
+[[maybe_unused]] const bool buckets_ready = (empty_buckets(), true);
+
+}  // namespace
+
+i32 r3d_face_shade(const f32* n) {
+    const i32 a = std::min(std::abs(r3d_saturate_int(-120.0f - n[1])) / 42, 6);
+    const i32 b = (256 - std::abs(r3d_saturate_int(n[0]))) / 24;
+    return std::max(a - b, 0);
+}
+
+f32 r3d_vertex_light(f32 normal_y, const f32 bands[3]) {
+    const f32 middle = bands[0], upper = bands[1], lower = bands[2];
+    f32 v = normal_y + 256.0f;
+    if (v < 0.0f) v = 0.0f;
+    if (v > upper) return v / upper;
+    if (v >= middle * 0.5f) return v / middle;
+    return v / lower;
+}
+
+void r3d_draw_model(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch, f32 zoom, i32 altitude, i32 ground) {
+    // Rows come from graphic words in saves and from peers: one past the
+    // table, or free, draws nothing.
+    if (row < 0 || row >= MODEL_TABLE_SIZE || !model_table[row].in_use) return;
+    const ModelRecord& m = model_table[row];
+    const i32 saved = current_light_mode;
+    current_light_mode = m.light_mode;
+    if (m.mesh.face_count > 0 && m.mesh.faces && m.mesh.vertices && m.mesh.vertex_count > 0)
+        r3d_model_pipeline(row, x, y, roll, heading, pitch, zoom, altitude, ground);
+    current_light_mode = saved;
+}
+
+void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch, f32 zoom, i32 altitude,
+                        i32 ground) {
+    if (row < 0 || row >= MODEL_TABLE_SIZE) return;
+    ModelRecord& m = model_table[row];
+    Mesh& mesh = m.mesh;
+    if (!mesh.faces || !mesh.vertices || mesh.face_count <= 0) return;
+    if (!shadow_textures_loaded) mdl_load_shadow_textures();
+    const bool hw = hardware_3d_on != 0;
+    const f32 cx = hw ? 0.0f : static_cast<f32>(r3d_software_width >> 1);
+    const f32 cy = hw ? 0.0f : static_cast<f32>(r3d_software_height >> 1);
+    const f32 zf = hw || r3d_depth_buffering_on ? 1.0f : PAINTER_DEPTH;
+    r3d_build_heading_table();
+    const i32 h = heading_table[wrap_angle(heading)];
+    r3d_set_shadow_params(altitude, zoom, ground);
+    const f32 s = object_draw_scale * view_zoom;
+    if (bucket_reset_pending) {
+        empty_buckets();
+        bucket_reset_pending = 0;
+    }
+    const bool dirty = force_retransform || pitch != m.cache_pitch || roll != m.cache_roll || h != m.cache_heading ||
+                       altitude != m.cache_altitude || s != m.cache_scale || m.transform_dirty;
+    m.cache_pitch = pitch;
+    m.cache_roll = roll;
+    m.cache_heading = h;
+    m.cache_altitude = altitude;
+    m.cache_scale = s;
+    m.transform_dirty = 0;
+    const Matrix3 rot = attitude(h, pitch, roll);
+    if (dirty) transform(m, rot, s, cx, cy, zf);
+    if (!mesh.transformed) return;
+
+    const bool depth_keys = hw || r3d_depth_buffering_on;
+    const bool rotate_normals = dirty && current_light_mode != 0 && mesh.face_normals && mesh.rotated_face_normals;
+    i32 min_x = EXTENT_START, max_x = -EXTENT_START, min_y = EXTENT_START, max_y = -EXTENT_START;
+    // Only the buckets between these hold faces: the draw pass walks no others.
+    i32 low_key = KEY_LIMIT + 1, high_key = -KEY_LIMIT - 1;
+    for (i32 i = 0; i < mesh.face_count; ++i) {
+        MeshFace& f = mesh.faces[i];
+        if (!face_ok(mesh, f)) continue;
+        const f32* t[3] = {mesh.transformed + f.vertex_offset[0], mesh.transformed + f.vertex_offset[1],
+                           mesh.transformed + f.vertex_offset[2]};
+        f32 zmax = t[0][2], zsum = 0.0f;
+        for (i32 k = 0; k < 3; ++k) {
+            zmax = std::max(zmax, t[k][2]);
+            zsum += t[k][2];
+            min_x = std::min(min_x, r3d_saturate_int(t[k][0]));
+            max_x = std::max(max_x, r3d_saturate_int(t[k][0]));
+            min_y = std::min(min_y, r3d_saturate_int(t[k][1]));
+            max_y = std::max(max_y, r3d_saturate_int(t[k][1]));
+        }
+        if (backface_culling_on) {
+            const f32 turn = t[0][0] * (t[1][1] - t[2][1]) + t[1][0] * (t[2][1] - t[0][1]) + t[2][0] * (t[0][1] - t[1][1]);
+            if (!(turn <= 0.0f)) continue;
+        }
+        if (rotate_normals)
+            rotate_into(mesh.rotated_face_normals + i * 3, mesh.face_normals + i * 3, rot, &camera_tilt_matrix);
+        i32 key = depth_keys ? r3d_saturate_int(4.0f * zmax) : r3d_saturate_int(4.0f * zsum * 0.3333333f);
+        const ModelRecord& owner = owner_of(f, m);
+        const i32 oi = f.face_index >= 0 && f.face_index < owner.mesh.face_count ? f.face_index : i;
+        const u32 flags = owner.mesh.face_flags && oi < owner.mesh.face_count ? owner.mesh.face_flags[oi] : 0;
+        if ((flags & FACE_TRANSLUCENT) && t[0][2] < 0.0f)
+            key = KEY_BEHIND;
+        else
+            key = std::clamp(key, -KEY_LIMIT, KEY_LIMIT);
+        push_face(f, i, key);
+        low_key = std::min(low_key, key);
+        high_key = std::max(high_key, key);
+    }
+    model_screen_width = 2 * (max_x - min_x) + 2;
+    model_screen_height = 2 * (max_y - min_y) + 2;
+    if (!hw && r3d_depth_buffering_on) r3d_ensure_software_depth_buffer();
+
+    draw_shadow(m, x, y, altitude, dirty, s, cx, cy, zf);
+
+    const i32 saved_w = model_screen_width, saved_h = model_screen_height;
+    u16* const saved_pixels = r3d_software_pixels;
+    const i32 saved_tw = r3d_software_width, saved_th = r3d_software_height;
+    for (i32 key = high_key; key >= low_key; --key) {
+        i32& head = key >= 0 ? face_depth_buckets[0][key] : face_depth_buckets[1][-key];
+        i32 face = head;
+        head = -1;
+        // A list never holds more faces than the mesh: a broken link ends it.
+        for (i32 guard = 0; face >= 0 && face < mesh.face_count && guard < mesh.face_count; ++guard) {
+            const i32 next = mesh.faces[face].depth_link;
+            draw_face(m, face, x, y);
+            face = next;
+        }
+    }
+    r3d_set_software_target(saved_pixels, saved_tw, saved_th);
+    model_screen_width = saved_w;
+    model_screen_height = saved_h;
+    r3d_step_depth_bias();
+}
+
+void r3d_measure_model_extent(i32 row, i32 roll, i32 heading, i32 pitch, f32 scale) {
+    model_extent_width = model_extent_height = 0;
+    if (row < 0 || row >= MODEL_TABLE_SIZE || !model_table[row].in_use) return;
+    const Mesh& mesh = model_table[row].mesh;
+    if (!mesh.vertices || mesh.vertex_count <= 0) return;
+    r3d_build_heading_table();
+    r3d_init_camera_tilt();
+    const Matrix3 rot = attitude(heading_table[wrap_angle(heading)], pitch, roll);
+    i32 min_x = EXTENT_START, max_x = -EXTENT_START, min_y = EXTENT_START, max_y = -EXTENT_START;
+    for (i32 i = 0; i < mesh.vertex_count; ++i) {
+        f32 x = mesh.vertices[i * 3], y = mesh.vertices[i * 3 + 1], z = mesh.vertices[i * 3 + 2];
+        r3d_rotate_vector(&rot, &x, &y, &z);
+        r3d_rotate_vector(&camera_tilt_matrix, &x, &y, &z);
+        const i32 sx = r3d_saturate_int(x * scale), sy = r3d_saturate_int(y * scale);
+        min_x = std::min(min_x, sx);
+        max_x = std::max(max_x, sx);
+        min_y = std::min(min_y, sy);
+        max_y = std::max(max_y, sy);
+    }
+    model_extent_width = max_x - min_x + 1;
+    model_extent_height = max_y - min_y + 1;
+}
+
+// stand-in: every model draws from its first frame slot.
+i32 r3d_select_frame_slot(i32, f32) { return 0; }
+
+void mdl_interpolate_frame(Mesh* mesh, const f32* frames, i32 frame_count, i32 position, i32 count, i32 steps,
+                           i32 wrap, i32 previous) {
+    if (!mesh || !frames || !mesh->vertices || mesh->vertex_count <= 0 || frame_count <= 0) return;
+    const i32 n = mesh->vertex_count * 3;
+    i32 from = 0, to = 0, t = 0, uv_set = position;
+    bool blend = true;
+    if (previous >= 1) {
+        from = previous - 1;
+        to = position;
+        if (steps < 0) return;  // no step count to blend over
+        t = (steps - count + 1) % (steps + 1);
+    } else if (steps >= 1) {
+        i32 k = position / (steps + 1);
+        t = position % (steps + 1);
+        k = std::min(k, count - 1);
+        from = k;
+        to = k + 1 < count ? k + 1 : wrap;
+        uv_set = k;
+    } else {
+        from = to = position;
+        blend = false;
+    }
+    if (from < 0 || from >= frame_count || to < 0 || to >= frame_count) return;
+    const f32* a = frames + static_cast<i64>(from) * n;
+    const f32* b = frames + static_cast<i64>(to) * n;
+    if (blend) {
+        const f32 tf = static_cast<f32>(t), d = static_cast<f32>(steps + 1);
+        for (i32 i = 0; i < n; ++i) mesh->vertices[i] = a[i] + tf * (b[i] - a[i]) / d;
+    } else {
+        std::memcpy(mesh->vertices, a, static_cast<size_t>(n) * sizeof(f32));
+    }
+    if (mesh->animated_uvs && mesh->face_uvs && uv_set >= 0 && uv_set < frame_count)
+        std::memcpy(mesh->face_uvs, mesh->animated_uvs + static_cast<i64>(uv_set) * mesh->face_count * 6,
+                    static_cast<size_t>(mesh->face_count) * 6 * sizeof(f32));
+    mdl_compute_face_normals(mesh);
+    mdl_compute_vertex_normals(mesh);
+}

@@ -1,0 +1,211 @@
+// The demo mission with its tanks drawn as 3D models in software, as the
+// mission view draws it: terrain, then the three object passes, at two
+// zooms, against golden frames (within a tolerance). Each side's tanks carry
+// their own colours and a patterned top; one of them flies, so its shadow
+// lies on the ground below it. Shadows off takes away only the shadow.
+//
+// The meshes are built here; after a deliberate change to the drawing, look
+// at the frames (DUNMERE_FRAME_DUMP) and write them again
+// (DUNMERE_REGENERATE_GOLDENS=1, see support/golden_frames.h).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "map/res_graphics.h"
+#include "map/terrain_draw.h"
+#include "media/draw_target.h"
+#include "media/shade.h"
+#include "platform/display.h"
+#include "render3d/batch.h"
+#include "render3d/depth_image.h"
+#include "render3d/model_draw.h"
+#include "render3d/view_switches.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/rotation.h"
+#include "support/scenario.h"
+#include "frame_checks.h"
+#include "ui/world_draw.h"
+
+namespace {
+
+constexpr i32 W = 480, H = 360;
+constexpr i32 FLYING_ALTITUDE = 300;
+constexpr Rgb OWN_HULL{96, 128, 64}, OTHER_HULL{184, 152, 96};
+
+struct View {
+    const char* name;
+    f32 zoom;
+};
+constexpr View VIEWS[] = {{"models_front_zoom075", 0.75f}, {"models_front_zoom05", 0.5f}};
+// The southern front: two armour troops facing each other.
+constexpr f32 CENTRE_X = 3000, CENTRE_Y = 4650;
+
+// A stripe pattern of the side's colours for the top of its tanks.
+void give_pattern(i32 row, u16 a, u16 b) {
+    ModelRecord& m = model_table[row];
+    Image& im = m.textures[0].image;
+    im = Image{block<u16>(128 * 32), 128, 32, 0, 0, 0, 0};
+    for (i32 y = 0; y < 32; ++y)
+        for (i32 x = 0; x < 128; ++x) im.pixels[y * 128 + x] = ((x + y) / 12) % 2 ? a : b;
+    m.mesh.texture_pixels = im.pixels;
+    m.mesh.texture_width = 128;
+    m.mesh.texture_height = 32;
+    const f32 uv[2][6] = {{0, 0, 1, 0, 1, 1}, {0, 0, 1, 1, 0, 1}};
+    for (i32 f = 0; f < 2; ++f) {
+        m.mesh.face_flags[f] = FACE_TEXTURED;
+        for (i32 i = 0; i < 6; ++i) m.mesh.face_uvs[f * 6 + i] = uv[f][i];
+    }
+}
+
+class DemoModels : public ::testing::Test {
+protected:
+    Scenario scenario;
+    std::vector<u16> frame = std::vector<u16>(static_cast<size_t>(W) * H, 0);
+    i32 tank = 0;
+    i32 saved_directions = 0;
+    i32 saved_display_height = 0;
+    i32 flyer = -1;
+
+    void SetUp() override {
+        ASSERT_TRUE(scenario.load_demo_mission());
+        saved_display_height = display_height;
+        display_height = H;
+        tank = def_find_by_name("Tank");
+        ASSERT_GT(tank, 0);
+        r3d_build_rotation_tables();
+        img_build_shade_tables();
+        const i32 own = make_box(14, 9, 8, OWN_HULL, {60, 84, 40});
+        const i32 other = make_box(14, 9, 8, OTHER_HULL, {140, 112, 64});
+        give_pattern(own, img_pixel(8, 12, 5), img_pixel(13, 15, 7));
+        give_pattern(other, img_pixel(22, 18, 11), img_pixel(17, 12, 7));
+        // A plane: a long thin fuselage crossed by the wings.
+        const i32 plane = make_model({{-18, -2, 0}, {18, -2, 0}, {18, 2, 0}, {-18, 2, 0},
+                                      {-3, -20, 0}, {3, -20, 0}, {3, 20, 0}, {-3, 20, 0}},
+                                     {{0, 2, 1}, {0, 3, 2}, {4, 6, 5}, {4, 7, 6}}, {{220, 220, 230}});
+        give_test_shadow(1);
+        for (i32 m : {own, other, plane}) model_table[m].shadow_image = 1;
+        DirectionFrames& dirs = def_graphics_table[tank].directions[0];
+        saved_directions = dirs.count;
+        dirs.count = 0;  // a definition drawn from a model has no direction pictures
+        // The positions the smoothing would show on the first frame.
+        for (i32 row = 0; row < object_count; ++row) {
+            ObjectRecord& o = object_table[row];
+            const PlacementRecord& p = placement_table[row];
+            o.drawn_x = static_cast<i32>(p.x);
+            o.drawn_y = static_cast<i32>(p.y);
+            o.drawn_heading = p.heading;
+            o.drawn_altitude = p.altitude;
+        }
+        // The own tank closest to an enemy one flies.
+        f32 best = 1e30f;
+        i32 a = -1;
+        for (i32 r = 0; r < object_count; ++r)
+            for (i32 q = 0; q < object_count; ++q) {
+                if ((object_table[r].def & 0x7FFF) != tank || (object_table[q].def & 0x7FFF) != tank) continue;
+                if (placement_table[r].side != SIDE_OWN || placement_table[q].side != SIDE_OTHER) continue;
+                const f32 dx = placement_table[r].x - placement_table[q].x, dy = placement_table[r].y - placement_table[q].y;
+                if (dx * dx + dy * dy < best) {
+                    best = dx * dx + dy * dy;
+                    a = r;
+                }
+            }
+        ASSERT_GE(a, 0) << "the demo has tanks on both sides";
+        for (i32 r = 0; r < object_count; ++r) {
+            if ((object_table[r].def & 0x7FFF) != tank) continue;
+            placement_table[r].graphic = GFX_MODEL | static_cast<u32>(placement_table[r].side == SIDE_OTHER ? other : own);
+        }
+        flyer = a;
+        placement_table[a].graphic = GFX_MODEL | static_cast<u32>(plane);
+        object_table[a].drawn_altitude = FLYING_ALTITUDE;
+        draw_target.image_pixels = draw_target.text_pixels = frame.data();
+        draw_target.width = W;
+        draw_target.height = H;
+        img_set_clip_rect(0, 0, W, H);
+        r3d_set_software_target(frame.data(), W, H);
+        hardware_3d_on = 0;
+        r3d_set_depth_buffering(1);
+        r3d_set_shadows_enabled(1);
+    }
+
+    void TearDown() override {
+        def_graphics_table[tank].directions[0].count = saved_directions;
+        mdl_reset_all();
+        r3d_set_depth_buffering(0);
+        r3d_free_software_depth_buffer();
+        r3d_set_software_target(nullptr, 0, 0);
+        map_free_terrain_cache();
+        display_height = saved_display_height;
+        draw_target = {};
+    }
+
+    void draw_view(const View& v) {
+        const i32 x = static_cast<i32>(CENTRE_X - W / 2 / v.zoom), y = static_cast<i32>(CENTRE_Y - H / 2 / v.zoom);
+        std::fill(frame.begin(), frame.end(), 0);
+        r3d_begin_frame_depth();
+        if (v.zoom == 1.0f)
+            map_draw_terrain(x, y, 0, 0, W, H);
+        else
+            map_draw_terrain_zoomed(x, y, 0, 0, W, H, v.zoom);
+        view_draw_object_layer_a(0, 0, W, H, x, y, v.zoom);
+        view_draw_world_objects(0, 0, W, H, x, y, v.zoom);
+        view_draw_object_layer_b(0, 0, W, H, x, y, v.zoom);
+        for (u16& p : frame) p &= 0x7FFF;
+    }
+
+};
+
+TEST_F(DemoModels, FramesMatchTheGoldenFrames) {
+    for (const View& v : VIEWS) {
+        draw_view(v);
+        expect_golden(v.name, frame, W, H);
+    }
+}
+
+// The same views to the last bit: drawing made faster must draw the same.
+TEST_F(DemoModels, FramesAreExactlyTheSameAsBefore) {
+    const u64 expected[] = {11780262939427904248ull, 12080388897812860948ull};
+    for (size_t k = 0; k < std::size(VIEWS); ++k) {
+        draw_view(VIEWS[k]);
+        u64 digest = 14695981039346656037ull;
+        for (u16 p : frame) digest = ((digest ^ (p & 0xFF)) * 1099511628211ull ^ (p >> 8)) * 1099511628211ull;
+        EXPECT_EQ(digest, expected[k]) << VIEWS[k].name;
+    }
+}
+
+TEST_F(DemoModels, EachSideShowsItsOwnColoursAndTheFlyerIsLifted) {
+    draw_view(VIEWS[0]);
+    EXPECT_GT(count_near(frame, OWN_HULL), 40);
+    EXPECT_GT(count_near(frame, OTHER_HULL), 40);
+    // The flyer is drawn higher than the point it stands on; its screen
+    // rectangle says so and holds the model's pixels.
+    const ObjectRecord& o = object_table[flyer];
+    EXPECT_LT(o.screen_y, H / 2 - 40);
+    EXPECT_GT(o.screen_w, 20);
+    EXPECT_GT(count_near(frame, {220, 220, 230}), 30);
+}
+
+TEST_F(DemoModels, ShadowsOffTakesAwayOnlyTheShadows) {
+    for (const View& v : VIEWS) {
+        r3d_set_shadows_enabled(1);
+        draw_view(v);
+        const std::vector<u16> with = frame;
+        r3d_set_shadows_enabled(0);
+        draw_view(v);
+        i32 darker = 0;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            if (frame[i] == with[i]) continue;
+            // Where they differ, the shadow only darkened the ground.
+            ASSERT_LE(img_red(with[i]), img_red(frame[i])) << v.name << " pixel " << i;
+            ASSERT_LE(img_green(with[i]), img_green(frame[i])) << v.name << " pixel " << i;
+            ASSERT_LE(img_blue(with[i]), img_blue(frame[i])) << v.name << " pixel " << i;
+            ++darker;
+        }
+        EXPECT_GT(darker, 50) << v.name;
+    }
+}
+
+}  // namespace
