@@ -3,14 +3,18 @@
 // reload, break turns and the reactions other code applies to a unit.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ai/auto_engage.h"
 #include "ai/behaviour_wait.h"
 #include "ai/carrier_links.h"
+#include "ai/display_smoothing.h"
 #include "ai/launchers.h"
 #include "ai/manoeuvres.h"
 #include "ai/state_codes.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
+#include "platform/input.h"
 #include "sim/armour_classes.h"
 #include "sim/command_classes.h"
 #include "sim/objects.h"
@@ -333,6 +337,72 @@ TEST_F(Carriers, ReactionsEngageDiveLoopOrDoNothing) {
             EXPECT_EQ(o.state_counter, 0) << c.reaction;
         }
     }
+}
+
+// --- The demo mission -----------------------------------------------------------------
+
+i32 row_named(const char* name) {
+    for (i32 r = 0; r < object_count; ++r)
+        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name, name) == 0) return r;
+    return -1;
+}
+
+// The demo's carrier holds its two fighters on the first two deck slots, the
+// I.L.A. launcher has its arm and its missile aboard, and the HQ vehicle is
+// an engineers' vehicle.
+TEST(DemoCarriers, TheCarrierParksItsFightersAndTheLauncherHoldsItsMissile) {
+    Scenario world{3};
+    ASSERT_TRUE(world.load_demo_mission());
+    const i32 carrier = row_named("Resolute");
+    const i32 planes[2] = {row_named("Deck One"), row_named("Deck Two")};
+    ASSERT_GE(carrier, 0);
+    EXPECT_EQ(def_armor_of_row(carrier), ARMOR_DECK_CARRIER);
+    world.run(3);
+    ai_smooth_all_display_positions();
+    const ObjectRecord& c = object_table[carrier];
+    ASSERT_EQ(c.passenger_count, 2);
+    for (i32 k = 0; k < 2; ++k) {
+        ASSERT_GE(planes[k], 0);
+        EXPECT_EQ(c.passengers[k], planes[k]);
+        EXPECT_EQ(object_table[planes[k]].carrier, carrier + 1);
+        f32 x = deck_slot_table[k][0], y = deck_slot_table[k][1], z = deck_slot_table[k][2];
+        r3d_transform_object_point(&x, &y, &z, c.drawn_roll, c.drawn_heading, c.drawn_pitch);
+        EXPECT_FLOAT_EQ(placement_table[planes[k]].x, static_cast<f32>(c.drawn_x) + 0.5f + x) << k;
+        EXPECT_EQ(placement_table[planes[k]].altitude, 1) << k;
+    }
+
+    const i32 launcher = row_named("Scud Site");
+    ASSERT_GE(launcher, 0);
+    EXPECT_EQ(def_armor_of_row(launcher), ARMOR_LAUNCHER);
+    EXPECT_EQ(object_table[launcher].part_count, 1);
+    ASSERT_EQ(object_table[launcher].passenger_count, 1);
+    EXPECT_EQ(object_table[object_table[launcher].passengers[0]].def, def_find_by_name("ScudShooter"));
+    EXPECT_EQ(placement_table[object_table[launcher].part_rows[0]].altitude, 90);
+
+    const i32 hq = row_named("HQ Crew");
+    ASSERT_GE(hq, 0);
+    EXPECT_EQ(object_table[hq].primary_command, CMD_BUILDER);
+    EXPECT_STREQ(def_of_row(hq)->name, "HQEngineers");
+}
+
+// The demo's patrolling fighter dives when the player selects it and
+// presses F2.
+TEST(DemoCarriers, TheSelectedFighterDivesOnF2) {
+    Scenario world{3};
+    ASSERT_TRUE(world.load_demo_mission());
+    const i32 falcon = row_named("Falcon");
+    ASSERT_GE(falcon, 0);
+    world.run(20);
+    ASSERT_GT(placement_table[falcon].altitude, 1);
+    object_table[falcon].selection = 1;
+    keys_polled_held[0x71] = 1;
+    bool dived = false;
+    for (i32 n = 0; n < 20 && !dived; ++n) {
+        world.run(1);
+        dived = object_table[falcon].process == ai_state_looping;
+    }
+    keys_polled_held[0x71] = 0;
+    EXPECT_TRUE(dived);
 }
 
 }  // namespace
