@@ -117,6 +117,17 @@ const Placement movement_placements[] = {
     {"Tank", 1700, 1500, 0, 0, STATE_PATROL_AROUND, "Sentry", 1, 0x800042, 0, 0},
     {"Tank", 1600, 800, 0, 0, STATE_WAIT_AND_DEFEND, "Warden", 1, 0x800043, 0, 0},
     {"Infantry", 2200, 800, 0, 2048, 0, "Prowler", 2, 0x800044, 0, 0},
+    // Off the east coast a US carrier with two fighters parked on its deck;
+    // on the I.L.A. bank a missile launcher that loads its own missile; south
+    // of the US base the engineers' HQ vehicle.
+    {"Carrier", 4800, 3400, 0, 1024, 0, "Resolute", 1, 0x800050, 0, 0},
+    {"Plane", 4800, 3400, 0, 1024, 0, "Deck One", 1, 0x800051, 0, 0x800050},
+    {"Plane", 4800, 3400, 0, 1024, 0, "Deck Two", 1, 0x800052, 0, 0x800050},
+    {"Launcher", 3900, 2750, 0, 2048, 0, "Scud Site", 2, 0x800053, 0, 0},
+    {"HQEngineers", 300, 3200, 0, 0, 0, "HQ Crew", 1, 0x800054, 0, 0},
+    // A US fighter on patrol in the north-west: select it and press F2, F3
+    // or F4.
+    {"Plane", 700, 700, 400, 0, STATE_PLANE_PATROL, "Falcon", 1, 0x800055, 0, 0},
 };
 
 // The south-west corner shows the 3D models, out of sight of the fighting:
