@@ -12,6 +12,7 @@
 #include "ai/display_smoothing.h"
 #include "ai/launchers.h"
 #include "ai/manoeuvres.h"
+#include "ai/pad_claims.h"
 #include "ai/state_codes.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
@@ -155,8 +156,13 @@ TEST_F(Carriers, AircraftParkOnTheDeckSlotsInPassengerOrder) {
     EXPECT_EQ(deck_slot_table[3][1], 7.0f);
     EXPECT_EQ(deck_slot_table[3][2], -30.0f);
 
-    // A jet taking off whose claim on the deck is granted is left to fly.
+    // A jet taking off stays parked until its claim on the deck is granted,
+    // then it is left to fly.
     object_table[jets[0]].process = ai_state_handler_of(STATE_PLANE_TAKE_OFF);
+    placement_table[jets[0]].x = 50.0f;
+    ai_place_carried_units(ship);
+    EXPECT_NE(placement_table[jets[0]].x, 50.0f);
+    simulation_tick += PAD_CLAIM_GRANT_DELAY;
     placement_table[jets[0]].x = 50.0f;
     ai_place_carried_units(ship);
     EXPECT_EQ(placement_table[jets[0]].x, 50.0f);
