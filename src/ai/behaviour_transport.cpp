@@ -155,8 +155,7 @@ void leave_and_forget(i32 row) {
 
 i32 ai_passenger_count(i32 carrier) {
     if (!obj_row_in_table(carrier)) return 0;
-    const i32 n = object_table[carrier].passenger_count;
-    return n > OBJ_PASSENGER_MAX ? OBJ_PASSENGER_MAX : n;
+    return obj_passenger_count(object_table[carrier]);
 }
 
 void ai_board_carrier(i32 row, i32 carrier) {

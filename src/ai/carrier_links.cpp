@@ -17,7 +17,7 @@ void ai_leave_carrier(i32 row) {
     const i32 carrier = obj_linked_row(o.carrier != 0 ? o.carrier : o.boarding_carrier);
     if (carrier >= 0) {
         ObjectRecord& c = object_table[carrier];
-        const i32 count = ai_passenger_count(carrier);
+        const i32 count = obj_passenger_count(c);
         i32 kept = 0;
         for (i32 k = 0; k < count; ++k)
             if (c.passengers[k] != row) c.passengers[kept++] = c.passengers[k];

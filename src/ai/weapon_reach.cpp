@@ -279,7 +279,7 @@ i32 ai_weapon_range_against(i32 row, i32 target_row) { return reach(row, target_
 i32 ai_weapon_passenger(i32 row) {
     if (!obj_row_in_table(row)) return -1;
     const ObjectRecord& o = object_table[row];
-    const i32 n = o.passenger_count < OBJ_PASSENGER_MAX ? o.passenger_count : OBJ_PASSENGER_MAX;
+    const i32 n = obj_passenger_count(o);
     for (i32 k = 0; k < n; ++k) {
         const i32 p = o.passengers[k];
         if (obj_live_row(p) && def_armor_of_row(p) == ARMOR_PASSENGER_WEAPON) return p;

@@ -386,7 +386,7 @@ bool give_order(i32 list, i32 a, const CommandListEntry& e, i32 t, i32 h, i32 p)
         if (ai_is_coupled_kind47(a) || (o.state_flags & STATEF_COUPLED) ||
             (armor == ARMOR_INFANTRY_COUPLED && !def_is_infantry(a))) {
             put_states(o, p, {STATE_TRAVEL_AT_TARGET, 0});
-            const i32 n = o.passenger_count < OBJ_PASSENGER_MAX ? o.passenger_count : OBJ_PASSENGER_MAX;
+            const i32 n = obj_passenger_count(o);
             for (i32 k = 0; k < n; ++k) {
                 const i32 pr = o.passengers[k];
                 if (pr > 0 && pr < OBJ_TABLE_ROWS) object_table[pr].group_key = o.id;
@@ -720,7 +720,7 @@ void obj_remove_from_command_lists(i32 row) {
     const ObjectRecord& o = object_table[row];
     const i32 c = o.boarding_carrier - 1;
     if (c >= 0 && c < OBJ_TABLE_ROWS && object_table[c].carry_state == 1) obj_remove_id_from_command_lists(c);
-    const i32 n = o.passenger_count < OBJ_PASSENGER_MAX ? o.passenger_count : OBJ_PASSENGER_MAX;
+    const i32 n = obj_passenger_count(o);
     for (i32 k = 0; k < n; ++k) obj_remove_id_from_command_lists(o.passengers[k]);
 }
 

@@ -168,7 +168,7 @@ void fix_references_in(ObjectRecord& o, i32 removed, i32 removed_next, i32 shift
 
     // A passenger that is gone leaves the list instead of naming whatever
     // takes its row next.
-    i32 count = o.passenger_count > OBJ_PASSENGER_MAX ? OBJ_PASSENGER_MAX : o.passenger_count;
+    i32 count = obj_passenger_count(o);
     i32 kept = 0;
     for (i32 k = 0; k < count; ++k) {
         i32 p = o.passengers[k];

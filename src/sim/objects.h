@@ -291,6 +291,11 @@ extern PlacementRecord lodgement_table[OBJ_TABLE_ROWS];
 extern i32 object_count;
 // Rows below this are in use or were: the used count, held to the tables.
 inline i32 obj_used_rows() { return object_count < OBJ_TABLE_ROWS ? object_count : OBJ_TABLE_ROWS; }
+// How many of the passenger slots hold a passenger: the count is held to the
+// list, since saved games and peers can bring any byte.
+inline i32 obj_passenger_count(const ObjectRecord& o) {
+    return o.passenger_count < OBJ_PASSENGER_MAX ? o.passenger_count : OBJ_PASSENGER_MAX;
+}
 // Rows below it are the map's static objects; also the lodgement record count.
 extern i32 static_object_count;
 // Clear while a mission's lodgement pass runs (rows are appended); set after it

@@ -224,7 +224,7 @@ constexpr i32 RELEASE_DEPTH_MAX = 16;
 void release_carried(i32 row, i32 depth) {
     if (row < 0 || row >= OBJ_TABLE_ROWS || depth > RELEASE_DEPTH_MAX) return;
     ObjectRecord& c = object_table[row];
-    i32 count = c.passenger_count > OBJ_PASSENGER_MAX ? OBJ_PASSENGER_MAX : c.passenger_count;
+    i32 count = obj_passenger_count(c);
     for (i32 k = 0; k < count; ++k) {
         i32 pr = c.passengers[k];
         if (pr < 0 || pr >= OBJ_TABLE_ROWS || pr == row) continue;
@@ -639,7 +639,7 @@ void obj_carry_passengers_along(i32 row) {
     if (row < 0 || row >= OBJ_TABLE_ROWS) return;
     const ObjectRecord& c = object_table[row];
     const PlacementRecord& cp = placement_table[row];
-    i32 count = c.passenger_count > OBJ_PASSENGER_MAX ? OBJ_PASSENGER_MAX : c.passenger_count;
+    i32 count = obj_passenger_count(c);
     for (i32 k = 0; k < count; ++k) {
         i32 pr = c.passengers[k];
         if (pr < static_object_count || pr == row || pr >= object_count) continue;

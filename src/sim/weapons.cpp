@@ -123,7 +123,7 @@ void launch_first_passenger(i32 row) {
     ObjectRecord& o = object_table[row];
     if (o.passenger_count == 0) return;
     const i32 first = o.passengers[0];
-    const i32 n = o.passenger_count < OBJ_PASSENGER_MAX ? o.passenger_count : OBJ_PASSENGER_MAX;
+    const i32 n = obj_passenger_count(o);
     for (i32 k = 1; k < n; ++k) o.passengers[k - 1] = o.passengers[k];
     o.passengers[n - 1] = 0;
     --o.passenger_count;

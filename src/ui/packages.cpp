@@ -466,7 +466,7 @@ i32 hud_board_group_into_carrier(i32 row, i32 carrier) {
     i32 count = 1;
     for_each_member(leader, [&](i32, i32) { ++count; });
     const ObjectRecord& c = object_table[carrier];
-    const i32 aboard = c.passenger_count > OBJ_PASSENGER_MAX ? OBJ_PASSENGER_MAX : c.passenger_count;
+    const i32 aboard = obj_passenger_count(c);
     if (count + aboard >= OBJ_PASSENGER_MAX) return 1;
     const auto board = [&](i32 member) {
         ObjectRecord& m = object_table[member];
