@@ -19,6 +19,7 @@
 #include "ai/state_codes.h"
 #include "demo.h"
 #include "demo_files.h"
+#include "sim/command_classes.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ struct Placement {
     i32 package;   // COGS package; 0 none
     i32 parent;    // id of the carrier it rides in; 0 none
     const char* particle = "None";  // the particle script a spawner runs
+    i32 command = CMD_ATTACK;       // the role the editor writes on the COGS line
 };
 
 // Object ids run from 0x800001 as the game's own do. The transport (id
@@ -120,14 +122,14 @@ const Placement movement_placements[] = {
     // Off the east coast a US carrier with two fighters parked on its deck;
     // on the I.L.A. bank a missile launcher that loads its own missile; south
     // of the US base the engineers' HQ vehicle.
-    {"Carrier", 4800, 3400, 0, 1024, 0, "Resolute", 1, 0x800050, 0, 0},
-    {"Plane", 4800, 3400, 0, 1024, 0, "Deck One", 1, 0x800051, 0, 0x800050},
-    {"Plane", 4800, 3400, 0, 1024, 0, "Deck Two", 1, 0x800052, 0, 0x800050},
-    {"Launcher", 3900, 2750, 0, 2048, 0, "Scud Site", 2, 0x800053, 0, 0},
-    {"HQEngineers", 300, 3200, 0, 0, 0, "HQ Crew", 1, 0x800054, 0, 0},
+    {"Carrier", 4800, 3400, 0, 1024, 0, "Resolute", 1, 0x800060, 0, 0},
+    {"Plane", 4800, 3400, 0, 1024, 0, "Deck One", 1, 0x800061, 0, 0x800060},
+    {"Plane", 4800, 3400, 0, 1024, 0, "Deck Two", 1, 0x800062, 0, 0x800060},
+    {"Launcher", 3900, 2750, 0, 2048, 0, "Scud Site", 2, 0x800063, 0, 0},
+    {"HQEngineers", 300, 3200, 0, 0, 0, "HQ Crew", 1, 0x800064, 0, 0, "None", CMD_BUILDER},
     // A US fighter on patrol in the north-west: select it and press F2, F3
     // or F4.
-    {"Plane", 700, 700, 400, 0, STATE_PLANE_PATROL, "Falcon", 1, 0x800055, 0, 0},
+    {"Plane", 700, 700, 400, 0, STATE_PLANE_PATROL, "Falcon", 1, 0x800065, 0, 0},
 };
 
 // The south-west corner shows the 3D models, out of sight of the fighting:
@@ -157,7 +159,7 @@ std::string lodgements() {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);
         s += line;
-        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, 1, 0, p.package, 0, 0);
+        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, p.command, 0, p.package, 0, 0);
         s += line;
         std::snprintf(line, sizeof line, "EXTRA %d %d %d %d %d %d %s\r\n", p.package ? 1 : 0, p.army, p.id, 0, 0, 0,
                       p.particle);

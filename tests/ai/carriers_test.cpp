@@ -384,6 +384,7 @@ TEST(DemoCarriers, TheCarrierParksItsFightersAndTheLauncherHoldsItsMissile) {
     const i32 hq = row_named("HQ Crew");
     ASSERT_GE(hq, 0);
     EXPECT_STREQ(def_of_row(hq)->name, "HQEngineers");
+    EXPECT_EQ(object_table[hq].primary_command, CMD_BUILDER) << "the engineers' vehicle is a construction unit";
 }
 
 // The demo's patrolling fighter dives when the player selects it and
