@@ -127,9 +127,9 @@ const Placement movement_placements[] = {
     {"Plane", 4800, 3400, 0, 1024, 0, "Deck Two", 1, 0x800062, 0, 0x800060},
     {"Launcher", 3900, 2750, 0, 2048, 0, "Scud Site", 2, 0x800063, 0, 0},
     {"HQEngineers", 300, 3200, 0, 0, 0, "HQ Crew", 1, 0x800064, 0, 0, "None", CMD_BUILDER},
-    // A US fighter on patrol in the north-west: select it and press F2, F3
+    // A US fighter circling over the US bank: select it and press F2, F3
     // or F4.
-    {"Plane", 700, 700, 400, 0, STATE_PLANE_PATROL, "Falcon", 1, 0x800065, 0, 0},
+    {"Plane", 1400, 2600, 400, 0, STATE_PLANE_PATROL, "Falcon", 1, 0x800065, 0, 0},
 };
 
 // The south-west corner shows the 3D models, out of sight of the fighting:
