@@ -1,6 +1,5 @@
 #include "ai/carrier_links.h"
 
-#include "ai/behaviour_transport.h"
 #include "sim/command_classes.h"
 #include "sim/objects.h"
 
