@@ -22,6 +22,10 @@ int demo_write_source_models(const std::string& root);
 std::string demo_source_model_resources();
 // data\maps\global.res, the tileset resource files and the art they name.
 int demo_write_resources(const std::string& root);
+// The carrier, the missile launcher and the HQ vehicle: their art under
+// data\art\units and their definitions, which global.res takes in.
+int demo_write_carrier_art(const std::string& root);
+std::string demo_carrier_resources();
 // maps\demo.prj with its map files, and maps\demonite.prj for the night mission.
 int demo_write_map(const std::string& root);
 // data\missions\miss01.mis with its ".fis" header and ".trg" triggers; needs

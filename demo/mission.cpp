@@ -22,6 +22,7 @@
 #include "sim/order_codes.h"
 #include "demo.h"
 #include "demo_files.h"
+#include "sim/command_classes.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ struct Placement {
     i32 parent;    // id of the carrier it rides in; 0 none
     const char* particle = "None";  // the particle script a spawner runs
     i32 dest_x = 0, dest_y = 0;     // where it is bound at the start; 0 none
+    i32 command = CMD_ATTACK;       // the role the editor writes on the COGS line
 };
 
 // Object ids run from 0x800001 as the game's own do. The transport (id
@@ -121,6 +123,17 @@ const Placement movement_placements[] = {
     {"Tank", 1700, 1500, 0, 0, STATE_PATROL_AROUND, "Sentry", 1, 0x800042, 0, 0},
     {"Tank", 1600, 800, 0, 0, STATE_WAIT_AND_DEFEND, "Warden", 1, 0x800043, 0, 0},
     {"Infantry", 2200, 800, 0, 2048, 0, "Prowler", 2, 0x800044, 0, 0},
+    // Off the east coast a US carrier with two fighters parked on its deck;
+    // on the I.L.A. bank a missile launcher that loads its own missile; south
+    // of the US base the engineers' HQ vehicle.
+    {"Carrier", 4800, 3400, 0, 1024, 0, "Resolute", 1, 0x800070, 0, 0},
+    {"Plane", 4800, 3400, 0, 1024, 0, "Deck One", 1, 0x800071, 0, 0x800070},
+    {"Plane", 4800, 3400, 0, 1024, 0, "Deck Two", 1, 0x800072, 0, 0x800070},
+    {"Launcher", 3900, 2750, 0, 2048, 0, "Scud Site", 2, 0x800073, 0, 0},
+    {"HQEngineers", 300, 3200, 0, 0, 0, "HQ Crew", 1, 0x800074, 0, 0, "None", 0, 0, CMD_BUILDER},
+    // A US fighter circling over the US bank: select it and press F2, F3
+    // or F4.
+    {"Plane", 1400, 2600, 400, 0, STATE_PLANE_PATROL, "Falcon", 1, 0x800075, 0, 0},
 };
 
 // The south-west corner shows the 3D models, out of sight of the fighting:
@@ -167,8 +180,8 @@ std::string lodgements() {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);
         s += line;
-        // The troop truck's role is to carry; everybody else attacks.
-        const i32 command = std::string(p.resource) == "Transport" ? ORDER_PICK_UP : ORDER_ATTACK;
+        // The troop truck's role is to carry; the others keep their own.
+        const i32 command = std::string(p.resource) == "Transport" ? ORDER_PICK_UP : p.command;
         std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, command, 0, p.package, 0, 0);
         s += line;
         std::snprintf(line, sizeof line, "EXTRA %d %d %d %d %d %d %s\r\n", p.package ? 1 : 0, p.army, p.id, 0, 0, 0,

@@ -195,6 +195,7 @@ bool write_art(const std::string& root) {
         if (!write_icon(root, u.stem, u.draw, colour)) return false;
     }
     if (!write_icon(root, "platoon", draw_tank, ILA_SAND)) return false;
+    if (!demo_write_carrier_art(root)) return false;
     struct Building {
         const char* name;
         i32 w, h;
@@ -362,7 +363,8 @@ std::string global_res() {
     s += "UNIQUE_RESOURCE Engineers\n" + directions("engineer") +
          "TYPE LAND\nRESPONSE INFANTRY\nDESC Engineers\nSPEED 0.8\nARMOR 1\nBUILDING_LIST EngineerBuilds\n"
          "PRIMARY_COMMAND BUILD\n" +
-         LAND_PASS + "ICON data\\art\\icons\\engineer.tga\nEND_RESOURCE\n";
+         LAND_PASS + "ICON data\\art\\icons\\engineer.tga\nEND_RESOURCE\n\n";
+    s += demo_carrier_resources();
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/arrivals.h"
+#include "ai/launchers.h"
 #include "ai/manoeuvres.h"
 #include "ai/unit_state.h"
 #include "ai/unit_statistics.h"
@@ -293,6 +294,10 @@ i32 ai_remote_event_allowed(i32 kind, i32 sender, i32 sender_is_host, i32 id, i3
         const i32 victim = obj_find_by_id(id);
         return victim > 0 && sender_mine_near(sender, victim) ? 1 : 0;
     }
+    case REMOTE_UNIT_REACTION:
+        // Manoeuvres are the owner's own: nobody else may fly another's plane.
+        if (amount >= REACTION_DIVE && amount <= REACTION_DECOY) return ai_owner_of_id(id) == sender ? 1 : 0;
+        return 1;
     default:
         return 0;
     }

@@ -19,16 +19,19 @@ void ai_count_area_weapon_for_side(i32 row);
 // What another machine may tell this one. Damage comes from the host, or from
 // the machine that owns the mine named as the attacker; re-keying and counter
 // changes come from the owner of the id (owner slot in bits 24..27), except
-// the -2 counter a morale mine's owner sends for the mine's victim.
+// the -2 counter a morale mine's owner sends for the mine's victim. A unit's
+// dive, loop or decoy (reactions 4, 5, 6) comes from the unit's owner.
 enum RemoteEventKind : i32 {
     REMOTE_DAMAGE = 0,
     REMOTE_REKEY = 1,
     REMOTE_COUNTER = 2,
+    REMOTE_UNIT_REACTION = 3,
 };
 constexpr i32 MORALE_MINE_COUNTER = -2;
 // sender: the sending player's slot + 1 (1..4); id: the object the event is
 // about (the target, the old id, the counted object); attacker_id: a damage
-// event's attacker; amount: a counter event's amount. 1 when it may be applied.
+// event's attacker; amount: a counter event's amount, a reaction's number. 1
+// when it may be applied.
 i32 ai_remote_event_allowed(i32 kind, i32 sender, i32 sender_is_host, i32 id, i32 attacker_id,
                             i32 amount);
 // The player slot + 1 (1..4) that made an object id; 0 outside that range.

@@ -132,6 +132,9 @@ void read_lodge(ResParse* p) {
     const i32* light = d.light;  // r, g, b, level, spare, kind
     if ((light[0] || light[1] || light[2]) && night_mission)
         o.light_slot = r3d_add_light(x, y, light[5], light[0], light[1], light[2], light[3], -1);
+    // An aircraft placed aloft keeps the height it was placed at: it is the
+    // goal its flight holds until a take-off or a manoeuvre sets another.
+    if (place.altitude > 1) o.state_data_4 = place.altitude;
     o.dest_x = place.altitude == 0 ? x : 0;
     o.dest_y = place.altitude == 0 ? y : 0;
     o.base_x = o.dest_x;

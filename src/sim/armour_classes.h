@@ -24,6 +24,8 @@ constexpr i32 ARMOR_PASSENGER_WEAPON = 12;
 // Moves freely while neutral and blows up on a tile it cannot cross; as a
 // unit's weapon it reaches only what floats.
 constexpr i32 ARMOR_TORPEDO = 14;
+// A plane too heavy for aerobatics: it never dives, loops or drops a decoy.
+constexpr i32 ARMOR_NO_AEROBATICS = 15;
 // An air park: spawned as a sunken marker (alias 1, altitude -1), never takes
 // up a spot except from a construction unit, no mini-map dot; its parked
 // aircraft is let go when the aircraft is removed.

@@ -369,8 +369,12 @@ void pass_one(i32 row, const PowerSeen& seen) {
     count_unit(row);
     if (p.altitude < 1) o.ammo = d->air_ammo;
     if (o.process == fx_run_script) o.mode_byte = MODE_PARTICLE_SCRIPT;
-    if (o.mode_byte == MODE_PLANE && p.altitude > 1 && p.roll != 0 && !ai_is_manoeuvring(row) && o.target_roll == 0 &&
-        p.kind == PLACE_KIND_OBJECT)
+    // A plane flying straight levels out. One that is turning keeps its bank,
+    // since its turn rate grows with the bank (a plane levelled every step
+    // would turn one unit a step), and so does one rolling down the runway
+    // or climbing away, whose roll angle its take-off sets.
+    if (o.mode_byte == MODE_PLANE && p.altitude > 1 && p.roll != 0 && !ai_is_taking_off_or_manoeuvring(row) &&
+        p.heading == p.target_heading && o.target_roll == 0 && p.kind == PLACE_KIND_OBJECT)
         p.roll = 0;
     if (o.target_roll != 0) {
         const i32 gap = o.target_roll - p.roll;

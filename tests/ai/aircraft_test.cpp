@@ -3,7 +3,9 @@
 // parking, run through the simulation step on a small painted map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 #include "ai/air_parks.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr i32 ALT_STEP = 2;
 constexpr i32 CRUISE = ALT_STEP * 64;
+constexpr i32 FULL_BANK = 350;
 
 class Aircraft : public ::testing::Test {
 protected:
@@ -51,6 +54,9 @@ protected:
         o.alt_delta = ALT_STEP;
         o.max_speed = resource_def_table[def].speed;
         o.speed = altitude > 1 ? o.max_speed : 0.0f;
+        // Aloft at the altitude its take-off climbed to, which stays its
+        // goal while it flies.
+        o.state_data_4 = altitude > 1 ? altitude : 0;
         o.process = process;
         o.state_counter = 0;
         o.dest_x = static_cast<i32>(x);
@@ -214,19 +220,42 @@ TEST_F(Aircraft, APlaneWithARunwayTaxisToItsStartAndClimbsToItsAltitude) {
     const i32 row = plane(1300.0f, 1350.0f, 0, ai_state_plane_take_off);
     const f32 start_x = 1200.0f + 204.0f, start_y = 1200.0f;
     f32 nearest_start = 1e9f;
-    i32 steps = 0;
+    i32 steps = 0, lowest_roll = 0;
 
     for (; steps < 800 && object_table[row].process == ai_state_plane_take_off; ++steps) {
         world.run(1);
         const PlacementRecord& p = placement_table[row];
         if (p.altitude <= 2)
             nearest_start = std::fmin(nearest_start, std::hypot(p.x - start_x, p.y - start_y));
+        lowest_roll = std::min<i32>(lowest_roll, p.roll);
     }
     EXPECT_LT(steps, 800) << "it never finished taking off";
     EXPECT_GE(placement_table[row].altitude, CRUISE);
+    EXPECT_LE(lowest_roll, -200) << "the nose never came up on the runway";
+    EXPECT_EQ(placement_table[row].roll, 0) << "level once it has climbed away";
     EXPECT_LE(nearest_start, 8.0f) << "it did not roll from the runway's start";
     for (i32 k = 0; k < PAD_CLAIM_MAX; ++k) EXPECT_NE(pad_claim_table.claimer[k], row) << "its claim was kept";
     (void)site;
+}
+
+// A plane turning banks, and the steeper its bank the faster it turns: a
+// quarter turn takes a few dozen steps, not a thousand, and the plane holds
+// its height through it and levels out once it flies straight again.
+TEST_F(Aircraft, APlaneBanksIntoATurnAndLevelsOutAfterIt) {
+    const i32 row = plane_heading_for(300.0f, 2200.0f, 300, 300);
+    const PlacementRecord& p = placement_table[row];
+    i32 steepest = 0, steps = 0;
+    world.run(1);
+    for (; steps < 200 && p.heading != p.target_heading; ++steps) {
+        world.run(1);
+        steepest = std::max<i32>(steepest, std::abs(p.roll));
+    }
+    EXPECT_LT(steps, 60) << "a quarter turn took " << steps << " steps";
+    EXPECT_GE(steepest, FULL_BANK);
+    EXPECT_NEAR(p.heading, 1024, 64) << "it turned toward its destination";
+    world.run(3);
+    EXPECT_EQ(p.roll, 0) << "still banked after the turn";
+    EXPECT_EQ(p.altitude, CRUISE);
 }
 
 TEST_F(Aircraft, APlaneLandsThroughItsApproachAndEndsParkedOnTheRunway) {

@@ -386,6 +386,17 @@ TEST_F(Lodge, SatellitesFlyHigh) {
     EXPECT_EQ(placement_table[row].altitude, 1000);
 }
 
+// An aircraft placed aloft holds the height it was placed at; one on the
+// ground has no height to hold.
+TEST_F(Lodge, AnAircraftPlacedAloftHoldsItsHeight) {
+    const i32 jet = add_unit("Jet", DEF_TYPE_AIR);
+    lodge("LODGE Jet 1 500 500 400 0 0 0 0\nLODGE Jet 1 900 500 0 0 0 0 0\n");
+    const std::vector<i32> rows = rows_of(jet);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(object_table[rows[0]].state_data_4, 400);
+    EXPECT_EQ(object_table[rows[1]].state_data_4, 0);
+}
+
 TEST_F(Lodge, TheLoaderFreesTheRowsAboveTheStaticObjects) {
     lodge("LODGE Tank 1 10 10 0 0 0 0 0\nLODGE Tank 1 20 10 0 0 0 0 0\n");
     ASSERT_EQ(live_rows(), 2);

@@ -136,6 +136,9 @@ i32 Scenario::add_def(i32 n, const char* name, i32 type, f32 speed, i32 armor, f
     r.obj_zoom = 1.0f;
     for (i32 c = 0; c < 16; ++c) r.terrain_speed[c] = DEFAULT_FACTORS[c];
     for (i32& w : r.linked_defs) w = -1;
+    // The slots below are empty to the game: what an earlier world (the demo
+    // mission) left there must not be found by name.
+    for (i32 k = resource_def_count; k < d; ++k) resource_def_table[k] = ResourceDef{};
     if (resource_def_count <= d) resource_def_count = d + 1;
     return d;
 }

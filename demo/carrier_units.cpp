@@ -1,0 +1,98 @@
+// The demo's carrier ship with aircraft parked on its deck, the I.L.A.
+// missile launcher with its raising arm and the missile it reloads, and the
+// engineers' HQ vehicle: their definitions and their art.
+#include <cmath>
+#include <string>
+
+#include "demo.h"
+#include "demo_files.h"
+#include "media/image.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// A box of half sizes (hw, hh) about (cx, cy) from the picture's centre,
+// turned by angle.
+void box(DemoPicture& c, double cx, double cy, double hw, double hh, double angle, u16 colour) {
+    const double ca = std::cos(angle), sa = std::sin(angle);
+    for (i32 y = 0; y < c.h; ++y)
+        for (i32 x = 0; x < c.w; ++x) {
+            const double px = x + 0.5 - c.w / 2.0 - cx, py = y + 0.5 - c.h / 2.0 - cy;
+            const double u = px * ca + py * sa, v = -px * sa + py * ca;
+            if (std::fabs(u) <= hw && std::fabs(v) <= hh) c.put(x, y, colour);
+        }
+}
+
+// Direction d of 8 as the other unit pictures turn: 0 faces up the screen.
+double heading(i32 d) { return d * PI / 4.0 - PI / 2.0; }
+
+using Drawer = void (*)(DemoPicture&, double angle);
+
+// A flat deck well forward of the centre, where the parked aircraft stand,
+// and the island on its right side.
+void draw_carrier(DemoPicture& c, double a) {
+    const double ca = std::cos(a), sa = std::sin(a);
+    box(c, 50 * ca, 50 * sa, 112, 20, a, img_pixel(12, 13, 14));
+    box(c, 50 * ca, 50 * sa, 108, 16, a, img_pixel(17, 18, 19));
+    box(c, 50 * ca, 50 * sa, 100, 0.8, a, img_pixel(28, 28, 26));
+    box(c, 20 * ca - 14 * sa, 20 * sa + 14 * ca, 10, 4, a, img_pixel(9, 10, 11));
+}
+void draw_launcher(DemoPicture& c, double a) {
+    box(c, 0, 0, 13, 7, a, img_pixel(20, 16, 9));
+    box(c, 0, 0, 14, 2, a + PI / 2, img_pixel(5, 5, 4));
+}
+void draw_hq_vehicle(DemoPicture& c, double a) {
+    box(c, 0, 0, 16, 8, a, img_pixel(10, 14, 7));
+    box(c, 0, 0, 6, 6, a, img_pixel(22, 20, 6));
+    box(c, 12 * std::cos(a), 12 * std::sin(a), 3, 7, a, img_pixel(12, 14, 18));
+}
+
+bool write_directions(const std::string& root, const char* stem, i32 size, Drawer draw) {
+    for (i32 d = 0; d < 8; ++d) {
+        DemoPicture c(size, size, DEMO_KEY);
+        draw(c, heading(d));
+        if (!c.write(root + "/data/art/units/" + stem + std::to_string(d) + ".tga")) return false;
+    }
+    return true;
+}
+
+std::string directions(const char* stem) {
+    std::string s;
+    for (i32 d = 0; d < 8; ++d) s += std::string("2DDIRFILE data\\art\\units\\") + stem + std::to_string(d) + ".tga\n";
+    return s;
+}
+
+}  // namespace
+
+int demo_write_carrier_art(const std::string& root) {
+    if (!write_directions(root, "carrier", 280, draw_carrier) || !write_directions(root, "launcher", 32, draw_launcher) ||
+        !write_directions(root, "hqvehicle", 40, draw_hq_vehicle))
+        return 0;
+    DemoPicture arm(24, 6, DEMO_KEY);
+    arm.rect(1, 1, 22, 4, img_pixel(24, 24, 22));
+    DemoPicture missile(20, 4, DEMO_KEY);
+    missile.rect(0, 0, 20, 4, img_pixel(28, 26, 20));
+    return arm.write(root + "/data/art/units/launcharm.tga") && missile.write(root + "/data/art/units/scud.tga") ? 1
+                                                                                                                 : 0;
+}
+
+std::string demo_carrier_resources() {
+    return "; A carrier parks the aircraft aboard on its deck; the launcher raises its\n"
+           "; arm (the second picture, a part of its own) and reloads a ScudShooter\n"
+           "UNIQUE_RESOURCE Carrier\n" +
+           directions("carrier") +
+           "TYPE SEA\nRESPONSE SEA\nDESC Carrier\nSPEED 1.5\nARMOR 22\nMAXCHILDREN 8\nVECTORS 60 60 60 60\n"
+           "ALLPASS 0.0\nPASSABLE 0.0\nNOPASS 0.0\nAIRPASS 0.0\nOCEAN 1.0\nRIVER 1.0\nEND_RESOURCE\n\n"
+           "UNIQUE_RESOURCE ScudShooter\n2DFILE data\\art\\units\\scud.tga\nTYPE LARGEMISSILE\nDESC Missile\n"
+           "END_RESOURCE\n\n"
+           "UNIQUE_RESOURCE Launcher\n" +
+           directions("launcher") +
+           "2DFILE data\\art\\units\\launcharm.tga\nTYPE LAND\nRESPONSE ARMOR\nDESC Missile_Launcher\nSPEED 1.0\n"
+           "ARMOR 68\nVECTORS 16 16 16 16\nALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nOCEAN 0.0\nRIVER 0.0\nCLIFF 0.0\n"
+           "END_RESOURCE\n\n"
+           "UNIQUE_RESOURCE HQEngineers\n" +
+           directions("hqvehicle") +
+           "TYPE LAND\nRESPONSE LAND\nDESC HQ_Vehicle\nSPEED 2.0\nARMOR 4\nPRIMARY_COMMAND BUILD\nVECTORS 20 20 20 20\n"
+           "ALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nOCEAN 0.0\nRIVER 0.0\nCLIFF 0.0\nEND_RESOURCE\n\n";
+}
