@@ -64,6 +64,12 @@ void give_pattern(i32 row, u16 a, u16 b) {
     }
 }
 
+u64 frame_digest(const std::vector<u16>& frame) {
+    u64 digest = 14695981039346656037ull;
+    for (u16 p : frame) digest = ((digest ^ (p & 0xFF)) * 1099511628211ull ^ (p >> 8)) * 1099511628211ull;
+    return digest;
+}
+
 // The demo mission loaded and drawn in software into a W x H frame, as the
 // mission view draws it.
 class MissionView : public ::testing::Test {
@@ -191,9 +197,7 @@ TEST_F(DemoModels, FramesAreExactlyTheSameAsBefore) {
     const u64 expected[] = {11780262939427904248ull, 12080388897812860948ull};
     for (size_t k = 0; k < std::size(VIEWS); ++k) {
         draw_view(VIEWS[k]);
-        u64 digest = 14695981039346656037ull;
-        for (u16 p : frame) digest = ((digest ^ (p & 0xFF)) * 1099511628211ull ^ (p >> 8)) * 1099511628211ull;
-        EXPECT_EQ(digest, expected[k]) << VIEWS[k].name;
+        EXPECT_EQ(frame_digest(frame), expected[k]) << VIEWS[k].name;
     }
 }
 
@@ -261,6 +265,15 @@ TEST_F(DemoOwnModels, FramesMatchTheGoldenFrames) {
     for (const View& v : CORNER_VIEWS) {
         draw_view(v);
         expect_golden(v.name, frame, W, H);
+    }
+}
+
+// The same views to the last bit (see DemoModels.FramesAreExactlyTheSameAsBefore).
+TEST_F(DemoOwnModels, FramesAreExactlyTheSameAsBefore) {
+    const u64 expected[] = {5912536810225594131ull, 16149993147565748890ull};
+    for (size_t k = 0; k < std::size(CORNER_VIEWS); ++k) {
+        draw_view(CORNER_VIEWS[k]);
+        EXPECT_EQ(frame_digest(frame), expected[k]) << CORNER_VIEWS[k].name;
     }
 }
 
