@@ -277,6 +277,30 @@ TEST_F(DemoOwnModels, FramesAreExactlyTheSameAsBefore) {
     }
 }
 
+// A graphic word comes from saved games and peers: one naming a model row
+// past the table, or a free one, draws nothing where the car stood.
+TEST_F(DemoOwnModels, AGraphicWordNamingNoModelDrawsNothing) {
+    const i32 car = row_of("Armour_US");
+    ASSERT_GE(car, 0);
+    r3d_set_shadows_enabled(0);
+    const View& v = CORNER_VIEWS[0];
+    const i32 x = object_table[car].drawn_x;
+    object_table[car].drawn_x = -10000;
+    draw_view(v);
+    const std::vector<u16> without = frame;
+    object_table[car].drawn_x = x;
+    const u32 word = placement_table[car].graphic;
+    i32 free_row = 0;
+    while (free_row < MODEL_TABLE_SIZE && model_table[free_row].in_use) ++free_row;
+    ASSERT_LT(free_row, MODEL_TABLE_SIZE);
+    for (u32 handle : {static_cast<u32>(MODEL_TABLE_SIZE), GFX_MODEL_HANDLE_MASK, static_cast<u32>(free_row)}) {
+        placement_table[car].graphic = GFX_MODEL | handle;
+        draw_view(v);
+        EXPECT_TRUE(frame == without) << "model handle " << handle;
+    }
+    placement_table[car].graphic = word;
+}
+
 // The armoured cars load one model file under two patterns: the US car is
 // painted more green than red, the I.L.A. car more red than green. A car's
 // pixels are those that change when it is taken away (shadows off, so that

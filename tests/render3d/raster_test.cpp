@@ -406,6 +406,35 @@ TEST_F(Raster, TheDepthBufferHasTheSizeOfTheTargetItServes) {
     EXPECT_EQ(big[140 * 200 + 100], img_pixel(31, 31, 31));
 }
 
+// A target taller than the span tables: the rows the tables hold are
+// filled, the rows past them are left alone, and nothing is written outside
+// the tables (the sanitizers watch that).
+TEST_F(Raster, ATargetTallerThanTheSpanTablesIsFilledOnlyWithinThem) {
+    constexpr i32 TW = 16, TH = SPAN_ROWS + 200;
+    std::vector<u16> tall(static_cast<size_t>(TW) * TH, BACKGROUND);
+    r3d_set_software_target(tall.data(), TW, TH);
+    draw_target = DrawTarget{tall.data(), tall.data(), TW, TH, 0, 0, TW, TH};
+    const FillFn fills[] = {r3d_fill_flat, r3d_fill_flat_depth, r3d_fill_textured_shaded_depth};
+    for (i32 k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const FillFn f = fills[k];
+        std::fill(tall.begin(), tall.end(), BACKGROUND);
+        r3d_clear_software_depth_buffer();
+        // From the top row to the bottom one, across the whole width.
+        PolygonRecord p = polygon({0, 0}, {0, 0}, {0, 0}, 200);
+        const f32 xs[3] = {-TW / 2 - 1, TW / 2 + 1, -TW / 2 - 1}, ys[3] = {-TH / 2, -TH / 2, TH / 2};
+        for (i32 k = 0; k < 3; ++k) p.screen_x[k] = xs[k], p.screen_y[k] = ys[k];
+        texture_on(&p);
+        f(&p, 0);
+        i32 inside = 0, past = 0;
+        for (i32 y = 0; y < TH; ++y)
+            for (i32 x = 0; x < TW; ++x) (y < SPAN_ROWS ? inside : past) += tall[static_cast<size_t>(y) * TW + x] != BACKGROUND;
+        EXPECT_GT(inside, SPAN_ROWS * 2);
+        EXPECT_EQ(past, 0);
+        for (i32 r = 0; r < SPAN_ROWS; ++r) ASSERT_EQ(span_left[r][0], -1) << r;
+    }
+}
+
 TEST(DepthStepping, SoftwareAndHardwareStepsAndTheirFloors) {
     r3d_set_depth_step(SOFTWARE_DEPTH_STEP);
     r3d_set_depth_bias(SOFTWARE_DEPTH_START);
