@@ -4,10 +4,11 @@
 // corner where the models stand: each side's armoured car in its own
 // camouflage, the jet overhead with its shadow on the ground below it, the
 // windmill. The game is played twice, once with shadows on and once with the
-// settings file saying off; the two pictures differ only where shadows fall,
-// and only by being darker there.
+// settings file saying off; round the models the two pictures differ only
+// where shadows fall, and only by being darker there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,8 +34,10 @@ constexpr Place US_CAR{"the US armoured car", 550, 430};
 constexpr Place ILA_CAR{"the I.L.A. armoured car", 700, 430};
 constexpr Place JET{"the jet, lifted", 650, 154};
 constexpr Place JET_GROUND{"the ground below the jet", 650, 280};
-constexpr Place WINDMILL{"the windmill", 350, 530};
-// The pointer rests here, out of the way; its picture may be animated.
+// The part of the view the shadow check looks at: the cars, the jet and the
+// ground below it.
+constexpr int MODELS_LEFT = 480, MODELS_RIGHT = 760, MODELS_TOP = 110, MODELS_BOTTOM = 470;
+// The pointer rests here, out of the way.
 constexpr Place POINTER{"the pointer", 60, 100};
 
 // The settings file a player leaves behind: 800 x 600, shadows as given.
@@ -138,16 +141,15 @@ TEST(ModelsEndToEnd, EachSideInItsCamouflageAndShadowsOffTakesAwayOnlyTheShadows
         EXPECT_GT(jet.green + jet.red + jet.other, 150) << JET.what << " is not in view";
     }
 
-    // Shadows off: only darker pixels come back to the ground's colour.
-    // The windmill's sails and the pointer may stand otherwise in the other
-    // game.
+    // Shadows off: round the cars and the jet only darker pixels come back
+    // to the ground's colour, and only where shadows fall. (Elsewhere the
+    // two games may differ: the windmill's sails, the pointer, notices.)
     int under_jet = 0, under_cars = 0, elsewhere = 0;
-    for (int y = 0; y < with.h; ++y)
-        for (int x = 0; x < with.w; ++x) {
+    for (int y = MODELS_TOP; y <= MODELS_BOTTOM; ++y)
+        for (int x = MODELS_LEFT; x <= MODELS_RIGHT; ++x) {
             const unsigned char* a = with.at(x, y);
             const unsigned char* b = without.at(x, y);
             if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) continue;
-            if (within(x, y, WINDMILL, 45, 60) || within(x, y, POINTER, 40, 40)) continue;
             ASSERT_TRUE(a[0] <= b[0] && a[1] <= b[1] && a[2] <= b[2])
                 << "at " << x << ", " << y << " shadows on shows " << int(a[0]) << " " << int(a[1]) << " " << int(a[2])
                 << ", off " << int(b[0]) << " " << int(b[1]) << " " << int(b[2]);
