@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
+#include <string>
 
 namespace bench {
 using Clock = std::chrono::steady_clock;
@@ -27,6 +29,45 @@ inline void report_ratio(benchmark::State& state, Clock::time_point t0, double r
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
                       static_cast<double>(state.iterations());
     state.counters[name] = ns / reference_ns;
+}
+
+// Wall and CPU time of one run of the reference, each the fastest of a few
+// batches after a warm-up batch. On a shared machine the CPU figure is the
+// steadier one.
+struct Times {
+    double wall_ns = 0.0, cpu_ns = 0.0;
+};
+inline double cpu_now_ns() { return 1e9 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+template <class F>
+Times reference_times(int reps, F&& f) {
+    Times best;
+    for (int batch = 0; batch < 6; ++batch) {
+        const auto t0 = Clock::now();
+        const double c0 = cpu_now_ns();
+        for (int i = 0; i < reps; ++i) f();
+        const double wall = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
+        const double cpu = (cpu_now_ns() - c0) / reps;
+        if (batch == 1 || (batch > 1 && wall < best.wall_ns)) best.wall_ns = wall;
+        if (batch == 1 || (batch > 1 && cpu < best.cpu_ns)) best.cpu_ns = cpu;
+    }
+    return best;
+}
+
+// The measured loop's start, in both clocks.
+struct Start {
+    Clock::time_point wall = Clock::now();
+    double cpu_ns = cpu_now_ns();
+};
+
+// Counter `name` (wall time) and `name`_cpu (CPU time): the time per
+// iteration since `start` over the reference's.
+inline void report_ratios(benchmark::State& state, const Start& start, const Times& reference, const std::string& name) {
+    const double n = static_cast<double>(state.iterations());
+    const double wall = std::chrono::duration<double, std::nano>(Clock::now() - start.wall).count() / n;
+    const double cpu = (cpu_now_ns() - start.cpu_ns) / n;
+    state.counters[name] = wall / reference.wall_ns;
+    state.counters[name + "_cpu"] = cpu / reference.cpu_ns;
 }
 
 }  // namespace bench

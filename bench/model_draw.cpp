@@ -1,14 +1,19 @@
 // The software 3D path.
 //
+// Every ratio is given in wall time and, beside it (suffix _cpu), in CPU time.
+//
 // BM_Filler: each of the eight fills over a fixed scene of 300 triangles at
 // 1024 x 768, against a plain 16-bit fill of exactly the same pixels (and,
 // for the depth forms, the same depth-buffer clear) in the same run
 // (counter "x_plain_fill"; Mpix_s the fill rate).
 //
-// BM_MissionFrameModels: a whole mission frame at 1024 x 768 (terrain, then
-// the three object passes) with 200 objects drawn as 3D models, a tenth of
-// them flying with shadows, against the same view with those objects gone
-// (counter "x_without_models"; goal: under 3).
+// BM_MissionFrameModels: a whole frame of the demo mission at 1024 x 768
+// (its terrain, then the three object passes over its own objects) round the
+// corner where the demo's models stand, with 200 more objects drawn from
+// those models (armoured cars of both sides, a tenth of them jets flying with
+// their shadows, some hangars and windmills), against the same view of the
+// same mission without those 200 (counter "x_without_models"; goal: under 3).
+// The demo data set is written by the demo generator of the same build.
 //
 // BM_TransformAndSort: 2000 model draws turned and depth-sorted with nothing
 // filled, against the bare matrix arithmetic on the same vertices
@@ -16,12 +21,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "../tests/render3d/test_models.h"
 #include "bench_timing.h"
+#include "host/files.h"
 #include "map/fog.h"
+#include "map/mission_load.h"
+#include "map/map_project.h"
+#include "map/res_reader.h"
 #include "map/terrain.h"
 #include "map/terrain_draw.h"
 #include "media/draw_target.h"
@@ -32,9 +44,11 @@
 #include "render3d/model_draw.h"
 #include "render3d/raster.h"
 #include "render3d/view_switches.h"
+#include "shell/mission_loop.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
+#include "sim/world_reset.h"
 #include "ui/world_draw.h"
 
 namespace {
@@ -143,18 +157,18 @@ void BM_Filler(benchmark::State& state) {
     for (const Run& r : runs) pixels += r.length;
     u16* depth = f.depth ? r3d_ensure_software_depth_buffer() : nullptr;
     std::vector<u16> plain_depth(frame.size());
-    const double reference = bench::reference_ns(20, [&] {
+    const bench::Times reference = bench::reference_times(20, [&] {
         if (depth) std::fill(plain_depth.begin(), plain_depth.end(), SOFTWARE_DEPTH_FAR);
         for (const Run& r : runs) std::fill_n(frame.data() + r.offset, r.length, static_cast<u16>(0x1234 + r.length));
         benchmark::ClobberMemory();
     });
-    const auto t0 = bench::Clock::now();
+    const bench::Start start;
     for (auto _ : state) {
         if (depth) r3d_clear_software_depth_buffer();
         for (const PolygonRecord& p : polys) f.fill(&p, 0);
         benchmark::ClobberMemory();
     }
-    bench::report_ratio(state, t0, reference, "x_plain_fill");
+    bench::report_ratios(state, start, reference, "x_plain_fill");
     state.counters["Mpix_s"] =
         benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()) / 1e6,
                            benchmark::Counter::kIsRate);
@@ -166,57 +180,101 @@ void BM_Filler(benchmark::State& state) {
 // --- A mission frame -------------------------------------------------------------------
 
 constexpr i32 MODEL_OBJECTS = 200;
-constexpr i32 MODEL_DEF = 1;
+// The view: the demo's model corner and the ground round it.
+constexpr i32 VIEW_CENTRE_X = 900, VIEW_CENTRE_Y = 4600;
 
-void build_ground() {
-    map_reset_terrain_store();
-    map_set_size(20, 15);
-    map_reset_tiles(1);
-    map_reset_sectors(1);
-    std::vector<u16> px(TILE_PIXELS);
-    for (i32 i = 0; i < TILE_PIXELS; ++i) px[static_cast<size_t>(i)] = static_cast<u16>((0x0220 + i % 61) & TILE_PIXEL_COLOUR);
-    const i32 tile = map_add_tile(px.data());
-    u16 sector[MAP_SECTOR_TILES];
-    std::fill_n(sector, MAP_SECTOR_TILES, static_cast<u16>(tile));
-    const i32 s = map_add_sector(sector);
-    for (i32 c = 0; c < 20 * 15; ++c) map_cell_grid[c] = s;
+// The demo data set, written once into a folder of its own.
+struct DemoData {
+    std::string folder, old_cwd;
+    bool ok = false;
+    DemoData() {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "dunmere-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        folder = pattern;
+        const std::string command = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo '" + folder + "' >/dev/null";
+        if (std::system(command.c_str()) != 0) return;
+        old_cwd = fs::current_path().string();
+        fs::current_path(folder);
+        host_files_forget_listings();
+        ok = true;
+    }
+    ~DemoData() {
+        std::error_code ec;
+        if (!old_cwd.empty()) std::filesystem::current_path(old_cwd, ec);
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+};
+
+i32 first_row_of(const char* def) {
+    const i32 d = def_find_by_name(def);
+    for (i32 r = 0; r < object_count; ++r)
+        if (d > 0 && (object_table[r].def & 0x7FFF) == d) return r;
+    return -1;
 }
 
-void build_model_world(const i32 rows[2]) {
-    seed = 5;
-    obj_reset_tables();
-    resource_def_count = MODEL_DEF + 1;
-    resource_def_table[MODEL_DEF].obj_zoom = 1.0f;
-    object_count = MODEL_OBJECTS;
-    for (i32 row = 0; row < MODEL_OBJECTS; ++row) {
+// The demo mission as the mission loop builds it, each object shown where it
+// stands.
+bool load_demo_mission() {
+    def_load_mission(1);
+    const std::string project = mission_project_path;
+    if (!map_load_project(project.c_str())) return false;
+    shell_build_mission_world();
+    for (i32 row = 0; row < object_count; ++row) {
         ObjectRecord& o = object_table[row];
-        PlacementRecord& p = placement_table[row];
-        o.def = MODEL_DEF;
-        o.drawn_x = next_random() % W;
-        o.drawn_y = next_random() % H;
-        o.drawn_heading = next_random() % 4096;
-        o.zoom = 1.0f;
-        o.weapon_def = -1;
-        p.x = static_cast<f32>(o.drawn_x);
-        p.y = static_cast<f32>(o.drawn_y);
-        p.side = static_cast<u8>(1 + row % 2);
-        p.graphic = GFX_MODEL | static_cast<u32>(rows[row % 2]);
-        if (row % 10 == 0) o.drawn_altitude = p.altitude = 300;
+        const PlacementRecord& p = placement_table[row];
+        o.drawn_x = static_cast<i32>(p.x);
+        o.drawn_y = static_cast<i32>(p.y);
+        o.drawn_heading = p.heading;
+        o.drawn_altitude = p.altitude;
     }
+    return true;
+}
+
+// 200 more objects copied from the demo's model objects, strewn over the
+// view; the mission's own objects keep their rows.
+bool add_model_objects() {
+    const i32 us = first_row_of("Armour_US"), ila = first_row_of("Armour_ILA"), jet = first_row_of("Jet");
+    const i32 hangar = first_row_of("Hangar"), mill = first_row_of("Windmill");
+    if (us < 0 || ila < 0 || jet < 0 || hangar < 0 || mill < 0 || object_count + MODEL_OBJECTS > OBJ_TABLE_ROWS) return false;
+    seed = 5;
+    for (i32 k = 0; k < MODEL_OBJECTS; ++k) {
+        i32 from = k % 2 ? ila : us;
+        if (k % 10 == 0) from = jet;
+        if (k % 20 == 5) from = hangar;
+        if (k % 20 == 15) from = mill;
+        const i32 row = object_count++;
+        object_table[row] = object_table[from];
+        placement_table[row] = placement_table[from];
+        ObjectRecord& o = object_table[row];
+        o.drawn_x = VIEW_CENTRE_X - W / 2 + next_random() % W;
+        o.drawn_y = VIEW_CENTRE_Y - H / 2 + next_random() % H;
+        if (from != hangar && from != mill) o.drawn_heading = next_random() % 4096;
+        placement_table[row].x = static_cast<f32>(o.drawn_x);
+        placement_table[row].y = static_cast<f32>(o.drawn_y);
+    }
+    return true;
 }
 
 void draw_frame() {
+    const i32 x = VIEW_CENTRE_X - W / 2, y = VIEW_CENTRE_Y - H / 2;
     r3d_begin_frame_depth();
-    map_draw_terrain(0, 0, 0, 0, W, H);
-    view_draw_object_layer_a(0, 0, W, H, 0, 0, 1.0f);
-    view_draw_world_objects(0, 0, W, H, 0, 0, 1.0f);
-    view_draw_object_layer_b(0, 0, W, H, 0, 0, 1.0f);
+    map_draw_terrain(x, y, 0, 0, W, H);
+    view_draw_object_layer_a(0, 0, W, H, x, y, 1.0f);
+    view_draw_world_objects(0, 0, W, H, x, y, 1.0f);
+    view_draw_object_layer_b(0, 0, W, H, x, y, 1.0f);
     benchmark::ClobberMemory();
 }
 
 void BM_MissionFrameModels(benchmark::State& state) {
+    DemoData data;
+    if (!data.ok || !load_demo_mission()) {
+        state.SkipWithError("no demo data set: build the demo generator");
+        return;
+    }
     std::vector<u16> frame(static_cast<size_t>(W) * H, 0);
     set_target(frame);
+    const i32 saved_display_height = display_height;
     display_height = H;
     fog_mode = FOG_MODE_OFF;
     hardware_3d_on = 0;
@@ -224,32 +282,28 @@ void BM_MissionFrameModels(benchmark::State& state) {
     img_build_shade_tables();
     r3d_set_depth_buffering(1);
     r3d_set_shadows_enabled(1);
-    mdl_reset_all();
-    const i32 rows[2] = {make_box(14, 9, 8, {96, 128, 64}, {60, 84, 40}), make_box(14, 9, 8, {184, 152, 96}, {140, 112, 64})};
-    give_test_shadow(1);
-    for (i32 r : rows) model_table[r].shadow_image = 1;
-    build_ground();
-    build_model_world(rows);
-    terrain_view_origin = TerrainViewOrigin{0, 0, 0, 0, 0, 0};
-    const double reference = bench::reference_ns(10, [&] {
-        const i32 saved = object_count;
-        object_count = 0;
+    const i32 mission_objects = object_count;
+    if (!add_model_objects()) {
+        state.SkipWithError("the demo mission has no model objects");
+        return;
+    }
+    const bench::Times reference = bench::reference_times(10, [&] {
+        const i32 all = object_count;
+        object_count = mission_objects;
         draw_frame();
-        object_count = saved;
+        object_count = all;
     });
-    const auto t0 = bench::Clock::now();
+    const bench::Start start;
     for (auto _ : state) draw_frame();
-    bench::report_ratio(state, t0, reference, "x_without_models");
-    state.counters["without_models_us"] = reference / 1000.0;
-    mdl_reset_all();
-    obj_reset_tables();
-    resource_def_table[MODEL_DEF] = ResourceDef{};
-    resource_def_count = 0;
+    bench::report_ratios(state, start, reference, "x_without_models");
+    state.counters["without_models_us"] = reference.wall_ns / 1000.0;
+    state.counters["without_models_cpu_us"] = reference.cpu_ns / 1000.0;
+    sim_reset_world();
     map_free_terrain_cache();
-    map_reset_terrain_store();
     r3d_set_depth_buffering(0);
     r3d_free_software_depth_buffer();
     r3d_set_software_target(nullptr, 0, 0);
+    display_height = saved_display_height;
     draw_target = {};
 }
 
@@ -271,7 +325,7 @@ void BM_TransformAndSort(benchmark::State& state) {
     force_retransform = 1;
     const Mesh& mesh = model_table[row].mesh;
     std::vector<f32> out(static_cast<size_t>(mesh.vertex_count) * 3);
-    const double reference = bench::reference_ns(5, [&] {
+    const bench::Times reference = bench::reference_times(5, [&] {
         for (i32 d = 0; d < DRAWS; ++d) {
             Matrix3 m;
             r3d_get_rotation_matrix(&m, AXIS_Z, d);
@@ -286,13 +340,13 @@ void BM_TransformAndSort(benchmark::State& state) {
             benchmark::DoNotOptimize(out.data());
         }
     });
-    const auto t0 = bench::Clock::now();
+    const bench::Start start;
     for (auto _ : state) {
         for (i32 d = 0; d < DRAWS; ++d) r3d_draw_model(row, 512, 384, 0, d, 0, 1.0f, 0, 0);
         benchmark::ClobberMemory();
     }
-    bench::report_ratio(state, t0, reference, "x_bare_rotation");
-    const double ns = std::chrono::duration<double, std::nano>(bench::Clock::now() - t0).count() /
+    bench::report_ratios(state, start, reference, "x_bare_rotation");
+    const double ns = std::chrono::duration<double, std::nano>(bench::Clock::now() - start.wall).count() /
                       static_cast<double>(state.iterations());
     state.counters["us_per_model"] = ns / DRAWS / 1000.0;
     force_retransform = 0;

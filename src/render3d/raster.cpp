@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "media/shade.h"
 #include "platform/draw_target.h"
@@ -112,33 +113,48 @@ void corner_values(const PolygonRecord& p, i32 k, i32 cx, i32 out[SPAN_USED]) {
     out[SB] = fixed(p.blue[k]);
 }
 
+// The span values a fill reads: x always, then what it steps.
+constexpr u32 bit(SpanValue v) { return 1u << v; }
+template <Fill F>
+constexpr u32 USED = bit(SX) | bit(SZ) | (F == Fill::Textured || F == Fill::TexturedShaded ? bit(SU) | bit(SV) : 0) |
+                     (F == Fill::Gouraud || F == Fill::TexturedShaded ? bit(SR) | bit(SG) | bit(SB) : 0);
+
 // One edge into the span tables, only over the rows top..bottom (already
-// inside the clip and the tables).
-void walk_edge(const PolygonRecord& p, i32 a, i32 b, i32 cx, i32 cy, i32 top, i32 bottom) {
+// inside the clip and the tables). Only the values the fill reads are
+// written; each is from + k x step, stepped row by row.
+template <u32 Used>
+void walk_edge(const PolygonRecord& p, const i32 (&corners)[3][SPAN_USED], i32 a, i32 b, i32 cy, i32 top,
+               i32 bottom) {
     i32 dy = r3d_saturate_int((static_cast<f32>(cy) + p.screen_y[b]) - (static_cast<f32>(cy) + p.screen_y[a]));
     if (dy < 0) {
         std::swap(a, b);
         dy = -dy;
     }
     const i32 start_row = r3d_saturate_int(static_cast<f32>(cy) + p.screen_y[a]);
-    i32 from[SPAN_USED], to[SPAN_USED];
-    i64 step[SPAN_USED];
-    corner_values(p, a, cx, from);
-    corner_values(p, b, cx, to);
+    const i64 first = std::max<i64>(start_row, top);
+    const i64 last = std::min<i64>(static_cast<i64>(start_row) + dy, bottom);
+    if (first > last) return;
+    const i32* from = corners[a];
+    const i32* to = corners[b];
+    i64 step[SPAN_USED], value[SPAN_USED];
     for (i32 i = 0; i < SPAN_USED; ++i) {
         const i64 diff = static_cast<i64>(to[i]) - from[i];
         step[i] = dy == 0 ? diff : diff / dy;
+        value[i] = from[i] + (first - start_row) * step[i];
     }
-    const i64 first = std::max<i64>(start_row, top);
-    const i64 last = std::min<i64>(static_cast<i64>(start_row) + dy, bottom);
     for (i64 row = first; row <= last; ++row) {
-        const i64 k = row - start_row;
-        i32 values[SPAN_USED];
-        for (i32 i = 0; i < SPAN_USED; ++i) values[i] = static_cast<i32>(from[i] + k * step[i]);
         i32* left = span_left[row];
         i32* right = span_right[row];
-        if (left[SX] == EMPTY || values[SX] <= left[SX]) std::copy(values, values + SPAN_USED, left);
-        if (right[SX] == EMPTY || values[SX] >= right[SX]) std::copy(values, values + SPAN_USED, right);
+        const i32 x = static_cast<i32>(value[SX]);
+        const bool to_left = left[SX] == EMPTY || x <= left[SX];
+        const bool to_right = right[SX] == EMPTY || x >= right[SX];
+        for (i32 i = 0; i < SPAN_USED; ++i) {
+            if (!(Used & (1u << i))) continue;
+            const i32 v = static_cast<i32>(value[i]);
+            if (to_left) left[i] = v;
+            if (to_right) right[i] = v;
+            value[i] += step[i];
+        }
     }
 }
 
@@ -153,10 +169,102 @@ i32 brightness(const PolygonRecord& p) {
     return (s & 8) ? 2 * (s & 7) : -2 * (s & 7);
 }
 
+// One row's span, ready to fill: pixels left..end (end inside the clip),
+// `right` the span's own last pixel, which takes the right end's values
+// exactly; cur holds the values at `left`.
+struct Span {
+    u16* frame;
+    u16* depth;  // this row's depths; null without the depth buffer
+    i32 left, end, right;
+    i32 cur[SPAN_USED], step[SPAN_USED];
+    const i32* rv;
+};
+
+// Every row of the polygon with a span of more than one pixel, handed to
+// `body`; the tables are left empty behind it.
+template <u32 Used, typename Body>
+void for_each_span(i32 top, i32 bottom, i32 round, const Clip& clip, u16* depth, Body&& body) {
+    for (i32 row = top; row <= bottom; ++row) {
+        i32* lv = span_left[row];
+        i32* rv = span_right[row];
+        if (lv[SX] != EMPTY && rv[SX] != EMPTY) {
+            Span s{};
+            s.left = (lv[SX] + round) >> FRACTION;
+            s.right = (rv[SX] + round) >> FRACTION;
+            const i32 n = s.right - s.left + 1;
+            if (n > 1) {
+                for (i32 i = SZ; i < SPAN_USED; ++i) {
+                    if (!(Used & (1u << i))) continue;
+                    // Span values lie within 2^30 of each other, so the
+                    // quotient is the same in 32 bits.
+                    const i64 d = static_cast<i64>(rv[i]) - lv[i];
+                    s.step[i] = d >= INT32_MIN && d <= INT32_MAX ? static_cast<i32>(d) / n : static_cast<i32>(d / n);
+                    s.cur[i] = lv[i];
+                }
+                if (s.left < clip.left) {
+                    const i64 skip = clip.left - s.left;
+                    for (i32 i = SZ; i < SPAN_USED; ++i)
+                        if (Used & (1u << i)) s.cur[i] = static_cast<i32>(lv[i] + skip * s.step[i]);
+                    s.left = clip.left;
+                }
+                s.end = std::min(s.right, clip.right - 1);
+                s.frame = r3d_software_pixels + static_cast<i64>(row) * r3d_software_width;
+                s.depth = depth ? depth + static_cast<i64>(row) * r3d_software_width : nullptr;
+                s.rv = rv;
+                body(s);
+            }
+        }
+        lv[SX] = EMPTY;
+        rv[SX] = EMPTY;
+    }
+}
+
+// The values of each pixel of a span in turn: depth always stepped, never
+// past the right end (a truncated step cannot overshoot it over the span's
+// own pixels); texels and colours of the span's last pixel from the right
+// end exactly.
+template <Fill F, typename Pixel>
+inline void step_span(Span& s, Pixel&& pixel) {
+    constexpr bool textured = F == Fill::Textured || F == Fill::TexturedShaded;
+    constexpr bool coloured = F == Fill::Gouraud || F == Fill::TexturedShaded;
+    const i32 inner_end = std::min(s.end, s.right - 1);
+    i32 z = s.cur[SZ], u = s.cur[SU], v = s.cur[SV], r = s.cur[SR], g = s.cur[SG], b = s.cur[SB];
+    const i32 dz = s.step[SZ], du = s.step[SU], dv = s.step[SV], dr = s.step[SR], dg = s.step[SG], db = s.step[SB];
+    i32 x = s.left;
+    for (; x <= inner_end; ++x) {
+        pixel(x, z, u, v, coloured ? r >> FRACTION : 0, coloured ? g >> FRACTION : 0, coloured ? b >> FRACTION : 0);
+        z += dz;
+        if constexpr (textured) {
+            u += du;
+            v += dv;
+        }
+        if constexpr (coloured) {
+            r += dr;
+            g += dg;
+            b += db;
+        }
+    }
+    if (x <= s.end) {
+        const i32* rv = s.rv;
+        pixel(x, z, textured ? rv[SU] : 0, textured ? rv[SV] : 0, coloured ? rv[SR] >> FRACTION : 0,
+              coloured ? rv[SG] >> FRACTION : 0, coloured ? rv[SB] >> FRACTION : 0);
+    }
+}
+
+// Textures whose sides are powers of two, addressed by mask.
+struct MaskedTexture {
+    const u16* pixels;
+    i32 u_mask, v_mask, row;
+    u16 at(i32 u, i32 v) const { return pixels[((v >> FRACTION) & v_mask) * row + ((u >> FRACTION) & u_mask)]; }
+};
+
+bool power_of_two(i32 m) { return m > 0 && (m & (m - 1)) == 0; }
+
 template <Fill F, bool Depth>
 void fill(const PolygonRecord& p, i32 level) {
     constexpr bool textured = F == Fill::Textured || F == Fill::TexturedShaded;
     constexpr bool coloured = F == Fill::Gouraud || F == Fill::TexturedShaded;
+    constexpr u32 used = USED<F>;
     if (!r3d_software_pixels || r3d_software_width <= 0 || r3d_software_height <= 0) return;
     Texture tex{};
     if constexpr (textured) {
@@ -186,7 +294,9 @@ void fill(const PolygonRecord& p, i32 level) {
     top = std::clamp(top, clip.top, clip.bottom - 1);
     bottom = std::clamp(bottom, clip.top, clip.bottom - 1);
     if (bottom <= top) return;
-    for (i32 e = 0; e < 3; ++e) walk_edge(p, (first + e) % 3, (first + e + 1) % 3, cx, cy, top, bottom);
+    i32 corners[3][SPAN_USED];
+    for (i32 k = 0; k < 3; ++k) corner_values(p, k, cx, corners[k]);
+    for (i32 e = 0; e < 3; ++e) walk_edge<used>(p, corners, (first + e) % 3, (first + e + 1) % 3, cy, top, bottom);
 
     const i32 kind = blend_kind(p);
     const i32 b = kind == 0 ? brightness(p) : 0;
@@ -194,100 +304,114 @@ void fill(const PolygonRecord& p, i32 level) {
     const bool truncate_ends = textured && !Depth && kind != 0;
     const i32 round = truncate_ends ? 0 : 511;
     const u16 flat = pack(colour5(p.red[0]), colour5(p.green[0]), colour5(p.blue[0]));
-    for (i32 row = top; row <= bottom; ++row) {
-        i32* lv = span_left[row];
-        i32* rv = span_right[row];
-        if (lv[SX] != EMPTY && rv[SX] != EMPTY) {
-            i32 left = (lv[SX] + round) >> FRACTION;
-            const i32 right = (rv[SX] + round) >> FRACTION;
-            const i32 n = right - left + 1;
-            if (n > 1) {
-                i32 cur[SPAN_USED], step[SPAN_USED];
-                for (i32 i = SZ; i < SPAN_USED; ++i) {
-                    step[i] = static_cast<i32>((static_cast<i64>(rv[i]) - lv[i]) / n);
-                    cur[i] = lv[i];
+
+    // Shadows: see-through texels skipped, each pixel darkened once (with
+    // the depth buffer) whatever its depth.
+    if (textured && level != 0 && power_of_two(tex.width) && power_of_two(tex.height)) {
+        const MaskedTexture mt{tex.pixels, tex.width - 1, tex.height - 1, tex.row};
+        const u16* shade = shade_table + static_cast<i64>(page) * COLOUR_COUNT;
+        for_each_span<used>(top, bottom, round, clip, depth, [&](Span& s) {
+            // Without branches: the texels of a shadow picture are see-through
+            // or not in no order a predictor can learn.
+            step_span<F>(s, [&](i32 x, i32, i32 u, i32 v, i32, i32, i32) {
+                bool dark = mt.at(u, v) != 0;
+                if constexpr (Depth) {
+                    dark = dark && s.depth[x] != SHADOW_DEPTH_MARK;
+                    s.depth[x] = dark ? SHADOW_DEPTH_MARK : s.depth[x];
                 }
-                if (left < clip.left) {
-                    const i64 skip = clip.left - left;
-                    for (i32 i = SZ; i < SPAN_USED; ++i) cur[i] = static_cast<i32>(lv[i] + skip * step[i]);
-                    left = clip.left;
+                const u16 f = s.frame[x];
+                s.frame[x] = dark ? shade[f & 0x7FFF] : f;
+            });
+        });
+        return;
+    }
+    // Opaque faces: the nearer pixel wins.
+    if (kind == 0 && level == 0 && (!textured || (power_of_two(tex.width) && power_of_two(tex.height)))) {
+        const MaskedTexture mt{tex.pixels, tex.width - 1, tex.height - 1, tex.row};
+        const u16 plain = b != 0 ? brighten(flat, b) : flat;
+        for_each_span<used>(top, bottom, round, clip, depth, [&](Span& s) {
+            step_span<F>(s, [&](i32 x, i32 z, i32 u, i32 v, i32 cr, i32 cg, i32 cb) {
+                u16 texel = 0;
+                if constexpr (textured) {
+                    texel = mt.at(u, v);
+                    if (texel == 0) return;
                 }
-                const i32 end = std::min(right, clip.right - 1);
-                u16* frame = r3d_software_pixels + static_cast<i64>(row) * r3d_software_width;
-                u16* zrow = Depth ? depth + static_cast<i64>(row) * r3d_software_width : nullptr;
-                for (i32 x = left; x <= end; ++x) {
-                    // Only what this fill reads is stepped; the last pixel
-                    // takes the right end's values exactly.
-                    const bool last = x == right;
-                    i32 z = 0, u = 0, v = 0, cr = 0, cg = 0, cb = 0;
-                    if constexpr (Depth) {
-                        z = cur[SZ];
-                        if ((step[SZ] > 0 && z > rv[SZ]) || (step[SZ] < 0 && z < rv[SZ])) z = rv[SZ];
-                        cur[SZ] += step[SZ];
-                    }
-                    if constexpr (textured) {
-                        u = last ? rv[SU] : cur[SU];
-                        v = last ? rv[SV] : cur[SV];
-                        cur[SU] += step[SU];
-                        cur[SV] += step[SV];
-                    }
-                    if constexpr (coloured) {
-                        cr = (last ? rv[SR] : cur[SR]) >> FRACTION;
-                        cg = (last ? rv[SG] : cur[SG]) >> FRACTION;
-                        cb = (last ? rv[SB] : cur[SB]) >> FRACTION;
-                        cur[SR] += step[SR];
-                        cur[SG] += step[SG];
-                        cur[SB] += step[SB];
-                    }
-                    u16 texel = 0;
-                    if constexpr (textured) {
-                        texel = texel_at(tex, u, v);
-                        if (texel == 0) continue;
-                        if (level != 0) {
-                            if constexpr (Depth) {
-                                if (zrow[x] == SHADOW_DEPTH_MARK) continue;
-                                zrow[x] = SHADOW_DEPTH_MARK;
-                            }
-                            frame[x] = shade_page(frame[x], page);
-                            continue;
-                        }
-                    }
+                if constexpr (Depth) {
                     const i32 zi = z >> FRACTION;
+                    if (zi >= s.depth[x]) return;
+                    s.depth[x] = static_cast<u16>(zi);
+                }
+                u16 out = 0;
+                if constexpr (F == Fill::Textured) {
+                    if (b < 0)
+                        out = shade_page(texel, -b / 2);
+                    else
+                        out = b > 0 ? brighten(texel, b) : texel;
+                } else if constexpr (F == Fill::TexturedShaded) {
+                    const u16 t = b != 0 ? brighten(texel, b) : texel;
+                    out = pack(modulate(img_red(t), cr), modulate(img_green(t), cg), modulate(img_blue(t), cb));
+                } else if constexpr (F == Fill::Gouraud) {
+                    const u16 c = pack(colour5(cr), colour5(cg), colour5(cb));
+                    out = b != 0 ? brighten(c, b) : c;
+                } else {
+                    out = plain;
+                }
+                s.frame[x] = out;
+            });
+        });
+        return;
+    }
+
+    // Everything else (blends, textures wrapped by modulo) pixel by pixel.
+    for_each_span<used>(top, bottom, round, clip, depth, [&](Span& s) {
+        step_span<F>(s, [&](i32 x, i32 z, i32 u, i32 v, i32 cr, i32 cg, i32 cb) {
+            u16* frame = s.frame;
+            u16* zrow = s.depth;
+            u16 texel = 0;
+            if constexpr (textured) {
+                texel = texel_at(tex, u, v);
+                if (texel == 0) return;
+                if (level != 0) {
                     if constexpr (Depth) {
-                        if (kind == 0 && zi >= zrow[x]) continue;
-                        zrow[x] = static_cast<u16>(zi);
+                        if (zrow[x] == SHADOW_DEPTH_MARK) return;
+                        zrow[x] = SHADOW_DEPTH_MARK;
                     }
-                    const u16 f = frame[x];
-                    u16 out = 0;
-                    if (kind == 2) {
-                        if constexpr (F == Fill::TexturedShaded)
-                            out = pack(modulate(img_red(f), cr), modulate(img_green(f), cg), modulate(img_blue(f), cb));
-                        else
-                            out = f & 0x7FFF;
-                    } else if constexpr (F == Fill::Textured) {
-                        if (kind == 1)
-                            out = halfway(texel, f);
-                        else if (b < 0)
-                            out = shade_page(texel, -b / 2);
-                        else
-                            out = b > 0 ? brighten(texel, b) : texel;
-                    } else if constexpr (F == Fill::TexturedShaded) {
-                        const u16 t = kind == 1 ? halfway(texel, f) : (b != 0 ? brighten(texel, b) : texel);
-                        out = pack(modulate(img_red(t), cr), modulate(img_green(t), cg), modulate(img_blue(t), cb));
-                    } else {
-                        const u16 c = coloured ? pack(colour5(cr), colour5(cg), colour5(cb)) : flat;
-                        if (kind == 1)
-                            out = halfway(c, f);
-                        else
-                            out = b != 0 ? brighten(c, b) : c;
-                    }
-                    frame[x] = out;
+                    frame[x] = shade_page(frame[x], page);
+                    return;
                 }
             }
-        }
-        lv[SX] = EMPTY;
-        rv[SX] = EMPTY;
-    }
+            const i32 zi = z >> FRACTION;
+            if constexpr (Depth) {
+                if (kind == 0 && zi >= zrow[x]) return;
+                zrow[x] = static_cast<u16>(zi);
+            }
+            const u16 f = frame[x];
+            u16 out = 0;
+            if (kind == 2) {
+                if constexpr (F == Fill::TexturedShaded)
+                    out = pack(modulate(img_red(f), cr), modulate(img_green(f), cg), modulate(img_blue(f), cb));
+                else
+                    out = f & 0x7FFF;
+            } else if constexpr (F == Fill::Textured) {
+                if (kind == 1)
+                    out = halfway(texel, f);
+                else if (b < 0)
+                    out = shade_page(texel, -b / 2);
+                else
+                    out = b > 0 ? brighten(texel, b) : texel;
+            } else if constexpr (F == Fill::TexturedShaded) {
+                const u16 t = kind == 1 ? halfway(texel, f) : (b != 0 ? brighten(texel, b) : texel);
+                out = pack(modulate(img_red(t), cr), modulate(img_green(t), cg), modulate(img_blue(t), cb));
+            } else {
+                const u16 c = coloured ? pack(colour5(cr), colour5(cg), colour5(cb)) : flat;
+                if (kind == 1)
+                    out = halfway(c, f);
+                else
+                    out = b != 0 ? brighten(c, b) : c;
+            }
+            frame[x] = out;
+        });
+    });
 }
 
 bool all_colours_full(const PolygonRecord& p) {

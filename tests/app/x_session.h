@@ -315,6 +315,15 @@ public:
           " sleep 0.2 mousemove --window " + window_ + " " + std::to_string(x1) + " " + std::to_string(y1) +
           " sleep 0.2 mouseup 1");
     }
+    // Alt held with the right button dragged from one point to another: the
+    // view follows the hand by exactly the distance dragged. The pauses let
+    // the game see the press before the move and the move before the release.
+    void alt_drag(int x0, int y0, int x1, int y1) {
+        x("xdotool windowfocus --sync " + window_);
+        x("xdotool mousemove --window " + window_ + " " + std::to_string(x0) + " " + std::to_string(y0) +
+          " keydown alt sleep 0.3 mousedown 3 sleep 0.5 mousemove --window " + window_ + " " + std::to_string(x1) +
+          " " + std::to_string(y1) + " sleep 0.5 mouseup 3 sleep 0.2 keyup alt");
+    }
     std::string log() const {
         std::ifstream f(folder_ + "/game-stderr.txt");
         std::stringstream s;

@@ -3,12 +3,15 @@
 // zooms, against golden frames (within a tolerance). Each side's tanks carry
 // their own colours and a patterned top; one of them flies, so its shadow
 // lies on the ground below it. Shadows off takes away only the shadow.
+// Then the south-west corner, where the demo's own models stand as the demo
+// generator wrote them.
 //
-// The meshes are built here; after a deliberate change to the drawing, look
+// The front's meshes are built here; after a deliberate change to the drawing, look
 // at the frames (DUNMERE_FRAME_DUMP) and write them again
 // (DUNMERE_REGENERATE_GOLDENS=1, see support/golden_frames.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -61,23 +64,83 @@ void give_pattern(i32 row, u16 a, u16 b) {
     }
 }
 
-class DemoModels : public ::testing::Test {
+u64 frame_digest(const std::vector<u16>& frame) {
+    u64 digest = 14695981039346656037ull;
+    for (u16 p : frame) digest = ((digest ^ (p & 0xFF)) * 1099511628211ull ^ (p >> 8)) * 1099511628211ull;
+    return digest;
+}
+
+// The demo mission loaded and drawn in software into a W x H frame, as the
+// mission view draws it.
+class MissionView : public ::testing::Test {
 protected:
     Scenario scenario;
     std::vector<u16> frame = std::vector<u16>(static_cast<size_t>(W) * H, 0);
-    i32 tank = 0;
-    i32 saved_directions = 0;
     i32 saved_display_height = 0;
-    i32 flyer = -1;
 
     void SetUp() override {
         ASSERT_TRUE(scenario.load_demo_mission());
         saved_display_height = display_height;
         display_height = H;
-        tank = def_find_by_name("Tank");
-        ASSERT_GT(tank, 0);
         r3d_build_rotation_tables();
         img_build_shade_tables();
+        // The positions the smoothing would show on the first frame.
+        for (i32 row = 0; row < object_count; ++row) {
+            ObjectRecord& o = object_table[row];
+            const PlacementRecord& p = placement_table[row];
+            o.drawn_x = static_cast<i32>(p.x);
+            o.drawn_y = static_cast<i32>(p.y);
+            o.drawn_heading = p.heading;
+            o.drawn_altitude = p.altitude;
+        }
+        draw_target.image_pixels = draw_target.text_pixels = frame.data();
+        draw_target.width = W;
+        draw_target.height = H;
+        img_set_clip_rect(0, 0, W, H);
+        r3d_set_software_target(frame.data(), W, H);
+        hardware_3d_on = 0;
+        r3d_set_depth_buffering(1);
+        r3d_set_shadows_enabled(1);
+    }
+
+    void TearDown() override {
+        mdl_reset_all();
+        r3d_set_depth_buffering(0);
+        r3d_free_software_depth_buffer();
+        r3d_set_software_target(nullptr, 0, 0);
+        map_free_terrain_cache();
+        display_height = saved_display_height;
+        draw_target = {};
+    }
+
+    // Terrain, then the three object passes, round the world point (cx, cy).
+    void draw_view(f32 cx, f32 cy, f32 zoom) {
+        const i32 x = static_cast<i32>(cx - W / 2 / zoom), y = static_cast<i32>(cy - H / 2 / zoom);
+        std::fill(frame.begin(), frame.end(), 0);
+        r3d_begin_frame_depth();
+        if (zoom == 1.0f)
+            map_draw_terrain(x, y, 0, 0, W, H);
+        else
+            map_draw_terrain_zoomed(x, y, 0, 0, W, H, zoom);
+        view_draw_object_layer_a(0, 0, W, H, x, y, zoom);
+        view_draw_world_objects(0, 0, W, H, x, y, zoom);
+        view_draw_object_layer_b(0, 0, W, H, x, y, zoom);
+        for (u16& p : frame) p &= 0x7FFF;
+    }
+};
+
+// The southern front's tanks drawn from meshes built here.
+class DemoModels : public MissionView {
+protected:
+    i32 tank = 0;
+    i32 saved_directions = 0;
+    i32 flyer = -1;
+
+    void SetUp() override {
+        MissionView::SetUp();
+        if (HasFatalFailure()) return;
+        tank = def_find_by_name("Tank");
+        ASSERT_GT(tank, 0);
         const i32 own = make_box(14, 9, 8, OWN_HULL, {60, 84, 40});
         const i32 other = make_box(14, 9, 8, OTHER_HULL, {140, 112, 64});
         give_pattern(own, img_pixel(8, 12, 5), img_pixel(13, 15, 7));
@@ -91,15 +154,6 @@ protected:
         DirectionFrames& dirs = def_graphics_table[tank].directions[0];
         saved_directions = dirs.count;
         dirs.count = 0;  // a definition drawn from a model has no direction pictures
-        // The positions the smoothing would show on the first frame.
-        for (i32 row = 0; row < object_count; ++row) {
-            ObjectRecord& o = object_table[row];
-            const PlacementRecord& p = placement_table[row];
-            o.drawn_x = static_cast<i32>(p.x);
-            o.drawn_y = static_cast<i32>(p.y);
-            o.drawn_heading = p.heading;
-            o.drawn_altitude = p.altitude;
-        }
         // The own tank closest to an enemy one flies.
         f32 best = 1e30f;
         i32 a = -1;
@@ -121,41 +175,14 @@ protected:
         flyer = a;
         placement_table[a].graphic = GFX_MODEL | static_cast<u32>(plane);
         object_table[a].drawn_altitude = FLYING_ALTITUDE;
-        draw_target.image_pixels = draw_target.text_pixels = frame.data();
-        draw_target.width = W;
-        draw_target.height = H;
-        img_set_clip_rect(0, 0, W, H);
-        r3d_set_software_target(frame.data(), W, H);
-        hardware_3d_on = 0;
-        r3d_set_depth_buffering(1);
-        r3d_set_shadows_enabled(1);
     }
 
     void TearDown() override {
-        def_graphics_table[tank].directions[0].count = saved_directions;
-        mdl_reset_all();
-        r3d_set_depth_buffering(0);
-        r3d_free_software_depth_buffer();
-        r3d_set_software_target(nullptr, 0, 0);
-        map_free_terrain_cache();
-        display_height = saved_display_height;
-        draw_target = {};
+        if (tank > 0) def_graphics_table[tank].directions[0].count = saved_directions;
+        MissionView::TearDown();
     }
 
-    void draw_view(const View& v) {
-        const i32 x = static_cast<i32>(CENTRE_X - W / 2 / v.zoom), y = static_cast<i32>(CENTRE_Y - H / 2 / v.zoom);
-        std::fill(frame.begin(), frame.end(), 0);
-        r3d_begin_frame_depth();
-        if (v.zoom == 1.0f)
-            map_draw_terrain(x, y, 0, 0, W, H);
-        else
-            map_draw_terrain_zoomed(x, y, 0, 0, W, H, v.zoom);
-        view_draw_object_layer_a(0, 0, W, H, x, y, v.zoom);
-        view_draw_world_objects(0, 0, W, H, x, y, v.zoom);
-        view_draw_object_layer_b(0, 0, W, H, x, y, v.zoom);
-        for (u16& p : frame) p &= 0x7FFF;
-    }
-
+    void draw_view(const View& v) { MissionView::draw_view(CENTRE_X, CENTRE_Y, v.zoom); }
 };
 
 TEST_F(DemoModels, FramesMatchTheGoldenFrames) {
@@ -170,9 +197,7 @@ TEST_F(DemoModels, FramesAreExactlyTheSameAsBefore) {
     const u64 expected[] = {11780262939427904248ull, 12080388897812860948ull};
     for (size_t k = 0; k < std::size(VIEWS); ++k) {
         draw_view(VIEWS[k]);
-        u64 digest = 14695981039346656037ull;
-        for (u16 p : frame) digest = ((digest ^ (p & 0xFF)) * 1099511628211ull ^ (p >> 8)) * 1099511628211ull;
-        EXPECT_EQ(digest, expected[k]) << VIEWS[k].name;
+        EXPECT_EQ(frame_digest(frame), expected[k]) << VIEWS[k].name;
     }
 }
 
@@ -205,6 +230,147 @@ TEST_F(DemoModels, ShadowsOffTakesAwayOnlyTheShadows) {
             ++darker;
         }
         EXPECT_GT(darker, 50) << v.name;
+    }
+}
+
+// --- The demo's own models ------------------------------------------------------
+
+// The south-west corner of the demo map, where the demo's models stand: each
+// side's armoured car in its camouflage, the jet overhead with its shadow on
+// the ground, the hangar in its bitmap and the windmill.
+constexpr f32 CORNER_X = 880, CORNER_Y = 4670;
+constexpr View CORNER_VIEWS[] = {{"demo_models_zoom1", 1.0f}, {"demo_models_zoom05", 0.5f}};
+
+class DemoOwnModels : public MissionView {
+protected:
+    void draw_view(const View& v) { MissionView::draw_view(CORNER_X, CORNER_Y, v.zoom); }
+    static i32 row_of(const char* def) {
+        const i32 d = def_find_by_name(def);
+        for (i32 r = 0; r < object_count; ++r)
+            if (d > 0 && (object_table[r].def & 0x7FFF) == d) return r;
+        return -1;
+    }
+    // The pixels of the frame inside an object's screen rectangle.
+    std::vector<u16> pixels_of(i32 row) const {
+        const ObjectRecord& o = object_table[row];
+        std::vector<u16> out;
+        for (i32 y = std::max(0, o.screen_y - o.screen_h / 2); y < std::min(H, o.screen_y + o.screen_h / 2); ++y)
+            for (i32 x = std::max(0, o.screen_x - o.screen_w / 2); x < std::min(W, o.screen_x + o.screen_w / 2); ++x)
+                out.push_back(frame[static_cast<size_t>(y) * W + x]);
+        return out;
+    }
+};
+
+TEST_F(DemoOwnModels, FramesMatchTheGoldenFrames) {
+    for (const View& v : CORNER_VIEWS) {
+        draw_view(v);
+        expect_golden(v.name, frame, W, H);
+    }
+}
+
+// The same views to the last bit (see DemoModels.FramesAreExactlyTheSameAsBefore).
+TEST_F(DemoOwnModels, FramesAreExactlyTheSameAsBefore) {
+    const u64 expected[] = {5912536810225594131ull, 16149993147565748890ull};
+    for (size_t k = 0; k < std::size(CORNER_VIEWS); ++k) {
+        draw_view(CORNER_VIEWS[k]);
+        EXPECT_EQ(frame_digest(frame), expected[k]) << CORNER_VIEWS[k].name;
+    }
+}
+
+// A graphic word comes from saved games and peers: one naming a model row
+// past the table, or a free one, draws nothing where the car stood.
+TEST_F(DemoOwnModels, AGraphicWordNamingNoModelDrawsNothing) {
+    const i32 car = row_of("Armour_US");
+    ASSERT_GE(car, 0);
+    r3d_set_shadows_enabled(0);
+    const View& v = CORNER_VIEWS[0];
+    const i32 x = object_table[car].drawn_x;
+    object_table[car].drawn_x = -10000;
+    draw_view(v);
+    const std::vector<u16> without = frame;
+    object_table[car].drawn_x = x;
+    const u32 word = placement_table[car].graphic;
+    i32 free_row = 0;
+    while (free_row < MODEL_TABLE_SIZE && model_table[free_row].in_use) ++free_row;
+    ASSERT_LT(free_row, MODEL_TABLE_SIZE);
+    for (u32 handle : {static_cast<u32>(MODEL_TABLE_SIZE), GFX_MODEL_HANDLE_MASK, static_cast<u32>(free_row)}) {
+        placement_table[car].graphic = GFX_MODEL | handle;
+        draw_view(v);
+        EXPECT_TRUE(frame == without) << "model handle " << handle;
+    }
+    placement_table[car].graphic = word;
+}
+
+// The armoured cars load one model file under two patterns: the US car is
+// painted more green than red, the I.L.A. car more red than green. A car's
+// pixels are those that change when it is taken away (shadows off, so that
+// only the model counts).
+TEST_F(DemoOwnModels, EachSideWearsItsOwnCamouflage) {
+    const i32 cars[2] = {row_of("Armour_US"), row_of("Armour_ILA")};
+    ASSERT_GE(cars[0], 0);
+    ASSERT_GE(cars[1], 0);
+    r3d_set_shadows_enabled(0);
+    for (const View& v : CORNER_VIEWS) {
+        draw_view(v);
+        const std::vector<u16> both = frame;
+        for (i32 k = 0; k < 2; ++k) {
+            ObjectRecord& car = object_table[cars[k]];
+            const i32 x = car.drawn_x;
+            car.drawn_x = -10000;
+            draw_view(v);
+            car.drawn_x = x;
+            i32 green = 0, red = 0, changed = 0;
+            for (size_t i = 0; i < frame.size(); ++i) {
+                if (frame[i] == both[i]) continue;
+                ++changed;
+                green += img_green(both[i]) > img_red(both[i]);
+                red += img_red(both[i]) > img_green(both[i]);
+            }
+            SCOPED_TRACE(std::string(v.name) + (k ? " I.L.A." : " US"));
+            EXPECT_GT(changed, static_cast<i32>(300 * v.zoom * v.zoom));
+            // Dark plates, grey seams and tracks count for neither.
+            if (k == 0) {
+                EXPECT_GT(green, red);
+                EXPECT_GT(green, changed / 5);
+            } else {
+                EXPECT_GT(red, changed / 3);
+                EXPECT_LT(green, changed / 20);
+            }
+        }
+    }
+}
+
+// Shadows off takes away the jet's shadow, which lies on the ground below
+// it, and the buildings' shadows; the models themselves, the cars and the
+// ground elsewhere stay exactly as they were.
+TEST_F(DemoOwnModels, ShadowsOffTakesAwayOnlyTheShadows) {
+    const i32 jet = row_of("Jet");
+    ASSERT_GE(jet, 0);
+    for (const View& v : CORNER_VIEWS) {
+        r3d_set_shadows_enabled(1);
+        draw_view(v);
+        const std::vector<u16> with = frame;
+        const ObjectRecord lifted = object_table[jet];
+        r3d_set_shadows_enabled(0);
+        draw_view(v);
+        // The jet's ground point: where the shadow falls, below the lifted model.
+        const i32 gx = static_cast<i32>(W / 2 + (object_table[jet].drawn_x - CORNER_X) * v.zoom);
+        const i32 gy = static_cast<i32>(H / 2 + (object_table[jet].drawn_y - CORNER_Y) * v.zoom);
+        EXPECT_LT(lifted.screen_y + lifted.screen_h / 2, gy) << v.name << ": the jet is drawn above its shadow";
+        i32 darker = 0, under_jet = 0;
+        for (i32 y = 0; y < H; ++y)
+            for (i32 x = 0; x < W; ++x) {
+                const size_t i = static_cast<size_t>(y) * W + x;
+                if (frame[i] == with[i]) continue;
+                ASSERT_LE(img_red(with[i]), img_red(frame[i])) << v.name << " at " << x << ", " << y;
+                ASSERT_LE(img_green(with[i]), img_green(frame[i])) << v.name << " at " << x << ", " << y;
+                ASSERT_LE(img_blue(with[i]), img_blue(frame[i])) << v.name << " at " << x << ", " << y;
+                ++darker;
+                const f32 reach = 30 * 1.35f * v.zoom;
+                under_jet += std::abs(x - gx) <= reach && std::abs(y - gy) <= reach;
+            }
+        EXPECT_GT(under_jet, static_cast<i32>(40 * v.zoom * v.zoom)) << v.name;
+        EXPECT_GT(darker, under_jet) << v.name << ": the buildings cast shadows too";
     }
 }
 

@@ -406,6 +406,35 @@ TEST_F(Raster, TheDepthBufferHasTheSizeOfTheTargetItServes) {
     EXPECT_EQ(big[140 * 200 + 100], img_pixel(31, 31, 31));
 }
 
+// A target taller than the span tables: the rows the tables hold are
+// filled, the rows past them are left alone, and nothing is written outside
+// the tables (the sanitizers watch that).
+TEST_F(Raster, ATargetTallerThanTheSpanTablesIsFilledOnlyWithinThem) {
+    constexpr i32 TW = 16, TH = SPAN_ROWS + 200;
+    std::vector<u16> tall(static_cast<size_t>(TW) * TH, BACKGROUND);
+    r3d_set_software_target(tall.data(), TW, TH);
+    draw_target = DrawTarget{tall.data(), tall.data(), TW, TH, 0, 0, TW, TH};
+    const FillFn fills[] = {r3d_fill_flat, r3d_fill_flat_depth, r3d_fill_textured_shaded_depth};
+    for (i32 k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const FillFn f = fills[k];
+        std::fill(tall.begin(), tall.end(), BACKGROUND);
+        r3d_clear_software_depth_buffer();
+        // From the top row to the bottom one, across the whole width.
+        PolygonRecord p = polygon({0, 0}, {0, 0}, {0, 0}, 200);
+        const f32 xs[3] = {-TW / 2 - 1, TW / 2 + 1, -TW / 2 - 1}, ys[3] = {-TH / 2, -TH / 2, TH / 2};
+        for (i32 k = 0; k < 3; ++k) p.screen_x[k] = xs[k], p.screen_y[k] = ys[k];
+        texture_on(&p);
+        f(&p, 0);
+        i32 inside = 0, past = 0;
+        for (i32 y = 0; y < TH; ++y)
+            for (i32 x = 0; x < TW; ++x) (y < SPAN_ROWS ? inside : past) += tall[static_cast<size_t>(y) * TW + x] != BACKGROUND;
+        EXPECT_GT(inside, SPAN_ROWS * 2);
+        EXPECT_EQ(past, 0);
+        for (i32 r = 0; r < SPAN_ROWS; ++r) ASSERT_EQ(span_left[r][0], -1) << r;
+    }
+}
+
 TEST(DepthStepping, SoftwareAndHardwareStepsAndTheirFloors) {
     r3d_set_depth_step(SOFTWARE_DEPTH_STEP);
     r3d_set_depth_bias(SOFTWARE_DEPTH_START);
@@ -430,43 +459,75 @@ TEST(DepthStepping, SoftwareAndHardwareStepsAndTheirFloors) {
 }
 
 // A seeded scene of every fill, blend kind and shade, to the last bit: the
-// fills made faster must draw the same.
+// fills made faster must draw the same. Each row of the table draws its
+// scene into its clip rectangle, with a texture of its height (wrapping by
+// mask or by modulo) and triangles of its size.
+struct SeededScene {
+    const char* name;
+    i32 clip_left, clip_top, clip_right, clip_bottom;
+    i16 texture_height;
+    i32 spread_x, spread_y;  // corners within +-spread of the centre
+    u32 seed;
+    u64 digest;
+};
+
 TEST_F(Raster, ASeededSceneDrawsExactlyAsBefore) {
+    const SeededScene scenes[] = {
+        {"whole target, 16 rows", 0, 0, W, H, 16, 45, 35, 3, 977710679494371933ull},
+        {"clipped, 24 rows", 7, 5, W - 9, H - 6, 24, 60, 50, 17, 17776305016431998978ull},
+        {"clipped, 12 rows, small", 3, 9, W - 2, H - 11, 12, 20, 16, 29, 15179266403334038084ull},
+        {"whole target, 64 rows, large", 0, 0, W, H, 64, 120, 90, 41, 14745962986953235205ull},
+    };
     const FillFn fills[] = {r3d_fill_flat, r3d_fill_flat_depth, r3d_fill_gouraud, r3d_fill_gouraud_depth,
                             r3d_fill_textured, r3d_fill_textured_depth, r3d_fill_textured_shaded,
                             r3d_fill_textured_shaded_depth};
-    u32 seed = 3;
-    const auto next = [&seed] {
-        seed = seed * 214013u + 2531011u;
-        return static_cast<i32>((seed >> 16) & 0x7FFF);
-    };
     const u16 flag_kinds[] = {0, POLY_HALF_BLEND, POLY_MASK_BLEND};
-    u64 digest = 14695981039346656037ull;
-    for (i32 t = 0; t < 400; ++t) {
-        PolygonRecord p{};
-        p.corners = static_cast<u8>(3 | (next() % 16) << 3);
-        p.flags = flag_kinds[next() % 3];
-        for (i32 k = 0; k < 3; ++k) {
-            // One draw a statement: compilers order the operands of one expression differently.
-            p.screen_x[k] = static_cast<f32>(next() % 90 - 45);
-            p.screen_x[k] += static_cast<f32>(next() % 8) / 8.0f;
-            p.screen_y[k] = static_cast<f32>(next() % 70 - 35);
-            p.screen_y[k] += static_cast<f32>(next() % 8) / 8.0f;
-            p.depth[k] = static_cast<f32>(next() % 30000);
-            p.red[k] = static_cast<u16>(next() % 300);
-            p.green[k] = static_cast<u16>(next() % 300);
-            p.blue[k] = static_cast<u16>(next() % 300);
-            p.texel_u[k] = next() % 400 - 200;
-            p.texel_v[k] = next() % 60 - 30;
+    for (const SeededScene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        // The first scene keeps the fixture's texture; the others get one with see-through texels.
+        if (&scene != &scenes[0]) {
+            texture.assign(128 * 64, 0);
+            for (i32 v = 0; v < 64; ++v)
+                for (i32 u = 0; u < 128; ++u)
+                    texture[v * 128 + u] = (u + v) % 37 == 0 ? 0 : img_pixel(u / 4, (v * 2) % 32, v % 7);
         }
-        texture_on(&p);
-        const i32 level = next() % 5 == 0 ? -2 - next() % 13 : 0;
-        fills[next() % 8](&p, level);
-        if (t % 50 == 49) {
-            for (u16 px : frame) digest = ((digest ^ (px & 0xFF)) * 1099511628211ull ^ (px >> 8)) * 1099511628211ull;
-            ASSERT_NE(software_depth_buffer, nullptr);
-            for (i32 i = 0; i < W * H; ++i) digest = (digest ^ software_depth_buffer[i]) * 1099511628211ull;
+        frame.assign(W * H, BACKGROUND);
+        draw_target = DrawTarget{frame.data(), frame.data(), W, H, scene.clip_left, scene.clip_top, scene.clip_right,
+                                 scene.clip_bottom};
+        r3d_free_software_depth_buffer();
+        u32 seed = scene.seed;
+        const auto next = [&seed] {
+            seed = seed * 214013u + 2531011u;
+            return static_cast<i32>((seed >> 16) & 0x7FFF);
+        };
+        u64 digest = 14695981039346656037ull;
+        for (i32 t = 0; t < 400; ++t) {
+            PolygonRecord p{};
+            p.corners = static_cast<u8>(3 | (next() % 16) << 3);
+            p.flags = flag_kinds[next() % 3];
+            for (i32 k = 0; k < 3; ++k) {
+                // One draw a statement: compilers order the operands of one expression differently.
+                p.screen_x[k] = static_cast<f32>(next() % (2 * scene.spread_x) - scene.spread_x);
+                p.screen_x[k] += static_cast<f32>(next() % 8) / 8.0f;
+                p.screen_y[k] = static_cast<f32>(next() % (2 * scene.spread_y) - scene.spread_y);
+                p.screen_y[k] += static_cast<f32>(next() % 8) / 8.0f;
+                p.depth[k] = static_cast<f32>(next() % 30000);
+                p.red[k] = static_cast<u16>(next() % 300);
+                p.green[k] = static_cast<u16>(next() % 300);
+                p.blue[k] = static_cast<u16>(next() % 300);
+                p.texel_u[k] = next() % 400 - 200;
+                p.texel_v[k] = next() % 60 - 30;
+            }
+            texture_on(&p);
+            p.texture_height = scene.texture_height;
+            const i32 level = next() % 5 == 0 ? -2 - next() % 13 : 0;
+            fills[next() % 8](&p, level);
+            if (t % 50 == 49) {
+                for (u16 px : frame) digest = ((digest ^ (px & 0xFF)) * 1099511628211ull ^ (px >> 8)) * 1099511628211ull;
+                ASSERT_NE(software_depth_buffer, nullptr);
+                for (i32 i = 0; i < W * H; ++i) digest = (digest ^ software_depth_buffer[i]) * 1099511628211ull;
+            }
         }
+        EXPECT_EQ(digest, scene.digest);
     }
-    EXPECT_EQ(digest, 977710679494371933ull);
 }
