@@ -25,6 +25,7 @@ int demo_write_mission(const std::string& root);
 // The interface art a mission loads when it starts (data\tgas and
 // data\models\bigicons).
 int demo_write_hud_art(const std::string& root);
+int demo_write_command_art(const std::string& root);
 // The main menu pages "data\mnc\gamesel\page1*.pgs" with their texts, the
 // popup art of the questions and the result popup, and the save area.
 int demo_write_pages(const std::string& root);

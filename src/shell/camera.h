@@ -26,13 +26,6 @@ extern i32 view_clicked;
 // the camera for the drawers.
 extern i32 camera_view_left, camera_view_top;
 
-// Camera modes.
-enum : i32 {
-    CAMERA_FREE = 0,
-    CAMERA_FOLLOW = 1,    // follow the tracked row while it is selected
-    CAMERA_LOCATE = 2,    // jump to the tracked row when it is off screen
-    CAMERA_OVERVIEW = 3,  // zoom out over the map, then back in and follow
-};
 
 // Moves (x, y) so that the view it centres lies inside the map: left and
 // top edges first, then right and bottom.

@@ -46,6 +46,13 @@ extern i32 skirmish_active;
 // In mode 1 the camera follows camera_followed_row; mode 3 follows the row a
 // command list chose.
 extern i32 camera_follow_mode;
+// Camera modes; the panels' Track and Locate buttons set them too.
+enum : i32 {
+    CAMERA_FREE = 0,
+    CAMERA_FOLLOW = 1,    // follow the tracked row while it is selected
+    CAMERA_LOCATE = 2,    // jump to the tracked row when it is off screen
+    CAMERA_OVERVIEW = 3,  // zoom out over the map, then back in and follow
+};
 extern i32 camera_followed_row;
 // Frames left to thin out optional effects after a slow frame (10 after a
 // gap of more than 125 ms, then one less per frame).

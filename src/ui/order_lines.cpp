@@ -31,9 +31,9 @@ constexpr i32 PATROL_STEP = 12;
 struct LineKey {
     i32 k[4];
 };
-LineKey line_cache[ORDER_LINE_CACHE_MAX];
+LineKey line_cache[HUD_LINE_CACHE_MAX];
 i32 line_cache_count = 0;
-i32 point_cache[ORDER_LINE_CACHE_MAX][2];
+i32 point_cache[HUD_LINE_CACHE_MAX][2];
 i32 point_cache_count = 0;
 // The tick the removal click last sounded in.
 i32 removal_sound_tick = -1;
@@ -114,14 +114,14 @@ void hud_reset_order_line_caches() {
 
 i32 hud_order_line_already_drawn(i32 x0, i32 y0, i32 x1, i32 y1) {
     if (line_cached(x0, y0, x1, y1)) return 1;
-    if (line_cache_count < ORDER_LINE_CACHE_MAX) line_cache[line_cache_count++] = LineKey{{x0, y0, x1, y1}};
+    if (line_cache_count < HUD_LINE_CACHE_MAX) line_cache[line_cache_count++] = LineKey{{x0, y0, x1, y1}};
     return 0;
 }
 
 i32 hud_order_point_already_drawn(i32 x, i32 y) {
     for (i32 i = 0; i < point_cache_count; ++i)
         if (point_cache[i][0] == x && point_cache[i][1] == y) return 1;
-    if (point_cache_count < ORDER_LINE_CACHE_MAX) {
+    if (point_cache_count < HUD_LINE_CACHE_MAX) {
         point_cache[point_cache_count][0] = x;
         point_cache[point_cache_count][1] = y;
         ++point_cache_count;

@@ -12,7 +12,7 @@
 extern i32 order_line_phase;
 // Each segment and each icon point is drawn once a frame, whatever number of
 // units share it: the caches hold the first 100 of each.
-constexpr i32 ORDER_LINE_CACHE_MAX = 100;
+constexpr i32 HUD_LINE_CACHE_MAX = 100;
 void hud_advance_order_line_phase();
 void hud_reset_order_line_caches();
 // 1 when the four keys are already cached; else 0, and they are cached while
