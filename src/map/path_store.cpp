@@ -139,6 +139,10 @@ void path_free_all() {
         object_table[row].path_id = 0;
         object_table[row].path_data = 0;
     }
+    // Smoothing walks the slots in turn from the first: a new world starts
+    // there too, or a mission played again (or a peer that played one
+    // before) smooths other paths at other steps and goes its own way.
+    path_smooth_cursor = 0;
     path_clear_requests();
 }
 

@@ -270,6 +270,19 @@ TEST_F(PathTrim, LeavesAPathInSightAllAlongAndVisitsOneSlotAFrame) {
     }
 }
 
+// A new world smooths from the first slot again: otherwise a mission played
+// after another (or by a peer that played one before) smooths other paths at
+// other steps than a fresh program does, and the games part.
+TEST_F(PathTrim, AfterFreeAllTheNextSmoothingStartsAtTheFirstSlot) {
+    const std::vector<PathPoint> walled = {{5, 10}, {12, 10}, {15, 15}};
+    for (i32 k = 0; k < 7; ++k) path_smooth_next();  // the last world's turns
+    path_free_all();
+    set_working_path(walled);
+    ASSERT_EQ(path_store(), 0);
+    path_smooth_next();
+    EXPECT_TRUE(points_of(0) == (std::vector<PathPoint>{{12, 10}, {15, 15}}));
+}
+
 // --- Waypoint graph ---------------------------------------------------------------
 
 std::vector<i32> links_of(i32 i) {
