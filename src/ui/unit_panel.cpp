@@ -315,6 +315,9 @@ void hud_draw_selected_unit_panel(i32 draw) {
         return;
     }
     if (attack_mode) {
+        // The attack key opens the pick itself; its mode becomes the pick's,
+        // which ends with the attack.
+        if (hud_command_mode == SLOT_ATTACK) hud_command_mode = PICKING_ATTACK_MODE;
         hud_blink_prompt("Select Target!", draw);
         return;
     }
@@ -347,7 +350,10 @@ void hud_draw_selected_unit_panel(i32 draw) {
     }
     if (hud_command_mode != 0) remembered_command = hud_command_mode;
     const i32* slots = hud_button_layouts[layout];
+    const i32 before_keys = hud_command_mode;
     hud_handle_command_hotkeys(slots);
+    // A command opened by its key is remembered as its button would be.
+    if (hud_command_mode != before_keys) remembered_command = hud_command_mode;
     const ButtonRow buttons = hud_run_command_buttons(slots, draw, ACTIVE_TINT);
     if (buttons.chosen) remembered_command = buttons.chosen;
     if (buttons.chosen || buttons.cancelled) return;
