@@ -12,6 +12,7 @@
 #include "ai/object_bounds.h"
 #include "ai/pad_claims.h"
 #include "ai/process_tests.h"
+#include "sim/position_index.h"
 #include "map/terrain_classes.h"
 #include "script/triggers.h"
 #include "sim/armour_classes.h"
@@ -24,16 +25,74 @@
 #include "sim/rotation.h"
 #include "sim/type_codes.h"
 
-// stand-in: no park is held by anything but the object's own fields, which
-// removal already renumbers.
-void ai_release_air_park(i32) {}
-// stand-in: as above, nothing else to renumber.
-void ai_renumber_air_parks(i32) {}
-// stand-in: there are no air parks yet, so none is free.
-i32 ai_find_nearest_air_park(i32, i32, i32) { return -1; }
+namespace {
 
-// stand-in: nothing is assigned.
-void ai_assign_all_air_parks() {}
+// An air park: a marker of ARMOR class 16 standing below the ground.
+bool is_air_park(i32 r) { return def_armor_of_row(r) == ARMOR_AIR_PARK && placement_table[r].altitude < 0; }
+
+}  // namespace
+
+void ai_release_air_park(i32 row) {
+    if (row <= 0) return;
+    for (i32 r = static_object_count < 0 ? 0 : static_object_count; r < obj_used_rows(); ++r)
+        if (!obj_row_is_free(r) && object_table[r].parked == row && is_air_park(r)) object_table[r].parked = 0;
+}
+
+void ai_renumber_air_parks(i32 removed) {
+    for (i32 r = 0; r < obj_used_rows(); ++r) {
+        if (obj_row_is_free(r) || !is_air_park(r)) continue;
+        i32& parked = object_table[r].parked;
+        if (parked == removed) parked = 0;
+        else if (parked > removed) --parked;
+    }
+}
+
+i32 ai_find_nearest_air_park(i32 row, i32 x, i32 y) {
+    if (!obj_row_in_table(row)) return -1;
+    const i32 side = placement_table[row].side;
+    i32 best = -1;
+    f32 best_d = 0.0f;
+    for (i32 r = static_object_count < 0 ? 0 : static_object_count; r < obj_used_rows(); ++r) {
+        if (obj_row_is_free(r) || !is_air_park(r)) continue;
+        const PlacementRecord& p = placement_table[r];
+        if (p.side != side && p.side != 0) continue;
+        const f32 dx = p.x - static_cast<f32>(x), dy = p.y - static_cast<f32>(y);
+        const f32 d = std::sqrt(dx * dx + dy * dy);
+        const i32 parked = object_table[r].parked;
+        if (parked == row && d < AIR_PARK_REACH) return r;
+        // At equal distance the later park wins.
+        if (parked <= 0 && d <= AIR_PARK_REACH && (best < 0 || d <= best_d)) {
+            best = r;
+            best_d = d;
+        }
+    }
+    return best;
+}
+
+i32 ai_assign_air_park(i32 row) {
+    if (!obj_live_row(row) || def_of_row(row) == nullptr) return row;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    if (o.mode_byte != MODE_PLANE || p.altitude > 10 || o.carrier != 0) return row;
+    p.altitude = 0;
+    const i32 park = ai_find_nearest_air_park(row, static_cast<i32>(std::lround(p.x)), static_cast<i32>(std::lround(p.y)));
+    if (park >= 0 && object_table[park].parked <= 0) {
+        ai_release_air_park(row);
+        object_table[park].parked = row;
+        p.x = placement_table[park].x;
+        p.y = placement_table[park].y;
+        obj_index_moved(row);
+    }
+    o.dest_x = o.home_x = static_cast<i32>(std::lround(p.x));
+    o.dest_y = o.home_y = static_cast<i32>(std::lround(p.y));
+    return park;
+}
+
+void ai_assign_all_air_parks() {
+    // The rows of a lodgement chain are dynamic rows too, so one pass meets them all.
+    for (i32 r = static_object_count < 0 ? 0 : static_object_count; r < obj_used_rows(); ++r)
+        if (!obj_row_is_free(r)) ai_assign_air_park(r);
+}
 
 namespace {
 

@@ -7,8 +7,16 @@
 void ai_release_air_park(i32 row);
 // Row numbers held by air parks follow a row removed by shifting.
 void ai_renumber_air_parks(i32 removed);
-// The nearest free air park near (x, y) for the aircraft; -1 none.
+// How far an aircraft looks for an air park.
+constexpr f32 AIR_PARK_REACH = 1024.0f;
+// The air park for the aircraft near (x, y): one it already holds within
+// reach, else the nearest free one within reach (at equal distance the later
+// row); -1 none. Only parks of its own side or neutral ones count.
 i32 ai_find_nearest_air_park(i32 row, i32 x, i32 y);
+// A plane standing on the ground takes the nearest free air park and moves
+// onto it; its destination and home become where it stands. The park's row
+// (-1 none), or the row itself when it is no plane on the ground.
+i32 ai_assign_air_park(i32 row);
 
 // End of mission loading: every aircraft and chain of the mission to its park.
 void ai_assign_all_air_parks();

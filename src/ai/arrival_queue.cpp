@@ -1,4 +1,13 @@
 #include "ai/arrival_queue.h"
 
+#include <cstring>
+
 PendingArrival arrival_queue[ARRIVAL_QUEUE_MAX];
 i32 deploy_button_flags[DEPLOY_BUTTON_MAX];
+i32 deploy_button_index = 0;
+
+void ai_reset_arrival_queue() {
+    for (PendingArrival& a : arrival_queue) a = PendingArrival{};
+    std::memset(deploy_button_flags, 0, sizeof deploy_button_flags);
+    deploy_button_index = 0;
+}

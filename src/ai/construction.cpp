@@ -2,7 +2,7 @@
 
 #include "ai/terrain_probes.h"
 
-// stand-in: leaves the object as it is and lets it go on.
+// Parts raised by a site and produced units before their orders: nothing to do.
 i32 ai_state_do_nothing(i32) { return 1; }
 
 // stand-in: leaves the object as it is and lets it go on.

@@ -164,9 +164,9 @@ void ai_damage_linked_units(i32 row, i32 amount, i32 attacker) {
 i32 ai_rekey_object_references(i32 old_id, i32 new_id) {
     if (old_id == 0 || new_id == 0) return 0;
     for (PendingArrival& a : arrival_queue) {
-        if (!a.in_use) continue;
+        if (a.def_word == 0) continue;
         if (a.producer_id == old_id) a.producer_id = new_id;
-        if (a.receiver_id == old_id) a.receiver_id = new_id;
+        if (a.producer_key == old_id) a.producer_key = new_id;
     }
     for (i32 r = 0; r < obj_used_rows(); ++r) {
         if (obj_row_is_free(r)) continue;

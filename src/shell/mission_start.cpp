@@ -199,7 +199,7 @@ void mission_start(MissionRun* run) {
     place_camera();
     plat_pump_frame();
     // Deliveries ordered in the last mission never arrive.
-    for (PendingArrival& a : arrival_queue) a = PendingArrival{};
+    ai_reset_arrival_queue();
     load_pending_game();
     obj_grid_rebuild();
     path_rebuild_grid();

@@ -108,5 +108,12 @@ constexpr i32 ARMOR_SUNKEN_DEEP_LAST = 95;
 constexpr i32 ARMOR_LOOPING_EFFECT = 98;  // the step gives it the looping animation at altitude 1
 // A particle object: runs its particle script; a PARTICLE line sets it.
 constexpr i32 ARMOR_PARTICLE = 100;
+// Depots supply carriers are made at: a land depot, an air depot (where
+// aircraft that fly in arrive too), a large air depot for planes and a sea
+// depot (where ships made at sea are put).
+constexpr i32 ARMOR_DEPOT = 80;
+constexpr i32 ARMOR_AIR_DEPOT = 81;
+constexpr i32 ARMOR_LARGE_AIR_DEPOT = 82;
+constexpr i32 ARMOR_SEA_DEPOT = 83;
 // A headquarters marker: a lodgement of this class records a headquarters position.
 constexpr i32 ARMOR_HEADQUARTERS_MARKER = 128;

@@ -136,7 +136,7 @@ i32 run_queued_order(i32 row) {
     if (o.primary_command == CMD_BUILDER && q.order_code == ORDER_GO_BUILD) {
         if (net_state == NET_STATE_OFF || pl.side == SIDE_OWN) {
             const i32 cost = build_cost(row, q.build_slot);
-            if (cost > 0 && ai_side_supply(pl.side) < cost) return 0;
+            if (cost > 0 && ai_side_supply(row) < cost) return 0;
         }
         o.build_slot = q.build_slot;
     }

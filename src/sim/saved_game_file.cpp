@@ -1,5 +1,78 @@
 #include "sim/saved_game_file.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "ai/arrival_queue.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "ui/package_table.h"
+
+static_assert(SAVE_ARRIVAL_BLOCK_SIZE == ARRIVAL_QUEUE_MAX * ARRIVAL_RECORD_SIZE);
+
 i32 pending_load_slot = 0;
 
 i32 save_read_game(i32) { return 0; }  // stand-in: nothing is ever read.
+
+namespace {
+
+constexpr i32 ARRIVAL_WORDS = ARRIVAL_RECORD_SIZE / 4;
+static_assert(sizeof(PendingArrival) == ARRIVAL_WORDS * sizeof(i32));
+
+void put_word(u8* out, i32 v) {
+    const u32 u = static_cast<u32>(v);
+    for (i32 i = 0; i < 4; ++i) out[i] = static_cast<u8>(u >> (8 * i));
+}
+
+i32 get_word(const u8* in) {
+    u32 u = 0;
+    for (i32 i = 0; i < 4; ++i) u |= static_cast<u32>(in[i]) << (8 * i);
+    return static_cast<i32>(u);
+}
+
+// Why a saved entry cannot be served; null when it can.
+const char* arrival_fault(const PendingArrival& a) {
+    if (a.def_word & ARRIVAL_PACKAGE_BIT) {
+        const i32 p = a.def_word & ~ARRIVAL_PACKAGE_BIT;
+        if (p < PACKAGE_RESERVED || p >= package_count || p >= PACKAGE_MAX) return "unknown package";
+    } else if (a.def_word <= 0 || a.def_word >= resource_def_count || a.def_word >= RESOURCE_DEF_MAX) {
+        return "unknown definition";
+    }
+    if (a.mode < ARRIVAL_FLY_IN || a.mode >= ARRIVAL_MODE_COUNT) return "start mode outside 0..4";
+    if (a.start_row != -1 && !obj_row_in_table(a.start_row)) return "start row outside the object table";
+    if (a.button < 0 || a.button > DEPLOY_BUTTON_MAX) return "deploy button outside the panel";
+    return nullptr;
+}
+
+}  // namespace
+
+void save_encode_arrival_queue(u8* out) {
+    for (i32 e = 0; e < ARRIVAL_QUEUE_MAX; ++e) {
+        // The record is eighteen words in file order, without padding.
+        i32 w[ARRIVAL_WORDS];
+        std::memcpy(w, &arrival_queue[e], sizeof w);
+        for (i32 k = 0; k < ARRIVAL_WORDS; ++k) put_word(out + e * ARRIVAL_RECORD_SIZE + k * 4, w[k]);
+    }
+}
+
+i32 save_decode_arrival_queue(const u8* in, i32 size) {
+    ai_reset_arrival_queue();
+    if (size != SAVE_ARRIVAL_BLOCK_SIZE) return -1;
+    i32 freed = 0;
+    for (i32 e = 0; e < ARRIVAL_QUEUE_MAX; ++e) {
+        PendingArrival& a = arrival_queue[e];
+        i32 w[ARRIVAL_WORDS];
+        for (i32 k = 0; k < ARRIVAL_WORDS; ++k) w[k] = get_word(in + e * ARRIVAL_RECORD_SIZE + k * 4);
+        std::memcpy(&a, w, sizeof w);
+        if (a.def_word == 0) {
+            a = PendingArrival{};
+            continue;
+        }
+        if (const char* fault = arrival_fault(a)) {
+            std::fprintf(stderr, "saved game: arrival entry %d dropped (%s)\n", e, fault);
+            a = PendingArrival{};
+            ++freed;
+        }
+    }
+    return freed;
+}

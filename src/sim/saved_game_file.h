@@ -8,3 +8,14 @@ extern i32 pending_load_slot;
 
 // Reads saved game `slot`; 1 when it was read.
 i32 save_read_game(i32 slot);
+
+// The arrival queue's block of the global state: every entry, free ones too,
+// as eighteen little-endian words.
+constexpr i32 SAVE_ARRIVAL_BLOCK_SIZE = 1024 * 72;
+void save_encode_arrival_queue(u8* out);
+// Reads the block back (size must be the block's). Every entry is checked:
+// an unknown definition or package, a start mode outside 0..4, a start row
+// outside the object table or a deploy button past the panel frees the entry
+// with a message. The number of entries freed; -1 when the size is wrong
+// (the queue is then left empty).
+i32 save_decode_arrival_queue(const u8* in, i32 size);

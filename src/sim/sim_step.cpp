@@ -588,7 +588,7 @@ void obj_update_all() {
         side_power_produced[s] = 1;
     }
     for (const PendingArrival& a : arrival_queue) {
-        if (a.in_use && a.def_word != 0 && a.side == SIDE_OWN) {
+        if (a.def_word != 0 && a.side == SIDE_OWN) {
             ++side_power_used[0];
             --side_power_margin[0];
         }

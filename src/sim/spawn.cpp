@@ -162,7 +162,7 @@ void free_producer_arrivals(i32 row) {
     const ResourceDef* d = def_at(o.def);
     if (row < static_object_count || !d || d->building_list < 0 || o.id == 0) return;
     for (PendingArrival& a : arrival_queue) {
-        if (!a.in_use || a.producer_id != o.id) continue;
+        if (a.def_word == 0 || a.producer_id != o.id) continue;
         if (a.button >= 1 && a.button <= DEPLOY_BUTTON_MAX)
             deploy_button_flags[a.button - 1] &= ~DEPLOY_FLAG_QUEUED;
         a = PendingArrival{};

@@ -77,8 +77,7 @@ void sim_reset_world() {
     start_popup_pending = 0;
     popup_message_state = 0;
 
-    for (PendingArrival& a : arrival_queue) a = PendingArrival{};
-    std::memset(deploy_button_flags, 0, sizeof deploy_button_flags);
+    ai_reset_arrival_queue();
     pad_claim_table = PadClaimTable{};
     std::memset(previous_drawn_altitude, 0, sizeof previous_drawn_altitude);
     ai_reset_display_state();

@@ -394,12 +394,16 @@ i32 spawn_group(i32 package, f32 x, f32 y, i32 side, i32 carrier) {
         }
     }
     --spawn_depth;
+    if (spawn_depth == 0 && s.leader > 0) hud_spawned_leader_row = s.leader;
     return handled;
 }
 
 }  // namespace
 
+i32 hud_spawned_leader_row = 0;
+
 i32 hud_spawn_package_group(i32 package, i32 x, i32 y, i32 side, i32 carrier) {
+    hud_spawned_leader_row = 0;
     return spawn_group(package, static_cast<f32>(x), static_cast<f32>(y), side, carrier > 0 ? carrier : -1);
 }
 

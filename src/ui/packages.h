@@ -64,6 +64,8 @@ void hud_leader_anchor_position(i32 row);
 // units riding in carrier when that is a row (0 none); packages named inside
 // it come along. Returns the entries handled.
 i32 hud_spawn_package_group(i32 package, i32 x, i32 y, i32 side, i32 carrier);
+// The leader row of the last package spawned as a group; 0 when none was made.
+extern i32 hud_spawned_leader_row;
 // A mission's LODGE of a package: the lodged object leads the package when it
 // is the package's first unit, else the whole package takes its place.
 void hud_spawn_mission_packages(i32 row);

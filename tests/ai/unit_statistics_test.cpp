@@ -124,12 +124,13 @@ TEST_F(Statistics, SupplyCarriersAreReKeyedOnce) {
     object_table[carrier].flags |= OBJF_SUPPLY_CARRIER;
     object_table[plain_link].group_key = old_id;
     arrival_queue[0] = PendingArrival{};
-    arrival_queue[0].in_use = 1;
-    arrival_queue[0].producer_id = old_id;
+    arrival_queue[0].def_word = tank;
+    arrival_queue[0].producer_id = arrival_queue[0].producer_key = old_id;
     EXPECT_EQ(ai_rekey_object_references(old_id, 0x800123), source);
     EXPECT_EQ(object_table[carrier].group_key, 0x800123);
     EXPECT_EQ(object_table[plain_link].group_key, old_id);
     EXPECT_EQ(arrival_queue[0].producer_id, 0x800123);
+    EXPECT_EQ(arrival_queue[0].producer_key, 0x800123);
     // Another object may come to hold the old id again: the link moves no more.
     object_table[carrier].group_key = old_id;
     ai_rekey_object_references(old_id, 0x800456);

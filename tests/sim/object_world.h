@@ -37,7 +37,7 @@ inline void reset_object_world() {
     hud_selection_active = 0;
     hud_multi_selection_count = 0;
     pad_claim_table = PadClaimTable{};
-    for (PendingArrival& a : arrival_queue) a = PendingArrival{};
+    ai_reset_arrival_queue();
     std::memset(light_table, 0, sizeof light_table);
     for (i32 d = 0; d < resource_def_count; ++d) std::memset(&resource_def_table[d], 0, sizeof(ResourceDef));
     resource_def_count = 0;

@@ -223,8 +223,11 @@ TEST_F(Economy, ANegativeSupplyValueDrainsButNeverBelowZero) {
 }
 
 TEST_F(Economy, WaitingArrivalsUseSideOnesPower) {
-    arrival_queue[3] = PendingArrival{1, 5, SIDE_OWN, 0, 0, 0, 0, 0, 0, 0};
-    arrival_queue[4] = PendingArrival{1, 5, SIDE_OTHER, 0, 0, 0, 0, 0, 0, 0};
+    arrival_queue[3] = PendingArrival{};
+    arrival_queue[3].def_word = 1;
+    arrival_queue[3].side = SIDE_OWN;
+    arrival_queue[4] = arrival_queue[3];
+    arrival_queue[4].side = SIDE_OTHER;
     obj_run_tick();
     EXPECT_EQ(side_power_used[0], 1);
     EXPECT_EQ(side_power_margin[0], 0);

@@ -95,6 +95,7 @@ u64 world_digest() {
     word(popup_message_state);
     bytes(arrival_queue, sizeof arrival_queue);
     bytes(deploy_button_flags, sizeof deploy_button_flags);
+    bytes(&deploy_button_index, sizeof deploy_button_index);
     bytes(&pad_claim_table, sizeof pad_claim_table);
     bytes(light_table, sizeof light_table);
     word(hud_selected_unit);
@@ -136,7 +137,8 @@ TEST(WorldReset, LeavesNothingOfAMissionBehind) {
         win_trigger_count = 3;
         main_clock = 1200;
         popup_message_state = 2;
-        arrival_queue[5].in_use = 1;
+        arrival_queue[5].def_word = 1;
+        deploy_button_index = 3;
         deploy_button_flags[1] = DEPLOY_FLAG_QUEUED;
         pad_claim_table.claimer[0] = mover;
         light_table[3][0] = 7;
