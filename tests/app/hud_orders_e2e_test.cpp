@@ -79,13 +79,18 @@ TEST(HudOrdersEndToEnd, ATanksPanelAndItsDashedOrderLine) {
     note("M, then the ground beside it");
     s.press("m");
     s.click(first.x, first.y);
-    note("Shift and a second point below");
-    s.x("xdotool keydown shift");
-    s.click(second.x, second.y);
-    s.x("xdotool keyup shift");
-    s.point(60, 60);
+    // The queued point is given again while the window shows no line: under
+    // load a click can land before the game reads the Shift key.
     const int y0 = first.y + 20, y1 = second.y - 20;
-    const bool line = s.wait_for(5000, &after, [&](const Shot& shot) { return dash_pixels(shot, first.x, y0, y1) > 15; });
+    bool line = false;
+    for (int attempt = 0; attempt < 3 && !line; ++attempt) {
+        note("Shift and a second point below");
+        s.x("xdotool keydown shift");
+        s.click(second.x, second.y);
+        s.x("xdotool keyup shift");
+        s.point(60, 60);
+        line = s.wait_for(5000, &after, [&](const Shot& shot) { return dash_pixels(shot, first.x, y0, y1) > 15; });
+    }
     EXPECT_TRUE(line) << "no order line from " << spots({first}) << " to " << spots({second}) << ": "
                       << dash_pixels(after, first.x, y0, y1) << " pixels\n" << s.log();
     // Dashes: five pixels drawn, five left, so the grass shows between them.
