@@ -161,7 +161,7 @@ i32 hud_count_units_of_type(i32 def, i32 player, i32 side) {
     }
     if (!net || side == SIDE_OWN)
         for (const PendingArrival& a : arrival_queue)
-            if (a.in_use && a.side == side && !(a.def_word & BUILD_PACKAGE_BIT) && a.def_word == def) ++n;
+            if (a.def_word != 0 && a.side == side && !(a.def_word & ARRIVAL_PACKAGE_BIT) && a.def_word == def) ++n;
     return n;
 }
 
@@ -176,8 +176,8 @@ i32 hud_count_units_of_class(i32 package, i32 player, i32 side) {
     }
     if (!net || side == SIDE_OWN)
         for (const PendingArrival& a : arrival_queue)
-            if (a.in_use && a.side == side && (a.def_word & BUILD_PACKAGE_BIT) &&
-                (a.def_word & (BUILD_PACKAGE_BIT - 1)) == package)
+            if (a.def_word != 0 && a.side == side && (a.def_word & ARRIVAL_PACKAGE_BIT) &&
+                (a.def_word & (ARRIVAL_PACKAGE_BIT - 1)) == package)
                 ++n;
     return n;
 }

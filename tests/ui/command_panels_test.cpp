@@ -298,9 +298,15 @@ TEST_F(Panels, UnitCountsTakeProducersAndArrivals) {
     (void)t1;
     group_package(object_table[t2]) = 5;
     for (PendingArrival& a : arrival_queue) a = PendingArrival{};
-    arrival_queue[0] = PendingArrival{1, tank_def, SIDE_OWN, 0, 0, 0, 0, 0, 0, 0};
-    arrival_queue[1] = PendingArrival{1, BUILD_PACKAGE_BIT | 5, SIDE_OWN, 0, 0, 0, 0, 0, 0, 0};
-    arrival_queue[2] = PendingArrival{1, tank_def, SIDE_OTHER, 0, 0, 0, 0, 0, 0, 0};
+    const auto arrival = [](i32 def_word, i32 side) {
+        PendingArrival a{};
+        a.def_word = def_word;
+        a.side = side;
+        return a;
+    };
+    arrival_queue[0] = arrival(tank_def, SIDE_OWN);
+    arrival_queue[1] = arrival(ARRIVAL_PACKAGE_BIT | 5, SIDE_OWN);
+    arrival_queue[2] = arrival(tank_def, SIDE_OTHER);
     EXPECT_EQ(hud_count_units_of_type(tank_def, 0, SIDE_OWN), 3);
     EXPECT_EQ(hud_count_units_of_type(tank_def, 0, SIDE_OTHER), 2);
     EXPECT_EQ(hud_count_units_of_class(5, 0, SIDE_OWN), 2);
