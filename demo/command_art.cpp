@@ -121,14 +121,10 @@ DemoPicture icon_frame() {
 DemoPicture panel_plate() {
     DemoPicture p(292, 118, img_pixel(4, 5, 7));
     const u16 rim = img_pixel(12, 12, 14);
-    for (i32 x = 0; x < p.w; ++x) {
-        p.put(x, 0, rim);
-        p.put(x, p.h - 1, rim);
-    }
-    for (i32 y = 0; y < p.h; ++y) {
-        p.put(0, y, rim);
-        p.put(p.w - 1, y, rim);
-    }
+    p.rect(0, 0, p.w, 1, rim);
+    p.rect(0, p.h - 1, p.w, 1, rim);
+    p.rect(0, 0, 1, p.h, rim);
+    p.rect(p.w - 1, 0, 1, p.h, rim);
     // The icon's well.
     p.rect(2, 1, 34, 26, img_pixel(2, 3, 4));
     return p;
