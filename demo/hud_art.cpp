@@ -114,8 +114,10 @@ int demo_write_hud_art(const std::string& root) {
         const std::string name = (i < 10 ? "recbut0" : "recbut") + std::to_string(i) + ".tga";
         ok = write(tgas, name.c_str(), box(39, 13, i <= 5 ? green : grey, white));
     }
+    // The class icons stand in the information box all through a mission: a
+    // slate plate, so that nothing on it reads as fire or smoke.
     for (const char* name : {"uniticon.tga", "land.tga", "navy.tga", "air.tga", "specop.tga", "bigsply.tga"})
-        ok = ok && write(icons, name, box(48, 48, grey, amber));
+        ok = ok && write(icons, name, box(48, 48, img_pixel(10, 12, 14), img_pixel(20, 24, 28)));
     ok = ok && write_formation_icons(cmdicons, grey, white, green, amber);
     return ok ? 1 : 0;
 }

@@ -57,6 +57,7 @@ const char* const MISSION_RESOURCES =
     "TERRAIN LAND\r\n"
     "DESC \"Recon team:\\na tank with a rifle squad\"\r\n"
     "SHORTNAME \"Recon\"\r\n"
+    "ICON data\\models\\bigicons\\recon.tga\r\n"
     "ENTRY Tank 1 PRIMARY GROUND ATTACK\r\n"
     "ENTRY Infantry 2 PROTECTOR GROUND PROTECT\r\n"
     "END_RESOURCE\r\n\r\n";

@@ -330,10 +330,13 @@ void draw_world(const MapCentre& centre) {
     if (fog_mode != FOG_MODE_OFF)
         fog_draw(hud_offset_x, hud_offset_y, menu_area_width, menu_area_height, camera_zoom, FOG_DRAW_MAP_VIEW);
     hud_reset_order_line_caches();
+    // The lines share the objects' origin: the view's corner shows the world
+    // point (camera_view_left, camera_view_top). Shift shows the lines of
+    // units without queued orders too, so the check is the drawer's.
     for (i32 row = static_object_count; row < object_count; ++row)
-        if (dynamic_row(row) && object_table[row].selection > 0 && obj_has_queued_order(row))
-            hud_draw_queued_command_paths(row, hud_offset_x, hud_offset_y, view_width, view_height - MENU_BAR_HEIGHT,
-                                          camera_x, camera_y, camera_zoom);
+        if (dynamic_row(row) && object_table[row].selection > 0)
+            hud_draw_queued_command_paths(row, sx, sy, menu_area_width, menu_area_height, camera_view_left,
+                                          camera_view_top, camera_zoom);
     ai_draw_patrol_route(hud_offset_x, hud_offset_y, menu_area_width, menu_area_height, camera_x, camera_y, camera_zoom);
 }
 

@@ -46,6 +46,7 @@ extern i32 skirmish_active;
 // In mode 1 the camera follows camera_followed_row; mode 3 follows the row a
 // command list chose.
 extern i32 camera_follow_mode;
+// Camera modes; the panels' Track and Locate buttons set them too.
 enum : i32 {
     CAMERA_FREE = 0,
     CAMERA_FOLLOW = 1,    // follow the tracked row while it is selected

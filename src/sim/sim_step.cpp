@@ -49,6 +49,7 @@
 #include "sim/weapons.h"
 #include "ui/alert.h"
 #include "ui/formations.h"
+#include "ui/order_lines.h"
 
 i32 simulation_tick = 0;
 i32 frame_count = 0;

@@ -32,6 +32,7 @@
 #include "sim/spawn.h"
 #include "ui/alert.h"
 #include "ui/group_orders.h"
+#include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
 #include "ui/package_table.h"
 #include "ui/patrol_paths.h"
@@ -63,6 +64,8 @@ void sim_reset_world() {
     hud_reset_view_input();
     hud_reset_group_orders();
     hud_reset_formations();
+    hud_reset_panels();
+    order_line_phase = 0;
 
     map_reset_terrain_store();
     map_reset_remap_tables();

@@ -338,8 +338,6 @@ i32 hud_is_in_formation(i32 row) {
     return idle(row) || formation_move_state(o.process) ? 1 : 0;
 }
 
-void hud_advance_order_line_phase() {}  // stand-in: there are no order lines.
-
 void hud_reset_formations() {
     formation_bar_shown = current_formation_type = formation_icon_set = next_formation_group = 0;
 }

@@ -68,7 +68,5 @@ void hud_update_formation_slots();
 i32 hud_keep_formation_station(i32 row);
 // 1 for a formation member keeping station or moving with the formation.
 i32 hud_is_in_formation(i32 row);
-// Once per step: the dash phase of the drawn order lines.
-void hud_advance_order_line_phase();
 // The module's words back to their start.
 void hud_reset_formations();

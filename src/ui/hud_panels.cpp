@@ -10,10 +10,6 @@ i32 roster_scroll = 0;
 i32 target_panel_view = 0;
 
 // stand-in: nothing is drawn or ordered.
-void hud_draw_selected_unit_panel(i32) {}
-// stand-in: nothing is drawn or ordered.
-void hud_draw_task_force_panel(i32) {}
-// stand-in: nothing is drawn or ordered.
 void hud_draw_children_panel(i32) {}
 // stand-in: nothing is drawn or ordered.
 void hud_draw_target_panel(i32, i32) {}
@@ -31,10 +27,13 @@ void draw_info_backing(i32 x, i32 y) {
 
 }  // namespace
 
-// stand-in: only the formation bar is shown; the deploy list, the rally point
-// and the unit information box are not.
+// stand-in: the formation bar or the unit information box is shown; the
+// deploy list and the rally point are not.
 void hud_draw_deploy_panel(i32 draw) {
-    if (!formation_bar_shown || hud_multi_selection_count == 0) return;
+    if (!formation_bar_shown || hud_multi_selection_count == 0) {
+        hud_draw_unit_info(draw);
+        return;
+    }
     if (draw) draw_info_backing(hud_panel_x() + 166, hud_panel_y() + 489);
     const i32 chosen = hud_draw_formation_icons(hud_panel_x() + 169, hud_panel_y() + 491, draw);
     if (chosen != 0) hud_form_group_from_selection(chosen < 0 ? FORMATION_NONE : chosen);

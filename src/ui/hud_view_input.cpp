@@ -724,8 +724,3 @@ void hud_reset_view_input() {
     repeat_tick = 0;
 }
 
-void hud_reset_order_line_caches() {}  // stand-in: there are no caches.
-void hud_draw_queued_command_paths(i32, i32, i32, i32, i32, i32, i32, f32) {}  // stand-in: nothing is drawn.
-void hud_draw_selected_unit_model(i32, i32, i32) {}  // stand-in: nothing is drawn.
-void hud_load_command_icons() {}  // stand-in: nothing is loaded.
-void hud_free_command_icons() {}  // stand-in: nothing was loaded.

@@ -3,6 +3,7 @@
 // the order lines and markers drawn over the selection.
 #include "host/types.h"
 #include "ui/formations.h"
+#include "ui/order_lines.h"
 
 // Row + 1 of the own object under the cursor; 0 none. The mission loop
 // clears the hover words at the start of each frame's drawing.
@@ -58,9 +59,3 @@ void hud_update_hovered_object(i32 mode);
 void hud_pick_target_unit();
 // Every word above back to its start (mission start, tests).
 void hud_reset_view_input();
-void hud_reset_order_line_caches();
-void hud_draw_queued_command_paths(i32 row, i32 view_x, i32 view_y, i32 view_w, i32 view_h, i32 camera_x,
-                                   i32 camera_y, f32 zoom);
-void hud_draw_selected_unit_model(i32 x, i32 y, i32 def);
-void hud_load_command_icons();
-void hud_free_command_icons();

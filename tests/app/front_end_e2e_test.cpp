@@ -5,6 +5,7 @@
 // normal quit does.
 #include <set>
 
+#include "app/demo_view.h"
 #include "app/x_session.h"
 
 namespace {
@@ -70,84 +71,6 @@ TEST(FrontEndEndToEnd, PlayFromTheMenuThenLeaveThroughTheExitQuestion) {
 
 // --- Commanding the player's tanks ------------------------------------------
 
-// A tank of the demo seen from above: its tracks and gun are plain greys that
-// nothing else on the grass shows in any number.
-bool track_grey(const unsigned char* p) { return p[0] == p[1] && p[1] == p[2] && p[0] >= 24 && p[0] <= 56; }
-
-struct Spot {
-    int x, y;
-    int grey = 0;  // track-grey pixels: about 100 a tank
-};
-
-// The tanks in a picture of the mission view: clusters of track grey of a
-// tank's size. Own tanks only: an enemy's sand-coloured hull shows red above
-// green.
-std::vector<Spot> own_tanks(const Shot& s) {
-    constexpr int CELL = 16;
-    const int cw = s.w / CELL, ch = s.h / CELL;
-    std::vector<int> count(static_cast<size_t>(cw) * ch, 0), sx(count.size(), 0), sy(count.size(), 0);
-    for (int y = 20; y < ch * CELL; ++y)
-        for (int x = 0; x < cw * CELL; ++x)
-            if (track_grey(s.at(x, y))) {
-                const size_t c = static_cast<size_t>(y / CELL) * cw + x / CELL;
-                ++count[c];
-                sx[c] += x;
-                sy[c] += y;
-            }
-    std::vector<Spot> tanks;
-    std::vector<bool> seen(count.size(), false);
-    for (size_t start = 0; start < count.size(); ++start) {
-        if (seen[start] || count[start] == 0) continue;
-        // Neighbouring cells with grey in them are one object.
-        long n = 0, tx = 0, ty = 0;
-        std::vector<size_t> open{start};
-        seen[start] = true;
-        while (!open.empty()) {
-            const size_t c = open.back();
-            open.pop_back();
-            n += count[c];
-            tx += sx[c];
-            ty += sy[c];
-            const int cx = static_cast<int>(c % cw), cy = static_cast<int>(c / cw);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = cx + dx, ny = cy + dy;
-                    if (nx < 0 || ny < 0 || nx >= cw || ny >= ch) continue;
-                    const size_t d = static_cast<size_t>(ny) * cw + nx;
-                    if (!seen[d] && count[d] > 0) {
-                        seen[d] = true;
-                        open.push_back(d);
-                    }
-                }
-        }
-        if (n < 50) continue;  // a soldier's rifle, a cursor
-        const Spot centre{static_cast<int>(tx / n), static_cast<int>(ty / n), static_cast<int>(n)};
-        int sand = 0;
-        for (int y = std::max(20, centre.y - 14); y < std::min(s.h, centre.y + 14); ++y)
-            for (int x = std::max(0, centre.x - 14); x < std::min(s.w, centre.x + 14); ++x)
-                sand += s.at(x, y)[0] > s.at(x, y)[1] + 16;
-        if (sand < 20) tanks.push_back(centre);
-    }
-    return tanks;
-}
-
-bool tank_near(const std::vector<Spot>& tanks, Spot p, int distance) {
-    for (const Spot& t : tanks)
-        if (std::abs(t.x - p.x) <= distance && std::abs(t.y - p.y) <= distance) return true;
-    return false;
-}
-
-// Open grass round a point: every pixel green above red and blue.
-bool open_grass(const Shot& s, Spot p, int half) {
-    if (p.x - half < 0 || p.y - half < 40 || p.x + half >= s.w || p.y + half >= s.h) return false;
-    for (int y = p.y - half; y <= p.y + half; ++y)
-        for (int x = p.x - half; x <= p.x + half; ++x) {
-            const unsigned char* q = s.at(x, y);
-            if (q[1] <= q[0] || q[1] <= q[2]) return false;
-        }
-    return true;
-}
-
 // The formation bar over the lower panel of an 800 x 600 window: the demo's
 // icons are blue-grey (dimmed or not) inside a keyed frame.
 constexpr int BAR_X = 169, BAR_Y = 491, BAR_ICON_W = 36, BAR_ICON_H = 30;
@@ -160,12 +83,6 @@ bool formation_bar_shown(const Shot& s) {
             icon += q[0] == q[1] && q[2] >= q[0] + 14;
         }
     return icon > 2000;
-}
-
-std::string spots(const std::vector<Spot>& list) {
-    std::string text;
-    for (const Spot& p : list) text += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
-    return text.empty() ? " none" : text;
 }
 
 // The player boxes the tanks of the opening view and clicks open ground far

@@ -117,7 +117,8 @@ TEST_F(FormationBar, NoBarWithoutAMultiSelection) {
     ASSERT_EQ(hud_selected_unit, object_count - 1);
     bar_frame();
     EXPECT_EQ(formation_bar_shown, 0);
-    EXPECT_EQ(pixel(BAR_X + 10, BAR_Y + 10), BACKGROUND);
+    // The information box stands in the bar's place: its backing, no icon.
+    EXPECT_EQ(pixel(BAR_X + 10, BAR_Y + 10), BACKING);
     EXPECT_EQ(hot_rect_count, 0);
 }
 
@@ -228,7 +229,8 @@ TEST_F(FormationBar, NeitherShownNorUsableInANetworkGame) {
     start_network_game(0);
     bar_move(BAR_X + 2 * ICON_W + 10, BAR_Y + 10);
     EXPECT_EQ(formation_bar_shown, 0);
-    EXPECT_EQ(pixel(BAR_X + 2 * ICON_W + 10, BAR_Y + 10), BACKGROUND);
+    // The information box's backing, not the group icon.
+    EXPECT_EQ(pixel(BAR_X + 2 * ICON_W + 10, BAR_Y + 10), BACKING);
     formation_bar_shown = 1;  // even when something sets it
     EXPECT_EQ(hud_draw_formation_icons(BAR_X, BAR_Y, 1), 0);
     EXPECT_EQ(formation_bar_shown, 0);

@@ -1,0 +1,280 @@
+// Order lines over the view, the command icons, the portrait's frame and the
+// local player's unit count.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "commands_fixture.h"
+#include "platform/draw_target.h"
+#include "sim/sim_step.h"
+#include "ui/order_lines.h"
+
+namespace {
+
+constexpr i32 W = 320, H = 240;
+constexpr u16 GROUND = img_pixel(2, 6, 2);
+
+struct OrderLines : CommandWorld {
+    std::vector<u16> pixels = std::vector<u16>(static_cast<size_t>(W) * H, GROUND);
+    std::vector<std::vector<u16>> icon_store;
+
+    void SetUp() override {
+        CommandWorld::SetUp();
+        draw_target = DrawTarget{pixels.data(), pixels.data(), W, H, 0, 0, W, H};
+        order_line_phase = 0;
+        hud_reset_order_line_caches();
+        for (i32 i = 0; i < COMMAND_ICON_COUNT; ++i) hud_command_icon_table[i] = Image{};
+    }
+    void TearDown() override {
+        for (i32 i = 0; i < COMMAND_ICON_COUNT; ++i) hud_command_icon_table[i] = Image{};
+        draw_target = {};
+        CommandWorld::TearDown();
+    }
+
+    // A plain 4 x 4 icon of one colour in the slot (no alpha: drawn keyed).
+    void give_icon(i32 slot, u16 colour) {
+        icon_store.emplace_back(16, colour);
+        hud_command_icon_table[slot] = Image{icon_store.back().data(), 4, 4, 0, 0, 0, 0};
+    }
+    u16 at(i32 x, i32 y) const { return pixels[static_cast<size_t>(y) * W + static_cast<size_t>(x)]; }
+    i32 drawn() const {
+        i32 n = 0;
+        for (u16 p : pixels) n += p != GROUND;
+        return n;
+    }
+    void clear() { std::fill(pixels.begin(), pixels.end(), GROUND); }
+    // One drawn frame of the lines of every selected unit, the view showing
+    // world point (x, y) at pixel (x, y).
+    void draw_lines() {
+        hud_reset_order_line_caches();
+        for (i32 r = static_object_count; r < object_count; ++r)
+            if (object_table[r].selection > 0) hud_draw_queued_command_paths(r, 0, 0, W, H, 0, 0, 1.0f);
+    }
+    // A unit that was sent to (dx, dy) and waits with a queued order.
+    i32 sent_unit(i32 x, i32 y, i32 dx, i32 dy) {
+        const i32 row = tank(x, y);
+        object_table[row].dest_x = dx;
+        object_table[row].dest_y = dy;
+        object_table[row].queue_draw = ORDER_MOVE;
+        object_table[row].selection = MARK_SELECTED;
+        object_table[row].target = -1;
+        return row;
+    }
+};
+
+}  // namespace
+
+TEST_F(OrderLines, SegmentDashesFadeAndEndBlack) {
+    hud_draw_order_segment(10, 20, 110, 20, 0, 0, W, H);
+    // Five pixels drawn, five left, from the start; the end pixel is black.
+    for (i32 i = 0; i < 100; ++i)
+        EXPECT_EQ(at(10 + i, 20) != GROUND, i % 10 >= 5) << "pixel " << i;
+    EXPECT_EQ(at(110, 20), 0);
+    // The colour runs down from the phase point: at phase 0 the start wraps
+    // to the blue end and the yellow comes last, just before the end.
+    const u16 near = at(15, 20), far = at(105, 20);
+    EXPECT_LT(img_red(near), img_red(far));
+    EXPECT_GT(img_blue(near), img_blue(far));
+    // The dash moves 8 pixels a tick: after one tick the colour of pixel 15
+    // is the one pixel 7 would have had.
+    clear();
+    hud_advance_order_line_phase();
+    hud_reset_order_line_caches();
+    hud_draw_order_segment(10, 20, 110, 20, 0, 0, W, H);
+    EXPECT_NE(at(15, 20), near);
+}
+
+TEST_F(OrderLines, SegmentsAreClippedToTheScreen) {
+    struct Case {
+        const char* what;
+        i32 x0, y0, x1, y1;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"length 0", 50, 50, 50, 50, false},
+        {"both left of the screen", -40, 10, -5, 90, false},
+        {"both above", 10, -40, 90, -5, false},
+        {"both right of the screen", W + 5, 10, W + 80, 90, false},
+        {"both below", 10, H, 90, H + 30, false},
+        // The map is 64 cells wide (far wider than the screen): a line past
+        // the screen's right edge is pulled onto it, not drawn off its end.
+        {"running off to the right", 200, 100, W + 900, 100, true},
+        {"inside", 20, 20, 200, 150, true},
+    };
+    for (const Case& c : cases) {
+        clear();
+        hud_reset_order_line_caches();
+        hud_draw_order_segment(c.x0, c.y0, c.x1, c.y1, 0, 0, W, H);
+        EXPECT_EQ(drawn() > 0, c.draws) << c.what;
+    }
+    // Only the view rectangle is written.
+    clear();
+    hud_reset_order_line_caches();
+    hud_draw_order_segment(0, 100, W - 1, 100, 100, 0, 50, H);
+    for (i32 x = 0; x < W; ++x)
+        if (x < 100 || x >= 150) EXPECT_EQ(at(x, 100), GROUND) << x;
+    EXPECT_GT(drawn(), 0);
+}
+
+TEST_F(OrderLines, ASharedSegmentAndItsIconAreDrawnOnce) {
+    give_icon(ORDER_MOVE, img_pixel(31, 31, 31));
+    const i32 a = sent_unit(40, 40, 200, 120);
+    obj_queue_order(a, ORDER_MOVE, 200, 200, 0);
+    draw_lines();
+    const std::vector<u16> one = pixels;
+    // A second unit on the same spot with the same orders adds nothing.
+    const i32 b = sent_unit(40, 40, 200, 120);
+    obj_queue_order(b, ORDER_MOVE, 200, 200, 0);
+    clear();
+    draw_lines();
+    EXPECT_EQ(pixels, one);
+    // The icon of the order point was drawn (16 x 12 around it, scaled from 32 x 24).
+    EXPECT_EQ(at(200, 120), img_pixel(31, 31, 31));
+}
+
+TEST_F(OrderLines, ALostTargetEndsItsSegmentAtThePreviousPoint) {
+    const i32 enemy = tank(250, 40, SIDE_OTHER);
+    const i32 u = sent_unit(40, 40, 100, 40);
+    obj_queue_order(u, ORDER_ATTACK, 0, 0, enemy);
+    obj_queue_order(u, ORDER_MOVE, 100, 200, 0);
+    draw_lines();
+    // The attack line runs on to the enemy.
+    i32 toward_enemy = 0;
+    for (i32 x = 110; x < 240; ++x) toward_enemy += at(x, 40) != GROUND;
+    EXPECT_GT(toward_enemy, 0);
+    // Once the enemy is gone the queue goes on from the order point.
+    obj_clear_row(enemy);
+    clear();
+    draw_lines();
+    toward_enemy = 0;
+    for (i32 x = 110; x < 240; ++x) toward_enemy += at(x, 40) != GROUND;
+    EXPECT_EQ(toward_enemy, 0);
+    i32 down = 0;
+    for (i32 y = 50; y < 200; ++y) down += at(100, y) != GROUND;
+    EXPECT_GT(down, 0);
+}
+
+TEST_F(OrderLines, LinesNeedQueuedOrdersOrShiftAndNeverShowABuilder) {
+    const i32 u = sent_unit(40, 40, 200, 40);
+    draw_lines();
+    EXPECT_EQ(drawn(), 0) << "no queued order, no Shift";
+    key(VK_SHIFT, true);
+    draw_lines();
+    EXPECT_GT(drawn(), 0) << "Shift shows where it goes";
+    clear();
+    object_table[u].primary_command = CMD_BUILDER;
+    draw_lines();
+    EXPECT_EQ(drawn(), 0);
+    key(VK_SHIFT, false);
+}
+
+TEST_F(OrderLines, DeleteAndAPressOnAQueuedIconTakeThatOrderBack) {
+    const i32 u = sent_unit(40, 40, 100, 40);
+    obj_queue_order(u, ORDER_MOVE, 100, 150, 0);
+    obj_queue_order(u, ORDER_MOVE, 250, 150, 0);
+    ASSERT_EQ(queued_order_count, 2);
+    // Delete alone, or the button alone, takes nothing.
+    move(100, 150);
+    key(VK_DELETE, true);
+    draw_lines();
+    EXPECT_EQ(queued_order_count, 2);
+    key(VK_DELETE, false);
+    inject_mouse_button(HOST_BUTTON_LEFT, true);
+    plat_pump_frame();
+    draw_lines();
+    EXPECT_EQ(queued_order_count, 2);
+    // Both: the order under the pointer goes, the other stays.
+    key(VK_DELETE, true);
+    draw_lines();
+    ASSERT_EQ(queued_order_count, 1);
+    EXPECT_EQ(queued_order_list[0].x, 250);
+    // While both stay down every drawn frame takes the order now under the
+    // pointer: the next one moved up to where the line now ends.
+    move(250, 150);
+    draw_lines();
+    EXPECT_EQ(queued_order_count, 0);
+    inject_mouse_button(HOST_BUTTON_LEFT, false);
+    key(VK_DELETE, false);
+}
+
+TEST_F(OrderLines, IconsByOrderCodeAndUnitKind) {
+    for (i32 slot : {1, 6, 7, 11, 12, 13, 20}) give_icon(slot, img_pixel(slot, 0, 0));
+    const i32 t = tank(10, 10);
+    struct Case {
+        i32 code, command, slot;
+    };
+    const Case cases[] = {
+        {ORDER_ATTACK, CMD_ATTACK, 1},        {ORDER_ROE_ENGAGE, CMD_ATTACK, 1},
+        {ORDER_CLOSE_IN, CMD_ATTACK, 1},      {ORDER_FIRE, CMD_ATTACK, 20},
+        {ORDER_PROTECT, CMD_ATTACK, 6},       {ORDER_PROTECT, CMD_TRANSPORT, 13},
+        {ORDER_GO_BUILD, CMD_ATTACK, 7},      {ORDER_GO_BUILD, CMD_BUILDER, 11},
+        {ORDER_GO_BUILD, CMD_DROP, 12},       {ORDER_GO_BUILD, CMD_TRANSPORT, 12},
+        {ORDER_MOVE, CMD_ATTACK, 20},  // no move icon loaded
+        {99, CMD_ATTACK, 20},          {-3, CMD_ATTACK, 20},
+    };
+    for (const Case& c : cases) {
+        object_table[t].primary_command = c.command;
+        EXPECT_EQ(hud_command_icon_slot(c.code, t), c.slot) << "code " << c.code << " class " << c.command;
+    }
+    // Icons are clipped to the screen: one far right on the screen but past
+    // what a small map's width would allow is still drawn; one off it is not.
+    hud_draw_command_icon(ORDER_ATTACK, t, W - 10, H - 10, 8, 8);
+    EXPECT_EQ(at(W - 6, H - 6), img_pixel(1, 0, 0));
+    clear();
+    hud_draw_command_icon(ORDER_ATTACK, t, W, 10, 8, 8);
+    hud_draw_command_icon(ORDER_ATTACK, t, -1, 10, 8, 8);
+    hud_draw_command_icon(0, t, 10, 10, 8, 8);
+    EXPECT_EQ(drawn(), 0);
+}
+
+TEST(PortraitFrame, IsAFloorModuloOfTheHeading) {
+    struct Case {
+        i32 heading, count, frame;
+    };
+    // heading / 255 - 1 is -1 for the first 255 steps: the last frame, not -1.
+    const Case cases[] = {{0, 16, 15}, {254, 16, 15}, {255, 16, 0}, {3328, 16, 12}, {3328, 5, 2},
+                          {4095, 16, 15}, {100, 1, 0}, {100, 0, 0}};
+    for (const Case& c : cases) EXPECT_EQ(hud_portrait_frame(c.heading, c.count), c.frame) << c.heading << " " << c.count;
+}
+
+TEST_F(OrderLines, TheSelectMarkerHoldsThePortraitStill) {
+    const i32 def = add_def("Marker", DEF_TYPE_LAND);
+    hud_draw_unit_portrait(10, 10, 40, 30, def);
+    const i32 turned = portrait_rotation;
+    hud_draw_unit_portrait(10, 10, 40, 30, def);
+    EXPECT_EQ(portrait_rotation, turned + 4);
+    for (i32 frame = 0; frame < 3; ++frame) {
+        hud_draw_selected_unit_model(100, 100, def);
+        EXPECT_EQ(portrait_rotation, 1440);
+        hud_draw_unit_portrait(10, 10, 40, 30, def);
+        EXPECT_EQ(portrait_rotation, 1444);
+    }
+    // Bad definitions from a script draw nothing.
+    hud_draw_selected_unit_model(100, 100, -5);
+    hud_draw_selected_unit_model(100, 100, RESOURCE_DEF_MAX);
+}
+
+TEST_F(OrderLines, PlayerUnitsAreCountedInTheLocalBlock) {
+    const i32 tank_type = tank_def;
+    const i32 depot = add_def("Depot", DEF_TYPE_BUILDING);
+    // Rows of slot 1's block (456..655) by hand: two tanks and a depot; one
+    // more tank in slot 0's block.
+    auto put = [](i32 row, i32 def, i32 id) {
+        object_table[row].def = def;
+        placement_table[row].graphic = GFX_IMAGE;
+        object_table[row].id = id;
+    };
+    put(456, tank_type, 11);
+    put(500, tank_type, 12);
+    put(655, depot, 13);
+    put(300, tank_type, 14);
+    put(501, tank_type, 0);  // no id: not counted
+    start_network_game(1);
+    EXPECT_EQ(hud_count_player_units(), 3);
+    EXPECT_EQ(player_combat_unit_count, 2);
+    // A local player without a slot counts nothing, not rows past the blocks.
+    net_local_player_id = 4711;
+    put(1056, tank_type, 15);
+    EXPECT_EQ(hud_count_player_units(), 0);
+    EXPECT_EQ(player_combat_unit_count, 0);
+}
