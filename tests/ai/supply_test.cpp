@@ -186,7 +186,9 @@ TEST_F(Supply, DepotAndCarrierByMode) {
         const i32 truck = rows_of(def)[0];
         const i32 wanted = rows[std::find(c.depots.begin(), c.depots.end(), c.depot_armor) - c.depots.begin()];
         EXPECT_EQ(placement_table[truck].x, placement_table[wanted].x) << "mode " << c.mode;
-        if (c.depot_armor == ARMOR_SEA_DEPOT) EXPECT_EQ(object_table[truck].move_mode, MOVE_MODE_NAVAL);
+        if (c.depot_armor == ARMOR_SEA_DEPOT) {
+            EXPECT_EQ(object_table[truck].move_mode, MOVE_MODE_NAVAL);
+        }
     }
 }
 
