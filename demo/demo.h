@@ -25,6 +25,8 @@ int demo_write_mission(const std::string& root);
 // The interface art a mission loads when it starts (data\tgas and
 // data\models\bigicons).
 int demo_write_hud_art(const std::string& root);
+// The mission screen's frame, menu, mini-map buttons, clocks, markers and light filters.
+int demo_write_hud_frame_art(const std::string& root);
 // The main menu pages "data\mnc\gamesel\page1*.pgs" with their texts, the
 // popup art of the questions and the result popup, and the save area.
 int demo_write_pages(const std::string& root);

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         {"map", demo_write_map},
         {"mission", demo_write_mission},
         {"interface art", demo_write_hud_art},
+        {"mission screen frame art", demo_write_hud_frame_art},
         {"front-end pages and popup art", demo_write_pages},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };

@@ -94,5 +94,6 @@ void sim_reset_world() {
     hud_hovered_object = 0;
     hud_alert_text[0] = '\0';
     hud_alert_frames = 0;
+    hud_alert_box_width = 0;
     std::memset(light_table, 0, sizeof light_table);
 }

@@ -1,21 +1,69 @@
 #include "ui/hud_clocks.h"
 
+#include <cstdio>
+#include <initializer_list>
+
 #include "media/blit.h"
+#include "platform/display.h"
+#include "platform/memory.h"
+#include "render3d/textures.h"
 
 ImageRecord hud_clock_images[HUD_CLOCK_IMAGES] = {};
 Image rank_marker[RANK_MARKERS] = {};
 Image hud_light_filter_night = {};
 Image hud_light_filter_day = {};
+Image hud_light_glow_colour = {};
+Image hud_light_glow_alpha = {};
 
-// stand-in: nothing is loaded, so the filters stay empty.
-void hud_load_light_filter() {}
-// stand-in: nothing was loaded.
-void hud_free_light_filter() {}
-// stand-in: nothing is loaded, so the clocks and rank markers stay empty and
-// nothing is drawn.
-void hud_load_clock_images() {}
-// stand-in: nothing was loaded.
-void hud_free_clock_images() {}
+namespace {
+
+const char* const light_filter_night_file = "data\\tgas\\lgtfilt.tga";
+const char* const light_filter_day_file = "data\\tgas\\lgtfilta.tga";
+const char* const light_glow_colour_file = "data\\tgas\\lgtfilth.tga";
+const char* const light_glow_alpha_file = "data\\tgas\\lgtfiltb.tga";
+
+}  // namespace
+
+void hud_free_light_filter() {
+    if (hud_light_filter_night.texture_id != 0) tex_release(hud_light_filter_night.texture_id);
+    hud_light_filter_night.texture_id = 0;
+    for (Image* image : {&hud_light_filter_night, &hud_light_filter_day, &hud_light_glow_colour, &hud_light_glow_alpha})
+        if (image->pixels) plat_free_ptr(image->pixels);
+}
+
+void hud_load_light_filter() {
+    AllocTagScope tag(ALLOC_TAG_DEFAULT);
+    hud_free_light_filter();
+    img_load_image(light_filter_night_file, &hud_light_filter_night);
+    img_load_image(light_filter_day_file, &hud_light_filter_day);
+    img_load_image(light_glow_colour_file, &hud_light_glow_colour);
+    img_load_image(light_glow_alpha_file, &hud_light_glow_alpha);
+    const Image& c = hud_light_glow_colour;
+    const Image& a = hud_light_glow_alpha;
+    // The glow texture reads the alpha picture at the colour's size.
+    if (hardware_3d_on && c.pixels && a.pixels && a.width == c.width && a.height == c.height)
+        hud_light_filter_night.texture_id = tex_create_alpha(c.pixels, a.pixels, c.width, c.height, 0);
+}
+
+void hud_load_clock_images() {
+    AllocTagScope tag(ALLOC_TAG_DEFAULT);
+    hud_free_clock_images();
+    for (i32 i = 0; i < HUD_CLOCK_IMAGES; ++i) {
+        ImageRecord& record = hud_clock_images[i];
+        if (i == 0)
+            std::snprintf(record.path, sizeof record.path, "data\\clock\\clocka.tga");
+        else if (i < 18)
+            std::snprintf(record.path, sizeof record.path, "data\\clock\\clock%d.tga", i);
+        else
+            std::snprintf(record.path, sizeof record.path, "data\\clock\\clocka%d.tga", i - 17);
+        img_load_image(record.path, &record.image);
+    }
+}
+
+void hud_free_clock_images() {
+    for (ImageRecord& record : hud_clock_images)
+        if (record.image.pixels) plat_free_ptr(record.image.pixels);
+}
 
 namespace {
 

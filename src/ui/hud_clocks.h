@@ -15,6 +15,9 @@ extern Image rank_marker[RANK_MARKERS];
 
 extern Image hud_light_filter_night;  // "lgtfilt"
 extern Image hud_light_filter_day;    // "lgtfilta"
+// With hardware 3D these two become one texture held by the night filter.
+extern Image hud_light_glow_colour;  // "lgtfilth"
+extern Image hud_light_glow_alpha;   // "lgtfiltb"
 
 // Per mission.
 void hud_load_light_filter();
