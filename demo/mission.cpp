@@ -164,6 +164,15 @@ const Placement airfield_placements[] = {
     {"Plane", 300, 1200, 256, 0, STATE_MOVE_TO_POINT, "Wren", 1, 0x800064, 0, 0, "None", 1000, 1900},
 };
 
+// Supply: each side's dump sends its trucks from the side's depot, and every
+// run the trucks finish adds to the side's supplies; a neutral supply
+// station halfway between the bases goes to whoever stands at it.
+const Placement supply_placements[] = {
+    {"SupplyDepot", 250, 3100, 0, 0, 0, "West Depot", 1, 0x800080, 0, 0},
+    {"SupplyDepot", 4350, 3100, 0, 2048, 0, "East Depot", 2, 0x800081, 0, 0},
+    {"SplyStation", 2300, 3300, 0, 0, 0, "Crossroads Station", 0, 0x800082, 0, 0},
+};
+
 // The lodgement lines in the mission editor's order and formats; the
 // secondary ident the editor writes is the placement's heading.
 std::string lodgements() {
@@ -177,6 +186,7 @@ std::string lodgements() {
     all.insert(all.end(), std::begin(movement_placements), std::end(movement_placements));
     all.insert(all.end(), std::begin(model_placements), std::end(model_placements));
     all.insert(all.end(), std::begin(airfield_placements), std::end(airfield_placements));
+    all.insert(all.end(), std::begin(supply_placements), std::end(supply_placements));
     for (const Placement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);

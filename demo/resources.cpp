@@ -327,7 +327,7 @@ std::string global_res() {
          "TYPE TRANSPORT\nRESPONSE LAND\nDESC Troop_Truck\nSPEED 2.5\nMAXCHILDREN 6\nPRIMARY_COMMAND PICKUP\n" + LAND_PASS +
          "ICON data\\art\\icons\\truck.tga\nEND_RESOURCE\n\n";
     s += "UNIQUE_RESOURCE SupplyTruck\n" + directions("supplytruck") +
-         "TYPE SUPPLY\nRESPONSE LAND\nDESC Supply_Truck\nSPEED 2.5\nSUPPLY_STORAGE 200\n" + LAND_PASS +
+         "TYPE SUPPLY\nRESPONSE LAND\nDESC Supply_Truck\nSPEED 2.5\nSUPPLY_STORAGE 200\nSUPPLIES 300\n" + LAND_PASS +
          "ICON data\\art\\icons\\supplytruck.tga\nEND_RESOURCE\n\n";
 
     s += "; Buildings\n";

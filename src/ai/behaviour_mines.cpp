@@ -1,16 +1,278 @@
 #include "ai/behaviour_mines.h"
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_mine(i32) { return 1; }
+#include <cmath>
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_open_silo_fire(i32) { return 1; }
+#include "ai/damage.h"
+#include "ai/movement_internal.h"
+#include "ai/object_bounds.h"
+#include "ai/unit_state.h"
+#include "ai/unit_statistics.h"
+#include "ai/weapon_reach.h"
+#include "map/res_graphics.h"
+#include "net/net_state.h"
+#include "script/trigger_events.h"
+#include "sim/armour_classes.h"
+#include "sim/blast.h"
+#include "sim/effects.h"
+#include "sim/kind_codes.h"
+#include "sim/mission_state.h"
+#include "sim/object_flags.h"
+#include "sim/objects.h"
+#include "sim/projectiles.h"
+#include "sim/resource_defs.h"
+#include "sim/sequences.h"
+#include "sim/spawn.h"
+#include "sim/type_codes.h"
+#include "sim/weapons.h"
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_delay_trigger(i32) { return 1; }
+namespace {
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_wait_trigger(i32) { return 1; }
+// The door's ticks per frame: the first action sequence's step count, a
+// negative value counting as 0 as sequences do, plus one.
+i32 door_ticks(i32 def) {
+    const i32 delay = def_graphics_table[def].actions[0].delay;
+    return (delay < 0 ? 0 : delay) + 1;
+}
+
+void silo_smoke(i32 row) {
+    const i32 def = def_find_by_name(SILO_SMOKE_NAME);
+    if (def <= 0) return;
+    const PlacementRecord& p = placement_table[row];
+    const i32 puff = obj_spawn(def, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, fx_state_smoke_puff, 0, SIDE_NEUTRAL);
+    if (puff <= 0 || !obj_live_row(puff)) return;
+    ObjectRecord& o = object_table[puff];
+    o.vel_x = o.vel_y = o.vel_z = 0.0f;
+    o.state_counter = 1;
+    o.carrier = o.boarding_carrier = 0;
+    placement_table[puff].kind = PLACE_KIND_SMOKE;
+    o.zoom = 2.0f;
+}
+
+}  // namespace
+
+i32 ai_state_open_silo_fire(i32 row) {
+    ObjectRecord& o = object_table[row];
+    i32& c = o.state_counter;
+    if (c < 0) c = 0;
+    if (o.target > 0 && (!obj_live_row(o.target) || placement_table[o.target].side == SIDE_NEUTRAL)) o.target = -1;
+    const bool target = o.target > 0;
+    const i32 frames = def_graphics_table[o.def >= 0 && o.def < RESOURCE_DEF_MAX ? o.def : 0].frame_count;
+    if (c < SILO_OPEN && target) {
+        // Opening: wait until a weapon can be loaded for the target.
+        if (!ai_select_weapon_for_target(row)) return 1;
+        if (frames > 0) {
+            ++o.seq_frame_2;
+            if (o.seq_frame_2 / door_ticks(o.def) >= frames - 1) c = SILO_OPEN - 1;
+        }
+        ++c;
+        return 1;
+    }
+    if (c >= 1 && c < SILO_FIRE) {
+        ++c;
+        if (c >= SILO_OPEN && target && effects_skip_frames <= 0 && c % 4 == 0) silo_smoke(row);
+        return 1;
+    }
+    if (c == SILO_FIRE && target) {
+        o.aim_x = static_cast<i32>(placement_table[o.target].x);
+        o.aim_y = static_cast<i32>(placement_table[o.target].y);
+        ai_select_weapon_for_target(row);
+        wpn_fire(row);
+        o.process = ai_state_open_silo_fire;
+        c = SILO_FIRE + 1;
+        o.target = -1;
+        return 1;
+    }
+    if (c > SILO_OPEN && c < SILO_CLOSE) {
+        ++c;
+        return 1;
+    }
+    if (c >= SILO_CLOSE && c < SILO_CLOSED) {
+        if (frames > 0 && --o.seq_frame_2 < 1) c = SILO_CLOSED - 1;
+        ++c;
+        return 1;
+    }
+    if (c >= SILO_CLOSED) {
+        ++c;
+        if (c == SILO_CYCLE_END || target) c = 0;
+    }
+    return 1;
+}
+
+namespace {
+
+bool dead(i32 row) { return placement_table[row].side == SIDE_NEUTRAL; }
+
+// A dropped charge or mine sinks to the ground; true while it still falls.
+bool fall(i32 row, i32 fast, i32 slow) {
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    if (p.altitude < 1) return false;
+    o.vel_z = 0.0f;
+    p.altitude = static_cast<i16>(p.altitude - (p.altitude > 30 ? fast : slow));
+    if (p.altitude <= 4) o.vel_x = o.vel_y = 0.0f;
+    return true;
+}
+
+// The objects of the grid cells within `reach` of the row, each once.
+template <class Visit>
+void for_each_near(i32 row, i32 reach, Visit visit) {
+    const i32 x = static_cast<i32>(placement_table[row].x), y = static_cast<i32>(placement_table[row].y);
+    for (i32 cy = y - reach; cy <= y + reach; cy += OBJ_GRID_CELL_SIZE)
+        for (i32 cx = x - reach; cx <= x + reach; cx += OBJ_GRID_CELL_SIZE)
+            for (i32 r = obj_grid_head_at(cx, cy), guard = 0; r >= 0 && r < OBJ_TABLE_ROWS && guard < OBJ_TABLE_ROWS;
+                 r = object_table[r].next_in_cell, ++guard)
+                if (r != row && obj_live_row(r) && !visit(r)) return;
+}
+
+// Something that can set off a charge or mine: alive on the ground, not a
+// projectile or effect, and not carried unless it walks the ground.
+bool victim(i32 r) {
+    const ObjectRecord& v = object_table[r];
+    const PlacementRecord& vp = placement_table[r];
+    if (vp.altitude > 0 || dead(r) || vp.kind == PLACE_KIND_PROJECTILE || vp.kind == PLACE_KIND_SMOKE) return false;
+    return v.carrier == 0 || v.ground_level != 0.0f;
+}
+
+// Radius of a charge or mine: its reach, 20 when it has none.
+i32 trigger_radius(const ObjectRecord& o) { return o.weapon_p4 != 0 ? o.weapon_p4 : CHARGE_DEFAULT_REACH; }
+
+i32 blow(i32 row, bool announce) {
+    const ObjectRecord& o = object_table[row];
+    wpn_blast_around_object(row, o.weapon_p4, o.weapon_p2);
+    wpn_impact(row);
+    if (announce && net_state != NET_STATE_OFF)
+        net_send_area_removal(row, static_cast<i32>(placement_table[row].x), static_cast<i32>(placement_table[row].y),
+                              NET_AREA_REMOVAL_CHARGE);
+    return obj_kill(row);
+}
+
+void bury(i32 row) {
+    ai_stop(row);
+    placement_table[row].kind = PLACE_KIND_PROJECTILE;
+    placement_table[row].altitude = -1;
+}
+
+i32 remove_mine(i32 row) {
+    if (net_state != NET_STATE_OFF)
+        net_send_area_removal(row, static_cast<i32>(placement_table[row].x), static_cast<i32>(placement_table[row].y),
+                              NET_AREA_REMOVAL_CHARGE);
+    return obj_kill(row);
+}
+
+}  // namespace
+
+i32 ai_state_delay_trigger(i32 row) {
+    ObjectRecord& o = object_table[row];
+    if (o.state_counter <= 2) o.state_step = 0;
+    if (fall(row, 10, 2)) return 1;
+    bury(row);
+    ++o.state_counter;
+    if (o.state_step >= 0) {
+        const i32 r = trigger_radius(o);
+        const f32 x = placement_table[row].x, y = placement_table[row].y;
+        const i32 side = placement_table[row].side;
+        for_each_near(row, r + OBJ_GRID_CELL_SIZE, [&](i32 v) {
+            if (!victim(v) || placement_table[v].side == side) return true;
+            if (std::fabs(placement_table[v].x - x) < r && std::fabs(placement_table[v].y - y) < r) {
+                o.state_step = -CHARGE_FUSE_STEPS;
+                return false;
+            }
+            return true;
+        });
+        return 1;
+    }
+    if (++o.state_step < 0) return 1;
+    return blow(row, true);
+}
+
+i32 ai_state_wait_trigger(i32 row) {
+    ObjectRecord& o = object_table[row];
+    if (o.state_counter <= 2) o.state_step = 0;
+    ++o.state_counter;
+    if (fall(row, 10, 2)) return 1;
+    bury(row);
+    placement_table[row].side = SIDE_NEUTRAL;
+    if (o.state_step >= 0) return 1;
+    if (++o.state_step < 0) return 1;
+    return blow(row, false);
+}
+
+i32 ai_state_mine(i32 row) {
+    ObjectRecord& m = object_table[row];
+    PlacementRecord& mp = placement_table[row];
+    const ResourceDef* d = def_of_row(row);
+    const i32 armor = d ? d->armor_class : 0, type = d ? d->type : -1;
+    const i32 launcher = obj_live_row(m.shooter) && !dead(m.shooter) ? m.shooter : -1;
+    if (launcher > 0) m.army = placement_table[launcher].side;
+    if (mp.altitude >= 1) {
+        m.vel_z = 0.0f;
+        if (mp.altitude > 30 || armor == ARMOR_SENSOR || armor == ARMOR_MINE_WAKER) {
+            mp.altitude = static_cast<i16>(mp.altitude - MINE_SINK_FAST);
+        } else {
+            mp.altitude = static_cast<i16>(mp.altitude - 2);
+            if (mp.altitude <= 4) m.vel_x = m.vel_y = 0.0f;
+        }
+        if (mp.altitude < 1) m.state_counter = 1;
+        return 1;
+    }
+    mp.altitude = -1;
+    ai_stop(row);
+    const i32 r = armor == ARMOR_MINE_WAKER ? MINE_WAKER_REACH : trigger_radius(m);
+    if (armor == ARMOR_MINE_WAKER) m.weapon_p4 = r;
+    if (mp.kind != PLACE_KIND_SMOKE && !(m.flags & OBJF_SEEN)) mp.side = 0;
+    ++m.state_counter;
+    i32 hit = -1;
+    const f32 x = mp.x, y = mp.y;
+    for_each_near(row, r + OBJ_GRID_CELL_SIZE, [&](i32 v) {
+        if (!victim(v)) return true;
+        const i32 vt = def_type_of_row(v);
+        if (vt == DEF_TYPE_MORALE || (vt == DEF_TYPE_BARRIER && armor != ARMOR_MINE_WAKER)) return true;
+        if (v == launcher && m.state_counter <= MINE_LAUNCHER_GRACE) return true;
+        const ObjectRecord& vo = object_table[v];
+        if (std::fabs(placement_table[v].x + vo.vel_x - x) <= r && std::fabs(placement_table[v].y + vo.vel_y - y) <= r) {
+            hit = v;
+            return false;
+        }
+        return true;
+    });
+    if (hit < 0) {
+        const i32 limit = armor == ARMOR_MINE_WAKER ? 1000 : type == DEF_TYPE_MORALE ? 2000 : 3600;
+        const bool expires = armor != ARMOR_HIDDEN_MINE || mp.side != 0 || launcher > 0;
+        if (m.state_counter >= limit && expires) return remove_mine(row);
+        return 1;
+    }
+    ObjectRecord& v = object_table[hit];
+    if (armor == ARMOR_HIDDEN_MINE || def_armor_of_row(hit) == ARMOR_HIDDEN_MINE) ai_wake_nearby_mines(hit, row);
+    ai_stop(hit);
+    bool defused = false;
+    if (v.flags & OBJF_MINE_CLEARER) {
+        ai_defuse_mines_near(hit, row);
+        defused = true;
+    } else if (armor == ARMOR_MINE_WAKER && def_type_of_row(hit) == DEF_TYPE_BARRIER) {
+        ai_defuse_mines_near(row, hit);
+        defused = true;
+    } else {
+        v.blocker = ~row;
+    }
+    if (m.weapon_def < 0) return defused ? remove_mine(row) : 1;
+    if (type == DEF_TYPE_MORALE) {
+        if (launcher > 0 && placement_table[launcher].side == placement_table[hit].side) return 1;
+        v.countdown_step -= 2;
+        ai_neutralise_unit(hit);
+        return obj_kill(row);
+    }
+    if (v.flags & OBJF_MINE_CLEARER) {
+        ai_defuse_mines_near(hit, row);
+    } else {
+        trig_handle_event(hit, TRIGGER_EVENT_DESTROYED);
+        if (net_state == NET_STATE_OFF || m.army == SIDE_OWN) {
+            ai_damage_linked_units(hit, MINE_DAMAGE, row);
+            ai_apply_damage(hit, MINE_DAMAGE, row);
+        }
+    }
+    wpn_impact(row);
+    return remove_mine(row);
+}
 
 // stand-in: leaves the object as it is and lets it go on.
 i32 ai_state_lay_barriers(i32) { return 1; }

@@ -3,6 +3,29 @@
 // (called once per step with the row; a negative result means it freed the row).
 #include "host/types.h"
 
+// The silo's cycle, by its state counter: the door opens up to SILO_OPEN,
+// stays open and smokes to SILO_FIRE, fires, stays open to SILO_CLOSE,
+// closes to SILO_CLOSED and rests until SILO_CYCLE_END.
+constexpr i32 SILO_OPEN = 64;
+constexpr i32 SILO_FIRE = 74;
+constexpr i32 SILO_CLOSE = 165;
+constexpr i32 SILO_CLOSED = 229;
+constexpr i32 SILO_CYCLE_END = 513;
+constexpr const char* SILO_SMOKE_NAME = "SmokePuf";
+
+// Charges and mines: the reach of one that has none, the steps a proximity
+// charge waits after a victim came near, how fast a mine sinks high up, the
+// reach of a mine that wakes the others, the steps a mine spares its
+// launcher and the damage it does.
+constexpr i32 CHARGE_DEFAULT_REACH = 20;
+constexpr i32 CHARGE_FUSE_STEPS = 40;
+constexpr i32 MINE_SINK_FAST = 20;
+constexpr i32 MINE_WAKER_REACH = 160;
+constexpr i32 MINE_LAUNCHER_GRACE = 50;
+constexpr i32 MINE_DAMAGE = 180;
+// The radius of the area a charge or mine takes away on the other machines.
+constexpr i32 NET_AREA_REMOVAL_CHARGE = 8;
+
 i32 ai_state_mine(i32 row);
 i32 ai_state_open_silo_fire(i32 row);
 i32 ai_state_delay_trigger(i32 row);

@@ -1,18 +1,300 @@
 #include "ai/construction.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "ai/movement_internal.h"
 #include "ai/terrain_probes.h"
+#include "ai/unit_statistics.h"
+#include "map/passability.h"
+#include "map/terrain_classes.h"
+#include "map/terrain.h"
+#include "net/net_state.h"
+#include "platform/startup.h"
+#include "sim/armour_classes.h"
+#include "sim/kind_codes.h"
+#include "sim/map_bounds.h"
+#include "sim/mission_state.h"
+#include "sim/motion.h"
+#include "sim/objects.h"
+#include "sim/position_index.h"
+#include "sim/resource_defs.h"
+#include "sim/sequences.h"
+#include "sim/sim_step.h"
+#include "sim/spawn.h"
+#include "sim/type_codes.h"
+
+BridgeSpan bridge_span;
 
 // Parts raised by a site and produced units before their orders: nothing to do.
 i32 ai_state_do_nothing(i32) { return 1; }
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_build_building(i32) { return 1; }
+namespace {
 
-// stand-in: no bridge crosses, facing direction 0.
-i32 ai_find_water_crossing(i32, i32) {
-    ai_site_direction_image = 0;
-    return 0;
+i32 rounded(f32 v) { return static_cast<i32>(std::lround(v)); }
+
+bool water_or_blocked(i32 x, i32 y) {
+    const i32 c = map_terrain_class_at(x, y);
+    return c == TERRAIN_NOPASS || c == TERRAIN_OCEAN || c == TERRAIN_RIVER || c == TERRAIN_STREAM;
 }
 
-// stand-in: no span is found.
-i32 ai_find_water_crossing_2(i32, i32) { return 0; }
+// Walks from (x, y) by (sx, sy) until the ground is dry; false when the walk
+// leaves the map on any side or goes 1024 units without finding the shore.
+bool walk_to_shore(f32 x, f32 y, f32 sx, f32 sy, f32* ex, f32* ey) {
+    const f32 w = static_cast<f32>(map_width_cells) * 320.0f, h = static_cast<f32>(map_height_cells) * 320.0f;
+    const i32 steps = static_cast<i32>(BRIDGE_MAX_SPAN / BRIDGE_WALK_STEP);
+    for (i32 k = 0; k <= steps; ++k) {
+        if (x < 0.0f || y < 0.0f || x >= w || y >= h) return false;
+        if (!water_or_blocked(static_cast<i32>(x), static_cast<i32>(y))) {
+            *ex = x;
+            *ey = y;
+            return true;
+        }
+        x += sx;
+        y += sy;
+    }
+    return false;
+}
+
+// The span in one direction through (x, y); false when either end is missing.
+bool span_in(i32 x, i32 y, i32 direction, BridgeSpan* s) {
+    const f64 a = direction * ANGLE_TO_RADIANS;
+    const f32 sx = static_cast<f32>(BRIDGE_WALK_STEP * std::cos(a)), sy = static_cast<f32>(-BRIDGE_WALK_STEP * std::sin(a));
+    const f32 fx = static_cast<f32>(x), fy = static_cast<f32>(y);
+    if (!walk_to_shore(fx, fy, -sx, -sy, &s->start_x, &s->start_y)) return false;
+    if (!walk_to_shore(fx, fy, sx, sy, &s->end_x, &s->end_y)) return false;
+    const f32 dx = s->end_x - s->start_x, dy = s->end_y - s->start_y;
+    s->length = std::sqrt(dx * dx + dy * dy);
+    s->direction = direction;
+    return true;
+}
+
+// The crossing search shared by both entry points.
+i32 crossing(i32 x, i32 y, BridgeSpan* out) {
+    TerrainQueryScope tiles(TERRAIN_QUERY_TILES_ONLY);
+    ai_site_direction_image = 0;
+    if (!water_or_blocked(x, y)) return 0;
+    BridgeSpan best{};
+    if (span_in(x, y, BRIDGE_DIRECTION_A, &best)) {
+        best.variant = 0;
+        best.second_direction = 0;
+    } else {
+        best.length = 0.0f;
+    }
+    BridgeSpan other{};
+    if (span_in(x, y, BRIDGE_DIRECTION_B, &other) && other.length != 0.0f &&
+        (best.length == 0.0f || other.length < best.length)) {
+        other.variant = 4;
+        other.second_direction = 1;
+        best = other;
+    }
+    if (best.length == 0.0f || best.length >= BRIDGE_MAX_SPAN) return 0;
+    ai_site_direction_image = best.second_direction;
+    if (out) *out = best;
+    return 1;
+}
+
+}  // namespace
+
+i32 ai_find_water_crossing(i32 x, i32 y) {
+    BridgeSpan found{};
+    if (!crossing(x, y, &found)) return 0;
+    const BridgeSpan keep = bridge_span;
+    bridge_span = found;
+    bridge_span.start_def = keep.start_def;
+    bridge_span.middle_def = keep.middle_def;
+    bridge_span.end_def = keep.end_def;
+    bridge_span.step_x = keep.step_x;
+    bridge_span.step_y = keep.step_y;
+    return 1;
+}
+
+i32 ai_find_water_crossing_2(i32 x, i32 y) { return crossing(x, y, nullptr); }
+
+i32 ai_build_bridge_span(i32 row) {
+    const BridgeSpan& s = bridge_span;
+    const f32 step = std::sqrt(s.step_x * s.step_x + s.step_y * s.step_y);
+    // A step under one unit would lay the table full of segments (or divide by 0).
+    if (s.length <= 0.0f || !(step >= BRIDGE_MIN_STEP)) return 0;
+    const i32 n = static_cast<i32>(s.length / step);
+    const i32 side = obj_row_in_table(row) ? placement_table[row].side : SIDE_NEUTRAL;
+    f32 x = s.end_x, y = s.end_y;
+    f32 x0 = x, y0 = y, x1 = x, y1 = y;
+    const auto lay = [&](i32 def) {
+        if (def > 0) obj_spawn(def, rounded(x), rounded(y), 0, nullptr, -1, side);
+        x0 = std::fmin(x0, x);
+        y0 = std::fmin(y0, y);
+        x1 = std::fmax(x1, x);
+        y1 = std::fmax(y1, y);
+    };
+    lay(s.start_def);
+    for (i32 k = 0; k < n; ++k) {
+        x -= s.step_x;
+        y -= s.step_y;
+        lay(s.middle_def);
+    }
+    x -= s.step_x;
+    y -= s.step_y;
+    lay(s.end_def);
+    obj_grid_rebuild();
+    path_rebuild_rect(rounded(x0) - 256, rounded(y0) - 256, rounded(x1) + 256, rounded(y1) + 256);
+    return 1;
+}
+
+i32 ai_site_pace(i32 row) {
+    const PlacementRecord& p = placement_table[row];
+    const ResourceDef* d = def_of_row(row);
+    i32 pace = 1;
+    if (p.side == SIDE_OWN || p.side == SIDE_OTHER) {
+        const i32 produced = side_power_produced[p.side - 1], used = side_power_used[p.side - 1];
+        if (produced <= 0) pace = SITE_PACE_NO_POWER;
+        else if (used <= 0) pace = 1;
+        else pace = static_cast<i32>(2LL * used / produced);
+    }
+    if ((d && d->armor_class == ARMOR_POWER_PLANT) || (d && d->object_mask == SITE_FAST_BUILD)) pace = 1;
+    if (skirmish_active && p.side == SIDE_OTHER) {
+        pace /= 2;
+        if (pace > SITE_PACE_SLOWEST) pace = SITE_PACE_SLOWEST;
+    }
+    if (pace >= SITE_PACE_STALLED) return SITE_PACE_STALLED;
+    if (pace >= SITE_PACE_SLOWEST) return SITE_PACE_SLOWEST;
+    return pace < 1 ? 1 : pace;
+}
+
+namespace {
+
+i32 part_heading(i32 orientation, bool silo) {
+    if (silo) return SITE_SILO_HEADING;
+    switch (orientation) {
+    case 1: return 1034;
+    case 2: return 2058;
+    case 3: return 3082;
+    default: return 0;
+    }
+}
+
+// Removes the finished (or abandoned) site with what is linked to it.
+i32 remove_site(i32 row) {
+    object_table[row].process = nullptr;
+    if (net_state != NET_STATE_OFF && object_table[row].id != 0) net_send_object_removed(object_table[row].id);
+    ai_kill_linked_units(row);
+    return obj_kill(row);
+}
+
+// The first entry at or after `from` that the site raises; SITE_LAST_ENTRY + 1 when none.
+i32 next_entry(const ResourceDef& d, i32 orientation, i32 from) {
+    const bool shore = d.build_terrain == BUILD_TERRAIN_SHORE;
+    const i32 first = shore ? 4 * orientation + 1 : 1, last = shore ? 4 * orientation + 4 : SITE_LAST_ENTRY;
+    for (i32 k = from < first ? first : from; k <= last && k <= SITE_LAST_ENTRY; ++k)
+        if (d.linked_names[k][0] != 0) return k;
+    return SITE_LAST_ENTRY + 1;
+}
+
+// Raises part-list entry k of the site.
+void raise_entry(i32 row, const ResourceDef& d, i32 k) {
+    ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    i32 ox = d.link_to_x[k];
+    if (ox < SITE_MARKED_BELOW) ox += SITE_MARKED_OFFSET;
+    const i32 x = rounded(p.x + static_cast<f32>(ox)), y = rounded(p.y + static_cast<f32>(d.link_to_y[k]));
+    const i32 def = def_find_by_name(d.linked_names[k]);
+    if (def <= 0) return;  // a name that resolves to nothing is skipped
+    const i32 builder = obj_live_row(o.shooter) ? o.shooter : row;
+    const i32 side = placement_table[builder].side;
+    const i32 orientation = o.build_row >= 0 && o.build_row <= 3 ? o.build_row : 0;
+    const i32 part = obj_spawn(def, x, y, static_cast<i16>(part_heading(orientation, resource_def_table[def].armor_class == ARMOR_SILO)),
+                               ai_state_do_nothing, 0, side);
+    if (part <= 0 || !obj_live_row(part)) return;
+    ObjectRecord& po = object_table[part];
+    o.linked_row = part;
+    po.build_row = orientation;
+    if (o.group_key == 0) {
+        o.group_key = po.id;
+        if (o.alias_id != 0) ai_rekey_object_references(o.alias_id, po.id);
+    } else {
+        po.group_key = o.group_key;
+    }
+    const i32 armor = resource_def_table[def].armor_class;
+    if (armor == ARMOR_AIR_PARK || armor == ARMOR_PAD || armor == ARMOR_MARKER) {
+        if (armor != ARMOR_MARKER) po.army = side;
+        placement_table[part].altitude = -1;
+        placement_table[part].side = 0;
+        placement_table[part].heading = SITE_MARKER_HEADING;
+        placement_table[part].target_heading = SITE_MARKER_HEADING;
+        po.process = nullptr;
+        po.mode_byte = 0;
+        return;
+    }
+    po.vel_x = po.vel_y = 0.0f;
+    po.home_x = po.dest_x = x;
+    po.home_y = po.dest_y = y;
+    obj_find_free_spot_near(x, y, part, &po.rally_x, &po.rally_y);
+    if (armor == ARMOR_PARK_MARKER && k > 2) {
+        const i32 marker = def_find_by_name(AIR_PARK_MARKER_NAME);
+        if (marker > 0) obj_spawn(marker, x, y, 0, nullptr, -1, side);
+    }
+}
+
+}  // namespace
+
+i32 ai_state_build_building(i32 row) {
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    if (net_state != NET_STATE_OFF && p.side != SIDE_OWN) return 1;
+    const ResourceDef* d = def_of_row(row);
+    if (o.shooter <= 0 || !d) return remove_site(row);
+    if (o.state_counter < SITE_PROGRESS_DONE) {
+        if (o.state_counter <= 0) {
+            o.state_counter = 1;
+            if (d->build_terrain == BUILD_TERRAIN_SHORE) {
+                ai_check_build_site(rounded(p.x), rounded(p.y), 0, BUILD_SITE_NAVAL, o.def);
+                // An orientation outside the four quarters counts as the first.
+                o.build_row = coast_side >= 0 && coast_side <= 3 ? coast_side : 0;
+            } else if (d->type == DEF_TYPE_BRIDGE) {
+                ai_check_build_site(rounded(p.x), rounded(p.y), 0, BUILD_SITE_BRIDGE, o.def);
+            }
+        }
+        o.drawn_x = rounded(p.x);
+        o.drawn_y = rounded(p.y);
+        ai_stop(row);
+        if (obj_live_row(o.shooter)) ai_stop(o.shooter);
+        o.linked_row = 0;
+        ++o.state_step;
+        const i32 pace = ai_site_pace(row);
+        if (pace < SITE_PACE_STALLED && o.state_step % pace == 0) ++o.state_counter;
+        // The timing switch does not hurry a site along: in a network game
+        // the other machines would not see it complete at once.
+        if (o.state_counter > SITE_PROGRESS_LAST) {
+            o.state_counter = SITE_PROGRESS_DONE;
+            o.state_step = 0;
+            o.build_state = 0;
+            if (d->type == DEF_TYPE_BRIDGE) {
+                if (ai_find_water_crossing(rounded(p.x), rounded(p.y))) {
+                    const i32 v = bridge_span.variant;
+                    bridge_span.start_def = def_find_by_name(d->linked_names[v]);
+                    bridge_span.middle_def = v + 1 < DEF_LINKED_NAMES ? def_find_by_name(d->linked_names[v + 1]) : 0;
+                    bridge_span.end_def = v + 2 < DEF_LINKED_NAMES ? def_find_by_name(d->linked_names[v + 2]) : 0;
+                    bridge_span.step_x = static_cast<f32>(d->link_to_x[v]);
+                    bridge_span.step_y = static_cast<f32>(d->link_to_y[v]);
+                    ai_build_bridge_span(row);
+                }
+                return remove_site(row);
+            }
+            o.state_step = next_entry(*d, o.build_row >= 0 && o.build_row <= 3 ? o.build_row : 0, 0);
+        } else {
+            o.build_state = d->object_mask;
+        }
+        return 1;
+    }
+    // Raising: one entry a step.
+    const i32 orientation = o.build_row >= 0 && o.build_row <= 3 ? o.build_row : 0;
+    if (o.state_step <= SITE_LAST_ENTRY) {
+        raise_entry(row, *d, o.state_step);
+        o.state_step = next_entry(*d, orientation, o.state_step + 1);
+        return 1;
+    }
+    o.state_counter = 0;
+    o.state_step = 0;
+    p.kind = PLACE_KIND_LODGE_12;
+    return remove_site(row);
+}

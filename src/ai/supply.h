@@ -15,6 +15,15 @@ constexpr i32 SUPPLY_DEPOT_WAIT = 60;
 constexpr i32 SUPPLY_ARRIVAL_RADIUS = 128;
 // A station looks at who stands in the grid cells of these four corners.
 constexpr i32 SUPPLY_STATION_REACH = 80;
+// A station counts who stands at it every this many steps.
+constexpr i32 SUPPLY_STATION_PERIOD = 4;
+// The models a station takes: nobody's, the US side's and the ILA side's.
+constexpr const char* STATION_NEUTRAL = "SplyStation";
+constexpr const char* STATION_US = "US_SplyStation";
+constexpr const char* STATION_ILA = "ILA_SplyStation";
+// Where a sea carrier picks up, before it is turned by the source's quarter.
+constexpr f32 SEA_PICKUP_OFFSET_X = -200.0f;
+constexpr f32 SEA_PICKUP_OFFSET_Y = 114.0f;
 // Depot modes of a SUPPLYLINE.
 constexpr i32 SUPPLY_MODE_LAND = 0;
 constexpr i32 SUPPLY_MODE_AIR = 1;

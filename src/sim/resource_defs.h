@@ -61,6 +61,10 @@ constexpr i32 DEF_FRAG_RUNWAY = 0x08;
 constexpr i32 DEF_FRAG_BOARDS_AT_ONCE = 0x10;
 constexpr i32 DEF_FRAG_HELIPAD = 0x20;
 
+// BUILD_TERRAIN values: where a building may be put down.
+constexpr i32 BUILD_TERRAIN_BRIDGE = 1;
+constexpr i32 BUILD_TERRAIN_SHORE = 2;
+
 struct ResourceDef {
     u32 graphic;     // graphic word of the first link
     i32 link_kind;   // kind of the first link

@@ -28,15 +28,12 @@
 
 namespace {
 
-constexpr i32 BUILD_TERRAIN_BRIDGE = 1;
-constexpr i32 BUILD_TERRAIN_SHORE = 2;
 constexpr i32 SITE_RADIUS = 32;
 constexpr i32 SFX_CONTROL_BUTTON = 27;
 constexpr i32 PROGRESS_DIVISOR = 9;
 constexpr i32 CANDIDATE_FRAMES = 10;
 constexpr i32 NAME_FONT = 12;
 constexpr i32 ARROW_SIZE = 32;
-constexpr i32 BRIDGE_LONG_SPAN = 1024;
 // A carrier's loading clock sits this far (world units) from its point.
 constexpr f32 CARRIER_CLOCK_DX = 52.0f;
 constexpr f32 CARRIER_CLOCK_DY = 24.0f;
@@ -44,7 +41,7 @@ constexpr f32 CARRIER_CLOCK_DY = 24.0f;
 // The picture of a definition as a site or a preview shows it: its main
 // picture, or the direction picture the site test chooses. `second` is the
 // base picture drawn first, null when there is none to draw.
-Image* site_picture(i32 def, i32 x, i32 y, bool bridge_by_length, Image** second) {
+Image* site_picture(i32 def, i32 x, i32 y, bool preview, Image** second) {
     ResourceDef& d = resource_def_table[def];
     const DirectionFrames& dirs = def_graphics_table[def].directions[0];
     const i32 m = std::clamp(dirs.count, 0, DEF_DIR_SLOTS);
@@ -54,11 +51,11 @@ Image* site_picture(i32 def, i32 x, i32 y, bool bridge_by_length, Image** second
         const i32 n = coast_side;
         return const_cast<Image*>(&dirs.frames[n >= 1 && n < m ? n : 0]);
     } else if (m > 0 && d.build_terrain == BUILD_TERRAIN_BRIDGE) {
-        if (bridge_by_length) {
-            const i32 n = ai_find_water_crossing_2(x, y) >= BRIDGE_LONG_SPAN ? 1 : 0;
-            return const_cast<Image*>(&dirs.frames[n < m ? n : 0]);
+        if (preview) {
+            ai_find_water_crossing_2(x, y);
+        } else {
+            ai_find_water_crossing(x, y);
         }
-        ai_find_water_crossing(x, y);
     } else {
         if (m == 0 && world_has_pixels(&d.link_image[1])) *second = &d.link_image[1];
         return &d.link_image[0];

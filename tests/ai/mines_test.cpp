@@ -1,0 +1,120 @@
+// Charges and mines: the proximity charge's reach and fuse, the timed
+// charge, and a mine that goes off under an enemy but spares its launcher
+// for a while.
+#include <gtest/gtest.h>
+
+#include "ai/behaviour_mines.h"
+#include "map/terrain_classes.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/sequences.h"
+#include "sim/spawn.h"
+#include "sim/type_codes.h"
+#include "support/scenario.h"
+
+namespace {
+
+class Mines : public ::testing::Test {
+protected:
+    Scenario world{17};
+    i32 charge_def = 0, tank_def = 0, shell_def = 0;
+
+    void SetUp() override {
+        world.flat_map(8, 8, TERRAIN_HARD_DIRT);
+        charge_def = world.add_def(1, "Charge", DEF_TYPE_GENERIC, 0.0f);
+        tank_def = world.add_def(2, "Tank", DEF_TYPE_LAND, 2.0f);
+        shell_def = world.add_def(3, "MineShell", DEF_TYPE_GENERIC, 0.0f);
+    }
+
+    i32 charge(ObjectProcess process, i32 side = SIDE_OWN) {
+        const i32 c = obj_spawn(charge_def, 1000, 1000, 0, process, 0, side);
+        object_table[c].weapon_p4 = 0;
+        object_table[c].weapon_p2 = 10;
+        return c;
+    }
+    void step(i32 row, ObjectProcess process, i32 n) {
+        for (i32 k = 0; k < n && obj_live_row(row) && object_table[row].process != obj_state_end; ++k) {
+            obj_grid_rebuild();
+            process(row);
+        }
+    }
+};
+
+TEST_F(Mines, AProximityChargeReactsWithin20AndBlows40StepsLater) {
+    struct Case {
+        f32 dx;
+        bool reacts;
+    };
+    for (const Case c : {Case{15.0f, true}, Case{19.0f, true}, Case{25.0f, false}}) {
+        const i32 ch = charge(ai_state_delay_trigger);
+        const i32 enemy = world.spawn(tank_def, 1000.0f + c.dx, 1000.0f, 0, SIDE_OTHER);
+        step(ch, ai_state_delay_trigger, 4);
+        EXPECT_EQ(object_table[ch].state_step < 0, c.reacts) << c.dx;
+        // It goes off even when the victim has left.
+        obj_kill(enemy);
+        step(ch, ai_state_delay_trigger, CHARGE_FUSE_STEPS - 2);
+        EXPECT_NE(object_table[ch].process, obj_state_end) << c.dx;
+        step(ch, ai_state_delay_trigger, 1);
+        if (c.reacts) {
+            EXPECT_EQ(object_table[ch].process, obj_state_end) << c.dx;
+        }
+        world.run(1);
+    }
+}
+
+TEST_F(Mines, AChargeIgnoresItsOwnSide) {
+    const i32 ch = charge(ai_state_delay_trigger);
+    world.spawn(tank_def, 1005.0f, 1000.0f, 0, SIDE_OWN);
+    step(ch, ai_state_delay_trigger, 5);
+    EXPECT_EQ(object_table[ch].state_step, 0);
+}
+
+TEST_F(Mines, ATimedChargeBlowsWhenItsPresetRunsOut) {
+    const i32 ch = charge(ai_state_wait_trigger);
+    step(ch, ai_state_wait_trigger, 3);
+    object_table[ch].state_step = -5;
+    step(ch, ai_state_wait_trigger, 4);
+    EXPECT_NE(object_table[ch].process, obj_state_end);
+    step(ch, ai_state_wait_trigger, 1);
+    EXPECT_EQ(object_table[ch].process, obj_state_end);
+}
+
+TEST_F(Mines, AMineGoesOffUnderAnEnemyButSparesItsLauncher) {
+    const i32 layer = world.spawn(tank_def, 1000.0f, 1000.0f, 0, SIDE_OWN);
+    const i32 mine = charge(ai_state_mine);
+    object_table[mine].shooter = layer;
+    object_table[mine].weapon_def = shell_def;
+    object_table[mine].weapon_p4 = 20;
+    step(mine, ai_state_mine, MINE_LAUNCHER_GRACE - 1);
+    EXPECT_NE(object_table[mine].process, obj_state_end);
+    EXPECT_EQ(object_table[mine].army, SIDE_OWN);
+    // After its grace the launcher itself sets it off.
+    step(mine, ai_state_mine, 2);
+    EXPECT_EQ(object_table[mine].process, obj_state_end);
+    world.run(1);
+
+    const i32 mine2 = charge(ai_state_mine);
+    object_table[mine2].weapon_def = shell_def;
+    object_table[mine2].weapon_p4 = 20;
+    const i32 enemy = world.spawn(tank_def, 1500.0f, 1000.0f, 0, SIDE_OTHER);
+    object_table[enemy].max_health = 1000;
+    step(mine2, ai_state_mine, 5);
+    EXPECT_NE(object_table[mine2].process, obj_state_end);
+    placement_table[enemy].x = 1010.0f;
+    step(mine2, ai_state_mine, 1);
+    EXPECT_EQ(object_table[mine2].process, obj_state_end);
+    EXPECT_EQ(object_table[enemy].vel_x, 0.0f);
+}
+
+TEST_F(Mines, AMineWithoutAVictimExpires) {
+    const i32 layer = world.spawn(tank_def, 3000.0f, 3000.0f, 0, SIDE_OWN);
+    const i32 mine = charge(ai_state_mine);
+    object_table[mine].shooter = layer;
+    object_table[mine].weapon_def = shell_def;
+    step(mine, ai_state_mine, 3598);
+    EXPECT_NE(object_table[mine].process, obj_state_end);
+    step(mine, ai_state_mine, 2);
+    EXPECT_EQ(object_table[mine].process, obj_state_end);
+}
+
+}  // namespace
