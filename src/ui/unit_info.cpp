@@ -96,6 +96,9 @@ i32 hud_split_package_name(const char* name, char lines[INFO_NAME_LINES][PACKAGE
     return count;
 }
 
+// The mission's art goes at its end: the next mission loads the box again.
+void hud_forget_unit_info_art() { info_art = Image{}; }
+
 void hud_draw_unit_info(i32 draw) {
     const i32 px = hud_panel_x(), py = hud_panel_y();
     if (!info_art.pixels && img_image_exists(INFO_ART)) img_load_image(INFO_ART, &info_art);
