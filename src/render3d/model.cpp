@@ -150,7 +150,7 @@ i32 mdl_load(const char* name, f32 scale, i32 level, i32 row) {
         // Only raw models keep further detail levels; a mesh model read
         // for one would be a row that no definition holds.
         if (level != 0) {
-            std::fprintf(stderr, "Model file %s refused: only raw models take detail levels\n", path);
+            mdl_refuse(path, "only raw models take detail levels");
             return -1;
         }
         return mdl_load_mesh(name, scale);
