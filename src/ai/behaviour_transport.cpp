@@ -677,6 +677,7 @@ i32 ai_state_parachute_drop(i32 row) {
         o.home_x = o.dest_x;
         o.home_y = o.dest_y;
         along(cp.x, cp.y, cp.heading + ANGLE_HALF_TURN, co.size, &p.x, &p.y);
+        obj_index_moved(row);
         p.altitude = static_cast<i16>(cp.altitude - 10);
         o.particle_registers[0] = FALL_START_SPEED;
         o.particle_registers[1] = FALL_ACCELERATION;
@@ -696,6 +697,7 @@ i32 ai_state_parachute_drop(i32 row) {
             PlacementRecord& qp = placement_table[other];
             const i32 a = cp.heading + ANGLE_HALF_TURN + (k % 2 ? -256 * k : 256 * k);
             along(cp.x, cp.y, a, 4.0f * k, &qp.x, &qp.y);
+            obj_index_moved(other);
             qp.altitude = static_cast<i16>(cp.altitude - 5 * k);
             qp.heading = cp.heading;
             free_spot_as_goal(other, static_cast<i32>(qp.x), static_cast<i32>(qp.y), qp.heading);
