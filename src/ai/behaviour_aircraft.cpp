@@ -34,13 +34,6 @@
 
 namespace {
 
-// Sounds of the flight deck and the runway.
-constexpr i32 SOUND_HELI_START = 13;
-constexpr i32 SOUND_PLANE_START = 12;
-constexpr i32 SOUND_HOVERCRAFT_START = 38;
-constexpr i32 SOUND_TOUCH_DOWN = 34;
-constexpr i32 SOUND_SPLASH = 39;
-
 // A plane lines up this far along its runway's heading and takes off toward
 // the point this much farther on.
 constexpr f32 RUNWAY_START = 204.0f;
@@ -82,8 +75,8 @@ void velocity_at(i32 row, f32 v) {
 }
 
 void play_start_sound_or(i32 row, i32 fallback) {
-    if (def_armor_of_row(row) == ARMOR_FLAT_HULL && fallback == SOUND_HELI_START)
-        play_at(row, SOUND_HOVERCRAFT_START);
+    if (def_armor_of_row(row) == ARMOR_FLAT_HULL && fallback == SFX_TAKEOFF_HELI)
+        play_at(row, SFX_HARRIER);
     else if (!ai_play_definition_sound(row))
         play_at(row, fallback);
 }
@@ -226,7 +219,7 @@ i32 ai_state_heli_take_off(i32 row) {
         return 1;
     }
     o.carrier = 0;
-    if (p.altitude <= 1 && o.state_counter == TAKE_OFF_ROLL) play_start_sound_or(row, SOUND_HELI_START);
+    if (p.altitude <= 1 && o.state_counter == TAKE_OFF_ROLL) play_start_sound_or(row, SFX_TAKEOFF_HELI);
     o.mode_byte = MODE_HELICOPTER;
     if (p.altitude > 1) fade_in(o);
     const bool below = p.altitude < cruise;
@@ -332,11 +325,11 @@ i32 ai_state_plane_take_off(i32 row) {
         o.state_counter = 110;
         p.altitude = 3;
         o.move_mode = 0;
-        play_start_sound_or(row, SOUND_PLANE_START);
+        play_start_sound_or(row, SFX_TAKEOFF_JET);
     }
 
     // Roll and climb.
-    if (p.altitude < 3 && o.state_counter == TAKE_OFF_ROLL) play_start_sound_or(row, SOUND_PLANE_START);
+    if (p.altitude < 3 && o.state_counter == TAKE_OFF_ROLL) play_start_sound_or(row, SFX_TAKEOFF_JET);
     if (base < 0 ? (p.altitude >= 20 || o.state_counter >= 16) : p.altitude >= 30) ai_release_claims_of_row(row);
     if (p.altitude > 1 && o.state_counter >= 10) fade_in(o);
     if (p.altitude < cruise && o.state_counter < TAKE_OFF_DONE) {
@@ -392,7 +385,7 @@ i32 touch_down(i32 row, i32 c) {
                 cls = map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
             }
             if (cls >= TERRAIN_OCEAN && cls <= TERRAIN_STREAM) {
-                play_at(row, SOUND_SPLASH);
+                play_at(row, SFX_SPLASH);
                 ai_spawn_effect_named("MediumSplash", static_cast<i32>(p.x), static_cast<i32>(p.y), 0, -2,
                                       fx_state_anim_once_successor, 2.0f);
                 obj_kill(row);
@@ -410,7 +403,7 @@ i32 touch_down(i32 row, i32 c) {
         }
         if (o.mode_byte == MODE_PLANE) {
             if (o.state_step % 16 == 0) {
-                play_at(row, SOUND_TOUCH_DOWN);
+                play_at(row, SFX_JET_LANDING);
                 smoke_behind(row, 0, 2.5f, o.vel_x / 2.0f, o.vel_y / 2.0f);
             }
             velocity_at(row, static_cast<f32>(ROLL_OUT_PHASES - o.state_step) / 7.0f);
@@ -442,7 +435,7 @@ i32 touch_down(i32 row, i32 c) {
     }
     if (c >= 0) {
         if (o.mode_byte == MODE_PLANE) {
-            play_at(row, SOUND_TOUCH_DOWN);
+            play_at(row, SFX_JET_LANDING);
             smoke_behind(row, 10, 2.5f, 0.0f, 0.0f);
         }
         o.carrier = c + 1;

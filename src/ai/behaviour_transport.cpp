@@ -45,8 +45,6 @@
 namespace {
 
 constexpr i32 TRIGGER_PICKED_UP = 13;
-constexpr i32 SOUND_SPLASH = 39;
-constexpr i32 SOUND_CRY = 20;
 constexpr i32 PARACHUTE_SEQUENCE = 7;
 constexpr f32 UNLOADED_ZOOM = 0.1f;
 constexpr f32 WAITING_ZOOM = 0.005f;
@@ -753,12 +751,12 @@ i32 ai_state_parachute_drop(i32 row) {
             // Lost: the same in the world whether anybody watches or not;
             // only what is seen and heard depends on the screen.
             if (cls >= TERRAIN_OCEAN && cls <= TERRAIN_STREAM) {
-                snd_play_at(SOUND_SPLASH, static_cast<i32>(p.x), static_cast<i32>(p.y));
+                snd_play_at(SFX_SPLASH, static_cast<i32>(p.x), static_cast<i32>(p.y));
                 if (ai_is_on_screen(row))
                     ai_spawn_effect_named("MediumSplash", static_cast<i32>(p.x), static_cast<i32>(p.y), 0, -2,
                                           fx_state_smoke_puff, 2.0f);
             }
-            if (plat_present_random() % 100 > 90) snd_play_at(SOUND_CRY, static_cast<i32>(p.x), static_cast<i32>(p.y));
+            if (plat_present_random() % 100 > 90) snd_play_at(SFX_SCREAM, static_cast<i32>(p.x), static_cast<i32>(p.y));
             ai_unit_class_count(o.def, p.side);
             obj_kill(row);
             return 1;
