@@ -19,6 +19,7 @@
 #include "net/net_state.h"
 #include "script/roe.h"
 #include "sim/armour_classes.h"
+#include "sim/blast.h"
 #include "sim/command_lists.h"
 #include "sim/effects.h"
 #include "sim/map_bounds.h"
@@ -147,10 +148,7 @@ void regain_units(ObjectRecord& o) {
 }  // namespace
 
 i32 ai_spawn_effect_named(const char* name, i32 x, i32 y, i32 heading, i32 altitude, i32 (*process)(i32), f32 zoom) {
-    const i32 def = def_find_by_name(name);
-    if (def <= 0) return -1;
-    spawn_context.effect_flag = SPAWN_EFFECT;
-    const i32 e = obj_spawn(def, x, y, static_cast<i16>(heading), process, static_cast<i16>(altitude), SIDE_NEUTRAL);
+    const i32 e = wpn_spawn_named_effect(name, x, y, heading, process, altitude, SIDE_NEUTRAL);
     if (!obj_row_in_table(e) || e == 0 || obj_row_is_free(e)) return -1;
     placement_table[e].kind = PLACE_KIND_SMOKE;
     ObjectRecord& s = object_table[e];
