@@ -68,13 +68,6 @@ void fade_in(ObjectRecord& o) {
     if (o.zoom < 1.0f) o.zoom = o.zoom + 0.05f > 1.0f ? 1.0f : o.zoom + 0.05f;
 }
 
-void velocity_at(i32 row, f32 v) {
-    ObjectRecord& o = object_table[row];
-    const f64 a = obj_normalise_angle(placement_table[row].heading) * ANGLE_TO_RADIANS;
-    o.vel_x = static_cast<f32>(v * std::cos(a));
-    o.vel_y = static_cast<f32>(-v * std::sin(a));
-}
-
 void play_start_sound_or(i32 row, i32 fallback) {
     if (def_armor_of_row(row) == ARMOR_FLAT_HULL && fallback == SFX_TAKEOFF_HELI)
         play_at(row, SFX_HARRIER);
@@ -110,7 +103,7 @@ bool taxi(i32 row) {
         obj_remove_from_command_lists(row);
         ai_aim_heading_at(row, o.dest_x, o.dest_y);
         obj_turn_step(row);
-        velocity_at(row, o.speed / 3.0f);
+        ai_set_velocity_at(row, o.speed / 3.0f);
         o.vel_z = 0.0f;
         return true;
     }
@@ -241,7 +234,7 @@ i32 ai_state_heli_take_off(i32 row) {
     }
     if (o.state_counter <= HELI_FORWARD_END) {
         if (o.state_counter == HELI_CLIMB_LIMIT) ai_play_definition_sound(row);
-        velocity_at(row, o.speed);
+        ai_set_velocity_at(row, o.speed);
         o.state_counter += 1;
         return 1;
     }
@@ -284,7 +277,7 @@ i32 ai_state_plane_take_off(i32 row) {
                 if (ai_int_distance(p.x, p.y, px, py) > 16 && !facing)
                     ai_stop(row);
                 else
-                    velocity_at(row, TAXI_SPEED);
+                    ai_set_velocity_at(row, TAXI_SPEED);
                 return 1;
             }
             p.x = static_cast<f32>(px);
@@ -341,7 +334,7 @@ i32 ai_state_plane_take_off(i32 row) {
             p.altitude = 2;
             const f32 v = static_cast<f32>(o.state_counter - TAKE_OFF_ROLL) / 3.0f;
             o.speed = v > o.max_speed ? o.max_speed : v;
-            velocity_at(row, o.speed);
+            ai_set_velocity_at(row, o.speed);
             o.state_counter += 6;
             o.pad = 0;
             if (p.roll > -250) p.roll = static_cast<i16>(p.roll - 25);
@@ -350,7 +343,7 @@ i32 ai_state_plane_take_off(i32 row) {
         o.carrier = 0;
         p.altitude = static_cast<i16>(p.altitude + 2 * o.alt_delta);
         if (p.altitude > 20 && p.roll < 0) p.roll = static_cast<i16>(p.roll + 15 > 0 ? 0 : p.roll + 15);
-        velocity_at(row, o.speed);
+        ai_set_velocity_at(row, o.speed);
         o.state_counter += 1;
         o.pad = 0;
         if (o.state_counter == TAKE_OFF_DONE) {
@@ -361,7 +354,7 @@ i32 ai_state_plane_take_off(i32 row) {
     }
     o.state_counter = 0;
     o.process = wpn_run_next_order;
-    velocity_at(row, o.speed);
+    ai_set_velocity_at(row, o.speed);
     o.pad = 0;
     return 1;
 }
@@ -404,7 +397,7 @@ i32 touch_down(i32 row, i32 c) {
                 play_at(row, SFX_JET_LANDING);
                 smoke_behind(row, 0, 2.5f, o.vel_x / 2.0f, o.vel_y / 2.0f);
             }
-            velocity_at(row, static_cast<f32>(ROLL_OUT_PHASES - o.state_step) / 7.0f);
+            ai_set_velocity_at(row, static_cast<f32>(ROLL_OUT_PHASES - o.state_step) / 7.0f);
             o.state_step += 2;
             return 1;
         }
@@ -501,7 +494,7 @@ i32 ai_state_land_at_base(i32 row) {
         ai_seek_landing_site(row, d);
     } else {
         o.state_flags &= ~STATEF_HOLD;
-        velocity_at(row, o.speed);
+        ai_set_velocity_at(row, o.speed);
     }
     if (o.mode_byte != MODE_PLANE && d <= o.speed) {
         p.x = static_cast<f32>(o.dest_x);

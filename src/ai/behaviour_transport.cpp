@@ -735,9 +735,7 @@ i32 ai_state_parachute_drop(i32 row) {
         if (p.altitude > 0) {
             ai_aim_heading_at(row, o.dest_x, o.dest_y);
             obj_turn_step(row);
-            const f64 a = obj_normalise_angle(p.heading) * ANGLE_TO_RADIANS;
-            o.vel_x = static_cast<f32>(std::cos(a));
-            o.vel_y = static_cast<f32>(-std::sin(a));
+            ai_set_velocity_at(row, 1.0f);
             return 1;
         }
         // Touch-down.
@@ -802,9 +800,7 @@ i32 ai_state_reset_to_parent(i32 row) {
     const i32 d = ai_distance_to(row, o.aim_x, o.aim_y);
     if (d > v && o.speed >= 0.25f) {
         obj_turn_step(row);
-        const f64 a = obj_normalise_angle(p.heading) * ANGLE_TO_RADIANS;
-        o.vel_x = static_cast<f32>(v * std::cos(a));
-        o.vel_y = static_cast<f32>(-v * std::sin(a));
+        ai_set_velocity_at(row, v);
         const f32 product = static_cast<f32>(d) * v;
         o.vel_z = product != 0.0f ? static_cast<f32>(pp.altitude - p.altitude) / product : 0.0f;
         return 1;
