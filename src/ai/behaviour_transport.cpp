@@ -157,7 +157,7 @@ i32 ai_passenger_count(i32 carrier) {
 }
 
 void ai_board_carrier(i32 row, i32 carrier) {
-    if (!obj_row_in_table(row) || !obj_row_in_table(carrier) || row == carrier) return;
+    if (!obj_row_in_table(row) || !obj_live_row(carrier) || row == carrier) return;
     ObjectRecord& c = object_table[carrier];
     const i32 n = ai_passenger_count(carrier);
     if (n >= OBJ_PASSENGER_MAX) return;

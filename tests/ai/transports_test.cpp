@@ -132,6 +132,12 @@ TEST_F(Transports, CountsAndLinksFromOutsideAreHeldToTheTable) {
     world.run(40);
     EXPECT_EQ(object_table[real[0]].carrier, 0);
     EXPECT_EQ(object_table[c].passenger_count, 0);
+    // A carrier named by a free row (a script's or a group's stale link) takes nobody.
+    const i32 walker = trooper(460.0f, 400.0f);
+    ai_board_carrier(walker, OBJ_TABLE_ROWS - 1);
+    EXPECT_EQ(object_table[walker].carrier, 0);
+    EXPECT_EQ(object_table[walker].boarding_carrier, 0);
+    EXPECT_EQ(object_table[OBJ_TABLE_ROWS - 1].passenger_count, 0);
 }
 
 TEST_F(Transports, UnitsBoardATransportWalkingUpToIt) {
