@@ -33,6 +33,7 @@ enum : i32 {
     SFX_BEING_HIT = 35,
     SFX_GOING_DOWN = 36,
     SFX_MISSILE = 37,
+    SFX_HARRIER = 38,
     SFX_SPLASH = 39,
     SFX_MOUSE_OVER_2 = 40,
     SFX_POWER_UP = 44,
