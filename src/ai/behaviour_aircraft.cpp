@@ -61,7 +61,7 @@ void play_at(i32 row, i32 sound) {
 
 void clear_order_list(ObjectRecord& o) {
     o.order_position = 0;
-    o.order_list[0] = 0;
+    o.order_list[0] = OBJ_ORDER_LIST_END;
 }
 
 void fade_in(ObjectRecord& o) {

@@ -65,7 +65,7 @@ bool alive(i32 row) { return obj_live_row(row) && object_table[row].process != o
 
 void clear_order_list(ObjectRecord& o) {
     o.order_position = 0;
-    o.order_list[0] = 0;
+    o.order_list[0] = OBJ_ORDER_LIST_END;
 }
 
 // The order list takes over again, back to the unit's waiting state at its end.
