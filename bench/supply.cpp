@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "ai/arrival_queue.h"
@@ -110,17 +109,15 @@ void make_economy() {
     for (i32 k = 0; k < ARRIVAL_QUEUE_MAX; ++k) ai_queue_arrival(producer, tank, 2160, ARRIVAL_BESIDE);
 }
 
-double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
 void BM_EconomyStep(benchmark::State& state) {
     make_economy();
     double cpu = 0.0, wall = 0.0;
     for (auto _ : state) {
         const auto t0 = bench::Clock::now();
-        const double c0 = cpu_ms();
+        const double c0 = bench::cpu_now_ns();
         obj_run_tick();
         ++simulation_tick;
-        cpu += cpu_ms() - c0;
+        cpu += (bench::cpu_now_ns() - c0) / 1e6;
         wall += std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
     }
     const double n = static_cast<double>(state.iterations());
