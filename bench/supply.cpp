@@ -33,7 +33,6 @@ constexpr i32 CELLS = 32;
 constexpr i32 SOURCES = 64;
 constexpr i32 MINES = 300;
 constexpr i32 UNITS = 1500;
-constexpr double STEP_BUDGET_MS = 50.0;
 
 ObjectRecord object_copy[OBJ_TABLE_ROWS];
 PlacementRecord placement_copy[OBJ_TABLE_ROWS];
@@ -111,18 +110,12 @@ void make_economy() {
 
 void BM_EconomyStep(benchmark::State& state) {
     make_economy();
-    double cpu = 0.0, wall = 0.0;
+    const bench::Start start;
     for (auto _ : state) {
-        const auto t0 = bench::Clock::now();
-        const double c0 = bench::cpu_now_ns();
         obj_run_tick();
         ++simulation_tick;
-        cpu += (bench::cpu_now_ns() - c0) / 1e6;
-        wall += std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["budget"] = wall / n / STEP_BUDGET_MS;
-    state.counters["cpu_ms"] = cpu / n;
+    bench::report_step_share(state, start);
     i32 carriers = 0, queued = 0;
     for (i32 r = 0; r < obj_used_rows(); ++r) carriers += (object_table[r].flags & OBJF_SUPPLY_CARRIER) ? 1 : 0;
     for (const PendingArrival& a : arrival_queue) queued += a.def_word != 0 ? 1 : 0;
@@ -148,13 +141,13 @@ void BM_Mines(benchmark::State& state) {
         object_table[r].weapon_p4 = 1;  // far too small to go off: every mine looks every step
     }
     obj_grid_rebuild();
-    const double reference = bench::reference_ns(20, [] {
+    const bench::Times reference = bench::reference_times(20, [] {
         std::memcpy(object_copy, object_table, sizeof object_table);
         std::memcpy(placement_copy, placement_table, sizeof placement_table);
         benchmark::DoNotOptimize(object_copy);
         benchmark::ClobberMemory();
     });
-    const auto t0 = bench::Clock::now();
+    const bench::Start start;
     for (auto _ : state) {
         for (i32 r : rows) {
             object_table[r].state_counter = 1;  // never old enough to be taken away
@@ -162,7 +155,7 @@ void BM_Mines(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    bench::report_ratio(state, t0, reference, "x_copy");
+    bench::report_ratios(state, start, reference, "x_copy");
 }
 BENCHMARK(BM_Mines)->Unit(benchmark::kMicrosecond);
 
