@@ -75,7 +75,7 @@ i32 ai_assign_air_park(i32 row) {
     PlacementRecord& p = placement_table[row];
     if (o.mode_byte != MODE_PLANE || p.altitude > 10 || o.carrier != 0) return row;
     p.altitude = 0;
-    const i32 park = ai_find_nearest_air_park(row, static_cast<i32>(std::lround(p.x)), static_cast<i32>(std::lround(p.y)));
+    const i32 park = ai_find_nearest_air_park(row, ai_rounded(p.x), ai_rounded(p.y));
     if (park >= 0 && object_table[park].parked <= 0) {
         ai_release_air_park(row);
         object_table[park].parked = row;
@@ -83,8 +83,8 @@ i32 ai_assign_air_park(i32 row) {
         p.y = placement_table[park].y;
         obj_index_moved(row);
     }
-    o.dest_x = o.home_x = static_cast<i32>(std::lround(p.x));
-    o.dest_y = o.home_y = static_cast<i32>(std::lround(p.y));
+    o.dest_x = o.home_x = ai_rounded(p.x);
+    o.dest_y = o.home_y = ai_rounded(p.y);
     return park;
 }
 

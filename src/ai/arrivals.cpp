@@ -1,7 +1,5 @@
 #include "ai/arrivals.h"
 
-#include <cmath>
-
 #include "ai/air_parks.h"
 #include "ai/arrival_queue.h"
 #include "ai/construction.h"
@@ -25,8 +23,6 @@
 
 namespace {
 
-i32 rounded(f32 v) { return static_cast<i32>(std::lround(v)); }
-
 bool valid_button(i32 button) { return button >= 1 && button <= DEPLOY_BUTTON_MAX; }
 
 void free_entry(PendingArrival& a) { a = PendingArrival{}; }
@@ -44,12 +40,12 @@ void start_point(i32 producer, i32 mode, i32* x, i32* y) {
     if (mode == ARRIVAL_BESIDE || mode == ARRIVAL_BESIDE_AT_SEA) {
         const ResourceDef* d = def_of_row(producer);
         const i32 ox = d ? d->deployment[1] : 0, oy = d ? d->deployment[2] : 0;
-        *x = rounded(p.x + static_cast<f32>(ox));
-        *y = rounded(p.y + static_cast<f32>(oy));
+        *x = ai_rounded(p.x + static_cast<f32>(ox));
+        *y = ai_rounded(p.y + static_cast<f32>(oy));
         return;
     }
-    *x = rounded(p.x);
-    *y = rounded(p.y);
+    *x = ai_rounded(p.x);
+    *y = ai_rounded(p.y);
 }
 
 void place(i32 row, i32 x, i32 y) {

@@ -31,8 +31,6 @@ i32 ai_state_do_nothing(i32) { return 1; }
 
 namespace {
 
-i32 rounded(f32 v) { return static_cast<i32>(std::lround(v)); }
-
 bool water_or_blocked(i32 x, i32 y) {
     const i32 c = map_terrain_class_at(x, y);
     return c == TERRAIN_NOPASS || c == TERRAIN_OCEAN || c == TERRAIN_RIVER || c == TERRAIN_STREAM;
@@ -121,7 +119,7 @@ i32 ai_build_bridge_span(i32 row) {
     f32 x = s.end_x, y = s.end_y;
     f32 x0 = x, y0 = y, x1 = x, y1 = y;
     const auto lay = [&](i32 def) {
-        if (def > 0) obj_spawn(def, rounded(x), rounded(y), 0, nullptr, -1, side);
+        if (def > 0) obj_spawn(def, ai_rounded(x), ai_rounded(y), 0, nullptr, -1, side);
         x0 = std::fmin(x0, x);
         y0 = std::fmin(y0, y);
         x1 = std::fmax(x1, x);
@@ -137,7 +135,7 @@ i32 ai_build_bridge_span(i32 row) {
     y -= s.step_y;
     lay(s.end_def);
     obj_grid_rebuild();
-    path_rebuild_rect(rounded(x0) - 256, rounded(y0) - 256, rounded(x1) + 256, rounded(y1) + 256);
+    path_rebuild_rect(ai_rounded(x0) - 256, ai_rounded(y0) - 256, ai_rounded(x1) + 256, ai_rounded(y1) + 256);
     return 1;
 }
 
@@ -196,7 +194,7 @@ void raise_entry(i32 row, const ResourceDef& d, i32 k) {
     const PlacementRecord& p = placement_table[row];
     i32 ox = d.link_to_x[k];
     if (ox < SITE_MARKED_BELOW) ox += SITE_MARKED_OFFSET;
-    const i32 x = rounded(p.x + static_cast<f32>(ox)), y = rounded(p.y + static_cast<f32>(d.link_to_y[k]));
+    const i32 x = ai_rounded(p.x + static_cast<f32>(ox)), y = ai_rounded(p.y + static_cast<f32>(d.link_to_y[k]));
     const i32 def = def_find_by_name(d.linked_names[k]);
     if (def <= 0) return;  // a name that resolves to nothing is skipped
     const i32 builder = obj_live_row(o.shooter) ? o.shooter : row;
@@ -247,15 +245,15 @@ i32 ai_state_build_building(i32 row) {
         if (o.state_counter <= 0) {
             o.state_counter = 1;
             if (d->build_terrain == BUILD_TERRAIN_SHORE) {
-                ai_check_build_site(rounded(p.x), rounded(p.y), 0, BUILD_SITE_NAVAL, o.def);
+                ai_check_build_site(ai_rounded(p.x), ai_rounded(p.y), 0, BUILD_SITE_NAVAL, o.def);
                 // An orientation outside the four quarters counts as the first.
                 o.build_row = coast_side >= 0 && coast_side <= 3 ? coast_side : 0;
             } else if (d->type == DEF_TYPE_BRIDGE) {
-                ai_check_build_site(rounded(p.x), rounded(p.y), 0, BUILD_SITE_BRIDGE, o.def);
+                ai_check_build_site(ai_rounded(p.x), ai_rounded(p.y), 0, BUILD_SITE_BRIDGE, o.def);
             }
         }
-        o.drawn_x = rounded(p.x);
-        o.drawn_y = rounded(p.y);
+        o.drawn_x = ai_rounded(p.x);
+        o.drawn_y = ai_rounded(p.y);
         ai_stop(row);
         if (obj_live_row(o.shooter)) ai_stop(o.shooter);
         o.linked_row = 0;
@@ -269,7 +267,7 @@ i32 ai_state_build_building(i32 row) {
             o.state_step = 0;
             o.build_state = 0;
             if (d->type == DEF_TYPE_BRIDGE) {
-                if (ai_find_water_crossing(rounded(p.x), rounded(p.y))) {
+                if (ai_find_water_crossing(ai_rounded(p.x), ai_rounded(p.y))) {
                     const i32 v = bridge_span.variant;
                     bridge_span.start_def = def_find_by_name(d->linked_names[v]);
                     bridge_span.middle_def = v + 1 < DEF_LINKED_NAMES ? def_find_by_name(d->linked_names[v + 1]) : 0;

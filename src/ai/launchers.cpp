@@ -293,7 +293,7 @@ void ai_apply_unit_reaction(i32 row, i32 target, i32 reaction) {
         manoeuvre(row, ai_state_loop_and_follow);
         break;
     case REACTION_DECOY:
-        if (ai_side_supply(placement_table[row].side) <= DECOY_COST) break;
+        if (ai_side_supply(row) <= DECOY_COST) break;
         ai_spend_supply(row, DECOY_COST);
         o.engage_data += REACTION_COOLDOWN;
         ai_launch_decoy(row);

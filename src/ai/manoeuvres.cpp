@@ -217,7 +217,7 @@ i32 player_keys(i32 row) {
         return 1;
     }
     if (!keys_polled_held[KEY_DECOY]) return -1;
-    if (ai_side_supply(p.side) <= DECOY_COST) return 1;
+    if (ai_side_supply(row) <= DECOY_COST) return 1;
     ai_spend_supply(row, DECOY_COST);
     o.engage_data += REACTION_COOLDOWN;
     ai_launch_decoy(row);

@@ -17,6 +17,9 @@ inline i32 ai_int_distance(f64 x0, f64 y0, f64 x1, f64 y1) {
     return d > 2147483647.0 ? 2147483647 : static_cast<i32>(d);
 }
 
+// A position or offset to the nearest whole unit (halves away from zero).
+inline i32 ai_rounded(f32 v) { return static_cast<i32>(std::lround(v)); }
+
 // Distance from a row's position to a point.
 inline i32 ai_distance_to(i32 row, f64 x, f64 y) {
     return ai_int_distance(placement_table[row].x, placement_table[row].y, x, y);

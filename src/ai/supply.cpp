@@ -32,12 +32,10 @@
 
 namespace {
 
-i32 rounded(f32 v) { return static_cast<i32>(std::lround(v)); }
-
 // Integer squared distance between two rows' rounded positions.
 i64 squared_distance(i32 a, i32 b) {
-    const i64 dx = rounded(placement_table[a].x) - rounded(placement_table[b].x);
-    const i64 dy = rounded(placement_table[a].y) - rounded(placement_table[b].y);
+    const i64 dx = ai_rounded(placement_table[a].x) - ai_rounded(placement_table[b].x);
+    const i64 dy = ai_rounded(placement_table[a].y) - ai_rounded(placement_table[b].y);
     return dx * dx + dy * dy;
 }
 
@@ -139,7 +137,7 @@ void make_carrier(i32 source, const ResourceDef& sd) {
     ObjectRecord& so = object_table[source];
     const PlacementRecord& sp = placement_table[source];
     const i32 armor = def_armor_of_row(dr);
-    const i32 x = rounded(placement_table[dr].x), y = rounded(placement_table[dr].y);
+    const i32 x = ai_rounded(placement_table[dr].x), y = ai_rounded(placement_table[dr].y);
     spawn_context.net_mode = SPAWN_NORMAL;
     spawn_context.effect_flag = 0;
     spawn_context.group_key = so.id;
@@ -166,8 +164,8 @@ void sea_pickup_point(i32 source, i32* x, i32* y) {
         r3d_get_rotation_matrix(&m, 2, angle);
         f32 ox = SEA_PICKUP_OFFSET_X, oy = SEA_PICKUP_OFFSET_Y, oz = 0.0f;
         r3d_rotate_vector(&m, &ox, &oy, &oz);
-        *px = rounded(sp.x + ox);
-        *py = rounded(sp.y + oy);
+        *px = ai_rounded(sp.x + ox);
+        *py = ai_rounded(sp.y + oy);
     };
     const auto sea = [&](i32 px, i32 py) {
         TerrainQueryScope tiles(TERRAIN_QUERY_NORMAL);
@@ -205,8 +203,8 @@ i32 wait_at_depot(i32 row, i32 mode_value, bool sea) {
         o.move_mode = MOVE_MODE_NAVAL;
     } else {
         const ResourceDef* sd = def_of_row(source);
-        x = rounded(placement_table[source].x + static_cast<f32>(sd ? sd->supply_line[SUPPLYLINE_PICKUP_X] : 0));
-        y = rounded(placement_table[source].y + static_cast<f32>(sd ? sd->supply_line[SUPPLYLINE_PICKUP_Y] : 0));
+        x = ai_rounded(placement_table[source].x + static_cast<f32>(sd ? sd->supply_line[SUPPLYLINE_PICKUP_X] : 0));
+        y = ai_rounded(placement_table[source].y + static_cast<f32>(sd ? sd->supply_line[SUPPLYLINE_PICKUP_Y] : 0));
     }
     ai_give_order(row, x, y, 0, ORDER_MOVE, ORDER_NOW);
     o.state_counter = 0;
@@ -250,7 +248,7 @@ i32 ai_state_travel_to_supply(i32 row) {
     o.flags |= OBJF_SUPPLY_CARRIER;
     o.dest_x = o.aim_x;
     o.dest_y = o.aim_y;
-    const i32 dx = o.aim_x - rounded(p.x), dy = o.aim_y - rounded(p.y);
+    const i32 dx = o.aim_x - ai_rounded(p.x), dy = o.aim_y - ai_rounded(p.y);
     const i64 d2 = static_cast<i64>(dx) * dx + static_cast<i64>(dy) * dy;
     if (d2 >= 32 * 32 && !obj_is_outside_map(row, 0) && ai_take_path_allowance(row) &&
         path_start_move(row, o.aim_x, o.aim_y))
@@ -294,7 +292,7 @@ namespace {
 // Who stands at the station: four counters, by owner slot in a game started
 // networked, else by side (swapped in a skirmish).
 void tally_station(i32 row, i32 (&count)[4]) {
-    const i32 x = rounded(placement_table[row].x), y = rounded(placement_table[row].y);
+    const i32 x = ai_rounded(placement_table[row].x), y = ai_rounded(placement_table[row].y);
     i64 cells[4];
     i32 n = 0;
     for (const i32 cy : {y - SUPPLY_STATION_REACH, y + SUPPLY_STATION_REACH})
@@ -395,8 +393,8 @@ i32 ai_cancel_and_refund(i32 row) {
 void ai_nearest_air_depot_point(i32 row, i32* x, i32* y) {
     const i32 depot = arrival_depot(row, ARMOR_AIR_DEPOT);
     if (depot < 0) return;
-    *x = rounded(placement_table[depot].x);
-    *y = rounded(placement_table[depot].y);
+    *x = ai_rounded(placement_table[depot].x);
+    *y = ai_rounded(placement_table[depot].y);
 }
 
 void ai_move_to_nearest_sea_depot(i32 row) {

@@ -24,12 +24,13 @@ constexpr i32 ARMOR_PASSENGER_WEAPON = 12;
 // Moves freely while neutral and blows up on a tile it cannot cross; as a
 // unit's weapon it reaches only what floats.
 constexpr i32 ARMOR_TORPEDO = 14;
-// A plane too heavy for aerobatics: it never dives, loops or drops a decoy.
-constexpr i32 ARMOR_NO_AEROBATICS = 15;
+// A seaplane: too heavy for aerobatics (it never dives, loops or drops a
+// decoy), and it lands only on sites below the ground line.
+constexpr i32 ARMOR_SEAPLANE = 15;
+constexpr i32 ARMOR_NO_AEROBATICS = ARMOR_SEAPLANE;
 // An air park: spawned as a sunken marker (alias 1, altitude -1), never takes
 // up a spot except from a construction unit, no mini-map dot; its parked
 // aircraft is let go when the aircraft is removed.
-constexpr i32 ARMOR_SEAPLANE = 15;  // lands only on sites below the ground line
 constexpr i32 ARMOR_AIR_PARK = 16;
 // An explosion that becomes a nuclear blast where it is spawned.
 constexpr i32 ARMOR_NUCLEAR = 17;

@@ -340,7 +340,7 @@ void hud_draw_selected_unit_panel(i32 draw) {
     const i32 layout = hud_unit_layout(row);
     if (object_table[row].primary_command == CMD_BUILDER && hud_command_mode != 0) {
         const BuildRow* entry = build_entry(row);
-        if (entry && ai_side_supply(placement_table[row].side) < entry->value) hud_command_mode = remembered_command = -1;
+        if (entry && ai_side_supply(row) < entry->value) hud_command_mode = remembered_command = -1;
     }
     if (key_held(VK_SHIFT) && hud_command_mode != SLOT_PATROL && hud_command_mode != SLOT_MOVE &&
         hud_command_mode != SLOT_RETURN && hud_command_mode != SLOT_SUPPORT) {

@@ -41,7 +41,7 @@ constexpr f32 CARRIER_CLOCK_DY = 24.0f;
 // The picture of a definition as a site or a preview shows it: its main
 // picture, or the direction picture the site test chooses. `second` is the
 // base picture drawn first, null when there is none to draw.
-Image* site_picture(i32 def, i32 x, i32 y, bool preview, Image** second) {
+Image* site_picture(i32 def, i32 x, i32 y, Image** second) {
     ResourceDef& d = resource_def_table[def];
     const DirectionFrames& dirs = def_graphics_table[def].directions[0];
     const i32 m = std::clamp(dirs.count, 0, DEF_DIR_SLOTS);
@@ -51,11 +51,9 @@ Image* site_picture(i32 def, i32 x, i32 y, bool preview, Image** second) {
         const i32 n = coast_side;
         return const_cast<Image*>(&dirs.frames[n >= 1 && n < m ? n : 0]);
     } else if (m > 0 && d.build_terrain == BUILD_TERRAIN_BRIDGE) {
-        if (preview) {
-            ai_find_water_crossing_2(x, y);
-        } else {
-            ai_find_water_crossing(x, y);
-        }
+        // Only the direction picture is wanted here: the search that records
+        // its span belongs to the site as it is completed, not to drawing.
+        ai_find_water_crossing_2(x, y);
     } else {
         if (m == 0 && world_has_pixels(&d.link_image[1])) *second = &d.link_image[1];
         return &d.link_image[0];
@@ -109,7 +107,7 @@ void build_site_ghost(const ViewFrame& v, const ObjectDraw& d, const ObjectRecor
     if (!world_def_valid(site) || !world_has_pixels(&resource_def_table[site].link_image[0])) return;
     const ResourceDef& sd = resource_def_table[site];
     Image* second = nullptr;
-    Image* image = site_picture(site, obj_truncate_coordinate(p.x), obj_truncate_coordinate(p.y), false, &second);
+    Image* image = site_picture(site, obj_truncate_coordinate(p.x), obj_truncate_coordinate(p.y), &second);
     const i32 px = world_draw_x(v, static_cast<f32>(o.drawn_x), 0.0f);
     const i32 py = world_draw_y(v, static_cast<f32>(o.drawn_y), 0.0f) - d.lift;
     Box box{};
@@ -170,7 +168,7 @@ void draw_candidate(const ViewFrame& v, i32 x, i32 y) {
     const i32 ax = world_arg_x(v, static_cast<f32>(x)), ay = world_arg_y(v, static_cast<f32>(y));
     if (world_def_valid(pv.def)) {
         Image* second = nullptr;
-        Image* image = site_picture(pv.def, x, y, true, &second);
+        Image* image = site_picture(pv.def, x, y, &second);
         r3d_set_shadow_params(0, v.zoom, 0);
         for (Image* pic : {second, image}) {
             if (!world_has_pixels(pic)) continue;
@@ -233,7 +231,7 @@ void world_draw_placement_preview(const ViewFrame& v) {
     const i32 dr = pv.state == PREVIEW_BLOCKED ? 8 : -4;
     const i32 dg = pv.state == PREVIEW_BLOCKED ? -4 : 4;
     Image* second = nullptr;
-    Image* image = site_picture(pv.def, pv.x, pv.y, false, &second);
+    Image* image = site_picture(pv.def, pv.x, pv.y, &second);
     r3d_set_shadow_params(0, v.zoom, 0);
     Box b{};
     for (Image* pic : {second, image}) {

@@ -265,6 +265,32 @@ TEST_F(Manoeuvres, ADecoyCostsFiftySupplyAndOnlyASideWithMorePays) {
     }
 }
 
+TEST_F(Manoeuvres, ADecoyIsPaidFromThePlanesOwnSide) {
+    // Fill the low rows first so that neither side's number is also the row
+    // of a plane of that side.
+    for (i32 n = 0; n < 3; ++n) tank(300.0f + 40.0f * static_cast<f32>(n), 300.0f, SIDE_OWN);
+    const struct {
+        i32 side, own_supply, other_supply, decoys, own_left, other_left;
+    } cases[] = {
+        {SIDE_OTHER, 0, 120, 1, 0, 70},
+        {SIDE_OTHER, 120, 0, 0, 120, 0},
+        {SIDE_OWN, 0, 120, 0, 0, 120},
+        {SIDE_OWN, 120, 0, 1, 70, 0},
+    };
+    for (const auto& c : cases) {
+        const i32 row = plane(1000, 1000, 200, c.side);
+        side_supply_table[0] = c.own_supply;
+        side_supply_table[1] = c.other_supply;
+        const i32 before = count_of(bullet_def);
+        ai_apply_unit_reaction(row, 0, REACTION_DECOY);
+        EXPECT_EQ(count_of(bullet_def) - before, c.decoys) << "side " << c.side << ", " << c.own_supply;
+        EXPECT_EQ(side_supply_table[0], c.own_left) << "side " << c.side;
+        EXPECT_EQ(side_supply_table[1], c.other_left) << "side " << c.side;
+        obj_kill(row);
+        world.run(1);
+    }
+}
+
 TEST_F(Manoeuvres, EveryShellAndMissileChasingThePlaneTurnsToTheDecoy) {
     const i32 row = plane(1000, 1000, 200);
     const i32 bystander = tank(300, 300);
