@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "sim/mission_state.h"
 #include "ui/hot_rects.h"
+#include "ui/hud_art.h"
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
 #include "ui/order_lines.h"
@@ -105,6 +106,11 @@ void hud_blink_prompt(const char* text, i32 draw) {
 void hud_claim_panel_plate() {
     ui_add_hot_rect(hud_panel_x() + PANEL_X, hud_panel_y() + PANEL_Y, hud_panel_x() + PANEL_X + PANEL_W - 1,
                     hud_panel_y() + PANEL_Y + PANEL_H - 1);
+}
+
+void hud_draw_panel_plate() {
+    Image& plate = hud_art[HUD_ART_PANEL_PLATE];
+    if (plate.pixels) img_blit_keyed(&plate, hud_panel_x() + PANEL_X, hud_panel_y() + PANEL_Y);
 }
 
 ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_tint[3]) {

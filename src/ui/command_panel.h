@@ -14,6 +14,8 @@ bool hud_layout_shows(const i32* layout, i32 slot);
 void hud_blink_prompt(const char* text, i32 draw);
 // The panel's plate keeps clicks off the view.
 void hud_claim_panel_plate();
+// The plate's picture, from the mission's art.
+void hud_draw_panel_plate();
 
 struct ButtonRow {
     i32 chosen;      // slot whose button was clicked; 0 none

@@ -27,14 +27,11 @@
 
 namespace {
 
-constexpr const char PANEL_ART[] = "data\\tgas\\resinfo.tga";
 constexpr i32 TASK_FORCE_NAMES = 9;
 constexpr char task_force_names[TASK_FORCE_NAMES][16] = {
     "Non Assigned.", "Alpha.", "Bravo.", "Charlie.", "Delta.", "Echo.", "Foxtrot.", "Golf", "Hotel",
 };
 constexpr i32 ACTIVE_TINT[3] = {-4, 8, -4};
-
-Image panel_art = {};
 
 void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
 
@@ -51,8 +48,7 @@ i32 first_marked_row() {
 void draw_panel(i32 draw) {
     if (!draw || hud_pick_pending) return;
     const i32 px = hud_panel_x(), py = hud_panel_y();
-    if (!panel_art.pixels && img_image_exists(PANEL_ART)) img_load_image(PANEL_ART, &panel_art);
-    if (panel_art.pixels) img_blit_keyed(&panel_art, px + 504, py + 482);
+    hud_draw_panel_plate();
     if (hud_command_icon_table[0].pixels) img_blit_scaled(&hud_command_icon_table[0], px + 507, py + 484, 32, 24);
     // A task force number from a script or a save names no force past the table.
     const i32 force = current_task_force >= 0 && current_task_force < TASK_FORCE_NAMES ? current_task_force : 0;

@@ -20,15 +20,12 @@ i32 info_package = 0, info_class = 0, info_unit = 0;
 
 namespace {
 
-constexpr const char INFO_ART[] = "data\\tgas\\infoimag.tga";
 constexpr i32 INFO_FONT = 10;
 constexpr i32 WRAP_COLUMNS = 36;
 constexpr i32 LINE_STEP = 11;
 constexpr i32 PACKAGE_LAST_WITH_ICON = 98;
 constexpr char rank_words[3][16] = {"Veteran.", "Killer.", "Warrior."};
 constexpr i32 KILLS_PER_RANK = 8;
-
-Image info_art = {};
 
 // The class texts of a package without a description of its own.
 const char* class_text(i32 package_class) {
@@ -96,13 +93,9 @@ i32 hud_split_package_name(const char* name, char lines[INFO_NAME_LINES][PACKAGE
     return count;
 }
 
-// The mission's art goes at its end: the next mission loads the box again.
-void hud_forget_unit_info_art() { info_art = Image{}; }
-
 void hud_draw_unit_info(i32 draw) {
     const i32 px = hud_panel_x(), py = hud_panel_y();
-    if (!info_art.pixels && img_image_exists(INFO_ART)) img_load_image(INFO_ART, &info_art);
-    if (draw && info_art.pixels) img_blit(&info_art, px + 166, py + 489);
+    if (draw) hud_draw_info_backing();
     const i32 unit = hud_selected_unit;
     const bool selected = unit >= static_object_count && unit < obj_used_rows() && !obj_row_is_free(unit);
     i32 kills[2] = {0, 0};

@@ -34,15 +34,12 @@
 
 namespace {
 
-constexpr const char PANEL_ART[] = "data\\tgas\\resinfo.tga";
 constexpr i32 SFX_CENTRE_ON_UNIT = 31;
 constexpr i32 NAME_R = 40, NAME_G = 115, NAME_B = 190;
 constexpr f32 BUILDER_MOVES = 0.05f;
 constexpr i32 CARRIED_HIDDEN = 2;  // container state: a supply carrier standing by
 constexpr i32 CONTAINER_HELD = 4;
 constexpr i32 ACTIVE_TINT[3] = {-2, 6, -2};
-
-Image panel_art = {};
 
 enum Slot : i32 {
     SLOT_TRACK = 1,
@@ -60,11 +57,6 @@ void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level)
 bool key_held(i32 vk) { return plat_key_down(vk) != 0; }
 
 bool live_unit(i32 row) { return row >= static_object_count && row < obj_used_rows() && !obj_row_is_free(row) && object_table[row].def > 0; }
-
-void draw_panel_art(i32 x, i32 y) {
-    if (!panel_art.pixels && img_image_exists(PANEL_ART)) img_load_image(PANEL_ART, &panel_art);
-    if (panel_art.pixels) img_blit_keyed(&panel_art, x, y);
-}
 
 const ResourceDef* weapon_def(const ObjectRecord& o, i32 slot) { return o.slot_weapon[slot] > 0 ? def_at(o.slot_weapon[slot]) : nullptr; }
 
@@ -326,7 +318,7 @@ void hud_draw_selected_unit_panel(i32 draw) {
     const i32 px = hud_panel_x(), py = hud_panel_y();
     hud_claim_panel_plate();
     if (draw) {
-        draw_panel_art(px + 504, py + 482);
+        hud_draw_panel_plate();
         draw_unit_icon(row, px + 507, py + 484, 32, 24);
         hud_draw_health_bar(row, px + 510, py + 505, 28);
         hud_draw_cargo_icons(row, px + 543, py + 484, 1);
