@@ -26,6 +26,7 @@
 #include "sim/type_codes.h"
 #include "ui/command_panel.h"
 #include "ui/group_orders.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
 #include "ui/packages.h"
@@ -80,22 +81,6 @@ bool any_weapon(const ObjectRecord& o) {
 const BuildRow* build_entry(i32 row) {
     const i32 index = ai_build_product_row(row);
     return index >= 0 ? &build_row_table[index] : nullptr;
-}
-
-// The icon of the unit: its package's icon, else its definition's.
-void draw_unit_icon(i32 row, i32 x, i32 y, i32 w, i32 h) {
-    const i32 package = group_package(object_table[row]);
-    if (package >= PACKAGE_RESERVED && package < package_count && package < PACKAGE_MAX &&
-        package_table[package].icon.image.pixels) {
-        img_blit_scaled(&package_table[package].icon.image, x, y, w, h);
-        return;
-    }
-    const ResourceDef* d = def_of_row(row);
-    if (d && d->icon.pixels) {
-        img_blit_scaled(const_cast<Image*>(&d->icon), x, y, w, h);
-    } else if (d && d->link_image[0].pixels && d->link_image[0].width > 0) {
-        img_blit_scaled_keyed_clipped(const_cast<Image*>(&d->link_image[0]), x, y, w, h);
-    }
 }
 
 const char* name_of(i32 row) {
@@ -319,7 +304,7 @@ void hud_draw_selected_unit_panel(i32 draw) {
     hud_claim_panel_plate();
     if (draw) {
         hud_draw_panel_plate();
-        draw_unit_icon(row, px + 507, py + 484, 32, 24);
+        hud_draw_unit_icon(object_table[row].def, row, px + 507, py + 484, 32, 24);
         hud_draw_health_bar(row, px + 510, py + 505, 28);
         hud_draw_cargo_icons(row, px + 543, py + 484, 1);
         draw_name(row);

@@ -3,6 +3,7 @@
 // bar, the information box's name lines and the unit counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "sim/sim_step.h"
 #include "ui/command_panel.h"
 #include "ui/hud_panels.h"
+#include "ui/packages.h"
 
 namespace {
 
@@ -226,6 +228,33 @@ TEST_F(Panels, ABuilderThatCannotPayLosesItsSelection) {
     press('M');
     EXPECT_EQ(hud_selected_unit, b);
     d.building_list = -1;
+}
+
+TEST_F(Panels, TheSelectedUnitShowsItsPackageIconElseItsPicture) {
+    const i32 t = tank(100, 100);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, t);
+    const u16 picture_colour = img_pixel(20, 4, 4), package_colour = img_pixel(4, 4, 20);
+    std::vector<u16> picture(32 * 24, picture_colour), package_icon(32 * 24, package_colour);
+    ResourceDef& d = resource_def_table[tank_def];
+    d.link_image[0] = Image{picture.data(), 32, 24, 0, 0, 0, 0};
+    const auto icon_middle = [&] {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        hud_draw_selected_unit_panel(1);
+        return pixels[static_cast<size_t>(hud_panel_y() + 484 + 12) * 800 + static_cast<size_t>(hud_panel_x() + 507 + 16)];
+    };
+    EXPECT_EQ(icon_middle(), picture_colour) << "a unit of no package shows its definition's picture";
+    const i32 saved_count = package_count;
+    package_count = std::max(package_count, 6);
+    package_table[5].icon.image = Image{package_icon.data(), 32, 24, 0, 0, 0, 0};
+    group_package(object_table[t]) = 5;
+    EXPECT_EQ(icon_middle(), package_colour);
+    // A package number from a save past the table falls back to the picture.
+    group_package(object_table[t]) = PACKAGE_MAX + 7;
+    EXPECT_EQ(icon_middle(), picture_colour);
+    package_table[5].icon.image = Image{};
+    package_count = saved_count;
+    d.link_image[0] = Image{};
 }
 
 TEST_F(Panels, MAndAClickMoveATaskForceKeepingItsShape) {
