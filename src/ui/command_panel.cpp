@@ -168,6 +168,17 @@ bool hud_view_location_taken() {
     return true;
 }
 
+void hud_end_command_mode() {
+    hud_command_mode = 0;
+    location_chosen = 0;
+}
+
+void hud_drop_selection_and_modes() {
+    hud_command_mode = attack_mode = hud_pick_pending = 0;
+    hud_selected_unit = -1;
+    hud_clear_selection_mark(MARK_SELECTED);
+}
+
 void hud_reset_panels() {
     remembered_command = -1;
     prompt_counter = 0;

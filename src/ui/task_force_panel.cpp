@@ -63,18 +63,11 @@ void draw_panel(i32 draw) {
     img_select_font(slot, r, g, b);
 }
 
-void end_modes() {
-    hud_command_mode = 0;
-    location_chosen = 0;
-}
-
 void run_mode(i32 draw) {
     const i32 mark = hud_multi_selection_count;
     switch (hud_command_mode) {
     case -1:
-        hud_command_mode = attack_mode = hud_pick_pending = 0;
-        hud_selected_unit = -1;
-        hud_clear_selection_mark(MARK_SELECTED);
+        hud_drop_selection_and_modes();
         return;
     case 1:
     case 2: {
@@ -86,7 +79,7 @@ void run_mode(i32 draw) {
             else
                 camera_follow_mode = camera_follow_mode == CAMERA_FOLLOW ? CAMERA_FREE : CAMERA_FOLLOW;
         }
-        end_modes();
+        hud_end_command_mode();
         return;
     }
     case 3:
@@ -94,7 +87,7 @@ void run_mode(i32 draw) {
         hud_command_mode = PICKING_ATTACK_MODE;
         return;
     case PICKING_ATTACK_MODE:
-        if (!attack_mode) end_modes();
+        if (!attack_mode) hud_end_command_mode();
         return;
     case 4:
     case 5:
@@ -109,11 +102,11 @@ void run_mode(i32 draw) {
             return;
         }
         hud_move_group_in_formation(mark, chosen_x, chosen_y, hud_command_mode);
-        end_modes();
+        hud_end_command_mode();
         return;
     case 6:
         hud_order_group_return(mark);
-        end_modes();
+        hud_end_command_mode();
         return;
     case 8: {
         if (hud_pick_pending == 0) hud_pick_pending = 1;
@@ -121,7 +114,7 @@ void run_mode(i32 draw) {
         hud_order_group_protect(mark, hud_pick_pending - 1);
         play(SFX_BUTTON);
         hud_pick_pending = 0;
-        end_modes();
+        hud_end_command_mode();
         return;
     }
     default:

@@ -109,11 +109,6 @@ void draw_name(i32 row) {
     img_select_font(slot, r, g, b);
 }
 
-void end_modes() {
-    hud_command_mode = 0;
-    location_chosen = 0;
-}
-
 void track(i32 row) {
     const bool on = camera_follow_mode == CAMERA_FOLLOW && camera_followed_row == row;
     camera_followed_row = row;
@@ -158,34 +153,32 @@ void location_mode(i32 row, i32 mode) {
         order(row, chosen_x, chosen_y, 0, ORDER_GO_BUILD);
         break;
     }
-    end_modes();
+    hud_end_command_mode();
 }
 
 void run_mode(i32 row, i32 draw) {
     switch (hud_command_mode) {
     case -1:
-        hud_command_mode = attack_mode = hud_pick_pending = 0;
-        hud_selected_unit = -1;
-        hud_clear_selection_mark(MARK_SELECTED);
+        hud_drop_selection_and_modes();
         return;
     case SLOT_TRACK:
         track(row);
-        end_modes();
+        hud_end_command_mode();
         return;
     case SLOT_LOCATE:
         locate(row);
-        end_modes();
+        hud_end_command_mode();
         return;
     case SLOT_ATTACK:
         attack_mode = 1;
         hud_command_mode = PICKING_ATTACK_MODE;
         return;
     case PICKING_ATTACK_MODE:
-        if (!attack_mode) end_modes();
+        if (!attack_mode) hud_end_command_mode();
         return;
     case SLOT_RETURN:
         order(row, object_table[row].home_x, object_table[row].home_y, 0, ORDER_RETURN_TO_BASE);
-        end_modes();
+        hud_end_command_mode();
         return;
     case SLOT_SUPPORT: {
         order_ack_voice = 1;
@@ -196,7 +189,7 @@ void run_mode(i32 row, i32 draw) {
               ORDER_PROTECT);
         play(SFX_BUTTON);
         hud_pick_pending = 0;
-        end_modes();
+        hud_end_command_mode();
         return;
     }
     case SLOT_PATROL:
