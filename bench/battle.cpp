@@ -20,6 +20,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench_timing.h"
 #include "ai/weapon_reach.h"
 #include "map/terrain.h"
 #include "sim/blast.h"
@@ -41,7 +42,6 @@ constexpr i32 CELLS = 24;
 constexpr i32 SPAN = CELLS * 320;
 constexpr i32 FRONT_X = SPAN / 2;
 constexpr i32 PER_SIDE = 750;
-constexpr double STEP_BUDGET_MS = 50.0;
 constexpr i32 SHELL_RADIUS = 24;
 // Long enough for the artillery's first shells to come down.
 constexpr i32 WARM_UP_STEPS = 160;
@@ -300,8 +300,8 @@ void BM_Battle750Against750(benchmark::State& state) {
     state.counters["p99_ms"] = percentile(steps, 0.99);
     state.counters["cpu_p50_ms"] = percentile(cpu_steps, 0.5);
     state.counters["cpu_p99_ms"] = percentile(cpu_steps, 0.99);
-    state.counters["budget_p50"] = step_p50_ms / STEP_BUDGET_MS;
-    state.counters["budget_p99"] = percentile(steps, 0.99) / STEP_BUDGET_MS;
+    state.counters["budget_p50"] = step_p50_ms / bench::STEP_MS;
+    state.counters["budget_p99"] = percentile(steps, 0.99) / bench::STEP_MS;
     state.counters["x_memcpy"] = step_p50_ms / percentile(copies, 0.5);
     state.counters["shells_in_air"] = static_cast<double>(flying) / n;
     state.counters["lobbed_in_air"] = static_cast<double>(lobbed) / n;

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "shell/mission_loop.h"
+
 namespace bench {
 using Clock = std::chrono::steady_clock;
 
@@ -60,14 +62,31 @@ struct Start {
     double cpu_ns = cpu_now_ns();
 };
 
+// The time per iteration since `start`, in both clocks.
+inline Times per_iteration(const benchmark::State& state, const Start& start) {
+    const double n = static_cast<double>(state.iterations());
+    return Times{std::chrono::duration<double, std::nano>(Clock::now() - start.wall).count() / n,
+                 (cpu_now_ns() - start.cpu_ns) / n};
+}
+
 // Counter `name` (wall time) and `name`_cpu (CPU time): the time per
 // iteration since `start` over the reference's.
 inline void report_ratios(benchmark::State& state, const Start& start, const Times& reference, const std::string& name) {
-    const double n = static_cast<double>(state.iterations());
-    const double wall = std::chrono::duration<double, std::nano>(Clock::now() - start.wall).count() / n;
-    const double cpu = (cpu_now_ns() - start.cpu_ns) / n;
-    state.counters[name] = wall / reference.wall_ns;
-    state.counters[name + "_cpu"] = cpu / reference.cpu_ns;
+    const Times per = per_iteration(state, start);
+    state.counters[name] = per.wall_ns / reference.wall_ns;
+    state.counters[name + "_cpu"] = per.cpu_ns / reference.cpu_ns;
+}
+
+// What one simulation step may spend: the mission loop's step period.
+constexpr double STEP_MS = MISSION_STEP_MS;
+constexpr double STEP_NS = STEP_MS * 1e6;
+
+// Counters step_share and step_share_cpu: the time per iteration since
+// `start` as a share of the step.
+inline void report_step_share(benchmark::State& state, const Start& start) {
+    const Times per = per_iteration(state, start);
+    state.counters["step_share"] = per.wall_ns / STEP_NS;
+    state.counters["step_share_cpu"] = per.cpu_ns / STEP_NS;
 }
 
 }  // namespace bench

@@ -44,7 +44,6 @@ constexpr i32 CELLS = 32;
 constexpr i32 SCRIPTS = 1000;
 constexpr i32 FRAME_EFFECTS = 500;
 constexpr i32 UNITS = 1500;
-constexpr double STEP_BUDGET_MS = 50.0;
 constexpr i32 WARM_STEPS = 40;
 constexpr i32 STEPS = 200;
 constexpr i32 DEBRIS = 1, PUFF = 2, LOOP = 3, TANK = 4, BLAST = 5;
@@ -180,8 +179,8 @@ void BM_EffectsAndScripts(benchmark::State& state) {
     state.counters["p99_ms"] = p99;
     state.counters["cpu_p50_ms"] = percentile(cpu, 0.5);
     state.counters["cpu_p99_ms"] = percentile(cpu, 0.99);
-    state.counters["budget_p50"] = p50 / STEP_BUDGET_MS;
-    state.counters["budget_p99"] = p99 / STEP_BUDGET_MS;
+    state.counters["budget_p50"] = p50 / bench::STEP_MS;
+    state.counters["budget_p99"] = p99 / bench::STEP_MS;
     state.counters["copy_ms"] = copy;
     state.counters["x_copy"] = p50 / copy;
     state.counters["x_copy_p99"] = p99 / copy;
@@ -216,7 +215,7 @@ void BM_NuclearBlastSpike(benchmark::State& state) {
     const double p50 = percentile(wall, 0.5);
     state.counters["spike_ms"] = p50;
     state.counters["cpu_spike_ms"] = percentile(cpu, 0.5);
-    state.counters["budget"] = p50 / STEP_BUDGET_MS;
+    state.counters["budget"] = p50 / bench::STEP_MS;
     state.counters["x_copy"] = p50 / copy;
     sim_reset_world();
     fx_clear_scripts();

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <vector>
 
@@ -102,20 +101,17 @@ void BM_HudPasses(benchmark::State& state) {
     view_height = H;
     build_world();
     volatile size_t bytes = pixels.size() * 2;  // the library's copy, not an unrolled one
-    const double reference = bench::reference_ns(20, [&] {
+    const bench::Times reference = bench::reference_times(20, [&] {
         std::memcpy(pixels.data(), source.data(), bytes);
         benchmark::ClobberMemory();
     });
-    const std::clock_t c0 = std::clock();
-    const auto t0 = bench::Clock::now();
+    const bench::Start start;
     for (auto _ : state) {
         hud_frame();
         benchmark::ClobberMemory();
     }
-    bench::report_ratio(state, t0, reference, "x_memcpy");
-    state.counters["cpu_us"] = 1e6 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC /
-                               static_cast<double>(state.iterations());
-    state.counters["memcpy_us"] = reference / 1000.0;
+    bench::report_ratios(state, start, reference, "x_memcpy");
+    state.counters["memcpy_us"] = reference.wall_ns / 1000.0;
     forget_world();
 }
 

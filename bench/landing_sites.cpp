@@ -21,12 +21,10 @@
 #include "sim/sequences.h"
 
 namespace {
-using bench::Clock;
 
 constexpr i32 MAP_CELLS = 32;  // 10240 x 10240 world units
 constexpr i32 SITES = 120;
 constexpr i32 GROUND_UNITS = 1200;
-constexpr double STEP_NS = 50e6;
 
 i32 add_row(i32 def, i32 side, i32 altitude) {
     const i32 row = object_count++;
@@ -90,22 +88,20 @@ void BM_LandingSiteSearchPerStep(benchmark::State& state) {
     make_world(aircraft);
     static std::vector<ObjectRecord> object_copy(OBJ_TABLE_ROWS);
     static std::vector<PlacementRecord> placement_copy(OBJ_TABLE_ROWS);
-    const double reference = bench::reference_ns(20, [] {
+    const bench::Times reference = bench::reference_times(20, [] {
         std::memcpy(object_copy.data(), object_table, sizeof(ObjectRecord) * static_cast<size_t>(object_count));
         std::memcpy(placement_copy.data(), placement_table, sizeof(PlacementRecord) * static_cast<size_t>(object_count));
         benchmark::ClobberMemory();
     });
     i32 found = 0;
-    const auto t0 = Clock::now();
+    const bench::Start start;
     for (auto _ : state) {
         found = search_step(aircraft);
         benchmark::DoNotOptimize(found);
     }
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
-    bench::report_ratio(state, t0, reference, "x_table_copy");
-    state.counters["step_share"] = ns / STEP_NS;
-    state.counters["per_aircraft_ns"] = ns / aircraft;
+    bench::report_ratios(state, start, reference, "x_table_copy");
+    bench::report_step_share(state, start);
+    state.counters["per_aircraft_ns"] = bench::per_iteration(state, start).wall_ns / aircraft;
     state.counters["sites_found"] = found;
     tear_down();
 }

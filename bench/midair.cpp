@@ -19,10 +19,8 @@
 #include "sim/sequences.h"
 
 namespace {
-using bench::Clock;
 
 constexpr i32 MAP_CELLS = 32;
-constexpr double STEP_NS = 50e6;
 
 void make_world(i32 aircraft) {
     obj_reset_tables();
@@ -72,11 +70,12 @@ i32 one_step(Search&& search) {
 
 void BM_MidairSeparationPerStep(benchmark::State& state) {
     make_world(static_cast<i32>(state.range(0)));
-    const double scan = bench::reference_ns(3, [] { benchmark::DoNotOptimize(one_step(ai_midair_conflict_row_full_scan)); });
+    const bench::Times scan =
+        bench::reference_times(3, [] { benchmark::DoNotOptimize(one_step(ai_midair_conflict_row_full_scan)); });
     // The rows every aircraft's scan reads, copied once per aircraft.
     std::vector<ObjectRecord> objects(static_cast<size_t>(object_count));
     std::vector<PlacementRecord> places(static_cast<size_t>(object_count));
-    const double copy = bench::reference_ns(3, [&] {
+    const bench::Times copy = bench::reference_times(3, [&] {
         for (i32 row = 1; row < object_count; ++row) {
             std::memcpy(objects.data(), object_table, sizeof(ObjectRecord) * static_cast<size_t>(object_count));
             std::memcpy(places.data(), placement_table, sizeof(PlacementRecord) * static_cast<size_t>(object_count));
@@ -85,17 +84,15 @@ void BM_MidairSeparationPerStep(benchmark::State& state) {
         }
     });
     i32 found = 0;
-    const auto t0 = Clock::now();
+    const bench::Start start;
     for (auto _ : state) {
         found = one_step(ai_midair_conflict_row);
         benchmark::DoNotOptimize(found);
     }
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
-    bench::report_ratio(state, t0, scan, "x_full_scan");
-    state.counters["x_table_copy"] = ns / copy;
-    state.counters["step_share"] = ns / STEP_NS;
-    state.counters["per_aircraft_ns"] = ns / static_cast<double>(state.range(0));
+    bench::report_ratios(state, start, scan, "x_full_scan");
+    bench::report_ratios(state, start, copy, "x_table_copy");
+    bench::report_step_share(state, start);
+    state.counters["per_aircraft_ns"] = bench::per_iteration(state, start).wall_ns / static_cast<double>(state.range(0));
     state.counters["meeting"] = found;
     bool agree = true;
     for (i32 row = 1; row < object_count; ++row)

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench_timing.h"
 #include "ai/behaviour_move.h"
 #include "ai/behaviour_patrol.h"
 #include "ai/behaviour_wait.h"
@@ -42,7 +43,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr i32 DENSITY_CELLS = 32;
 constexpr i32 DENSITY_UNITS = 1500;
-constexpr double STEP_BUDGET_MS = 50.0;
 constexpr i32 TANK = 1;
 constexpr i32 SHIP = 2;
 constexpr i32 WARM_STEPS = 20;
@@ -208,8 +208,8 @@ void report(benchmark::State& state, const Times& busy, const Times& idle, i32 u
     state.counters["p99_ms"] = p99;
     state.counters["cpu_p50_ms"] = cpu_p50;
     state.counters["cpu_p99_ms"] = cpu_p99;
-    state.counters["budget_p50"] = p50 / STEP_BUDGET_MS;
-    state.counters["budget_p99"] = p99 / STEP_BUDGET_MS;
+    state.counters["budget_p50"] = p50 / bench::STEP_MS;
+    state.counters["budget_p99"] = p99 / bench::STEP_MS;
     // The idle step can be shorter than the clock's tick: wall time there.
     state.counters["x_idle"] = p50 / std::max(percentile(idle.wall, 0.5), 1e-6);
     state.counters["x_idle_p99"] = p99 / std::max(percentile(idle.wall, 0.99), 1e-6);

@@ -23,7 +23,6 @@ using bench::Clock;
 
 constexpr i32 MAP_CELLS = 32;  // 10240 x 10240 world units
 constexpr i32 REACH = 64;
-constexpr double STEP_NS = 50e6;
 
 void make_world(i32 units) {
     obj_reset_tables();
@@ -85,7 +84,7 @@ void BM_RadiusQueriesPerStep(benchmark::State& state) {
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
                       static_cast<double>(state.iterations());
     bench::report_ratio(state, t0, reference, "x_full_scan");
-    state.counters["step_share"] = ns / STEP_NS;
+    state.counters["step_share"] = ns / bench::STEP_NS;
     state.counters["per_unit_ns"] = ns / static_cast<double>(state.range(0));
     state.counters["answers_agree"] = hits == one_step(full_scan);
     tear_down();

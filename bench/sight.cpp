@@ -25,7 +25,6 @@ namespace {
 using bench::Clock;
 
 constexpr i32 MAP_CELLS = 32;  // 10240 x 10240 world units
-constexpr double STEP_NS = 50e6;
 constexpr i32 LOOKOUT_SIGHT = 400;
 constexpr i32 RADAR_SIGHT = 2000;
 
@@ -102,7 +101,7 @@ void BM_SpottingPerStep(benchmark::State& state) {
     for (i32 row = 1; row < object_count; ++row) seen += (object_table[row].flags & OBJF_SEEN) != 0;
     state.counters["scanners"] = scanner_count;
     state.counters["seen"] = seen;
-    state.counters["step_share"] = ns / STEP_NS;
+    state.counters["step_share"] = ns / bench::STEP_NS;
     state.counters["per_scan_ns"] = ns / scanner_count;
     state.counters["per_row_ns"] = ns / scanner_count / static_cast<double>(state.range(0));
     tear_down();

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench_timing.h"
 #include "ai/ground_movement.h"
 #include "map/terrain.h"
 #include "sim/mission_state.h"
@@ -31,7 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr i32 DENSITY_CELLS = 32;  // cells a side for DENSITY_UNITS
 constexpr i32 DENSITY_UNITS = 1500;
-constexpr double STEP_BUDGET_MS = 50.0;
 constexpr double STEP_GOAL_MS = 1.0;
 
 // CPU time per unit of the smallest run, the base of the growth counter.
@@ -155,7 +155,7 @@ void run_ticks(benchmark::State& state, i32 units) {
     state.counters["cpu_p50_ms"] = cpu_p50;
     state.counters["cpu_p99_ms"] = cpu_p99;
     state.counters["goal_cpu_p99"] = cpu_p99 / STEP_GOAL_MS;
-    state.counters["budget_p99"] = p99 / STEP_BUDGET_MS;
+    state.counters["budget_p99"] = p99 / bench::STEP_MS;
     state.counters["x_memcpy"] = p50 / percentile(copies, 0.5);
     const double per_unit = cpu_p50 / units;
     if (base_cpu_per_unit_ms <= 0.0) base_cpu_per_unit_ms = per_unit;

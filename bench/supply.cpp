@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "ai/arrival_queue.h"
@@ -34,7 +33,6 @@ constexpr i32 CELLS = 32;
 constexpr i32 SOURCES = 64;
 constexpr i32 MINES = 300;
 constexpr i32 UNITS = 1500;
-constexpr double STEP_BUDGET_MS = 50.0;
 
 ObjectRecord object_copy[OBJ_TABLE_ROWS];
 PlacementRecord placement_copy[OBJ_TABLE_ROWS];
@@ -110,22 +108,14 @@ void make_economy() {
     for (i32 k = 0; k < ARRIVAL_QUEUE_MAX; ++k) ai_queue_arrival(producer, tank, 2160, ARRIVAL_BESIDE);
 }
 
-double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
 void BM_EconomyStep(benchmark::State& state) {
     make_economy();
-    double cpu = 0.0, wall = 0.0;
+    const bench::Start start;
     for (auto _ : state) {
-        const auto t0 = bench::Clock::now();
-        const double c0 = cpu_ms();
         obj_run_tick();
         ++simulation_tick;
-        cpu += cpu_ms() - c0;
-        wall += std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["budget"] = wall / n / STEP_BUDGET_MS;
-    state.counters["cpu_ms"] = cpu / n;
+    bench::report_step_share(state, start);
     i32 carriers = 0, queued = 0;
     for (i32 r = 0; r < obj_used_rows(); ++r) carriers += (object_table[r].flags & OBJF_SUPPLY_CARRIER) ? 1 : 0;
     for (const PendingArrival& a : arrival_queue) queued += a.def_word != 0 ? 1 : 0;
@@ -151,13 +141,13 @@ void BM_Mines(benchmark::State& state) {
         object_table[r].weapon_p4 = 1;  // far too small to go off: every mine looks every step
     }
     obj_grid_rebuild();
-    const double reference = bench::reference_ns(20, [] {
+    const bench::Times reference = bench::reference_times(20, [] {
         std::memcpy(object_copy, object_table, sizeof object_table);
         std::memcpy(placement_copy, placement_table, sizeof placement_table);
         benchmark::DoNotOptimize(object_copy);
         benchmark::ClobberMemory();
     });
-    const auto t0 = bench::Clock::now();
+    const bench::Start start;
     for (auto _ : state) {
         for (i32 r : rows) {
             object_table[r].state_counter = 1;  // never old enough to be taken away
@@ -165,7 +155,7 @@ void BM_Mines(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    bench::report_ratio(state, t0, reference, "x_copy");
+    bench::report_ratios(state, start, reference, "x_copy");
 }
 BENCHMARK(BM_Mines)->Unit(benchmark::kMicrosecond);
 

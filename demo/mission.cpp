@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "ai/state_codes.h"
-#include "sim/order_codes.h"
 #include "demo.h"
 #include "demo_files.h"
 #include "sim/command_classes.h"
@@ -86,7 +85,7 @@ const Placement placements[] = {
     {"Infantry", 800, 2500, 0, 0, 0, "Rifles", 1, 0x800003, 0, 0},
     {"Engineers", 600, 2400, 0, 0, 0, "Sappers", 1, 0x800004, 0, 0},
     {"SupplyTruck", 700, 2650, 0, 0, 0, "Supply", 1, 0x800005, 0, 0},
-    {"Transport", 900, 2750, 0, 0, 0, "Lift", 1, 0x800006, 0, 0},
+    {"Transport", 900, 2750, 0, 0, 0, "Lift", 1, 0x800006, 0, 0, "None", 0, 0, CMD_TRANSPORT},
     {"Infantry", 900, 2750, 0, 0, STATE_MOVE_FROM_PARENT, "Riders", 1, 0x800007, 0, 0x800006},
     {"Helicopter", 500, 2000, 0, 0, 0, "Hawk", 1, 0x800008, 0, 0},
     {"Field_Barracks", 600, 2850, 0, 0, 0, "West Barracks", 1, 0x800009, 0, 0},
@@ -191,9 +190,7 @@ std::string lodgements() {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);
         s += line;
-        // The troop truck's role is to carry; the others keep their own.
-        const i32 command = std::string(p.resource) == "Transport" ? ORDER_PICK_UP : p.command;
-        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, command, 0, p.package, 0, 0);
+        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, p.command, 0, p.package, 0, 0);
         s += line;
         std::snprintf(line, sizeof line, "EXTRA %d %d %d %d %d %d %s\r\n", p.package ? 1 : 0, p.army, p.id, 0, 0, 0,
                       p.particle);
