@@ -300,6 +300,7 @@ void hud_draw_selected_unit_panel(i32 draw) {
         hud_draw_unit_icon(object_table[row].def, row, px + 507, py + 484, 32, 24);
         hud_draw_health_bar(row, px + 510, py + 505, 28);
         hud_draw_cargo_icons(row, px + 543, py + 484, 1);
+        hud_draw_countdown_bar(row, px + 720, py + 490);
         draw_name(row);
     }
     if (plat_mouse_clicked_in_rect(px + 507, py + 484, px + 539, py + 508, MOUSE_RIGHT)) {

@@ -14,6 +14,7 @@
 #include "platform/draw_target.h"
 #include "sim/sim_step.h"
 #include "ui/command_panel.h"
+#include "ui/hud_art.h"
 #include "ui/hud_panels.h"
 #include "ui/packages.h"
 
@@ -255,6 +256,28 @@ TEST_F(Panels, TheSelectedUnitShowsItsPackageIconElseItsPicture) {
     package_table[5].icon.image = Image{};
     package_count = saved_count;
     d.link_image[0] = Image{};
+}
+
+TEST_F(Panels, TheSelectedUnitShowsItsCountdownBar) {
+    const i32 t = tank(100, 100);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, t);
+    const u16 full = img_pixel(4, 28, 4), empty = img_pixel(28, 4, 4);
+    std::vector<u16> filled_strip(12 * 12, full), empty_strip(12 * 12, empty);
+    hud_art[HUD_ART_STATUS_1] = Image{filled_strip.data(), 12, 12, 0, 0, 0, 0};
+    hud_art[HUD_ART_STATUS_1 + 1] = Image{empty_strip.data(), 12, 12, 0, 0, 0, 0};
+    ObjectRecord& o = object_table[t];
+    o.max_health = o.unit_health = 100;
+    o.units_lost = 0;
+    const auto bar_start = [&](i32 damage) {
+        o.unit_damage = damage;
+        std::fill(pixels.begin(), pixels.end(), 0);
+        hud_draw_selected_unit_panel(1);
+        return pixels[static_cast<size_t>(hud_panel_y() + 490 + 6) * 800 + static_cast<size_t>(hud_panel_x() + 720 + 1)];
+    };
+    EXPECT_EQ(bar_start(0), full);
+    EXPECT_EQ(bar_start(100), empty);
+    hud_art[HUD_ART_STATUS_1] = hud_art[HUD_ART_STATUS_1 + 1] = Image{};
 }
 
 TEST_F(Panels, MAndAClickMoveATaskForceKeepingItsShape) {
