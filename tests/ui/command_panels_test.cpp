@@ -55,6 +55,20 @@ struct Panels : CommandWorld {
         inject_mouse_button(HOST_BUTTON_LEFT, false);
         panel_frame();
     }
+    // A tank selected by a click, for the panel to show.
+    i32 selected_tank() {
+        const i32 t = tank(100, 100);
+        click(100, 100);
+        EXPECT_EQ(hud_selected_unit, t);
+        return t;
+    }
+    // The pixel at (dx, dy) from the panel's corner once the selected-unit
+    // panel is drawn on a black screen.
+    u16 panel_pixel(i32 dx, i32 dy) {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        hud_draw_selected_unit_panel(1);
+        return pixels[static_cast<size_t>(hud_panel_y() + dy) * 800 + static_cast<size_t>(hud_panel_x() + dx)];
+    }
     static std::string shown(i32 layout) {
         std::string s;
         for (i32 slot = 3; slot < PANEL_SLOTS; ++slot)
@@ -232,18 +246,12 @@ TEST_F(Panels, ABuilderThatCannotPayLosesItsSelection) {
 }
 
 TEST_F(Panels, TheSelectedUnitShowsItsPackageIconElseItsPicture) {
-    const i32 t = tank(100, 100);
-    click(100, 100);
-    ASSERT_EQ(hud_selected_unit, t);
+    const i32 t = selected_tank();
     const u16 picture_colour = img_pixel(20, 4, 4), package_colour = img_pixel(4, 4, 20);
     std::vector<u16> picture(32 * 24, picture_colour), package_icon(32 * 24, package_colour);
     ResourceDef& d = resource_def_table[tank_def];
     d.link_image[0] = Image{picture.data(), 32, 24, 0, 0, 0, 0};
-    const auto icon_middle = [&] {
-        std::fill(pixels.begin(), pixels.end(), 0);
-        hud_draw_selected_unit_panel(1);
-        return pixels[static_cast<size_t>(hud_panel_y() + 484 + 12) * 800 + static_cast<size_t>(hud_panel_x() + 507 + 16)];
-    };
+    const auto icon_middle = [&] { return panel_pixel(507 + 16, 484 + 12); };
     EXPECT_EQ(icon_middle(), picture_colour) << "a unit of no package shows its definition's picture";
     const i32 saved_count = package_count;
     package_count = std::max(package_count, 6);
@@ -259,9 +267,7 @@ TEST_F(Panels, TheSelectedUnitShowsItsPackageIconElseItsPicture) {
 }
 
 TEST_F(Panels, TheSelectedUnitShowsItsCountdownBar) {
-    const i32 t = tank(100, 100);
-    click(100, 100);
-    ASSERT_EQ(hud_selected_unit, t);
+    const i32 t = selected_tank();
     const u16 full = img_pixel(4, 28, 4), empty = img_pixel(28, 4, 4);
     std::vector<u16> filled_strip(12 * 12, full), empty_strip(12 * 12, empty);
     hud_art[HUD_ART_STATUS_1] = Image{filled_strip.data(), 12, 12, 0, 0, 0, 0};
@@ -271,9 +277,7 @@ TEST_F(Panels, TheSelectedUnitShowsItsCountdownBar) {
     o.units_lost = 0;
     const auto bar_start = [&](i32 damage) {
         o.unit_damage = damage;
-        std::fill(pixels.begin(), pixels.end(), 0);
-        hud_draw_selected_unit_panel(1);
-        return pixels[static_cast<size_t>(hud_panel_y() + 490 + 6) * 800 + static_cast<size_t>(hud_panel_x() + 720 + 1)];
+        return panel_pixel(720 + 1, 490 + 6);
     };
     EXPECT_EQ(bar_start(0), full);
     EXPECT_EQ(bar_start(100), empty);
