@@ -111,9 +111,12 @@ void make_world() {
 
 i32 spawn_effect(i32 def, ObjectProcess process, const Image* art) {
     const i32 land = world_side() - 64;
+    // One draw a statement: the order of a call's arguments differs between compilers.
+    const i32 x = random_in(32, land);
+    const i32 y = random_in(32, land);
+    const i32 heading = static_cast<i32>(sim_random() % 4096);
     spawn_context.effect_flag = SPAWN_PARTICLE_OBJECT;
-    const i32 row = obj_spawn(def, random_in(32, land), random_in(32, land), static_cast<i16>(sim_random() % 4096),
-                              process, 0, SIDE_NEUTRAL);
+    const i32 row = obj_spawn(def, x, y, static_cast<i16>(heading), process, 0, SIDE_NEUTRAL);
     if (row < 1) return row;
     object_table[row].link = art;
     placement_table[row].graphic = GFX_ANIM;
@@ -196,8 +199,9 @@ void BM_NuclearBlastSpike(benchmark::State& state) {
         make_world();
         const i32 land = world_side() - 64;
         for (i32 i = 0; i < UNITS; ++i) {
-            const i32 row = obj_spawn(TANK, random_in(32, land), random_in(32, land), 0, ai_state_wait_for_orders, 0,
-                                      1 + i % 2);
+            const i32 x = random_in(32, land);
+            const i32 y = random_in(32, land);
+            const i32 row = obj_spawn(TANK, x, y, 0, ai_state_wait_for_orders, 0, 1 + i % 2);
             if (row > 0) object_table[row].unit_health = 1000000;
         }
         obj_grid_rebuild();

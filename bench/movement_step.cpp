@@ -18,9 +18,9 @@
 #include <ctime>
 #include <vector>
 
+#include "../tests/support/crowd.h"
 #include "bench_timing.h"
 #include "ai/behaviour_move.h"
-#include "ai/behaviour_patrol.h"
 #include "ai/behaviour_wait.h"
 #include "map/passability.h"
 #include "map/res_graphics.h"
@@ -36,7 +36,6 @@
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "sim/world_reset.h"
-#include "ui/patrol_paths.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -112,58 +111,11 @@ void make_map(i32 cells) {
 
 i32 world_side(i32 cells) { return cells * MAP_SECTOR_SIDE * MAP_TILE_SIZE; }
 
-i32 random_in(i32 lo, i32 hi) { return lo + static_cast<i32>(sim_random() % static_cast<u32>(hi - lo)); }
-
-void order_go_to(i32 row, i32 x, i32 y) {
-    ObjectRecord& o = object_table[row];
-    o.aim_x = o.dest_x = x;
-    o.aim_y = o.dest_y = y;
-    o.state_data_2 = 1;
-    o.state_counter = 0;
-    o.state_flags = 0;
-    o.process = ai_state_go_to_location;
-}
-
-// Units of four kinds, round robin: driving to a random point on land, on a
-// patrol path, following the unit spawned before, waiting to defend.
+// The crowd the step's pinned digests are measured on, at this map's size;
+// the tanks count for their side.
 void spawn_mixed(i32 units, i32 cells) {
     const i32 land = world_side(cells) - MAP_SECTOR_SIDE * MAP_TILE_SIZE - 64;
-    for (i32 path = 0; path < 64; ++path)
-        for (i32 i = 0; i < 4; ++i) {
-            hud_patrol_path_table[path][i][0] = random_in(32, land);
-            hud_patrol_path_table[path][i][1] = random_in(32, land);
-        }
-    i32 last = -1;
-    for (i32 i = 0; i < units; ++i) {
-        const i32 row = obj_spawn(TANK, random_in(32, land), random_in(32, land), static_cast<i16>(sim_random() % 4096),
-                                  ai_state_wait_for_orders, 0, 1 + i % 2);
-        if (row < 1) continue;
-        ObjectRecord& o = object_table[row];
-        o.counted = 1;
-        o.sight = 300;
-        o.stealth = 100;
-        // A reach, or the defenders' scans would never take anybody.
-        o.weapon_p4 = 200;
-        switch (i % 4) {
-            case 0: order_go_to(row, random_in(32, land), random_in(32, land)); break;
-            case 1:
-                o.patrol_route = 1 + i % 64;
-                o.patrol_point = 0;
-                o.process = ai_state_patrol_around;
-                break;
-            case 2:
-                if (last > 0) {
-                    o.target = last;
-                    o.process = ai_state_move_to_target;
-                }
-                break;
-            default:
-                o.state_data_1 = 40;
-                o.process = ai_state_wait_and_defend;
-                break;
-        }
-        last = row;
-    }
+    for (const i32 row : crowd::spawn_mixed(TANK, units, land)) object_table[row].counted = 1;
 }
 
 void make_all_idle() {
@@ -284,7 +236,7 @@ void BM_TanksJammedOnOnePoint(benchmark::State& state) {
                                           0, ai_state_wait_for_orders, 0, 1);
                 if (row < 1) continue;
                 object_table[row].counted = 1;
-                if (moving) order_go_to(row, static_cast<i32>(cx), static_cast<i32>(cy));
+                if (moving) crowd::order_go_to(row, static_cast<i32>(cx), static_cast<i32>(cy));
             }
             // Long enough for the ring to close on the point.
             run_steps(150, no_setup);

@@ -19,6 +19,7 @@
 #include "net/net_state.h"
 #include "script/roe.h"
 #include "sim/armour_classes.h"
+#include "sim/blast.h"
 #include "sim/command_lists.h"
 #include "sim/effects.h"
 #include "sim/map_bounds.h"
@@ -33,13 +34,6 @@
 #include "sim/weapons.h"
 
 namespace {
-
-// Sounds of the flight deck and the runway.
-constexpr i32 SOUND_HELI_START = 13;
-constexpr i32 SOUND_PLANE_START = 12;
-constexpr i32 SOUND_HOVERCRAFT_START = 38;
-constexpr i32 SOUND_TOUCH_DOWN = 34;
-constexpr i32 SOUND_SPLASH = 39;
 
 // A plane lines up this far along its runway's heading and takes off toward
 // the point this much farther on.
@@ -67,23 +61,16 @@ void play_at(i32 row, i32 sound) {
 
 void clear_order_list(ObjectRecord& o) {
     o.order_position = 0;
-    o.order_list[0] = 0;
+    o.order_list[0] = OBJ_ORDER_LIST_END;
 }
 
 void fade_in(ObjectRecord& o) {
     if (o.zoom < 1.0f) o.zoom = o.zoom + 0.05f > 1.0f ? 1.0f : o.zoom + 0.05f;
 }
 
-void velocity_at(i32 row, f32 v) {
-    ObjectRecord& o = object_table[row];
-    const f64 a = obj_normalise_angle(placement_table[row].heading) * ANGLE_TO_RADIANS;
-    o.vel_x = static_cast<f32>(v * std::cos(a));
-    o.vel_y = static_cast<f32>(-v * std::sin(a));
-}
-
 void play_start_sound_or(i32 row, i32 fallback) {
-    if (def_armor_of_row(row) == ARMOR_FLAT_HULL && fallback == SOUND_HELI_START)
-        play_at(row, SOUND_HOVERCRAFT_START);
+    if (def_armor_of_row(row) == ARMOR_FLAT_HULL && fallback == SFX_TAKEOFF_HELI)
+        play_at(row, SFX_HARRIER);
     else if (!ai_play_definition_sound(row))
         play_at(row, fallback);
 }
@@ -116,7 +103,7 @@ bool taxi(i32 row) {
         obj_remove_from_command_lists(row);
         ai_aim_heading_at(row, o.dest_x, o.dest_y);
         obj_turn_step(row);
-        velocity_at(row, o.speed / 3.0f);
+        ai_set_velocity_at(row, o.speed / 3.0f);
         o.vel_z = 0.0f;
         return true;
     }
@@ -154,10 +141,7 @@ void regain_units(ObjectRecord& o) {
 }  // namespace
 
 i32 ai_spawn_effect_named(const char* name, i32 x, i32 y, i32 heading, i32 altitude, i32 (*process)(i32), f32 zoom) {
-    const i32 def = def_find_by_name(name);
-    if (def <= 0) return -1;
-    spawn_context.effect_flag = SPAWN_EFFECT;
-    const i32 e = obj_spawn(def, x, y, static_cast<i16>(heading), process, static_cast<i16>(altitude), SIDE_NEUTRAL);
+    const i32 e = wpn_spawn_named_effect(name, x, y, heading, process, altitude, SIDE_NEUTRAL);
     if (!obj_row_in_table(e) || e == 0 || obj_row_is_free(e)) return -1;
     placement_table[e].kind = PLACE_KIND_SMOKE;
     ObjectRecord& s = object_table[e];
@@ -226,7 +210,7 @@ i32 ai_state_heli_take_off(i32 row) {
         return 1;
     }
     o.carrier = 0;
-    if (p.altitude <= 1 && o.state_counter == TAKE_OFF_ROLL) play_start_sound_or(row, SOUND_HELI_START);
+    if (p.altitude <= 1 && o.state_counter == TAKE_OFF_ROLL) play_start_sound_or(row, SFX_TAKEOFF_HELI);
     o.mode_byte = MODE_HELICOPTER;
     if (p.altitude > 1) fade_in(o);
     const bool below = p.altitude < cruise;
@@ -250,7 +234,7 @@ i32 ai_state_heli_take_off(i32 row) {
     }
     if (o.state_counter <= HELI_FORWARD_END) {
         if (o.state_counter == HELI_CLIMB_LIMIT) ai_play_definition_sound(row);
-        velocity_at(row, o.speed);
+        ai_set_velocity_at(row, o.speed);
         o.state_counter += 1;
         return 1;
     }
@@ -293,7 +277,7 @@ i32 ai_state_plane_take_off(i32 row) {
                 if (ai_int_distance(p.x, p.y, px, py) > 16 && !facing)
                     ai_stop(row);
                 else
-                    velocity_at(row, TAXI_SPEED);
+                    ai_set_velocity_at(row, TAXI_SPEED);
                 return 1;
             }
             p.x = static_cast<f32>(px);
@@ -332,11 +316,11 @@ i32 ai_state_plane_take_off(i32 row) {
         o.state_counter = 110;
         p.altitude = 3;
         o.move_mode = 0;
-        play_start_sound_or(row, SOUND_PLANE_START);
+        play_start_sound_or(row, SFX_TAKEOFF_JET);
     }
 
     // Roll and climb.
-    if (p.altitude < 3 && o.state_counter == TAKE_OFF_ROLL) play_start_sound_or(row, SOUND_PLANE_START);
+    if (p.altitude < 3 && o.state_counter == TAKE_OFF_ROLL) play_start_sound_or(row, SFX_TAKEOFF_JET);
     if (base < 0 ? (p.altitude >= 20 || o.state_counter >= 16) : p.altitude >= 30) ai_release_claims_of_row(row);
     if (p.altitude > 1 && o.state_counter >= 10) fade_in(o);
     if (p.altitude < cruise && o.state_counter < TAKE_OFF_DONE) {
@@ -350,7 +334,7 @@ i32 ai_state_plane_take_off(i32 row) {
             p.altitude = 2;
             const f32 v = static_cast<f32>(o.state_counter - TAKE_OFF_ROLL) / 3.0f;
             o.speed = v > o.max_speed ? o.max_speed : v;
-            velocity_at(row, o.speed);
+            ai_set_velocity_at(row, o.speed);
             o.state_counter += 6;
             o.pad = 0;
             if (p.roll > -250) p.roll = static_cast<i16>(p.roll - 25);
@@ -359,7 +343,7 @@ i32 ai_state_plane_take_off(i32 row) {
         o.carrier = 0;
         p.altitude = static_cast<i16>(p.altitude + 2 * o.alt_delta);
         if (p.altitude > 20 && p.roll < 0) p.roll = static_cast<i16>(p.roll + 15 > 0 ? 0 : p.roll + 15);
-        velocity_at(row, o.speed);
+        ai_set_velocity_at(row, o.speed);
         o.state_counter += 1;
         o.pad = 0;
         if (o.state_counter == TAKE_OFF_DONE) {
@@ -370,7 +354,7 @@ i32 ai_state_plane_take_off(i32 row) {
     }
     o.state_counter = 0;
     o.process = wpn_run_next_order;
-    velocity_at(row, o.speed);
+    ai_set_velocity_at(row, o.speed);
     o.pad = 0;
     return 1;
 }
@@ -392,7 +376,7 @@ i32 touch_down(i32 row, i32 c) {
                 cls = map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
             }
             if (cls >= TERRAIN_OCEAN && cls <= TERRAIN_STREAM) {
-                play_at(row, SOUND_SPLASH);
+                play_at(row, SFX_SPLASH);
                 ai_spawn_effect_named("MediumSplash", static_cast<i32>(p.x), static_cast<i32>(p.y), 0, -2,
                                       fx_state_anim_once_successor, 2.0f);
                 obj_kill(row);
@@ -410,10 +394,10 @@ i32 touch_down(i32 row, i32 c) {
         }
         if (o.mode_byte == MODE_PLANE) {
             if (o.state_step % 16 == 0) {
-                play_at(row, SOUND_TOUCH_DOWN);
+                play_at(row, SFX_JET_LANDING);
                 smoke_behind(row, 0, 2.5f, o.vel_x / 2.0f, o.vel_y / 2.0f);
             }
-            velocity_at(row, static_cast<f32>(ROLL_OUT_PHASES - o.state_step) / 7.0f);
+            ai_set_velocity_at(row, static_cast<f32>(ROLL_OUT_PHASES - o.state_step) / 7.0f);
             o.state_step += 2;
             return 1;
         }
@@ -442,7 +426,7 @@ i32 touch_down(i32 row, i32 c) {
     }
     if (c >= 0) {
         if (o.mode_byte == MODE_PLANE) {
-            play_at(row, SOUND_TOUCH_DOWN);
+            play_at(row, SFX_JET_LANDING);
             smoke_behind(row, 10, 2.5f, 0.0f, 0.0f);
         }
         o.carrier = c + 1;
@@ -510,7 +494,7 @@ i32 ai_state_land_at_base(i32 row) {
         ai_seek_landing_site(row, d);
     } else {
         o.state_flags &= ~STATEF_HOLD;
-        velocity_at(row, o.speed);
+        ai_set_velocity_at(row, o.speed);
     }
     if (o.mode_byte != MODE_PLANE && d <= o.speed) {
         p.x = static_cast<f32>(o.dest_x);

@@ -45,8 +45,6 @@
 namespace {
 
 constexpr i32 TRIGGER_PICKED_UP = 13;
-constexpr i32 SOUND_SPLASH = 39;
-constexpr i32 SOUND_CRY = 20;
 constexpr i32 PARACHUTE_SEQUENCE = 7;
 constexpr f32 UNLOADED_ZOOM = 0.1f;
 constexpr f32 WAITING_ZOOM = 0.005f;
@@ -67,7 +65,7 @@ bool alive(i32 row) { return obj_live_row(row) && object_table[row].process != o
 
 void clear_order_list(ObjectRecord& o) {
     o.order_position = 0;
-    o.order_list[0] = 0;
+    o.order_list[0] = OBJ_ORDER_LIST_END;
 }
 
 // The order list takes over again, back to the unit's waiting state at its end.
@@ -159,7 +157,7 @@ i32 ai_passenger_count(i32 carrier) {
 }
 
 void ai_board_carrier(i32 row, i32 carrier) {
-    if (!obj_row_in_table(row) || !obj_row_in_table(carrier) || row == carrier) return;
+    if (!obj_row_in_table(row) || !obj_live_row(carrier) || row == carrier) return;
     ObjectRecord& c = object_table[carrier];
     const i32 n = ai_passenger_count(carrier);
     if (n >= OBJ_PASSENGER_MAX) return;
@@ -677,6 +675,7 @@ i32 ai_state_parachute_drop(i32 row) {
         o.home_x = o.dest_x;
         o.home_y = o.dest_y;
         along(cp.x, cp.y, cp.heading + ANGLE_HALF_TURN, co.size, &p.x, &p.y);
+        obj_index_moved(row);
         p.altitude = static_cast<i16>(cp.altitude - 10);
         o.particle_registers[0] = FALL_START_SPEED;
         o.particle_registers[1] = FALL_ACCELERATION;
@@ -696,6 +695,7 @@ i32 ai_state_parachute_drop(i32 row) {
             PlacementRecord& qp = placement_table[other];
             const i32 a = cp.heading + ANGLE_HALF_TURN + (k % 2 ? -256 * k : 256 * k);
             along(cp.x, cp.y, a, 4.0f * k, &qp.x, &qp.y);
+            obj_index_moved(other);
             qp.altitude = static_cast<i16>(cp.altitude - 5 * k);
             qp.heading = cp.heading;
             free_spot_as_goal(other, static_cast<i32>(qp.x), static_cast<i32>(qp.y), qp.heading);
@@ -735,9 +735,7 @@ i32 ai_state_parachute_drop(i32 row) {
         if (p.altitude > 0) {
             ai_aim_heading_at(row, o.dest_x, o.dest_y);
             obj_turn_step(row);
-            const f64 a = obj_normalise_angle(p.heading) * ANGLE_TO_RADIANS;
-            o.vel_x = static_cast<f32>(std::cos(a));
-            o.vel_y = static_cast<f32>(-std::sin(a));
+            ai_set_velocity_at(row, 1.0f);
             return 1;
         }
         // Touch-down.
@@ -751,12 +749,12 @@ i32 ai_state_parachute_drop(i32 row) {
             // Lost: the same in the world whether anybody watches or not;
             // only what is seen and heard depends on the screen.
             if (cls >= TERRAIN_OCEAN && cls <= TERRAIN_STREAM) {
-                snd_play_at(SOUND_SPLASH, static_cast<i32>(p.x), static_cast<i32>(p.y));
+                snd_play_at(SFX_SPLASH, static_cast<i32>(p.x), static_cast<i32>(p.y));
                 if (ai_is_on_screen(row))
                     ai_spawn_effect_named("MediumSplash", static_cast<i32>(p.x), static_cast<i32>(p.y), 0, -2,
                                           fx_state_smoke_puff, 2.0f);
             }
-            if (plat_present_random() % 100 > 90) snd_play_at(SOUND_CRY, static_cast<i32>(p.x), static_cast<i32>(p.y));
+            if (plat_present_random() % 100 > 90) snd_play_at(SFX_SCREAM, static_cast<i32>(p.x), static_cast<i32>(p.y));
             ai_unit_class_count(o.def, p.side);
             obj_kill(row);
             return 1;
@@ -802,9 +800,7 @@ i32 ai_state_reset_to_parent(i32 row) {
     const i32 d = ai_distance_to(row, o.aim_x, o.aim_y);
     if (d > v && o.speed >= 0.25f) {
         obj_turn_step(row);
-        const f64 a = obj_normalise_angle(p.heading) * ANGLE_TO_RADIANS;
-        o.vel_x = static_cast<f32>(v * std::cos(a));
-        o.vel_y = static_cast<f32>(-v * std::sin(a));
+        ai_set_velocity_at(row, v);
         const f32 product = static_cast<f32>(d) * v;
         o.vel_z = product != 0.0f ? static_cast<f32>(pp.altitude - p.altitude) / product : 0.0f;
         return 1;

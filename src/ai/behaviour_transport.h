@@ -13,8 +13,9 @@ i32 ai_state_move_from_parent(i32 row);
 i32 ai_state_board_carrier(i32 row);
 i32 ai_state_parachute_drop(i32 row);
 
-// Links the row into the carrier (a row) as its last passenger; a carrier
-// that already holds 8 is left as it is, and so is the row.
+// Links the row into the carrier (a live row) as its last passenger; a
+// carrier that already holds 8, or a row that is free, is left as it is, and
+// so is the row.
 void ai_board_carrier(i32 row, i32 carrier);
 // A carrier's passenger count as far as it can be trusted: a count from a
 // saved game or a peer above 8 reads 8.

@@ -137,6 +137,14 @@ void ai_set_velocity_from_heading(i32 row) {
     o.vel_y = static_cast<f32>(-o.speed * std::sin(a));
 }
 
+void ai_set_velocity_at(i32 row, f32 v) {
+    if (!obj_row_in_table(row)) return;
+    ObjectRecord& o = object_table[row];
+    const f64 a = obj_normalise_angle(placement_table[row].heading) * ANGLE_TO_RADIANS;
+    o.vel_x = static_cast<f32>(v * std::cos(a));
+    o.vel_y = static_cast<f32>(-v * std::sin(a));
+}
+
 namespace {
 
 f64 dist2(f64 x0, f64 y0, f64 x1, f64 y1) { return (x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0); }

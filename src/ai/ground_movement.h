@@ -14,6 +14,9 @@ void ai_accelerate_to_cruise(i32 row, f32* vx, f32* vy);
 void ai_apply_slope_to_speed(i32 row, f32* vx, f32* vy);
 // velocity := speed x (cos heading, -sin heading).
 void ai_set_velocity_from_heading(i32 row);
+// velocity := v x (cos heading, -sin heading), the heading first brought
+// within one turn.
+void ai_set_velocity_at(i32 row, f32 v);
 // Single play: 1 when it started an avoidance or gave up, else 0.
 i32 ai_steer_around_blockers(i32 row);
 // Hands the object to path following toward the avoidance point (x, y).

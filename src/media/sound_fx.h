@@ -33,6 +33,7 @@ enum : i32 {
     SFX_BEING_HIT = 35,
     SFX_GOING_DOWN = 36,
     SFX_MISSILE = 37,
+    SFX_HARRIER = 38,
     SFX_SPLASH = 39,
     SFX_MOUSE_OVER_2 = 40,
     SFX_POWER_UP = 44,
@@ -82,6 +83,8 @@ void snd_service();
 
 // An interface sound on the first free effect channel at normal pitch.
 void snd_play(i32 index, i32 right, i32 left);
+// The same, centred at the effect level: the clicks and beeps of the HUD.
+inline void snd_play_centred(i32 index) { snd_play(index, sound_effect_level, sound_effect_level); }
 // The first free effect channel, or 0 when none is (0 also when 0 is free).
 i32 snd_find_free_channel();
 // A world sound at the effect level, placed against the view; nothing while

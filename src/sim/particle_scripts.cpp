@@ -90,16 +90,19 @@ struct Words {
     char text[MAX_WORDS][FX_SCRIPT_LINE_SIZE];
 };
 
+// What "%s" skips between words.
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
 // Splits a line into blank-separated words, as "%s" conversions read it.
 void split(const char* line, Words* w) {
     w->count = 0;
     const char* p = line;
     while (w->count < MAX_WORDS) {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
+        while (blank(*p)) ++p;
         if (*p == '\0') return;
         i32 n = 0;
         char* out = w->text[w->count++];
-        while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != '\v' && *p != '\f') {
+        while (*p && !blank(*p)) {
             if (n < FX_SCRIPT_LINE_SIZE - 1) out[n++] = *p;
             ++p;
         }

@@ -371,7 +371,11 @@ void lay_trail(const Script& s) {
     const i32 sx = s.ireg(FX_REG_SMOKE_X), sy = s.ireg(FX_REG_SMOKE_Y), sz = s.o.last_altitude;
     const i64 dx = static_cast<i64>(s.ix()) - sx, dy = static_cast<i64>(s.iy()) - sy;
     const i64 dz = static_cast<i64>(s.p.altitude) - sz;
-    const i64 length = static_cast<i64>(std::sqrt(static_cast<f64>(dx * dx + dy * dy + dz * dz)));
+    // The last smoke point comes back from a saved game as any pair of
+    // numbers: squared in whole numbers it could overflow, in doubles it is
+    // exact for any distance a trail really covers.
+    const f64 fx = static_cast<f64>(dx), fy = static_cast<f64>(dy), fz = static_cast<f64>(dz);
+    const i64 length = static_cast<i64>(std::sqrt(fx * fx + fy * fy + fz * fz));
     s.iset(FX_REG_SMOKE_X, s.ix());
     s.iset(FX_REG_SMOKE_Y, s.iy());
     s.o.last_altitude = s.p.altitude;
@@ -516,7 +520,9 @@ void wait_on_height(const Script& s) {
     const i32 condition = s.o.state_data_4;
     const i32 altitude = s.p.altitude;
     if (condition < 0) {
-        if (altitude >= -condition) s.iset(FX_REG_WAIT, 0);
+        // Negated on the altitude's side: a saved condition can be the one
+        // negative number that has no positive.
+        if (-altitude <= condition) s.iset(FX_REG_WAIT, 0);
     } else if (condition > 0) {
         if (altitude <= condition) s.iset(FX_REG_WAIT, 0);
     } else if (altitude < 1) {

@@ -1,10 +1,10 @@
 #include "sim/position_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 
 #include "map/terrain.h"
@@ -25,9 +25,9 @@ i32 columns = 1, cell_rows = 1;
 // are not numbers.
 i32 heads[MAX_CELLS_A_SIDE * MAX_CELLS_A_SIDE + 1];
 i32 next_in[OBJ_TABLE_ROWS], prev_in[OBJ_TABLE_ROWS], filed_cell[OBJ_TABLE_ROWS];
-// The position each row was filed at, for the check that nothing moved
-// unannounced.
-f32 filed_x[OBJ_TABLE_ROWS], filed_y[OBJ_TABLE_ROWS];
+// The bits of the position each row was filed at, for the check that nothing
+// moved unannounced (bits, so that a position that is no number compares too).
+u32 filed_x[OBJ_TABLE_ROWS], filed_y[OBJ_TABLE_ROWS];
 bool live = false;
 bool stale = false;
 i64 stealth_bound = 0;
@@ -65,8 +65,8 @@ void unlink(i32 row) {
 void file(i32 row) {
     const PlacementRecord& p = placement_table[row];
     const i32 c = cell_of(p.x, p.y);
-    filed_x[row] = p.x;
-    filed_y[row] = p.y;
+    filed_x[row] = std::bit_cast<u32>(p.x);
+    filed_y[row] = std::bit_cast<u32>(p.y);
     if (filed_cell[row] == c) return;
     unlink(row);
     filed_cell[row] = c;
@@ -93,15 +93,15 @@ void file_all() {
     stale = false;
 }
 
-bool same_bits(f32 a, f32 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // A position written without obj_index_moved would hide its row from the
 // searches: with checks on, stop at once rather than let a search miss it.
+// Every search walks every row here, so the walk compares plain words.
 void check_current() {
 #ifndef NDEBUG
     for (i32 r = 0, used = obj_used_rows(); r < used; ++r) {
         const PlacementRecord& p = placement_table[r];
-        if (filed_cell[r] == UNFILED || !same_bits(p.x, filed_x[r]) || !same_bits(p.y, filed_y[r])) {
+        const bool moved = std::bit_cast<u32>(p.x) != filed_x[r] || std::bit_cast<u32>(p.y) != filed_y[r];
+        if (filed_cell[r] == UNFILED || moved) {
             std::fprintf(stderr, "position index: row %d moved without obj_index_moved\n", r);
             std::abort();
         }

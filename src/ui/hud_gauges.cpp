@@ -43,8 +43,6 @@ constexpr i32 GAUGE_TOP = 4;
 
 Image& picture(i32 slot) { return hud_art[slot]; }
 
-void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
-
 // Columns c0 .. c0 + cols - 1 of the picture's first rows, copied straight
 // into the draw target at (x, y), cut at its edges; keyed skips the pixels
 // equal to the picture's first one. Asked for columns or rows the picture
@@ -123,7 +121,7 @@ void hud_draw_supply_gauge() {
     if (s > n * SUPPLY_ICON_VALUE) s = n * SUPPLY_ICON_VALUE;
     if (s <= SUPPLY_LOW) {
         if (low_supply_counter % SUPPLY_WARNING_FRAMES == 0 && !simulation_paused) {
-            play(SFX_LOW_SUPPLY);
+            snd_play_centred(SFX_LOW_SUPPLY);
             last_supply_warning_ms = host_tick_ms();
             supply_warning_word = 1;
             low_supply_counter = 1;
@@ -133,13 +131,13 @@ void hud_draw_supply_gauge() {
     if (s > supply_shown) {
         supply_shown += SUPPLY_ICON_VALUE;
         if (supply_shown <= s)
-            play(SFX_BUTTON_6);
+            snd_play_centred(SFX_BUTTON_6);
         else
             supply_shown = s;
     } else if (s < supply_shown) {
         supply_shown -= SUPPLY_ICON_VALUE;
         if (supply_shown >= s)
-            play(SFX_BUTTON);
+            snd_play_centred(SFX_BUTTON);
         else
             supply_shown = s;
     }
@@ -185,7 +183,7 @@ void hud_draw_air_gauge() {
     const i64 p = side_power_produced[0] < 0 ? 0 : side_power_produced[0] > u ? u : side_power_produced[0];
     const i32 d = static_cast<i32>(static_cast<f32>(p) / static_cast<f32>(u) * static_cast<f32>(w) - static_cast<f32>(half));
     if (d < -5) {
-        if (low_power_counter % POWER_WARNING_FRAMES == 0 && !simulation_paused) play(SFX_LOW_POWER);
+        if (low_power_counter % POWER_WARNING_FRAMES == 0 && !simulation_paused) snd_play_centred(SFX_LOW_POWER);
         ++low_power_counter;
         supply_warning_word = 2;
         low_supply_counter = 1;

@@ -48,8 +48,6 @@ constexpr i32 SELECTION_MAX = 256;
 
 Image& art(i32 k) { return menu_bar_images[k]; }
 
-void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
-
 struct MenuItem {
     i32 x0, y0, x1, y1;
     i32 result;
@@ -118,7 +116,7 @@ i32 hud_run_drop_down_menu(i32 draw) {
     if (draw && plat_mouse_in_rect(0, 2, 56, 26)) img_blit(&art(MENU_ART_BUTTON_HOVER), 8, 8);
     if (plat_mouse_clicked_in_rect(8, 2, 64, 26, MOUSE_LEFT)) {
         drop_down_offset = -sheet.height;
-        play(SFX_MENU_DOWN);
+        snd_play_centred(SFX_MENU_DOWN);
     }
     if (drop_down_offset == 0) return MENU_ITEM_NONE;
     if (draw) img_blit(&art(MENU_ART_BUTTON_OPEN), 8, 8);
@@ -166,14 +164,14 @@ i32 hud_auto_side_panel() {
         const ResourceDef* d = def >= 0 && def < resource_def_count ? &resource_def_table[def] : nullptr;
         if (d && (d->primary_command == CMD_BUILDER || d->building_list >= 0)) {
             side_panel_step = -SIDE_PANEL_STEP;
-            if (side_panel_offset >= SIDE_PANEL_HIDDEN - SIDE_PANEL_STEP) play(SFX_CONTROL_DOWN);
+            if (side_panel_offset >= SIDE_PANEL_HIDDEN - SIDE_PANEL_STEP) snd_play_centred(SFX_CONTROL_DOWN);
             side_panel_auto_opening = 1;
             return 1;
         }
     }
     side_panel_step = SIDE_PANEL_STEP;
     if (side_panel_offset <= 0) {
-        play(SFX_CONTROL_UP);
+        snd_play_centred(SFX_CONTROL_UP);
         side_panel_offset = SIDE_PANEL_STEP;
     }
     return 0;
@@ -182,7 +180,7 @@ i32 hud_auto_side_panel() {
 void hud_toggle_side_panel() {
     if (side_panel_offset > 0) {
         if (side_panel_step > 0) {
-            play(SFX_CONTROL_DOWN);
+            snd_play_centred(SFX_CONTROL_DOWN);
             side_panel_step = -SIDE_PANEL_STEP;
             side_panel_auto = 0;
         } else if (side_panel_step < 0) {
@@ -191,7 +189,7 @@ void hud_toggle_side_panel() {
         }
         return;
     }
-    play(SFX_CONTROL_UP);
+    snd_play_centred(SFX_CONTROL_UP);
     side_panel_auto = 1;
     side_panel_step = SIDE_PANEL_STEP;
     side_panel_offset = SIDE_PANEL_STEP;

@@ -48,7 +48,7 @@ void hud_draw_alert_notice(i32 draw) {
     if (draw) --hud_alert_frames;
     const i32 phase = hud_alert_frames & BLINK_MASK;
     bool visible = phase >= BLINK_SHOWN_FROM;
-    if (phase == BLINK_SHOWN_FROM) snd_play(SFX_TARGET, sound_effect_level, sound_effect_level);
+    if (phase == BLINK_SHOWN_FROM) snd_play_centred(SFX_TARGET);
     img_select_font(BANNER_FONT, 255, 255, 255);
     const i32 w = img_text_width(hud_alert_text);
     hud_alert_box_width = w + 22;

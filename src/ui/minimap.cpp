@@ -55,8 +55,6 @@ i32 buttons_loaded = 0;
 const char* const button_files[] = {"data\\tgas\\but1.tga", "data\\tgas\\buts3.tga", "data\\tgas\\buts1.tga",
                                     "data\\tgas\\buts2.tga"};
 
-void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
-
 bool alt_held() { return plat_key_down(VK_MENU) != 0; }
 
 void draw_button(i32 which, i32 x, i32 y) {
@@ -244,7 +242,7 @@ void hud_draw_minimap(i32 mode, f32* zoom_target, i32* camera_x_out, i32* camera
                 world_point(&wx, &wy);
                 order_at(wx, wy);
                 if (hud_command_mode != PATROL_COMMAND_MODE) hud_command_mode = 0;
-                play(SFX_CONTROL_BUTTON);
+                snd_play_centred(SFX_CONTROL_BUTTON);
             }
             dragging = 0;
             to_drawing = true;
@@ -341,19 +339,19 @@ void hud_draw_minimap_toggle(i32 draw) {
             show(BUTTON_ON, ax, ay);
             sticky_attack_request = !sticky_attack_request;
             if (!selection) {
-                play(sticky_attack_request ? SFX_CONTROL_BUTTON_2 : SFX_CONTROL_BUTTON_4);
+                snd_play_centred(sticky_attack_request ? SFX_CONTROL_BUTTON_2 : SFX_CONTROL_BUTTON_4);
             } else if (attack_mode == 0) {
                 sticky_attack_request = 0;
                 hud_command_mode = ATTACK_COMMAND_MODE;
                 attack_mode = 1;
-                play(SFX_CONTROL_BUTTON_4);
+                snd_play_centred(SFX_CONTROL_BUTTON_4);
             } else {
                 if (sticky_attack_request) {
                     sticky_attack_request = 0;
                     hud_command_mode = 0;
                     attack_mode = 0;
                 }
-                play(SFX_CONTROL_BUTTON_4);
+                snd_play_centred(SFX_CONTROL_BUTTON_4);
             }
         } else {
             show(BUTTON_OVER, ax, ay);
@@ -379,7 +377,7 @@ void hud_draw_minimap_toggle(i32 draw) {
         if (clicked_in_view) {
             show(BUTTON_ON, mx, my);
             minimap_shown = !minimap_shown;
-            play(minimap_shown ? SFX_CONTROL_BUTTON_2 : SFX_CONTROL_BUTTON_4);
+            snd_play_centred(minimap_shown ? SFX_CONTROL_BUTTON_2 : SFX_CONTROL_BUTTON_4);
         } else {
             show(BUTTON_OVER, mx, my);
         }

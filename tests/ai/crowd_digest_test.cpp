@@ -8,17 +8,13 @@
 
 #include <vector>
 
-#include "ai/behaviour_move.h"
-#include "ai/behaviour_patrol.h"
-#include "ai/behaviour_wait.h"
 #include "map/passability.h"
 #include "map/terrain_classes.h"
 #include "sim/objects.h"
-#include "sim/random.h"
 #include "sim/resource_defs.h"
 #include "sim/type_codes.h"
+#include "support/crowd.h"
 #include "support/scenario.h"
-#include "ui/patrol_paths.h"
 
 namespace {
 
@@ -27,8 +23,6 @@ constexpr i32 TILES_PER_CELL = 10;
 constexpr i32 TILE = 32;
 constexpr i32 UNITS = 1500;
 constexpr i32 STEPS = 200;
-
-i32 random_in(i32 lo, i32 hi) { return lo + static_cast<i32>(sim_random() % static_cast<u32>(hi - lo)); }
 
 void mix(u64& h, u64 v) {
     for (i32 i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
@@ -46,16 +40,6 @@ u64 step_digest() {
     return h;
 }
 
-void order_go_to(i32 row, i32 x, i32 y) {
-    ObjectRecord& o = object_table[row];
-    o.aim_x = o.dest_x = x;
-    o.aim_y = o.dest_y = y;
-    o.state_data_2 = 1;
-    o.state_counter = 0;
-    o.state_flags = 0;
-    o.process = ai_state_go_to_location;
-}
-
 std::vector<u64> play_crowd() {
     Scenario world(5);
     world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
@@ -67,48 +51,7 @@ std::vector<u64> play_crowd() {
     path_create_grid();
     const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
     const i32 land = CELLS * TILES_PER_CELL * TILE - 64;
-    for (i32 path = 0; path < 64; ++path)
-        for (i32 i = 0; i < 4; ++i) {
-            hud_patrol_path_table[path][i][0] = random_in(32, land);
-            hud_patrol_path_table[path][i][1] = random_in(32, land);
-        }
-    i32 last = -1;
-    for (i32 i = 0; i < UNITS; ++i) {
-        // One draw a statement: the order of a call's arguments differs between compilers.
-        const i32 x = random_in(32, land);
-        const i32 y = random_in(32, land);
-        const i32 heading = static_cast<i32>(sim_random() % 4096);
-        const i32 row = world.spawn(tank, static_cast<f32>(x), static_cast<f32>(y), heading, 1 + i % 2);
-        if (row < 1) continue;
-        ObjectRecord& o = object_table[row];
-        o.sight = 300;
-        o.stealth = 100;
-        o.weapon_p4 = 200;
-        switch (i % 4) {
-            case 0: {
-                const i32 gx = random_in(32, land);
-                const i32 gy = random_in(32, land);
-                order_go_to(row, gx, gy);
-                break;
-            }
-            case 1:
-                o.patrol_route = 1 + i % 64;
-                o.patrol_point = 0;
-                o.process = ai_state_patrol_around;
-                break;
-            case 2:
-                if (last > 0) {
-                    o.target = last;
-                    o.process = ai_state_move_to_target;
-                }
-                break;
-            default:
-                o.state_data_1 = 40;
-                o.process = ai_state_wait_and_defend;
-                break;
-        }
-        last = row;
-    }
+    crowd::spawn_mixed(tank, UNITS, land);
     std::vector<u64> out;
     for (i32 i = 0; i < STEPS; ++i) {
         world.run(1);

@@ -132,6 +132,12 @@ TEST_F(Transports, CountsAndLinksFromOutsideAreHeldToTheTable) {
     world.run(40);
     EXPECT_EQ(object_table[real[0]].carrier, 0);
     EXPECT_EQ(object_table[c].passenger_count, 0);
+    // A carrier named by a free row (a script's or a group's stale link) takes nobody.
+    const i32 walker = trooper(460.0f, 400.0f);
+    ai_board_carrier(walker, OBJ_TABLE_ROWS - 1);
+    EXPECT_EQ(object_table[walker].carrier, 0);
+    EXPECT_EQ(object_table[walker].boarding_carrier, 0);
+    EXPECT_EQ(object_table[OBJ_TABLE_ROWS - 1].passenger_count, 0);
 }
 
 TEST_F(Transports, UnitsBoardATransportWalkingUpToIt) {
@@ -307,6 +313,32 @@ TEST_F(Transports, ParatroopersOverLandComeDownAndWalkOn) {
         EXPECT_EQ(placement_table[r].altitude, 0);
         EXPECT_EQ(object_table[r].carrier, 0);
     }
+}
+
+// The drop moves every paratrooper out from under the aircraft in the middle
+// of the step. The one whose order starts it is the last aboard, so the others
+// have had their turn already; a truck driving by after them all must still
+// find them where they now hang when it looks for somebody in its way.
+TEST_F(Transports, ADropMidStepIsSeenByTheSearchesThatFollowIt) {
+    const i32 c = world.spawn(plane_def, 1200.0f, 1200.0f, 0, SIDE_OWN, 120);
+    object_table[c].mode_byte = MODE_PLANE;
+    object_table[c].process = nullptr;
+    const std::vector<i32> rows = load(c, 3);
+    const i32 t = truck(900.0f, 1200.0f);
+    ObjectRecord& to = object_table[t];
+    to.dest_x = to.aim_x = 1500;
+    to.dest_y = to.aim_y = 1200;
+    to.process = ai_move_to_point_step;
+    ASSERT_GT(t, rows.back());
+    world.run(2);
+    ASSERT_NE(placement_table[t].x, 900.0f) << "the truck never set off";
+    const i32 first = rows.back();
+    object_table[first].dest_x = 1400;
+    object_table[first].dest_y = 1200;
+    object_table[first].carrier = 0;
+    object_table[first].process = ai_state_parachute_drop;
+    world.run(20);
+    for (i32 r : rows) EXPECT_EQ(object_table[r].carrier, 0);
 }
 
 }  // namespace

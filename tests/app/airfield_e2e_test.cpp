@@ -28,19 +28,29 @@ struct Box {
     bool empty() const { return x1 < x0; }
 };
 
+// How much of row y shows the runway's stripe, and from where to where.
+struct StripeRun {
+    int n = 0, first = 0, last = -1;
+};
+
+StripeRun stripe_in_row(const Shot& s, int y) {
+    StripeRun r{0, s.w, -1};
+    for (int x = 0; x < s.w; ++x)
+        if (runway_stripe(s.at(x, y))) {
+            ++r.n;
+            r.first = std::min(r.first, x);
+            r.last = std::max(r.last, x);
+        }
+    return r;
+}
+
 // The runway's roof in the picture: its stripe is a long light row (a
 // 256-wide picture drawn at full size) with the roof 42 rows above and 6
 // below it. Empty while no whole runway is in view.
 Box runway_roof(const Shot& s) {
     for (int y = 60; y < s.h - 10; ++y) {
-        int n = 0, first = s.w, last = -1;
-        for (int x = 0; x < s.w; ++x)
-            if (runway_stripe(s.at(x, y))) {
-                ++n;
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-        if (n >= 200 && last - first < 300) return Box{first + 2, y - 38, last - 2, y - 4};
+        const StripeRun r = stripe_in_row(s, y);
+        if (r.n >= 200 && r.last - r.first < 300) return Box{r.first + 2, y - 38, r.last - 2, y - 4};
     }
     return Box{};
 }
@@ -48,14 +58,8 @@ Box runway_roof(const Shot& s) {
 // The part of the runway's stripe in view, cut by the screen's edge or not.
 Box runway_stripe_row(const Shot& s) {
     for (int y = 30; y < s.h; ++y) {
-        int n = 0, first = s.w, last = -1;
-        for (int x = 0; x < s.w; ++x)
-            if (runway_stripe(s.at(x, y))) {
-                ++n;
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-        if (n >= 40 && n >= (last - first) * 3 / 4) return Box{first, y, last, y};
+        const StripeRun r = stripe_in_row(s, y);
+        if (r.n >= 40 && r.n >= (r.last - r.first) * 3 / 4) return Box{r.first, y, r.last, y};
     }
     return Box{};
 }

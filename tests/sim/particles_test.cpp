@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,25 @@ TEST_F(Scripts, BadRegistersStopTheScript) {
         for (i32 k = 0; k < 2 && !dead(r); ++k) fx_run_script(r);
         EXPECT_TRUE(dead(r)) << c.what;
     }
+}
+
+TEST_F(Scripts, SavedWaitsAndTrailPointsAtTheirExtremesAreTakenSafely) {
+    scripts("PARTICLESTART Hold\nSMOKEEFFECT SmokePuf 0.5 10\nWAIT 100\n");
+    const i32 r = particle("Hold", 400.0f, 400.0f, 100);
+    fx_run_script(r);
+    // A height wait on the lowest condition, whose negation no integer holds:
+    // no altitude reaches it, so the object waits on.
+    fx_set_register_i(r, FX_REG_WAIT, FX_WAIT_HEIGHT);
+    object_table[r].state_data_4 = std::numeric_limits<i32>::min();
+    // The last smoke point at the far corner of the number range.
+    fx_set_register_i(r, FX_REG_SMOKE_X, std::numeric_limits<i32>::min());
+    fx_set_register_i(r, FX_REG_SMOKE_Y, std::numeric_limits<i32>::min());
+    fx_run_script(r);
+    EXPECT_FALSE(dead(r));
+    EXPECT_EQ(fx_register_i(r, FX_REG_WAIT), FX_WAIT_HEIGHT);
+    EXPECT_EQ(fx_register_i(r, FX_REG_SMOKE_X), 400);
+    EXPECT_EQ(fx_register_i(r, FX_REG_SMOKE_Y), 400);
+    EXPECT_LE(rows_of(puff).size(), 64u);
 }
 
 TEST_F(Scripts, OrdnanceFiresOnlyDefinitionsThatExist) {
