@@ -33,7 +33,6 @@ constexpr char task_force_names[TASK_FORCE_NAMES][16] = {
 };
 constexpr i32 ACTIVE_TINT[3] = {-4, 8, -4};
 
-void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
 
 bool networked() { return net_state != NET_STATE_OFF; }
 
@@ -112,7 +111,7 @@ void run_mode(i32 draw) {
         if (hud_pick_pending == 0) hud_pick_pending = 1;
         if (hud_pick_pending <= 1) return;
         hud_order_group_protect(mark, hud_pick_pending - 1);
-        play(SFX_BUTTON);
+        snd_play_centred(SFX_BUTTON);
         hud_pick_pending = 0;
         hud_end_command_mode();
         return;

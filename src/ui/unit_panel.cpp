@@ -54,7 +54,6 @@ enum Slot : i32 {
     SLOT_DROP = 9,
 };
 
-void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
 bool key_held(i32 vk) { return plat_key_down(vk) != 0; }
 
 bool live_unit(i32 row) { return row >= static_object_count && row < obj_used_rows() && !obj_row_is_free(row) && object_table[row].def > 0; }
@@ -187,7 +186,7 @@ void run_mode(i32 row, i32 draw) {
         if (picked < 1 || !live_unit(picked)) return;
         order(row, static_cast<i32>(placement_table[picked].x), static_cast<i32>(placement_table[picked].y), picked,
               ORDER_PROTECT);
-        play(SFX_BUTTON);
+        snd_play_centred(SFX_BUTTON);
         hud_pick_pending = 0;
         hud_end_command_mode();
         return;
@@ -306,7 +305,7 @@ void hud_draw_selected_unit_panel(i32 draw) {
     if (plat_mouse_clicked_in_rect(px + 507, py + 484, px + 539, py + 508, MOUSE_RIGHT)) {
         camera_x = static_cast<i32>(placement_table[row].x);
         camera_y = static_cast<i32>(placement_table[row].y);
-        play(SFX_CENTRE_ON_UNIT);
+        snd_play_centred(SFX_CENTRE_ON_UNIT);
     }
     const i32 layout = hud_unit_layout(row);
     if (object_table[row].primary_command == CMD_BUILDER && hud_command_mode != 0) {
