@@ -273,7 +273,9 @@ void fill(const PolygonRecord& p, i32 level) {
     if (!shade_table) img_build_shade_tables();
     u16* depth = nullptr;
     if constexpr (Depth) {
-        depth = r3d_ensure_software_depth_buffer();
+        // The buffer is nearly always in place already: no call for it.
+        const bool ready = software_depth_buffer && depth_width == r3d_software_width && depth_height == r3d_software_height;
+        depth = ready ? software_depth_buffer : r3d_ensure_software_depth_buffer();
         if (!depth) return;
     }
     const Clip clip = software_clip();
