@@ -297,9 +297,9 @@ bool convert_frame() {
 
 // 4:2:0 straight to 5:5:5. The colours are libswscale's for the same planes
 // (the full-colour pictures the player has always cut to 5:5:5), worked the
-// way it works them on any processor of the last fifteen years: 16-bit fixed
-// point, each product keeping its high half, limited-range BT.601. Each
-// channel is then clamped to 0..255 and keeps its top five bits.
+// way its vector code for x86 works them: 16-bit fixed point, each product
+// keeping its high half, limited-range BT.601. Each channel is then clamped
+// to 0..255 and keeps its top five bits.
 namespace direct {
 constexpr i32 LUMA_SCALE = 9539;  // 255/219 x 2^13
 constexpr i32 V_TO_RED = 13075;
@@ -379,6 +379,52 @@ __attribute__((target("avx2"))) i32 rows_to_555_avx2(const u8* luma0, const u8* 
     }
     return x;
 }
+
+// Thirty-two pixels a step where the processor has 512-bit integer work.
+__attribute__((target("avx512bw"))) inline __m512i chroma_words_512(const u8* c) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    const __m256i doubled = _mm256_set_m128i(_mm_unpackhi_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes));
+    return _mm512_sub_epi16(_mm512_slli_epi16(_mm512_cvtepu8_epi16(doubled), 3), _mm512_set1_epi16(CHROMA_OFFSET));
+}
+
+__attribute__((target("avx512bw"))) i32 rows_to_555_avx512(const u8* luma0, const u8* luma1, const u8* cb,
+                                                            const u8* cr, u16* out0, u16* out1, i32 width) {
+    const __m512i luma_offset = _mm512_set1_epi16(LUMA_OFFSET);
+    const __m512i luma_scale = _mm512_set1_epi16(LUMA_SCALE);
+    const __m512i bias = _mm512_set1_epi16(CLAMP_BIAS);
+    const __m512i top = _mm512_set1_epi16(0xF8);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i full = _mm512_set1_epi16(255);
+    i32 x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m512i u = chroma_words_512(cb + x / 2);
+        const __m512i v = chroma_words_512(cr + x / 2);
+        const __m512i red = _mm512_add_epi16(_mm512_mulhi_epi16(v, _mm512_set1_epi16(V_TO_RED)), bias);
+        const __m512i green = _mm512_add_epi16(
+            _mm512_add_epi16(_mm512_mulhi_epi16(u, _mm512_set1_epi16(U_TO_GREEN)),
+                             _mm512_mulhi_epi16(v, _mm512_set1_epi16(V_TO_GREEN))),
+            bias);
+        const __m512i blue = _mm512_mulhi_epi16(u, _mm512_set1_epi16(U_TO_BLUE));
+        for (i32 row = 0; row < 2; ++row) {
+            const u8* luma = row ? luma1 : luma0;
+            if (!luma) break;
+            const __m512i y = _mm512_mulhi_epi16(
+                _mm512_sub_epi16(
+                    _mm512_slli_epi16(
+                        _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma + x))), 3),
+                    luma_offset),
+                luma_scale);
+            const __m512i r = _mm512_and_si512(_mm512_subs_epu16(_mm512_adds_epi16(y, red), bias), top);
+            const __m512i g = _mm512_and_si512(_mm512_subs_epu16(_mm512_adds_epi16(y, green), bias), top);
+            const __m512i b = _mm512_min_epi16(_mm512_max_epi16(_mm512_adds_epi16(y, blue), zero), full);
+            // The three parts or-ed together in one step.
+            const __m512i words = _mm512_ternarylogic_epi32(_mm512_slli_epi16(r, 7), _mm512_slli_epi16(g, 2),
+                                                            _mm512_srli_epi16(b, 3), 0xFE);
+            _mm512_storeu_si512((row ? out1 : out0) + x, words);
+        }
+    }
+    return x;
+}
 #endif
 
 // Two rows that share a chroma row (the second may be null), the first
@@ -386,8 +432,14 @@ __attribute__((target("avx2"))) i32 rows_to_555_avx2(const u8* luma0, const u8* 
 void rows_to_555(const u8* luma0, const u8* luma1, const u8* cb, const u8* cr, u16* out0, u16* out1, i32 width) {
     i32 done = 0;
 #if defined(__x86_64__)
+    static const bool avx512 = __builtin_cpu_supports("avx512bw");
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) done = rows_to_555_avx2(luma0, luma1, cb, cr, out0, out1, width);
+    if (avx512) done = rows_to_555_avx512(luma0, luma1, cb, cr, out0, out1, width);
+    // Whole steps of sixteen left over (done is a multiple of 32, so the
+    // chroma stays aligned with the luma).
+    if (avx2)
+        done += rows_to_555_avx2(luma0 + done, luma1 ? luma1 + done : nullptr, cb + done / 2, cr + done / 2,
+                                 out0 + done, luma1 ? out1 + done : nullptr, width - done);
 #endif
     row_to_555(luma0, cb, cr, out0, done, width);
     if (luma1) row_to_555(luma1, cb, cr, out1, done, width);
