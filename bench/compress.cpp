@@ -1,18 +1,18 @@
 // Compression of a network bundle, measured against copying the same bytes
-// with memcpy in the same run. The counter "x_memcpy" is how many memcpys of
-// the bundle one call costs.
+// with memcpy in the same run. Counters: x_memcpy and x_memcpy_cpu, how many
+// memcpys of the bundle one call costs in wall and CPU time; us and us_cpu,
+// microseconds a call; for packing, goal_share and goal_share_cpu, a call's
+// time as a share of the 0.1 ms a bundle may take.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench_timing.h"
 #include "platform/compress.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
 // A bundle of queued game messages: 48-byte records of 32-bit fields, most of
 // them small or repeated from the record before, as the game sends them.
 std::vector<u8> make_bundle(std::size_t size) {
@@ -45,22 +45,23 @@ const std::vector<u8>& bundle() {
     return b;
 }
 
-double memcpy_ns(const std::vector<u8>& src) {
+// What packing one bundle may cost.
+constexpr double GOAL_NS = 100000.0;
+
+bench::Times memcpy_times(const std::vector<u8>& src) {
     std::vector<u8> dst(src.size());
-    constexpr int REPS = 20000;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < REPS; ++i) {
+    return bench::reference_times(20000, [&] {
         std::memcpy(dst.data(), src.data(), src.size());
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / REPS;
+    });
 }
 
-void report(benchmark::State& state, Clock::time_point t0, double reference_ns) {
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
-    state.counters["x_memcpy"] = ns / reference_ns;
+void report(benchmark::State& state, const bench::Start& start, const bench::Times& reference) {
+    bench::report_ratios(state, start, reference, "x_memcpy");
+    const bench::Times per = bench::per_iteration(state, start);
+    state.counters["us"] = per.wall_ns / 1000.0;
+    state.counters["us_cpu"] = per.cpu_ns / 1000.0;
     state.SetBytesProcessed(static_cast<i64>(state.iterations()) * static_cast<i64>(bundle().size()));
 }
 
@@ -79,14 +80,16 @@ void BM_Compress(benchmark::State& state) {
     const auto& src = bundle();
     const i32 n = static_cast<i32>(src.size());
     std::vector<u8> packed(static_cast<std::size_t>(plat_compress_bound(n)));
-    const double reference = memcpy_ns(src);
+    const bench::Times reference = memcpy_times(src);
     i32 size = 0;
-    const auto t0 = Clock::now();
+    const bench::Start start;
     for (auto _ : state) {
         size = plat_compress(src.data(), packed.data(), n);
         benchmark::DoNotOptimize(size);
     }
-    report(state, t0, reference);
+    report(state, start, reference);
+    state.counters["goal_share"] = state.counters["us"] * 1000.0 / GOAL_NS;
+    state.counters["goal_share_cpu"] = state.counters["us_cpu"] * 1000.0 / GOAL_NS;
     state.counters["packed_ratio"] = static_cast<double>(size) / n;
 }
 
@@ -96,14 +99,14 @@ void BM_Decompress(benchmark::State& state) {
     std::vector<u8> packed(static_cast<std::size_t>(plat_compress_bound(n)));
     const i32 size = plat_compress(src.data(), packed.data(), n);
     std::vector<u8> out(src.size());
-    const double reference = memcpy_ns(src);
-    const auto t0 = Clock::now();
+    const bench::Times reference = memcpy_times(src);
+    const bench::Start start;
     for (auto _ : state) {
         const i32 got = plat_decompress(packed.data(), size, out.data(), n);
         if (got != n) state.SkipWithError("bundle did not expand to its size");
         benchmark::DoNotOptimize(out.data());
     }
-    report(state, t0, reference);
+    report(state, start, reference);
 }
 }  // namespace
 

@@ -2,16 +2,16 @@
 // encoder, with B-frames) played through our decoder into 5:5:5 pictures as
 // the player takes them, against bare libavcodec decoding of the same bytes
 // with its parser, in the same run. A second reference adds libswscale's
-// conversion of every decoded frame to full colour: the least any way of
-// making the pictures swscale makes can cost. All start a fresh decoder each
+// conversion of every decoded frame to full colour, the way the pictures
+// were once made before being cut to 5:5:5. All start a fresh decoder each
 // pass, as a rewind does.
 //
 // Counters, wall time and CPU time (the machine is shared): ours_fps,
 // libavcodec_fps; ours_speed_vs_libavcodec (and _cpu): the bare decoder's
-// time over ours; floor_speed_vs_libavcodec (and _cpu): the same for decoding
-// plus swscale's conversion alone; libavcodec_cpu_ms, swscale_cpu_ms,
-// ours_over_floor_cpu_ms: CPU ms a picture spent decoding, converting in
-// swscale, and in what we add to both.
+// time over ours, to be 0.9 or more; with_swscale_speed_vs_libavcodec (and _cpu):
+// the same for decoding plus swscale's conversion; libavcodec_cpu_ms,
+// swscale_cpu_ms: CPU ms a picture spent decoding and converting in
+// swscale; ours_over_libavcodec_cpu_ms: what we add to decoding, a picture.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -186,7 +186,7 @@ void BM_Mpeg640x480OursVsLibavcodec(benchmark::State& state) {
         f64 wall = 0.0, cpu = 0.0;
         i64 pictures = 0;
     };
-    Spent ours, theirs, floor;
+    Spent ours, theirs, with_swscale;
     FullColour full_colour;
     using clock = std::chrono::steady_clock;
     auto timed = [](Spent* spent, auto&& run) {
@@ -206,24 +206,24 @@ void BM_Mpeg640x480OursVsLibavcodec(benchmark::State& state) {
             return n;
         });
         timed(&theirs, [&] { return bare_decode(padded, size, no_conversion); });
-        timed(&floor, [&] { return bare_decode(padded, size, full_colour); });
+        timed(&with_swscale, [&] { return bare_decode(padded, size, full_colour); });
     }
     mpeg_close();
     std::fclose(file);
     const i64 want = static_cast<i64>(FRAMES) * state.iterations();
-    if (ours.pictures != want || theirs.pictures != want || floor.pictures != want)
+    if (ours.pictures != want || theirs.pictures != want || with_swscale.pictures != want)
         fail("the decoders gave different picture counts");
     state.counters["ours_fps"] = static_cast<f64>(ours.pictures) / ours.wall;
     state.counters["libavcodec_fps"] = static_cast<f64>(theirs.pictures) / theirs.wall;
     state.counters["ours_speed_vs_libavcodec"] = theirs.wall / ours.wall;
     state.counters["ours_speed_vs_libavcodec_cpu"] = theirs.cpu / ours.cpu;
-    state.counters["floor_speed_vs_libavcodec"] = theirs.wall / floor.wall;
-    state.counters["floor_speed_vs_libavcodec_cpu"] = theirs.cpu / floor.cpu;
-    // Where the time goes, CPU ms a picture: decoding, swscale's share on
-    // top of it, and ours on top of both.
+    state.counters["with_swscale_speed_vs_libavcodec"] = theirs.wall / with_swscale.wall;
+    state.counters["with_swscale_speed_vs_libavcodec_cpu"] = theirs.cpu / with_swscale.cpu;
+    // Where the time goes, CPU ms a picture: decoding, and on top of it
+    // swscale's share and ours.
     state.counters["libavcodec_cpu_ms"] = 1000.0 * theirs.cpu / static_cast<f64>(want);
-    state.counters["swscale_cpu_ms"] = 1000.0 * (floor.cpu - theirs.cpu) / static_cast<f64>(want);
-    state.counters["ours_over_floor_cpu_ms"] = 1000.0 * (ours.cpu - floor.cpu) / static_cast<f64>(want);
+    state.counters["swscale_cpu_ms"] = 1000.0 * (with_swscale.cpu - theirs.cpu) / static_cast<f64>(want);
+    state.counters["ours_over_libavcodec_cpu_ms"] = 1000.0 * (ours.cpu - theirs.cpu) / static_cast<f64>(want);
 }
 BENCHMARK(BM_Mpeg640x480OursVsLibavcodec)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,10 @@
 // MPEG-1 video through FFmpeg: libavcodec's parser cuts the elementary
-// stream into pictures, its mpeg1video decoder decodes them, and libswscale
-// turns each into packed R, G, B, 0 bytes (for the player, a band of rows at
-// a time, each band cut to 5:5:5 while it is still in the cache). The
-// decoder's buffers are its own (they are not tracked blocks): only this
-// file knows they exist.
+// stream into pictures and its mpeg1video decoder decodes them. The player's
+// 5:5:5 pictures are made straight from the decoder's YUV planes, one pass a
+// row; full-colour pictures (packed R, G, B, 0 bytes), and 5:5:5 ones of
+// shapes the direct pass does not take, go through libswscale, a band of rows
+// at a time. The decoder's buffers are its own (they are not tracked
+// blocks): only this file knows they exist.
 #include "media/mpeg_decoder.h"
 
 #include <cstddef>
@@ -294,9 +295,216 @@ bool convert_frame() {
     return sws_scale(decoder.scaler, f->data, f->linesize, 0, f->height, planes, strides) == f->height;
 }
 
+// 4:2:0 straight to 5:5:5. The colours are libswscale's for the same planes
+// (the full-colour pictures the player has always cut to 5:5:5), worked the
+// way its vector code for x86 works them: 16-bit fixed point, each product
+// keeping its high half, limited-range BT.601. Each channel is then clamped
+// to 0..255 and keeps its top five bits.
+namespace direct {
+constexpr i32 LUMA_SCALE = 9539;  // 255/219 x 2^13
+constexpr i32 V_TO_RED = 13075;
+constexpr i32 U_TO_GREEN = -3209;
+constexpr i32 V_TO_GREEN = -6660;
+constexpr i32 U_TO_BLUE = 16525;
+constexpr i32 LUMA_OFFSET = 16 << 3;
+constexpr i32 CHROMA_OFFSET = 128 << 3;
+
+i32 high_half(i32 a, i32 b) { return (a * b) >> 16; }
+i32 top_five(i32 channel) { return (channel < 0 ? 0 : channel > 255 ? 255 : channel) >> 3; }
+
+void row_to_555(const u8* luma, const u8* cb, const u8* cr, u16* out, i32 from, i32 to) {
+    for (i32 x = from; x < to; ++x) {
+        const i32 y = high_half((luma[x] << 3) - LUMA_OFFSET, LUMA_SCALE);
+        const i32 u = (cb[x / 2] << 3) - CHROMA_OFFSET;
+        const i32 v = (cr[x / 2] << 3) - CHROMA_OFFSET;
+        const i32 red = y + high_half(v, V_TO_RED);
+        const i32 green = y + high_half(u, U_TO_GREEN) + high_half(v, V_TO_GREEN);
+        const i32 blue = y + high_half(u, U_TO_BLUE);
+        out[x] = static_cast<u16>(top_five(red) << 10 | top_five(green) << 5 | top_five(blue));
+    }
+}
+
+#if defined(__x86_64__)
+// Eight chroma samples, each doubled for the two pixels it covers, as sixteen
+// words scaled like the luma.
+__attribute__((target("avx2"))) inline __m256i chroma_words(const u8* c) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+    return _mm256_sub_epi16(_mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(bytes, bytes)), 3),
+                            _mm256_set1_epi16(CHROMA_OFFSET));
+}
+
+// The red and green chroma terms (never above 255) come with this added, so
+// that the saturating sum with the luma stops at 255 (0x7FFF) and taking it
+// off again with unsigned saturation stops at 0: the clamp in the sum. The
+// blue term reaches 256 and is clamped after the sum.
+constexpr i16 CLAMP_BIAS = 0x7F00;
+
+// The same sixteen pixels a step, for the two rows that share a chroma row
+// (the second may be null), the chroma terms worked once for both. Returns
+// the pixels done.
+__attribute__((target("avx2"))) i32 rows_to_555_avx2(const u8* luma0, const u8* luma1, const u8* cb,
+                                                      const u8* cr, u16* out0, u16* out1, i32 width) {
+    const __m256i luma_offset = _mm256_set1_epi16(LUMA_OFFSET);
+    const __m256i luma_scale = _mm256_set1_epi16(LUMA_SCALE);
+    const __m256i bias = _mm256_set1_epi16(CLAMP_BIAS);
+    const __m256i top = _mm256_set1_epi16(0xF8);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    i32 x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i u = chroma_words(cb + x / 2);
+        const __m256i v = chroma_words(cr + x / 2);
+        const __m256i red = _mm256_add_epi16(_mm256_mulhi_epi16(v, _mm256_set1_epi16(V_TO_RED)), bias);
+        const __m256i green = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mulhi_epi16(u, _mm256_set1_epi16(U_TO_GREEN)),
+                             _mm256_mulhi_epi16(v, _mm256_set1_epi16(V_TO_GREEN))),
+            bias);
+        const __m256i blue = _mm256_mulhi_epi16(u, _mm256_set1_epi16(U_TO_BLUE));
+        for (i32 row = 0; row < 2; ++row) {
+            const u8* luma = row ? luma1 : luma0;
+            if (!luma) break;
+            const __m256i y = _mm256_mulhi_epi16(
+                _mm256_sub_epi16(
+                    _mm256_slli_epi16(
+                        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x))), 3),
+                    luma_offset),
+                luma_scale);
+            const __m256i r = _mm256_and_si256(_mm256_subs_epu16(_mm256_adds_epi16(y, red), bias), top);
+            const __m256i g = _mm256_and_si256(_mm256_subs_epu16(_mm256_adds_epi16(y, green), bias), top);
+            const __m256i b = _mm256_min_epi16(_mm256_max_epi16(_mm256_adds_epi16(y, blue), zero), full);
+            const __m256i words = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, 7), _mm256_slli_epi16(g, 2)),
+                                                  _mm256_srli_epi16(b, 3));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>((row ? out1 : out0) + x), words);
+        }
+    }
+    return x;
+}
+
+// Thirty-two pixels a step where the processor has 512-bit integer work.
+__attribute__((target("avx512bw"))) inline __m512i chroma_words_512(const u8* c) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    const __m256i doubled = _mm256_set_m128i(_mm_unpackhi_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes));
+    return _mm512_sub_epi16(_mm512_slli_epi16(_mm512_cvtepu8_epi16(doubled), 3), _mm512_set1_epi16(CHROMA_OFFSET));
+}
+
+__attribute__((target("avx512bw"))) i32 rows_to_555_avx512(const u8* luma0, const u8* luma1, const u8* cb,
+                                                            const u8* cr, u16* out0, u16* out1, i32 width) {
+    const __m512i luma_offset = _mm512_set1_epi16(LUMA_OFFSET);
+    const __m512i luma_scale = _mm512_set1_epi16(LUMA_SCALE);
+    const __m512i bias = _mm512_set1_epi16(CLAMP_BIAS);
+    const __m512i top = _mm512_set1_epi16(0xF8);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i full = _mm512_set1_epi16(255);
+    i32 x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m512i u = chroma_words_512(cb + x / 2);
+        const __m512i v = chroma_words_512(cr + x / 2);
+        const __m512i red = _mm512_add_epi16(_mm512_mulhi_epi16(v, _mm512_set1_epi16(V_TO_RED)), bias);
+        const __m512i green = _mm512_add_epi16(
+            _mm512_add_epi16(_mm512_mulhi_epi16(u, _mm512_set1_epi16(U_TO_GREEN)),
+                             _mm512_mulhi_epi16(v, _mm512_set1_epi16(V_TO_GREEN))),
+            bias);
+        const __m512i blue = _mm512_mulhi_epi16(u, _mm512_set1_epi16(U_TO_BLUE));
+        for (i32 row = 0; row < 2; ++row) {
+            const u8* luma = row ? luma1 : luma0;
+            if (!luma) break;
+            const __m512i y = _mm512_mulhi_epi16(
+                _mm512_sub_epi16(
+                    _mm512_slli_epi16(
+                        _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma + x))), 3),
+                    luma_offset),
+                luma_scale);
+            const __m512i r = _mm512_and_si512(_mm512_subs_epu16(_mm512_adds_epi16(y, red), bias), top);
+            const __m512i g = _mm512_and_si512(_mm512_subs_epu16(_mm512_adds_epi16(y, green), bias), top);
+            const __m512i b = _mm512_min_epi16(_mm512_max_epi16(_mm512_adds_epi16(y, blue), zero), full);
+            // The three parts or-ed together in one step.
+            const __m512i words = _mm512_ternarylogic_epi32(_mm512_slli_epi16(r, 7), _mm512_slli_epi16(g, 2),
+                                                            _mm512_srli_epi16(b, 3), 0xFE);
+            _mm512_storeu_si512((row ? out1 : out0) + x, words);
+        }
+    }
+    return x;
+}
+#endif
+
+// Two rows that share a chroma row (the second may be null), the first
+// `width` pixels of each.
+void rows_to_555(const u8* luma0, const u8* luma1, const u8* cb, const u8* cr, u16* out0, u16* out1, i32 width) {
+    i32 done = 0;
+#if defined(__x86_64__)
+    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx512) done = rows_to_555_avx512(luma0, luma1, cb, cr, out0, out1, width);
+    // Whole steps of sixteen left over (done is a multiple of 32, so the
+    // chroma stays aligned with the luma).
+    if (avx2)
+        done += rows_to_555_avx2(luma0 + done, luma1 ? luma1 + done : nullptr, cb + done / 2, cr + done / 2,
+                                 out0 + done, luma1 ? out1 + done : nullptr, width - done);
+#endif
+    row_to_555(luma0, cb, cr, out0, done, width);
+    if (luma1) row_to_555(luma1, cb, cr, out1, done, width);
+}
+}  // namespace direct
+
+// libswscale picks its conversion code by processor, and takes frames of an
+// odd height another way: the direct pass stands in for it only where it
+// gives the same words. Whether it does here is tried once, on a picture of
+// every luma value under a spread of chroma pairs.
+bool swscale_matches_direct() {
+    static const bool matches = [] {
+        constexpr i32 W = 256, H = 16;
+        std::vector<u8> luma(W * H), cb(W / 2 * H / 2), cr(W / 2 * H / 2);
+        for (i32 i = 0; i < W * H; ++i) luma[static_cast<std::size_t>(i)] = static_cast<u8>(i * 37 + i / W);
+        for (i32 i = 0; i < W / 2 * H / 2; ++i) {
+            cb[static_cast<std::size_t>(i)] = static_cast<u8>(i * 11);
+            cr[static_cast<std::size_t>(i)] = static_cast<u8>(i * 29 + 7);
+        }
+        SwsContext* scaler = sws_getContext(W, H, AV_PIX_FMT_YUV420P, W, H, AV_PIX_FMT_RGB0, SWS_BICUBIC, nullptr,
+                                            nullptr, nullptr);
+        if (!scaler) return false;
+        std::vector<u32> full(W * H);
+        const u8* const planes[3] = {luma.data(), cb.data(), cr.data()};
+        const i32 strides[3] = {W, W / 2, W / 2};
+        const int scaler_strides[4] = {W, W / 2, W / 2, 0};
+        u8* to[4] = {reinterpret_cast<u8*>(full.data()), nullptr, nullptr, nullptr};
+        const int to_strides[4] = {W * 4, 0, 0, 0};
+        const bool converted = sws_scale(scaler, planes, scaler_strides, 0, H, to, to_strides) == H;
+        sws_freeContext(scaler);
+        if (!converted) return false;
+        std::vector<u16> expected(W * H), got(W * H);
+        mpeg_pixels_to_555(full.data(), expected.data(), W * H);
+        mpeg_yuv420_to_555(planes, strides, W, H, got.data(), W);
+        return got == expected;
+    }();
+    return matches;
+}
+
+// The decoded frame straight into a 5:5:5 picture of the header's size,
+// fitted as convert_in_bands fits it.
+void convert_direct_555(const AVFrame* f, u16* out) {
+    const i32 w = decoder.info.width, h = decoder.info.height;
+    const i32 cw = f->width < w ? f->width : w;
+    const i32 ch = f->height < h ? f->height : h;
+    const u8* const planes[3] = {f->data[0], f->data[1], f->data[2]};
+    const i32 strides[3] = {f->linesize[0], f->linesize[1], f->linesize[2]};
+    mpeg_yuv420_to_555(planes, strides, cw, ch, out, w);
+    for (i32 y = 0; y < ch; ++y) {
+        u16* row = out + static_cast<std::size_t>(y) * w;
+        for (i32 x = cw; x < w; ++x) row[x] = row[cw - 1];
+    }
+    for (i32 y = ch; y < h; ++y)
+        std::memcpy(out + static_cast<std::size_t>(y) * w, out + static_cast<std::size_t>(ch - 1) * w,
+                    static_cast<std::size_t>(w) * sizeof(u16));
+}
+
 bool convert_frame_555(u16* out) {
     const AVFrame* f = decoder.frame;
-    return f->width > 0 && f->height > 0 && prepare_scaler(f) && convert_in_bands(f, out);
+    if (f->width <= 0 || f->height <= 0) return false;
+    if (f->format == AV_PIX_FMT_YUV420P && f->height % 2 == 0 && swscale_matches_direct()) {
+        convert_direct_555(f, out);
+        return true;
+    }
+    return prepare_scaler(f) && convert_in_bands(f, out);
 }
 
 // Decodes up to the next picture and converts it; a picture that cannot be
@@ -358,6 +566,19 @@ void mpeg_pixels_to_555(const u32* source, u16* destination, i64 count) {
     if (avx2) return pixels_to_555_avx2(source, destination, count);
 #endif
     pixels_to_555(source, destination, count);
+}
+
+void mpeg_yuv420_to_555(const u8* const planes[3], const i32 strides[3], i32 width, i32 height, u16* out,
+                        i32 out_stride) {
+    for (i32 y = 0; y < height; y += 2) {
+        const u8* luma = planes[0] + static_cast<std::ptrdiff_t>(y) * strides[0];
+        const bool second = y + 1 < height;
+        u16* row = out + static_cast<std::ptrdiff_t>(y) * out_stride;
+        direct::rows_to_555(luma, second ? luma + strides[0] : nullptr,
+                            planes[1] + static_cast<std::ptrdiff_t>(y / 2) * strides[1],
+                            planes[2] + static_cast<std::ptrdiff_t>(y / 2) * strides[2], row,
+                            second ? row + out_stride : nullptr, width);
+    }
 }
 
 void mpeg_set_option(i32 option, i32 value) {

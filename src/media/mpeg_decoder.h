@@ -46,7 +46,8 @@ const u32* mpeg_next_picture();
 
 // mpeg_next_picture straight into 5:5:5: the next picture as width x height
 // words (rows contiguous), the words mpeg_pixels_to_555 would make of the
-// full-colour picture, without the full-colour picture ever being whole.
+// full-colour picture, made straight from the decoder's planes where that
+// gives the same words.
 // 1 when a picture was written; 0 at the end of the stream or when no stream
 // is open.
 i32 mpeg_next_picture_555(u16* pixels);
@@ -54,6 +55,13 @@ i32 mpeg_next_picture_555(u16* pixels);
 // Full-colour pixels as handed out to 5:5:5 words: each channel keeps its
 // top five bits, red in bits 10..14, green in 5..9, blue in 0..4.
 void mpeg_pixels_to_555(const u32* source, u16* destination, i64 count);
+
+// A 4:2:0 picture (the two chroma planes half the width and height, rounded
+// up) of width x height pixels to 5:5:5 words, out_stride words a row: the
+// full-colour pixels libswscale makes of 4:2:0 pictures of an even height,
+// cut by mpeg_pixels_to_555's rule.
+void mpeg_yuv420_to_555(const u8* const planes[3], const i32 strides[3], i32 width, i32 height, u16* out,
+                        i32 out_stride);
 
 // Back to the first picture: closes the stream, seeks the file to where the
 // stream began and opens it again, keeping the description open gave. 0

@@ -8,12 +8,19 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
 
 #include "media/image.h"
 #include "media/video.h"
 #include "mpeg_streams.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -284,6 +291,51 @@ TEST_F(MpegDecoder, PicturesIn555AreTheFullColourPicturesConverted) {
     EXPECT_EQ(mpeg_next_picture_555(nullptr), 0) << "no stream open";
 }
 
+// The 5:5:5 pictures of the test streams and of the demo's menu video are
+// pinned: however the decoder gets from its YUV planes to 5:5:5 words, the
+// player must show the very same pixels.
+TEST_F(MpegDecoder, PicturesIn555AreUnchanged) {
+    using namespace mpeg_streams;
+    std::ifstream demo_file(demo_data_folder() + "/vids/column.MPG", std::ios::binary);
+    const std::vector<u8> demo((std::istreambuf_iterator<char>(demo_file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(demo.empty()) << "the demo's menu video";
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+        std::size_t pictures;
+        u64 digest;
+    };
+    const Case cases[] = {
+        {"48x32", read_fixture("bframes.mpg"), 12, 12349041673443405088ull},
+        {"40x24", read_fixture("odd.mpg"), 6, 86515905422431368ull},
+        {"42x24", read_fixture("ragged.mpg"), 6, 3834265747813584191ull},
+        {"2x32", read_fixture("narrow.mpg"), 6, 10561867932965623807ull},
+        {"39x23", with_picture_size(read_fixture("odd.mpg"), 39, 23), 6, 15104555404592957410ull},
+        {"47x31", with_picture_size(read_fixture("bframes.mpg"), 47, 31), 12, 15548410795738976880ull},
+        {"48x32, then 2x32", joined(read_fixture("bframes.mpg"), read_fixture("narrow.mpg")), 17, 4187644185680723782ull},
+        {"2x32, then 48x32", joined(read_fixture("narrow.mpg"), read_fixture("bframes.mpg")), 17, 14082714401536890498ull},
+        {"the demo's 192x144", demo, 72, 7049532481719585491ull},
+    };
+    for (const Case& c : cases) {
+        StreamFile s(c.bytes);
+        VideoInfo info{};
+        ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1) << c.what;
+        std::vector<u16> picture(static_cast<std::size_t>(info.width) * info.height);
+        u64 digest = 14695981039346656037ull;
+        std::size_t pictures = 0;
+        while (pictures <= c.pictures && mpeg_next_picture_555(picture.data())) {
+            ++pictures;
+            for (u16 w : picture) {
+                digest = (digest ^ (w & 0xFF)) * 1099511628211ull;
+                digest = (digest ^ (w >> 8)) * 1099511628211ull;
+            }
+        }
+        EXPECT_EQ(pictures, c.pictures) << c.what;
+        EXPECT_EQ(digest, c.digest) << c.what;
+        mpeg_close();
+    }
+}
+
 TEST_F(MpegDecoder, ReadsOnlyTheStreamsBytesFromWhereTheFileStands) {
     const std::vector<u8> stream = read_fixture("bframes.mpg");
     // Another copy of the stream right after it: reading on would give 24.
@@ -366,6 +418,91 @@ TEST_F(MpegDecoder, DamagedStreamsEndWithoutHarm) {
         ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1) << c.what;
         EXPECT_LE(decode_all(info).size(), 100u) << c.what;
         mpeg_close();
+    }
+}
+
+// libswscale's full colour of a 4:2:0 picture cut to 5:5:5: what the direct
+// pass must give.
+std::vector<u16> swscale_555(const std::vector<u8> planes[3], const i32 strides[3], i32 width, i32 height) {
+    SwsContext* scaler = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_RGB0,
+                                        SWS_BICUBIC, nullptr, nullptr, nullptr);
+    EXPECT_NE(scaler, nullptr);
+    if (!scaler) return {};
+    // Rows with room for the converter's whole blocks of pixels.
+    const i32 stride = (width + 15) / 16 * 16;
+    std::vector<u32> full(static_cast<std::size_t>(stride) * height);
+    const u8* from[4] = {planes[0].data(), planes[1].data(), planes[2].data(), nullptr};
+    const int from_strides[4] = {strides[0], strides[1], strides[2], 0};
+    u8* to[4] = {reinterpret_cast<u8*>(full.data()), nullptr, nullptr, nullptr};
+    const int to_strides[4] = {stride * 4, 0, 0, 0};
+    EXPECT_EQ(sws_scale(scaler, from, from_strides, 0, height, to, to_strides), height);
+    sws_freeContext(scaler);
+    std::vector<u16> out(static_cast<std::size_t>(width) * height);
+    for (i32 y = 0; y < height; ++y)
+        mpeg_pixels_to_555(full.data() + static_cast<std::size_t>(y) * stride, out.data() + static_cast<std::size_t>(y) * width,
+                           width);
+    return out;
+}
+
+// Every luma value under every chroma pair: a picture whose chroma planes
+// hold each (U, V) once, its luma stepping through the values four at a
+// time, 64 pictures in all.
+TEST(VideoConversion, FourTwoZeroGivesSwscalesColoursForEveryValue) {
+    constexpr i32 W = 512, H = 512;
+    std::vector<u8> planes[3] = {std::vector<u8>(W * H), std::vector<u8>(W / 2 * H / 2), std::vector<u8>(W / 2 * H / 2)};
+    const i32 strides[3] = {W, W / 2, W / 2};
+    for (i32 v = 0; v < H / 2; ++v)
+        for (i32 u = 0; u < W / 2; ++u) {
+            planes[1][static_cast<std::size_t>(v * W / 2 + u)] = static_cast<u8>(u);
+            planes[2][static_cast<std::size_t>(v * W / 2 + u)] = static_cast<u8>(v);
+        }
+    std::vector<u16> got(W * H);
+    const u8* const from[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+    for (i32 base = 0; base < 256; base += 4) {
+        for (i32 y = 0; y < H; ++y)
+            for (i32 x = 0; x < W; ++x)
+                planes[0][static_cast<std::size_t>(y * W + x)] = static_cast<u8>(base + (y & 1) * 2 + (x & 1));
+        const std::vector<u16> expected = swscale_555(planes, strides, W, H);
+        mpeg_yuv420_to_555(from, strides, W, H, got.data(), W);
+        for (i32 i = 0; i < W * H; ++i)
+            ASSERT_EQ(got[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)])
+                << "Y " << static_cast<int>(planes[0][static_cast<std::size_t>(i)]) << ", U " << (i % W) / 2 << ", V "
+                << (i / W) / 2;
+    }
+}
+
+// Pictures of every width up to a few blocks of sixteen and some odd
+// heights, rows apart by more than their width: each row whole, no word
+// written outside the picture. An odd height gives the rows of the even
+// picture one row taller.
+TEST(VideoConversion, FourTwoZeroPicturesOfAnyShape) {
+    std::mt19937 rng(2024);
+    constexpr u16 GUARD = 0xBEEF;
+    for (i32 height : {1, 2, 3, 6, 7}) {
+        for (i32 width = 1; width <= 70; ++width) {
+            SCOPED_TRACE(::testing::Message() << width << "x" << height);
+            const i32 even = height + height % 2;
+            const i32 cw = (width + 1) / 2;
+            const i32 strides[3] = {width + 5, cw + 3, cw + 7};
+            std::vector<u8> planes[3] = {std::vector<u8>(static_cast<std::size_t>(strides[0]) * even),
+                                         std::vector<u8>(static_cast<std::size_t>(strides[1]) * even / 2),
+                                         std::vector<u8>(static_cast<std::size_t>(strides[2]) * even / 2)};
+            for (auto& plane : planes)
+                for (u8& b : plane) b = static_cast<u8>(rng());
+            const std::vector<u16> expected = swscale_555(planes, strides, width, even);
+            const i32 out_stride = width + 9;
+            std::vector<u16> out(static_cast<std::size_t>(out_stride) * (height + 1), GUARD);
+            const u8* const from[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+            mpeg_yuv420_to_555(from, strides, width, height, out.data(), out_stride);
+            for (i32 y = 0; y <= height; ++y)
+                for (i32 x = 0; x < out_stride; ++x) {
+                    const u16 word = out[static_cast<std::size_t>(y * out_stride + x)];
+                    if (y == height || x >= width)
+                        ASSERT_EQ(word, GUARD) << "written outside, at " << x << "," << y;
+                    else
+                        ASSERT_EQ(word, expected[static_cast<std::size_t>(y * width + x)]) << x << "," << y;
+                }
+        }
     }
 }
 

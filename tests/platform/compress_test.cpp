@@ -209,6 +209,150 @@ TEST(Compress, StreamsAreUnchanged) {
     EXPECT_EQ(digest, 759602065438200288ull);
 }
 
+// The search as it first stood, measuring every earlier word from position 0
+// upward: the rule the stream format was settled on. The compressor may find
+// its matches any way it likes as long as it picks the same ones.
+namespace scan_all {
+constexpr i32 MAX_RUN = 255, MIN_MATCH = 5, GOOD_MATCH = 200, MISMATCH_PENALTY = 2;
+
+struct Match {
+    i32 length = 0, position = 0;
+};
+
+Match find(const u8* src, i32 pos, i32 n) {
+    Match best;
+    i32 best_penalty = 0;
+    const i32 source_end = pos - 5;
+    for (i32 c = 0; c < source_end; c += 4) {
+        i32 count = 0, penalty = 0;
+        while (count < MAX_RUN && c + count < source_end && pos + count < n) {
+            if (src[c + count] != src[pos + count]) {
+                penalty = MISMATCH_PENALTY;
+                break;
+            }
+            ++count;
+        }
+        if (count < MIN_MATCH) continue;
+        if (count - penalty <= best.length - best_penalty) break;
+        best = Match{count, c};
+        best_penalty = penalty;
+        if (best.length >= GOOD_MATCH) break;
+    }
+    return best;
+}
+
+Bytes compress(const Bytes& in) {
+    const i32 n = static_cast<i32>(in.size());
+    const u8* src = in.data();
+    Bytes out;
+    auto run = [&](i32 from, i32 count) {
+        out.insert(out.end(), {0x80, static_cast<u8>(count)});
+        out.insert(out.end(), src + from, src + from + count);
+    };
+    i32 pos = 0, lit = 0;
+    while (pos < n) {
+        const Match m = pos > 5 ? find(src, pos, n) : Match{};
+        if (m.length > 0) {
+            if (lit > 0) run(pos - lit, lit);
+            lit = 0;
+            out.insert(out.end(), {static_cast<u8>((m.position >> 16) & 0x7F), static_cast<u8>(m.position >> 8),
+                                   static_cast<u8>(m.position), static_cast<u8>(m.length)});
+            pos += m.length;
+            continue;
+        }
+        if (lit == MAX_RUN) {
+            run(pos - lit, lit);
+            lit = 0;
+        }
+        ++pos;
+        ++lit;
+    }
+    if (lit > 0) run(pos - lit, lit);
+    out.insert(out.end(), {0x80, 0x00});
+    return out;
+}
+}  // namespace scan_all
+
+// Inputs built to land on the search's limits.
+Bytes make_edge_case(std::mt19937& rng, int kind, std::size_t n) {
+    Bytes b(n);
+    auto byte = [&] { return static_cast<u8>(rng() & 0xFF); };
+    switch (kind) {
+    case 0: // all zero
+        break;
+    case 1: { // a piece repeated at a distance just past, at and inside the nearest a source may lie
+        const std::size_t period = 8 + rng() % 6;
+        for (std::size_t i = 0; i < n; ++i)
+            b[i] = i < period ? byte() : b[i - period];
+        break;
+    }
+    case 2: { // long copies of an earlier stretch, cut near the longest and the good-enough lengths
+        for (std::size_t i = 0; i < n && i < 512; ++i)
+            b[i] = byte();
+        std::size_t i = 512;
+        while (i < n) {
+            const std::size_t from = (rng() % 64) * 4;
+            const std::size_t len = 195 + rng() % 70;
+            for (std::size_t k = 0; k < len && i < n; ++k)
+                b[i++] = b[from + k];
+            if (i < n) b[i++] = byte();
+        }
+        break;
+    }
+    case 3: { // many equal words, so that earlier candidates tie or score one apart
+        for (std::size_t i = 0; i < n; ++i)
+            b[i] = i % 4 == 0 ? static_cast<u8>(rng() % 2) : static_cast<u8>(i % 8 == 1 ? rng() % 2 : 0);
+        break;
+    }
+    default: // the last bytes repeat the first, so the best match runs into the end of the block
+        for (std::size_t i = 0; i < n; ++i)
+            b[i] = i < n / 2 ? byte() : b[i - n / 2 + (rng() % 40 == 0 ? 1 : 0)];
+        break;
+    }
+    return b;
+}
+
+TEST(Compress, PicksTheSameMatchesAsAScanOfEveryEarlierWord) {
+    struct Source {
+        const char* what;
+        int shapes;
+        Bytes (*make)(std::mt19937&, int, std::size_t);
+    };
+    const Source sources[] = {{"game-like shape", 6, make_shape}, {"edge case", 5, make_edge_case}};
+    // Sizes around the limits of the command fields and of the candidate
+    // tables' growth (one slot a word, the chain heads doubling up to a cap);
+    // the largest, slow for the scan, in the first round only.
+    const std::size_t sizes[] = {0,   1,    5,    6,    9,    10,   11,   12,   13,   14,   15,   16,   17,
+                                 21,  63,   64,   255,  256,  260,  1023, 1024, 1028, 2047, 4096, 4097, 4100,
+                                 6192, 8191, 8192};
+    std::mt19937 rng(5150);
+    for (const Source& source : sources)
+        for (int shape = 0; shape < source.shapes; ++shape)
+            for (int round = 0; round < 4; ++round)
+                for (std::size_t n : sizes) {
+                    if (round > 0 && n > 4100) continue;
+                    SCOPED_TRACE(::testing::Message() << source.what << " " << shape << ", round " << round
+                                                      << ", size " << n);
+                    const Bytes in = source.make(rng, shape, n);
+                    const Bytes stream = compress(in);
+                    ASSERT_EQ(stream, scan_all::compress(in));
+                    Bytes back;
+                    ASSERT_EQ(expand(stream, static_cast<i32>(n), &back), static_cast<i32>(n));
+                    ASSERT_TRUE(back == in);
+                }
+    // Blocks large enough for the chain heads to stop growing, in shapes the
+    // scan gets through quickly.
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "large edge case " << kind);
+        const Bytes in = make_edge_case(rng, kind, 300000);
+        const Bytes stream = compress(in);
+        ASSERT_EQ(stream, scan_all::compress(in));
+        Bytes back;
+        ASSERT_EQ(expand(stream, 300000, &back), 300000);
+        ASSERT_TRUE(back == in);
+    }
+}
+
 TEST(Compress, BlockLimit) {
     Bytes in(static_cast<std::size_t>(PLAT_COMPRESS_MAX_BLOCK), 0);
     in.back() = 1;
