@@ -86,7 +86,6 @@ i32 add_node(PathSearch* s, PathPoint tile, i32 cost, i32 parent, i32 direction,
     return i;
 }
 
-
 i32 clamp_inside(i32 v, i32 extent) { return v < 1 ? 1 : v > extent - 2 ? extent - 2 : v; }
 
 i32 walk_limit(i32 w, i32 h) { return static_cast<i32>(std::sqrt(static_cast<f64>(h) * h + static_cast<f64>(w) * w)); }
