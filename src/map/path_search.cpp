@@ -14,6 +14,7 @@
 #include "map/terrain_query.h"
 #include "map/waypoints.h"
 #include "net/net_state.h"
+#include "platform/startup.h"
 #include "platform/timers.h"
 #include "sim/rotation.h"
 
@@ -85,24 +86,48 @@ i32 add_node(PathSearch* s, PathPoint tile, i32 cost, i32 parent, i32 direction,
     return i;
 }
 
-bool walks_straight(PathPoint from, PathPoint to) { return path_walk_straight(from.x, from.y, to.x, to.y) == 0; }
-
 i32 clamp_inside(i32 v, i32 extent) { return v < 1 ? 1 : v > extent - 2 ? extent - 2 : v; }
 
 i32 walk_limit(i32 w, i32 h) { return static_cast<i32>(std::sqrt(static_cast<f64>(h) * h + static_cast<f64>(w) * w)); }
 
-// One step of the straight walk from (x, y) toward the goal: the next tile's
-// index, or -1 when the step is not allowed. Even a straight step needs the
+// One step of the straight walk from (x, y) toward the goal: false when the
+// step is not allowed, else (x, y) moves on. Even a straight step needs the
 // diagonals beside it, so a walk never grazes a corner.
-i32 walk_step(i32 x, i32 y, i32 gx, i32 gy) {
+bool walk_step(i32* x, i32* y, i32 gx, i32 gy) {
     const i32 w = passability_grid_width, h = passability_grid_rows;
-    const i32 d = path_direction_of(gx - x, gy - y);
-    const i32 nx = x + direction_dx_table[d], ny = y + direction_dy_table[d];
-    const u8 bits = passability_grid[y * w + x];
+    const i32 d = path_direction_of(gx - *x, gy - *y);
+    const i32 nx = *x + direction_dx_table[d], ny = *y + direction_dy_table[d];
+    const u8 bits = passability_grid[*y * w + *x];
     const bool allowed = nx >= 1 && nx <= w - 2 && ny >= 1 && ny <= h - 2 && (bits >> d & 1) &&
                          (bits >> ((d + 1) & 7) & 1) && (bits >> ((d + 7) & 7) & 1);
-    return allowed ? ny * w + nx : -1;
+    if (!allowed) return false;
+    *x = nx;
+    *y = ny;
+    return true;
 }
+
+// The walk of path_walk_straight without its profiling timer, for the loops
+// of the search that ask it many times over.
+i32 walk_untimed(i32 sx, i32 sy, i32 gx, i32 gy) {
+    if (!passability_grid) return 0;
+    const i32 w = passability_grid_width, h = passability_grid_rows;
+    if (w < 3 || h < 3) return 0;
+    i32 x = clamp_inside(sx, w), y = clamp_inside(sy, h);
+    gx = clamp_inside(gx, w);
+    gy = clamp_inside(gy, h);
+    const i32 limit = walk_limit(w, h);
+    for (i32 steps = 0; steps < limit; ++steps) {
+        if (x == gx && y == gy) return 0;
+        const i32 bx = x, by = y;
+        if (!walk_step(&x, &y, gx, gy)) {
+            path_walk_blocked_tile = {bx, by};
+            return steps + 1;
+        }
+    }
+    return 0;
+}
+
+bool walks_straight(PathPoint from, PathPoint to) { return walk_untimed(from.x, from.y, to.x, to.y) == 0; }
 
 // Straight walks toward one goal, remembered per tile. The walk from a tile
 // depends only on the tile, the goal and the grid, and every tile it passes
@@ -123,7 +148,9 @@ public:
         if (!valid_ || g.x != goal_.x || g.y != goal_.y || grid_ != passability_grid || w != width_ || h != rows_)
             restart(g, w, h);
         i32 x = clamp_inside(from.x, w), y = clamp_inside(from.y, h);
-        const i32 limit = walk_limit(w, h);
+        // Most questions are about a tile some walk already crossed.
+        const auto first = static_cast<std::size_t>(y * w + x);
+        if (stamp_[first] == generation_) return answer(blocked_[first], steps_[first], w);
         // Walk until the goal, a blocked step or a tile already known; the
         // tiles passed wait in trail_. `outcome` is the blocked tile's index
         // + 1 (0 for the goal), reached `total` steps from the first tile.
@@ -138,17 +165,14 @@ public:
                 break;
             }
             // The walk gives up as if it arrived; nothing is learnt from it.
-            if (steps >= limit) return true;
+            if (steps >= limit_) return true;
             trail_.push_back(at);
             total = steps;
             if (x == g.x && y == g.y) break;
-            const i32 next = walk_step(x, y, g.x, g.y);
-            if (next < 0) {
+            if (!walk_step(&x, &y, g.x, g.y)) {
                 outcome = at + 1;
                 break;
             }
-            x = next % w;
-            y = next / w;
         }
         for (std::size_t k = 0; k < trail_.size(); ++k) {
             const auto at = static_cast<std::size_t>(trail_[k]);
@@ -156,13 +180,17 @@ public:
             blocked_[at] = outcome;
             steps_[at] = total - static_cast<i32>(k);
         }
-        // An outcome beyond the limit is one the walk from here never reaches.
-        if (total >= limit || outcome == 0) return true;
+        return answer(outcome, total, w);
+    }
+
+private:
+    // An outcome beyond the limit is one the walk from here never reaches.
+    bool answer(i32 outcome, i32 total, i32 w) const {
+        if (total >= limit_ || outcome == 0) return true;
         path_walk_blocked_tile = {(outcome - 1) % w, (outcome - 1) / w};
         return false;
     }
 
-private:
     void restart(PathPoint goal, i32 w, i32 h) {
         const std::size_t tiles = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
         if (stamp_.size() < tiles) {
@@ -179,6 +207,7 @@ private:
         grid_ = passability_grid;
         width_ = w;
         rows_ = h;
+        limit_ = walk_limit(w, h);
         valid_ = true;
     }
 
@@ -186,6 +215,7 @@ private:
     PathPoint goal_ = {0, 0};
     const u8* grid_ = nullptr;
     i32 width_ = 0, rows_ = 0;
+    i32 limit_ = 0;  // steps before a walk gives up
     u32 generation_ = 0;
     std::vector<u32> stamp_;
     std::vector<i32> blocked_;  // blocked tile index + 1, 0 when the walk arrives
@@ -273,10 +303,21 @@ i32 clamp_start(i32 t, i32 extent) { return t < 1 ? 1 : t >= extent - 1 ? extent
 // A world coordinate whose tile was clamped becomes that tile's centre.
 i32 world_in_tile(i32 v, i32 tile) { return (v >> 5) == tile ? v : path_tile_centre(tile); }
 
-struct Timer {
-    i32 index;
-    Timer(i32 i, const char* label) : index(i) { plat_timer_start(i, label); }
-    ~Timer() { plat_timer_stop(index); }
+// A profiling timer around a whole call. Only the timing overlay reads the
+// timers, so while it is off a timer reads no clock at all.
+class Timer {
+public:
+    Timer(i32 i, const char* label) : index_(timing_overlay_on ? i : -1) {
+        if (index_ >= 0) plat_timer_start(index_, label);
+    }
+    ~Timer() {
+        if (index_ >= 0) plat_timer_stop(index_);
+    }
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+private:
+    i32 index_;
 };
 
 }  // namespace
@@ -285,25 +326,9 @@ i32 path_tile_centre(i32 t) { return t * MAP_TILE_SIZE + MAP_TILE_SIZE / 2; }
 i32 path_tile_index(PathPoint tile) { return tile.y * passability_grid_width + tile.x; }
 
 i32 path_walk_straight(i32 sx, i32 sy, i32 gx, i32 gy) {
-    if (!passability_grid) return 0;
-    const i32 w = passability_grid_width, h = passability_grid_rows;
-    if (w < 3 || h < 3) return 0;
+    if (!passability_grid || passability_grid_width < 3 || passability_grid_rows < 3) return 0;
     Timer timer(TIMER_WALK, "Map Blocked....");
-    i32 x = clamp_inside(sx, w), y = clamp_inside(sy, h);
-    gx = clamp_inside(gx, w);
-    gy = clamp_inside(gy, h);
-    const i32 limit = walk_limit(w, h);
-    for (i32 steps = 0; steps < limit; ++steps) {
-        if (x == gx && y == gy) return 0;
-        const i32 next = walk_step(x, y, gx, gy);
-        if (next < 0) {
-            path_walk_blocked_tile = {x, y};
-            return steps + 1;
-        }
-        x = next % w;
-        y = next / w;
-    }
-    return 0;
+    return walk_untimed(sx, sy, gx, gy);
 }
 
 void path_adapt_budget(u32 elapsed_ms, i32 incomplete) {
@@ -440,9 +465,21 @@ i32 path_pull_forward(i32 sx, i32 sy) {
         }
         prev = centre_of(p);
     }
+    // The last point that passes both tests, looked for from the end. The
+    // blocked tile left behind is that of the last point whose walk stops,
+    // so the walks go on past the cut until one does.
     i32 cut = 0;
-    for (i32 i = 1; i < working_path_count; ++i)
-        if (walks_straight(start_tile, working_path[i]) && !sight_blocked(sx, sy, working_path[i])) cut = i;
+    bool stopped = false;
+    PathPoint last_stop = path_walk_blocked_tile;
+    for (i32 i = working_path_count - 1; i >= 1 && !(cut && stopped); --i) {
+        if (!walks_straight(start_tile, working_path[i])) {
+            if (!stopped) last_stop = path_walk_blocked_tile;
+            stopped = true;
+        } else if (!cut && !sight_blocked(sx, sy, working_path[i])) {
+            cut = i;
+        }
+    }
+    path_walk_blocked_tile = last_stop;
     return cut;
 }
 

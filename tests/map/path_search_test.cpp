@@ -13,6 +13,7 @@
 #include "map/terrain_classes.h"
 #include "map/waypoints.h"
 #include "support/harness.h"
+#include "support/path_maps.h"
 
 namespace {
 
@@ -503,6 +504,91 @@ TEST_F(Search, ResultsOverSeededMapsAreUnchanged) {
         }
     }
     EXPECT_EQ(digest.value, 12690793727753905537ull);
+}
+
+// The four 160x160 maps the path benchmark measures, with the fixed budgets
+// of network games: every search's result, and for one left incomplete every
+// answer of the request solver that finishes it, folded into one digest per
+// map. The digests were taken from the search before it was made faster; a
+// faster search must find the very same paths.
+TEST_F(Search, NetworkSearchesOnLargeMapsAreUnchanged) {
+    FakeClock clock(1000);  // the solver's slices end by nodes added, never by a slow machine
+    struct Case {
+        const char* name;
+        path_maps::Rows (*rows)();
+        char fill;
+        i32 category;
+        i32 call_kind;
+        u32 seed;
+        u64 digest;
+    };
+    const Case cases[] = {
+        {"open", path_maps::open_rows, '.', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 101, 18254660996845004063ull},
+        {"maze", path_maps::maze_rows, '#', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 202, 2920109556836818165ull},
+        {"river", path_maps::river_rows, '.', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 303, 3389669080156640368ull},
+        {"island", path_maps::island_rows, '~', TERRAIN_CAT_WATER, PATH_CALL_NAVAL, 404, 6018999453098854419ull},
+        {"island to parent", path_maps::island_rows, '~', TERRAIN_CAT_WATER, PATH_CALL_NAVAL_TO_PARENT, 505, 12138936168135157241ull},
+    };
+    constexpr i32 PAIRS = 300;
+    constexpr i32 SOLVER_STEP_LIMIT = 400;
+    for (const Case& c : cases) {
+        paint(path_maps::CELLS, path_maps::CELLS, c.rows(), c.fill);
+        net_state = NET_STATE_HOST;
+        path_call_kind = c.call_kind;
+        path_free_all();
+        path_clear_requests();
+        path_maps::Lcg r{c.seed};
+        // A tile a unit of the category may stand on.
+        auto pick = [&](i32* x, i32* y) {
+            for (;;) {
+                *x = 2 + r.next(path_maps::TILES - 4);
+                *y = 2 + r.next(path_maps::TILES - 4);
+                const i32 k = map_terrain_class_at(centre(*x), centre(*y));
+                if (path_tile_byte(*x, *y) != 0 && terrain_category_table[k] == c.category) return;
+            }
+        };
+        ResultDigest digest;
+        i32 searched = 0;
+        while (searched < PAIRS) {
+            i32 sx, sy, gx, gy;
+            pick(&sx, &sy);
+            pick(&gx, &gy);
+            if (path_walk_straight(sx, sy, gx, gy) == 0) continue;
+            ++searched;
+            // Mostly an empty store, so that the search runs; now and then the
+            // paths found so far stay for the next pairs to reuse.
+            if (searched % 4 != 0) {
+                path_free_all();
+                path_clear_requests();
+            }
+            path_wide_reuse = searched % 5 == 0;
+            const i32 offset = r.next(9) - 4;
+            digest.add_search(path_find_best(centre(sx) + offset, centre(sy), centre(gx), centre(gy)));
+            const i32 slot = path_request_result;
+            if (!path_result_incomplete || slot <= 0 || slot >= PATH_REQUEST_SLOTS) continue;
+            i32 steps = 0;
+            while (steps < SOLVER_STEP_LIMIT && path_request_queue[slot].state <= PATH_REQUEST_QUEUED) {
+                path_age_requests();
+                path_process_requests();
+                ++steps;
+            }
+            const PathRequest& answer = path_request_queue[slot];
+            digest.add(steps);
+            digest.add(answer.state);
+            for (i32 w : answer.words) digest.add(w);
+            const i32 stored = answer.words[0];
+            if (answer.state != PATH_REQUEST_SOLVED || stored < 0 || stored >= PATH_STORE_SLOTS) continue;
+            if (const StoredPath* p = stored_path_table[stored]) {
+                digest.add(p->count);
+                for (i32 i = 0; i < p->count; ++i) {
+                    digest.add(stored_path_points(p)[i].x);
+                    digest.add(stored_path_points(p)[i].y);
+                }
+            }
+        }
+        EXPECT_EQ(digest.value, c.digest) << c.name;
+        path_free_grid();
+    }
 }
 
 class DemoSearch : public ProjectTest {
