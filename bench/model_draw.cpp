@@ -13,6 +13,9 @@
 // those models (armoured cars of both sides, a tenth of them jets flying with
 // their shadows, some hangars and windmills), against the same view of the
 // same mission without those 200 (counter "x_without_models"; goal: under 3).
+// p50_us and p99_us are the median and the 99th percentile of single frames
+// (wall time), beside the same of the frames without those 200
+// (x_without_models_p50 the ratio of the medians).
 // The demo data set is written by the demo generator of the same build.
 //
 // BM_TransformAndSort: 2000 model draws turned and depth-sorted with nothing
@@ -21,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -287,17 +291,39 @@ void BM_MissionFrameModels(benchmark::State& state) {
         state.SkipWithError("the demo mission has no model objects");
         return;
     }
-    const bench::Times reference = bench::reference_times(10, [&] {
+    const auto without_models = [&] {
         const i32 all = object_count;
         object_count = mission_objects;
         draw_frame();
         object_count = all;
-    });
+    };
+    const bench::Times reference = bench::reference_times(10, without_models);
+    // Frame by frame, for the median and the slow tail: the reference's
+    // frames first, then the measured loop's.
+    std::vector<double> reference_frames, frames;
+    for (i32 k = 0; k < 100; ++k) {
+        const auto t0 = bench::Clock::now();
+        without_models();
+        reference_frames.push_back(std::chrono::duration<double, std::micro>(bench::Clock::now() - t0).count());
+    }
     const bench::Start start;
-    for (auto _ : state) draw_frame();
+    for (auto _ : state) {
+        const auto t0 = bench::Clock::now();
+        draw_frame();
+        frames.push_back(std::chrono::duration<double, std::micro>(bench::Clock::now() - t0).count());
+    }
     bench::report_ratios(state, start, reference, "x_without_models");
     state.counters["without_models_us"] = reference.wall_ns / 1000.0;
     state.counters["without_models_cpu_us"] = reference.cpu_ns / 1000.0;
+    const auto percentile = [](std::vector<double>& v, double q) {
+        std::sort(v.begin(), v.end());
+        return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+    };
+    state.counters["p50_us"] = percentile(frames, 0.5);
+    state.counters["p99_us"] = percentile(frames, 0.99);
+    state.counters["without_models_p50_us"] = percentile(reference_frames, 0.5);
+    state.counters["without_models_p99_us"] = percentile(reference_frames, 0.99);
+    state.counters["x_without_models_p50"] = state.counters["p50_us"] / state.counters["without_models_p50_us"];
     sim_reset_world();
     map_free_terrain_cache();
     r3d_set_depth_buffering(0);

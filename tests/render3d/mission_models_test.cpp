@@ -366,4 +366,56 @@ TEST_F(DemoOwnModels, ShadowsOffTakesAwayOnlyTheShadows) {
     }
 }
 
+// A crowd of the demo's models, strewn by a seeded generator over the corner
+// (both sides' cars in their camouflage, jets in the air with their shadows,
+// hangars and windmills), at three zooms, with the depth buffer and with the
+// painter's order, each face lit as its model says: to the last bit. Drawing
+// made faster must draw exactly these frames.
+TEST_F(DemoOwnModels, ACrowdOfModelsDrawsExactlyAsBefore) {
+    const i32 us = row_of("Armour_US"), ila = row_of("Armour_ILA"), jet = row_of("Jet");
+    const i32 hangar = row_of("Hangar"), mill = row_of("Windmill");
+    ASSERT_GE(us, 0);
+    ASSERT_GE(ila, 0);
+    ASSERT_GE(jet, 0);
+    ASSERT_GE(hangar, 0);
+    ASSERT_GE(mill, 0);
+    constexpr i32 CROWD = 120;
+    ASSERT_LE(object_count + CROWD, OBJ_TABLE_ROWS);
+    u32 seed = 23;
+    const auto next = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<i32>((seed >> 16) & 0x7FFF);
+    };
+    for (i32 k = 0; k < CROWD; ++k) {
+        i32 from = k % 2 ? ila : us;
+        if (k % 10 == 0) from = jet;
+        if (k % 20 == 5) from = hangar;
+        if (k % 20 == 15) from = mill;
+        const i32 row = object_count++;
+        object_table[row] = object_table[from];
+        placement_table[row] = placement_table[from];
+        ObjectRecord& o = object_table[row];
+        // Over twice the widest view, so that the smaller zooms see more of them.
+        o.drawn_x = static_cast<i32>(CORNER_X) - W + next() % (2 * W);
+        o.drawn_y = static_cast<i32>(CORNER_Y) - H + next() % (2 * H);
+        if (from != hangar && from != mill) o.drawn_heading = next() % 4096;
+        placement_table[row].x = static_cast<f32>(o.drawn_x);
+        placement_table[row].y = static_cast<f32>(o.drawn_y);
+    }
+    struct Case {
+        f32 zoom;
+        i32 depth_buffer;
+        u64 digest;
+    };
+    const Case cases[] = {
+        {1.0f, 1, 14350974456003449735ull}, {0.75f, 1, 3869812769245455361ull}, {0.5f, 1, 170359906330122932ull},
+        {1.0f, 0, 9470491500259645062ull}, {0.75f, 0, 14467481180134027778ull}, {0.5f, 0, 2273933855112394705ull},
+    };
+    for (const Case& c : cases) {
+        r3d_set_depth_buffering(c.depth_buffer);
+        MissionView::draw_view(CORNER_X, CORNER_Y, c.zoom);
+        EXPECT_EQ(frame_digest(frame), c.digest) << "zoom " << c.zoom << (c.depth_buffer ? ", depth buffer" : ", painter's order");
+    }
+}
+
 }  // namespace
