@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/render3d/model_crowd.h"
 #include "../tests/render3d/test_models.h"
 #include "bench_timing.h"
 #include "host/files.h"
@@ -210,13 +211,6 @@ struct DemoData {
     }
 };
 
-i32 first_row_of(const char* def) {
-    const i32 d = def_find_by_name(def);
-    for (i32 r = 0; r < object_count; ++r)
-        if (d > 0 && (object_table[r].def & 0x7FFF) == d) return r;
-    return -1;
-}
-
 // The demo mission as the mission loop builds it, each object shown where it
 // stands.
 bool load_demo_mission() {
@@ -238,26 +232,7 @@ bool load_demo_mission() {
 // 200 more objects copied from the demo's model objects, strewn over the
 // view; the mission's own objects keep their rows.
 bool add_model_objects() {
-    const i32 us = first_row_of("Armour_US"), ila = first_row_of("Armour_ILA"), jet = first_row_of("Jet");
-    const i32 hangar = first_row_of("Hangar"), mill = first_row_of("Windmill");
-    if (us < 0 || ila < 0 || jet < 0 || hangar < 0 || mill < 0 || object_count + MODEL_OBJECTS > OBJ_TABLE_ROWS) return false;
-    seed = 5;
-    for (i32 k = 0; k < MODEL_OBJECTS; ++k) {
-        i32 from = k % 2 ? ila : us;
-        if (k % 10 == 0) from = jet;
-        if (k % 20 == 5) from = hangar;
-        if (k % 20 == 15) from = mill;
-        const i32 row = object_count++;
-        object_table[row] = object_table[from];
-        placement_table[row] = placement_table[from];
-        ObjectRecord& o = object_table[row];
-        o.drawn_x = VIEW_CENTRE_X - W / 2 + next_random() % W;
-        o.drawn_y = VIEW_CENTRE_Y - H / 2 + next_random() % H;
-        if (from != hangar && from != mill) o.drawn_heading = next_random() % 4096;
-        placement_table[row].x = static_cast<f32>(o.drawn_x);
-        placement_table[row].y = static_cast<f32>(o.drawn_y);
-    }
-    return true;
+    return strew_model_crowd(MODEL_OBJECTS, VIEW_CENTRE_X - W / 2, VIEW_CENTRE_Y - H / 2, W, H, 5);
 }
 
 void draw_frame() {

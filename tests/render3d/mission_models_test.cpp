@@ -31,6 +31,7 @@
 #include "sim/rotation.h"
 #include "support/scenario.h"
 #include "frame_checks.h"
+#include "model_crowd.h"
 #include "ui/world_draw.h"
 
 namespace {
@@ -372,36 +373,9 @@ TEST_F(DemoOwnModels, ShadowsOffTakesAwayOnlyTheShadows) {
 // painter's order, each face lit as its model says: to the last bit. Drawing
 // made faster must draw exactly these frames.
 TEST_F(DemoOwnModels, ACrowdOfModelsDrawsExactlyAsBefore) {
-    const i32 us = row_of("Armour_US"), ila = row_of("Armour_ILA"), jet = row_of("Jet");
-    const i32 hangar = row_of("Hangar"), mill = row_of("Windmill");
-    ASSERT_GE(us, 0);
-    ASSERT_GE(ila, 0);
-    ASSERT_GE(jet, 0);
-    ASSERT_GE(hangar, 0);
-    ASSERT_GE(mill, 0);
-    constexpr i32 CROWD = 120;
-    ASSERT_LE(object_count + CROWD, OBJ_TABLE_ROWS);
-    u32 seed = 23;
-    const auto next = [&seed] {
-        seed = seed * 214013u + 2531011u;
-        return static_cast<i32>((seed >> 16) & 0x7FFF);
-    };
-    for (i32 k = 0; k < CROWD; ++k) {
-        i32 from = k % 2 ? ila : us;
-        if (k % 10 == 0) from = jet;
-        if (k % 20 == 5) from = hangar;
-        if (k % 20 == 15) from = mill;
-        const i32 row = object_count++;
-        object_table[row] = object_table[from];
-        placement_table[row] = placement_table[from];
-        ObjectRecord& o = object_table[row];
-        // Over twice the widest view, so that the smaller zooms see more of them.
-        o.drawn_x = static_cast<i32>(CORNER_X) - W + next() % (2 * W);
-        o.drawn_y = static_cast<i32>(CORNER_Y) - H + next() % (2 * H);
-        if (from != hangar && from != mill) o.drawn_heading = next() % 4096;
-        placement_table[row].x = static_cast<f32>(o.drawn_x);
-        placement_table[row].y = static_cast<f32>(o.drawn_y);
-    }
+    // Over twice the widest view, so that the smaller zooms see more of them.
+    ASSERT_TRUE(strew_model_crowd(120, static_cast<i32>(CORNER_X) - W, static_cast<i32>(CORNER_Y) - H, 2 * W, 2 * H, 23))
+        << "the demo has its cars, jet, hangar and windmill, and room for 120 more objects";
     struct Case {
         f32 zoom;
         i32 depth_buffer;
