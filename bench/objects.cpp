@@ -1,6 +1,7 @@
 // The object table's two hot paths. Spawning and freeing 3000 objects is
-// measured against clearing both tables with memset in the same run (counter
-// "x_memset": how many clears one round costs); the lookup by id, a linear scan
+// measured against clearing both tables with memset in the same run (counters
+// "x_memset" and "x_memset_cpu": how many clears one round costs, in wall and
+// CPU time; "round_ms" and "round_cpu_ms": one round); the lookup by id, a linear scan
 // by design that runs every step, against the same scan over a packed array of
 // the same ids (counter "x_packed_scan": the price of scanning whole records).
 #include <benchmark/benchmark.h>
@@ -37,8 +38,8 @@ i32 make_world() {
     return 1;
 }
 
-double clear_tables_ns() {
-    return reference_ns(100, [] {
+bench::Times clear_tables_times() {
+    return bench::reference_times(100, [] {
         std::memset(object_table, 0, sizeof object_table);
         std::memset(placement_table, 0, sizeof placement_table);
         benchmark::ClobberMemory();
@@ -55,9 +56,9 @@ void BM_ClearTables(benchmark::State& state) {
 
 void BM_SpawnAndFree3000(benchmark::State& state) {
     const i32 def = make_world();
-    const double reference = clear_tables_ns();
+    const bench::Times reference = clear_tables_times();
     std::vector<i32> rows(SPAWNS);
-    const auto t0 = Clock::now();
+    const bench::Start start;
     for (auto _ : state) {
         obj_reset_tables();
         for (i32 k = 0; k < SPAWNS; ++k)
@@ -66,7 +67,10 @@ void BM_SpawnAndFree3000(benchmark::State& state) {
         for (i32 row : rows) obj_state_end(row);
         benchmark::ClobberMemory();
     }
-    bench::report_ratio(state, t0, reference, "x_memset");
+    const bench::Times round = bench::per_iteration(state, start);
+    state.counters["round_ms"] = round.wall_ns / 1e6;
+    state.counters["round_cpu_ms"] = round.cpu_ns / 1e6;
+    bench::report_ratios(state, start, reference, "x_memset");
 }
 
 // A full table with an id in every row; the id looked for sits in the last row.

@@ -4,7 +4,9 @@
 // CPU time (the machine is shared, so CPU time is the steadier figure):
 // p50_ms/p99_ms and cpu_p50_ms/cpu_p99_ms; goal_cpu_p99 (CPU p99 over the
 // 1 ms a step should take at 1500 units) and budget_p99 (p99 over the 50 ms
-// step); growth: CPU time per unit over that of the 150-unit run; x_memcpy:
+// step); goal_cpu_p99_scaled: CPU p99 over the goal grown in step with the
+// units (1 ms at 1500, so 2 ms at 3000: growth no worse than linear at the
+// same density); growth: CPU time per unit over that of the 150-unit run; x_memcpy:
 // the step's median over a copy of the object and placement tables it walks,
 // timed in the same run. Single core.
 #include <benchmark/benchmark.h>
@@ -155,6 +157,7 @@ void run_ticks(benchmark::State& state, i32 units) {
     state.counters["cpu_p50_ms"] = cpu_p50;
     state.counters["cpu_p99_ms"] = cpu_p99;
     state.counters["goal_cpu_p99"] = cpu_p99 / STEP_GOAL_MS;
+    state.counters["goal_cpu_p99_scaled"] = cpu_p99 / (STEP_GOAL_MS * units / DENSITY_UNITS);
     state.counters["budget_p99"] = p99 / bench::STEP_MS;
     state.counters["x_memcpy"] = p50 / percentile(copies, 0.5);
     const double per_unit = cpu_p50 / units;

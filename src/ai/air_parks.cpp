@@ -34,8 +34,8 @@ bool is_air_park(i32 r) { return def_armor_of_row(r) == ARMOR_AIR_PARK && placem
 
 void ai_release_air_park(i32 row) {
     if (row <= 0) return;
-    for (i32 r = static_object_count < 0 ? 0 : static_object_count; r < obj_used_rows(); ++r)
-        if (!obj_row_is_free(r) && object_table[r].parked == row && is_air_park(r)) object_table[r].parked = 0;
+    for (i32 r = static_object_count < 0 ? 0 : static_object_count, used = obj_used_rows(); r < used; ++r)
+        if (object_table[r].parked == row && !obj_row_is_free(r) && is_air_park(r)) object_table[r].parked = 0;
 }
 
 void ai_renumber_air_parks(i32 removed) {

@@ -872,8 +872,7 @@ i32 ai_find_blocking_unit_ahead(i32 row) {
         if (std::fabs(qp.x - px) > BLOCKER_REACH || std::fabs(qp.y - py) > BLOCKER_REACH) return false;
         if (!may_block(row, n)) return false;
         f32 theirs[4];
-        ai_compute_object_bounds(n, theirs);
-        if (!boxes_overlap(mine, theirs)) return false;
+        if (!ai_object_bounds_near(n, mine, theirs) || !boxes_overlap(mine, theirs)) return false;
         const f64 ahead = (qp.x - px) * (qp.x - px) + (qp.y - py) * (qp.y - py);
         const f64 now = (qp.x - p.x) * (qp.x - p.x) + (qp.y - p.y) * (qp.y - p.y);
         if (ahead >= now) return false;

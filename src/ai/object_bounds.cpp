@@ -90,6 +90,21 @@ void each_row_near(i32 row, Visit&& visit) {
     });
 }
 
+// Low fliers settle onto the ground under them a little at a time.
+void settle_ground_height(i32 row) {
+    const PlacementRecord& p = placement_table[row];
+    ObjectRecord& o = object_table[row];
+    const i32 goal = ground_height_goal(row);
+    if (p.altitude > GROUND_EASE_LOW && p.altitude <= GROUND_EASE_HIGH && goal != o.ground_height) {
+        if (o.ground_height < goal)
+            o.ground_height = o.ground_height + GROUND_EASE_STEP < goal ? o.ground_height + GROUND_EASE_STEP : goal;
+        else
+            o.ground_height = o.ground_height - GROUND_EASE_STEP > goal ? o.ground_height - GROUND_EASE_STEP : goal;
+    } else {
+        o.ground_height = goal;
+    }
+}
+
 }  // namespace
 
 void ai_compute_object_bounds(i32 row, f32* out) {
@@ -123,16 +138,27 @@ void ai_compute_object_bounds(i32 row, f32* out) {
             out[3] = std::fmax(out[3], py[i]);
         }
     }
-    // Low fliers settle onto the ground under them a little at a time.
-    const i32 goal = ground_height_goal(row);
-    if (p.altitude > GROUND_EASE_LOW && p.altitude <= GROUND_EASE_HIGH && goal != o.ground_height) {
-        if (o.ground_height < goal)
-            o.ground_height = o.ground_height + GROUND_EASE_STEP < goal ? o.ground_height + GROUND_EASE_STEP : goal;
-        else
-            o.ground_height = o.ground_height - GROUND_EASE_STEP > goal ? o.ground_height - GROUND_EASE_STEP : goal;
-    } else {
-        o.ground_height = goal;
+    settle_ground_height(row);
+}
+
+bool ai_object_bounds_near(i32 row, const f32* box, f32* out) {
+    if (!obj_row_in_table(row) || !out) return false;
+    if (!overlay_of(row)) {
+        // Every corner lies within length + half width of the centre along
+        // each axis; the margin covers the rounding of the corners' sums. A
+        // size or position that is not a number rejects nothing.
+        const PlacementRecord& p = placement_table[row];
+        const ObjectRecord& o = object_table[row];
+        const f32 cx = p.x + o.vel_x, cy = p.y + o.vel_y;
+        const f64 extent = std::fabs(static_cast<f64>(o.size)) + std::fabs(static_cast<f64>(o.size_2 * 0.5f));
+        const f64 reach = extent + 1.0 + 1e-5 * (std::fabs(static_cast<f64>(cx)) + std::fabs(static_cast<f64>(cy)) + extent);
+        if (cx - reach > box[2] || cx + reach < box[0] || cy - reach > box[3] || cy + reach < box[1]) {
+            settle_ground_height(row);
+            return false;
+        }
     }
+    ai_compute_object_bounds(row, out);
+    return true;
 }
 
 void ai_copy_position_block(i32 row, f32* out) {

@@ -15,6 +15,11 @@ inline i32& found_object_row = terrain_hit_row;
 
 // Fills out (x0, y0, x1, y1) with the object's box and updates its ground height.
 void ai_compute_object_bounds(i32 row, f32* out);
+// The same box into out only when it may overlap `box` (x0, y0, x1, y1):
+// false, out untouched, when it surely does not. The ground height is
+// updated either way, as ai_compute_object_bounds does; for the searches
+// that test many objects' boxes against one.
+bool ai_object_bounds_near(i32 row, const f32* box, f32* out);
 // Copies the object's stored box into out (four floats).
 void ai_copy_position_block(i32 row, f32* out);
 // The height map under a model object that does not fly; 0 for the rest.

@@ -51,8 +51,9 @@ template <class Fn>
 void each_linked(i32 row, Fn fn) {
     const i32 id = object_table[row].id;
     if (id == 0) return;
-    for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
-        if (r == row || !obj_live_row(r) || object_table[r].group_key != id) continue;
+    // The key first: it drops nearly every row with one read, on each removal.
+    for (i32 r = static_object_count, used = obj_used_rows(); r < used; ++r) {
+        if (object_table[r].group_key != id || r == row || !obj_live_row(r)) continue;
         fn(r);
     }
 }

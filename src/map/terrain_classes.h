@@ -69,6 +69,18 @@ private:
     i32 mode_, ignored_row_, asking_row_, outside_is_nopass_;
 };
 
+// While one lives, map_terrain_class_at gathers the objects round a point
+// once for all the points in the same cells, instead of walking the cells
+// for each: for line tests, which ask many points and move nothing while they
+// ask. The answers are the same either way. Scopes nest.
+class TerrainLineScope {
+public:
+    TerrainLineScope();
+    ~TerrainLineScope();
+    TerrainLineScope(const TerrainLineScope&) = delete;
+    TerrainLineScope& operator=(const TerrainLineScope&) = delete;
+};
+
 // --- Questions -------------------------------------------------------------------
 
 // The class at a world point after the object overrides the query state asks for.

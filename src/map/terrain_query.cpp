@@ -64,19 +64,31 @@ i32 tile_class_at(i32 x, i32 y) {
     return terrain_reported_class(raw);
 }
 
+// The object-grid cell column (or row) of a world coordinate, rounding down,
+// so that -1..-159 fall in column -1.
+i64 grid_cell_floor(i64 v) { return v >= 0 ? v / GRID_CELL : -((-v + GRID_CELL - 1) / GRID_CELL); }
+
 // Visits the objects of the grid cells holding the nine points (x + i*160,
 // y + j*160), rows of cells first, each cell's chain in order, until visit
-// returns true. A chain that names a row outside the table ends there.
+// returns true. Those are the cells around the point's own, the ones outside
+// the grid left out. A chain that names a row outside the table ends there.
 template <class Visit>
 void visit_objects_near(i32 x, i32 y, Visit&& visit) {
-    for (i32 j = -1; j <= 1; ++j)
-        for (i32 i = -1; i <= 1; ++i) {
-            i32 row = obj_grid_head_at(x + i * GRID_CELL, y + j * GRID_CELL);
+    if (!object_grid) return;
+    const i64 cx = grid_cell_floor(x), cy = grid_cell_floor(y);
+    for (i64 gy = cy - 1; gy <= cy + 1; ++gy) {
+        if (gy < 0 || gy >= object_grid_rows) continue;
+        for (i64 gx = cx - 1; gx <= cx + 1; ++gx) {
+            if (gx < 0 || gx >= object_grid_columns) continue;
+            const u16 head = object_grid[gx + gy * object_grid_columns];
+            if (head == OBJ_GRID_EMPTY) continue;
+            i32 row = head;
             for (i32 steps = 0; row >= 0 && row < OBJ_TABLE_ROWS && steps < OBJ_TABLE_ROWS; ++steps) {
                 if (visit(row)) return;
                 row = object_table[row].next_in_cell;
             }
         }
+    }
 }
 
 bool being_built(const ObjectRecord& o) { return o.process == ai_state_build_building; }
@@ -90,9 +102,9 @@ bool truncate_position(f32 v, i64* out) {
     return true;
 }
 
-// Where a definition's footprint (its main picture) placed at the object's
-// position covers (x, y): the pixel (u, v) of the picture.
-bool footprint_pixel(const ResourceDef& d, const PlacementRecord& p, i32 x, i32 y, i32* u, i32* v) {
+// The box [x0, x1) x [y0, y1) a definition's footprint (its main picture)
+// covers placed at the object's position.
+bool footprint_box(const ResourceDef& d, const PlacementRecord& p, i64* box) {
     const i32 w = d.link_image[0].width, h = d.link_image[0].height;
     if (w <= 0 || h <= 0) return false;
     i32 cx = d.center_x, cy = d.center_y;
@@ -103,9 +115,21 @@ bool footprint_pixel(const ResourceDef& d, const PlacementRecord& p, i32 x, i32 
     i64 left = 0, top = 0;
     if (!truncate_position(p.x - static_cast<f32>(cx), &left) || !truncate_position(p.y - static_cast<f32>(cy), &top))
         return false;
-    if (x < left || x >= left + w || y < top || y >= top + h) return false;
-    *u = static_cast<i32>(x - left);
-    *v = static_cast<i32>(y - top);
+    box[0] = left;
+    box[1] = top;
+    box[2] = left + w;
+    box[3] = top + h;
+    return true;
+}
+
+bool inside(const i64* box, i32 x, i32 y) { return x >= box[0] && x < box[2] && y >= box[1] && y < box[3]; }
+
+// Where the footprint covers (x, y): the pixel (u, v) of the picture.
+bool footprint_pixel(const ResourceDef& d, const PlacementRecord& p, i32 x, i32 y, i32* u, i32* v) {
+    i64 box[4];
+    if (!footprint_box(d, p, box) || !inside(box, x, y)) return false;
+    *u = static_cast<i32>(x - box[0]);
+    *v = static_cast<i32>(y - box[1]);
     return true;
 }
 
@@ -192,14 +216,26 @@ i32 angle_difference(i32 a, i32 b) {
 
 bool moving(const ObjectRecord& o) { return o.vel_x != 0.0f || o.vel_y != 0.0f; }
 
-// Whether unit v stands in the asking unit's way at (x, y).
+// The box, widened by the asking unit's size, outside which unit v never
+// stands in its way: x0 <= x < x1, y0 <= y < y1.
+struct WayBox {
+    f32 x0, y0, x1, y1;
+};
+WayBox way_box(const ObjectRecord& o, const ObjectRecord& a) {
+    const f32 r = a.size;
+    return {o.bounds[0] - r, o.bounds[1] - r, o.bounds[2] + r, o.bounds[3] + r};
+}
+bool inside(const WayBox& b, i32 x, i32 y) {
+    const f32 fx = static_cast<f32>(x), fy = static_cast<f32>(y);
+    return fx >= b.x0 && fx < b.x1 && fy >= b.y0 && fy < b.y1;
+}
+
 bool unit_in_the_way(i32 v, i32 asking, i32 x, i32 y) {
     const ObjectRecord& o = object_table[v];
     const ObjectRecord& a = object_table[asking];
     // Where the point is, first: most units near it are not over it, and the
     // other tests only read.
-    const f32 r = a.size, fx = static_cast<f32>(x), fy = static_cast<f32>(y);
-    if (!(fx >= o.bounds[0] - r && fx < o.bounds[2] + r && fy >= o.bounds[1] - r && fy < o.bounds[3] + r)) return false;
+    if (!inside(way_box(o, a), x, y)) return false;
     if (o.def == DEF_NONE || v == asking) return false;
     // The carrier it boards or leaves never blocks it.
     if (a.boarding_carrier >= 1 && v == a.boarding_carrier - 1) return false;
@@ -243,7 +279,87 @@ i64 distance_floor(i64 dx, i64 dy) {
     return static_cast<i64>(l);
 }
 
+// --- Points along a line ----------------------------------------------------------
+//
+// The points a line test asks about mostly share their nine cells, and
+// nothing moves while it asks. Inside a TerrainLineScope the objects of the
+// nine cells are gathered once, in the order the walk visits them, each with
+// the boxes outside which it answers nothing (as a structure, its footprint;
+// as a unit in the way, its bounds widened by the asker's size); a point then
+// runs the full tests only on the objects whose box holds it.
+
+struct NearObject {
+    i32 row;
+    bool structure, unit;
+    i64 footprint[4];
+    WayBox way;
+};
+
+// More than this many objects round a point is no line's usual case: such
+// points walk the cells as a lone point does.
+constexpr i32 NEAR_OBJECTS_MAX = 256;
+
+struct NearObjects {
+    bool valid = false, overflow = false;
+    i64 cx = 0, cy = 0;
+    i32 mode = 0, ignored = 0, asking = 0;
+    i32 count = 0;
+    NearObject objects[NEAR_OBJECTS_MAX];
+};
+
+i32 line_scope_depth = 0;
+NearObjects near_objects;
+
+bool may_answer_as_structure(i32 row, i64* footprint) {
+    const ObjectRecord& o = object_table[row];
+    if (o.def == DEF_NONE || (terrain_ignored_row >= 1 && row == terrain_ignored_row)) return false;
+    i32 def = 0;
+    const ResourceDef* d = query_definition(o, &def);
+    return d && armour_overrides_terrain(d->armor_class) && footprint_box(*d, placement_table[row], footprint);
+}
+
+// The objects round the cell (cx, cy) for the query state now set.
+const NearObjects& gather_near_objects(i32 x, i32 y, i32 asking) {
+    NearObjects& n = near_objects;
+    const i64 cx = grid_cell_floor(x), cy = grid_cell_floor(y);
+    if (n.valid && n.cx == cx && n.cy == cy && n.mode == terrain_query_mode && n.ignored == terrain_ignored_row &&
+        n.asking == asking)
+        return n;
+    n.valid = true;
+    n.overflow = false;
+    n.cx = cx;
+    n.cy = cy;
+    n.mode = terrain_query_mode;
+    n.ignored = terrain_ignored_row;
+    n.asking = asking;
+    n.count = 0;
+    visit_objects_near(x, y, [&](i32 row) {
+        NearObject c{};
+        c.row = row;
+        c.structure = may_answer_as_structure(row, c.footprint);
+        const ObjectRecord& o = object_table[row];
+        c.unit = asking && o.def != DEF_NONE && row != asking;
+        if (c.unit) c.way = way_box(o, object_table[asking]);
+        if (!c.structure && !c.unit) return false;
+        if (n.count == NEAR_OBJECTS_MAX) {
+            n.overflow = true;
+            return true;
+        }
+        n.objects[n.count++] = c;
+        return false;
+    });
+    return n;
+}
+
 }  // namespace
+
+TerrainLineScope::TerrainLineScope() {
+    if (line_scope_depth++ == 0) near_objects.valid = false;
+}
+
+TerrainLineScope::~TerrainLineScope() {
+    if (--line_scope_depth == 0) near_objects.valid = false;
+}
 
 i32 map_terrain_class_at(i32 x, i32 y) {
     terrain_hit_flag = 0;
@@ -253,12 +369,23 @@ i32 map_terrain_class_at(i32 x, i32 y) {
         return tile_class;
     const i32 asking = live_asking_row();
     i32 answer = 0, row_hit = 0;
-    visit_objects_near(x, y, [&](i32 row) {
-        answer = structure_answer(row, x, y, tile_class);
-        if (!answer && asking && unit_in_the_way(row, asking, x, y)) answer = TERRAIN_NOPASS;
-        row_hit = row;
-        return answer != 0;
-    });
+    const NearObjects* near = line_scope_depth > 0 ? &gather_near_objects(x, y, asking) : nullptr;
+    if (near && !near->overflow) {
+        for (i32 k = 0; k < near->count && !answer; ++k) {
+            const NearObject& c = near->objects[k];
+            if (c.structure && inside(c.footprint, x, y)) answer = structure_answer(c.row, x, y, tile_class);
+            if (!answer && c.unit && inside(c.way, x, y) && unit_in_the_way(c.row, asking, x, y))
+                answer = TERRAIN_NOPASS;
+            row_hit = c.row;
+        }
+    } else {
+        visit_objects_near(x, y, [&](i32 row) {
+            answer = structure_answer(row, x, y, tile_class);
+            if (!answer && asking && unit_in_the_way(row, asking, x, y)) answer = TERRAIN_NOPASS;
+            row_hit = row;
+            return answer != 0;
+        });
+    }
     if (!answer) return tile_class;
     terrain_hit_flag = 1;
     terrain_hit_row = row_hit;
@@ -314,6 +441,7 @@ void map_tile_categories_at(i32 x, i32 y, i32* cat0, i32* cat1) {
 }
 
 i32 map_first_class_change_on_line(i32 x0, i32 y0, i32 x1, i32 y1) {
+    TerrainLineScope line;
     const i64 dx = static_cast<i64>(x1) - x0, dy = static_cast<i64>(y1) - y0;
     const i64 length = distance_floor(dx, dy);
     if (length <= 8) return map_terrain_class_at(x1, y1);

@@ -69,7 +69,7 @@ inline i64 obj_grid_cell_index(i32 x, i32 y) {
     return column + static_cast<i64>(row) * object_grid_columns;
 }
 // The first row of the cell at a world point; -1 when empty or outside.
-// Inline: the terrain query asks it for nine cells round every point.
+// Inline: the proximity searches ask it for every cell they read.
 inline i32 obj_grid_head_at(i32 x, i32 y) {
     const i64 cell = obj_grid_cell_index(x, y);
     return cell < 0 || object_grid[cell] == OBJ_GRID_EMPTY ? -1 : object_grid[cell];

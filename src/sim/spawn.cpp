@@ -567,7 +567,8 @@ void obj_free_slot(i32 row) {
             const ResourceDef* rd = def_at(object_table[r].def);
             if (rd && rd->armor_class == ARMOR_AIR_PARK) object_table[r].parked = 0;
         }
-        ai_release_air_park(row);
+        // No air park names the row any more, so the air parks' own release
+        // (which asks less of a park than the loop above) has nothing left to do.
         ai_kill_linked_units(row);
         obj_drop_queued_orders_of(row);
         obj_release_carried(row);

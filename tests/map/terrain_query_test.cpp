@@ -8,7 +8,52 @@
 
 namespace {
 
-using Queries = TerrainQueryTest;
+class Queries : public TerrainQueryTest {
+protected:
+    // A seeded crowd of structures of every kind (some being built, some neutral,
+    // some counting down), bridges over a river, walls and units, on a 3 x 3
+    // cell map; the units' rows, and in side the map's width.
+    std::vector<i32> seed_crowd(const std::function<i32(i32)>& next, i32& side) {
+        clear_objects();
+        obj_grid_free();
+        make_map(3, 3);
+        const i32 water = add_tile(TERRAIN_RIVER);
+        for (i32 t = 0; t < 3 * MAP_SECTOR_SIDE; ++t) paint(t, 13, water);
+        const i32 defs[] = {
+            make_def(0, DEF_TYPE_BUILDING, 0),          make_def(1, DEF_TYPE_LANDBASE, ARMOR_POWER_PLANT, 48, 80),
+            make_def(2, DEF_TYPE_LANDBARRIER, 0, 32, 32), make_def(3, DEF_TYPE_BRIDGE, ARMOR_SUNKEN, 96, 40),
+            make_def(4, DEF_TYPE_BUILDING, 2),          make_def(5, DEF_TYPE_LAND, 2, 0, 0),
+            make_def(6, DEF_TYPE_LAND, ARMOR_INFANTRY, 0, 0), make_def(7, DEF_TYPE_BUILDING, ARMOR_SUNKEN_DEEP, 40, 24),
+        };
+        second_mask(defs[0], 64, 64, 40, 0x8001);
+        second_mask(defs[7], 20, 24, 10, 0x0002);
+        side = 3 * MAP_SECTOR_SIDE * MAP_TILE_SIZE;
+        std::vector<i32> units;
+        for (i32 k = 0; k < 220; ++k) {
+            const i32 def = defs[next(8)];
+            const f32 x = static_cast<f32>(next(side)), y = static_cast<f32>(next(side));
+            const bool unit = resource_def_table[def].type == DEF_TYPE_LAND;
+            const i32 row = unit ? place_unit(def, x, y, static_cast<f32>(4 + next(12))) : place(def, x, y);
+            ObjectRecord& o = object_table[row];
+            PlacementRecord& p = placement_table[row];
+            o.size = static_cast<f32>(4 + next(10));
+            p.heading = static_cast<i16>(next(4096));
+            if (next(5) == 0) o.vel_x = 1.0f;
+            if (next(9) == 0) p.side = SIDE_NEUTRAL;
+            if (next(9) == 0) o.self_destruct = 2;
+            if (next(7) == 0) {
+                o.process = ai_state_build_building;
+                o.build_state = defs[next(3)];
+                p.kind = 12;
+            }
+            if (next(8) == 0) p.graphic = 0;
+            if (next(10) == 0) p.altitude = 20;
+            if (unit) units.push_back(row);
+        }
+        rebuild_grid();
+        return units;
+    }
+};
 
 constexpr i32 DIRT = TERRAIN_SOFT_DIRT;
 
@@ -302,54 +347,17 @@ TEST_F(Queries, UnitsInTheWayBlockTheAskingUnit) {
     }
 }
 
-// A seeded crowd of structures of every kind (some being built, some neutral,
-// some counting down), bridges over a river, walls and units, asked at every
-// 24th point of the map in both object modes, by a unit and by nobody, point
-// by point and along lines: every answer, hit flag and hit row is pinned, so
-// that a faster query must answer exactly the same.
+// The crowd asked at every 24th point of the map in both object modes, by a
+// unit and by nobody, point by point and along lines: every answer, hit flag
+// and hit row is pinned, so that a faster query must answer exactly the same.
 TEST_F(Queries, ASeededCrowdAnswersAsBefore) {
-    clear_objects();
-    obj_grid_free();
-    make_map(3, 3);
-    const i32 water = add_tile(TERRAIN_RIVER);
-    for (i32 t = 0; t < 3 * MAP_SECTOR_SIDE; ++t) paint(t, 13, water);
-    const i32 defs[] = {
-        make_def(0, DEF_TYPE_BUILDING, 0),          make_def(1, DEF_TYPE_LANDBASE, ARMOR_POWER_PLANT, 48, 80),
-        make_def(2, DEF_TYPE_LANDBARRIER, 0, 32, 32), make_def(3, DEF_TYPE_BRIDGE, ARMOR_SUNKEN, 96, 40),
-        make_def(4, DEF_TYPE_BUILDING, 2),          make_def(5, DEF_TYPE_LAND, 2, 0, 0),
-        make_def(6, DEF_TYPE_LAND, ARMOR_INFANTRY, 0, 0), make_def(7, DEF_TYPE_BUILDING, ARMOR_SUNKEN_DEEP, 40, 24),
-    };
-    second_mask(defs[0], 64, 64, 40, 0x8001);
-    second_mask(defs[7], 20, 24, 10, 0x0002);
     u32 state = 11;
     auto next = [&](i32 range) {
         state = state * 1103515245u + 12345u;
         return static_cast<i32>((state >> 16) & 0x7FFF) % range;
     };
-    const i32 side = 3 * MAP_SECTOR_SIDE * MAP_TILE_SIZE;
-    std::vector<i32> units;
-    for (i32 k = 0; k < 220; ++k) {
-        const i32 def = defs[next(8)];
-        const f32 x = static_cast<f32>(next(side)), y = static_cast<f32>(next(side));
-        const bool unit = resource_def_table[def].type == DEF_TYPE_LAND;
-        const i32 row = unit ? place_unit(def, x, y, static_cast<f32>(4 + next(12))) : place(def, x, y);
-        ObjectRecord& o = object_table[row];
-        PlacementRecord& p = placement_table[row];
-        o.size = static_cast<f32>(4 + next(10));
-        p.heading = static_cast<i16>(next(4096));
-        if (next(5) == 0) o.vel_x = 1.0f;
-        if (next(9) == 0) p.side = SIDE_NEUTRAL;
-        if (next(9) == 0) o.self_destruct = 2;
-        if (next(7) == 0) {
-            o.process = ai_state_build_building;
-            o.build_state = defs[next(3)];
-            p.kind = 12;
-        }
-        if (next(8) == 0) p.graphic = 0;
-        if (next(10) == 0) p.altitude = 20;
-        if (unit) units.push_back(row);
-    }
-    rebuild_grid();
+    i32 side = 0;
+    const std::vector<i32> units = seed_crowd(next, side);
     u64 digest = 14695981039346656037ull;
     auto mix = [&](i64 v) { digest = (digest ^ static_cast<u64>(v)) * 1099511628211ull; };
     for (const i32 mode : {TERRAIN_QUERY_NORMAL, TERRAIN_QUERY_BUILD_SITE}) {
@@ -373,6 +381,51 @@ TEST_F(Queries, ASeededCrowdAnswersAsBefore) {
         }
     }
     EXPECT_EQ(digest, 17937685969792051810ull);
+}
+
+// Inside a line scope the objects round a point are gathered once per cell:
+// every point of a sweep across the crowd, in every query state a line test
+// sets, answers inside the scope exactly as it does alone, hit row included.
+TEST_F(Queries, PointsAlongALineAnswerAsLonePointsDo) {
+    u32 state = 11;
+    auto next = [&](i32 range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    i32 side = 0;
+    const std::vector<i32> units = seed_crowd(next, side);
+    struct Answer {
+        i32 cls, flag, row;
+        bool operator==(const Answer&) const = default;
+    };
+    // The hit row means something only while the flag is up.
+    auto ask = [](i32 x, i32 y) {
+        const i32 c = map_terrain_class_at(x, y);
+        return Answer{c, terrain_hit_flag, terrain_hit_flag ? terrain_hit_row : 0};
+    };
+    i32 compared = 0, hits = 0;
+    for (const i32 mode : {TERRAIN_QUERY_NORMAL, TERRAIN_QUERY_BUILD_SITE}) {
+        for (const i32 asking : {0, units[0], units[1]}) {
+            for (const i32 ignored : {0, units[2]}) {
+                TerrainQueryScope scope(mode, ignored, asking);
+                // Rows of points 3 apart, each row one line, crossing cells and footprints.
+                for (i32 y = 1; y < side; y += 37) {
+                    std::vector<Answer> alone;
+                    for (i32 x = -20; x < side + 20; x += 3) alone.push_back(ask(x, y));
+                    TerrainLineScope line;
+                    size_t k = 0;
+                    for (i32 x = -20; x < side + 20; x += 3, ++k) {
+                        const Answer a = ask(x, y);
+                        ASSERT_EQ(a, alone[k]) << "mode " << mode << " asking " << asking << " at " << x << "," << y;
+                        ++compared;
+                        hits += a.flag;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(hits, 500) << "the sweep must cross objects that answer";
 }
 
 TEST_F(Queries, AnAskingRowOutsideTheTableIsIgnored) {
