@@ -147,7 +147,7 @@ const Placement model_placements[] = {
     {"Hangar", 1150, 4900, 0, 0, 0, "Hangar", 1, 0x800053, 0, 0},
     {"Windmill", 600, 4900, 0, 0, 0, "Windmill", 1, 0x800054, 0, 0},
     {"Depot", 650, 4700, 0, 512, 0, "Depot", 1, 0x800055, 0, 0},
-    {"Radar", 1100, 4700, 0, 0, 0, "Radar", 1, 0x800056, 0, 0},
+    {"Radar", 1100, 4700, 0, 0, STATE_ANIMATE_ALWAYS, "Radar", 1, 0x800056, 0, 0},
     {"Tower", 1300, 4820, 0, 0, 0, "Tower", 1, 0x800057, 0, 0},
 };
 
