@@ -74,7 +74,6 @@ bool left_clicked_in_view() { return plat_mouse_clicked_in_rect(0, 0, view_width
 bool left_held_in_view() { return plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_LEFT) != 0; }
 
 void set_cursor(i32 kind) { plat_pump_with_cursor(kind); }
-void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
 
 bool live_dynamic(i32 row) {
     return row >= static_object_count && row < obj_used_rows() && !obj_row_is_free(row) && object_table[row].def > 0;
@@ -172,7 +171,7 @@ void right_click() {
         hud_clear_selection_mark(MARK_SELECTED);
         patrol_marker_count = 0;
     }
-    play(SFX_CANCEL);
+    snd_play_centred(SFX_CANCEL);
 }
 
 // --- Clicks on own units ---------------------------------------------------------------
@@ -636,7 +635,7 @@ void hud_handle_view_click() {
         attack_mode = 1;
         hud_handle_attack_click();
         hud_command_mode = 0;
-        play(SFX_BUTTON_ON);
+        snd_play_centred(SFX_BUTTON_ON);
         return;
     }
     if (click_grace_frames > 0) return;

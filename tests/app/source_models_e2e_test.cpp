@@ -18,12 +18,26 @@ namespace {
 
 using namespace e2e;
 
+// The mission view of an 800 x 600 window: below the menu bar, above the
+// lower panel, whose mini-map marks the other side and the view in red.
+constexpr int VIEW_TOP = 18, VIEW_BOTTOM = 449;
+
+// The depot's band in the view: strongly red, little green or blue, whatever
+// the light.
+bool strong_red(const unsigned char* p) { return p[0] > 110 && p[1] * 10 < p[0] * 3 && p[2] * 10 < p[0] * 3; }
+
+int band_pixels(const Shot& s) {
+    int n = 0;
+    for (int y = VIEW_TOP; y < std::min(VIEW_BOTTOM, s.h); ++y)
+        for (int x = 0; x < s.w; ++x) n += strong_red(s.at(x, y));
+    return n;
+}
+
 // The depot's pale steel and its band: strongly red, with the steel a few
 // rows above or below it (the red roofs elsewhere have none).
 bool depot_steel(const unsigned char* p) {
     return p[0] > 170 && std::abs(p[0] - p[1]) < 12 && p[2] + 4 < p[0] && p[2] > 150;
 }
-bool strong_red(const unsigned char* p) { return p[0] > 110 && p[1] * 10 < p[0] * 3 && p[2] * 10 < p[0] * 3; }
 
 struct Band {
     int n = 0, x = 0, y = 0;  // pixels and their centre
@@ -32,7 +46,7 @@ struct Band {
 Band depot_band(const Shot& s) {
     Band b;
     long sx = 0, sy = 0;
-    for (int y = 8; y < s.h - 8; ++y)
+    for (int y = VIEW_TOP + 8; y < std::min(VIEW_BOTTOM, s.h) - 8; ++y)
         for (int x = 0; x < s.w; ++x) {
             if (!strong_red(s.at(x, y))) continue;
             bool steel = false;
@@ -72,15 +86,37 @@ void keep(const Shot& s, const char* name) {
     f.write(reinterpret_cast<const char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
 }
 
-TEST(SourceModelsEndToEnd, TheLightWaveDepotStandsInTheModelCornerAndTheRadarDishTurns) {
+TEST(SourceModelsEndToEnd, TheLightWaveDepotStandsInTheModelCorner) {
     GameRun game;
     Session& s = game.session;
     Shot menu;
     ASSERT_TRUE(play_demo_mission(game, &menu));
     Shot start;
     ASSERT_TRUE(s.shoot(&start, "start"));
-    EXPECT_LT(depot_band(start).n, 20) << "the depot's band before the models are in view";
+    EXPECT_LT(band_pixels(start), 20) << "red before the models are in view";
 
+    // The view starts over the west of the map: straight down to its
+    // southern edge, where the models stand.
+    note("scrolling south");
+    s.press_for("Down", 3000);
+    Shot shot;
+    int band = 0;
+    for (int tries = 0; tries < 20 && band <= 40; ++tries) {
+        pause_ms(300);
+        if (s.shoot(&shot, "corner")) band = band_pixels(shot);
+    }
+    keep(shot, "source_models_corner");
+    char found[64];
+    std::snprintf(found, sizeof found, "band pixels %d", band);
+    note(found);
+    EXPECT_GT(band, 40) << s.log();
+}
+
+TEST(SourceModelsEndToEnd, TheRadarDishTurnsBesideTheDepot) {
+    GameRun game;
+    Session& s = game.session;
+    Shot menu;
+    ASSERT_TRUE(play_demo_mission(game, &menu));
     // The view starts over the west of the map: straight down to its
     // southern edge, where the models stand above the lower panel.
     note("scrolling south");
@@ -91,11 +127,10 @@ TEST(SourceModelsEndToEnd, TheLightWaveDepotStandsInTheModelCornerAndTheRadarDis
         pause_ms(300);
         if (s.shoot(&shot, "corner")) band = depot_band(shot);
     }
-    keep(shot, "source_models_corner");
-    char found[96];
+        char found[96];
     std::snprintf(found, sizeof found, "depot band pixels %d about (%d, %d)", band.n, band.x, band.y);
     note(found);
-    ASSERT_GT(band.n, 40) << s.log();
+    ASSERT_GT(band.n, 40) << "no depot in view\n" << s.log();
 
     // The dish turns a full circle in under three seconds: shots a little
     // apart show it in several positions.
