@@ -42,7 +42,8 @@ std::string header() {
 }
 
 // What this mission adds to the tileset's resources: the headquarters
-// marker, a barracks that trains infantry, and a reconnaissance package.
+// marker, a barracks that trains infantry (and draws more power than the
+// side makes without a headquarters), and a reconnaissance package.
 const char* const MISSION_RESOURCES =
     "\r\n;Mission resources\r\n"
     "UNIQUE_RESOURCE HQ_Marker\r\nLINKEDRESOURCE Dummy\r\nTYPE GENERIC\r\nARMOR 128\r\nEND_RESOURCE\r\n\r\n"
@@ -50,7 +51,7 @@ const char* const MISSION_RESOURCES =
     "BUILDRESOURCE Infantry SPAWNED 100\r\n"
     "BUILDRESOURCE Engineers SPAWNED 150\r\n"
     "END_RESOURCE\r\n\r\n"
-    "UNIQUE_RESOURCE Field_Barracks\r\nLINKEDRESOURCE Barracks\r\nDESC Field_Barracks\r\n"
+    "UNIQUE_RESOURCE Field_Barracks\r\nLINKEDRESOURCE Barracks\r\nDESC Field_Barracks\r\nFUELBURN -3 0\r\n"
     "BUILDING_LIST BarracksBuilds\r\nEND_RESOURCE\r\n\r\n"
     "PACKAGE_RESOURCE Recon_Team LAND\r\n"
     "TERRAIN LAND\r\n"

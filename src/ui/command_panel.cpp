@@ -15,6 +15,7 @@
 #include "sim/mission_state.h"
 #include "ui/hot_rects.h"
 #include "ui/hud_art.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
 #include "ui/order_lines.h"
@@ -103,13 +104,13 @@ void hud_blink_prompt(const char* text, i32 draw) {
 }
 
 void hud_claim_panel_plate() {
-    ui_add_hot_rect(hud_panel_x() + PANEL_X, hud_panel_y() + PANEL_Y, hud_panel_x() + PANEL_X + PANEL_W - 1,
-                    hud_panel_y() + PANEL_Y + PANEL_H - 1);
+    ui_add_hot_rect(panel_x + PANEL_X, panel_y + PANEL_Y, panel_x + PANEL_X + PANEL_W - 1,
+                    panel_y + PANEL_Y + PANEL_H - 1);
 }
 
 void hud_draw_panel_plate() {
     Image& plate = hud_art[HUD_ART_PANEL_PLATE];
-    if (plate.pixels) img_blit_keyed(&plate, hud_panel_x() + PANEL_X, hud_panel_y() + PANEL_Y);
+    if (plate.pixels) img_blit_keyed(&plate, panel_x + PANEL_X, panel_y + PANEL_Y);
 }
 
 ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_tint[3]) {
@@ -119,8 +120,8 @@ ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_
     for (i32 slot = 0; slot < PANEL_SLOTS; ++slot) {
         const i32 code = layout[slot];
         if (code <= 0) continue;
-        const i32 x = hud_panel_x() + BUTTON_X + (n % BUTTONS_PER_ROW) * BUTTON_STEP_X;
-        const i32 y = hud_panel_y() + BUTTON_Y + (n / BUTTONS_PER_ROW) * BUTTON_STEP_Y;
+        const i32 x = panel_x + BUTTON_X + (n % BUTTONS_PER_ROW) * BUTTON_STEP_X;
+        const i32 y = panel_y + BUTTON_Y + (n / BUTTONS_PER_ROW) * BUTTON_STEP_Y;
         ++n;
         const bool over = plat_mouse_in_rect(x, y, x + BUTTON_W - 1, y + BUTTON_H - 1) != 0;
         if (over) result.hovered = true;

@@ -5,6 +5,7 @@
 #include "sim/objects.h"
 #include "ui/formations.h"
 #include "ui/hud_art.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/selection.h"
 
 i32 roster_scroll = 0;
@@ -17,7 +18,7 @@ void hud_draw_target_panel(i32, i32) {}
 // A data set without the backing shows the bar and the box on the view.
 void hud_draw_info_backing() {
     Image& backing = hud_art[HUD_ART_INFO_BOX];
-    if (backing.pixels) img_blit(&backing, hud_panel_x() + 166, hud_panel_y() + 489);
+    if (backing.pixels) img_blit(&backing, panel_x + 166, panel_y + 489);
 }
 
 // stand-in: the formation bar or the unit information box is shown; the
@@ -28,7 +29,7 @@ void hud_draw_deploy_panel(i32 draw) {
         return;
     }
     if (draw) hud_draw_info_backing();
-    const i32 chosen = hud_draw_formation_icons(hud_panel_x() + 169, hud_panel_y() + 491, draw);
+    const i32 chosen = hud_draw_formation_icons(panel_x + 169, panel_y + 491, draw);
     if (chosen != 0) hud_form_group_from_selection(chosen < 0 ? FORMATION_NONE : chosen);
 }
 

@@ -5,11 +5,6 @@
 #include "sim/mission_state.h"
 #include "ui/package_table.h"
 
-// The lower panels are laid out for an 800 x 600 screen and keep to the
-// view's lower right corner on larger ones.
-inline i32 hud_panel_x() { return view_width - 800; }
-inline i32 hud_panel_y() { return view_height - 600; }
-
 // T: the target panel stands in for the unit roster.
 extern i32 target_panel_view;
 

@@ -160,11 +160,11 @@ void note_hit(i32 row) {
     format_hover_text(row);
 }
 
-// The right click that drops the selection (not over the lower right panel).
+// The right click that drops the selection (not over the lower panel).
 void right_click() {
     if (key_held(VK_MENU) || key_held(VK_CONTROL)) return;
     if (!plat_mouse_clicked_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT)) return;
-    if (plat_mouse_in_rect(hud_panel_x() + 508, hud_panel_y() + 486, view_width, view_height + side_panel_offset)) return;
+    if (plat_mouse_in_rect(panel_x + 508, panel_y + 486, view_width, view_height + side_panel_offset)) return;
     if (hud_has_selection()) {
         hud_command_mode = attack_mode = hud_pick_pending = hud_multi_selection_count = 0;
         hud_selected_unit = -1;

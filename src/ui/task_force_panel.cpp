@@ -19,6 +19,7 @@
 #include "sim/resource_defs.h"
 #include "ui/command_panel.h"
 #include "ui/group_orders.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 #include "ui/order_lines.h"
 #include "ui/packages.h"
@@ -46,7 +47,7 @@ i32 first_marked_row() {
 
 void draw_panel(i32 draw) {
     if (!draw || hud_pick_pending) return;
-    const i32 px = hud_panel_x(), py = hud_panel_y();
+    const i32 px = panel_x, py = panel_y;
     hud_draw_panel_plate();
     if (hud_command_icon_table[0].pixels) img_blit_scaled(&hud_command_icon_table[0], px + 507, py + 484, 32, 24);
     // A task force number from a script or a save names no force past the table.

@@ -14,6 +14,7 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "ui/hud_art.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 #include "ui/packages.h"
 #include "ui/selection.h"
@@ -76,7 +77,7 @@ i32 hud_split_package_name(const char* name, char lines[INFO_NAME_LINES][PACKAGE
 }
 
 void hud_draw_unit_info(i32 draw) {
-    const i32 px = hud_panel_x(), py = hud_panel_y();
+    const i32 px = panel_x, py = panel_y;
     if (draw) hud_draw_info_backing();
     const i32 unit = hud_selected_unit;
     const bool selected = unit >= static_object_count && unit < obj_used_rows() && !obj_row_is_free(unit);

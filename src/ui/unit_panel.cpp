@@ -90,7 +90,7 @@ const char* name_of(i32 row) {
 }
 
 void draw_name(i32 row) {
-    const i32 px = hud_panel_x(), py = hud_panel_y();
+    const i32 px = panel_x, py = panel_y;
     char text[160];
     const i32 carrier = obj_linked_row(object_table[row].carrier);
     i32 slot = 0, r = 0, g = 0, b = 0, line = 0;
@@ -292,7 +292,7 @@ void hud_draw_selected_unit_panel(i32 draw) {
     }
     if (hud_multi_selection_count || !live_unit(hud_selected_unit)) return;
     const i32 row = hud_selected_unit;
-    const i32 px = hud_panel_x(), py = hud_panel_y();
+    const i32 px = panel_x, py = panel_y;
     hud_claim_panel_plate();
     if (draw) {
         hud_draw_panel_plate();

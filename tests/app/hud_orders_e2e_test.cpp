@@ -9,9 +9,10 @@ namespace {
 
 using namespace e2e;
 
-// The plate of the selected-unit panel in an 800 x 600 window: the demo's
-// dark blue-grey, (4, 5, 7) in five bits.
-constexpr int PLATE_X = 504, PLATE_Y = 482, PLATE_W = 292, PLATE_H = 118;
+// The plate of the selected-unit panel in an 800 x 600 window (the panel's
+// origin lies 156 pixels left of the screen): the demo's dark blue-grey,
+// (4, 5, 7) in five bits.
+constexpr int PLATE_X = 504 - 156, PLATE_Y = 482, PLATE_W = 292, PLATE_H = 118;
 int plate_pixels(const Shot& s) {
     int n = 0;
     for (int y = PLATE_Y; y < std::min(s.h, PLATE_Y + PLATE_H); ++y)
@@ -32,8 +33,9 @@ int dash_pixels(const Shot& s, int x, int y0, int y1) {
     return n;
 }
 
-// Off until it holds on a loaded machine: it passed alone, but in a full
-// parallel run the queued point twice left no line in the window.
+// Off until it holds: the tank the opening view offers first is Alpha 1 of
+// the recon package; its click selects the package, which sets off, but in
+// two runs no dashed leg showed, Shift held until it would or not.
 TEST(HudOrdersEndToEnd, DISABLED_ATanksPanelAndItsDashedOrderLine) {
     GameRun game;
     Session& s = game.session;
@@ -57,7 +59,7 @@ TEST(HudOrdersEndToEnd, DISABLED_ATanksPanelAndItsDashedOrderLine) {
             const Spot a{t.x + dx, t.y - 60}, b{t.x + dx, t.y + 80};
             bool clear = open_grass(view, a, 24) && open_grass(view, b, 24);
             for (int y = a.y; clear && y <= b.y; y += 20) clear = open_grass(view, {a.x, y}, 12);
-            if (clear && a.y > 60 && b.y < 470) {
+            if (clear && a.y > 60 && b.y < 440 && t.y < 440) {
                 tank = t;
                 first = a;
                 second = b;
@@ -78,23 +80,37 @@ TEST(HudOrdersEndToEnd, DISABLED_ATanksPanelAndItsDashedOrderLine) {
     }
     ASSERT_TRUE(selected) << "no panel for the clicked tank (" << plate_pixels(after) << " plate pixels)\n" << s.log();
 
-    note("M, then the ground beside it");
-    s.press("m");
-    s.click(first.x, first.y);
-    // The queued point is given again while the window shows no line: under
-    // load a click can land before the game reads the Shift key.
+    // M and a click on the ground beside it; given again until the tank is
+    // seen leaving its place.
+    bool off = false;
+    for (int attempt = 0; attempt < 3 && !off; ++attempt) {
+        note("M, then the ground beside it");
+        s.press("m");
+        s.click(first.x, first.y);
+        s.point(60, 60);
+        off = s.wait_for(5000, &after, [&](const Shot& shot) { return !tank_near(own_tanks(shot), tank, 6); });
+    }
+    ASSERT_TRUE(off) << "the tank did not set off\n" << s.log();
+
+    // Shift stays down until the window shows the queued leg: the game reads
+    // Shift once a frame, so a release sent with the click could reach it in
+    // the same frame as the press on a loaded machine, and the point would
+    // replace the first instead of following it.
     const int y0 = first.y + 20, y1 = second.y - 20;
+    const auto leg_shown = [&](const Shot& shot) { return dash_pixels(shot, first.x, y0, y1) > 15; };
     bool line = false;
     for (int attempt = 0; attempt < 3 && !line; ++attempt) {
         note("Shift and a second point below");
         s.x("xdotool keydown shift");
         s.click(second.x, second.y);
-        s.x("xdotool keyup shift");
         s.point(60, 60);
-        line = s.wait_for(5000, &after, [&](const Shot& shot) { return dash_pixels(shot, first.x, y0, y1) > 15; });
+        line = s.wait_for(5000, &after, leg_shown);
+        s.x("xdotool keyup shift");
     }
     EXPECT_TRUE(line) << "no order line from " << spots({first}) << " to " << spots({second}) << ": "
                       << dash_pixels(after, first.x, y0, y1) << " pixels\n" << s.log();
+    // Without Shift the queued leg still shows: the order was queued.
+    EXPECT_TRUE(s.wait_for(5000, &after, leg_shown)) << "the line went with the Shift key\n" << s.log();
     // Dashes: five pixels drawn, five left, so the grass shows between them.
     int gaps = 0;
     for (int y = y0; y <= y1; ++y) gaps += dash_pixels(after, first.x, y, y) == 0;

@@ -298,10 +298,12 @@ public:
         x("xdotool windowfocus --sync " + window_);
         x(std::string("xdotool keydown ") + key + " sleep " + std::to_string(ms / 1000.0) + " keyup " + key);
     }
-    void click(int wx, int wy) {
+    // Button 1 is the left, 3 the right.
+    void click(int wx, int wy, int button = 1) {
+        const std::string b = std::to_string(button);
         x("xdotool windowfocus --sync " + window_);
         x("xdotool mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy) +
-          " sleep 0.2 mousedown 1 sleep 0.15 mouseup 1");
+          " sleep 0.2 mousedown " + b + " sleep 0.15 mouseup " + b);
     }
     void point(int wx, int wy) {
         x("xdotool mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy));

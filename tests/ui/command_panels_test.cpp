@@ -67,7 +67,7 @@ struct Panels : CommandWorld {
     u16 panel_pixel(i32 dx, i32 dy) {
         std::fill(pixels.begin(), pixels.end(), 0);
         hud_draw_selected_unit_panel(1);
-        return pixels[static_cast<size_t>(hud_panel_y() + dy) * 800 + static_cast<size_t>(hud_panel_x() + dx)];
+        return pixels[static_cast<size_t>(panel_y + dy) * 800 + static_cast<size_t>(panel_x + dx)];
     }
     static std::string shown(i32 layout) {
         std::string s;
@@ -202,7 +202,7 @@ TEST_F(Panels, ClickingTheActiveButtonCancels) {
     press('M');
     ASSERT_EQ(hud_command_mode, 5);
     // Move is the fourth shown button of layout A (Track, Attack, Patrol, Move).
-    const i32 x = hud_panel_x() + 507 + 3 * 36 + 10, y = hud_panel_y() + 514 + 10;
+    const i32 x = panel_x + 507 + 3 * 36 + 10, y = panel_y + 514 + 10;
     move(x, y);
     inject_mouse_button(HOST_BUTTON_RIGHT, true);
     panel_frame();

@@ -18,7 +18,8 @@ namespace {
 
 constexpr i32 W = 800, H = 600;
 constexpr i32 ICON_W = 36, ICON_H = 30;
-constexpr i32 BAR_X = 169, BAR_Y = 491;  // the panel's corner on an 800 x 600 view
+// The bar on an 800 x 600 view, whose lower panel starts 156 pixels left of it.
+constexpr i32 BAR_X = 169 - 156, BAR_Y = 491;
 constexpr u16 KEY = 0x781E;
 constexpr u16 BACKGROUND = img_pixel(2, 9, 3);
 constexpr u16 BACKING = img_pixel(4, 5, 7);
