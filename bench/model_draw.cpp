@@ -13,6 +13,9 @@
 // those models (armoured cars of both sides, a tenth of them jets flying with
 // their shadows, some hangars and windmills), against the same view of the
 // same mission without those 200 (counter "x_without_models"; goal: under 3).
+// p50_us and p99_us are the median and the 99th percentile of single frames
+// (wall time), beside the same of the frames without those 200
+// (x_without_models_p50 the ratio of the medians).
 // The demo data set is written by the demo generator of the same build.
 //
 // BM_TransformAndSort: 2000 model draws turned and depth-sorted with nothing
@@ -21,12 +24,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../tests/render3d/model_crowd.h"
 #include "../tests/render3d/test_models.h"
 #include "bench_timing.h"
 #include "host/files.h"
@@ -206,13 +211,6 @@ struct DemoData {
     }
 };
 
-i32 first_row_of(const char* def) {
-    const i32 d = def_find_by_name(def);
-    for (i32 r = 0; r < object_count; ++r)
-        if (d > 0 && (object_table[r].def & 0x7FFF) == d) return r;
-    return -1;
-}
-
 // The demo mission as the mission loop builds it, each object shown where it
 // stands.
 bool load_demo_mission() {
@@ -234,26 +232,7 @@ bool load_demo_mission() {
 // 200 more objects copied from the demo's model objects, strewn over the
 // view; the mission's own objects keep their rows.
 bool add_model_objects() {
-    const i32 us = first_row_of("Armour_US"), ila = first_row_of("Armour_ILA"), jet = first_row_of("Jet");
-    const i32 hangar = first_row_of("Hangar"), mill = first_row_of("Windmill");
-    if (us < 0 || ila < 0 || jet < 0 || hangar < 0 || mill < 0 || object_count + MODEL_OBJECTS > OBJ_TABLE_ROWS) return false;
-    seed = 5;
-    for (i32 k = 0; k < MODEL_OBJECTS; ++k) {
-        i32 from = k % 2 ? ila : us;
-        if (k % 10 == 0) from = jet;
-        if (k % 20 == 5) from = hangar;
-        if (k % 20 == 15) from = mill;
-        const i32 row = object_count++;
-        object_table[row] = object_table[from];
-        placement_table[row] = placement_table[from];
-        ObjectRecord& o = object_table[row];
-        o.drawn_x = VIEW_CENTRE_X - W / 2 + next_random() % W;
-        o.drawn_y = VIEW_CENTRE_Y - H / 2 + next_random() % H;
-        if (from != hangar && from != mill) o.drawn_heading = next_random() % 4096;
-        placement_table[row].x = static_cast<f32>(o.drawn_x);
-        placement_table[row].y = static_cast<f32>(o.drawn_y);
-    }
-    return true;
+    return strew_model_crowd(MODEL_OBJECTS, VIEW_CENTRE_X - W / 2, VIEW_CENTRE_Y - H / 2, W, H, 5);
 }
 
 void draw_frame() {
@@ -287,17 +266,39 @@ void BM_MissionFrameModels(benchmark::State& state) {
         state.SkipWithError("the demo mission has no model objects");
         return;
     }
-    const bench::Times reference = bench::reference_times(10, [&] {
+    const auto without_models = [&] {
         const i32 all = object_count;
         object_count = mission_objects;
         draw_frame();
         object_count = all;
-    });
+    };
+    const bench::Times reference = bench::reference_times(10, without_models);
+    // Frame by frame, for the median and the slow tail: the reference's
+    // frames first, then the measured loop's.
+    std::vector<double> reference_frames, frames;
+    for (i32 k = 0; k < 100; ++k) {
+        const auto t0 = bench::Clock::now();
+        without_models();
+        reference_frames.push_back(std::chrono::duration<double, std::micro>(bench::Clock::now() - t0).count());
+    }
     const bench::Start start;
-    for (auto _ : state) draw_frame();
+    for (auto _ : state) {
+        const auto t0 = bench::Clock::now();
+        draw_frame();
+        frames.push_back(std::chrono::duration<double, std::micro>(bench::Clock::now() - t0).count());
+    }
     bench::report_ratios(state, start, reference, "x_without_models");
     state.counters["without_models_us"] = reference.wall_ns / 1000.0;
     state.counters["without_models_cpu_us"] = reference.cpu_ns / 1000.0;
+    const auto percentile = [](std::vector<double>& v, double q) {
+        std::sort(v.begin(), v.end());
+        return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+    };
+    state.counters["p50_us"] = percentile(frames, 0.5);
+    state.counters["p99_us"] = percentile(frames, 0.99);
+    state.counters["without_models_p50_us"] = percentile(reference_frames, 0.5);
+    state.counters["without_models_p99_us"] = percentile(reference_frames, 0.99);
+    state.counters["x_without_models_p50"] = state.counters["p50_us"] / state.counters["without_models_p50_us"];
     sim_reset_world();
     map_free_terrain_cache();
     r3d_set_depth_buffering(0);

@@ -8,6 +8,8 @@
 // Delay bounds in countdown units (one unit is two steps).
 constexpr i32 ARRIVAL_DELAY_MIN = 40;
 constexpr i32 ARRIVAL_DELAY_MAX = 360;
+// The longest a countdown can be: a full queue of one producer's longest delays.
+constexpr i32 ARRIVAL_COUNTDOWN_MAX = 1024 * ARRIVAL_DELAY_MAX;
 // How far beyond the map edge a flying-in unit is made.
 constexpr i32 ARRIVAL_OFF_MAP = 200;
 // Units inside the producer (queued and aboard) before modes 2 and 3 refuse.

@@ -1,10 +1,19 @@
 #include "ai/behaviour_mines.h"
 
 #include <cmath>
+#include <initializer_list>
 
+#include "ai/air_parks.h"
+#include "ai/behaviour_move.h"
+#include "ai/behaviour_patrol.h"
+#include "ai/construction.h"
 #include "ai/damage.h"
+#include "ai/ground_movement.h"
 #include "ai/movement_internal.h"
 #include "ai/object_bounds.h"
+#include "ai/process_tests.h"
+#include "ai/state_codes.h"
+#include "ai/supply.h"
 #include "ai/unit_state.h"
 #include "ai/unit_statistics.h"
 #include "ai/weapon_reach.h"
@@ -16,9 +25,11 @@
 #include "sim/effects.h"
 #include "sim/kind_codes.h"
 #include "sim/mission_state.h"
+#include "sim/motion.h"
 #include "sim/object_flags.h"
 #include "sim/objects.h"
 #include "sim/projectiles.h"
+#include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/sequences.h"
 #include "sim/spawn.h"
@@ -274,14 +285,197 @@ i32 ai_state_mine(i32 row) {
     return remove_mine(row);
 }
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_lay_barriers(i32) { return 1; }
+namespace {
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_attack_ground_point(i32) { return 1; }
+// The step count between two shots of a unit on the move: slower units try
+// more often, never more often than every third step.
+i32 fire_interval(const ObjectRecord& o) {
+    const i32 f = 10 - static_cast<i32>(o.speed);
+    return f < 3 ? 3 : f;
+}
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_engineer_build(i32) { return 1; }
+// One shot with the laid-barrier mark set while it leaves. In a network game
+// side 1's machine announces the shot and fires it; the others wait for it.
+void fire_marked(i32 row) {
+    ObjectRecord& o = object_table[row];
+    o.launch_countdown = 1;
+    if (net_state == NET_STATE_OFF) {
+        wpn_fire(row);
+    } else if (placement_table[row].side == SIDE_OWN) {
+        net_send_aimed_fire(row);
+        wpn_fire(row);
+    }
+    o.launch_countdown = 0;
+}
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_fx_count_then_fade(i32) { return 1; }
+// Writes the order list from its first entry on, ending it.
+void set_orders(ObjectRecord& o, std::initializer_list<i32> codes) {
+    i32 k = 0;
+    for (const i32 c : codes) o.order_list[k++] = c;
+    o.order_list[k] = OBJ_ORDER_LIST_END;
+    o.order_position = 0;
+}
+
+// A bombarding unit's task is over: a ground unit carries on and waits for
+// orders, an aircraft heads home. The order list takes over from the next
+// step on.
+void finish_bombardment(i32 row) {
+    ObjectRecord& o = object_table[row];
+    o.state_counter = 0;
+    if (placement_table[row].altitude <= 0) {
+        set_orders(o, {STATE_CONTINUE_MOTION, STATE_WAIT_FOR_ORDERS_2});
+    } else {
+        ai_reset_destination_to_home(row);
+        set_orders(o, {STATE_TO_BASE});
+    }
+    o.process = wpn_run_next_order;
+}
+
+bool barrier_weapon(i32 weapon) {
+    if (weapon <= 0 || weapon >= RESOURCE_DEF_MAX) return false;
+    const i32 armor = resource_def_table[weapon].armor_class;
+    return armor == ARMOR_SENSOR || armor == ARMOR_BARRIER_LAYER || armor == ARMOR_MINE_WAKER;
+}
+
+}  // namespace
+
+i32 ai_state_lay_barriers(i32 row) {
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    ai_load_weapon_slot(row, 0);
+    const i32 h = obj_turn_toward_vector(row, static_cast<f32>(o.aim_x) - p.x, static_cast<f32>(o.aim_y) - p.y);
+    i32 d = ai_distance_to(row, o.aim_x, o.aim_y);
+    ++o.state_counter;
+    const i32 f = fire_interval(o);
+    const bool ground = p.altitude <= 0;
+    if (ground && d <= 128 && o.state_step == 0) {
+        // Once, on the way in: the barrier goes down a little beyond the point.
+        const f64 a = obj_normalise_angle(p.target_heading) * ANGLE_TO_RADIANS;
+        const f64 ahead = 40.0 - o.size_3;
+        o.aim_x = static_cast<i32>(o.aim_x + ahead * std::cos(a));
+        o.aim_y = static_cast<i32>(o.aim_y - ahead * std::sin(a));
+        ++o.state_step;
+        d = ai_distance_to(row, o.aim_x, o.aim_y);
+    }
+    if (barrier_weapon(o.weapon_def)) {
+        if (d <= 32) fire_marked(row);
+    } else {
+        const bool full_speed = std::fabs(o.speed - o.max_speed) <= 0.15f;
+        const bool in_band = p.altitude >= 2 ? d >= 30 && d <= 240 : d >= 65 && d <= 319;
+        if (full_speed && o.state_counter % f == 0 && o.blocker == 0 && in_band && h <= 100) fire_marked(row);
+    }
+    if (ground) {
+        if (o.speed < o.max_speed - 0.1f) obj_start_sequence(row, 0);
+        else obj_step_sequence(row, 1);
+    }
+    if (d <= 32) {
+        o.state_counter = 0;
+        const bool queued = obj_has_queued_order(row) != 0;
+        if (ground) {
+            ai_stop(row);
+            if (queued) set_orders(o, {STATE_WAIT_FOR_ORDERS_2});
+            else set_orders(o, {STATE_CONTINUE_MOTION, STATE_WAIT_FOR_ORDERS_2});
+        } else {
+            ai_reset_destination_to_home(row);
+            set_orders(o, {queued ? STATE_PATROL_AROUND : STATE_TO_BASE});
+        }
+        o.process = wpn_run_next_order;
+        return wpn_run_next_order(row);
+    }
+    if (d <= 64 && (p.altitude <= 0 || o.mode_byte == MODE_HELICOPTER)) ai_brake_on_approach(row, static_cast<f32>(d));
+    obj_turn_step(row);
+    o.state_flags &= ~STATEF_HOLD;
+    ai_set_velocity_from_heading(row);
+    return 1;
+}
+
+i32 ai_state_attack_ground_point(i32 row) {
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    const i32 h = obj_turn_toward_vector(row, static_cast<f32>(o.aim_x) - p.x, static_cast<f32>(o.aim_y) - p.y);
+    ++o.state_counter;
+    const i32 f = fire_interval(o);
+    const i32 d = ai_distance_to(row, o.aim_x, o.aim_y);
+    if (d >= 20 && d <= 100 && o.state_counter % f == 0 && h <= 100) {
+        wpn_fire(row);
+    } else if (d > 32) {
+        obj_turn_step(row);
+        o.state_flags &= ~STATEF_HOLD;
+        // On the ground a unit not yet facing the point creeps while it turns.
+        if (p.altitude <= 0 && h != 0) ai_set_velocity_at(row, o.speed / 3.0f);
+        else ai_set_velocity_from_heading(row);
+        return 1;
+    }
+    finish_bombardment(row);
+    return 1;
+}
+
+i32 ai_state_engineer_build(i32 row) {
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    o.state_flags &= ~(STATEF_CIRCLE | STATEF_HOLD);
+    o.speed = o.max_speed;
+    const i32 b = o.weapon_def > 0 && o.weapon_def < resource_def_count && o.weapon_def < RESOURCE_DEF_MAX ? o.weapon_def : 0;
+    const bool mobile = o.max_speed > 0.0f;
+    i32 gx = o.aim_x, gy = o.aim_y;
+    if (mobile && b > 0 && resource_def_table[b].type != DEF_TYPE_BRIDGE) {
+        // The builder stands off the site by the building's own extent.
+        gx += resource_def_table[b].visual_range;
+        gy += resource_def_table[b].visual_range;
+    }
+    ai_aim_heading_at(row, gx, gy);
+    const i32 d = ai_distance_to(row, gx, gy);
+    ++o.state_counter;
+    const bool airborne = p.altitude > 0;
+    if (mobile && (d > o.speed || airborne)) {
+        ai_turn_steps_by_distance(row, d);
+        o.state_counter = 0;
+        ai_set_velocity_from_heading(row);
+        if (airborne) ai_seek_landing_site(row, d);
+        return 1;
+    }
+    const i32 side = p.side;
+    const bool free_build = side == SIDE_OTHER && net_state == NET_STATE_OFF;
+    const bool may_pay = net_state == NET_STATE_OFF || side == SIDE_OWN;
+    if (b > 0 && (free_build || (may_pay && ai_side_supply(row) >= o.weapon_p5))) {
+        ai_spend_supply(row, o.weapon_p5);
+        spawn_context.word_a = o.id;
+        const i32 site = obj_spawn(b, o.aim_x, o.aim_y, 0, ai_state_build_building, static_cast<i16>(p.altitude - 1), side);
+        if (site > 0 && obj_live_row(site)) {
+            ObjectRecord& s = object_table[site];
+            const i32 keyed = o.group_key != 0 ? obj_find_by_id(o.group_key) : 0;
+            s.build_row = keyed > 0 ? object_table[keyed].build_row : o.build_row;
+            s.state_counter = mobile ? SITE_BUILDER_HEAD_START : 0;
+            s.weapon_p5 = o.weapon_p5;
+            s.state_step = 0;
+            s.alias_id = 0;
+            s.zoom = 0.01f;
+            s.unit_health = s.max_health = SITE_HEALTH;
+            s.unit_damage = 0;
+            placement_table[site].side = static_cast<u8>(side);
+            s.army = side;
+            s.shooter = row;
+            placement_table[site].kind = PLACE_KIND_ANNOUNCED;
+            const i32 t = ai_checked_row(o.target);
+            if (t > 0) {
+                ObjectRecord& to = object_table[t];
+                if (to.group_key != 0) s.group_key = to.group_key;
+                to.group_key = s.id;
+                s.alias_id = to.id;
+                to.target_2 = row;
+                o.target = -1;
+            }
+        }
+    }
+    o.state_counter = 0;
+    if (o.order_position < OBJ_ORDER_LIST_SIZE)
+        o.order_list[o.order_position] = airborne ? STATE_TO_BASE : STATE_WAIT_FOR_ORDERS_2;
+    o.process = wpn_run_next_order;
+    return 1;
+}
+
+i32 ai_state_fx_count_then_fade(i32 row) {
+    placement_table[row].kind = PLACE_KIND_FLAT;
+    if (++object_table[row].state_counter >= FX_FADE_AFTER) return fx_state_linger_fade(row);
+    return 1;
+}

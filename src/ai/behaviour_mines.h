@@ -26,6 +26,13 @@ constexpr i32 MINE_DAMAGE = 180;
 // The radius of the area a charge or mine takes away on the other machines.
 constexpr i32 NET_AREA_REMOVAL_CHARGE = 8;
 
+// A builder's new site: the progress it starts with when the builder came to
+// it (an immobile builder's starts from 0), and its health while it stands.
+constexpr i32 SITE_BUILDER_HEAD_START = 60;
+constexpr i32 SITE_HEALTH = 4;
+// Steps a counted effect stands before it fades.
+constexpr i32 FX_FADE_AFTER = 10;
+
 i32 ai_state_mine(i32 row);
 i32 ai_state_open_silo_fire(i32 row);
 i32 ai_state_delay_trigger(i32 row);

@@ -287,6 +287,8 @@ i32 ai_remote_event_allowed(i32 kind, i32 sender, i32 sender_is_host, i32 id, i3
         return mine > 0 && def_is_barrier_or_morale(mine) ? 1 : 0;
     }
     case REMOTE_REKEY:
+    case REMOTE_AREA_REMOVAL:
+    case REMOTE_AIMED_FIRE:
         return ai_owner_of_id(id) == sender ? 1 : 0;
     case REMOTE_COUNTER: {
         if (ai_owner_of_id(id) == sender) return 1;

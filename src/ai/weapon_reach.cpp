@@ -129,6 +129,17 @@ void load_slot(ObjectRecord& o, const ObjectRecord& from, i32 slot) {
     o.weapon_shots = from.slot_shots[slot];
 }
 
+}  // namespace
+
+void ai_load_weapon_slot(i32 row, i32 slot) {
+    if (!obj_row_in_table(row) || slot < 0 || slot >= OBJ_WEAPON_SLOTS) return;
+    ObjectRecord& o = object_table[row];
+    load_slot(o, o, slot);
+    o.weapon_slot = slot;
+}
+
+namespace {
+
 i32 select_weapon(i32 row, i32 target, bool check_capability) {
     if (!obj_row_in_table(row)) return 0;
     ObjectRecord& o = object_table[row];

@@ -47,6 +47,9 @@ i32 ai_select_weapon_for_target(i32 row);
 // can hit that kind of target at all.
 i32 ai_select_weapon_for_row(i32 row, i32 target_row);
 
+// Makes the weapon of slot 0..OBJ_WEAPON_SLOTS-1 the unit's current one.
+void ai_load_weapon_slot(i32 row, i32 slot);
+
 // --- Reach ------------------------------------------------------------------------------
 
 // The reach usable against the target when it is within it; 0 when the unit

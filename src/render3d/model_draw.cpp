@@ -49,13 +49,23 @@ Matrix3 attitude(i32 screen_heading, i32 pitch, i32 roll) {
     return m;
 }
 
+// v = m x v, the same arithmetic as r3d_rotate_vector in the same order,
+// inlined for the per-vertex loops.
+inline void turn(const Matrix3& matrix, f32& x, f32& y, f32& z) {
+    const f32 vx = x, vy = y, vz = z;
+    const auto& m = matrix.m;
+    x = m[0][0] * vx + m[0][1] * vy + m[0][2] * vz;
+    y = m[1][0] * vx + m[1][1] * vy + m[1][2] * vz;
+    z = m[2][0] * vx + m[2][1] * vy + m[2][2] * vz;
+}
+
 // out = tilt x (rot x in); no tilt when it is null.
 void rotate_into(f32* out, const f32* in, const Matrix3& rot, const Matrix3* tilt) {
     out[0] = in[0];
     out[1] = in[1];
     out[2] = in[2];
-    r3d_rotate_vector(&rot, &out[0], &out[1], &out[2]);
-    if (tilt) r3d_rotate_vector(tilt, &out[0], &out[1], &out[2]);
+    turn(rot, out[0], out[1], out[2]);
+    if (tilt) turn(*tilt, out[0], out[1], out[2]);
 }
 
 f32* mesh_array(f32** slot, i32 floats) {
@@ -99,6 +109,7 @@ void transform(ModelRecord& m, const Matrix3& rot, f32 s, f32 cx, f32 cy, f32 zf
     }
     const f32 outline_z = m.max_z - m.draw_scale * m.shadow_tolerance;
     const bool lit_vertices = current_light_mode != 0 && mesh.vertex_normals;
+    const Matrix3 tilt = camera_tilt_matrix;
     for (i32 i = 0; i < n; ++i) {
         const f32* v = mesh.vertices + i * 3;
         if (v[2] >= outline_z) {
@@ -113,8 +124,8 @@ void transform(ModelRecord& m, const Matrix3& rot, f32 s, f32 cx, f32 cy, f32 zf
             m.shadow_y[3] = std::max(m.shadow_y[3], v[1]);
         }
         f32 x = v[0], y = v[1], z = v[2];
-        r3d_rotate_vector(&rot, &x, &y, &z);
-        r3d_rotate_vector(&camera_tilt_matrix, &x, &y, &z);
+        turn(rot, x, y, z);
+        turn(tilt, x, y, z);
         f32* t = mesh.transformed + i * 3;
         t[0] = s * x + 0.5f - cx;
         t[1] = s * y + 0.5f - cy;

@@ -25,7 +25,7 @@ i32 depth_height = 0;
 enum SpanValue { SX, SZ, SU, SV, SR, SG, SB, SPAN_USED };
 constexpr i32 FRACTION = 10;
 constexpr i32 EMPTY = -1;
-constexpr i32 COORD_LIMIT = 1 << 19;
+constexpr i32 COORD_LIMIT = R3D_COORD_LIMIT;
 // Corner depths stay clear of the shadow mark and of the far value.
 constexpr i32 DEPTH_LIMIT = SHADOW_DEPTH_MARK - 1;
 constexpr i32 TEXTURE_ROW = 128;
@@ -273,7 +273,9 @@ void fill(const PolygonRecord& p, i32 level) {
     if (!shade_table) img_build_shade_tables();
     u16* depth = nullptr;
     if constexpr (Depth) {
-        depth = r3d_ensure_software_depth_buffer();
+        // The buffer is nearly always in place already: no call for it.
+        const bool ready = software_depth_buffer && depth_width == r3d_software_width && depth_height == r3d_software_height;
+        depth = ready ? software_depth_buffer : r3d_ensure_software_depth_buffer();
         if (!depth) return;
     }
     const Clip clip = software_clip();
@@ -313,14 +315,17 @@ void fill(const PolygonRecord& p, i32 level) {
         for_each_span<used>(top, bottom, round, clip, depth, [&](Span& s) {
             // Without branches: the texels of a shadow picture are see-through
             // or not in no order a predictor can learn.
+            // The choices are made with masks, as compilers turn the
+            // conditional forms back into jumps.
             step_span<F>(s, [&](i32 x, i32, i32 u, i32 v, i32, i32, i32) {
-                bool dark = mt.at(u, v) != 0;
+                u16 dark = static_cast<u16>(-static_cast<i32>(mt.at(u, v) != 0));
                 if constexpr (Depth) {
-                    dark = dark && s.depth[x] != SHADOW_DEPTH_MARK;
-                    s.depth[x] = dark ? SHADOW_DEPTH_MARK : s.depth[x];
+                    const u16 d = s.depth[x];
+                    dark = static_cast<u16>(dark & -static_cast<i32>(d != SHADOW_DEPTH_MARK));
+                    s.depth[x] = static_cast<u16>(d ^ ((d ^ SHADOW_DEPTH_MARK) & dark));
                 }
                 const u16 f = s.frame[x];
-                s.frame[x] = dark ? shade[f & 0x7FFF] : f;
+                s.frame[x] = static_cast<u16>(f ^ ((f ^ shade[f & 0x7FFF]) & dark));
             });
         });
         return;
@@ -435,13 +440,6 @@ bool untextured(const PolygonRecord& p, i32 level, void (*gouraud)(const Polygon
 }
 
 }  // namespace
-
-i32 r3d_saturate_int(f32 value) {
-    if (!(value == value)) return 0;
-    if (value >= static_cast<f32>(COORD_LIMIT)) return COORD_LIMIT;
-    if (value <= -static_cast<f32>(COORD_LIMIT)) return -COORD_LIMIT;
-    return static_cast<i32>(value);
-}
 
 void r3d_set_software_target(u16* pixels, i32 width, i32 height) {
     // Transformed models hold screen offsets from the target's centre: a

@@ -56,5 +56,12 @@ void r3d_fill_gouraud(const PolygonRecord* polygon, i32 shadow_level);
 void r3d_fill_flat(const PolygonRecord* polygon, i32 shadow_level);
 
 // Float to int as the fills take it: truncated, with values past +-2^19 and
-// non-finite ones held to that range (NaN counts as 0).
-i32 r3d_saturate_int(f32 value);
+// non-finite ones held to that range (NaN counts as 0). Inline: every
+// corner of every face passes through it several times a frame.
+constexpr i32 R3D_COORD_LIMIT = 1 << 19;
+inline i32 r3d_saturate_int(f32 value) {
+    if (!(value == value)) return 0;
+    if (value >= static_cast<f32>(R3D_COORD_LIMIT)) return R3D_COORD_LIMIT;
+    if (value <= -static_cast<f32>(R3D_COORD_LIMIT)) return -R3D_COORD_LIMIT;
+    return static_cast<i32>(value);
+}

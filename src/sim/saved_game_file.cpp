@@ -1,11 +1,14 @@
 #include "sim/saved_game_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "ai/arrival_queue.h"
+#include "ai/arrivals.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "sim/sim_step.h"
 #include "ui/package_table.h"
 
 static_assert(SAVE_ARRIVAL_BLOCK_SIZE == ARRIVAL_QUEUE_MAX * ARRIVAL_RECORD_SIZE);
@@ -44,6 +47,19 @@ const char* arrival_fault(const PendingArrival& a) {
     return nullptr;
 }
 
+// The counting words of a served entry, held to what the queue itself can
+// produce, so that adding and counting them down cannot overflow: a delay is
+// 40..360, a producer's entries wait at most for a full queue of the longest
+// delays (a waiting entry has at least one unit left), and nobody pays more
+// than a side can ever hold.
+void bound_arrival(PendingArrival& a) {
+    a.cost = std::clamp(a.cost, 0, SUPPLY_CAPACITY_MAX);
+    a.delay = std::clamp(a.delay, ARRIVAL_DELAY_MIN, ARRIVAL_DELAY_MAX);
+    a.wait = std::clamp(a.wait, 0, ARRIVAL_COUNTDOWN_MAX - ARRIVAL_DELAY_MAX);
+    a.total = std::clamp(a.total, 0, ARRIVAL_COUNTDOWN_MAX);
+    a.countdown = std::clamp(a.countdown, 1, ARRIVAL_COUNTDOWN_MAX);
+}
+
 }  // namespace
 
 void save_encode_arrival_queue(u8* out) {
@@ -72,7 +88,9 @@ i32 save_decode_arrival_queue(const u8* in, i32 size) {
             std::fprintf(stderr, "saved game: arrival entry %d dropped (%s)\n", e, fault);
             a = PendingArrival{};
             ++freed;
+            continue;
         }
+        bound_arrival(a);
     }
     return freed;
 }

@@ -16,6 +16,8 @@ void save_encode_arrival_queue(u8* out);
 // Reads the block back (size must be the block's). Every entry is checked:
 // an unknown definition or package, a start mode outside 0..4, a start row
 // outside the object table or a deploy button past the panel frees the entry
-// with a message. The number of entries freed; -1 when the size is wrong
+// with a message. The counting words of an entry that stays are held to the
+// queue's own ranges (cost 0..100000, delay 40..360, wait, total and
+// countdown 0..368640, a countdown at least 1). The number of entries freed; -1 when the size is wrong
 // (the queue is then left empty).
 i32 save_decode_arrival_queue(const u8* in, i32 size);

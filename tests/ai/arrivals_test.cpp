@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "ai/arrival_queue.h"
@@ -310,6 +311,45 @@ TEST_F(Arrivals, SavedEntriesReadBackAndBadOnesAreFreed) {
     }
     EXPECT_EQ(save_decode_arrival_queue(block.data(), 100), -1);
     for (const PendingArrival& a : arrival_queue) EXPECT_EQ(a.def_word, 0);
+}
+
+TEST_F(Arrivals, SavedCountingWordsAreHeldToTheQueuesOwnRanges) {
+    ASSERT_EQ(ai_queue_arrival(factory, tank_def, 100, ARRIVAL_BESIDE), 1);
+    ASSERT_EQ(ai_queue_arrival(factory, tank_def, 300, ARRIVAL_BESIDE), 1);
+    std::vector<u8> block(SAVE_ARRIVAL_BLOCK_SIZE);
+    save_encode_arrival_queue(block.data());
+    const auto put = [](std::vector<u8>& b, i32 word, i32 value) {
+        for (i32 k = 0; k < 4; ++k) b[word * 4 + k] = static_cast<u8>(static_cast<u32>(value) >> (8 * k));
+    };
+    constexpr i32 lowest = std::numeric_limits<i32>::min(), highest = std::numeric_limits<i32>::max();
+    struct Case {
+        const char* what;
+        i32 word;  // 0-based word of entry 0
+        i32 value, kept;
+    };
+    for (const Case c : {Case{"cost", 6, highest, SUPPLY_CAPACITY_MAX}, Case{"negative cost", 6, lowest, 0},
+                         Case{"delay", 7, highest, ARRIVAL_DELAY_MAX}, Case{"short delay", 7, lowest, ARRIVAL_DELAY_MIN},
+                         Case{"countdown", 8, highest, ARRIVAL_COUNTDOWN_MAX}, Case{"negative countdown", 8, lowest, 1},
+                         Case{"wait", 9, highest, ARRIVAL_COUNTDOWN_MAX - ARRIVAL_DELAY_MAX},
+                         Case{"total", 10, lowest, 0}, Case{"a fair cost", 6, 2500, 2500}}) {
+        std::vector<u8> odd = block;
+        put(odd, c.word, c.value);
+        // The entry stays: only its word is held in range.
+        EXPECT_EQ(save_decode_arrival_queue(odd.data(), SAVE_ARRIVAL_BLOCK_SIZE), 0) << c.what;
+        i32 words[18];
+        std::memcpy(words, &arrival_queue[0], sizeof words);
+        EXPECT_EQ(words[c.word], c.kept) << c.what;
+        EXPECT_EQ(arrival_queue[0].def_word, tank_def) << c.what;
+        // Counting down, cancelling and moving the next one up stay in range.
+        side_supply_table[0] = 0;
+        world.run(2);
+        if (arrival_queue[0].def_word == 0) continue;  // it came, as a countdown of 1 does
+        const i32 later = arrival_queue[1].countdown;
+        ASSERT_EQ(ai_cancel_arrival(0), 1) << c.what;
+        EXPECT_GE(side_supply_table[0], 0) << c.what;
+        EXPECT_LE(side_supply_table[0], SUPPLY_CAPACITY_MAX) << c.what;
+        EXPECT_LE(arrival_queue[1].countdown, later) << c.what;
+    }
 }
 
 }  // namespace

@@ -278,6 +278,13 @@ TEST_F(Damage, RemoteEventsComeOnlyFromWhoMaySendThem) {
         {"-2 counter by the owner of a mine beside the victim", REMOTE_COUNTER, 2, 0, victim_id, 0, -2, 1},
         {"other counter by the mine's owner", REMOTE_COUNTER, 2, 0, victim_id, 0, -3, 0},
         {"a sender outside the slots", REMOTE_DAMAGE, 0, 1, victim_id, 0, 0, 0},
+        {"area removal by the mine's owner", REMOTE_AREA_REMOVAL, 2, 0, owned_by_2 | 9, 0, 0, 1},
+        {"area removal by another player", REMOTE_AREA_REMOVAL, 1, 0, owned_by_2 | 9, 0, 0, 0},
+        {"area removal by the host for another's mine", REMOTE_AREA_REMOVAL, 3, 1, owned_by_2 | 9, 0, 0, 0},
+        {"area removal for no object", REMOTE_AREA_REMOVAL, 2, 0, 0, 0, 0, 0},
+        {"aimed fire by the shooter's owner", REMOTE_AIMED_FIRE, 1, 0, victim_id, 0, 0, 1},
+        {"aimed fire by another player", REMOTE_AIMED_FIRE, 2, 0, victim_id, 0, 0, 0},
+        {"aimed fire by the host for another's unit", REMOTE_AIMED_FIRE, 3, 1, victim_id, 0, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ai_remote_event_allowed(c.kind, c.sender, c.host, c.id, c.attacker_id, c.amount), c.allowed)

@@ -31,6 +31,7 @@
 #include "sim/rotation.h"
 #include "support/scenario.h"
 #include "frame_checks.h"
+#include "model_crowd.h"
 #include "ui/world_draw.h"
 
 namespace {
@@ -363,6 +364,31 @@ TEST_F(DemoOwnModels, ShadowsOffTakesAwayOnlyTheShadows) {
             }
         EXPECT_GT(under_jet, static_cast<i32>(40 * v.zoom * v.zoom)) << v.name;
         EXPECT_GT(darker, under_jet) << v.name << ": the buildings cast shadows too";
+    }
+}
+
+// A crowd of the demo's models, strewn by a seeded generator over the corner
+// (both sides' cars in their camouflage, jets in the air with their shadows,
+// hangars and windmills), at three zooms, with the depth buffer and with the
+// painter's order, each face lit as its model says: to the last bit. Drawing
+// made faster must draw exactly these frames.
+TEST_F(DemoOwnModels, ACrowdOfModelsDrawsExactlyAsBefore) {
+    // Over twice the widest view, so that the smaller zooms see more of them.
+    ASSERT_TRUE(strew_model_crowd(120, static_cast<i32>(CORNER_X) - W, static_cast<i32>(CORNER_Y) - H, 2 * W, 2 * H, 23))
+        << "the demo has its cars, jet, hangar and windmill, and room for 120 more objects";
+    struct Case {
+        f32 zoom;
+        i32 depth_buffer;
+        u64 digest;
+    };
+    const Case cases[] = {
+        {1.0f, 1, 14350974456003449735ull}, {0.75f, 1, 3869812769245455361ull}, {0.5f, 1, 170359906330122932ull},
+        {1.0f, 0, 9470491500259645062ull}, {0.75f, 0, 14467481180134027778ull}, {0.5f, 0, 2273933855112394705ull},
+    };
+    for (const Case& c : cases) {
+        r3d_set_depth_buffering(c.depth_buffer);
+        MissionView::draw_view(CORNER_X, CORNER_Y, c.zoom);
+        EXPECT_EQ(frame_digest(frame), c.digest) << "zoom " << c.zoom << (c.depth_buffer ? ", depth buffer" : ", painter's order");
     }
 }
 
