@@ -148,19 +148,21 @@ const Placement model_placements[] = {
     {"Hangar", 1150, 4900, 0, 0, 0, "Hangar", 1, 0x800053, 0, 0},
     {"Windmill", 600, 4900, 0, 0, 0, "Windmill", 1, 0x800054, 0, 0},
     {"Depot", 650, 4700, 0, 512, 0, "Depot", 1, 0x800055, 0, 0},
-    {"Radar", 1100, 4700, 0, 0, 0, "Radar", 1, 0x800056, 0, 0},
+    {"Radar", 1100, 4700, 0, 0, STATE_ANIMATE_ALWAYS, "Radar", 1, 0x800056, 0, 0},
     {"Tower", 1300, 4820, 0, 0, 0, "Tower", 1, 0x800057, 0, 0},
 };
 
 // The airfield north of the US base: a plane by the runway and a helicopter
-// on the helipad take off at once, while a second plane flies in from the
+// on the helipad take off at once. With no orders after that, the plane
+// patrols over the field, and the helicopter, which belongs to its pad,
+// comes straight back down onto it. A second plane flies in from the
 // north-west, bound for the airfield, and lands on the runway once the first
 // has left it.
 const Placement airfield_placements[] = {
     {"Runway", 1300, 1900, 0, 0, 0, "Home Strip", 1, 0x800060, 0, 0},
     {"Plane", 1450, 2020, 0, 0, STATE_PLANE_TAKE_OFF, "Swallow", 1, 0x800061, 0, 0},
     {"Helipad", 800, 1700, 0, 0, 0, "West Pad", 1, 0x800062, 0, 0},
-    {"Helicopter", 800, 1700, 0, 0, STATE_HELI_TAKE_OFF, "Kite", 1, 0x800063, 0, 0},
+    {"Helicopter", 800, 1700, 0, 0, STATE_HELI_TAKE_OFF, "Kite", 1, 0x800063, 0, 0x800062},
     {"Plane", 300, 1200, 256, 0, STATE_MOVE_TO_POINT, "Wren", 1, 0x800064, 0, 0, "None", 1000, 1900},
 };
 

@@ -25,6 +25,8 @@
 #include "sim/rotation.h"
 #include "sim/type_codes.h"
 
+i32 landing_search_for_base = 0;
+
 namespace {
 
 // An air park: a marker of ARMOR class 16 standing below the ground.
@@ -197,7 +199,13 @@ void descend(i32 row, i32 d) {
         ai_set_velocity_from_heading(row);
         return;
     }
-    if (d > 6.0f * o.max_speed + 1.0f) return;
+    if (d > 6.0f * o.max_speed + 1.0f) {
+        // Not down to it yet: it flies on toward the goal. Left with the
+        // velocity of an older heading, a helicopter that had started to hold
+        // its height here would drift off and never come back.
+        ai_set_velocity_from_heading(row);
+        return;
+    }
     obj_relax_bank(row);
     f32 v = 0.0f;
     if (d >= 2.0f * o.max_speed) {
@@ -231,6 +239,12 @@ i32 ai_find_landing_site_near(i32 row, i32 x, i32 y, i32 r) {
         return LANDING_SITE_NONE;
     const i64 best = 3LL * r;
     const u8 side = placement_table[row].side;
+    if (landing_search_for_base) {
+        const i32 base = obj_linked_row(o.carrier != 0 ? o.carrier : o.boarding_carrier);
+        if (base >= 0 && std::llabs(static_cast<i64>(placement_table[base].x) - x) +
+                                 std::llabs(static_cast<i64>(placement_table[base].y) - y) <= best)
+            return stands_still(base) ? base : LANDING_SITE_NONE;
+    }
     if (o.mode_byte == MODE_HELICOPTER) {
         i32 cls;
         {

@@ -32,6 +32,16 @@ constexpr i32 LANDING_SEARCH_RADIUS = 640;
 // turn_delta of an aircraft that found nowhere to land and keeps circling.
 constexpr i32 TURN_DELTA_CIRCLING = 32;
 
+// Set while "to base" looks for a landing site: an aircraft going home takes
+// its own carrier or base when that stands still near the point.
+extern i32 landing_search_for_base;
+struct LandingSearchForBaseScope {
+    LandingSearchForBaseScope() { landing_search_for_base = 1; }
+    ~LandingSearchForBaseScope() { landing_search_for_base = 0; }
+    LandingSearchForBaseScope(const LandingSearchForBaseScope&) = delete;
+    LandingSearchForBaseScope& operator=(const LandingSearchForBaseScope&) = delete;
+};
+
 // Where the aircraft may come down near (x, y) within r: LANDING_SITE_NONE,
 // LANDING_SITE_NOT_NEEDED or the row of a runway, pad or carrier.
 i32 ai_find_landing_site_near(i32 row, i32 x, i32 y, i32 r);

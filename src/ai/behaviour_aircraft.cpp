@@ -12,6 +12,7 @@
 #include "ai/orders.h"
 #include "ai/pad_claims.h"
 #include "ai/process_tests.h"
+#include "ai/state_codes.h"
 #include "ai/supply.h"
 #include "ai/unit_state.h"
 #include "map/terrain_classes.h"
@@ -138,6 +139,24 @@ void regain_units(ObjectRecord& o) {
     if (o.units_lost != 0) o.unit_damage = o.unit_health - 1;
 }
 
+// Up at its height, the aircraft goes on with its order list. A mission may
+// place one taking off with no order after it: its list ends there and its
+// initial state is the take-off itself, which would only send it straight
+// on forever. Such an aircraft does what any idle aircraft in the air does:
+// home to the carrier or base it belongs to, else patrol where it is.
+void take_off_done(i32 row, ObjectProcess self) {
+    ObjectRecord& o = object_table[row];
+    o.state_counter = 0;
+    o.process = wpn_run_next_order;
+    const i32 at = o.order_position;
+    const i32 next = at >= 0 && at < OBJ_ORDER_LIST_SIZE ? o.order_list[at] : OBJ_ORDER_LIST_END;
+    if (next != OBJ_ORDER_LIST_END || ai_state_handler_of(placement_table[row].initial_state) != self) return;
+    if (o.boarding_carrier != 0)
+        ai_give_order_if_own(row, o.dest_x, o.dest_y, 0, ORDER_RETURN_TO_BASE);
+    else
+        ai_give_order_if_own(row, 0, 0, 0, ORDER_PATROL);
+}
+
 }  // namespace
 
 i32 ai_spawn_effect_named(const char* name, i32 x, i32 y, i32 heading, i32 altitude, i32 (*process)(i32), f32 zoom) {
@@ -228,8 +247,7 @@ i32 ai_state_heli_take_off(i32 row) {
             o.pad = 0;
             return 1;
         }
-        o.state_counter = 0;
-        o.process = wpn_run_next_order;
+        take_off_done(row, ai_state_heli_take_off);
         return 1;
     }
     if (o.state_counter <= HELI_FORWARD_END) {
@@ -238,8 +256,7 @@ i32 ai_state_heli_take_off(i32 row) {
         o.state_counter += 1;
         return 1;
     }
-    o.state_counter = 0;
-    o.process = wpn_run_next_order;
+    take_off_done(row, ai_state_heli_take_off);
     return 1;
 }
 
@@ -352,10 +369,9 @@ i32 ai_state_plane_take_off(i32 row) {
         }
         return 1;
     }
-    o.state_counter = 0;
-    o.process = wpn_run_next_order;
     ai_set_velocity_at(row, o.speed);
     o.pad = 0;
+    take_off_done(row, ai_state_plane_take_off);
     return 1;
 }
 

@@ -418,7 +418,10 @@ i32 ai_state_to_base(i32 row) {
     obj_turn_step(row);
     o.state_counter = 0;
     if (ai_is_aircraft(o) && p.altitude > 0 && d < 10 * o.speed) {
-        if (o.turn_delta == 0 && !obj_has_queued_order(row)) ai_seek_landing_site(row, d);
+        if (o.turn_delta == 0 && !obj_has_queued_order(row)) {
+            LandingSearchForBaseScope home;
+            ai_seek_landing_site(row, d);
+        }
         ai_set_velocity_from_heading(row);
         return 1;
     }

@@ -125,6 +125,15 @@ void read_lodge(ResParse* p) {
     place.target_heading = secondary;
     o.state_byte = static_cast<u8>(ai);
     o.ai_mode = ai;
+    // An aircraft placed parked or taking off is one from its first step: its
+    // mode is the parked state (the one a take-off starts from), so that one
+    // placed aboard its pad or carrier runs its take-off from there.
+    if (ai == STATE_PLANE_WAITING || ai == STATE_HELI_WAITING)
+        o.mode_byte = static_cast<u8>(ai);
+    else if (ai == ai_take_off_state_of(STATE_PLANE_WAITING))
+        o.mode_byte = MODE_PLANE;
+    else if (ai == ai_take_off_state_of(STATE_HELI_WAITING))
+        o.mode_byte = MODE_HELICOPTER;
     if (d.type == DEF_TYPE_SATELLITE) {
         o.flags |= OBJF_SATELLITE;
         if (o.sight >= SATELLITE_HIGH_SIGHT) place.altitude = SATELLITE_ALTITUDE;

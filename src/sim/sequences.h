@@ -11,8 +11,11 @@
 // Words of the object's seq_state group: the sequence playing, and the two
 // the model drawing keeps to blend from the sequence it drew last.
 constexpr i32 SEQ_PLAYING = 0;
+constexpr i32 SEQ_DRAWN_AT = 1;      // seq_frame_2 when the model was last posed for the object
+constexpr i32 SEQ_BLEND_ORIGIN = 2;  // the frame a blend starts from
 constexpr i32 SEQ_BLEND_COUNT = 3;
 constexpr i32 SEQ_BLEND_LAST = 4;
+constexpr i32 SEQ_HELD_FRAME = 5;    // the frame the last pose stood at
 
 // The frame delay of the model sequence started last.
 extern i32 obj_last_frame_delay;

@@ -21,6 +21,7 @@
 #include "ui/hud_clocks.h"
 #include "ui/world_draw.h"
 #include "ui/world_draw_internal.h"
+#include "ui/world_model_pose.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ void draw_model_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
     const i32 saved_bias_int = depth_bias_int;
     if (o.drawn_altitude > 10) depth_bias = std::max(depth_bias - 0.7f, 0.0001f);
     model_screen_width = model_screen_height = 0;
+    if (k < 0 && d.graphics) view_update_model_pose(d.row, static_cast<i32>(word & GFX_MODEL_HANDLE_MASK), *d.graphics);
     r3d_draw_model(static_cast<i32>(word & GFX_MODEL_HANDLE_MASK), x, y, q.drawn_roll, q.drawn_heading,
                    q.drawn_pitch, v.zoom, o.drawn_altitude, o.ground_height);
     object_draw_scale = 1.0f;

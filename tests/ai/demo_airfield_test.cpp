@@ -11,6 +11,8 @@
 #include <set>
 
 #include "ai/behaviour_aircraft.h"
+#include "ai/state_codes.h"
+#include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "support/scenario.h"
 
@@ -62,6 +64,43 @@ TEST(DemoAirfield, AircraftTakeOffAndLandAndTheSquadGetsOut) {
                          placement_table[riders].y - placement_table[lift].y),
               object_table[lift].size)
         << "the squad never left the truck's side";
+}
+
+}  // namespace
+
+namespace {
+
+// Neither aircraft taking off has an order after it. The helicopter belongs
+// to its pad: up at its height it goes home and comes down onto the pad
+// through its approach. The plane belongs nowhere: it patrols above the
+// field instead of flying on off the map.
+TEST(DemoAirfield, AircraftWithNoOrderAfterTakingOffGoHomeOrPatrol) {
+    Scenario world{3};
+    if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
+    const i32 kite = row_named("Kite"), pad = row_named("West Pad"), swallow = row_named("Swallow");
+    for (i32 r : {kite, pad, swallow}) ASSERT_GE(r, 0);
+    ASSERT_EQ(object_table[kite].carrier, pad + 1) << "the helicopter starts on its pad";
+    i32 kite_highest = 0, swallow_highest = 0;
+    bool kite_approached = false, swallow_left_map = false;
+    for (i32 n = 0; n < 1500; ++n) {
+        world.run(1);
+        kite_highest = std::max<i32>(kite_highest, placement_table[kite].altitude);
+        swallow_highest = std::max<i32>(swallow_highest, placement_table[swallow].altitude);
+        kite_approached = kite_approached || object_table[kite].process == ai_state_land_at_base;
+        swallow_left_map = swallow_left_map || obj_is_outside_map(swallow, 0);
+    }
+    EXPECT_GE(kite_highest, object_table[kite].alt_delta * 64) << "the helicopter never climbed to its height";
+    EXPECT_TRUE(kite_approached) << "it never made its approach";
+    EXPECT_EQ(object_table[kite].process, ai_state_heli_waiting);
+    EXPECT_EQ(placement_table[kite].altitude, 0);
+    EXPECT_EQ(object_table[kite].carrier, pad + 1) << "it is not back on its pad";
+    EXPECT_LT(std::hypot(placement_table[kite].x - placement_table[pad].x, placement_table[kite].y - placement_table[pad].y),
+              16.0f);
+
+    EXPECT_GE(swallow_highest, object_table[swallow].alt_delta * 64);
+    EXPECT_FALSE(swallow_left_map) << "the plane flew off the map";
+    EXPECT_EQ(ai_state_index_or_minus_one(object_table[swallow].process), STATE_PATROL_AROUND);
+    EXPECT_GT(placement_table[swallow].altitude, 1) << "it came down with nowhere to land";
 }
 
 }  // namespace
