@@ -8,17 +8,23 @@
 
 namespace {
 
+// Records where the image was asked to go and cuts (x, y, w, h) to the
+// bounds; false when nothing of it is drawn.
+bool place_scaled(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bounds, BlitSpan* s) {
+    if (!image) return false;
+    image->x = x;
+    image->y = y;
+    return blit_has_target() && blit_usable(image) && w > 0 && h > 0 && blit_cut(x, y, w, h, bounds, s);
+}
+
 // Calls op(target pixel, source index) for each visible pixel of the image
 // stretched to (x, y, w, h). The source position of a visible pixel counts from
 // the drawn rectangle's corner, so a rectangle starting outside the bounds
 // starts part-way into the source.
 template <int SHIFT, typename Op>
 void walk_scaled(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bounds, Op op) {
-    if (!image) return;
-    image->x = x;
-    image->y = y;
     BlitSpan s;
-    if (!blit_has_target() || !blit_usable(image) || w <= 0 || h <= 0 || !blit_cut(x, y, w, h, bounds, &s)) return;
+    if (!place_scaled(image, x, y, w, h, bounds, &s)) return;
     if (w == image->width && h == image->height) {
         // Drawn at its own size (every object at zoom 1): each step is exactly
         // one source pixel, so the rows map straight across and the loop is a
@@ -49,11 +55,8 @@ void walk_scaled(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bou
 // that op is always a plain loop over two arrays that compiles to vector code.
 template <int SHIFT, typename Op>
 void walk_scaled_rows(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bounds, Op op) {
-    if (!image) return;
-    image->x = x;
-    image->y = y;
     BlitSpan s;
-    if (!blit_has_target() || !blit_usable(image) || w <= 0 || h <= 0 || !blit_cut(x, y, w, h, bounds, &s)) return;
+    if (!place_scaled(image, x, y, w, h, bounds, &s)) return;
     const u16* src = image->pixels;
     if (w == image->width && h == image->height) {
         for (i32 row = s.y0; row < s.y1; ++row)
