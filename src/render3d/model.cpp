@@ -41,22 +41,22 @@ i32 first_free_row() {
     return -1;
 }
 
-void free_image(ImageRecord& r) {
-    plat_free_ptr(r.image.pixels);
-    tex_release(r.image.texture_id);
-    r.image.texture_id = 0;
-}
-
 // The row's memory goes back; the row itself is marked free.
 void release_row(ModelRecord& m) {
     for (PolygonList*& p : m.lod_polygons) plat_free_ptr(p);
     mdl_free_mesh(&m.mesh);
     plat_free_ptr(m.frames);
-    for (ImageRecord& t : m.textures) free_image(t);
+    for (ImageRecord& t : m.textures) mdl_free_image(t);
     m.in_use = 0;
 }
 
 }  // namespace
+
+void mdl_free_image(ImageRecord& r) {
+    plat_free_ptr(r.image.pixels);
+    tex_release(r.image.texture_id);
+    r.image.texture_id = 0;
+}
 
 i32 mdl_claim_row(f32 scale, f32 below_ground_shadow) {
     const i32 row = first_free_row();
@@ -150,7 +150,7 @@ i32 mdl_load(const char* name, f32 scale, i32 level, i32 row) {
         // Only raw models keep further detail levels; a mesh model read
         // for one would be a row that no definition holds.
         if (level != 0) {
-            std::fprintf(stderr, "Model file %s refused: only raw models take detail levels\n", path);
+            mdl_refuse(path, "only raw models take detail levels");
             return -1;
         }
         return mdl_load_mesh(name, scale);
@@ -263,7 +263,7 @@ void mdl_reset_all() {
 void mdl_load_shadow_textures() {
     shadow_textures_loaded = 1;
     for (i32 n = 0; n < SHADOW_IMAGE_COUNT; ++n) {
-        free_image(shadow_image_table[n]);
+        mdl_free_image(shadow_image_table[n]);
         char path[64];
         std::snprintf(path, sizeof path, "data\\models\\shadow%d.tga", n);
         if (img_image_exists(path)) tex_load_model_image(path, &shadow_image_table[n]);
@@ -272,7 +272,7 @@ void mdl_load_shadow_textures() {
 
 void mdl_free_shadow_textures() {
     shadow_textures_loaded = 0;
-    for (ImageRecord& r : shadow_image_table) free_image(r);
+    for (ImageRecord& r : shadow_image_table) mdl_free_image(r);
 }
 
 void mdl_compute_face_normals(Mesh* mesh) {

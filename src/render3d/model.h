@@ -157,6 +157,8 @@ extern i32 requested_lod;
 // from `scale`); -1 when none of the table is free.
 i32 mdl_claim_row(f32 scale, f32 below_ground_shadow);
 
+// Gives back a texture slot's pixels and its hardware texture.
+void mdl_free_image(ImageRecord& r);
 // Releases one row; an index past the table or a free row is only marked free.
 void mdl_free(i32 row);
 // Frees every row, the shadow images and the software depth buffer, and

@@ -30,8 +30,8 @@ PolygonRecord software_polygon;
 namespace {
 
 constexpr i32 KEY_LIMIT = FACE_BUCKETS - 1;
-constexpr i32 KEY_BEHIND = -510;
-constexpr i32 BUCKET_WORDS = (2 * KEY_LIMIT + 1 + 63) / 64;  // see-through faces reaching behind the origin
+constexpr i32 KEY_BEHIND = -510;  // see-through faces reaching behind the origin
+constexpr i32 BUCKET_WORDS = (2 * KEY_LIMIT + 1 + 63) / 64;
 constexpr f32 PAINTER_DEPTH = 1000.0f;
 constexpr i32 EXTENT_START = 16384;
 constexpr f32 FULL_FADE_COLOUR = 250.0f;

@@ -11,7 +11,6 @@
 #include "platform/memory.h"
 #include "render3d/model_source.h"
 #include "render3d/model_texture.h"
-#include "render3d/textures.h"
 #include "sim/rotation.h"
 
 namespace {
@@ -48,12 +47,6 @@ void swap_corners(PolygonRecord& p, i32 a, i32 b) {
     std::swap(p.model_z[a], p.model_z[b]);
     std::swap(p.texel_u[a], p.texel_u[b]);
     std::swap(p.texel_v[a], p.texel_v[b]);
-}
-
-void free_level_image(ImageRecord& r) {
-    plat_free_ptr(r.image.pixels);
-    tex_release(r.image.texture_id);
-    r = ImageRecord{};
 }
 
 // The corners turned into model space at the model's scale, and the texture
@@ -258,7 +251,7 @@ i32 mdl_load_qmd(const char* name, f32 scale, i32 level, i32 row) {
     mdl_mirror_polygons(list);
     plat_free_ptr(m.lod_polygons[level]);
     m.lod_polygons[level] = list;
-    free_level_image(m.textures[level]);
+    mdl_free_image(m.textures[level]);
     tex_load_model_image(texture, &m.textures[level]);
     place_polygons(*list, m.textures[level], draw_scale, row);
     bucket_reset_pending = 1;

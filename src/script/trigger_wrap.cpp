@@ -65,3 +65,9 @@ char* popup_wrap_text(char* text, i32 length, i32 width, i32 indent) {
     out[o] = '\0';
     return out;
 }
+
+char* popup_wrap_text_flat(char* text, i32 length, i32 width, i32 indent) {
+    for (i32 i = 0; text && i < length && text[i]; ++i)
+        if (text[i] == '\n' || text[i] == '\r') text[i] = ' ';
+    return popup_wrap_text(text, length, width, indent);
+}

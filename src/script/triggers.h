@@ -205,6 +205,8 @@ void trig_free_objective_lines();
 // five-character colour code that takes one column. Blanks and line breaks
 // of text may be changed.
 char* popup_wrap_text(char* text, i32 length, i32 width, i32 indent);
+// The same for a text whose own line breaks are only blanks.
+char* popup_wrap_text_flat(char* text, i32 length, i32 width, i32 indent);
 
 // --- Entry points ----------------------------------------------------------------
 

@@ -152,9 +152,10 @@ void network_start_line(MissionRun* run) {
 void shell_load_mission_art() {
     for (i32 i = 0; i < HUD_ART_COUNT; ++i) {
         if (i == HUD_ART_COMMAND_ICON) hud_load_command_icons();
-        if (hud_art_files[i])
-            img_load_image(hud_art_files[i], &hud_art[i]);
-        else if (i == HUD_ART_SELECT_MARKER)
+        if (hud_art_files[i]) {
+            if (i < HUD_ART_FIRST_OPTIONAL || img_image_exists(hud_art_files[i]))
+                img_load_image(hud_art_files[i], &hud_art[i]);
+        } else if (i == HUD_ART_SELECT_MARKER)
             img_load_image_from_memory(reinterpret_cast<const u8*>(&select_marker_file), sizeof select_marker_file,
                                        &hud_art[i]);
     }

@@ -16,6 +16,7 @@
 #include "shell/shell.h"
 #include "shell/shell_words.h"
 #include "ui/hud_menu_bar.h"
+#include "ui/minimap.h"
 
 namespace {
 constexpr i32 MENU_WIDTH = 800;
@@ -94,7 +95,10 @@ void shell_apply_screen_mode() {
     shell_set_menu_area_to_view();
     popup_anchor_x = view_width / 2 - POPUP_HALF_WIDTH;
     popup_anchor_y = POPUP_TOP;
-    if (laid_out_width == 0 || laid_out_width != view_width) view_layout_changed = 1;
+    if (laid_out_width == 0 || laid_out_width != view_width) {
+        view_layout_changed = 1;
+        minimap_reposition = 1;  // the mini-map goes back beside the lower panel
+    }
     laid_out_width = view_width;
     img_build_colour_tables();
     img_build_blend_table();

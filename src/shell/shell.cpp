@@ -20,7 +20,6 @@
 #include "shell/pause_screen.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
-#include "ui/hud_panels.h"
 #include "ui/hud_menu_bar.h"
 #include "ui/hud_clocks.h"
 #include "ui/hud_notices.h"
@@ -47,7 +46,6 @@ void shell_free_mission_data() {
     hud_free_light_filter();
     shell_free_mission_art();
     hud_free_command_icons();
-    hud_forget_unit_info_art();
 }
 
 void shell_shutdown() {

@@ -14,6 +14,8 @@
 #include "platform/input.h"
 #include "sim/mission_state.h"
 #include "ui/hot_rects.h"
+#include "ui/hud_art.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
 #include "ui/order_lines.h"
@@ -67,7 +69,6 @@ constexpr i32 BUTTON_W = 32, BUTTON_H = 24;
 constexpr i32 BUTTONS_PER_ROW = 7;
 constexpr i32 PROMPT_BLINK = 16, PROMPT_ON = 7;
 
-void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
 
 void draw_button(i32 code, i32 x, i32 y, i32 dr, i32 dg, i32 db) {
     Image* icon = code > 0 && code < COMMAND_ICON_COUNT && hud_command_icon_table[code].pixels
@@ -98,13 +99,18 @@ void hud_blink_prompt(const char* text, i32 draw) {
         img_draw_text(text, view_width / 2 - 100, 32);
         img_set_text_shadow(0, 0, 0);
     }
-    if (phase == PROMPT_ON) play(SFX_TARGET);
+    if (phase == PROMPT_ON) snd_play_centred(SFX_TARGET);
     ++prompt_counter;
 }
 
 void hud_claim_panel_plate() {
-    ui_add_hot_rect(hud_panel_x() + PANEL_X, hud_panel_y() + PANEL_Y, hud_panel_x() + PANEL_X + PANEL_W - 1,
-                    hud_panel_y() + PANEL_Y + PANEL_H - 1);
+    ui_add_hot_rect(panel_x + PANEL_X, panel_y + PANEL_Y, panel_x + PANEL_X + PANEL_W - 1,
+                    panel_y + PANEL_Y + PANEL_H - 1);
+}
+
+void hud_draw_panel_plate() {
+    Image& plate = hud_art[HUD_ART_PANEL_PLATE];
+    if (plate.pixels) img_blit_keyed(&plate, panel_x + PANEL_X, panel_y + PANEL_Y);
 }
 
 ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_tint[3]) {
@@ -114,8 +120,8 @@ ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_
     for (i32 slot = 0; slot < PANEL_SLOTS; ++slot) {
         const i32 code = layout[slot];
         if (code <= 0) continue;
-        const i32 x = hud_panel_x() + BUTTON_X + (n % BUTTONS_PER_ROW) * BUTTON_STEP_X;
-        const i32 y = hud_panel_y() + BUTTON_Y + (n / BUTTONS_PER_ROW) * BUTTON_STEP_Y;
+        const i32 x = panel_x + BUTTON_X + (n % BUTTONS_PER_ROW) * BUTTON_STEP_X;
+        const i32 y = panel_y + BUTTON_Y + (n / BUTTONS_PER_ROW) * BUTTON_STEP_Y;
         ++n;
         const bool over = plat_mouse_in_rect(x, y, x + BUTTON_W - 1, y + BUTTON_H - 1) != 0;
         if (over) result.hovered = true;
@@ -127,7 +133,7 @@ ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_
             std::snprintf(hover_text, sizeof hover_text, "\x84%c%c%c%s", 40, 150, 192,
                           code < COMMAND_CODE_COUNT ? hud_command_names[code] : "");
             if (plat_mouse_clicked_in_rect(x, y, x + BUTTON_W - 1, y + BUTTON_H - 1, MOUSE_LEFT)) {
-                play(SFX_CONTROL_BUTTON);
+                snd_play_centred(SFX_CONTROL_BUTTON);
                 if (draw) draw_button(code, x, y, -4, 8, -4);
                 hud_command_mode = slot;
                 location_chosen = 0;
@@ -147,7 +153,7 @@ ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_
         }
     }
     if (result.cancelled) {
-        play(SFX_CANCEL);
+        snd_play_centred(SFX_CANCEL);
         hud_command_mode = attack_mode = hud_pick_pending = 0;
     }
     return result;
@@ -160,6 +166,17 @@ bool hud_view_location_taken() {
     chosen_x = mouse_world_x;
     chosen_y = mouse_world_y;
     return true;
+}
+
+void hud_end_command_mode() {
+    hud_command_mode = 0;
+    location_chosen = 0;
+}
+
+void hud_drop_selection_and_modes() {
+    hud_command_mode = attack_mode = hud_pick_pending = 0;
+    hud_selected_unit = -1;
+    hud_clear_selection_mark(MARK_SELECTED);
 }
 
 void hud_reset_panels() {

@@ -14,6 +14,8 @@ bool hud_layout_shows(const i32* layout, i32 slot);
 void hud_blink_prompt(const char* text, i32 draw);
 // The panel's plate keeps clicks off the view.
 void hud_claim_panel_plate();
+// The plate's picture, from the mission's art.
+void hud_draw_panel_plate();
 
 struct ButtonRow {
     i32 chosen;      // slot whose button was clicked; 0 none
@@ -27,3 +29,7 @@ ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_
 // 1 once a left click in the view (off every panel) chose the location of
 // the open command, kept in chosen_x, chosen_y until the command uses it.
 bool hud_view_location_taken();
+// The open command is done; its location is forgotten.
+void hud_end_command_mode();
+// Mode -1: every mode and pick ends and the selection is dropped.
+void hud_drop_selection_and_modes();

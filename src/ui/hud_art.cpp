@@ -14,5 +14,5 @@ const char* const hud_art_files[HUD_ART_COUNT] = {
     "data\\tgas\\airgage.tga",  "data\\tgas\\airgager.tga", "data\\tgas\\supgage.tga",
     "data\\tgas\\supgager.tga", "data\\models\\bigicons\\uniticon.tga", "data\\models\\bigicons\\land.tga",
     "data\\models\\bigicons\\navy.tga", "data\\models\\bigicons\\air.tga", "data\\models\\bigicons\\specop.tga",
-    "data\\models\\bigicons\\bigsply.tga",
+    "data\\models\\bigicons\\bigsply.tga", "data\\tgas\\infoimag.tga", "data\\tgas\\resinfo.tga",
 };

@@ -34,8 +34,12 @@ enum : i32 {
     HUD_ART_BIG_AIR,
     HUD_ART_BIG_SPECOP,
     HUD_ART_BIG_SUPPLY,
+    // From here on a data set may leave a picture out; its place stays bare.
+    HUD_ART_INFO_BOX,     // behind the unit information box and the formation bar
+    HUD_ART_PANEL_PLATE,  // behind the selected-unit and task-force panels
     HUD_ART_COUNT,  // the category buttons are the order keys' own (category_button_images)
 };
+constexpr i32 HUD_ART_FIRST_OPTIONAL = HUD_ART_INFO_BOX;
 extern Image hud_art[HUD_ART_COUNT];
 // The file of each slot; null for the picture held in the program.
 extern const char* const hud_art_files[HUD_ART_COUNT];

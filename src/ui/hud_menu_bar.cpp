@@ -80,13 +80,27 @@ void hud_free_menu_bar_images() {
     menu_bar_images_loaded = 0;
 }
 
+void hud_lay_out_panels() {
+    panel_x = PANEL_ORIGIN_X;
+    panel_y = side_panel_offset + view_height - PANEL_LAYOUT_HEIGHT;
+    side_panel_button_y =
+        side_panel_offset + view_height - art(MENU_ART_BAR).height - art(MENU_ART_PANEL_FRAME).height + 8;
+}
+
+void hud_reset_side_panel() {
+    side_panel_offset = 0;
+    side_panel_step = 1;
+    side_panel_auto = 0;
+    side_panel_auto_opening = 0;
+    drop_down_offset = 0;
+    hud_lay_out_panels();
+}
+
 i32 hud_draw_menu_bar(i32 draw) {
     if (!menu_bar_images_loaded) hud_load_menu_bar_images();
     const Image& frame = art(MENU_ART_PANEL_FRAME);
     const Image& bar = art(MENU_ART_BAR);
-    panel_x = PANEL_ORIGIN_X;
-    panel_y = side_panel_offset + view_height - PANEL_LAYOUT_HEIGHT;
-    side_panel_button_y = side_panel_offset + view_height - bar.height - frame.height + 8;
+    hud_lay_out_panels();
     if (draw) {
         const i32 w = draw_target.width;
         img_set_clip_rect(0, 0, w, draw_target.height);

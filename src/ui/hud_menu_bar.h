@@ -51,6 +51,10 @@ void hud_free_menu_bar_images();
 
 // Layout, and the frame when draw is set; also after a display-mode change.
 i32 hud_draw_menu_bar(i32 draw);
+// The layout alone: the panel origin and the side panel's button.
+void hud_lay_out_panels();
+// The side panel fully shown and still, the sheet closed, as at program start.
+void hud_reset_side_panel();
 // Early in the frame, before clicks are handled.
 void hud_register_menu_bar_hot_rects();
 // Items of the drop-down menu.

@@ -4,6 +4,8 @@
 #include "media/image.h"
 #include "sim/objects.h"
 #include "ui/formations.h"
+#include "ui/hud_art.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/selection.h"
 
 i32 roster_scroll = 0;
@@ -13,19 +15,11 @@ i32 target_panel_view = 0;
 void hud_draw_children_panel(i32) {}
 // stand-in: nothing is drawn or ordered.
 void hud_draw_target_panel(i32, i32) {}
-namespace {
-
-constexpr const char INFO_BACKING[] = "data\\tgas\\infoimag.tga";
-Image info_backing = {};
-
-// The panel's backing, loaded on first use; a data set without it shows the
-// bar on the view.
-void draw_info_backing(i32 x, i32 y) {
-    if (!info_backing.pixels && img_image_exists(INFO_BACKING)) img_load_image(INFO_BACKING, &info_backing);
-    if (info_backing.pixels) img_blit(&info_backing, x, y);
+// A data set without the backing shows the bar and the box on the view.
+void hud_draw_info_backing() {
+    Image& backing = hud_art[HUD_ART_INFO_BOX];
+    if (backing.pixels) img_blit(&backing, panel_x + 166, panel_y + 489);
 }
-
-}  // namespace
 
 // stand-in: the formation bar or the unit information box is shown; the
 // deploy list and the rally point are not.
@@ -34,8 +28,8 @@ void hud_draw_deploy_panel(i32 draw) {
         hud_draw_unit_info(draw);
         return;
     }
-    if (draw) draw_info_backing(hud_panel_x() + 166, hud_panel_y() + 489);
-    const i32 chosen = hud_draw_formation_icons(hud_panel_x() + 169, hud_panel_y() + 491, draw);
+    if (draw) hud_draw_info_backing();
+    const i32 chosen = hud_draw_formation_icons(panel_x + 169, panel_y + 491, draw);
     if (chosen != 0) hud_form_group_from_selection(chosen < 0 ? FORMATION_NONE : chosen);
 }
 

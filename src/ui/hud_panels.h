@@ -5,11 +5,6 @@
 #include "sim/mission_state.h"
 #include "ui/package_table.h"
 
-// The lower panels are laid out for an 800 x 600 screen and keep to the
-// view's lower right corner on larger ones.
-inline i32 hud_panel_x() { return view_width - 800; }
-inline i32 hud_panel_y() { return view_height - 600; }
-
 // T: the target panel stands in for the unit roster.
 extern i32 target_panel_view;
 
@@ -58,8 +53,8 @@ void hud_draw_health_bar(i32 row, i32 x, i32 y, i32 length);
 // The unit information box, while the deploy pass shows no list.
 extern i32 info_package, info_class, info_unit;
 void hud_draw_unit_info(i32 draw);
-// At the mission's end, once its art is freed.
-void hud_forget_unit_info_art();
+// The backing the box and the formation bar share, from the mission's art.
+void hud_draw_info_backing();
 // The lines a package name is shown on: split at blanks, '_' and '-' (dropped)
 // and before a capital that follows a small letter. Returns the line count.
 constexpr i32 INFO_NAME_LINES = 8;

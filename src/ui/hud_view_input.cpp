@@ -74,7 +74,6 @@ bool left_clicked_in_view() { return plat_mouse_clicked_in_rect(0, 0, view_width
 bool left_held_in_view() { return plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_LEFT) != 0; }
 
 void set_cursor(i32 kind) { plat_pump_with_cursor(kind); }
-void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
 
 bool live_dynamic(i32 row) {
     return row >= static_object_count && row < obj_used_rows() && !obj_row_is_free(row) && object_table[row].def > 0;
@@ -161,18 +160,18 @@ void note_hit(i32 row) {
     format_hover_text(row);
 }
 
-// The right click that drops the selection (not over the lower right panel).
+// The right click that drops the selection (not over the lower panel).
 void right_click() {
     if (key_held(VK_MENU) || key_held(VK_CONTROL)) return;
     if (!plat_mouse_clicked_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT)) return;
-    if (plat_mouse_in_rect(hud_panel_x() + 508, hud_panel_y() + 486, view_width, view_height + side_panel_offset)) return;
+    if (plat_mouse_in_rect(panel_x + 508, panel_y + 486, view_width, view_height + side_panel_offset)) return;
     if (hud_has_selection()) {
         hud_command_mode = attack_mode = hud_pick_pending = hud_multi_selection_count = 0;
         hud_selected_unit = -1;
         hud_clear_selection_mark(MARK_SELECTED);
         patrol_marker_count = 0;
     }
-    play(SFX_CANCEL);
+    snd_play_centred(SFX_CANCEL);
 }
 
 // --- Clicks on own units ---------------------------------------------------------------
@@ -636,7 +635,7 @@ void hud_handle_view_click() {
         attack_mode = 1;
         hud_handle_attack_click();
         hud_command_mode = 0;
-        play(SFX_BUTTON_ON);
+        snd_play_centred(SFX_BUTTON_ON);
         return;
     }
     if (click_grace_frames > 0) return;

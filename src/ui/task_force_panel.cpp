@@ -19,6 +19,7 @@
 #include "sim/resource_defs.h"
 #include "ui/command_panel.h"
 #include "ui/group_orders.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 #include "ui/order_lines.h"
 #include "ui/packages.h"
@@ -27,16 +28,12 @@
 
 namespace {
 
-constexpr const char PANEL_ART[] = "data\\tgas\\resinfo.tga";
 constexpr i32 TASK_FORCE_NAMES = 9;
 constexpr char task_force_names[TASK_FORCE_NAMES][16] = {
     "Non Assigned.", "Alpha.", "Bravo.", "Charlie.", "Delta.", "Echo.", "Foxtrot.", "Golf", "Hotel",
 };
 constexpr i32 ACTIVE_TINT[3] = {-4, 8, -4};
 
-Image panel_art = {};
-
-void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
 
 bool networked() { return net_state != NET_STATE_OFF; }
 
@@ -50,9 +47,8 @@ i32 first_marked_row() {
 
 void draw_panel(i32 draw) {
     if (!draw || hud_pick_pending) return;
-    const i32 px = hud_panel_x(), py = hud_panel_y();
-    if (!panel_art.pixels && img_image_exists(PANEL_ART)) img_load_image(PANEL_ART, &panel_art);
-    if (panel_art.pixels) img_blit_keyed(&panel_art, px + 504, py + 482);
+    const i32 px = panel_x, py = panel_y;
+    hud_draw_panel_plate();
     if (hud_command_icon_table[0].pixels) img_blit_scaled(&hud_command_icon_table[0], px + 507, py + 484, 32, 24);
     // A task force number from a script or a save names no force past the table.
     const i32 force = current_task_force >= 0 && current_task_force < TASK_FORCE_NAMES ? current_task_force : 0;
@@ -67,18 +63,11 @@ void draw_panel(i32 draw) {
     img_select_font(slot, r, g, b);
 }
 
-void end_modes() {
-    hud_command_mode = 0;
-    location_chosen = 0;
-}
-
 void run_mode(i32 draw) {
     const i32 mark = hud_multi_selection_count;
     switch (hud_command_mode) {
     case -1:
-        hud_command_mode = attack_mode = hud_pick_pending = 0;
-        hud_selected_unit = -1;
-        hud_clear_selection_mark(MARK_SELECTED);
+        hud_drop_selection_and_modes();
         return;
     case 1:
     case 2: {
@@ -90,7 +79,7 @@ void run_mode(i32 draw) {
             else
                 camera_follow_mode = camera_follow_mode == CAMERA_FOLLOW ? CAMERA_FREE : CAMERA_FOLLOW;
         }
-        end_modes();
+        hud_end_command_mode();
         return;
     }
     case 3:
@@ -98,7 +87,7 @@ void run_mode(i32 draw) {
         hud_command_mode = PICKING_ATTACK_MODE;
         return;
     case PICKING_ATTACK_MODE:
-        if (!attack_mode) end_modes();
+        if (!attack_mode) hud_end_command_mode();
         return;
     case 4:
     case 5:
@@ -113,19 +102,19 @@ void run_mode(i32 draw) {
             return;
         }
         hud_move_group_in_formation(mark, chosen_x, chosen_y, hud_command_mode);
-        end_modes();
+        hud_end_command_mode();
         return;
     case 6:
         hud_order_group_return(mark);
-        end_modes();
+        hud_end_command_mode();
         return;
     case 8: {
         if (hud_pick_pending == 0) hud_pick_pending = 1;
         if (hud_pick_pending <= 1) return;
         hud_order_group_protect(mark, hud_pick_pending - 1);
-        play(SFX_BUTTON);
+        snd_play_centred(SFX_BUTTON);
         hud_pick_pending = 0;
-        end_modes();
+        hud_end_command_mode();
         return;
     }
     default:

@@ -8,10 +8,13 @@
 #include "media/blit.h"
 #include "media/font.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 #include "platform/translate.h"
+#include "script/triggers.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "ui/hud_art.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 #include "ui/packages.h"
 #include "ui/selection.h"
@@ -20,15 +23,12 @@ i32 info_package = 0, info_class = 0, info_unit = 0;
 
 namespace {
 
-constexpr const char INFO_ART[] = "data\\tgas\\infoimag.tga";
 constexpr i32 INFO_FONT = 10;
 constexpr i32 WRAP_COLUMNS = 36;
 constexpr i32 LINE_STEP = 11;
 constexpr i32 PACKAGE_LAST_WITH_ICON = 98;
 constexpr char rank_words[3][16] = {"Veteran.", "Killer.", "Warrior."};
 constexpr i32 KILLS_PER_RANK = 8;
-
-Image info_art = {};
 
 // The class texts of a package without a description of its own.
 const char* class_text(i32 package_class) {
@@ -40,26 +40,6 @@ const char* class_text(i32 package_class) {
     case 18: return "Building resources consist of buildings that\ngenerate or deploy energy,\nsupply or new forces.";
     default: return "";
     }
-}
-
-// The text as one paragraph (its breaks become blanks), broken again at word
-// boundaries so that no line is longer than `columns` where a blank allows.
-void wrap_text(const char* text, i32 columns, char* out, size_t size) {
-    size_t n = 0;
-    i32 line = 0;
-    i32 last_blank = -1;  // index in out of the last blank on this line
-    for (const char* c = text; *c && n + 1 < size; ++c) {
-        char ch = *c == '\n' || *c == '\r' ? ' ' : *c;
-        out[n] = ch;
-        if (ch == ' ') last_blank = static_cast<i32>(n);
-        ++n;
-        if (++line > columns && last_blank >= 0) {
-            out[last_blank] = '\n';
-            line = static_cast<i32>(n) - last_blank - 1;
-            last_blank = -1;
-        }
-    }
-    out[n] = '\0';
 }
 
 Image* class_icon(i32 package_class) {
@@ -96,13 +76,9 @@ i32 hud_split_package_name(const char* name, char lines[INFO_NAME_LINES][PACKAGE
     return count;
 }
 
-// The mission's art goes at its end: the next mission loads the box again.
-void hud_forget_unit_info_art() { info_art = Image{}; }
-
 void hud_draw_unit_info(i32 draw) {
-    const i32 px = hud_panel_x(), py = hud_panel_y();
-    if (!info_art.pixels && img_image_exists(INFO_ART)) img_load_image(INFO_ART, &info_art);
-    if (draw && info_art.pixels) img_blit(&info_art, px + 166, py + 489);
+    const i32 px = panel_x, py = panel_y;
+    if (draw) hud_draw_info_backing();
     const i32 unit = hud_selected_unit;
     const bool selected = unit >= static_object_count && unit < obj_used_rows() && !obj_row_is_free(unit);
     i32 kills[2] = {0, 0};
@@ -144,9 +120,12 @@ void hud_draw_unit_info(i32 draw) {
     const i32 n = hud_split_package_name(name, lines);
     for (i32 i = 0; i < n; ++i) img_draw_text(lines[i], px + 171, py + 503 + icon_h + i * LINE_STEP);
     const char* description = package && package->description ? package->description : class_text(info_class);
-    char wrapped[512];
-    wrap_text(plat_translate_text(description, 0), WRAP_COLUMNS, wrapped, sizeof wrapped);
+    // The wrap works on the text in place: a copy, not the translation table's.
+    char paragraph[512];
+    std::snprintf(paragraph, sizeof paragraph, "%s", plat_translate_text(description, 0));
+    char* wrapped = popup_wrap_text_flat(paragraph, static_cast<i32>(std::strlen(paragraph)), WRAP_COLUMNS, 0);
     img_draw_text(wrapped, px + 227, py + 507);
+    plat_free_ptr(wrapped);
     if (selected && kills[0] != 0) {
         i32 rank = (kills[0] + kills[1]) / KILLS_PER_RANK;
         // Counts from a save can be anything: the rank stays among the three words.

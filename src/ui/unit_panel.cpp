@@ -26,6 +26,7 @@
 #include "sim/type_codes.h"
 #include "ui/command_panel.h"
 #include "ui/group_orders.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
 #include "ui/packages.h"
@@ -34,15 +35,12 @@
 
 namespace {
 
-constexpr const char PANEL_ART[] = "data\\tgas\\resinfo.tga";
 constexpr i32 SFX_CENTRE_ON_UNIT = 31;
 constexpr i32 NAME_R = 40, NAME_G = 115, NAME_B = 190;
 constexpr f32 BUILDER_MOVES = 0.05f;
 constexpr i32 CARRIED_HIDDEN = 2;  // container state: a supply carrier standing by
 constexpr i32 CONTAINER_HELD = 4;
 constexpr i32 ACTIVE_TINT[3] = {-2, 6, -2};
-
-Image panel_art = {};
 
 enum Slot : i32 {
     SLOT_TRACK = 1,
@@ -56,15 +54,9 @@ enum Slot : i32 {
     SLOT_DROP = 9,
 };
 
-void play(i32 effect) { snd_play(effect, sound_effect_level, sound_effect_level); }
 bool key_held(i32 vk) { return plat_key_down(vk) != 0; }
 
 bool live_unit(i32 row) { return row >= static_object_count && row < obj_used_rows() && !obj_row_is_free(row) && object_table[row].def > 0; }
-
-void draw_panel_art(i32 x, i32 y) {
-    if (!panel_art.pixels && img_image_exists(PANEL_ART)) img_load_image(PANEL_ART, &panel_art);
-    if (panel_art.pixels) img_blit_keyed(&panel_art, x, y);
-}
 
 const ResourceDef* weapon_def(const ObjectRecord& o, i32 slot) { return o.slot_weapon[slot] > 0 ? def_at(o.slot_weapon[slot]) : nullptr; }
 
@@ -90,22 +82,6 @@ const BuildRow* build_entry(i32 row) {
     return index >= 0 ? &build_row_table[index] : nullptr;
 }
 
-// The icon of the unit: its package's icon, else its definition's.
-void draw_unit_icon(i32 row, i32 x, i32 y, i32 w, i32 h) {
-    const i32 package = group_package(object_table[row]);
-    if (package >= PACKAGE_RESERVED && package < package_count && package < PACKAGE_MAX &&
-        package_table[package].icon.image.pixels) {
-        img_blit_scaled(&package_table[package].icon.image, x, y, w, h);
-        return;
-    }
-    const ResourceDef* d = def_of_row(row);
-    if (d && d->icon.pixels) {
-        img_blit_scaled(const_cast<Image*>(&d->icon), x, y, w, h);
-    } else if (d && d->link_image[0].pixels && d->link_image[0].width > 0) {
-        img_blit_scaled_keyed_clipped(const_cast<Image*>(&d->link_image[0]), x, y, w, h);
-    }
-}
-
 const char* name_of(i32 row) {
     const ObjectRecord& o = object_table[row];
     if (o.name[0]) return o.name;
@@ -114,7 +90,7 @@ const char* name_of(i32 row) {
 }
 
 void draw_name(i32 row) {
-    const i32 px = hud_panel_x(), py = hud_panel_y();
+    const i32 px = panel_x, py = panel_y;
     char text[160];
     const i32 carrier = obj_linked_row(object_table[row].carrier);
     i32 slot = 0, r = 0, g = 0, b = 0, line = 0;
@@ -130,11 +106,6 @@ void draw_name(i32 row) {
     }
     img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
     img_select_font(slot, r, g, b);
-}
-
-void end_modes() {
-    hud_command_mode = 0;
-    location_chosen = 0;
 }
 
 void track(i32 row) {
@@ -181,34 +152,32 @@ void location_mode(i32 row, i32 mode) {
         order(row, chosen_x, chosen_y, 0, ORDER_GO_BUILD);
         break;
     }
-    end_modes();
+    hud_end_command_mode();
 }
 
 void run_mode(i32 row, i32 draw) {
     switch (hud_command_mode) {
     case -1:
-        hud_command_mode = attack_mode = hud_pick_pending = 0;
-        hud_selected_unit = -1;
-        hud_clear_selection_mark(MARK_SELECTED);
+        hud_drop_selection_and_modes();
         return;
     case SLOT_TRACK:
         track(row);
-        end_modes();
+        hud_end_command_mode();
         return;
     case SLOT_LOCATE:
         locate(row);
-        end_modes();
+        hud_end_command_mode();
         return;
     case SLOT_ATTACK:
         attack_mode = 1;
         hud_command_mode = PICKING_ATTACK_MODE;
         return;
     case PICKING_ATTACK_MODE:
-        if (!attack_mode) end_modes();
+        if (!attack_mode) hud_end_command_mode();
         return;
     case SLOT_RETURN:
         order(row, object_table[row].home_x, object_table[row].home_y, 0, ORDER_RETURN_TO_BASE);
-        end_modes();
+        hud_end_command_mode();
         return;
     case SLOT_SUPPORT: {
         order_ack_voice = 1;
@@ -217,9 +186,9 @@ void run_mode(i32 row, i32 draw) {
         if (picked < 1 || !live_unit(picked)) return;
         order(row, static_cast<i32>(placement_table[picked].x), static_cast<i32>(placement_table[picked].y), picked,
               ORDER_PROTECT);
-        play(SFX_BUTTON);
+        snd_play_centred(SFX_BUTTON);
         hud_pick_pending = 0;
-        end_modes();
+        hud_end_command_mode();
         return;
     }
     case SLOT_PATROL:
@@ -323,19 +292,20 @@ void hud_draw_selected_unit_panel(i32 draw) {
     }
     if (hud_multi_selection_count || !live_unit(hud_selected_unit)) return;
     const i32 row = hud_selected_unit;
-    const i32 px = hud_panel_x(), py = hud_panel_y();
+    const i32 px = panel_x, py = panel_y;
     hud_claim_panel_plate();
     if (draw) {
-        draw_panel_art(px + 504, py + 482);
-        draw_unit_icon(row, px + 507, py + 484, 32, 24);
+        hud_draw_panel_plate();
+        hud_draw_unit_icon(object_table[row].def, row, px + 507, py + 484, 32, 24);
         hud_draw_health_bar(row, px + 510, py + 505, 28);
         hud_draw_cargo_icons(row, px + 543, py + 484, 1);
+        hud_draw_countdown_bar(row, px + 720, py + 490);
         draw_name(row);
     }
     if (plat_mouse_clicked_in_rect(px + 507, py + 484, px + 539, py + 508, MOUSE_RIGHT)) {
         camera_x = static_cast<i32>(placement_table[row].x);
         camera_y = static_cast<i32>(placement_table[row].y);
-        play(SFX_CENTRE_ON_UNIT);
+        snd_play_centred(SFX_CENTRE_ON_UNIT);
     }
     const i32 layout = hud_unit_layout(row);
     if (object_table[row].primary_command == CMD_BUILDER && hud_command_mode != 0) {

@@ -71,9 +71,10 @@ TEST(FrontEndEndToEnd, PlayFromTheMenuThenLeaveThroughTheExitQuestion) {
 
 // --- Commanding the player's tanks ------------------------------------------
 
-// The formation bar over the lower panel of an 800 x 600 window: the demo's
-// icons are blue-grey (dimmed or not) inside a keyed frame.
-constexpr int BAR_X = 169, BAR_Y = 491, BAR_ICON_W = 36, BAR_ICON_H = 30;
+// The formation bar over the lower panel of an 800 x 600 window (the panel's
+// origin lies 156 pixels left of the screen): the demo's icons are blue-grey
+// (dimmed or not) inside a keyed frame.
+constexpr int BAR_X = 169 - 156, BAR_Y = 491, BAR_ICON_W = 36, BAR_ICON_H = 30;
 bool formation_bar_shown(const Shot& s) {
     if (s.w < BAR_X + 4 * BAR_ICON_W || s.h < BAR_Y + BAR_ICON_H) return false;
     int icon = 0;

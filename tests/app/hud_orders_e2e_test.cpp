@@ -9,9 +9,10 @@ namespace {
 
 using namespace e2e;
 
-// The plate of the selected-unit panel in an 800 x 600 window: the demo's
-// dark blue-grey, (4, 5, 7) in five bits.
-constexpr int PLATE_X = 504, PLATE_Y = 482, PLATE_W = 292, PLATE_H = 118;
+// The plate of the selected-unit panel in an 800 x 600 window (the panel's
+// origin lies 156 pixels left of the screen): the demo's dark blue-grey,
+// (4, 5, 7) in five bits.
+constexpr int PLATE_X = 504 - 156, PLATE_Y = 482, PLATE_W = 292, PLATE_H = 118;
 int plate_pixels(const Shot& s) {
     int n = 0;
     for (int y = PLATE_Y; y < std::min(s.h, PLATE_Y + PLATE_H); ++y)

@@ -24,21 +24,23 @@ using namespace e2e;
 
 // Where things stand on the screen once the view has stopped at the corner
 // (camera 400, 4829 for an 800 x 600 window under its 18-row menu bar) and
-// been dragged 250 east and 150 north: world (x, y) shows at (x - 250, y - 4370).
-constexpr int DRAG_FROM_X = 500, DRAG_FROM_Y = 250, DRAG_TO_X = 250, DRAG_TO_Y = 400;
+// been dragged 250 east and 100 north: world (x, y) shows at (x - 250, y - 4420),
+// the cars clear of the lower panel, which covers the window from row 449.
+constexpr int DRAG_FROM_X = 500, DRAG_FROM_Y = 250, DRAG_TO_X = 250, DRAG_TO_Y = 350;
 struct Place {
     const char* what;
     int x, y;
 };
-constexpr Place US_CAR{"the US armoured car", 550, 430};
-constexpr Place ILA_CAR{"the I.L.A. armoured car", 700, 430};
-constexpr Place JET{"the jet, lifted", 650, 154};
-constexpr Place JET_GROUND{"the ground below the jet", 650, 280};
+constexpr Place US_CAR{"the US armoured car", 550, 380};
+constexpr Place ILA_CAR{"the I.L.A. armoured car", 700, 380};
+constexpr Place JET{"the jet, lifted", 650, 104};
+constexpr Place JET_GROUND{"the ground below the jet", 650, 230};
 // The part of the view the shadow check looks at: the cars, the jet and the
 // ground below it.
-constexpr int MODELS_LEFT = 480, MODELS_RIGHT = 760, MODELS_TOP = 110, MODELS_BOTTOM = 470;
-// The pointer rests here, out of the way.
-constexpr Place POINTER{"the pointer", 60, 100};
+constexpr int MODELS_LEFT = 480, MODELS_RIGHT = 760, MODELS_TOP = 60, MODELS_BOTTOM = 420;
+// The pointer rests here, out of the way of the models and of the grass
+// sampled below: the game marks the ground under it.
+constexpr Place POINTER{"the pointer", 200, 250};
 
 // The settings file a player leaves behind: 800 x 600, shadows as given.
 void write_settings(const std::string& root, bool shadows) {
@@ -112,10 +114,7 @@ Hues hues_at(const Shot& s, Place p, const std::vector<unsigned>& grass) {
     return h;
 }
 
-// Off until its places are measured again: the lower panel and its
-// mini-map now cover the window's foot, and the pointer's marker shows
-// beside the cars.
-TEST(ModelsEndToEnd, DISABLED_EachSideInItsCamouflageAndShadowsOffTakesAwayOnlyTheShadows) {
+TEST(ModelsEndToEnd, EachSideInItsCamouflageAndShadowsOffTakesAwayOnlyTheShadows) {
     Shot with, without;
     {
         GameRun game;

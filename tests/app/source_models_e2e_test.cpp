@@ -3,6 +3,7 @@
 // screen beside the models of the game's own format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,10 +15,15 @@ namespace {
 
 using namespace e2e;
 
-// The depot's band: strongly red, little green or blue, whatever the light.
+// The mission view of an 800 x 600 window: below the menu bar, above the
+// lower panel, whose mini-map marks the other side and the view in red.
+constexpr int VIEW_TOP = 18, VIEW_BOTTOM = 449;
+
+// The depot's band in the view: strongly red, little green or blue, whatever
+// the light.
 int band_pixels(const Shot& s) {
     int n = 0;
-    for (int y = 0; y < s.h; ++y)
+    for (int y = VIEW_TOP; y < std::min(VIEW_BOTTOM, s.h); ++y)
         for (int x = 0; x < s.w; ++x) {
             const unsigned char* p = s.at(x, y);
             n += p[0] > 110 && p[1] * 10 < p[0] * 3 && p[2] * 10 < p[0] * 3;
@@ -34,9 +40,7 @@ void keep(const Shot& s, const char* name) {
     f.write(reinterpret_cast<const char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
 }
 
-// Off until its checks are placed again: the supply depot's red roof now
-// stands in the opening view, and the lower panel covers the window's foot.
-TEST(SourceModelsEndToEnd, DISABLED_TheLightWaveDepotStandsInTheModelCorner) {
+TEST(SourceModelsEndToEnd, TheLightWaveDepotStandsInTheModelCorner) {
     GameRun game;
     Session& s = game.session;
     Shot menu;

@@ -8,6 +8,7 @@
 #include "map/res_graphics.h"
 #include "map/res_reader.h"
 #include "net/net_state.h"
+#include "render3d/model.h"
 #include "sim/resource_defs.h"
 #include "support/harness.h"
 #include "ui/package_table.h"
@@ -31,6 +32,11 @@ class DemoDefinitions : public ::testing::Test {
         ::testing::internal::CaptureStderr();
         def_parse_file(path, 0);
         return ::testing::internal::GetCapturedStderr();
+    }
+    // The model a definition of that name draws with; null when there is none.
+    static ModelRecord* model_of(const char* name) {
+        const i32 d = def_find_by_name(name);
+        return d < 1 ? nullptr : mdl_row(def_model_of_word(resource_def_table[d].graphic));
     }
     TempFolder folder;
 };

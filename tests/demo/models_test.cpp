@@ -113,12 +113,6 @@ class DemoModelMission : public DemoDefinitions {
             tex_reload_cammo_texture(slot);
         }
     }
-    static ModelRecord* model_of(const char* name) {
-        const i32 d = def_find_by_name(name);
-        if (d < 1) return nullptr;
-        const i32 row = def_model_of_word(resource_def_table[d].graphic);
-        return row < 0 ? nullptr : &model_table[row];
-    }
     std::string messages;
 };
 

@@ -26,11 +26,6 @@ class DemoSourceModels : public DemoDefinitions {
         DemoDefinitions::TearDown();
         mdl_reset_all();
     }
-    static ModelRecord* model_of(const char* name) {
-        const i32 d = def_find_by_name(name);
-        if (d < 1) return nullptr;
-        return mdl_row(def_model_of_word(resource_def_table[d].graphic));
-    }
     // Every face's normal points away from the model's middle (each of these
     // models is convex parts round one upright axis), and nothing stands
     // below the ground; `height` is how far up the model reaches.

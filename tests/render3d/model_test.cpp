@@ -13,45 +13,14 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "render3d/bse.h"
+#include "reader_files.h"
 #include "support/bse_bytes.h"
 #include "support/harness.h"
 
 namespace {
 
-class ModelTable : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        mdl_reset_all();
-        mesh_loader_prefers_bse = 1;
-        baseline = memory_tracked_total;
-    }
-    void TearDown() override {
-        mdl_reset_all();
-        mesh_loader_prefers_bse = 1;
-        host_files_forget_listings();
-        EXPECT_EQ(memory_tracked_total, baseline) << "models left blocks behind";
-    }
-    void file(std::string rel, const std::string& bytes) {
-        for (char& c : rel)
-            if (c == '\\') c = '/';
-        folder.write(rel, bytes);
-        host_files_forget_listings();
-    }
-    static i32 load(const char* name, f32 scale = 2.0f) {
-        testing::internal::CaptureStderr();
-        const i32 row = mdl_load(name, scale, 0, -1);
-        errors = testing::internal::GetCapturedStderr();
-        return row;
-    }
-    static i32 rows_in_use() {
-        i32 n = 0;
-        for (const ModelRecord& m : model_table) n += m.in_use;
-        return n;
-    }
-    static inline std::string errors;
-    TempFolder folder;
-    i64 baseline = 0;
-};
+// The model readers' folder serves the table's own tests too.
+using ModelTable = ModelFiles;
 
 TEST(ModelNames, BaseEndsAtTheFirstStopPastTheStart) {
     struct Case {
@@ -93,7 +62,7 @@ TEST_F(ModelTable, LoadsABinaryModelIntoAFreshRow) {
     model_zero_depth = 3.5f;
     const i32 row = load("data\\models\\tank.old.bse", 2.0f);
     model_zero_depth = 0.0f;
-    ASSERT_EQ(row, 0) << errors;
+    ASSERT_EQ(row, 0) << log;
     const ModelRecord& m = model_table[0];
     EXPECT_EQ(m.in_use, 1);
     EXPECT_FLOAT_EQ(m.load_scale, 2.0f);
@@ -139,7 +108,7 @@ TEST_F(ModelTable, MissingAndRefusedFilesLeaveNoRowBehind) {
     file("data\\models\\bad.bse", BseBytes::triangle().bytes().substr(0, 30));
     EXPECT_EQ(load("data\\models\\none"), -1);
     EXPECT_EQ(load("data\\models\\bad"), -1);
-    EXPECT_NE(errors.find("Damaged model file"), std::string::npos);
+    EXPECT_NE(log.find("Damaged model file"), std::string::npos);
     EXPECT_EQ(rows_in_use(), 0);
     // The refused row is the next one handed out.
     file("data\\models\\tank.bse", BseBytes::triangle().bytes());
@@ -168,7 +137,7 @@ TEST_F(ModelTable, TheTextureIsTheModelsTgaOrElseItsBmp) {
     std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 16, 0x20};
     tga += std::string("\x01\x7C\x02\x00", 4);
     file("data\\models\\tank.tga", tga);
-    ASSERT_EQ(load("data\\models\\tank"), 0) << errors;
+    ASSERT_EQ(load("data\\models\\tank"), 0) << log;
     const ModelRecord& m = model_table[0];
     ASSERT_NE(m.textures[0].image.pixels, nullptr);
     EXPECT_EQ(m.textures[0].image.width, 128);

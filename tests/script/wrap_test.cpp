@@ -45,6 +45,31 @@ TEST_P(Wrap, BreaksAtTheLastBlankBeforeTheWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Wrap, testing::ValuesIn(wrap_cases));
 
+// The flat form reads the text's own breaks as blanks, so a paragraph
+// written in short lines is wrapped again as one.
+TEST(FlatWrap, TheTextsOwnBreaksAreBlanks) {
+    const WrapCase cases[] = {
+        {"Land resources consist of vehicles and\npersonnel that are used to move over and\nattack on land surfaces.",
+         36, 0, "Land resources consist of vehicles\nand personnel that are used to move\nover and attack on land surfaces."},
+        {"one\ntwo", 20, 0, "one two"},
+        {"one\r\ntwo", 20, 0, "one two"},
+        {"one\ntwo three", 8, 0, "one two\nthree"},
+        {"", 10, 0, ""},
+    };
+    for (const WrapCase& c : cases) {
+        std::string text = c.text;
+        char* out = popup_wrap_text_flat(text.data(), static_cast<i32>(text.size()), c.width, c.indent);
+        EXPECT_STREQ(out, c.result) << c.text;
+        plat_free_ptr(out);
+    }
+    // Past the length nothing is touched.
+    std::string text = "ab\ncd\nef";
+    char* out = popup_wrap_text_flat(text.data(), 5, 0, 0);
+    EXPECT_STREQ(out, "ab cd");
+    EXPECT_EQ(text.substr(5), "\nef");
+    plat_free_ptr(out);
+}
+
 TEST(WrapLimits, TheLengthBoundsTheText) {
     std::string text = "abc def ghi";
     char* out = popup_wrap_text(text.data(), 3, 10, 0);

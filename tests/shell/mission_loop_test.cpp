@@ -27,6 +27,7 @@
 #include "support/game_harness.h"
 #include "support/harness.h"
 #include "support/scenario.h"
+#include "ui/hud_art.h"
 #include "ui/hud_view_input.h"
 
 namespace {
@@ -180,6 +181,26 @@ TEST_F(DemoMission, OnKeptFilesItRunsAsOnFilesReadAgain) {
     for (const char* pass : {"trusted", "kept"}) {
         ASSERT_TRUE(game.load_mission(1)) << pass;
         EXPECT_EQ(play(), checked) << pass;
+    }
+}
+
+// The panels' backings are the mission's art: there while it runs, let go
+// with the rest of it at its end, so that nothing keeps a picture the shell
+// frees between missions.
+TEST_F(DemoMission, ThePanelBackingsComeAndGoWithTheMissionArt) {
+    for (i32 pass = 0; pass < 2; ++pass) {
+        bool loaded = true;
+        game.run_mission(
+            [&](i32) {
+                loaded = loaded && hud_art[HUD_ART_INFO_BOX].pixels && hud_art[HUD_ART_PANEL_PLATE].pixels;
+            },
+            3);
+        EXPECT_TRUE(loaded) << "pass " << pass;
+        EXPECT_EQ(hud_art[HUD_ART_INFO_BOX].pixels, nullptr) << "pass " << pass;
+        EXPECT_EQ(hud_art[HUD_ART_PANEL_PLATE].pixels, nullptr) << "pass " << pass;
+        if (pass == 0) {
+            ASSERT_TRUE(game.load_mission(1));
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include "sim/sequences.h"
 #include "sim/sim_step.h"
 #include "sim/world_reset.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_view_input.h"
 #include "ui/selection.h"
 
@@ -61,6 +62,7 @@ void reset_words() {
     shell_request = 0;
     camera_x = camera_y = 0;
     shell_reset_camera();
+    hud_reset_side_panel();  // a test that slid the panel away leaves it shown again
 }
 
 }  // namespace

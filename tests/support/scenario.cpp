@@ -189,3 +189,14 @@ ObjectPose Scenario::pose(i32 row) {
     const PlacementRecord& p = placement_table[row];
     return {p.x, p.y, p.heading, p.altitude};
 }
+
+void Scenario::draw_where_placed() {
+    for (i32 row = 0; row < object_count; ++row) {
+        ObjectRecord& o = object_table[row];
+        const PlacementRecord& p = placement_table[row];
+        o.drawn_x = static_cast<i32>(p.x);
+        o.drawn_y = static_cast<i32>(p.y);
+        o.drawn_heading = p.heading;
+        o.drawn_altitude = p.altitude;
+    }
+}

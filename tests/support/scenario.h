@@ -53,6 +53,9 @@ public:
     // The digest after each of n steps.
     std::vector<u64> digests(i32 steps);
     static ObjectPose pose(i32 row);
+    // Every row drawn where it is placed, as the smoothing shows a first
+    // frame: what a test that draws without stepping needs.
+    static void draw_where_placed();
 
 private:
     i32 tile_of_class(i32 cls);

@@ -3,6 +3,7 @@
 // bar, the information box's name lines and the unit counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "platform/draw_target.h"
 #include "sim/sim_step.h"
 #include "ui/command_panel.h"
+#include "ui/hud_art.h"
 #include "ui/hud_panels.h"
+#include "ui/packages.h"
 
 namespace {
 
@@ -51,6 +54,20 @@ struct Panels : CommandWorld {
         panel_frame();
         inject_mouse_button(HOST_BUTTON_LEFT, false);
         panel_frame();
+    }
+    // A tank selected by a click, for the panel to show.
+    i32 selected_tank() {
+        const i32 t = tank(100, 100);
+        click(100, 100);
+        EXPECT_EQ(hud_selected_unit, t);
+        return t;
+    }
+    // The pixel at (dx, dy) from the panel's corner once the selected-unit
+    // panel is drawn on a black screen.
+    u16 panel_pixel(i32 dx, i32 dy) {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        hud_draw_selected_unit_panel(1);
+        return pixels[static_cast<size_t>(panel_y + dy) * 800 + static_cast<size_t>(panel_x + dx)];
     }
     static std::string shown(i32 layout) {
         std::string s;
@@ -185,7 +202,7 @@ TEST_F(Panels, ClickingTheActiveButtonCancels) {
     press('M');
     ASSERT_EQ(hud_command_mode, 5);
     // Move is the fourth shown button of layout A (Track, Attack, Patrol, Move).
-    const i32 x = hud_panel_x() + 507 + 3 * 36 + 10, y = hud_panel_y() + 514 + 10;
+    const i32 x = panel_x + 507 + 3 * 36 + 10, y = panel_y + 514 + 10;
     move(x, y);
     inject_mouse_button(HOST_BUTTON_RIGHT, true);
     panel_frame();
@@ -226,6 +243,45 @@ TEST_F(Panels, ABuilderThatCannotPayLosesItsSelection) {
     press('M');
     EXPECT_EQ(hud_selected_unit, b);
     d.building_list = -1;
+}
+
+TEST_F(Panels, TheSelectedUnitShowsItsPackageIconElseItsPicture) {
+    const i32 t = selected_tank();
+    const u16 picture_colour = img_pixel(20, 4, 4), package_colour = img_pixel(4, 4, 20);
+    std::vector<u16> picture(32 * 24, picture_colour), package_icon(32 * 24, package_colour);
+    ResourceDef& d = resource_def_table[tank_def];
+    d.link_image[0] = Image{picture.data(), 32, 24, 0, 0, 0, 0};
+    const auto icon_middle = [&] { return panel_pixel(507 + 16, 484 + 12); };
+    EXPECT_EQ(icon_middle(), picture_colour) << "a unit of no package shows its definition's picture";
+    const i32 saved_count = package_count;
+    package_count = std::max(package_count, 6);
+    package_table[5].icon.image = Image{package_icon.data(), 32, 24, 0, 0, 0, 0};
+    group_package(object_table[t]) = 5;
+    EXPECT_EQ(icon_middle(), package_colour);
+    // A package number from a save past the table falls back to the picture.
+    group_package(object_table[t]) = PACKAGE_MAX + 7;
+    EXPECT_EQ(icon_middle(), picture_colour);
+    package_table[5].icon.image = Image{};
+    package_count = saved_count;
+    d.link_image[0] = Image{};
+}
+
+TEST_F(Panels, TheSelectedUnitShowsItsCountdownBar) {
+    const i32 t = selected_tank();
+    const u16 full = img_pixel(4, 28, 4), empty = img_pixel(28, 4, 4);
+    std::vector<u16> filled_strip(12 * 12, full), empty_strip(12 * 12, empty);
+    hud_art[HUD_ART_STATUS_1] = Image{filled_strip.data(), 12, 12, 0, 0, 0, 0};
+    hud_art[HUD_ART_STATUS_1 + 1] = Image{empty_strip.data(), 12, 12, 0, 0, 0, 0};
+    ObjectRecord& o = object_table[t];
+    o.max_health = o.unit_health = 100;
+    o.units_lost = 0;
+    const auto bar_start = [&](i32 damage) {
+        o.unit_damage = damage;
+        return panel_pixel(720 + 1, 490 + 6);
+    };
+    EXPECT_EQ(bar_start(0), full);
+    EXPECT_EQ(bar_start(100), empty);
+    hud_art[HUD_ART_STATUS_1] = hud_art[HUD_ART_STATUS_1 + 1] = Image{};
 }
 
 TEST_F(Panels, MAndAClickMoveATaskForceKeepingItsShape) {

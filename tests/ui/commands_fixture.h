@@ -21,6 +21,7 @@
 #include "support/harness.h"
 #include "ui/formations.h"
 #include "ui/group_orders.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_view_input.h"
 #include "ui/package_table.h"
 #include "ui/packages.h"
@@ -56,6 +57,7 @@ struct CommandWorld : ObjectWorld {
         fog_mode = FOG_MODE_OFF;
         view_width = 800;
         view_height = 600;
+        hud_reset_side_panel();  // the lower panel's origin, as the menu bar lays it out
         camera_zoom = 1.0f;
         last_order_queued = 0;
         order_ack_voice = 0;

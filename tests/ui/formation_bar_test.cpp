@@ -9,14 +9,17 @@
 #include "commands_fixture.h"
 #include "media/draw_target.h"
 #include "media/image.h"
+#include "platform/memory.h"
 #include "ui/hot_rects.h"
+#include "ui/hud_art.h"
 #include "ui/hud_panels.h"
 
 namespace {
 
 constexpr i32 W = 800, H = 600;
 constexpr i32 ICON_W = 36, ICON_H = 30;
-constexpr i32 BAR_X = 169, BAR_Y = 491;  // the panel's corner on an 800 x 600 view
+// The bar on an 800 x 600 view, whose lower panel starts 156 pixels left of it.
+constexpr i32 BAR_X = 169 - 156, BAR_Y = 491;
 constexpr u16 KEY = 0x781E;
 constexpr u16 BACKGROUND = img_pixel(2, 9, 3);
 constexpr u16 BACKING = img_pixel(4, 5, 7);
@@ -43,6 +46,8 @@ struct FormationBar : CommandWorld {
         }
         std::vector<u16> backing(266 * 108, BACKING);
         ASSERT_EQ(img_write_tga("data\\tgas\\infoimag.tga", backing.data(), 266, 108), 1);
+        // The backing is the mission's art, loaded with it.
+        ASSERT_NE(img_load_image("data\\tgas\\infoimag.tga", &hud_art[HUD_ART_INFO_BOX]), nullptr);
         hud_load_formation_icons();
         heli_def = add_def("Gunship", DEF_TYPE_AIR, 3, 3.0f);
         draw_target.image_pixels = draw_target.text_pixels = frame_pixels.data();
@@ -53,6 +58,8 @@ struct FormationBar : CommandWorld {
     }
     void TearDown() override {
         hud_free_formation_icons();
+        plat_free_ptr(hud_art[HUD_ART_INFO_BOX].pixels);
+        hud_art[HUD_ART_INFO_BOX] = Image{};
         draw_target = {};
         ui_reset_hot_rects();
         net_state = NET_STATE_OFF;

@@ -63,15 +63,7 @@ protected:
                 if (dx * dx + dy * dy > 1.0f) shadow[static_cast<size_t>(y) * 48 + x] = 0;
             }
         resource_def_table[tank].shadow_image = Image{shadow.data(), 48, 20, 0, 0, 0, 0};
-        // The positions the smoothing would show on the first frame.
-        for (i32 row = 0; row < object_count; ++row) {
-            ObjectRecord& o = object_table[row];
-            const PlacementRecord& p = placement_table[row];
-            o.drawn_x = static_cast<i32>(p.x);
-            o.drawn_y = static_cast<i32>(p.y);
-            o.drawn_heading = p.heading;
-            o.drawn_altitude = p.altitude;
-        }
+        Scenario::draw_where_placed();
         draw_target.image_pixels = draw_target.text_pixels = frame.data();
         draw_target.width = W;
         draw_target.height = H;
