@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_timing.h"
 #include "media/blit.h"
 
 namespace {
@@ -95,6 +96,28 @@ void BM_blit_scaled_translucent_clipped_x2(benchmark::State& st) {
     });
 }
 
+// Objects at zoom 1 are drawn by the clipped scaled keyed blitter at their
+// own size: against the plain clipped keyed blit of the same picture in the
+// same run (counters x_plain_keyed and x_plain_keyed_cpu), for a unit-sized
+// picture and a large one.
+void BM_blit_scaled_keyed_clipped_own_size(benchmark::State& st) {
+    Scene s;
+    const i32 side = static_cast<i32>(st.range(0));
+    Image picture{s.pixels.data(), side, side, 0x7C1F, 0, 0, 0};
+    const i32 per_draw = 64; // pictures a draw puts down, across the frame
+    const auto place = [&](auto blit) {
+        for (i32 k = 0; k < per_draw; ++k)
+            blit(&picture, (k * 97) % (FRAME_W - side), (k * 61) % (FRAME_H - side));
+        benchmark::ClobberMemory();
+    };
+    const bench::Times reference = bench::reference_times(20, [&] { place(img_blit_keyed_clipped); });
+    const bench::Start start;
+    for (auto _ : st)
+        place(
+            [](Image* im, i32 x, i32 y) { img_blit_scaled_keyed_clipped(im, x, y, im->width, im->height); });
+    bench::report_ratios(st, start, reference, "x_plain_keyed");
+}
+
 }  // namespace
 
 BENCHMARK(BM_blit);
@@ -106,3 +129,4 @@ BENCHMARK(BM_blit_scaled_x2);
 BENCHMARK(BM_blit_scaled_keyed_x2);
 BENCHMARK(BM_blit_scaled_clipped_x2);
 BENCHMARK(BM_blit_scaled_translucent_clipped_x2);
+BENCHMARK(BM_blit_scaled_keyed_clipped_own_size)->Arg(32)->Arg(256)->ArgName("side");

@@ -7,7 +7,8 @@
 // BM_FullWorldFrame is the whole world picture the mission loop draws: the
 // terrain, then the three object passes, over the same 3000 objects, with
 // p50 and p99 per frame in wall and CPU time (counters p50_ms, p99_ms,
-// cpu_p50_ms, cpu_p99_ms; goal_p99: p99 over the 2 ms a frame may take).
+// cpu_p50_ms, cpu_p99_ms; goal_p99 and goal_cpu_p99: p99 over the 2 ms a
+// frame may take), and its ratio to memcpy of the frame in both clocks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,6 +39,8 @@ constexpr i32 OBJECTS = 3000;
 constexpr i32 STATICS = 600;
 constexpr i32 UNIT_DEFS = 6;
 constexpr u16 KEY = 0x7C1F;
+// What the whole world picture may take at its 99th percentile.
+constexpr double GOAL_MS = 2.0;
 
 u32 seed;
 i32 next_random() {
@@ -207,12 +210,12 @@ void BM_FullWorldFrame(benchmark::State& state) {
     build_world();
     terrain_view_origin = TerrainViewOrigin{0, 0, 0, 0, 0, 0};
     volatile size_t bytes = pixels.size() * 2;
-    const double reference = bench::reference_ns(20, [&] {
+    const bench::Times reference = bench::reference_times(20, [&] {
         std::memcpy(pixels.data(), source.data(), bytes);
         benchmark::ClobberMemory();
     });
     std::vector<double> wall, cpu;
-    const auto t0 = bench::Clock::now();
+    const bench::Start start;
     for (auto _ : state) {
         const auto f0 = bench::Clock::now();
         const std::clock_t c0 = std::clock();
@@ -227,12 +230,13 @@ void BM_FullWorldFrame(benchmark::State& state) {
         cpu.push_back(1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
         wall.push_back(std::chrono::duration<double, std::milli>(bench::Clock::now() - f0).count());
     }
-    bench::report_ratio(state, t0, reference, "x_memcpy");
+    bench::report_ratios(state, start, reference, "x_memcpy");
     state.counters["p50_ms"] = percentile(wall, 0.5);
     state.counters["p99_ms"] = percentile(wall, 0.99);
     state.counters["cpu_p50_ms"] = percentile(cpu, 0.5);
     state.counters["cpu_p99_ms"] = percentile(cpu, 0.99);
-    state.counters["goal_p99"] = percentile(wall, 0.99) / 2.0;
+    state.counters["goal_p99"] = percentile(wall, 0.99) / GOAL_MS;
+    state.counters["goal_cpu_p99"] = percentile(cpu, 0.99) / GOAL_MS;
     map_free_terrain_cache();
     map_reset_terrain_store();
     forget_world();

@@ -41,6 +41,9 @@ inline bool blit_has_target() {
 }
 
 inline i32 blit_clamp31(i32 v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
+// A delta added to a 5-bit channel, held to -31..31: past that it moves the
+// channel no further.
+inline i32 blit_clamp_delta(i32 d) { return d < -31 ? -31 : d > 31 ? 31 : d; }
 
 // Half-and-half mix of two pixels, each channel (s + t) >> 1: the shared bits
 // plus half the differing ones, with each channel's low bit masked off before

@@ -1,9 +1,21 @@
 // The scaled blitters: integer fixed-point steps through the source (8.8 for
 // most members, 20.12 for the clipped opaque and keyed ones).
 #include "media/blit.h"
+
+#include <cstring>
+
 #include "media/blit_internal.h"
 
 namespace {
+
+// Records where the image was asked to go and cuts (x, y, w, h) to the
+// bounds; false when nothing of it is drawn.
+bool place_scaled(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bounds, BlitSpan* s) {
+    if (!image) return false;
+    image->x = x;
+    image->y = y;
+    return blit_has_target() && blit_usable(image) && w > 0 && h > 0 && blit_cut(x, y, w, h, bounds, s);
+}
 
 // Calls op(target pixel, source index) for each visible pixel of the image
 // stretched to (x, y, w, h). The source position of a visible pixel counts from
@@ -11,11 +23,8 @@ namespace {
 // starts part-way into the source.
 template <int SHIFT, typename Op>
 void walk_scaled(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bounds, Op op) {
-    if (!image) return;
-    image->x = x;
-    image->y = y;
     BlitSpan s;
-    if (!blit_has_target() || !blit_usable(image) || w <= 0 || h <= 0 || !blit_cut(x, y, w, h, bounds, &s)) return;
+    if (!place_scaled(image, x, y, w, h, bounds, &s)) return;
     if (w == image->width && h == image->height) {
         // Drawn at its own size (every object at zoom 1): each step is exactly
         // one source pixel, so the rows map straight across and the loop is a
@@ -39,21 +48,54 @@ void walk_scaled(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bou
     }
 }
 
+// Calls op(target span, source pixels under it, count) for each visible row
+// of the image stretched to (x, y, w, h), stepping as walk_scaled does. At
+// the image's own size the source pixels are the image's row itself;
+// otherwise the stepped pixels are first gathered into a short buffer, so
+// that op is always a plain loop over two arrays that compiles to vector code.
+template <int SHIFT, typename Op>
+void walk_scaled_rows(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bounds, Op op) {
+    BlitSpan s;
+    if (!place_scaled(image, x, y, w, h, bounds, &s)) return;
+    const u16* src = image->pixels;
+    if (w == image->width && h == image->height) {
+        for (i32 row = s.y0; row < s.y1; ++row)
+            op(blit_row(row) + s.x0, src + static_cast<i64>(row - y) * image->width + (s.x0 - x), s.x1 - s.x0);
+        return;
+    }
+    constexpr i32 CHUNK = 256;
+    u16 gathered[CHUNK];
+    const i64 step_x = (static_cast<i64>(image->width) << SHIFT) / w;
+    const i64 step_y = (static_cast<i64>(image->height) << SHIFT) / h;
+    i64 pos_y = static_cast<i64>(s.y0 - y) * step_y;
+    for (i32 row = s.y0; row < s.y1; ++row, pos_y += step_y) {
+        const u16* source_row = src + (pos_y >> SHIFT) * image->width;
+        u16* t = blit_row(row);
+        i64 pos_x = static_cast<i64>(s.x0 - x) * step_x;
+        for (i32 col = s.x0; col < s.x1; col += CHUNK) {
+            const i32 n = s.x1 - col < CHUNK ? s.x1 - col : CHUNK;
+            for (i32 i = 0; i < n; ++i, pos_x += step_x) gathered[i] = source_row[pos_x >> SHIFT];
+            op(t + col, gathered, n);
+        }
+    }
+}
+
 constexpr int STEP_8_8 = 8;
 constexpr int STEP_20_12 = 12;
+
+void copy_row(u16* t, const u16* s, i32 n) { std::memmove(t, s, static_cast<size_t>(n) * 2); }
 
 }  // namespace
 
 void img_blit_scaled(Image* image, i32 x, i32 y, i32 w, i32 h) {
-    const u16* src = image ? image->pixels : nullptr;
-    walk_scaled<STEP_8_8>(image, x, y, w, h, blit_target_bounds(), [src](u16* t, i64 si) { *t = src[si]; });
+    walk_scaled_rows<STEP_8_8>(image, x, y, w, h, blit_target_bounds(), copy_row);
 }
 
 void img_blit_scaled_keyed(Image* image, i32 x, i32 y, i32 w, i32 h) {
-    const u16* src = image ? image->pixels : nullptr;
     const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
-    walk_scaled<STEP_8_8>(image, x, y, w, h, blit_target_bounds(),
-                          [src, key](u16* t, i64 si) { *t = src[si] == key ? *t : src[si]; });
+    walk_scaled_rows<STEP_8_8>(image, x, y, w, h, blit_target_bounds(), [key](u16* t, const u16* s, i32 n) {
+        for (i32 i = 0; i < n; ++i) t[i] = s[i] == key ? t[i] : s[i];
+    });
 }
 
 void img_blit_scaled_translucent(Image* image, const u16* alpha_map, i32 x, i32 y, i32 w, i32 h) {
@@ -90,15 +132,15 @@ void img_blit_scaled_translucent_clipped(Image* image, const u16* alpha_map, i32
 }
 
 void img_blit_scaled_keyed_clipped(Image* image, i32 x, i32 y, i32 w, i32 h) {
-    const u16* src = image ? image->pixels : nullptr;
     const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
-    walk_scaled<STEP_20_12>(image, x, y, w, h, blit_clip_bounds(), [src, key](u16* t, i64 si) {
-        const u16 s = src[si] & 0x7FFF;
-        *t = s != key ? s : *t;
+    walk_scaled_rows<STEP_20_12>(image, x, y, w, h, blit_clip_bounds(), [key](u16* t, const u16* s, i32 n) {
+        for (i32 i = 0; i < n; ++i) {
+            const u16 p = s[i] & 0x7FFF;
+            t[i] = p != key ? p : t[i];
+        }
     });
 }
 
 void img_blit_scaled_clipped(Image* image, i32 x, i32 y, i32 w, i32 h) {
-    const u16* src = image ? image->pixels : nullptr;
-    walk_scaled<STEP_20_12>(image, x, y, w, h, blit_clip_bounds(), [src](u16* t, i64 si) { *t = src[si]; });
+    walk_scaled_rows<STEP_20_12>(image, x, y, w, h, blit_clip_bounds(), copy_row);
 }

@@ -1,6 +1,8 @@
 // Shadows, tints, glows, darkening, alpha blending and the camouflage remap.
 #include "media/shade.h"
 
+#include <algorithm>
+
 #include "media/blit_internal.h"
 #include "media/draw_target.h"
 #include "media/texture_hooks.h"
@@ -57,13 +59,32 @@ template <typename Op> void for_each_unscaled(const Image* image, i32 x, i32 y, 
     if (image) for_each_scaled(image, x, y, image->width, image->height, bounds, op);
 }
 
-void shadow(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta, BlitBounds bounds) {
-    if (!image) return;
+// Every channel of p moved by the same amount, up (lighten) or down by n
+// (0..31), held to 0..31: add_to_channels with one delta, written with 16-bit
+// min and max so that the row loops compile to vector code on 16-bit lanes.
+template <bool Lighten> u16 move_channels(u16 p, i16 n) {
+    const auto one = [n](i32 c) -> i16 {
+        if constexpr (Lighten) return std::min<i16>(static_cast<i16>(c + n), 31);
+        else return static_cast<i16>(std::max<i16>(static_cast<i16>(c), n) - n);
+    };
+    return static_cast<u16>(one((p >> 10) & 31) << 10 | one((p >> 5) & 31) << 5 | one(p & 31));
+}
+
+template <bool Lighten> void shadow_by(Image* image, i32 x, i32 y, i32 w, i32 h, i16 n, BlitBounds bounds) {
     const u16* src = image->pixels;
     const u16 key = static_cast<u16>(image->colour_key);
-    for_each_scaled(image, x, y, w, h, bounds, [&](u16& t, i64 si, i64) {
-        t = src[si] != key ? add_to_channels(t, delta, delta, delta) : t;
-    });
+    for_each_scaled(image, x, y, w, h, bounds,
+                    [src, key, n](u16& t, i64 si, i64) { t = src[si] != key ? move_channels<Lighten>(t, n) : t; });
+}
+
+void shadow(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta, BlitBounds bounds) {
+    if (!image) return;
+    // A channel holds 0..31, so any delta past 31 either way moves it as far.
+    const i32 d = blit_clamp_delta(delta);
+    if (d > 0)
+        shadow_by<true>(image, x, y, w, h, static_cast<i16>(d), bounds);
+    else
+        shadow_by<false>(image, x, y, w, h, static_cast<i16>(-d), bounds);
 }
 
 u16 blend(u32 s, u32 t, i32 a) {

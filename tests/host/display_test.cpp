@@ -127,6 +127,78 @@ TEST_F(HostDisplay, WindowShowsTheFramePixelUnderEachPoint) {
     }
 }
 
+// The whole window as 8-bit red, green and blue, through whichever path the
+// open mode presents by: the window's own pixels, or the 3D device's output.
+std::vector<u32> window_picture(SDL_Window* sdl, bool hardware_3d) {
+    std::vector<u32> rgb;
+    if (hardware_3d) {
+        SDL_Renderer* r = SDL_GetRenderer(sdl);
+        i32 w = 0, h = 0;
+        if (!r || SDL_GetRendererOutputSize(r, &w, &h) != 0) return rgb;
+        rgb.resize(static_cast<std::size_t>(w) * h);
+        if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, rgb.data(), w * 4) != 0) rgb.clear();
+        for (u32& p : rgb) p &= 0xFFFFFFu;
+        return rgb;
+    }
+    SDL_Surface* s = SDL_GetWindowSurface(sdl);
+    if (!s || s->format->BytesPerPixel != 4) return rgb;
+    rgb.reserve(static_cast<std::size_t>(s->w) * s->h);
+    for (i32 y = 0; y < s->h; ++y)
+        for (i32 x = 0; x < s->w; ++x) {
+            const u32 pixel = *reinterpret_cast<const u32*>(static_cast<const u8*>(s->pixels) +
+                                                             static_cast<std::size_t>(y) * s->pitch + 4u * x);
+            u8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(pixel, s->format, &r, &g, &b);
+            rgb.push_back(static_cast<u32>(r) << 16 | static_cast<u32>(g) << 8 | b);
+        }
+    return rgb;
+}
+
+// Without 3D the frame no longer goes through the 3D device, but the window
+// must show exactly what that path showed: at the frame's own size, and
+// scaled by a whole multiple, where the device drew each frame pixel as a
+// block (between whole multiples it smoothed; the window now takes the
+// nearest pixel, checked above). Each path gets a window of its own made at
+// the size it ends up with: the headless driver's 3D output keeps the size
+// its window had when the device was made.
+TEST_F(HostDisplay, WindowShowsWhatThe3DDeviceShowedForTheSameFrame) {
+    struct Case {
+        i32 w, h;
+        bool full;
+        i32 area_w, area_h;
+        const char* what;
+    };
+    const Case cases[] = {
+        {640, 480, false, 800, 600, "640x480 in an 800x600 window, black around it"},
+        {1024, 768, true, 1024, 768, "1024x768 on the whole headless desktop"},
+        {512, 384, true, 1024, 768, "512x384 doubled to the headless desktop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<u16> frame = test_frame(c.w, c.h);
+        std::vector<u32> shown[2];
+        for (bool hardware_3d : {true, false}) {
+            HostWindowDesc desc{};
+            desc.title = "picture";
+            desc.width = c.area_w;
+            desc.height = c.area_h;
+            desc.shown = true;
+            HostWindow* window = host_window_create(desc);
+            ASSERT_NE(window, nullptr);
+            ASSERT_EQ(host_display_open(window, {c.w, c.h, c.full, c.area_w, c.area_h, hardware_3d}), HOST_DISPLAY_OK);
+            EXPECT_TRUE(host_display_present(frame.data(), c.w, c.h));
+            shown[hardware_3d ? 0 : 1] = window_picture(host_window_sdl(window), hardware_3d);
+            host_display_release();
+            host_window_destroy(window);
+        }
+        ASSERT_EQ(shown[0].size(), static_cast<std::size_t>(c.area_w) * c.area_h);
+        ASSERT_EQ(shown[0].size(), shown[1].size());
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < shown[0].size(); ++i) wrong += shown[0][i] != shown[1][i];
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST_F(HostDisplay, KeepingPicturesOnlyLeavesTheWindowButReadsBackTheFrame) {
     open(640, 480, false);
     const std::vector<u16> first = test_frame(640, 480);

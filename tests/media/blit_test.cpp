@@ -18,7 +18,7 @@ constexpr i32 TH = 12;
 
 struct Target {
     std::vector<u16> pixels;
-    Target() : pixels(TW * TH) {
+    explicit Target(i32 w = TW, i32 h = TH) : pixels(static_cast<size_t>(w) * h) {
         u32 seed = 12345;
         for (u16& p : pixels) {
             seed = seed * 214013 + 2531011;
@@ -26,9 +26,9 @@ struct Target {
         }
         draw_target = DrawTarget{};
         draw_target.image_pixels = draw_target.text_pixels = pixels.data();
-        draw_target.width = TW;
-        draw_target.height = TH;
-        img_set_clip_rect(0, 0, TW, TH);
+        draw_target.width = w;
+        draw_target.height = h;
+        img_set_clip_rect(0, 0, w, h);
     }
     ~Target() { draw_target = DrawTarget{}; }
 };
@@ -112,7 +112,7 @@ struct Clip {
 };
 
 std::vector<u16> model_blit(Mode mode, const Source& src, bool with_map, bool skips_key, i32 x, i32 y, i32 w, i32 h,
-                            const Clip& clip, std::vector<u16> t) {
+                            const Clip& clip, std::vector<u16> t, i32 tw = TW, i32 th = TH) {
     const Image& im = src.image;
     if (!mode_scaled(mode)) {
         w = im.width;
@@ -122,8 +122,8 @@ std::vector<u16> model_blit(Mode mode, const Source& src, bool with_map, bool sk
     const int shift = mode_shift(mode);
     const i64 step_x = (static_cast<i64>(im.width) << shift) / w;
     const i64 step_y = (static_cast<i64>(im.height) << shift) / h;
-    for (i32 ty = 0; ty < TH; ++ty)
-        for (i32 tx = 0; tx < TW; ++tx) {
+    for (i32 ty = 0; ty < th; ++ty)
+        for (i32 tx = 0; tx < tw; ++tx) {
             if (tx < x || tx >= x + w || ty < y || ty >= y + h) continue;
             if (mode_clipped(mode) && (tx < clip.x || tx >= clip.x + clip.w || ty < clip.y || ty >= clip.y + clip.h))
                 continue;
@@ -133,7 +133,7 @@ std::vector<u16> model_blit(Mode mode, const Source& src, bool with_map, bool sk
                 sy = (sy * step_y) >> shift;
             }
             const size_t si = static_cast<size_t>(sy * im.width + sx);
-            u16& d = t[static_cast<size_t>(ty * TW + tx)];
+            u16& d = t[static_cast<size_t>(ty * tw + tx)];
             d = model_pixel(mode, src.pixels[si], with_map ? &src.map[si] : nullptr,
                             static_cast<u16>(im.colour_key), skips_key, d);
         }
@@ -213,6 +213,27 @@ TEST(Blitters, EveryModeMatchesThePerPixelModel) {
                     EXPECT_EQ(src.image.x, p.x);
                     EXPECT_EQ(src.image.y, p.y);
                 }
+}
+
+// Rows far wider than the small target above, so that a scaled row is
+// stepped in several pieces: it must step on where the last piece ended.
+TEST(Blitters, WideScaledRowsMatchThePerPixelModel) {
+    constexpr i32 WIDE = 1500, ROWS = 4;
+    const Placement wide[] = {{0, 0, WIDE, ROWS}, {-333, 1, 1401, 2}, {211, -1, 1289, 7}, {17, 0, 6, 5}};
+    const Clip clip{5, 1, 1300, 2};
+    for (Mode mode : modes) {
+        if (!mode_scaled(mode)) continue;
+        for (const Placement& p : wide) {
+            Target target(WIDE, ROWS);
+            img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
+            Source src;
+            const std::vector<u16> want =
+                model_blit(mode, src, false, false, p.x, p.y, p.w, p.h, clip, target.pixels, WIDE, ROWS);
+            run_blit(mode, &src.image, nullptr, p.x, p.y, p.w, p.h);
+            EXPECT_TRUE(target.pixels == want) << "mode " << static_cast<int>(mode) << " at " << p.x << "," << p.y
+                                                << " " << p.w << "x" << p.h;
+        }
+    }
 }
 
 TEST(Blitters, NothingHappensWithoutATargetOrPixels) {

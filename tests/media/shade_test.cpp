@@ -167,6 +167,39 @@ TEST_F(Shade, ScaledDrawersMatchTheModel) {
         }
 }
 
+// Shadows darken or lighten every channel by one amount: over every colour a
+// pixel can hold, bit 15 set or not, at the picture's own size and stretched,
+// for amounts up to and past what a channel holds.
+TEST(ShadeShadow, EveryColourMovesByTheAmountHeldToTheChannel) {
+    constexpr i32 W = 256, H = 256;  // every 15-bit colour, then again with bit 15
+    std::vector<u16> colours(W * H);
+    for (i32 i = 0; i < W * H; ++i) colours[i] = static_cast<u16>(i);
+    std::vector<u16> pixels = picture(W * H, 31, KEY);
+    const i32 amounts[] = {-100000, -32, -31, -7, -4, -1, 0, 1, 5, 30, 31, 32, 100000};
+    struct Size {
+        i32 w, h;
+    };
+    const Size sizes[] = {{W, H}, {W - 3, H + 5}};
+    for (i32 amount : amounts)
+        for (const Size& size : sizes)
+            for (bool clipped : {false, true}) {
+                std::vector<u16> target = colours;
+                draw_target = {target.data(), target.data(), W, H, 0, 0, W, H};
+                Image image{pixels.data(), W, H, KEY, 0, 0, 0};
+                if (clipped)
+                    img_blit_scaled_shadow_clipped(&image, 0, 0, size.w, size.h, amount);
+                else
+                    img_blit_scaled_shadow(&image, 0, 0, size.w, size.h, amount);
+                draw_target = {};
+                std::vector<u16> want = colours;
+                model_scaled(want, W, image, 0, 0, size.w, size.h, {0, 0, W, H}, [&](u16& t, i32 si, i32) {
+                    if (pixels[static_cast<size_t>(si)] != KEY) t = add(t, amount, amount, amount);
+                });
+                EXPECT_EQ(target, want) << "by " << amount << " at " << size.w << "x" << size.h
+                                        << (clipped ? " clipped" : "");
+            }
+}
+
 TEST_F(Shade, TintedComparesTheKeyWithoutBit15) {
     u16 pixels[2] = {static_cast<u16>(KEY | 0x8000), 0x8000 | 0x0421};
     Image image{pixels, 2, 1, KEY, 0, 0, 0};
