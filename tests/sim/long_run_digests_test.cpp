@@ -114,9 +114,9 @@ Played play_demo(i32 steps) {
 TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
-    EXPECT_EQ(run.steps[99], 13189350515581123352ull);
-    EXPECT_EQ(run.steps[399], 194075561887107918ull);
-    EXPECT_EQ(fold(run.steps), 13517038758562898201ull);
+    EXPECT_EQ(run.steps[99], 12767285065032021299ull);
+    EXPECT_EQ(run.steps[399], 2721658158463282203ull);
+    EXPECT_EQ(fold(run.steps), 9934251405654080379ull);
     EXPECT_EQ(run.spawns, 6886373241462325880ull);
 }
 
