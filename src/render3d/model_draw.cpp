@@ -448,13 +448,14 @@ void mdl_interpolate_frame(Mesh* mesh, const f32* frames, i32 frame_count, i32 p
         from = previous - 1;
         to = position;
         if (steps < 0) return;  // no step count to blend over
-        t = (steps - count + 1) % (steps + 1);
+        // Counts and steps can come from a file as written: work in 64 bits.
+        t = static_cast<i32>((static_cast<i64>(steps) - count + 1) % (static_cast<i64>(steps) + 1));
     } else if (steps >= 1) {
-        i32 k = position / (steps + 1);
-        t = position % (steps + 1);
-        k = std::min(k, count - 1);
+        i32 k = static_cast<i32>(position / (static_cast<i64>(steps) + 1));
+        t = static_cast<i32>(position % (static_cast<i64>(steps) + 1));
+        k = static_cast<i32>(std::min<i64>(k, static_cast<i64>(count) - 1));
         from = k;
-        to = k + 1 < count ? k + 1 : wrap;
+        to = static_cast<i64>(k) + 1 < count ? k + 1 : wrap;
         uv_set = k;
     } else {
         from = to = position;
@@ -464,7 +465,7 @@ void mdl_interpolate_frame(Mesh* mesh, const f32* frames, i32 frame_count, i32 p
     const f32* a = frames + static_cast<i64>(from) * n;
     const f32* b = frames + static_cast<i64>(to) * n;
     if (blend) {
-        const f32 tf = static_cast<f32>(t), d = static_cast<f32>(steps + 1);
+        const f32 tf = static_cast<f32>(t), d = static_cast<f32>(static_cast<i64>(steps) + 1);
         for (i32 i = 0; i < n; ++i) mesh->vertices[i] = a[i] + tf * (b[i] - a[i]) / d;
     } else {
         std::memcpy(mesh->vertices, a, static_cast<size_t>(n) * sizeof(f32));

@@ -1,5 +1,8 @@
 #include "ui/world_model_pose.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "render3d/model.h"
 #include "render3d/model_draw.h"
 #include "sim/objects.h"
@@ -27,7 +30,10 @@ void view_update_model_pose(i32 row, i32 model, const DefGraphics& g) {
     const i32 slot = r3d_select_frame_slot(model);
     const i32 playing = pose[SEQ_PLAYING] >= 0 && pose[SEQ_PLAYING] < DEF_ACTION_SEQUENCES ? pose[SEQ_PLAYING] : 0;
     const ActionSequence& seq = g.actions[playing];
-    const i32 steps = seq.delay < 0 ? 0 : seq.delay;
+    // The sequence's numbers come from the definition file as written: held
+    // where one more would not fit in a word.
+    const i32 steps = std::clamp(seq.delay, 0, INT_MAX - 1);
+    const i32 end_count = seq.end < INT_MAX ? seq.end + 1 : INT_MAX;
     m.frame_steps = steps;
     // Several objects share one mesh: it is posed again unless it still
     // shows this object's frame and nothing moved since.
@@ -57,7 +63,7 @@ void view_update_model_pose(i32 row, i32 model, const DefGraphics& g) {
                                   pose[SEQ_BLEND_ORIGIN]);
             m.last_frame_drawn = -1;
         } else {
-            mdl_interpolate_frame(&m.mesh, table, frames, counter, seq.end + 1, steps, seq.start,
+            mdl_interpolate_frame(&m.mesh, table, frames, counter, end_count, steps, seq.start,
                                   pose[SEQ_BLEND_ORIGIN]);
         }
     }

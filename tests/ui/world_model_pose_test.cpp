@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <climits>
 #include <set>
 #include <vector>
 
@@ -113,6 +114,24 @@ TEST_F(RadarPose, ASequenceChangeBlendsFromTheFrameShownBefore) {
     EXPECT_EQ(pose[SEQ_BLEND_COUNT], 0);
     EXPECT_EQ(pose[SEQ_BLEND_ORIGIN], 0);
     EXPECT_EQ(model_table[model].last_frame_drawn, object_table[radar].seq_frame_2);
+}
+
+// A definition file may give a sequence any numbers: the largest a word holds
+// are posed without overflowing (the sanitizer build traps if they do).
+TEST_F(RadarPose, TheLargestSequenceNumbersAFileCanGiveArePosedSafely) {
+    ActionSequence& seq = def_graphics_table[object_table[radar].def].actions[0];
+    const ActionSequence kept = seq;
+    i32* pose = object_table[radar].seq_state;
+    pose[SEQ_PLAYING] = pose[SEQ_BLEND_LAST] = pose[SEQ_BLEND_COUNT] = pose[SEQ_BLEND_ORIGIN] = 0;
+    for (const i32 big : {INT_MAX, INT_MIN}) {
+        seq.delay = big;
+        seq.end = big;
+        seq.start = big;
+        object_table[radar].seq_frame_2 += 1;
+        view_update_model_pose(radar, model, *g);
+        EXPECT_EQ(model_table[model].last_frame_drawn, object_table[radar].seq_frame_2) << big;
+    }
+    seq = kept;
 }
 
 }  // namespace
