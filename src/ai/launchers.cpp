@@ -191,7 +191,7 @@ i32 ai_release_from_carrier(i32 row) {
         }
     }
     if (p.altitude != 0) p.altitude = -1;
-    const i32 count = o.passenger_count > OBJ_PASSENGER_MAX ? OBJ_PASSENGER_MAX : o.passenger_count;
+    const i32 count = obj_passenger_count(o);
     for (i32 k = 0; k < count; ++k) {
         const i32 q = o.passengers[k];
         if (!live(q) || object_table[q].carrier != row + 1) continue;
@@ -235,7 +235,7 @@ i32 ai_assign_hq_engineers(i32 row) {
 void ai_place_carried_units(i32 row) {
     if (!obj_live_row(row)) return;
     const ObjectRecord& c = object_table[row];
-    const i32 count = c.passenger_count > OBJ_PASSENGER_MAX ? OBJ_PASSENGER_MAX : c.passenger_count;
+    const i32 count = obj_passenger_count(c);
     for (i32 k = 0; k < count; ++k) {
         const i32 q = c.passengers[k];
         if (!live(q)) continue;

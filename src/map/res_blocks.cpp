@@ -156,7 +156,19 @@ void kw_alt_delta(ResParse* p, ResBlock*, ResourceDef* d, i32) {
     d->alt_delta_2 = second;
 }
 
-void kw_speed(ResParse* p, ResBlock*, ResourceDef* d, i32) { res_scan(p, "%*s %f", &d->speed); }
+// Units turn a speed into whole numbers every step (turn rates, shot
+// intervals, velocities): one that is not a number or lies far past anything
+// that moves is refused, and the definition keeps what it had.
+constexpr f32 SPEED_LIMIT = 10000.0f;
+void kw_speed(ResParse* p, ResBlock*, ResourceDef* d, i32) {
+    f32 speed = 0.0f;
+    if (res_scan(p, "%*s %f", &speed) != 1) return;
+    if (!(speed >= -SPEED_LIMIT && speed <= SPEED_LIMIT)) {
+        res_bad_line(p, "SPEED must lie within -10000..10000");
+        return;
+    }
+    d->speed = speed;
+}
 void kw_zoom(ResParse* p, ResBlock*, ResourceDef* d, i32) { res_scan(p, "%*s %f", &d->obj_zoom); }
 
 void kw_object_mask(ResParse* p, ResBlock*, ResourceDef* d, i32) {

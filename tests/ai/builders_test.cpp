@@ -166,6 +166,32 @@ TEST_F(Builders, AGroundAttackFiresOnceInReachAndFinishes) {
     EXPECT_EQ(object_table[a].dest_y, 60);
 }
 
+// Slower units shoot more often, never more often than every third step,
+// from the slowest to the fastest speed a definition can give (three times
+// its SPEED line).
+TEST_F(Builders, AGroundAttackShootsOnTheIntervalItsSpeedGives) {
+    struct Case {
+        f32 speed;
+        i32 first_shot;  // the step of the first shot, 0 for none within 40
+    };
+    for (const Case c : {Case{4.0f, 6}, Case{6.5f, 4}, Case{7.0f, 3}, Case{0.0f, 10}, Case{-5.5f, 15},
+                         Case{30000.0f, 3}, Case{-30000.0f, 0}}) {
+        const i32 before = count_of(shell_def);
+        const i32 r = worker(layer_def, 1000.0f, 1000.0f, 1060, 1000, shell_def, ai_state_attack_ground_point);
+        i32 shot = 0;
+        for (i32 step = 1; step <= 40 && shot == 0; ++step) {
+            object_table[r].speed = c.speed;
+            placement_table[r].x = 1000.0f;
+            placement_table[r].y = 1000.0f;
+            ai_state_attack_ground_point(r);
+            if (count_of(shell_def) > before) shot = step;
+        }
+        EXPECT_EQ(shot, c.first_shot) << c.speed;
+        obj_kill(r);
+        world.run(1);
+    }
+}
+
 TEST_F(Builders, AGroundAttackAlreadyAtThePointFinishesWithoutFiring) {
     const i32 r = worker(layer_def, 1000.0f, 1000.0f, 1010, 1000, shell_def, ai_state_attack_ground_point);
     ai_state_attack_ground_point(r);

@@ -348,19 +348,13 @@ TEST_F(Carriers, ReactionsEngageDiveLoopOrDoNothing) {
 
 // --- The demo mission -----------------------------------------------------------------
 
-i32 row_named(const char* name) {
-    for (i32 r = 0; r < object_count; ++r)
-        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name, name) == 0) return r;
-    return -1;
-}
-
 // The demo's carrier holds its two fighters, the I.L.A. launcher has its arm
 // and its missile aboard, and the HQ vehicle is there.
 TEST(DemoCarriers, TheCarrierParksItsFightersAndTheLauncherHoldsItsMissile) {
     Scenario world{3};
     ASSERT_TRUE(world.load_demo_mission());
-    const i32 carrier = row_named("Resolute");
-    const i32 planes[2] = {row_named("Deck One"), row_named("Deck Two")};
+    const i32 carrier = Scenario::row_named("Resolute");
+    const i32 planes[2] = {Scenario::row_named("Deck One"), Scenario::row_named("Deck Two")};
     ASSERT_GE(carrier, 0);
     EXPECT_EQ(def_armor_of_row(carrier), ARMOR_DECK_CARRIER);
     world.run(3);
@@ -373,7 +367,7 @@ TEST(DemoCarriers, TheCarrierParksItsFightersAndTheLauncherHoldsItsMissile) {
         EXPECT_EQ(object_table[planes[k]].carrier, carrier + 1);
     }
 
-    const i32 launcher = row_named("Scud Site");
+    const i32 launcher = Scenario::row_named("Scud Site");
     ASSERT_GE(launcher, 0);
     EXPECT_EQ(def_armor_of_row(launcher), ARMOR_LAUNCHER);
     EXPECT_EQ(object_table[launcher].part_count, 1);
@@ -381,7 +375,7 @@ TEST(DemoCarriers, TheCarrierParksItsFightersAndTheLauncherHoldsItsMissile) {
     EXPECT_EQ(object_table[object_table[launcher].passengers[0]].def, def_find_by_name("ScudShooter"));
     EXPECT_EQ(placement_table[object_table[launcher].part_rows[0]].altitude, 90);
 
-    const i32 hq = row_named("HQ Crew");
+    const i32 hq = Scenario::row_named("HQ Crew");
     ASSERT_GE(hq, 0);
     EXPECT_STREQ(def_of_row(hq)->name, "HQEngineers");
     EXPECT_EQ(object_table[hq].primary_command, CMD_BUILDER) << "the engineers' vehicle is a construction unit";
@@ -392,7 +386,7 @@ TEST(DemoCarriers, TheCarrierParksItsFightersAndTheLauncherHoldsItsMissile) {
 TEST(DemoCarriers, TheSelectedFighterDivesOnF2) {
     Scenario world{3};
     ASSERT_TRUE(world.load_demo_mission());
-    const i32 falcon = row_named("Falcon");
+    const i32 falcon = Scenario::row_named("Falcon");
     ASSERT_GE(falcon, 0);
     world.run(20);
     ASSERT_GT(placement_table[falcon].altitude, 1);

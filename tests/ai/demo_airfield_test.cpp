@@ -18,17 +18,12 @@
 
 namespace {
 
-i32 row_named(const char* name) {
-    for (i32 r = 0; r < obj_used_rows(); ++r)
-        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name, name) == 0) return r;
-    return -1;
-}
-
 TEST(DemoAirfield, AircraftTakeOffAndLandAndTheSquadGetsOut) {
     Scenario world{3};
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
-    const i32 swallow = row_named("Swallow"), kite = row_named("Kite"), wren = row_named("Wren"),
-              riders = row_named("Riders"), lift = row_named("Lift"), strip = row_named("Home Strip");
+    const i32 swallow = Scenario::row_named("Swallow"), kite = Scenario::row_named("Kite"),
+              wren = Scenario::row_named("Wren"), riders = Scenario::row_named("Riders"),
+              lift = Scenario::row_named("Lift"), strip = Scenario::row_named("Home Strip");
     for (i32 r : {swallow, kite, wren, riders, lift, strip}) ASSERT_GE(r, 0);
     ASSERT_EQ(object_table[riders].carrier, lift + 1) << "the squad starts aboard";
     ASSERT_GT(placement_table[wren].altitude, 0) << "the second plane starts in the air";
@@ -77,7 +72,8 @@ namespace {
 TEST(DemoAirfield, AircraftWithNoOrderAfterTakingOffGoHomeOrPatrol) {
     Scenario world{3};
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
-    const i32 kite = row_named("Kite"), pad = row_named("West Pad"), swallow = row_named("Swallow");
+    const i32 kite = Scenario::row_named("Kite"), pad = Scenario::row_named("West Pad"),
+              swallow = Scenario::row_named("Swallow");
     for (i32 r : {kite, pad, swallow}) ASSERT_GE(r, 0);
     ASSERT_EQ(object_table[kite].carrier, pad + 1) << "the helicopter starts on its pad";
     i32 kite_highest = 0, swallow_highest = 0;

@@ -725,12 +725,6 @@ TEST_F(WeaponReach, OnScreenMeansInsideTheDrawTargetEdgesIncluded) {
 
 // --- The demo mission -----------------------------------------------------------------
 
-i32 row_named(const char* name) {
-    for (i32 r = 0; r < object_count; ++r)
-        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name, name) == 0) return r;
-    return -1;
-}
-
 // The armour troops on the demo's southern front stand on guard in reach of
 // each other: nobody gives them a target or a weapon, they take both
 // themselves and fight it out.
@@ -740,7 +734,7 @@ TEST(DemoFront, TheArmourTroopsChooseEachOtherAndFight) {
     const char* const names[] = {"Bravo 1", "Bravo 2", "Bravo 3", "Red Armour 1", "Red Armour 2", "Red Armour 3"};
     i32 rows[6] = {};
     for (i32 k = 0; k < 6; ++k) {
-        rows[k] = row_named(names[k]);
+        rows[k] = Scenario::row_named(names[k]);
         ASSERT_GE(rows[k], 0) << names[k];
     }
     EXPECT_GT(ai_weapon_range_against(rows[0], rows[3]), 0);

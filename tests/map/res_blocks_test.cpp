@@ -280,6 +280,29 @@ TEST_F(Blocks, BadIndexesAreSkippedWithTheFileAndLine) {
     for (i32 s = 0; s < DEF_LINKED_NAMES; ++s) EXPECT_EQ(d.linked_names[s][0], '\0');
 }
 
+// A speed is turned into whole numbers every step: one that is not a
+// number or lies far past anything that moves must not reach a unit.
+TEST_F(Blocks, ASpeedThatIsNotANumberOrFarTooLargeIsSkipped) {
+    struct Case {
+        const char* line;
+        f32 speed;
+        bool skipped;
+    };
+    for (const Case c : {Case{"SPEED 10000", 10000.0f, false}, Case{"SPEED -10000", -10000.0f, false},
+                         Case{"SPEED 0.5", 0.5f, false}, Case{"SPEED 10001", 3.0f, true}, Case{"SPEED 1e30", 3.0f, true},
+                         Case{"SPEED -1e30", 3.0f, true}, Case{"SPEED nan", 3.0f, true}, Case{"SPEED inf", 3.0f, true},
+                         Case{"SPEED -inf", 3.0f, true}}) {
+        resource_def_count = 2;
+        testing::internal::CaptureStderr();
+        parse(block("Unit", std::string("SPEED 3\n") + c.line));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(def("Unit").speed, c.speed) << c.line;
+        EXPECT_EQ(err.find("t.res line 4: SPEED must lie within -10000..10000, line skipped") != std::string::npos,
+                  c.skipped)
+            << c.line << "\n" << err;
+    }
+}
+
 TEST_F(Blocks, LongWordsAreCutToTheirFields) {
     const std::string long_word(200, 'x');
     parse(block("Unit", "DESC " + long_word + "\nORDNANCE " + long_word + " 1 2 3\nCOUNTER_UNIT " + long_word + " 1"));

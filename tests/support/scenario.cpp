@@ -185,6 +185,12 @@ std::vector<u64> Scenario::digests(i32 steps) {
     return out;
 }
 
+i32 Scenario::row_named(const char* name) {
+    for (i32 r = 0; r < obj_used_rows(); ++r)
+        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name, name) == 0) return r;
+    return -1;
+}
+
 ObjectPose Scenario::pose(i32 row) {
     const PlacementRecord& p = placement_table[row];
     return {p.x, p.y, p.heading, p.altitude};

@@ -53,6 +53,8 @@ public:
     // The digest after each of n steps.
     std::vector<u64> digests(i32 steps);
     static ObjectPose pose(i32 row);
+    // The first row in use holding an object of this name, or -1.
+    static i32 row_named(const char* name);
     // Every row drawn where it is placed, as the smoothing shows a first
     // frame: what a test that draws without stepping needs.
     static void draw_where_placed();

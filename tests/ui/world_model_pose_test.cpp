@@ -16,12 +16,6 @@
 
 namespace {
 
-i32 row_named(const char* name) {
-    for (i32 r = 0; r < obj_used_rows(); ++r)
-        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name, name) == 0) return r;
-    return -1;
-}
-
 u64 mesh_digest(const Mesh& m) {
     u64 h = 14695981039346656037ull;
     std::vector<u8> bytes(static_cast<size_t>(m.vertex_count) * 3 * sizeof(f32));
@@ -39,7 +33,7 @@ struct RadarPoses {
 bool pose_radar(i32 steps, RadarPoses* out) {
     Scenario world{7};
     if (!world.load_demo_mission()) return false;
-    const i32 radar = row_named("Radar");
+    const i32 radar = Scenario::row_named("Radar");
     if (radar < 0) return false;
     const i32 model = def_model_of_word(placement_table[radar].graphic);
     if (model < 0) return false;
@@ -73,7 +67,7 @@ protected:
     const DefGraphics* g = nullptr;
     void SetUp() override {
         if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
-        radar = row_named("Radar");
+        radar = Scenario::row_named("Radar");
         ASSERT_GE(radar, 0);
         model = def_model_of_word(placement_table[radar].graphic);
         ASSERT_GE(model, 0);
