@@ -134,6 +134,20 @@ TEST_F(MenuBar, ThePanelOriginFollowsTheScreenAndTheSlide) {
     }
 }
 
+// A border picture without width (a broken file) is left out rather than
+// tiled for ever; the rest of the frame is drawn.
+TEST_F(MenuBar, ABorderWithoutWidthIsNotTiled) {
+    hud_draw_menu_bar(1);
+    const i32 width = menu_bar_images[MENU_ART_BORDER].width;
+    menu_bar_images[MENU_ART_BORDER].width = 0;
+    clear_frame();
+    hud_draw_menu_bar(1);
+    menu_bar_images[MENU_ART_BORDER].width = width;
+    EXPECT_EQ(at(w - 1, 2), BACKGROUND);
+    EXPECT_NE(at(10, 10), BACKGROUND) << "the corner";
+    EXPECT_NE(at(10, h - 5), BACKGROUND) << "the lower panel";
+}
+
 TEST_F(MenuBar, TheSheetSlidesOpenAndClosesFromWhereItIs) {
     hud_draw_menu_bar(0);
     move(30, 14);
