@@ -425,3 +425,45 @@ TEST_F(Panels, TheKillLineNamesTheRank) {
 }
 
 }  // namespace
+
+namespace {
+
+// A multi-selection's panel names its task force; until the player numbers
+// one it is not assigned, and a number from a save or a script that names no
+// force reads the same.
+TEST_F(Panels, TheTaskForcePanelNamesItsForce) {
+    ASSERT_EQ(img_load_font(0, nullptr), 1);
+    img_select_font(0, 256, 256, 256);
+    img_set_text_shadow(0, 0, 0);
+    img_set_text_smoothing(0);
+    tank(100, 100);
+    tank(140, 100);
+    drag(60, 60, 180, 140);
+    ASSERT_EQ(hud_multi_selection_count, 1);
+    const auto panel = [&](i32 force) {
+        current_task_force = force;
+        std::fill(pixels.begin(), pixels.end(), 0);
+        hud_draw_task_force_panel(1);
+        return pixels;
+    };
+    const std::vector<u16> unassigned = panel(0);
+    // The words stand in the picture already: drawing them again in the
+    // panel's colour over it changes nothing, where other words would.
+    const auto holds = [&](const std::vector<u16>& picture, const char* words) {
+        pixels = picture;
+        img_select_font(0, 40, 115, 190);
+        img_draw_text(words, panel_x + 543, panel_y + 504);
+        img_select_font(0, 256, 256, 256);
+        return pixels == picture;
+    };
+    EXPECT_TRUE(holds(unassigned, "Joint Task Force: Non Assigned."));
+    EXPECT_FALSE(holds(unassigned, "Joint Task Force: Bravo."));
+    const std::vector<u16> bravo = panel(2);
+    EXPECT_TRUE(holds(bravo, "Joint Task Force: Bravo."));
+    EXPECT_NE(bravo, unassigned);
+    for (i32 force : {9, 57, -3}) EXPECT_EQ(panel(force), unassigned) << force;
+    current_task_force = 0;
+    img_free_font(0);
+}
+
+}  // namespace
