@@ -6,6 +6,7 @@
 #include "host/keys.h"
 #include "map/passability.h"
 #include "media/blit.h"
+#include "media/font.h"
 #include "media/sound_fx.h"
 #include "net/chat.h"
 #include "net/net_state.h"
@@ -27,6 +28,8 @@ i32 side_panel_auto_opening = 0;
 i32 drop_down_offset = 0;
 Image menu_bar_images[MENU_ART_COUNT];
 i32 menu_bar_images_loaded = 0;
+i32 attribute_panel_x = 0;
+i32 attribute_panel_y = 0;
 
 namespace {
 
@@ -256,4 +259,8 @@ i32 hud_point_unreachable(i32 row, i32 x, i32 y) {
     if (static_cast<i32>(std::sqrt(dx * dx + dy * dy)) > 128) return 1;
     if (path_tile_blocked_at(static_cast<i32>(p.x), static_cast<i32>(p.y))) return 0;
     return 1;
+}
+
+void hud_draw_panel_text(const char* text, i32 dx, i32 dy) {
+    img_draw_text(text, attribute_panel_x + dx, attribute_panel_y + dy);
 }

@@ -115,3 +115,11 @@ i32 hud_key_down_without_ctrl(i32 key);
 i32 hud_has_multi_selection();
 // 1 when the row cannot reach the point (boarding a carrier on water).
 i32 hud_point_unreachable(i32 row, i32 x, i32 y);
+
+// The corner of the map editor's attribute panel whose text is being drawn:
+// the editor places its panels and moves this with them; until then it is
+// the screen's corner.
+extern i32 attribute_panel_x, attribute_panel_y;
+// Text in the current font at (dx, dy) from that corner, clipped to the
+// draw target.
+void hud_draw_panel_text(const char* text, i32 dx, i32 dy);

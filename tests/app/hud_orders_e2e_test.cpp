@@ -1,7 +1,9 @@
 // The order panel and the order lines as a player meets them: a click on one
 // of the player's tanks brings up its panel, M and a click on the ground
-// send it off, and a Shift-click queues a second point; the dashed line from
-// the first point to the second stands on the grass while the tank drives.
+// send it off, and Shift-clicks queue more points; the dashed line between
+// two queued points stands on the grass and moves while the tank drives.
+#include <cstring>
+
 #include "app/demo_view.h"
 #include "app/x_session.h"
 
@@ -33,10 +35,37 @@ int dash_pixels(const Shot& s, int x, int y0, int y1) {
     return n;
 }
 
-// Off until it holds: the tank the opening view offers first is Alpha 1 of
-// the recon package; its click selects the package, which sets off, but in
-// two runs no dashed leg showed, Shift held until it would or not.
-TEST(HudOrdersEndToEnd, DISABLED_ATanksPanelAndItsDashedOrderLine) {
+// A tank covers a few hundred pixels a second at the full frame rate, and
+// an idle tank takes a queued point at once: a leg from the first point on is
+// only there while the tank still drives to that point. So the tank is sent
+// across the view to one side, then (Shift held) across to the other side
+// and down from there; the downward leg stays until the tank has crossed the
+// view twice, and that is the leg the test looks at.
+struct Route {
+    Spot tank, first, second, third;
+};
+
+// The tank, and three points on open grass: the first on one side of it,
+// the second on the other side at the same height, the third below the
+// second, with open grass all down the leg from the second to the third.
+bool plan_route(const Shot& view, const std::vector<Spot>& tanks, Route* route) {
+    for (const Spot& t : tanks)
+        for (int side : {1, -1})
+            for (int far : {300, 260, 220, 180})
+                for (int back : {300, 260, 220, 180}) {
+                    const int y = t.y - 60;
+                    const Spot a{t.x - side * back, y}, b{t.x + side * far, y}, c{t.x + side * far, y + 140};
+                    if (y < 60 || c.y > 440 || t.y > 440) continue;
+                    bool clear = open_grass(view, a, 24) && open_grass(view, b, 24) && open_grass(view, c, 24);
+                    for (int yy = b.y; clear && yy <= c.y; yy += 20) clear = open_grass(view, {b.x, yy}, 12);
+                    if (!clear) continue;
+                    *route = Route{t, a, b, c};
+                    return true;
+                }
+    return false;
+}
+
+TEST(HudOrdersEndToEnd, ATanksPanelAndItsDashedOrderLine) {
     GameRun game;
     Session& s = game.session;
     Shot menu;
@@ -50,72 +79,58 @@ TEST(HudOrdersEndToEnd, DISABLED_ATanksPanelAndItsDashedOrderLine) {
     })) << "no own tank in the opening view\n" << s.log();
     EXPECT_FALSE(panel_shown(view)) << "the panel stands before anything is selected";
 
-    // A tank, and two points on open grass: one beside it, one below that,
-    // so that the queued leg runs straight down through grass.
-    Spot tank{0, 0}, first{0, 0}, second{0, 0};
-    bool found = false;
-    for (const Spot& t : tanks) {
-        for (int dx : {200, -200, 150, -150}) {
-            const Spot a{t.x + dx, t.y - 60}, b{t.x + dx, t.y + 80};
-            bool clear = open_grass(view, a, 24) && open_grass(view, b, 24);
-            for (int y = a.y; clear && y <= b.y; y += 20) clear = open_grass(view, {a.x, y}, 12);
-            if (clear && a.y > 60 && b.y < 440 && t.y < 440) {
-                tank = t;
-                first = a;
-                second = b;
-                found = true;
-                break;
-            }
-        }
-        if (found) break;
-    }
-    ASSERT_TRUE(found) << "no open ground beside a tank:" << spots(tanks);
+    Route route{};
+    ASSERT_TRUE(plan_route(view, tanks, &route)) << "no open ground on both sides of a tank:" << spots(tanks);
 
     Shot after;
     bool selected = false;
     for (int attempt = 0; attempt < 4 && !selected; ++attempt) {
         note("clicking the tank");
-        s.click(tank.x, tank.y);
+        s.click(route.tank.x, route.tank.y);
         selected = s.wait_for(3000, &after, panel_shown);
     }
     ASSERT_TRUE(selected) << "no panel for the clicked tank (" << plate_pixels(after) << " plate pixels)\n" << s.log();
 
-    // M and a click on the ground beside it; given again until the tank is
-    // seen leaving its place.
-    bool off = false;
-    for (int attempt = 0; attempt < 3 && !off; ++attempt) {
-        note("M, then the ground beside it");
-        s.press("m");
-        s.click(first.x, first.y);
-        s.point(60, 60);
-        off = s.wait_for(5000, &after, [&](const Shot& shot) { return !tank_near(own_tanks(shot), tank, 6); });
-    }
-    ASSERT_TRUE(off) << "the tank did not set off\n" << s.log();
+    // M and the first point, then with Shift the second and the third, one
+    // after the other while the tank sets off. Shift stays down until the
+    // window shows the queued leg: the game reads Shift once a frame, so a
+    // release sent with the last click could reach it in the same frame as
+    // the click on a loaded machine, and the point would replace the queue
+    // instead of joining it.
+    note("M, the first point, then Shift and two more");
+    s.press("m");
+    s.click(route.first.x, route.first.y);
+    s.x("xdotool keydown shift");
+    s.click(route.second.x, route.second.y);
+    s.click(route.third.x, route.third.y);
+    s.point(60, 60);
+    const int x = route.second.x, y0 = route.second.y + 20, y1 = route.third.y - 20;
+    const auto leg_shown = [&](const Shot& shot) { return dash_pixels(shot, x, y0, y1) > 15; };
+    const bool line = s.wait_for(8000, &after, leg_shown);
+    s.x("xdotool keyup shift");
+    note(line ? "the queued leg shows; Shift up" : "no queued leg");
+    ASSERT_TRUE(line) << "no order line from " << spots({route.second}) << " to " << spots({route.third}) << ": "
+                      << dash_pixels(after, x, y0, y1) << " pixels; tanks:" << spots(own_tanks(after)) << "\n"
+                      << s.log();
 
-    // Shift stays down until the window shows the queued leg: the game reads
-    // Shift once a frame, so a release sent with the click could reach it in
-    // the same frame as the press on a loaded machine, and the point would
-    // replace the first instead of following it.
-    const int y0 = first.y + 20, y1 = second.y - 20;
-    const auto leg_shown = [&](const Shot& shot) { return dash_pixels(shot, first.x, y0, y1) > 15; };
-    bool line = false;
-    for (int attempt = 0; attempt < 3 && !line; ++attempt) {
-        note("Shift and a second point below");
-        s.x("xdotool keydown shift");
-        s.click(second.x, second.y);
-        s.point(60, 60);
-        line = s.wait_for(5000, &after, leg_shown);
-        s.x("xdotool keyup shift");
-    }
-    EXPECT_TRUE(line) << "no order line from " << spots({first}) << " to " << spots({second}) << ": "
-                      << dash_pixels(after, first.x, y0, y1) << " pixels\n" << s.log();
-    // Without Shift the queued leg still shows: the order was queued.
-    EXPECT_TRUE(s.wait_for(5000, &after, leg_shown)) << "the line went with the Shift key\n" << s.log();
+    // Without Shift the queued leg still shows: the points were queued.
+    Shot queued;
+    ASSERT_TRUE(s.wait_for(5000, &queued, leg_shown)) << "the line went with the Shift key\n" << s.log();
     // Dashes: five pixels drawn, five left, so the grass shows between them.
     int gaps = 0;
-    for (int y = y0; y <= y1; ++y) gaps += dash_pixels(after, first.x, y, y) == 0;
+    for (int y = y0; y <= y1; ++y) gaps += dash_pixels(queued, x, y, y) == 0;
     EXPECT_GT(gaps, (y1 - y0) / 4) << "the line is not dashed";
+    // And the dashes move along the leg from one picture to the next.
+    const auto moved = [&](const Shot& shot) {
+        if (!leg_shown(shot)) return false;
+        int changed = 0;
+        for (int y = y0; y <= y1; ++y)
+            changed += std::memcmp(shot.at(x, y), queued.at(x, y), 3) != 0;
+        return changed > 10;
+    };
+    EXPECT_TRUE(s.wait_for(5000, &after, moved)) << "the dashes stand still\n" << s.log();
     EXPECT_TRUE(panel_shown(after)) << "the panel went away";
+    EXPECT_FALSE(tank_near(own_tanks(after), route.tank, 6)) << "the tank did not set off";
 }
 
 }  // namespace

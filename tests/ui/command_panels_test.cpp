@@ -11,6 +11,7 @@
 #include "ai/arrival_queue.h"
 #include "commands_fixture.h"
 #include "map/packages.h"
+#include "media/font.h"
 #include "platform/draw_target.h"
 #include "sim/sim_step.h"
 #include "ui/command_panel.h"
@@ -374,3 +375,95 @@ TEST_F(Panels, UnitCountsTakeProducersAndArrivals) {
     EXPECT_EQ(hud_count_units_of_type(tank_def, 2, SIDE_OWN), 1) << "only the queued arrival is not another owner's";
     for (PendingArrival& a : arrival_queue) a = PendingArrival{};
 }
+
+namespace {
+
+// The information box's kill line: the selected unit's own kills and the
+// word for its rank by all its kills, eight a rank; kills from a save can be
+// anything, and the rank stays among the three words.
+TEST_F(Panels, TheKillLineNamesTheRank) {
+    ASSERT_EQ(img_load_font(10, nullptr), 1);
+    img_set_text_shadow(0, 0, 0);
+    const i32 t = selected_tank();
+    ObjectRecord& o = object_table[t];
+    const auto info = [&](i32 kills, i32 vehicle_kills) {
+        o.kills = static_cast<i16>(kills);
+        o.vehicle_kills = static_cast<i16>(vehicle_kills);
+        std::fill(pixels.begin(), pixels.end(), 0);
+        hud_draw_unit_info(1);
+        return pixels;
+    };
+    const std::vector<u16> without = info(0, 0);
+    struct Case {
+        i32 kills, vehicle_kills;
+        const char* line;  // nullptr: no kill line
+    };
+    const Case cases[] = {
+        {16, 0, "Confirmed kills: 16,  Warrior."},  {3, 12, "Confirmed kills: 3,  Killer."},
+        {1, 0, "Confirmed kills: 1,  Veteran."},     {0, 20, nullptr},  // no kills of its own, no line
+        {900, 0, "Confirmed kills: 900,  Warrior."}, {-30, 0, "Confirmed kills: -30,  Veteran."},
+        {5, -100, "Confirmed kills: 5,  Veteran."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kills << " and " << c.vehicle_kills);
+        const std::vector<u16> drawn = info(c.kills, c.vehicle_kills);
+        std::vector<u16> expected = without;
+        if (c.line) {
+            pixels = without;
+            i32 slot = 0, r = 0, g = 0, b = 0;
+            img_get_font_state(&slot, &r, &g, &b, nullptr);
+            img_select_font(10, 40, 115, 190);
+            img_draw_text(c.line, panel_x + 171, panel_y + 591);
+            img_select_font(slot, r, g, b);
+            expected = pixels;
+            EXPECT_NE(expected, without) << "the line fell off the screen";
+        }
+        EXPECT_EQ(drawn, expected);
+    }
+    o.kills = o.vehicle_kills = 0;
+    img_free_font(10);
+}
+
+}  // namespace
+
+namespace {
+
+// A multi-selection's panel names its task force; until the player numbers
+// one it is not assigned, and a number from a save or a script that names no
+// force reads the same.
+TEST_F(Panels, TheTaskForcePanelNamesItsForce) {
+    ASSERT_EQ(img_load_font(0, nullptr), 1);
+    img_select_font(0, 256, 256, 256);
+    img_set_text_shadow(0, 0, 0);
+    img_set_text_smoothing(0);
+    tank(100, 100);
+    tank(140, 100);
+    drag(60, 60, 180, 140);
+    ASSERT_EQ(hud_multi_selection_count, 1);
+    const auto panel = [&](i32 force) {
+        current_task_force = force;
+        std::fill(pixels.begin(), pixels.end(), 0);
+        hud_draw_task_force_panel(1);
+        return pixels;
+    };
+    const std::vector<u16> unassigned = panel(0);
+    // The words stand in the picture already: drawing them again in the
+    // panel's colour over it changes nothing, where other words would.
+    const auto holds = [&](const std::vector<u16>& picture, const char* words) {
+        pixels = picture;
+        img_select_font(0, 40, 115, 190);
+        img_draw_text(words, panel_x + 543, panel_y + 504);
+        img_select_font(0, 256, 256, 256);
+        return pixels == picture;
+    };
+    EXPECT_TRUE(holds(unassigned, "Joint Task Force: Non Assigned."));
+    EXPECT_FALSE(holds(unassigned, "Joint Task Force: Bravo."));
+    const std::vector<u16> bravo = panel(2);
+    EXPECT_TRUE(holds(bravo, "Joint Task Force: Bravo."));
+    EXPECT_NE(bravo, unassigned);
+    for (i32 force : {9, 57, -3}) EXPECT_EQ(panel(force), unassigned) << force;
+    current_task_force = 0;
+    img_free_font(0);
+}
+
+}  // namespace

@@ -134,6 +134,20 @@ TEST_F(MenuBar, ThePanelOriginFollowsTheScreenAndTheSlide) {
     }
 }
 
+// A border picture without width (a broken file) is left out rather than
+// tiled for ever; the rest of the frame is drawn.
+TEST_F(MenuBar, ABorderWithoutWidthIsNotTiled) {
+    hud_draw_menu_bar(1);
+    const i32 width = menu_bar_images[MENU_ART_BORDER].width;
+    menu_bar_images[MENU_ART_BORDER].width = 0;
+    clear_frame();
+    hud_draw_menu_bar(1);
+    menu_bar_images[MENU_ART_BORDER].width = width;
+    EXPECT_EQ(at(w - 1, 2), BACKGROUND);
+    EXPECT_NE(at(10, 10), BACKGROUND) << "the corner";
+    EXPECT_NE(at(10, h - 5), BACKGROUND) << "the lower panel";
+}
+
 TEST_F(MenuBar, TheSheetSlidesOpenAndClosesFromWhereItIs) {
     hud_draw_menu_bar(0);
     move(30, 14);
@@ -487,6 +501,57 @@ TEST_F(MenuBar, SmallTestsOfTheSelectionCode) {
     EXPECT_EQ(hud_key_down_without_ctrl('Q'), 0);
     key(VK_CONTROL, false);
     key('Q', false);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's attribute panels write their labels through the HUD: the text
+// lands at the panel's corner plus the offset, exactly where the same text
+// drawn straight at that point lands, and a panel dragged partly off the
+// screen loses only what is off it.
+TEST_F(MenuBar, PanelTextStandsAtThePanelsCornerPlusTheOffset) {
+    img_set_text_shadow(0, 0, 0);
+    img_select_font(0, 256, 256, 256);
+    const auto bounds = [&](i32* x0, i32* y0, i32* x1, i32* y1) {
+        *x0 = w, *y0 = h, *x1 = -1, *y1 = -1;
+        for (i32 y = 0; y < h; ++y)
+            for (i32 x = 0; x < w; ++x)
+                if (at(x, y) != BACKGROUND) {
+                    *x0 = std::min(*x0, x), *y0 = std::min(*y0, y);
+                    *x1 = std::max(*x1, x), *y1 = std::max(*y1, y);
+                }
+    };
+    struct Case {
+        i32 ox, oy;  // the panel's corner
+        i32 dx, dy;
+    };
+    const i32 saved_x = attribute_panel_x, saved_y = attribute_panel_y;
+    EXPECT_EQ(saved_x, 0);
+    EXPECT_EQ(saved_y, 0);
+    for (const Case& c : {Case{0, 0, 56, 44}, Case{120, 80, 56, 44}, Case{300, 200, 150, 60}, Case{-40, 10, 56, 44},
+                          Case{700, 550, 56, 44}}) {
+        SCOPED_TRACE(testing::Message() << "corner " << c.ox << "," << c.oy << " offset " << c.dx << "," << c.dy);
+        attribute_panel_x = c.ox;
+        attribute_panel_y = c.oy;
+        clear_frame();
+        hud_draw_panel_text("Passable", c.dx, c.dy);
+        const std::vector<u16> drawn(frame_pixels);
+        clear_frame();
+        img_draw_text("Passable", c.ox + c.dx, c.oy + c.dy);
+        EXPECT_EQ(drawn, frame_pixels);
+        i32 x0, y0, x1, y1;
+        bounds(&x0, &y0, &x1, &y1);
+        ASSERT_GE(x1, 0) << "nothing drawn";
+        // The text starts at the point and stands on the baseline there.
+        EXPECT_GE(x0, std::max(0, c.ox + c.dx));
+        EXPECT_LT(x0, std::max(0, c.ox + c.dx) + 8);
+        EXPECT_LE(y1, c.oy + c.dy + img_text_height("Passable"));
+        EXPECT_GE(y0, c.oy + c.dy - img_text_height("Passable"));
+    }
+    attribute_panel_x = saved_x;
+    attribute_panel_y = saved_y;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The alert banner as a player meets it (blinking, kept by the pointer,
 // jumping the view on a click, keeping its clicks off the view) and the
 // notice art a mission loads: clocks, rank markers and light filters.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -163,6 +164,71 @@ TEST_F(Notices, ClockImagesLoadInTheirSlotsAndAreFreed) {
     EXPECT_EQ(hud_clock_images[19].image.width, 6);
     hud_free_clock_images();
     for (const ImageRecord& r : hud_clock_images) EXPECT_EQ(r.image.pixels, nullptr);
+}
+
+// A clock shows step n with clock n + 1 at the size of the picture before
+// it; steps past the last show the last clock, a negative step nothing.
+TEST_F(Notices, ClocksShowTheirStepAtTheSizeOfThePictureBefore) {
+    folder.write("data/clock/.keep", "");
+    // Clock art is keyed on its first pixel.
+    const auto keyed = [&](const std::string& path, i32 w, i32 h, u16 colour) {
+        std::vector<u16> px(static_cast<size_t>(w) * h, colour);
+        px[0] = img_pixel(31, 0, 31);
+        ASSERT_EQ(img_write_tga(path.c_str(), px.data(), w, h), 1) << path;
+    };
+    keyed("data\\clock\\clocka.tga", 8, 8, img_pixel(31, 31, 31));
+    for (i32 k = 1; k <= 17; ++k)
+        keyed("data\\clock\\clock" + std::to_string(k) + ".tga", 8 + 2 * k, 8 + k, img_pixel(31, 0, 0));
+    keyed("data\\clock\\clocka1.tga", 8, 8, img_pixel(0, 31, 0));
+    keyed("data\\clock\\clocka2.tga", 6, 6, img_pixel(0, 0, 31));
+    hud_load_clock_images();
+    // The drawn box: left, top, width, height (width 0: nothing drawn).
+    const auto box = [&]() {
+        i32 x0 = W, y0 = H, x1 = -1, y1 = -1;
+        for (i32 y = 0; y < H; ++y)
+            for (i32 x = 0; x < W; ++x)
+                if (at(x, y) != BACKGROUND) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+                    x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        return std::vector<i32>{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    };
+    struct Case {
+        i32 n;
+        f32 scale;
+        i32 w, h;  // 0: nothing
+    };
+    const Case cases[] = {
+        {0, 1.0f, 8, 8},             // clock 1 at clocka's size
+        {3, 2.0f, 28, 22},           // clock 4 at clock 3's size, doubled
+        {16, 1.0f, 40, 24},          // the last clock at clock 16's size
+        {40, 1.0f, 40, 24},          // past the end: the same
+        {-1, 1.0f, 0, 0},
+        {5, 0.5f, 9, 6},             // halves truncate: trunc(0.5 x 18), trunc(0.5 x 13)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.n << " scale " << c.scale);
+        for (i32 form = 0; form < 3; ++form) {
+            SCOPED_TRACE(testing::Message() << "form " << form);
+            clear_frame();
+            (form == 0 ? hud_draw_clock_image : form == 1 ? hud_draw_clock_image_alt : hud_draw_clock_image_blended)(
+                c.n, 400, 300, c.scale);
+            if (c.w == 0) {
+                EXPECT_LE(box()[2], 0) << "drawn";
+                continue;
+            }
+            EXPECT_EQ(box(), (std::vector<i32>{400 - c.w / 2, 300 - c.h / 2, c.w, c.h}));
+            // The clock mixed over the frame; the blended form its own picture.
+            if (form < 2)
+                EXPECT_GT(img_red(at(400, 300)), img_red(BACKGROUND));
+            else
+                EXPECT_EQ(at(400, 300), img_pixel(0, 0, 31));
+        }
+    }
+    // A box that rounds to nothing draws nothing.
+    clear_frame();
+    hud_draw_clock_image_blended(2, 400, 300, 0.05f);
+    EXPECT_LE(box()[2], 0);
 }
 
 TEST_F(Notices, RankMarkersTakeTheirAlphaTwins) {

@@ -168,6 +168,38 @@ TEST_F(OrderLines, LinesNeedQueuedOrdersOrShiftAndNeverShowABuilder) {
     key(VK_SHIFT, false);
 }
 
+// A loaded carrier shows the orders of its first passenger, which rides to
+// its own goal; a passenger list from a save that names no unit leaves the
+// carrier showing its own.
+TEST_F(OrderLines, ACarrierShowsItsFirstPassengersOrders) {
+    const i32 truck = sent_unit(40, 40, 40, 40);  // going nowhere itself
+    const i32 rider = tank(40, 40);
+    ObjectRecord& t = object_table[truck];
+    ObjectRecord& r = object_table[rider];
+    t.carry_state = 1;
+    t.passenger_count = 1;
+    t.passengers[0] = rider;
+    r.carrier = truck + 1;
+    r.queue_draw = ORDER_MOVE;
+    r.target = -1;
+    r.carrier_goal_x = 200;
+    r.carrier_goal_y = 40;
+    obj_queue_order(rider, ORDER_MOVE, 200, 200, 0);
+    draw_lines();
+    i32 along = 0, down = 0;
+    for (i32 x = 50; x < 190; ++x) along += at(x, 40) != GROUND;
+    for (i32 y = 50; y < 190; ++y) down += at(200, y) != GROUND;
+    EXPECT_GT(along, 0) << "to the rider's goal";
+    EXPECT_GT(down, 0) << "and on through its queue";
+    for (i32 bad : {0, -4, 5000, rider + 1}) {
+        SCOPED_TRACE(bad);
+        t.passengers[0] = bad;
+        clear();
+        draw_lines();
+        EXPECT_EQ(drawn(), 0) << "the truck has no queued order of its own";
+    }
+}
+
 TEST_F(OrderLines, DeleteAndAPressOnAQueuedIconTakeThatOrderBack) {
     const i32 u = sent_unit(40, 40, 100, 40);
     obj_queue_order(u, ORDER_MOVE, 100, 150, 0);
