@@ -47,7 +47,6 @@ constexpr i32 PANEL_LAYOUT_HEIGHT = 600;
 constexpr i32 PANEL_HOT_HEIGHT = 143;
 constexpr i32 MENU_TOP = 28;  // the sheet hangs below the top border
 constexpr i32 SHEET_STEP = 32;
-constexpr i32 SELECTION_MAX = 256;
 
 Image& art(i32 k) { return menu_bar_images[k]; }
 
