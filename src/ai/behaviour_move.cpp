@@ -25,6 +25,8 @@
 #include "ai/behaviour_mines.h"
 #include "ai/behaviour_transport.h"
 #include "ui/formations.h"
+#include "ui/package_table.h"
+#include "ui/packages.h"
 #include "sim/armour_classes.h"
 #include "sim/command_lists.h"
 #include "sim/map_bounds.h"
@@ -48,7 +50,8 @@ constexpr u32 GOTO_FOLLOWED = STATEF_RECON;
 bool on_ground(const PlacementRecord& p) { return p.altitude <= 1; }
 
 // The arrival shared by the move handlers: settle on the ground and wait in
-// the state that fits the unit's kind of movement.
+// the state that fits the unit's kind of movement. A package's leader that
+// has come down to the ground calls its members up to their places round it.
 void arrive_and_settle(i32 row) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
@@ -61,6 +64,7 @@ void arrive_and_settle(i32 row) {
     o.vel_z = 0.0f;
     ai_arrive(row);
     p.initial_state = o.mode_byte;
+    if (group_role(o) == PACKAGE_ROLE_PRIMARY && on_ground(p)) hud_formation_position(row);
     ai_stop(row);
 }
 
@@ -409,6 +413,12 @@ i32 ai_state_to_base(i32 row) {
         o.move_flags = 1;
         p.altitude = 0;
         if (carrier >= 0) o.carrier = o.boarding_carrier;
+        if (group_role(o) == PACKAGE_ROLE_PRIMARY) {
+            // Home again: the package breaks up and its members go back to
+            // their own homes.
+            hud_formation_position_alt(row);
+            hud_disband_group(row);
+        }
         if (crowded) {
             ai_stop(row);
             return 1;

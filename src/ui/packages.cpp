@@ -184,6 +184,10 @@ void hud_formation_position(i32 row) {
         f32 ux = 0.0f, uy = 0.0f;
         unit_vector(hud_fan_angle(lp.heading, n), &ux, &uy);
         send_member(member, ax + GROUP_SPACING * ux, ay + GROUP_SPACING * uy, ai_state_go_to_location);
+        // The go-to state steers for the aim point, not the destination.
+        ObjectRecord& o = object_table[member];
+        o.aim_x = o.dest_x;
+        o.aim_y = o.dest_y;
     });
 }
 
