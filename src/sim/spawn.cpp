@@ -338,7 +338,8 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
 
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
-    std::memset(&o, 0, sizeof o);
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    obj_note_record_rewritten(row);
     copy_weapons(o, d);
     o.primary_command = d.primary_command == CMD_NONE ? CMD_ATTACK : d.primary_command;
 
