@@ -7,6 +7,7 @@
 
 #include "ai/behaviour_wait.h"
 #include "object_world.h"
+#include "sim/armour_classes.h"
 #include "sim/blast.h"
 #include "sim/particles.h"
 
@@ -557,6 +558,35 @@ TEST_F(Tables, ReferenceIndexAgreesWithAFullScan) {
         if (HasFatalFailure()) return;
     }
     check(-1);
+}
+
+// A supply carrier of a kind that no list holds is removed without dropping
+// the references to it, but the air parks beyond the map's static objects
+// that hold it let it go; a static park and a record of another kind keep
+// naming it.
+TEST_F(Tables, RemovingASupplyCarrierFreesOnlyTheDynamicAirParksHoldingIt) {
+    const i32 park = add_def("Park", DEF_TYPE_BUILDING, ARMOR_AIR_PARK);
+    const i32 tank = add_def("Tank", DEF_TYPE_LAND, 0, 2.0f);
+    occupy(0, 4);
+    static_object_count = 4;
+    object_table[2].def = park;
+    const i32 carrier = obj_spawn(tank, 500, 500, 0, ai_state_wait_for_orders, 0, 1);
+    const i32 parks[] = {obj_spawn(park, 600, 500, 0, ai_state_wait_for_orders, 0, 1),
+                         obj_spawn(park, 700, 500, 0, ai_state_wait_for_orders, 0, 1)};
+    const i32 other = obj_spawn(tank, 800, 500, 0, ai_state_wait_for_orders, 0, 1);
+    ASSERT_GT(carrier, 0);
+    ASSERT_GT(other, parks[1]);
+    object_table[carrier].flags |= OBJF_SUPPLY_CARRIER;
+    placement_table[carrier].kind = PLACE_KIND_LIFTED;
+    for (i32 r : {2, parks[0], parks[1], other}) object_table[r].parked = carrier;
+    object_table[parks[1]].parked = other;
+
+    obj_free_slot(carrier);
+    EXPECT_TRUE(obj_row_is_free(carrier));
+    EXPECT_EQ(object_table[parks[0]].parked, 0);
+    EXPECT_EQ(object_table[parks[1]].parked, other);
+    EXPECT_EQ(object_table[2].parked, carrier);
+    EXPECT_EQ(object_table[other].parked, carrier);
 }
 
 TEST_F(Tables, RemovingAStaticRowKeepsEveryDynamicRow) {
