@@ -134,8 +134,9 @@ struct PlacementRecord {
 struct alignas(64) ObjectRecord {
     i32 def;  // -1: free row or part row
     // The row references and the grid link come first, within the record's
-    // first two cache lines: removing a row looks for references to it in
-    // every record, and the terrain query reads the link and the box of every
+    // first two cache lines: the index of references maps the record's head
+    // (objects.cpp), removing a row reads the references of each record that
+    // names it, and the terrain query reads the link and the box of every
     // object near the point it is asked about.
     RowRef16 next_in_cell;  // -1 end of the grid cell's chain
     TrackedCount passenger_count;
