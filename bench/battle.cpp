@@ -265,7 +265,7 @@ void BM_Battle750Against750(benchmark::State& state) {
     std::vector<double> copies;
     for (i32 i = 0; i < 50; ++i) {
         const auto t0 = Clock::now();
-        std::memcpy(object_copy, object_table, sizeof object_table);
+        std::memcpy(static_cast<void*>(object_copy), object_table, sizeof object_table);
         std::memcpy(placement_copy, placement_table, sizeof placement_table);
         benchmark::DoNotOptimize(object_copy);
         benchmark::ClobberMemory();

@@ -89,7 +89,8 @@ void BM_LandingSiteSearchPerStep(benchmark::State& state) {
     static std::vector<ObjectRecord> object_copy(OBJ_TABLE_ROWS);
     static std::vector<PlacementRecord> placement_copy(OBJ_TABLE_ROWS);
     const bench::Times reference = bench::reference_times(20, [] {
-        std::memcpy(object_copy.data(), object_table, sizeof(ObjectRecord) * static_cast<size_t>(object_count));
+        std::memcpy(static_cast<void*>(object_copy.data()), object_table,
+                    sizeof(ObjectRecord) * static_cast<size_t>(object_count));
         std::memcpy(placement_copy.data(), placement_table, sizeof(PlacementRecord) * static_cast<size_t>(object_count));
         benchmark::ClobberMemory();
     });

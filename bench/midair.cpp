@@ -77,7 +77,8 @@ void BM_MidairSeparationPerStep(benchmark::State& state) {
     std::vector<PlacementRecord> places(static_cast<size_t>(object_count));
     const bench::Times copy = bench::reference_times(3, [&] {
         for (i32 row = 1; row < object_count; ++row) {
-            std::memcpy(objects.data(), object_table, sizeof(ObjectRecord) * static_cast<size_t>(object_count));
+            std::memcpy(static_cast<void*>(objects.data()), object_table,
+                        sizeof(ObjectRecord) * static_cast<size_t>(object_count));
             std::memcpy(places.data(), placement_table, sizeof(PlacementRecord) * static_cast<size_t>(object_count));
             benchmark::DoNotOptimize(objects.data());
             benchmark::DoNotOptimize(places.data());

@@ -40,7 +40,7 @@ i32 make_world() {
 
 bench::Times clear_tables_times() {
     return bench::reference_times(100, [] {
-        std::memset(object_table, 0, sizeof object_table);
+        std::memset(static_cast<void*>(object_table), 0, sizeof object_table);
         std::memset(placement_table, 0, sizeof placement_table);
         benchmark::ClobberMemory();
     });
@@ -48,7 +48,7 @@ bench::Times clear_tables_times() {
 
 void BM_ClearTables(benchmark::State& state) {
     for (auto _ : state) {
-        std::memset(object_table, 0, sizeof object_table);
+        std::memset(static_cast<void*>(object_table), 0, sizeof object_table);
         std::memset(placement_table, 0, sizeof placement_table);
         benchmark::ClobberMemory();
     }

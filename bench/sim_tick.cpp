@@ -113,7 +113,7 @@ double percentile(std::vector<double> v, double q) {
 
 void BM_CopyTables(benchmark::State& state) {
     for (auto _ : state) {
-        std::memcpy(object_copy, object_table, sizeof object_table);
+        std::memcpy(static_cast<void*>(object_copy), object_table, sizeof object_table);
         std::memcpy(placement_copy, placement_table, sizeof placement_table);
         benchmark::DoNotOptimize(object_copy);
         benchmark::DoNotOptimize(placement_copy);
@@ -132,7 +132,7 @@ void run_ticks(benchmark::State& state, i32 units) {
     std::vector<double> copies;
     for (i32 i = 0; i < 50; ++i) {
         const auto t0 = Clock::now();
-        std::memcpy(object_copy, object_table, sizeof object_table);
+        std::memcpy(static_cast<void*>(object_copy), object_table, sizeof object_table);
         std::memcpy(placement_copy, placement_table, sizeof placement_table);
         benchmark::DoNotOptimize(object_copy);
         benchmark::DoNotOptimize(placement_copy);

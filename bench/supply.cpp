@@ -142,7 +142,7 @@ void BM_Mines(benchmark::State& state) {
     }
     obj_grid_rebuild();
     const bench::Times reference = bench::reference_times(20, [] {
-        std::memcpy(object_copy, object_table, sizeof object_table);
+        std::memcpy(static_cast<void*>(object_copy), object_table, sizeof object_table);
         std::memcpy(placement_copy, placement_table, sizeof placement_table);
         benchmark::DoNotOptimize(object_copy);
         benchmark::ClobberMemory();

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
         if (!obj_position_acceptable(lodgement_table[i].x, lodgement_table[i].y)) std::abort();
     // Whole records write back byte for byte.
     if (map_save_lodgement_file("data\\g.lod") != count * 44) std::abort();
-    std::memset(object_table, 0, sizeof(ObjectRecord) * static_cast<size_t>(count));
+    std::memset(static_cast<void*>(object_table), 0, sizeof(ObjectRecord) * static_cast<size_t>(count));
+    obj_note_rows_rewritten();
     static_object_count = count;
     object_count = count;
     for (i32 i = 0; i < count; ++i) placement_table[i] = lodgement_table[i];

@@ -43,7 +43,7 @@ void ai_release_air_park(i32 row) {
 void ai_renumber_air_parks(i32 removed) {
     for (i32 r = 0; r < obj_used_rows(); ++r) {
         if (obj_row_is_free(r) || !is_air_park(r)) continue;
-        i32& parked = object_table[r].parked;
+        RowRef& parked = object_table[r].parked;
         if (parked == removed) parked = 0;
         else if (parked > removed) --parked;
     }

@@ -47,16 +47,29 @@ T get_le(const u8* in) {
     return v;
 }
 
+// Row reference fields go to and from the file as the number they hold.
+template <class T>
+struct Stored {
+    using type = T;
+};
+template <class T>
+struct Stored<TrackedField<T>> {
+    using type = T;
+};
+template <class T>
+using stored_t = typename Stored<T>::type;
+
 struct Writer {
     u8* out;
     i32 link_def = -1;
     template <class T>
     void num(i32 off, const T& v) {
-        put_le(out + off, v);
+        put_le(out + off, static_cast<stored_t<T>>(v));
     }
     template <class T, size_t N>
     void arr(i32 off, const T (&a)[N]) {
-        for (size_t i = 0; i < N; ++i) put_le(out + off + static_cast<i32>(i * sizeof(T)), a[i]);
+        for (size_t i = 0; i < N; ++i)
+            put_le(out + off + static_cast<i32>(i * sizeof(T)), static_cast<stored_t<T>>(a[i]));
     }
     void proc(i32 off, ObjectProcess p) {
         put_le<i32>(out + off, p ? ai_state_index_or_minus_one(p) : -1);
@@ -69,11 +82,11 @@ struct Reader {
     i32 link_def = -1;
     template <class T>
     void num(i32 off, T& v) {
-        v = get_le<T>(in + off);
+        v = get_le<stored_t<T>>(in + off);
     }
     template <class T, size_t N>
     void arr(i32 off, T (&a)[N]) {
-        for (size_t i = 0; i < N; ++i) a[i] = get_le<T>(in + off + static_cast<i32>(i * sizeof(T)));
+        for (size_t i = 0; i < N; ++i) a[i] = get_le<stored_t<T>>(in + off + static_cast<i32>(i * sizeof(T)));
     }
     // -1 is what the writer leaves for a row without a behaviour; it must not
     // come back as "wait for orders", which every other stray code becomes.

@@ -1,6 +1,9 @@
 #include "sim/objects.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "map/editor_state.h"
 #include "net/net_state.h"
@@ -104,10 +107,121 @@ i32 alloc_general(i32 networked) {
     return first_takeable_outside_blocks(from, OBJ_TABLE_ROWS);
 }
 
+// The index of row references. Each reference field of each row is one node;
+// a node whose field names a row from 1 up is linked into that row's list, so
+// a removal visits only the records that name the removed row. Row 0 is left
+// out: cleared records name it everywhere, and its removal looks at every
+// record instead. A passenger list longer than it may be is cut back on any
+// removal, so such records are kept in a set of their own.
+struct RefField {
+    u16 offset;
+    u8 wide;      // 4 bytes; else 2
+    u8 plus_one;  // holds row + 1
+};
+
+constexpr RefField ref_field(size_t offset, bool wide, bool plus_one) {
+    return RefField{static_cast<u16>(offset), static_cast<u8>(wide), static_cast<u8>(plus_one)};
+}
+
+#define REF_FIELD(name, plus_one) ref_field(offsetof(ObjectRecord, name), true, plus_one)
+#define PASSENGER(k) ref_field(offsetof(ObjectRecord, passengers) + (k) * sizeof(RowRef), true, false)
+constexpr RefField ref_fields[] = {
+    REF_FIELD(boarding_carrier, true), REF_FIELD(carrier, true),     REF_FIELD(pad, true),
+    REF_FIELD(blocker, true),          REF_FIELD(shooter, false),    REF_FIELD(attacker, false),
+    REF_FIELD(fire_target, false),     REF_FIELD(linked_row, false), REF_FIELD(parked, false),
+    REF_FIELD(engage_row, false),      REF_FIELD(build_row, false),  REF_FIELD(protect_target, false),
+    REF_FIELD(aimed_row, false),       REF_FIELD(target, false),     REF_FIELD(engage_target, false),
+    REF_FIELD(target_2, false),        REF_FIELD(defend_row, false),
+    ref_field(offsetof(ObjectRecord, next_in_cell), false, false),
+    PASSENGER(0), PASSENGER(1), PASSENGER(2), PASSENGER(3),
+    PASSENGER(4), PASSENGER(5), PASSENGER(6), PASSENGER(7),
+};
+#undef REF_FIELD
+#undef PASSENGER
+constexpr i32 REF_SLOTS = static_cast<i32>(sizeof ref_fields / sizeof ref_fields[0]);
+
+// The reference fields lie in the record's head; a byte map of it gives a
+// written offset's slot (-1: no reference field starts there).
+constexpr size_t REF_HEAD_BYTES = 128;
+constexpr size_t PASSENGER_COUNT_OFFSET = offsetof(ObjectRecord, passenger_count);
+constexpr i32 COUNT_SLOT = -2;
+static_assert(std::is_standard_layout_v<ObjectRecord>);
+static_assert(sizeof(RowRef) == 4 && sizeof(RowRef16) == 2 && sizeof(TrackedCount) == 1);
+static_assert(offsetof(ObjectRecord, passengers) + sizeof(ObjectRecord::passengers) <= REF_HEAD_BYTES);
+
+struct SlotMap {
+    i8 slot[REF_HEAD_BYTES];
+};
+constexpr SlotMap make_slot_map() {
+    SlotMap m{};
+    for (i8& s : m.slot) s = -1;
+    for (i32 k = 0; k < REF_SLOTS; ++k) m.slot[ref_fields[k].offset] = static_cast<i8>(k);
+    m.slot[PASSENGER_COUNT_OFFSET] = COUNT_SLOT;
+    return m;
+}
+constexpr SlotMap slot_map = make_slot_map();
+
+// Links are node + 1 and keys rows, 0 for none, so that the zeroed index
+// agrees with the zeroed tables.
+struct RefNode {
+    i32 prev;
+    i32 next;
+    i32 key;  // the row whose list holds the node; 0 unlinked
+};
+RefNode ref_nodes[OBJ_TABLE_ROWS * REF_SLOTS];
+i32 ref_heads[OBJ_TABLE_ROWS];
+u64 long_passenger_lists[MAYBE_FREE_WORDS];
+
+// The row a field names for the index; 0 for none, row 0, or a number off the table.
+i32 ref_key(const ObjectRecord& o, i32 slot) {
+    const RefField& f = ref_fields[slot];
+    const u8* at = reinterpret_cast<const u8*>(&o) + f.offset;
+    i32 v = f.wide ? reinterpret_cast<const RowRef*>(at)->value : reinterpret_cast<const RowRef16*>(at)->value;
+    if (f.plus_one) {
+        if (v < 1) return 0;
+        v -= 1;
+    }
+    return v >= 1 && v < OBJ_TABLE_ROWS ? v : 0;
+}
+
+void relink(i32 node, i32 key) {
+    RefNode& n = ref_nodes[node];
+    if (n.key == key) return;
+    if (n.key) {
+        if (n.prev)
+            ref_nodes[n.prev - 1].next = n.next;
+        else
+            ref_heads[n.key] = n.next;
+        if (n.next) ref_nodes[n.next - 1].prev = n.prev;
+    }
+    n.key = key;
+    n.prev = 0;
+    n.next = 0;
+    if (key) {
+        n.next = ref_heads[key];
+        if (n.next) ref_nodes[n.next - 1].prev = node + 1;
+        ref_heads[key] = node + 1;
+    }
+}
+
+void note_passenger_count(i32 row) {
+    const u64 bit = 1ull << (row & 63);
+    if (object_table[row].passenger_count > OBJ_PASSENGER_MAX)
+        long_passenger_lists[row >> 6] |= bit;
+    else
+        long_passenger_lists[row >> 6] &= ~bit;
+}
+
+void index_record(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    for (i32 k = 0; k < REF_SLOTS; ++k) relink(row * REF_SLOTS + k, ref_key(o, k));
+    note_passenger_count(row);
+}
+
 // References to a removed row: 0 or -1 (whichever the field uses for none)
 // when they name it; lowered by one when they name a row above it and the
 // rows have been shifted down.
-void fix_ref(i32& ref, i32 removed, i32 shifted, i32 none) {
+void fix_ref(RowRef& ref, i32 removed, i32 shifted, i32 none) {
     if (ref == removed)
         ref = none;
     else if (shifted && ref > removed)
@@ -115,7 +229,7 @@ void fix_ref(i32& ref, i32 removed, i32 shifted, i32 none) {
 }
 
 // The same for fields that hold row + 1.
-void fix_ref_plus_one(i32& ref, i32 removed, i32 shifted) {
+void fix_ref_plus_one(RowRef& ref, i32 removed, i32 shifted) {
     if (ref == removed + 1)
         ref = 0;
     else if (shifted && ref > removed + 1)
@@ -202,10 +316,11 @@ bool names_row(const ObjectRecord& o, i32 removed) {
 
 void obj_clear_row(i32 row) {
     if (!obj_row_in_table(row)) return;
-    std::memset(&object_table[row], 0, sizeof(ObjectRecord));
+    std::memset(static_cast<void*>(&object_table[row]), 0, sizeof(ObjectRecord));
     std::memset(&placement_table[row], 0, sizeof(PlacementRecord));
     object_table[row].def = DEF_NONE;
     placement_table[row].graphic = GFX_FREE;
+    index_record(row);
     mark_maybe_free(row);
     obj_index_moved(row);
 }
@@ -216,7 +331,46 @@ void obj_note_row_freed(i32 row) {
 
 void obj_note_rows_rewritten() {
     for (u64& word : maybe_free) word = ~0ull;
+    for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r) index_record(r);
     obj_index_rows_rewritten();
+}
+
+void obj_note_record_rewritten(i32 row) {
+    if (obj_row_in_table(row)) index_record(row);
+}
+
+void obj_index_field_written(size_t offset) {
+    const i32 row = static_cast<i32>(offset / sizeof(ObjectRecord));
+    const size_t at = offset % sizeof(ObjectRecord);
+    if (at >= REF_HEAD_BYTES) return;
+    const i32 slot = slot_map.slot[at];
+    if (slot >= 0)
+        relink(row * REF_SLOTS + slot, ref_key(object_table[row], slot));
+    else if (slot == COUNT_SLOT)
+        note_passenger_count(row);
+}
+
+i32 obj_rows_that_may_name(i32 row, i32* out) {
+    i32 n = 0;
+    if (row == 0) {
+        for (i32 r = 0; r < obj_used_rows(); ++r) out[n++] = r;
+        return n;
+    }
+    if (!obj_row_in_table(row)) return 0;
+    // A record can name the row in several fields: each is listed once.
+    static u64 listed[MAYBE_FREE_WORDS];
+    auto list = [&](i32 r) {
+        const u64 bit = 1ull << (r & 63);
+        if (listed[r >> 6] & bit) return;
+        listed[r >> 6] |= bit;
+        out[n++] = r;
+    };
+    for (i32 node = ref_heads[row]; node; node = ref_nodes[node - 1].next) list((node - 1) / REF_SLOTS);
+    for (i32 w = 0; w < MAYBE_FREE_WORDS; ++w)
+        for (u64 bits = long_passenger_lists[w]; bits; bits &= bits - 1) list(w * 64 + __builtin_ctzll(bits));
+    for (i32 k = 0; k < n; ++k) listed[out[k] >> 6] = 0;
+    std::sort(out, out + n);
+    return n;
 }
 
 void obj_reset_tables() {
@@ -384,12 +538,17 @@ void obj_renumber_after_removal(i32 removed, i32 removed_next) {
         fix_references_in(object_table[r], removed, removed_next, 1);
 }
 
-// Used by the play-regime removal, where rows stay where they are. The
-// references lie in the head of each record and few records name the row, so
-// they are looked at first; whether the naming row is in use only after.
+// Used by the play-regime removal, where rows stay where they are. Only the
+// records the index lists are looked at, in row order; each is fixed on its
+// own, as before.
 void obj_drop_references_to(i32 removed) {
+    if (!obj_row_in_table(removed)) return;
     i32 removed_next = object_table[removed].next_in_cell;
-    for (i32 r = 0; r < object_count; ++r) {
+    static i32 rows[OBJ_TABLE_ROWS];
+    const i32 n = obj_rows_that_may_name(removed, rows);
+    for (i32 k = 0; k < n; ++k) {
+        const i32 r = rows[k];
+        if (r >= object_count) break;
         if (r == removed || !names_row(object_table[r], removed)) continue;
         if (placement_table[r].graphic == GFX_FREE || object_table[r].def == DEF_NONE) continue;
         fix_references_in(object_table[r], removed, removed_next, 0);

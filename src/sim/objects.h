@@ -66,6 +66,48 @@ constexpr i32 OBJ_ORDER_LIST_SKIP = -2;
 constexpr i32 OBJ_PASSENGER_MAX = 8;
 constexpr i32 OBJ_WEAPON_SLOTS = 5;
 
+// Fields of an object record that name other rows. Removing a row in play has
+// to find the records that name it, so the table keeps an index of them
+// (objects.cpp) and every write through one of these fields into a row of the
+// table updates it. They read and compare as the plain number they hold.
+// Whatever writes a record's bytes another way (memset, a raw copy, a load)
+// says so with obj_note_record_rewritten or obj_note_rows_rewritten.
+inline void obj_note_field_written(const void* field);
+
+template <class T>
+struct TrackedField {
+    T value;
+
+    TrackedField() = default;
+    constexpr explicit TrackedField(T v) : value(v) {}
+    TrackedField(const TrackedField&) = default;
+    TrackedField& operator=(const TrackedField& other) { return *this = other.value; }
+    TrackedField& operator=(T v) {
+        value = v;
+        obj_note_field_written(this);
+        return *this;
+    }
+    constexpr operator T() const { return value; }
+
+    TrackedField& operator+=(T d) { return *this = static_cast<T>(value + d); }
+    TrackedField& operator-=(T d) { return *this = static_cast<T>(value - d); }
+    TrackedField& operator++() { return *this += 1; }
+    TrackedField& operator--() { return *this -= 1; }
+    T operator++(int) {
+        T before = value;
+        *this += 1;
+        return before;
+    }
+    T operator--(int) {
+        T before = value;
+        *this -= 1;
+        return before;
+    }
+};
+using RowRef = TrackedField<i32>;
+using RowRef16 = TrackedField<i16>;
+using TrackedCount = TrackedField<u8>;
+
 struct PlacementRecord {
     u32 graphic;  // GFX_* bits, an overlay index, or GFX_FREE
     f32 x;
@@ -92,30 +134,31 @@ struct PlacementRecord {
 struct alignas(64) ObjectRecord {
     i32 def;  // -1: free row or part row
     // The row references and the grid link come first, within the record's
-    // first two cache lines: removing a row looks for references to it in
-    // every record, and the terrain query reads the link and the box of every
+    // first two cache lines: the index of references maps the record's head
+    // (objects.cpp), removing a row reads the references of each record that
+    // names it, and the terrain query reads the link and the box of every
     // object near the point it is asked about.
-    i16 next_in_cell;  // -1 end of the grid cell's chain
-    u8 passenger_count;
+    RowRef16 next_in_cell;  // -1 end of the grid cell's chain
+    TrackedCount passenger_count;
     f32 bounds[4];
-    i32 boarding_carrier;  // row + 1; 0 none
-    i32 carrier;           // row + 1; 0 none
-    i32 pad;               // row + 1; 0 none
-    i32 blocker;           // row + 1
-    i32 shooter;
-    i32 attacker;
-    i32 fire_target;
-    i32 linked_row;  // row of an unfinished building being raised; 0 none
-    i32 parked;      // air park: row of the parked aircraft; 0 none
-    i32 engage_row;
-    i32 build_row;
-    i32 protect_target;  // row; 0 none
-    i32 aimed_row;
-    i32 target;    // row; -1 none
-    i32 engage_target;
-    i32 target_2;  // row; -1 none
-    i32 defend_row;  // -1 none
-    i32 passengers[OBJ_PASSENGER_MAX];
+    RowRef boarding_carrier;  // row + 1; 0 none
+    RowRef carrier;           // row + 1; 0 none
+    RowRef pad;               // row + 1; 0 none
+    RowRef blocker;           // row + 1
+    RowRef shooter;
+    RowRef attacker;
+    RowRef fire_target;
+    RowRef linked_row;  // row of an unfinished building being raised; 0 none
+    RowRef parked;      // air park: row of the parked aircraft; 0 none
+    RowRef engage_row;
+    RowRef build_row;
+    RowRef protect_target;  // row; 0 none
+    RowRef aimed_row;
+    RowRef target;    // row; -1 none
+    RowRef engage_target;
+    RowRef target_2;  // row; -1 none
+    RowRef defend_row;  // -1 none
+    RowRef passengers[OBJ_PASSENGER_MAX];
     i32 owner;  // network player slot + 1 that created it; 0 none
     i32 seq_def;
     i32 drawn_x, drawn_y;
@@ -287,6 +330,15 @@ extern PlacementRecord placement_table[OBJ_TABLE_ROWS];
 // The map's static objects as the ".lod" file holds them.
 extern PlacementRecord lodgement_table[OBJ_TABLE_ROWS];
 
+// Where a tracked field's address lies in the table, the index learns of the
+// write; fields of records elsewhere (copies, file images) are plain numbers.
+void obj_index_field_written(size_t offset);
+inline void obj_note_field_written(const void* field) {
+    const size_t offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(field) -
+                                              reinterpret_cast<uintptr_t>(&object_table[0]));
+    if (offset < sizeof object_table) obj_index_field_written(offset);
+}
+
 // Rows at or above object_count are unused; rows below it may be free.
 extern i32 object_count;
 // Rows below this are in use or were: the used count, held to the tables.
@@ -323,6 +375,13 @@ void obj_clear_row(i32 row);
 // rows wholesale (a copy, a load, rows moved down) with the second.
 void obj_note_row_freed(i32 row);
 void obj_note_rows_rewritten();
+// What wrote one record's bytes directly (a memset) says so with this.
+void obj_note_record_rewritten(i32 row);
+// The rows whose records may name `row` in a reference field that a removal in
+// play drops (a superset: the caller checks each), ascending, into `out`
+// (OBJ_TABLE_ROWS entries); returns how many. Row 0, which cleared records
+// name, is not indexed: for it every used row is listed.
+i32 obj_rows_that_may_name(i32 row, i32* out);
 
 // Takes a row in the current regime, clears its placement and stores the
 // graphic word and position. A result of OBJ_TABLE_ROWS or more means none.

@@ -338,7 +338,8 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
 
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
-    std::memset(&o, 0, sizeof o);
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    obj_note_record_rewritten(row);
     copy_weapons(o, d);
     o.primary_command = d.primary_command == CMD_NONE ? CMD_ATTACK : d.primary_command;
 
@@ -451,7 +452,8 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
         if (r < 1 || r >= OBJ_TABLE_ROWS) continue;
         ObjectRecord& part = object_table[r];
         PlacementRecord& pp = placement_table[r];
-        std::memset(&part, 0, sizeof part);
+        std::memset(static_cast<void*>(&part), 0, sizeof part);
+        obj_note_record_rewritten(r);
         o.part_rows[o.part_count++] = r;
         part.def = DEF_NONE;
         part.ground_level = 0;
@@ -562,8 +564,11 @@ void obj_free_slot(i32 row) {
         free_producer_arrivals(row);
         ai_release_supply_carrier(row);
         if (o.boarding_carrier > 0) ai_leave_carrier(row);
-        for (i32 r = static_object_count; r < object_count; ++r) {
-            if (object_table[r].parked != row) continue;
+        // Only the records that may name the row are looked at, in row order.
+        static i32 naming[OBJ_TABLE_ROWS];
+        for (i32 k = 0, n = obj_rows_that_may_name(row, naming); k < n; ++k) {
+            const i32 r = naming[k];
+            if (r < static_object_count || r >= object_count || object_table[r].parked != row) continue;
             const ResourceDef* rd = def_at(object_table[r].def);
             if (rd && rd->armor_class == ARMOR_AIR_PARK) object_table[r].parked = 0;
         }

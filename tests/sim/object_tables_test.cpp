@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ai/behaviour_wait.h"
 #include "object_world.h"
+#include "sim/armour_classes.h"
 #include "sim/blast.h"
 #include "sim/particles.h"
 
@@ -311,11 +314,12 @@ TEST_F(Tables, DroppingReferencesLeavesTheTableAsBefore) {
         ObjectRecord& o = object_table[r];
         // Mostly rows near this one, so that removals hit many of them.
         auto row = [&] { return next(4) == 0 ? next(ROWS) : (r / 8) * 8 + next(8); };
-        for (i32* f : {&o.pad, &o.carrier, &o.boarding_carrier, &o.blocker}) *f = next(3) ? row() + 1 : 0;
-        for (i32* f : {&o.shooter, &o.attacker, &o.fire_target, &o.linked_row, &o.parked, &o.engage_row, &o.build_row,
-                       &o.protect_target})
+        for (RowRef* f : {&o.pad, &o.carrier, &o.boarding_carrier, &o.blocker}) *f = next(3) ? row() + 1 : 0;
+        for (RowRef* f : {&o.shooter, &o.attacker, &o.fire_target, &o.linked_row, &o.parked, &o.engage_row,
+                          &o.build_row, &o.protect_target})
             *f = next(3) ? row() : 0;
-        for (i32* f : {&o.aimed_row, &o.target, &o.engage_target, &o.target_2, &o.defend_row}) *f = next(3) ? row() : -1;
+        for (RowRef* f : {&o.aimed_row, &o.target, &o.engage_target, &o.target_2, &o.defend_row})
+            *f = next(3) ? row() : -1;
         o.next_in_cell = static_cast<i16>(next(3) ? row() : -1);
         o.order_position = static_cast<u8>(next(200));
         o.state_counter = next(1000);
@@ -323,7 +327,7 @@ TEST_F(Tables, DroppingReferencesLeavesTheTableAsBefore) {
         for (i32& part : o.part_rows) part = row();
         for (i32& link : o.group_links_2) link = row();
         o.passenger_count = static_cast<u8>(next(OBJ_PASSENGER_MAX + 3));
-        for (i32& p : o.passengers) p = row();
+        for (RowRef& p : o.passengers) p = row();
         if (r % 50 == 0) {  // a free row keeps whatever it holds
             object_table[r].def = DEF_NONE;
             placement_table[r].graphic = GFX_FREE;
@@ -391,6 +395,198 @@ TEST_F(Tables, ChurnHandsOutTheSameRowsAndLeavesTheSameTables) {
     }
     mix(static_cast<u64>(object_count));
     EXPECT_EQ(digest, 15473231587929989184ull);
+}
+
+// The rows each row is named by, read field by field from the whole table:
+// what the index of references must list. A passenger list longer than it
+// may be is listed for every row, since any removal cuts it back.
+std::vector<std::vector<i32>> rows_naming_by_scan() {
+    std::vector<std::vector<i32>> naming(OBJ_TABLE_ROWS);
+    std::vector<i32> long_lists;
+    for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r) {
+        const ObjectRecord& o = object_table[r];
+        std::vector<i64> named = {i64{o.boarding_carrier} - 1, i64{o.carrier} - 1, i64{o.pad} - 1,
+                                  i64{o.blocker} - 1,        o.shooter,         o.attacker,
+                                  o.fire_target,             o.linked_row,      o.parked,
+                                  o.engage_row,              o.build_row,       o.protect_target,
+                                  o.aimed_row,               o.target,          o.engage_target,
+                                  o.target_2,                o.defend_row,      o.next_in_cell};
+        for (i32 p : o.passengers) named.push_back(p);
+        for (i64 row : named)
+            if (row >= 1 && row < OBJ_TABLE_ROWS && (naming[row].empty() || naming[row].back() != r))
+                naming[row].push_back(r);
+        if (o.passenger_count > OBJ_PASSENGER_MAX) long_lists.push_back(r);
+    }
+    for (i32 row = 1; row < OBJ_TABLE_ROWS; ++row) {
+        std::vector<i32>& v = naming[static_cast<size_t>(row)];
+        v.insert(v.end(), long_lists.begin(), long_lists.end());
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
+    return naming;
+}
+
+// However the records are written (field by field, through pointers and
+// compound operators, whole records copied or swapped, decoded from file
+// images, bytes cleared and announced, rows moved down by removals in the
+// editors, units spawned and removed in play), the index of references lists
+// exactly the rows a scan of every field finds.
+TEST_F(Tables, ReferenceIndexAgreesWithAFullScan) {
+    const i32 tank = add_def("Tank", DEF_TYPE_LAND, 0, 2.0f);
+    u32 state = 2024;
+    auto next = [&](i32 range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    auto any_row = [&] { return next(OBJ_TABLE_ROWS); };
+    // Mostly rows of the table, now and then none, off the table or huge.
+    auto value = [&]() -> i32 {
+        switch (next(8)) {
+        case 0:
+            return -1;
+        case 1:
+            return 0;
+        case 2:
+            return OBJ_TABLE_ROWS + next(3) - 1;
+        case 3:
+            return next(2) ? INT32_MIN : INT32_MAX;
+        default:
+            return 1 + next(60);
+        }
+    };
+    auto check = [&](i32 step) {
+        const std::vector<std::vector<i32>> want = rows_naming_by_scan();
+        std::vector<i32> got(OBJ_TABLE_ROWS);
+        for (i32 row = 1; row < OBJ_TABLE_ROWS; ++row) {
+            const i32 n = obj_rows_that_may_name(row, got.data());
+            ASSERT_EQ(std::vector<i32>(got.begin(), got.begin() + n), want[static_cast<size_t>(row)])
+                << "row " << row << " after step " << step;
+        }
+        const i32 n = obj_rows_that_may_name(0, got.data());
+        ASSERT_EQ(n, obj_used_rows());
+        for (i32 k = 0; k < n; ++k) ASSERT_EQ(got[static_cast<size_t>(k)], k);
+    };
+
+    occupy(0, 8);
+    static_object_count = 8;
+    std::vector<u8> image(OBJECT_RECORD_SIZE);
+    for (i32 step = 0; step < 1200; ++step) {
+        ObjectRecord& o = object_table[1 + next(80)];
+        switch (next(16)) {
+        case 0:
+        case 1:
+            obj_spawn(tank, 100 + next(3000), 100 + next(3000), 0, ai_state_wait_for_orders, 0, 1 + next(2));
+            break;
+        case 2: {
+            RowRef* refs[] = {&o.boarding_carrier, &o.carrier,    &o.pad,
+                              &o.blocker,          &o.shooter,    &o.attacker,
+                              &o.fire_target,      &o.linked_row, &o.parked,
+                              &o.engage_row,       &o.build_row,  &o.protect_target,
+                              &o.aimed_row,        &o.target,     &o.engage_target,
+                              &o.target_2,         &o.defend_row, &o.passengers[next(OBJ_PASSENGER_MAX)]};
+            RowRef& f = *refs[next(18)];
+            const i32 how = next(5);
+            if (how == 0)
+                f += 1;
+            else if (how == 1)
+                --f;
+            else
+                f = value();
+            break;
+        }
+        case 3:
+            o.next_in_cell = static_cast<i16>(value());
+            break;
+        case 4:
+            o.passenger_count = static_cast<u8>(next(OBJ_PASSENGER_MAX + 4));
+            break;
+        case 5:
+            if (o.passenger_count < OBJ_PASSENGER_MAX) o.passengers[o.passenger_count++] = value();
+            break;
+        case 6:
+            object_table[1 + next(80)] = o;
+            break;
+        case 7:
+            std::swap(o, object_table[any_row()]);
+            break;
+        case 8: {
+            // A record read back from another row's file image, or from noise.
+            if (next(2))
+                obj_encode_object(object_table[any_row()], image.data());
+            else
+                for (u8& b : image) b = static_cast<u8>(next(4) ? 0 : next(256));
+            obj_decode_object(image.data(), o);
+            break;
+        }
+        case 9: {
+            const i32 row = 1 + next(80);
+            std::memcpy(static_cast<void*>(&object_table[row]), &object_table[any_row()], sizeof(ObjectRecord));
+            obj_note_record_rewritten(row);
+            break;
+        }
+        case 10:
+        case 11: {
+            const i32 row = static_object_count + next(80);
+            if (!obj_live_row(row)) break;
+            if (next(2))
+                obj_state_end(row);
+            else
+                obj_delete_with_parts(row);
+            break;
+        }
+        case 12:
+            if (static_object_count > 2) obj_remove_static_row(1 + next(static_object_count - 1));
+            if (static_object_count > 2) static_object_count -= 1;
+            break;
+        case 13: {
+            mission_editor_active = 1;
+            const i32 row = 1 + next(80);
+            if (row < object_count) obj_delete_row(row);
+            mission_editor_active = 0;
+            break;
+        }
+        case 14: {
+            std::memset(static_cast<void*>(&object_table[40]), 0, 20 * sizeof(ObjectRecord));
+            obj_note_rows_rewritten();
+            break;
+        }
+        default:
+            obj_clear_row(any_row());
+            break;
+        }
+        if (step % 100 == 99) check(step);
+        if (HasFatalFailure()) return;
+    }
+    check(-1);
+}
+
+// A supply carrier of a kind that no list holds is removed without dropping
+// the references to it, but the air parks beyond the map's static objects
+// that hold it let it go; a static park and a record of another kind keep
+// naming it.
+TEST_F(Tables, RemovingASupplyCarrierFreesOnlyTheDynamicAirParksHoldingIt) {
+    const i32 park = add_def("Park", DEF_TYPE_BUILDING, ARMOR_AIR_PARK);
+    const i32 tank = add_def("Tank", DEF_TYPE_LAND, 0, 2.0f);
+    occupy(0, 4);
+    static_object_count = 4;
+    object_table[2].def = park;
+    const i32 carrier = obj_spawn(tank, 500, 500, 0, ai_state_wait_for_orders, 0, 1);
+    const i32 parks[] = {obj_spawn(park, 600, 500, 0, ai_state_wait_for_orders, 0, 1),
+                         obj_spawn(park, 700, 500, 0, ai_state_wait_for_orders, 0, 1)};
+    const i32 other = obj_spawn(tank, 800, 500, 0, ai_state_wait_for_orders, 0, 1);
+    ASSERT_GT(carrier, 0);
+    ASSERT_GT(other, parks[1]);
+    object_table[carrier].flags |= OBJF_SUPPLY_CARRIER;
+    placement_table[carrier].kind = PLACE_KIND_LIFTED;
+    for (i32 r : {2, parks[0], parks[1], other}) object_table[r].parked = carrier;
+    object_table[parks[1]].parked = other;
+
+    obj_free_slot(carrier);
+    EXPECT_TRUE(obj_row_is_free(carrier));
+    EXPECT_EQ(object_table[parks[0]].parked, 0);
+    EXPECT_EQ(object_table[parks[1]].parked, other);
+    EXPECT_EQ(object_table[2].parked, carrier);
+    EXPECT_EQ(object_table[other].parked, carrier);
 }
 
 TEST_F(Tables, RemovingAStaticRowKeepsEveryDynamicRow) {

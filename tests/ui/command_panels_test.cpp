@@ -129,7 +129,7 @@ TEST_F(Panels, EveryKindOfUnitGetsItsButtons) {
     const i32 t = tank(50, 50);
     object_table[t].primary_command = CMD_TRANSPORT;
     for (i32& w : object_table[t].slot_weapon) w = -1;
-    for (i32& p : object_table[t].passengers) p = 0;
+    for (RowRef& p : object_table[t].passengers) p = 0;
     object_table[t].passenger_count = 200;
     EXPECT_EQ(hud_unit_layout(t), LAYOUT_B);
     EXPECT_EQ(hud_draw_cargo_icons(t, 0, 0, 1), 0) << "rows 0 are no passengers";

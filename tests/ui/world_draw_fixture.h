@@ -113,7 +113,8 @@ protected:
         const i32 row = object_count++;
         ObjectRecord& o = object_table[row];
         PlacementRecord& p = placement_table[row];
-        std::memset(&o, 0, sizeof o);
+        std::memset(static_cast<void*>(&o), 0, sizeof o);
+        obj_note_record_rewritten(row);
         p = PlacementRecord{};
         o.def = d;
         o.zoom = 1.0f;
@@ -136,7 +137,8 @@ protected:
     i32 part(i32 parent, const Image* image, u32 graphic = GFX_IMAGE) {
         const i32 row = object_count++;
         ObjectRecord& o = object_table[row];
-        std::memset(&o, 0, sizeof o);
+        std::memset(static_cast<void*>(&o), 0, sizeof o);
+        obj_note_record_rewritten(row);
         o.def = DEF_NONE;
         o.link = image;
         o.part_index = object_table[parent].part_count + 1;
