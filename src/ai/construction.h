@@ -11,6 +11,13 @@
 constexpr i32 SITE_PROGRESS_DONE = 160;
 // Progress past this value completes the site.
 constexpr i32 SITE_PROGRESS_LAST = 157;
+// A complete site that raised a unit rather than a building drops back to
+// this progress and counts one more pace cycle before the next part; as
+// counting never rests between SITE_PROGRESS_LAST and SITE_PROGRESS_DONE, a
+// site there is one that has completed already.
+constexpr i32 SITE_PROGRESS_PAUSED = 159;
+// Units raised from this part-list entry on are helicopters.
+constexpr i32 SITE_HELICOPTER_ENTRY = 10;
 // Pace: progress + 1 every p steps; from this p on nothing progresses.
 constexpr i32 SITE_PACE_STALLED = 30;
 constexpr i32 SITE_PACE_SLOWEST = 20;
@@ -53,6 +60,9 @@ extern BridgeSpan bridge_span;
 
 i32 ai_state_do_nothing(i32 row);
 i32 ai_state_build_building(i32 row);
+// A builder whose site is finished waits here until its whole crew is back
+// aboard, then does nothing until it is given orders.
+i32 ai_state_wait_for_passengers(i32 row);
 
 // The pace p of a site (progress + 1 every p steps): from its side's power,
 // 1 for power plants and fast builds, halved for side 2 in a skirmish, and

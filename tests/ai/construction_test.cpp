@@ -2,12 +2,19 @@
 // missile silo's door cycle.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "ai/air_parks.h"
+#include "ai/behaviour_aircraft.h"
 #include "ai/behaviour_mines.h"
+#include "ai/behaviour_move.h"
+#include "ai/behaviour_transport.h"
+#include "ai/behaviour_wait.h"
 #include "ai/construction.h"
+#include "ai/state_codes.h"
 #include "ai/terrain_probes.h"
 #include "map/res_graphics.h"
 #include "map/terrain.h"
@@ -143,6 +150,189 @@ TEST_F(Construction, APlaneOnTheGroundTakesItsPark) {
     EXPECT_EQ(object_table[park].parked, jet);
     EXPECT_EQ(placement_table[jet].x, 1200.0f);
     EXPECT_EQ(object_table[jet].home_x, 1200);
+}
+
+// A builder with a crew of three raises a hall (a building, where the crew
+// gets out to its build positions first) and then a jeep (a unit, for which
+// the crew goes back aboard).
+class Crew : public Construction {
+protected:
+    i32 crewman_def = 0, jeep_def = 0, builder = 0, s = 0;
+    std::vector<i32> crew;
+    static constexpr i32 SPOTS[3][3] = {{-96, 64, 1024}, {96, 64, 2048}, {0, -96, 3072}};
+
+    void SetUp() override {
+        Construction::SetUp();
+        crewman_def = world.add_def(8, "Crewman", DEF_TYPE_LAND, 1.0f, ARMOR_INFANTRY, 6.0f);
+        jeep_def = world.add_def(9, "Jeep", DEF_TYPE_LAND, 2.0f);
+        ResourceDef& hall = resource_def_table[hall_def];
+        std::strcpy(hall.linked_names[1], "HallWing");
+        hall.link_to_x[1] = 400;
+        std::strcpy(hall.linked_names[2], "Jeep");
+        hall.link_to_y[2] = 200;
+        hall.object_mask = SITE_FAST_BUILD;
+        for (i32 i = 0; i < 3; ++i)
+            for (i32 c = 0; c < 3; ++c) resource_def_table[part_def].build_pos[i][c] = SPOTS[i][c];
+    }
+
+    // The site one step from complete, its builder carrying `n` crewmen.
+    void site_with_crew(i32 n) {
+        s = site(1000.0f, 1000.0f);
+        builder = object_table[s].shooter;
+        for (i32 i = 0; i < n; ++i) {
+            const i32 m = world.spawn(crewman_def, 900.0f, 1000.0f);
+            ai_board_carrier(m, builder);
+            crew.push_back(m);
+        }
+        object_table[s].state_counter = SITE_PROGRESS_LAST;
+    }
+
+    // Steps until a row of the definition exists (or the limit); the steps run.
+    i32 run_until_raised(i32 def, i32 limit) {
+        i32 n = 0;
+        while (n < limit && rows_of(def).empty()) {
+            world.run(1);
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(Crew, GetsOutToTheBuildPositionsBeforeTheHallGoesUp) {
+    site_with_crew(3);
+    world.run(2);  // completes, then sends the crew out
+    ASSERT_TRUE(rows_of(part_def).empty());
+    for (i32 i = 0; i < 3; ++i) {
+        const ObjectRecord& c = object_table[crew[i]];
+        EXPECT_EQ(c.carrier, 0) << i;
+        EXPECT_EQ(c.boarding_carrier, builder + 1) << i;
+        EXPECT_EQ(c.dest_x, 1400 + SPOTS[i][0]) << i;
+        EXPECT_EQ(c.dest_y, 1000 + SPOTS[i][1]) << i;
+        // Those further back walk faster: 1, 1.5 and 5/3 of their pace.
+        EXPECT_FLOAT_EQ(c.max_speed, c.base_speed * (2.0f - 1.0f / static_cast<f32>(i + 1))) << i;
+    }
+    EXPECT_EQ(ai_passenger_count(builder), 3);
+
+    ASSERT_LT(run_until_raised(part_def, 600), 600);
+    const std::vector<i32> halls = rows_of(part_def);
+    ASSERT_EQ(halls.size(), 1u);
+    for (i32 i = 0; i < 3; ++i) {
+        const ObjectRecord& c = object_table[crew[i]];
+        const PlacementRecord& cp = placement_table[crew[i]];
+        // The hall went up with the crew standing at their places, manning it.
+        EXPECT_LE(std::abs(cp.x - static_cast<f32>(1400 + SPOTS[i][0])), 2.0f * c.size) << i;
+        EXPECT_LE(std::abs(cp.y - static_cast<f32>(1000 + SPOTS[i][1])), 2.0f * c.size) << i;
+        EXPECT_EQ(c.vel_x, 0.0f);
+        EXPECT_EQ(c.vel_y, 0.0f);
+        EXPECT_EQ(c.linked_row, halls[0]) << i;
+        EXPECT_EQ(c.process, ai_state_do_nothing) << i;
+        EXPECT_EQ(cp.heading, SPOTS[i][2]) << i;
+        EXPECT_EQ(c.max_speed, c.base_speed) << i;
+    }
+}
+
+TEST_F(Crew, GoesBackAboardForAUnitAndTheBuilderWaitsForThemAtTheEnd) {
+    site_with_crew(3);
+    ASSERT_LT(run_until_raised(part_def, 600), 600);
+    // The jeep follows at once; the crew heads back to the vehicle.
+    world.run(1);
+    ASSERT_EQ(rows_of(jeep_def).size(), 1u);
+    for (i32 m : crew) EXPECT_EQ(object_table[m].process, ai_state_reset_to_parent);
+    // The pause after the jeep, then the site goes and the builder waits.
+    world.run(3);
+    EXPECT_TRUE(obj_row_is_free(s));
+    EXPECT_EQ(object_table[builder].process, ai_state_wait_for_passengers);
+    i32 n = 0;
+    while (n < 600 && object_table[builder].process == ai_state_wait_for_passengers) {
+        for (i32 m : crew) EXPECT_NE(object_table[m].process, ai_state_go_to_location);
+        world.run(1);
+        ++n;
+    }
+    ASSERT_LT(n, 600);
+    EXPECT_EQ(object_table[builder].process, ai_state_do_nothing);
+    EXPECT_EQ(object_table[builder].order_position, 0);
+    ASSERT_EQ(ai_passenger_count(builder), 3);  // nobody listed twice
+    for (i32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(object_table[builder].passengers[i], crew[i]);
+        EXPECT_EQ(object_table[crew[i]].carrier, builder + 1) << i;
+    }
+}
+
+TEST_F(Crew, MembersBeyondTheBuildPositionsStayAboard) {
+    site_with_crew(OBJ_PASSENGER_MAX);
+    world.run(2);
+    for (i32 i = 0; i < OBJ_PASSENGER_MAX; ++i)
+        EXPECT_EQ(object_table[crew[i]].carrier == 0, i < DEF_BUILD_POSITIONS) << i;
+}
+
+TEST_F(Crew, WithoutACrewTheHallGoesUpAtOnce) {
+    site_with_crew(0);
+    world.run(2);
+    EXPECT_EQ(rows_of(part_def).size(), 1u);
+}
+
+TEST_F(Construction, AUnitRaisedGivesThePaceOneMoreCycleAndTheSiteCompletesOnce) {
+    const i32 jeep_def = world.add_def(9, "Jeep", DEF_TYPE_LAND, 2.0f);
+    struct Case {
+        const char* part;
+        i32 used, pace, gap;
+    };
+    // Power 100 produced: 0 used gives pace 1, 150 pace 3. A building part
+    // follows the one before at once; a unit waits one more pace cycle.
+    for (const Case c : {Case{"HallWing", 150, 3, 1}, Case{"Jeep", 0, 1, 2}, Case{"Jeep", 150, 3, 4}}) {
+        ResourceDef& hall = resource_def_table[hall_def];
+        std::memset(hall.linked_names, 0, sizeof hall.linked_names);
+        std::strcpy(hall.linked_names[1], c.part);
+        std::strcpy(hall.linked_names[2], c.part);
+        hall.link_to_x[2] = 200;
+        const i32 def = def_find_by_name(c.part);
+        const size_t before = rows_of(def).size();
+        const i32 s = site(1000.0f, 1000.0f);
+        side_power_produced[0] = 100;
+        side_power_used[0] = c.used;
+        ASSERT_EQ(ai_site_pace(s), c.pace);
+        object_table[s].state_counter = SITE_PROGRESS_LAST - 1;
+        std::vector<i32> raised_at;
+        i32 completions = 0, last = object_table[s].state_counter;
+        for (i32 step = 0; step < 100 && object_table[s].process == ai_state_build_building; ++step) {
+            const size_t had = rows_of(def).size();
+            ai_state_build_building(s);
+            if (obj_row_is_free(s) || object_table[s].process != ai_state_build_building) break;
+            const i32 now = object_table[s].state_counter;
+            if (last <= SITE_PROGRESS_LAST && now > SITE_PROGRESS_LAST) ++completions;
+            // Once complete it never counts from the start again.
+            if (completions > 0) {
+                EXPECT_GT(now, SITE_PROGRESS_LAST) << c.part << " step " << step;
+                EXPECT_EQ(object_table[s].build_state, 0);
+            }
+            last = now;
+            if (rows_of(def).size() > had) raised_at.push_back(step);
+        }
+        EXPECT_EQ(completions, 1) << c.part;
+        ASSERT_EQ(raised_at.size(), 2u) << c.part;
+        EXPECT_EQ(raised_at[1] - raised_at[0], c.gap) << c.part << " at pace " << c.pace;
+        EXPECT_EQ(rows_of(def).size(), before + 2) << c.part;
+    }
+    (void)jeep_def;
+}
+
+TEST_F(Construction, UnitsFromTheEleventhEntryOnAreHelicopters) {
+    const i32 jeep_def = world.add_def(9, "Jeep", DEF_TYPE_LAND, 2.0f);
+    ResourceDef& hall = resource_def_table[hall_def];
+    std::strcpy(hall.linked_names[SITE_HELICOPTER_ENTRY - 1], "Jeep");
+    std::strcpy(hall.linked_names[SITE_HELICOPTER_ENTRY], "Jeep");
+    hall.link_to_x[SITE_HELICOPTER_ENTRY] = 200;
+    hall.object_mask = SITE_FAST_BUILD;
+    const i32 s = site(1000.0f, 1000.0f);
+    object_table[s].state_counter = SITE_PROGRESS_LAST;
+    for (i32 k = 0; k < 10; ++k) ai_state_build_building(s);
+    const std::vector<i32> jeeps = rows_of(jeep_def);
+    ASSERT_EQ(jeeps.size(), 2u);
+    EXPECT_EQ(object_table[jeeps[0]].process, ai_state_wait_for_orders_2);
+    EXPECT_NE(object_table[jeeps[0]].mode_byte, MODE_HELICOPTER);
+    EXPECT_EQ(object_table[jeeps[1]].process, ai_state_heli_waiting);
+    EXPECT_EQ(object_table[jeeps[1]].mode_byte, MODE_HELICOPTER);
+    EXPECT_EQ(placement_table[jeeps[1]].initial_state, STATE_HELI_WAITING);
 }
 
 class Crossing : public Construction {
