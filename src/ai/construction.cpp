@@ -234,11 +234,13 @@ bool crew_builds(const ResourceDef& d) {
     return d.type == DEF_TYPE_BUILDING || d.type == DEF_TYPE_BRIDGE || d.type == DEF_TYPE_LANDBASE;
 }
 
-// Row of crew member i of the builder, or -1 when that one is gone.
+// Row of crew member i of the builder, or -1 when that one is gone or no
+// longer belongs to it.
 i32 crew_member(i32 builder, i32 i) {
     const i32 m = object_table[builder].passengers[i];
     if (m == builder || !obj_live_row(m) || object_table[m].process == obj_state_end) return -1;
-    return m;
+    const ObjectRecord& c = object_table[m];
+    return c.carrier == builder + 1 || c.boarding_carrier == builder + 1 ? m : -1;
 }
 
 bool aboard(i32 builder, i32 m) { return object_table[m].carrier == builder + 1; }

@@ -22,11 +22,14 @@
 #include "sim/armour_classes.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
+#include "sim/order_codes.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "support/scenario.h"
+#include "ui/package_table.h"
+#include "ui/packages.h"
 
 namespace {
 
@@ -258,6 +261,45 @@ TEST_F(Crew, GoesBackAboardForAUnitAndTheBuilderWaitsForThemAtTheEnd) {
     }
 }
 
+TEST_F(Crew, GoesBackAboardForAPackageThatComesAsAGroup) {
+    const i32 patrol = package_count++;
+    Package& pk = package_table[patrol];
+    pk = Package{};
+    std::strcpy(pk.name, "Patrol");
+    pk.entry_count = 1;
+    pk.entries[0] = PackageEntry{-1, 2, PACKAGE_ROLE_PRIMARY, PACKAGE_BY_GROUND, ORDER_ATTACK, "Jeep"};
+    hud_resolve_package_entries();
+    ResourceDef& hall = resource_def_table[hall_def];
+    std::strcpy(hall.linked_names[2], "Patrol");
+    hall.link_to_x[2] = -SITE_MARKED_OFFSET;  // marked: placed at the site's x
+    site_with_crew(3);
+    ASSERT_LT(run_until_raised(part_def, 600), 600);
+    world.run(1);
+    const std::vector<i32> jeeps = rows_of(jeep_def);
+    ASSERT_EQ(jeeps.size(), 2u);
+    const i32 leader = object_table[s].linked_row;
+    EXPECT_TRUE(leader == jeeps[0] || leader == jeeps[1]);
+    EXPECT_EQ(group_role(object_table[leader]), PACKAGE_ROLE_PRIMARY);
+    for (i32 m : crew) EXPECT_EQ(object_table[m].process, ai_state_reset_to_parent);
+    hud_reset_package_tables();
+}
+
+TEST_F(Crew, TheHallWaitsForTheVehicleToStandStill) {
+    site_with_crew(3);
+    world.run(2);
+    // The vehicle drives off while its crew walks to the hall.
+    ObjectRecord& b = object_table[builder];
+    b.aim_x = b.dest_x = 3000;
+    b.aim_y = b.dest_y = 1000;
+    b.process = ai_state_go_to_location;
+    world.run(250);
+    for (i32 m : crew) ASSERT_NE(object_table[m].process, ai_state_go_to_location);  // all there
+    ASSERT_GT(b.vel_x, 0.0f);
+    EXPECT_TRUE(rows_of(part_def).empty());
+    ASSERT_LT(run_until_raised(part_def, 600), 600);
+    EXPECT_EQ(b.vel_x, 0.0f);
+}
+
 TEST_F(Crew, MembersBeyondTheBuildPositionsStayAboard) {
     site_with_crew(OBJ_PASSENGER_MAX);
     world.run(2);
@@ -272,7 +314,7 @@ TEST_F(Crew, WithoutACrewTheHallGoesUpAtOnce) {
 }
 
 TEST_F(Construction, AUnitRaisedGivesThePaceOneMoreCycleAndTheSiteCompletesOnce) {
-    const i32 jeep_def = world.add_def(9, "Jeep", DEF_TYPE_LAND, 2.0f);
+    world.add_def(9, "Jeep", DEF_TYPE_LAND, 2.0f);
     struct Case {
         const char* part;
         i32 used, pace, gap;
@@ -313,7 +355,6 @@ TEST_F(Construction, AUnitRaisedGivesThePaceOneMoreCycleAndTheSiteCompletesOnce)
         EXPECT_EQ(raised_at[1] - raised_at[0], c.gap) << c.part << " at pace " << c.pace;
         EXPECT_EQ(rows_of(def).size(), before + 2) << c.part;
     }
-    (void)jeep_def;
 }
 
 TEST_F(Construction, UnitsFromTheEleventhEntryOnAreHelicopters) {
