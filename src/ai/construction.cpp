@@ -342,7 +342,7 @@ bool crew_ready(i32 row, const Entry& e, i32 k) {
 }
 
 // Raises part-list entry k of the site.
-void raise_entry(i32 row, const ResourceDef& d, const Entry& e, i32 k) {
+void raise_entry(i32 row, const Entry& e, i32 k) {
     ObjectRecord& o = object_table[row];
     const i32 builder = obj_live_row(o.shooter) ? o.shooter : row;
     const i32 side = placement_table[builder].side;
@@ -500,7 +500,7 @@ i32 ai_state_build_building(i32 row) {
     if (o.state_step <= SITE_LAST_ENTRY) {
         const Entry e = entry_of(row, *d, o.state_step);
         if (!crew_ready(row, e, o.state_step)) return 1;
-        raise_entry(row, *d, e, o.state_step);
+        raise_entry(row, e, o.state_step);
         o.state_step = next_entry(*d, site_orientation(o), o.state_step + 1);
         return 1;
     }
