@@ -8,10 +8,12 @@
 #include "ai/behaviour_transport.h"
 #include "ai/behaviour_wait.h"
 #include "ai/movement_internal.h"
+#include "ai/object_bounds.h"
 #include "ai/state_codes.h"
 #include "ai/terrain_probes.h"
 #include "ai/unit_state.h"
 #include "ai/unit_statistics.h"
+#include "ai/wrecks_drones.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
 #include "map/terrain_classes.h"
@@ -19,6 +21,8 @@
 #include "net/net_state.h"
 #include "platform/startup.h"
 #include "sim/armour_classes.h"
+#include "sim/command_classes.h"
+#include "sim/effects.h"
 #include "sim/kind_codes.h"
 #include "sim/map_bounds.h"
 #include "sim/mission_state.h"
@@ -205,7 +209,21 @@ struct Entry {
     i32 package = 0;
     i32 def = 0;
     i32 x = 0, y = 0;
+    bool off_map = false;  // a supply part put beyond the map's edge
 };
+
+// Just outside the map edge nearest the point, SITE_OFF_MAP_DISTANCE beyond
+// it; at equal distances west comes before east, north before south, and the
+// sides before the ends.
+void beyond_nearest_edge(i32 x, i32 y, i32* ox, i32* oy) {
+    const i32 w = map_width_cells * MAP_CELL_SIZE, h = map_height_cells * MAP_CELL_SIZE;
+    const i32 west = x, east = w - x, north = y, south = h - y;
+    *ox = x;
+    *oy = y;
+    const i32 across = west <= east ? west : east, along = north <= south ? north : south;
+    if (across <= along) *ox = west <= east ? -SITE_OFF_MAP_DISTANCE : w + SITE_OFF_MAP_DISTANCE;
+    else *oy = north <= south ? -SITE_OFF_MAP_DISTANCE : h + SITE_OFF_MAP_DISTANCE;
+}
 
 Entry entry_of(i32 row, const ResourceDef& d, i32 k) {
     Entry e;
@@ -220,6 +238,11 @@ Entry entry_of(i32 row, const ResourceDef& d, i32 k) {
         e.package = 0;
         e.def = def_find_by_name(d.linked_names[k]);
         if (e.def <= 0) e.def = 0;
+    }
+    if (e.def > 0 && resource_def_table[e.def].type == DEF_TYPE_SUPPLY && d.link_to_x[k] < SITE_OFF_MAP_BELOW &&
+        d.link_to_y[k] < SITE_OFF_MAP_BELOW) {
+        e.off_map = true;
+        beyond_nearest_edge(ai_rounded(p.x), ai_rounded(p.y), &e.x, &e.y);
     }
     return e;
 }
@@ -341,11 +364,102 @@ bool crew_ready(i32 row, const Entry& e, i32 k) {
     return true;
 }
 
+// Where units made at a part gather: off the corner a shore part's
+// orientation faces, else the nearest free spot.
+void set_rally_point(i32 part, const ResourceDef& pd, i32 orientation, i32 x, i32 y) {
+    static constexpr i32 corner[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    ObjectRecord& po = object_table[part];
+    if (pd.build_terrain == BUILD_TERRAIN_SHORE) {
+        po.rally_x = x + corner[orientation][0] * SITE_SHORE_RALLY;
+        po.rally_y = y + corner[orientation][1] * SITE_SHORE_RALLY;
+    } else {
+        obj_find_free_spot_near(x, y, part, &po.rally_x, &po.rally_y);
+    }
+}
+
+void stand_at(ObjectRecord& po, i32 x, i32 y) {
+    po.home_x = po.dest_x = x;
+    po.home_y = po.dest_y = y;
+}
+
+// A unit: it waits for its orders, and the site takes a breath before the
+// next part; from the eleventh entry on it is a helicopter.
+void set_up_unit(i32 row, i32 part, i32 k) {
+    ObjectRecord& o = object_table[row];
+    ObjectRecord& po = object_table[part];
+    po.process = ai_state_wait_for_orders_2;
+    if (k >= SITE_HELICOPTER_ENTRY) {
+        po.mode_byte = MODE_HELICOPTER;
+        placement_table[part].initial_state = STATE_HELI_WAITING;
+        po.process = ai_state_heli_waiting;
+    }
+    o.state_counter = SITE_PROGRESS_PAUSED;
+    o.state_data_1 = 0;
+}
+
+// The setup a raised part gets by its kind. Parts that must still appear
+// (markers, buildings, bridges) are left with fade 0 and the site waits for
+// them; units are complete at once and make the site pause instead.
+void set_up_part(i32 row, i32 part, const ResourceDef& pd, const Entry& e, i32 k, i32 side) {
+    ObjectRecord& o = object_table[row];
+    ObjectRecord& po = object_table[part];
+    PlacementRecord& pp = placement_table[part];
+    const i32 armor = pd.armor_class;
+    if (armor == ARMOR_AIR_PARK || armor == ARMOR_PAD || armor == ARMOR_MARKER) {
+        if (armor != ARMOR_MARKER) po.army = side;
+        pp.altitude = -1;
+        pp.side = 0;
+        pp.heading = SITE_MARKER_HEADING;
+        pp.target_heading = SITE_MARKER_HEADING;
+        po.process = nullptr;
+        po.mode_byte = 0;
+        po.alias = 1;
+        po.fade = 0.0f;
+        pp.kind = PLACE_KIND_OBJECT;
+        if (net_state != NET_STATE_OFF) net_send_object_state(part);
+        o.state_data_3 = 0;
+        return;
+    }
+    if (pd.type == DEF_TYPE_BUILDING || pd.type == DEF_TYPE_LANDBASE) {
+        if (obj_live_row(o.shooter)) crew_man_part(o.shooter, part, pd);
+        if (armor == ARMOR_RADAR) po.process = ai_state_wait_with_radar;
+        else pp.kind = PLACE_KIND_OBJECT;
+        po.alias = 1;
+        stand_at(po, e.x, e.y);
+        po.fade = 0.0f;
+        pp.altitude = 0;
+        o.state_data_3 = 0;
+        return;
+    }
+    if (pd.type == DEF_TYPE_BRIDGE) {
+        pp.kind = PLACE_KIND_OBJECT;
+        po.sight = SITE_BRIDGE_SIGHT;
+        stand_at(po, e.x, e.y);
+        po.alias = 1;
+        po.zoom = 1.0f;
+        po.fade = 0.0f;
+        pp.altitude = -1;
+        po.process = ai_state_do_nothing;
+        o.state_data_3 = 0;
+        return;
+    }
+    // Supply and any other unit. A supply part put beyond the map's edge is
+    // not a supply unit of the base.
+    po.fade = 1.0f;
+    po.carry_state = CARRY_AWAITING_ORDER;
+    po.primary_command = pd.type == DEF_TYPE_SUPPLY && !e.off_map ? CMD_SUPPLY : CMD_NONE;
+    stand_at(po, e.x, e.y);
+    pp.kind = PLACE_KIND_OBJECT;
+    pp.altitude = 0;
+    set_up_unit(row, part, k);
+}
+
 // Raises part-list entry k of the site.
 void raise_entry(i32 row, const Entry& e, i32 k) {
     ObjectRecord& o = object_table[row];
     const i32 builder = obj_live_row(o.shooter) ? o.shooter : row;
     const i32 side = placement_table[builder].side;
+    o.state_data_3 = -1;  // nothing to wait for, unless a part below must appear
     if (e.package > 0) {
         hud_spawn_package_group(e.package, e.x, e.y, placement_table[row].side, 0);
         if (hud_spawned_leader_row > 0) o.linked_row = hud_spawned_leader_row;
@@ -369,39 +483,70 @@ void raise_entry(i32 row, const Entry& e, i32 k) {
     }
     const ResourceDef& pd = resource_def_table[def];
     const i32 armor = pd.armor_class;
-    if (armor == ARMOR_AIR_PARK || armor == ARMOR_PAD || armor == ARMOR_MARKER) {
-        if (armor != ARMOR_MARKER) po.army = side;
-        placement_table[part].altitude = -1;
-        placement_table[part].side = 0;
-        placement_table[part].heading = SITE_MARKER_HEADING;
-        placement_table[part].target_heading = SITE_MARKER_HEADING;
-        po.process = nullptr;
-        po.mode_byte = 0;
-        return;
-    }
-    po.vel_x = po.vel_y = 0.0f;
-    po.home_x = po.dest_x = x;
-    po.home_y = po.dest_y = y;
-    obj_find_free_spot_near(x, y, part, &po.rally_x, &po.rally_y);
+    set_rally_point(part, pd, orientation, x, y);
     if (armor == ARMOR_PARK_MARKER && k > 2) {
         const i32 marker = def_find_by_name(AIR_PARK_MARKER_NAME);
         if (marker > 0) obj_spawn(marker, x, y, 0, nullptr, -1, side);
     }
-    if (pd.type == DEF_TYPE_BUILDING || pd.type == DEF_TYPE_LANDBASE) {
-        if (obj_live_row(o.shooter)) crew_man_part(o.shooter, part, pd);
-        return;
+    if (armor != ARMOR_AIR_PARK && armor != ARMOR_PAD) {
+        po.vel_x = po.vel_y = po.vel_z = 0.0f;
+        placement_table[part].side = static_cast<u8>(side);
+        ai_compute_object_bounds(part, po.bounds);
     }
-    if (pd.type == DEF_TYPE_BRIDGE) return;
-    // A unit: it waits for orders, and the site takes a breath before the next part.
-    placement_table[part].altitude = 0;
-    po.process = ai_state_wait_for_orders_2;
-    if (k >= SITE_HELICOPTER_ENTRY) {
-        po.mode_byte = MODE_HELICOPTER;
-        placement_table[part].initial_state = STATE_HELI_WAITING;
-        po.process = ai_state_heli_waiting;
+    set_up_part(row, part, pd, e, k, side);
+    obj_start_sequence(part, po.seq_state[SEQ_PLAYING]);
+}
+
+// How often the site looks whether the part it raised last has appeared.
+i32 appearance_interval(i32 row, i32 part) {
+    const ResourceDef* pd = def_of_row(part);
+    if (pd && pd->type == DEF_TYPE_BRIDGE) return SITE_APPEAR_EVERY_MIN;
+    const i32 side = placement_table[row].side;
+    if (side != SIDE_OWN && side != SIDE_OTHER) return SITE_APPEAR_EVERY_MAX;
+    const i32 produced = side_power_produced[side - 1], used = side_power_used[side - 1];
+    if (produced <= 0 || used <= 0) return SITE_APPEAR_EVERY_MAX;
+    const i64 e = static_cast<i64>(SITE_APPEAR_POWER_FACTOR) * used / produced;
+    if (e >= SITE_APPEAR_EVERY_MAX) return SITE_APPEAR_EVERY_MAX;
+    return e < SITE_APPEAR_EVERY_MIN ? SITE_APPEAR_EVERY_MIN : static_cast<i32>(e);
+}
+
+// A part drawn as a sprite animation plays it through once as it appears, a
+// frame each time the site looks at it, and then keeps its last frame; any
+// other part has appeared at once.
+bool has_appeared(i32 part) {
+    const u32 g = placement_table[part].graphic;
+    if ((g & GFX_MODEL) != 0 || (g & GFX_ANIM) == 0) return true;
+    const i32 count = fx_advance_frame(part);
+    if (count <= 0) return false;
+    object_table[part].frame = count - 1;
+    return true;
+}
+
+// The part is up: it rests, unless it runs a process of its own kind (a
+// radar's scan, a silo's door, a supply source), and its successor takes its
+// place when its definition names one.
+void part_complete(i32 part) {
+    ObjectRecord& po = object_table[part];
+    po.fade = 1.0f;
+    if (po.process == nullptr) po.process = ai_state_do_nothing;
+    const ResourceDef* pd = def_of_row(part);
+    if (pd && pd->anim_spawn > 0) ai_replace_with_successor(part);
+}
+
+// Between raises: true while the part raised last is still appearing. The
+// site's raise-wait counter runs on and every e-th step it looks at the part.
+bool part_appearing(i32 row) {
+    ObjectRecord& o = object_table[row];
+    const i32 part = o.linked_row;
+    if (o.state_data_3 < 0 || part <= 0 || !obj_live_row(part) || object_table[part].process == obj_state_end) {
+        o.state_data_3 = -1;
+        return false;
     }
-    o.state_counter = SITE_PROGRESS_PAUSED;
-    o.state_data_1 = 0;
+    if (++o.state_data_3 % appearance_interval(row, part) != 0) return true;
+    if (!has_appeared(part)) return true;
+    o.state_data_3 = -1;
+    part_complete(part);
+    return false;
 }
 
 // Every step of a site: it and its builder stand still.
@@ -489,6 +634,7 @@ i32 ai_state_build_building(i32 row) {
         }
         hold_still(row);
         o.linked_row = 0;
+        o.state_data_3 = 0;
         count_pace(row, &o.state_step);
         // The timing switch does not hurry a site along: in a network game
         // the other machines would not see it complete at once.
@@ -496,7 +642,10 @@ i32 ai_state_build_building(i32 row) {
         o.build_state = d->object_mask;
         return 1;
     }
-    // Raising: one entry a step, unless the crew is still on its way.
+    // Raising: the part raised last appears first; then one entry a step,
+    // unless the crew is still on its way. The site goes once the last part
+    // is up.
+    if (part_appearing(row)) return 1;
     if (o.state_step <= SITE_LAST_ENTRY) {
         const Entry e = entry_of(row, *d, o.state_step);
         if (!crew_ready(row, e, o.state_step)) return 1;

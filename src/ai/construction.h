@@ -34,6 +34,24 @@ constexpr i32 SITE_SILO_HEADING = 3776;
 constexpr i32 SITE_MARKER_HEADING = 3790;
 // What a part that also lays an air park puts down beside itself.
 constexpr const char* AIR_PARK_MARKER_NAME = "AirParkMarker";
+// Between raises the site waits for the part it raised last to appear,
+// looking at it every e-th step: e = 95 x used / produced power of the site's
+// side, held to SITE_APPEAR_EVERY_MIN..SITE_APPEAR_EVERY_MAX - 1, and
+// SITE_APPEAR_EVERY_MAX beyond that, when the side makes or uses no power and
+// for sides other than the two armies. Bridge parts are looked at every
+// SITE_APPEAR_EVERY_MIN steps.
+constexpr i32 SITE_APPEAR_EVERY_MIN = 10;
+constexpr i32 SITE_APPEAR_EVERY_MAX = 40;
+constexpr i32 SITE_APPEAR_POWER_FACTOR = 95;
+// A supply part whose two offsets are both below this stands just outside the
+// map edge nearest the site, SITE_OFF_MAP_DISTANCE beyond it.
+constexpr i32 SITE_OFF_MAP_BELOW = -4095;
+constexpr i32 SITE_OFF_MAP_DISTANCE = 20;
+// A shore part's rally point lies off the corner its orientation faces, this
+// far out on each axis.
+constexpr i32 SITE_SHORE_RALLY = 128 + 64;
+// What a raised bridge part sees.
+constexpr i32 SITE_BRIDGE_SIGHT = 10;
 
 // Bridges: the two directions a crossing is looked for in, the walk's step
 // and the longest span (exclusive) a bridge may have.
