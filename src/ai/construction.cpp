@@ -20,6 +20,7 @@
 #include "map/terrain.h"
 #include "net/net_state.h"
 #include "platform/startup.h"
+#include "script/command_script.h"
 #include "sim/armour_classes.h"
 #include "sim/command_classes.h"
 #include "sim/effects.h"
@@ -626,8 +627,14 @@ i32 ai_state_build_building(i32 row) {
             o.state_counter = 1;
             if (d->build_terrain == BUILD_TERRAIN_SHORE) {
                 ai_check_build_site(ai_rounded(p.x), ai_rounded(p.y), 0, BUILD_SITE_NAVAL, o.def);
+                // The computer's side faces its site the way its script's
+                // build command chose, when it chose one.
+                i32 side = coast_side;
+                if (p.side == SIDE_OTHER && net_state == NET_STATE_OFF && script_build_orientation >= 0)
+                    side = script_build_orientation;
+                script_build_orientation = -1;
                 // An orientation outside the four quarters counts as the first.
-                o.build_row = coast_side >= 0 && coast_side <= 3 ? coast_side : 0;
+                o.build_row = side >= 0 && side <= 3 ? side : 0;
             } else if (d->type == DEF_TYPE_BRIDGE) {
                 ai_check_build_site(ai_rounded(p.x), ai_rounded(p.y), 0, BUILD_SITE_BRIDGE, o.def);
             }

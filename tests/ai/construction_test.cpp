@@ -31,6 +31,7 @@
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
+#include "script/command_script.h"
 #include "support/scenario.h"
 #include "ui/package_table.h"
 #include "ui/packages.h"
@@ -661,6 +662,29 @@ TEST_F(Raising, AShorePartRalliesOffTheCornerItFaces) {
     ASSERT_EQ(steps_until(part_def, before), 2);
     const ObjectRecord& o = object_table[rows_of(part_def).back()];
     EXPECT_LE(std::abs(o.rally_x - 1100) + std::abs(o.rally_y - 1000), 640 * 2);
+}
+
+TEST_F(Raising, AShoreSiteFacesTheWaterOrWhereTheComputersScriptChose) {
+    world.paint_rect(50, 0, 99, 49, TERRAIN_OCEAN);  // the sea north-east of (1600, 1600)
+    resource_def_table[hall_def].build_terrain = BUILD_TERRAIN_SHORE;
+    ASSERT_EQ(ai_check_build_site(1596, 1598, 0, BUILD_SITE_NAVAL, hall_def), 1);
+    const i32 coast = coast_side;
+    ASSERT_GE(coast, 0);
+    ASSERT_LE(coast, 3);
+    const i32 chosen = (coast + 2) % 4;
+    struct Case {
+        i32 side, choice, orientation;
+    };
+    // Only the computer's side takes its script's choice; either way the
+    // choice is used up.
+    for (const Case c : {Case{SIDE_OWN, -1, coast}, Case{SIDE_OWN, chosen, coast}, Case{SIDE_OTHER, chosen, chosen},
+                         Case{SIDE_OTHER, -1, coast}}) {
+        script_build_orientation = c.choice;
+        const i32 r = site(1596.0f, 1598.0f, c.side);
+        ai_state_build_building(r);
+        EXPECT_EQ(object_table[r].build_row, c.orientation) << c.side << " " << c.choice;
+        EXPECT_EQ(script_build_orientation, -1);
+    }
 }
 
 class Crossing : public Construction {
