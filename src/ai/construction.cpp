@@ -3,15 +3,27 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ai/behaviour_aircraft.h"
+#include "ai/behaviour_move.h"
+#include "ai/behaviour_transport.h"
+#include "ai/behaviour_wait.h"
 #include "ai/movement_internal.h"
+#include "ai/object_bounds.h"
+#include "ai/state_codes.h"
 #include "ai/terrain_probes.h"
+#include "ai/unit_state.h"
 #include "ai/unit_statistics.h"
+#include "ai/wrecks_drones.h"
 #include "map/passability.h"
+#include "map/path_requests.h"
 #include "map/terrain_classes.h"
 #include "map/terrain.h"
 #include "net/net_state.h"
 #include "platform/startup.h"
+#include "script/command_script.h"
 #include "sim/armour_classes.h"
+#include "sim/command_classes.h"
+#include "sim/effects.h"
 #include "sim/kind_codes.h"
 #include "sim/map_bounds.h"
 #include "sim/mission_state.h"
@@ -23,6 +35,8 @@
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
+#include "ui/package_table.h"
+#include "ui/packages.h"
 
 BridgeSpan bridge_span;
 
@@ -171,6 +185,8 @@ i32 part_heading(i32 orientation, bool silo) {
     }
 }
 
+i32 site_orientation(const ObjectRecord& o) { return o.build_row >= 0 && o.build_row <= 3 ? o.build_row : 0; }
+
 // Removes the finished (or abandoned) site with what is linked to it.
 i32 remove_site(i32 row) {
     object_table[row].process = nullptr;
@@ -188,18 +204,272 @@ i32 next_entry(const ResourceDef& d, i32 orientation, i32 from) {
     return SITE_LAST_ENTRY + 1;
 }
 
-// Raises part-list entry k of the site.
-void raise_entry(i32 row, const ResourceDef& d, i32 k) {
-    ObjectRecord& o = object_table[row];
+// What part-list entry k of a site stands for: a package (spawned as a
+// group) or a definition, at the point it goes up; neither is skipped.
+struct Entry {
+    i32 package = 0;
+    i32 def = 0;
+    i32 x = 0, y = 0;
+    bool off_map = false;  // a supply part put beyond the map's edge
+};
+
+// Just outside the map edge nearest the point, SITE_OFF_MAP_DISTANCE beyond
+// it; at equal distances west comes before east, north before south, and the
+// sides before the ends.
+void beyond_nearest_edge(i32 x, i32 y, i32* ox, i32* oy) {
+    const i32 w = map_width_cells * MAP_CELL_SIZE, h = map_height_cells * MAP_CELL_SIZE;
+    const i32 west = x, east = w - x, north = y, south = h - y;
+    *ox = x;
+    *oy = y;
+    const i32 across = west <= east ? west : east, along = north <= south ? north : south;
+    if (across <= along) *ox = west <= east ? -SITE_OFF_MAP_DISTANCE : w + SITE_OFF_MAP_DISTANCE;
+    else *oy = north <= south ? -SITE_OFF_MAP_DISTANCE : h + SITE_OFF_MAP_DISTANCE;
+}
+
+Entry entry_of(i32 row, const ResourceDef& d, i32 k) {
+    Entry e;
     const PlacementRecord& p = placement_table[row];
     i32 ox = d.link_to_x[k];
-    if (ox < SITE_MARKED_BELOW) ox += SITE_MARKED_OFFSET;
-    const i32 x = ai_rounded(p.x + static_cast<f32>(ox)), y = ai_rounded(p.y + static_cast<f32>(d.link_to_y[k]));
-    const i32 def = def_find_by_name(d.linked_names[k]);
-    if (def <= 0) return;  // a name that resolves to nothing is skipped
+    const bool marked = ox < SITE_MARKED_BELOW;
+    if (marked) ox += SITE_MARKED_OFFSET;
+    e.x = ai_rounded(p.x + static_cast<f32>(ox));
+    e.y = ai_rounded(p.y + static_cast<f32>(d.link_to_y[k]));
+    if (marked) e.package = hud_find_package_by_name(d.linked_names[k]);
+    if (e.package <= 0) {
+        e.package = 0;
+        e.def = def_find_by_name(d.linked_names[k]);
+        if (e.def <= 0) e.def = 0;
+    }
+    if (e.def > 0 && resource_def_table[e.def].type == DEF_TYPE_SUPPLY && d.link_to_x[k] < SITE_OFF_MAP_BELOW &&
+        d.link_to_y[k] < SITE_OFF_MAP_BELOW) {
+        e.off_map = true;
+        beyond_nearest_edge(ai_rounded(p.x), ai_rounded(p.y), &e.x, &e.y);
+    }
+    return e;
+}
+
+// --- The builder's crew ----------------------------------------------------------------
+// A builder may carry a crew. They get out to stand at the build positions of
+// every building, bridge or land base the site raises, and go back aboard
+// for anything else. Out of the vehicle they stay on its passenger list,
+// assigned to it, so that it knows whom to wait for.
+
+bool crew_builds(const ResourceDef& d) {
+    return d.type == DEF_TYPE_BUILDING || d.type == DEF_TYPE_BRIDGE || d.type == DEF_TYPE_LANDBASE;
+}
+
+// Row of crew member i of the builder, or -1 when that one is gone or no
+// longer belongs to it.
+i32 crew_member(i32 builder, i32 i) {
+    const i32 m = object_table[builder].passengers[i];
+    if (m == builder || !obj_live_row(m) || object_table[m].process == obj_state_end) return -1;
+    const ObjectRecord& c = object_table[m];
+    return c.carrier == builder + 1 || c.boarding_carrier == builder + 1 ? m : -1;
+}
+
+bool aboard(i32 builder, i32 m) { return object_table[m].carrier == builder + 1; }
+
+bool walking(const ObjectRecord& c) {
+    return c.process == ai_state_go_to_location || c.process == path_follow_handler;
+}
+
+void walk_at_own_pace(ObjectRecord& c) { c.speed = c.max_speed = c.base_speed; }
+
+// Member i walks from the vehicle to (x, y); those further back on the list
+// walk faster, so that the crew spreads out and arrives together.
+void crew_walk_out(i32 builder, i32 i, i32 m, i32 x, i32 y) {
+    ObjectRecord& c = object_table[m];
+    c.carrier = 0;
+    c.boarding_carrier = builder + 1;
+    c.pad = 0;
+    c.linked_row = 0;
+    c.speed = c.max_speed = c.base_speed * (2.0f - 1.0f / static_cast<f32>(i + 1));
+    c.aim_x = c.dest_x = x;
+    c.aim_y = c.dest_y = y;
+    c.state_flags &= ~(STATEF_CIRCLE | STATEF_RECON | STATEF_HOLD);
+    c.order_position = 0;
+    c.order_list[0] = OBJ_ORDER_LIST_END;
+    c.state_counter = 0;
+    c.state_data_2 = 1;  // may look for a path
+    c.process = ai_state_go_to_location;
+}
+
+// A member that is out walks back and docks on the vehicle where it stands.
+void crew_back_aboard(i32 builder, i32 m) {
+    if (aboard(builder, m)) return;
+    ObjectRecord& c = object_table[m];
+    walk_at_own_pace(c);
+    c.boarding_carrier = builder + 1;
+    c.linked_row = 0;
+    c.target = -1;
+    c.aim_x = c.dest_x = ai_rounded(placement_table[builder].x);
+    c.aim_y = c.dest_y = ai_rounded(placement_table[builder].y);
+    ai_stop(m);
+    c.state_counter = 0;
+    c.process = ai_state_reset_to_parent;
+    obj_start_sequence(m, c.seq_state[SEQ_PLAYING]);
+}
+
+void whole_crew_back_aboard(i32 builder) {
+    for (i32 i = 0; i < ai_passenger_count(builder); ++i) {
+        const i32 m = crew_member(builder, i);
+        if (m >= 0) crew_back_aboard(builder, m);
+    }
+}
+
+// The crew at their build positions man the building that went up there.
+void crew_man_part(i32 builder, i32 part, const ResourceDef& pd) {
+    for (i32 i = 0; i < ai_passenger_count(builder) && i < DEF_BUILD_POSITIONS; ++i) {
+        const i32 m = crew_member(builder, i);
+        if (m < 0 || aboard(builder, m)) continue;
+        ObjectRecord& c = object_table[m];
+        PlacementRecord& cp = placement_table[m];
+        walk_at_own_pace(c);
+        ai_stop(m);
+        c.linked_row = part;
+        c.state_counter = -1;
+        c.process = ai_state_do_nothing;
+        cp.heading = static_cast<i16>(obj_normalise_angle(pd.build_pos[i][2]));
+        cp.target_heading = cp.heading;
+    }
+}
+
+// Whether entry k may go up now. The crew is sent to the build positions of
+// a building first and it goes up once they stand there and the vehicle is
+// idle; anything else goes up at once, the crew heading back aboard.
+// Members beyond the last build position stay aboard.
+bool crew_ready(i32 row, const Entry& e, i32 k) {
+    ObjectRecord& o = object_table[row];
+    const i32 builder = o.shooter;
+    if (!obj_live_row(builder) || ai_passenger_count(builder) == 0) return true;
+    if (e.package == 0 && e.def == 0) return true;
+    if (e.package != 0 || !crew_builds(resource_def_table[e.def])) {
+        whole_crew_back_aboard(builder);
+        return true;
+    }
+    const ResourceDef& pd = resource_def_table[e.def];
+    const i32 n = ai_passenger_count(builder);
+    if (o.state_data_2 != k + 1) {
+        o.state_data_2 = k + 1;
+        for (i32 i = 0; i < n && i < DEF_BUILD_POSITIONS; ++i) {
+            const i32 m = crew_member(builder, i);
+            if (m >= 0) crew_walk_out(builder, i, m, e.x + pd.build_pos[i][0], e.y + pd.build_pos[i][1]);
+        }
+        return false;
+    }
+    if (!ai_is_idle(builder)) return false;
+    for (i32 i = 0; i < n && i < DEF_BUILD_POSITIONS; ++i) {
+        const i32 m = crew_member(builder, i);
+        if (m >= 0 && !aboard(builder, m) && walking(object_table[m])) return false;
+    }
+    return true;
+}
+
+// Where units made at a part gather: off the corner a shore part's
+// orientation faces, else the nearest free spot.
+void set_rally_point(i32 part, const ResourceDef& pd, i32 orientation, i32 x, i32 y) {
+    static constexpr i32 corner[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    ObjectRecord& po = object_table[part];
+    if (pd.build_terrain == BUILD_TERRAIN_SHORE) {
+        po.rally_x = x + corner[orientation][0] * SITE_SHORE_RALLY;
+        po.rally_y = y + corner[orientation][1] * SITE_SHORE_RALLY;
+    } else {
+        obj_find_free_spot_near(x, y, part, &po.rally_x, &po.rally_y);
+    }
+}
+
+void stand_at(ObjectRecord& po, i32 x, i32 y) {
+    po.home_x = po.dest_x = x;
+    po.home_y = po.dest_y = y;
+}
+
+// A unit: it waits for its orders, and the site takes a breath before the
+// next part; from the eleventh entry on it is a helicopter.
+void set_up_unit(i32 row, i32 part, i32 k) {
+    ObjectRecord& o = object_table[row];
+    ObjectRecord& po = object_table[part];
+    po.process = ai_state_wait_for_orders_2;
+    if (k >= SITE_HELICOPTER_ENTRY) {
+        po.mode_byte = MODE_HELICOPTER;
+        placement_table[part].initial_state = STATE_HELI_WAITING;
+        po.process = ai_state_heli_waiting;
+    }
+    o.state_counter = SITE_PROGRESS_PAUSED;
+    o.state_data_1 = 0;
+}
+
+// The setup a raised part gets by its kind. Parts that must still appear
+// (markers, buildings, bridges) are left with fade 0 and the site waits for
+// them; units are complete at once and make the site pause instead.
+void set_up_part(i32 row, i32 part, const ResourceDef& pd, const Entry& e, i32 k, i32 side) {
+    ObjectRecord& o = object_table[row];
+    ObjectRecord& po = object_table[part];
+    PlacementRecord& pp = placement_table[part];
+    const i32 armor = pd.armor_class;
+    if (armor == ARMOR_AIR_PARK || armor == ARMOR_PAD || armor == ARMOR_MARKER) {
+        if (armor != ARMOR_MARKER) po.army = side;
+        pp.altitude = -1;
+        pp.side = 0;
+        pp.heading = SITE_MARKER_HEADING;
+        pp.target_heading = SITE_MARKER_HEADING;
+        po.process = nullptr;
+        po.mode_byte = 0;
+        po.alias = 1;
+        po.fade = 0.0f;
+        pp.kind = PLACE_KIND_OBJECT;
+        if (net_state != NET_STATE_OFF) net_send_object_state(part);
+        o.state_data_3 = 0;
+        return;
+    }
+    if (pd.type == DEF_TYPE_BUILDING || pd.type == DEF_TYPE_LANDBASE) {
+        if (obj_live_row(o.shooter)) crew_man_part(o.shooter, part, pd);
+        if (armor == ARMOR_RADAR) po.process = ai_state_wait_with_radar;
+        else pp.kind = PLACE_KIND_OBJECT;
+        po.alias = 1;
+        stand_at(po, e.x, e.y);
+        po.fade = 0.0f;
+        pp.altitude = 0;
+        o.state_data_3 = 0;
+        return;
+    }
+    if (pd.type == DEF_TYPE_BRIDGE) {
+        pp.kind = PLACE_KIND_OBJECT;
+        po.sight = SITE_BRIDGE_SIGHT;
+        stand_at(po, e.x, e.y);
+        po.alias = 1;
+        po.zoom = 1.0f;
+        po.fade = 0.0f;
+        pp.altitude = -1;
+        po.process = ai_state_do_nothing;
+        o.state_data_3 = 0;
+        return;
+    }
+    // Supply and any other unit. A supply part put beyond the map's edge is
+    // not a supply unit of the base.
+    po.fade = 1.0f;
+    po.carry_state = CARRY_AWAITING_ORDER;
+    po.primary_command = pd.type == DEF_TYPE_SUPPLY && !e.off_map ? CMD_SUPPLY : CMD_NONE;
+    stand_at(po, e.x, e.y);
+    pp.kind = PLACE_KIND_OBJECT;
+    pp.altitude = 0;
+    set_up_unit(row, part, k);
+}
+
+// Raises part-list entry k of the site.
+void raise_entry(i32 row, const Entry& e, i32 k) {
+    ObjectRecord& o = object_table[row];
     const i32 builder = obj_live_row(o.shooter) ? o.shooter : row;
     const i32 side = placement_table[builder].side;
-    const i32 orientation = o.build_row >= 0 && o.build_row <= 3 ? o.build_row : 0;
+    o.state_data_3 = -1;  // nothing to wait for, unless a part below must appear
+    if (e.package > 0) {
+        hud_spawn_package_group(e.package, e.x, e.y, placement_table[row].side, 0);
+        if (hud_spawned_leader_row > 0) o.linked_row = hud_spawned_leader_row;
+        return;
+    }
+    if (e.def <= 0) return;  // a name that resolves to nothing is skipped
+    const i32 def = e.def;
+    const i32 x = e.x, y = e.y;
+    const i32 orientation = site_orientation(o);
     const i32 part = obj_spawn(def, x, y, static_cast<i16>(part_heading(orientation, resource_def_table[def].armor_class == ARMOR_SILO)),
                                ai_state_do_nothing, 0, side);
     if (part <= 0 || !obj_live_row(part)) return;
@@ -212,25 +482,129 @@ void raise_entry(i32 row, const ResourceDef& d, i32 k) {
     } else {
         po.group_key = o.group_key;
     }
-    const i32 armor = resource_def_table[def].armor_class;
-    if (armor == ARMOR_AIR_PARK || armor == ARMOR_PAD || armor == ARMOR_MARKER) {
-        if (armor != ARMOR_MARKER) po.army = side;
-        placement_table[part].altitude = -1;
-        placement_table[part].side = 0;
-        placement_table[part].heading = SITE_MARKER_HEADING;
-        placement_table[part].target_heading = SITE_MARKER_HEADING;
-        po.process = nullptr;
-        po.mode_byte = 0;
-        return;
-    }
-    po.vel_x = po.vel_y = 0.0f;
-    po.home_x = po.dest_x = x;
-    po.home_y = po.dest_y = y;
-    obj_find_free_spot_near(x, y, part, &po.rally_x, &po.rally_y);
+    const ResourceDef& pd = resource_def_table[def];
+    const i32 armor = pd.armor_class;
+    set_rally_point(part, pd, orientation, x, y);
     if (armor == ARMOR_PARK_MARKER && k > 2) {
         const i32 marker = def_find_by_name(AIR_PARK_MARKER_NAME);
         if (marker > 0) obj_spawn(marker, x, y, 0, nullptr, -1, side);
     }
+    if (armor != ARMOR_AIR_PARK && armor != ARMOR_PAD) {
+        po.vel_x = po.vel_y = po.vel_z = 0.0f;
+        placement_table[part].side = static_cast<u8>(side);
+        ai_compute_object_bounds(part, po.bounds);
+    }
+    set_up_part(row, part, pd, e, k, side);
+    obj_start_sequence(part, po.seq_state[SEQ_PLAYING]);
+}
+
+// How often the site looks whether the part it raised last has appeared.
+i32 appearance_interval(i32 row, i32 part) {
+    const ResourceDef* pd = def_of_row(part);
+    if (pd && pd->type == DEF_TYPE_BRIDGE) return SITE_APPEAR_EVERY_MIN;
+    const i32 side = placement_table[row].side;
+    if (side != SIDE_OWN && side != SIDE_OTHER) return SITE_APPEAR_EVERY_MAX;
+    const i32 produced = side_power_produced[side - 1], used = side_power_used[side - 1];
+    if (produced <= 0 || used <= 0) return SITE_APPEAR_EVERY_MAX;
+    const i64 e = static_cast<i64>(SITE_APPEAR_POWER_FACTOR) * used / produced;
+    if (e >= SITE_APPEAR_EVERY_MAX) return SITE_APPEAR_EVERY_MAX;
+    return e < SITE_APPEAR_EVERY_MIN ? SITE_APPEAR_EVERY_MIN : static_cast<i32>(e);
+}
+
+// A part drawn as a sprite animation plays it through once as it appears, a
+// frame each time the site looks at it, and then keeps its last frame; any
+// other part has appeared at once.
+bool has_appeared(i32 part) {
+    const u32 g = placement_table[part].graphic;
+    if ((g & GFX_MODEL) != 0 || (g & GFX_ANIM) == 0) return true;
+    const i32 count = fx_advance_frame(part);
+    if (count <= 0) return false;
+    object_table[part].frame = count - 1;
+    return true;
+}
+
+// The part is up: it rests, unless it runs a process of its own kind (a
+// radar's scan, a silo's door, a supply source), and its successor takes its
+// place when its definition names one.
+void part_complete(i32 part) {
+    ObjectRecord& po = object_table[part];
+    po.fade = 1.0f;
+    if (po.process == nullptr) po.process = ai_state_do_nothing;
+    const ResourceDef* pd = def_of_row(part);
+    if (pd && pd->anim_spawn > 0) ai_replace_with_successor(part);
+}
+
+// Between raises: true while the part raised last is still appearing. The
+// site's raise-wait counter runs on and every e-th step it looks at the part.
+bool part_appearing(i32 row) {
+    ObjectRecord& o = object_table[row];
+    const i32 part = o.linked_row;
+    if (o.state_data_3 < 0 || part <= 0 || !obj_live_row(part) || object_table[part].process == obj_state_end) {
+        o.state_data_3 = -1;
+        return false;
+    }
+    if (++o.state_data_3 % appearance_interval(row, part) != 0) return true;
+    if (!has_appeared(part)) return true;
+    o.state_data_3 = -1;
+    part_complete(part);
+    return false;
+}
+
+// Every step of a site: it and its builder stand still.
+void hold_still(i32 row) {
+    ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    o.drawn_x = ai_rounded(p.x);
+    o.drawn_y = ai_rounded(p.y);
+    ai_stop(row);
+    if (obj_live_row(o.shooter)) ai_stop(o.shooter);
+}
+
+// Progress + 1 whenever the counter reaches a multiple of the pace.
+void count_pace(i32 row, i32* counter) {
+    ObjectRecord& o = object_table[row];
+    ++*counter;
+    const i32 pace = ai_site_pace(row);
+    if (pace < SITE_PACE_STALLED && *counter % pace == 0) ++o.state_counter;
+}
+
+// The site is complete: a bridge lays its span and goes, anything else
+// raises its parts from the first entry on.
+i32 complete_site(i32 row, const ResourceDef& d) {
+    ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    o.state_counter = SITE_PROGRESS_DONE;
+    o.state_step = 0;
+    o.build_state = 0;
+    if (d.type == DEF_TYPE_BRIDGE) {
+        if (ai_find_water_crossing(ai_rounded(p.x), ai_rounded(p.y))) {
+            const i32 v = bridge_span.variant;
+            bridge_span.start_def = def_find_by_name(d.linked_names[v]);
+            bridge_span.middle_def = v + 1 < DEF_LINKED_NAMES ? def_find_by_name(d.linked_names[v + 1]) : 0;
+            bridge_span.end_def = v + 2 < DEF_LINKED_NAMES ? def_find_by_name(d.linked_names[v + 2]) : 0;
+            bridge_span.step_x = static_cast<f32>(d.link_to_x[v]);
+            bridge_span.step_y = static_cast<f32>(d.link_to_y[v]);
+            ai_build_bridge_span(row);
+        }
+        return remove_site(row);
+    }
+    o.state_step = next_entry(d, site_orientation(o), 0);
+    o.state_data_2 = 0;
+    return 1;
+}
+
+// Every part is up: the site goes, and a builder with a crew waits for them.
+i32 finish_site(i32 row) {
+    ObjectRecord& o = object_table[row];
+    o.state_counter = 0;
+    o.state_step = 0;
+    placement_table[row].kind = PLACE_KIND_LODGE_12;
+    const i32 builder = o.shooter;
+    if (obj_live_row(builder) && ai_passenger_count(builder) > 0) {
+        object_table[builder].process = ai_state_wait_for_passengers;
+        whole_crew_back_aboard(builder);
+    }
+    return remove_site(row);
 }
 
 }  // namespace
@@ -241,58 +615,62 @@ i32 ai_state_build_building(i32 row) {
     if (net_state != NET_STATE_OFF && p.side != SIDE_OWN) return 1;
     const ResourceDef* d = def_of_row(row);
     if (o.shooter <= 0 || !d) return remove_site(row);
+    if (o.state_counter > SITE_PROGRESS_LAST && o.state_counter < SITE_PROGRESS_DONE) {
+        // Complete, and pausing after a part: one more pace cycle, counted
+        // apart from the entry index.
+        hold_still(row);
+        count_pace(row, &o.state_data_1);
+        return 1;
+    }
     if (o.state_counter < SITE_PROGRESS_DONE) {
         if (o.state_counter <= 0) {
             o.state_counter = 1;
             if (d->build_terrain == BUILD_TERRAIN_SHORE) {
                 ai_check_build_site(ai_rounded(p.x), ai_rounded(p.y), 0, BUILD_SITE_NAVAL, o.def);
+                // The computer's side faces its site the way its script's
+                // build command chose, when it chose one.
+                i32 side = coast_side;
+                if (p.side == SIDE_OTHER && net_state == NET_STATE_OFF && script_build_orientation >= 0)
+                    side = script_build_orientation;
+                script_build_orientation = -1;
                 // An orientation outside the four quarters counts as the first.
-                o.build_row = coast_side >= 0 && coast_side <= 3 ? coast_side : 0;
+                o.build_row = side >= 0 && side <= 3 ? side : 0;
             } else if (d->type == DEF_TYPE_BRIDGE) {
                 ai_check_build_site(ai_rounded(p.x), ai_rounded(p.y), 0, BUILD_SITE_BRIDGE, o.def);
             }
         }
-        o.drawn_x = ai_rounded(p.x);
-        o.drawn_y = ai_rounded(p.y);
-        ai_stop(row);
-        if (obj_live_row(o.shooter)) ai_stop(o.shooter);
+        hold_still(row);
         o.linked_row = 0;
-        ++o.state_step;
-        const i32 pace = ai_site_pace(row);
-        if (pace < SITE_PACE_STALLED && o.state_step % pace == 0) ++o.state_counter;
+        o.state_data_3 = 0;
+        count_pace(row, &o.state_step);
         // The timing switch does not hurry a site along: in a network game
         // the other machines would not see it complete at once.
-        if (o.state_counter > SITE_PROGRESS_LAST) {
-            o.state_counter = SITE_PROGRESS_DONE;
-            o.state_step = 0;
-            o.build_state = 0;
-            if (d->type == DEF_TYPE_BRIDGE) {
-                if (ai_find_water_crossing(ai_rounded(p.x), ai_rounded(p.y))) {
-                    const i32 v = bridge_span.variant;
-                    bridge_span.start_def = def_find_by_name(d->linked_names[v]);
-                    bridge_span.middle_def = v + 1 < DEF_LINKED_NAMES ? def_find_by_name(d->linked_names[v + 1]) : 0;
-                    bridge_span.end_def = v + 2 < DEF_LINKED_NAMES ? def_find_by_name(d->linked_names[v + 2]) : 0;
-                    bridge_span.step_x = static_cast<f32>(d->link_to_x[v]);
-                    bridge_span.step_y = static_cast<f32>(d->link_to_y[v]);
-                    ai_build_bridge_span(row);
-                }
-                return remove_site(row);
-            }
-            o.state_step = next_entry(*d, o.build_row >= 0 && o.build_row <= 3 ? o.build_row : 0, 0);
-        } else {
-            o.build_state = d->object_mask;
-        }
+        if (o.state_counter > SITE_PROGRESS_LAST) return complete_site(row, *d);
+        o.build_state = d->object_mask;
         return 1;
     }
-    // Raising: one entry a step.
-    const i32 orientation = o.build_row >= 0 && o.build_row <= 3 ? o.build_row : 0;
+    // Raising: the part raised last appears first; then one entry a step,
+    // unless the crew is still on its way. The site goes once the last part
+    // is up.
+    if (part_appearing(row)) return 1;
     if (o.state_step <= SITE_LAST_ENTRY) {
-        raise_entry(row, *d, o.state_step);
-        o.state_step = next_entry(*d, orientation, o.state_step + 1);
+        const Entry e = entry_of(row, *d, o.state_step);
+        if (!crew_ready(row, e, o.state_step)) return 1;
+        raise_entry(row, e, o.state_step);
+        o.state_step = next_entry(*d, site_orientation(o), o.state_step + 1);
         return 1;
     }
-    o.state_counter = 0;
-    o.state_step = 0;
-    p.kind = PLACE_KIND_LODGE_12;
-    return remove_site(row);
+    return finish_site(row);
+}
+
+i32 ai_state_wait_for_passengers(i32 row) {
+    if (!obj_live_row(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    for (i32 i = 0; i < ai_passenger_count(row); ++i) {
+        const i32 m = crew_member(row, i);
+        if (m >= 0 && !aboard(row, m)) return 1;
+    }
+    o.order_position = 0;
+    o.process = ai_state_do_nothing;
+    return 1;
 }

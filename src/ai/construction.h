@@ -11,6 +11,13 @@
 constexpr i32 SITE_PROGRESS_DONE = 160;
 // Progress past this value completes the site.
 constexpr i32 SITE_PROGRESS_LAST = 157;
+// A complete site that raised a unit rather than a building drops back to
+// this progress and counts one more pace cycle before the next part; as
+// counting never rests between SITE_PROGRESS_LAST and SITE_PROGRESS_DONE, a
+// site there is one that has completed already.
+constexpr i32 SITE_PROGRESS_PAUSED = 159;
+// Units raised from this part-list entry on are helicopters.
+constexpr i32 SITE_HELICOPTER_ENTRY = 10;
 // Pace: progress + 1 every p steps; from this p on nothing progresses.
 constexpr i32 SITE_PACE_STALLED = 30;
 constexpr i32 SITE_PACE_SLOWEST = 20;
@@ -27,6 +34,24 @@ constexpr i32 SITE_SILO_HEADING = 3776;
 constexpr i32 SITE_MARKER_HEADING = 3790;
 // What a part that also lays an air park puts down beside itself.
 constexpr const char* AIR_PARK_MARKER_NAME = "AirParkMarker";
+// Between raises the site waits for the part it raised last to appear,
+// looking at it every e-th step: e = 95 x used / produced power of the site's
+// side, held to SITE_APPEAR_EVERY_MIN..SITE_APPEAR_EVERY_MAX - 1, and
+// SITE_APPEAR_EVERY_MAX beyond that, when the side makes or uses no power and
+// for sides other than the two armies. Bridge parts are looked at every
+// SITE_APPEAR_EVERY_MIN steps.
+constexpr i32 SITE_APPEAR_EVERY_MIN = 10;
+constexpr i32 SITE_APPEAR_EVERY_MAX = 40;
+constexpr i32 SITE_APPEAR_POWER_FACTOR = 95;
+// A supply part whose two offsets are both below this stands just outside the
+// map edge nearest the site, SITE_OFF_MAP_DISTANCE beyond it.
+constexpr i32 SITE_OFF_MAP_BELOW = -4095;
+constexpr i32 SITE_OFF_MAP_DISTANCE = 20;
+// A shore part's rally point lies off the corner its orientation faces, this
+// far out on each axis.
+constexpr i32 SITE_SHORE_RALLY = 128 + 64;
+// What a raised bridge part sees.
+constexpr i32 SITE_BRIDGE_SIGHT = 10;
 
 // Bridges: the two directions a crossing is looked for in, the walk's step
 // and the longest span (exclusive) a bridge may have.
@@ -53,6 +78,9 @@ extern BridgeSpan bridge_span;
 
 i32 ai_state_do_nothing(i32 row);
 i32 ai_state_build_building(i32 row);
+// A builder whose site is finished waits here until its whole crew is back
+// aboard, then does nothing until it is given orders.
+i32 ai_state_wait_for_passengers(i32 row);
 
 // The pace p of a site (progress + 1 every p steps): from its side's power,
 // 1 for power plants and fast builds, halved for side 2 in a skirmish, and

@@ -2,6 +2,7 @@
 
 i32 current_script_object = 0;
 i32 script_build_test_flag = 0;
+i32 script_build_orientation = -1;
 i32 target_board_flag = 0;
 
 // stand-in: the script is never marked compiled.

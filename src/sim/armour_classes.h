@@ -38,6 +38,10 @@ constexpr i32 ARMOR_NUCLEAR = 17;
 // by the step, takes up no spot except from a construction unit, drawn only
 // in the editors, no mini-map dot.
 constexpr i32 ARMOR_PAD = 18;
+// A radar: a construction site raises it scanning with its radar, in the
+// placement kind it was spawned with; jammers jam it even when it cannot fire
+// at aircraft.
+constexpr i32 ARMOR_RADAR = 19;
 // A supply station: the step runs the supply-station process; no mini-map dot.
 constexpr i32 ARMOR_SUPPLY_STATION = 21;
 // A deck carrier: places its carried units on their deck slots after a

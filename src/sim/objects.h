@@ -42,6 +42,9 @@ constexpr i32 MODE_OPEN_SILO = 19;
 constexpr i32 MODE_PARTICLE_SCRIPT = 131;
 // Movement modes (move_mode).
 constexpr i32 MOVE_MODE_NAVAL = 2;
+// Carrying state (carry_state) 2: a passenger or unit waiting for a
+// command-list order; units a construction site raises start in it.
+constexpr u8 CARRY_AWAITING_ORDER = 2;
 
 // Player blocks of a game started networked: owner k (1..4) reuses rows
 // 56 + 200k .. 255 + 200k, and nobody else allocates in 256..1055.
