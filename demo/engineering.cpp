@@ -33,7 +33,9 @@ void disc(DemoPicture& c, double cx, double cy, double r, u16 colour) {
 }
 
 // Direction d of 8 as the other unit pictures turn: 0 faces up the screen.
-double heading(i32 d) { return d * PI / 4.0 - PI / 2.0; }
+double heading(i32 d) {
+    return d * PI / 4.0 - PI / 2.0;
+}
 
 const u16 US_GREEN = img_pixel(8, 14, 6);
 // The site's hazard yellow and the hangar's blue-grey roof: colours nothing
@@ -47,7 +49,8 @@ DemoPicture site_picture(i32 w, i32 h) {
     for (i32 y = 1; y < h; ++y)
         for (i32 x = 0; x < w; ++x) {
             const bool rim = x < 6 || y < 6 || x >= w - 6 || y >= h - 6;
-            c.put(x, y, rim ? (((x + y) / 6) % 2 ? HAZARD_YELLOW : img_pixel(3, 3, 3)) : img_pixel(15, 12, 8));
+            c.put(x, y,
+                  rim ? (((x + y) / 6) % 2 ? HAZARD_YELLOW : img_pixel(3, 3, 3)) : img_pixel(15, 12, 8));
         }
     return c;
 }
@@ -64,14 +67,15 @@ DemoPicture roofed(i32 w, i32 h, u16 roof) {
 DemoPicture deck(bool ramp) {
     DemoPicture c(64, 64, DEMO_KEY);
     for (i32 y = 1; y < 64; ++y)
-        for (i32 x = 0; x < 64; ++x) c.put(x, y, (y / 8) % 2 ? img_pixel(17, 12, 7) : img_pixel(14, 10, 6));
+        for (i32 x = 0; x < 64; ++x)
+            c.put(x, y, (y / 8) % 2 ? img_pixel(17, 12, 7) : img_pixel(14, 10, 6));
     if (ramp) c.rect(0, 1, 64, 6, img_pixel(10, 10, 10));
     return c;
 }
 
 void draw_layer(DemoPicture& c, double a) {
     box(c, 0, 0, 13, 8, a, img_pixel(9, 13, 6));
-    box(c, 0, 0, 9, 6, a, img_pixel(17, 12, 7));  // the folded span on its back
+    box(c, 0, 0, 9, 6, a, img_pixel(17, 12, 7)); // the folded span on its back
     box(c, 12 * std::cos(a), 12 * std::sin(a), 3, 7, a, img_pixel(12, 14, 18));
 }
 
@@ -94,14 +98,16 @@ bool write_directions(const std::string& root, const char* stem, i32 size, Drawe
 
 std::string directions(const char* stem) {
     std::string s;
-    for (i32 d = 0; d < 8; ++d) s += std::string("2DDIRFILE data\\art\\units\\") + stem + std::to_string(d) + ".tga\n";
+    for (i32 d = 0; d < 8; ++d)
+        s += std::string("2DDIRFILE data\\art\\units\\") + stem + std::to_string(d) + ".tga\n";
     return s;
 }
 
-const char* const LAND_PASS = "ALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nAIRPASS 0.0\nSOFT_SAND 0.6\nOCEAN_BEACH 0.8\n"
-                              "OCEAN 0.0\nRIVER 0.0\nSTREAM 0.5\nCLIFF 0.0\n";
+const char* const LAND_PASS =
+    "ALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nAIRPASS 0.0\nSOFT_SAND 0.6\nOCEAN_BEACH 0.8\n"
+    "OCEAN 0.0\nRIVER 0.0\nSTREAM 0.5\nCLIFF 0.0\n";
 
-}  // namespace
+} // namespace
 
 int demo_write_engineering_art(const std::string& root) {
     const std::string b = root + "/data/art/buildings/";
@@ -114,12 +120,14 @@ int demo_write_engineering_art(const std::string& root) {
     disc(silo, 0, 0, 14, img_pixel(4, 4, 4));
     box(silo, -7, 0, 6.5, 14, 0, img_pixel(10, 12, 8));
     box(silo, 7, 0, 6.5, 14, 0, img_pixel(10, 12, 8));
-    return write_directions(root, "bridgelayer", 32, draw_layer) && write_directions(root, "pioneer", 12, draw_pioneer) &&
-                   site_picture(96, 96).write(b + "site.tga") && site_picture(64, 64).write(b + "bridgesite.tga") &&
+    return write_directions(root, "bridgelayer", 32, draw_layer) &&
+                   write_directions(root, "pioneer", 12, draw_pioneer) &&
+                   site_picture(96, 96).write(b + "site.tga") &&
+                   site_picture(64, 64).write(b + "bridgesite.tga") &&
                    roofed(96, 64, HANGAR_ROOF).write(b + "hangar.tga") &&
-                   roofed(48, 48, img_pixel(13, 13, 12)).write(b + "shelter.tga") && deck(false).write(b + "deck.tga") &&
-                   deck(true).write(b + "ramp.tga") && silo.write(b + "silo.tga") &&
-                   mine.write(root + "/data/art/fx/mine.tga")
+                   roofed(48, 48, img_pixel(13, 13, 12)).write(b + "shelter.tga") &&
+                   deck(false).write(b + "deck.tga") && deck(true).write(b + "ramp.tga") &&
+                   silo.write(b + "silo.tga") && mine.write(root + "/data/art/fx/mine.tga")
                ? 1
                : 0;
 }
@@ -147,7 +155,8 @@ std::string demo_engineering_resources() {
         "END_RESOURCE\n\n"
         "UNIQUE_RESOURCE Pioneers\n" +
         directions("pioneer") +
-        "TYPE LAND\nRESPONSE INFANTRY\nDESC Pioneers\nSPEED 0.8\nARMOR 1\nVISUAL_RANGE 600\nPRIMARY_COMMAND BUILD\n"
+        "TYPE LAND\nRESPONSE INFANTRY\nDESC Pioneers\nSPEED 0.8\nARMOR 1\nVISUAL_RANGE 600\nPRIMARY_COMMAND "
+        "BUILD\n"
         "ORDNANCE Airbase 0 0 0 0 200 0\n" +
         LAND_PASS + "ICON data\\art\\icons\\engineer.tga\nEND_RESOURCE\n\n";
     s += "; A bridge site spans the water under it once complete: entries 0, 1 and\n"
@@ -159,14 +168,16 @@ std::string demo_engineering_resources() {
          "DESC Bridge\nEND_RESOURCE\n\n"
          "UNIQUE_RESOURCE Bridge_Ramp\n2DFILE data\\art\\buildings\\ramp.tga\nCENTER 0 32 32 0\nTYPE BRIDGE\n"
          "DESC Bridge\nEND_RESOURCE\n\n"
-         "UNIQUE_RESOURCE Bridge_Site\n2DFILE data\\art\\buildings\\bridgesite.tga\nCENTER 0 32 32 0\nTYPE BRIDGE\n"
+         "UNIQUE_RESOURCE Bridge_Site\n2DFILE data\\art\\buildings\\bridgesite.tga\nCENTER 0 32 32 0\nTYPE "
+         "BRIDGE\n"
          "DESC Bridge_Site\nOBJECTMASK Bridge_Deck\n"
          "LINKTO Bridge_Ramp 0 29 -14\nLINKTO Bridge_Deck 1 0 0\nLINKTO Bridge_Ramp 2 0 0\n"
          "LINKTO Bridge_Ramp 4 -29 -14\nLINKTO Bridge_Deck 5 0 0\nLINKTO Bridge_Ramp 6 0 0\n"
          "END_RESOURCE\n\n"
          "UNIQUE_RESOURCE Bridge_Layer\n" +
          directions("bridgelayer") +
-         "TYPE LAND\nRESPONSE LAND\nDESC Bridge_Layer\nSPEED 1.5\nARMOR 4\nVISUAL_RANGE 600\nPRIMARY_COMMAND BUILD\nVECTORS 16 16 16 16\n"
+         "TYPE LAND\nRESPONSE LAND\nDESC Bridge_Layer\nSPEED 1.5\nARMOR 4\nVISUAL_RANGE 600\nPRIMARY_COMMAND "
+         "BUILD\nVECTORS 16 16 16 16\n"
          "ORDNANCE Bridge_Site 0 0 0 0 100 0\n"
          "ALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nAIRPASS 0.0\nOCEAN 0.0\nRIVER 0.5\nSTREAM 0.8\nCLIFF 0.0\n"
          "ICON data\\art\\icons\\truck.tga\nEND_RESOURCE\n\n";

@@ -50,14 +50,17 @@ i32 site_of(const char* def_name) {
     return -1;
 }
 
-f32 distance(i32 row, f32 x, f32 y) { return std::hypot(placement_table[row].x - x, placement_table[row].y - y); }
+f32 distance(i32 row, f32 x, f32 y) {
+    return std::hypot(placement_table[row].x - x, placement_table[row].y - y);
+}
 
 TEST(DemoWorks, ThePioneersRaiseTheAirbasePartByPartAndAircraftFindItsParks) {
     Scenario world{3};
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
     const i32 pioneers = row_named("Pioneers");
     ASSERT_GE(pioneers, 0);
-    const f32 plot_x = static_cast<f32>(object_table[pioneers].aim_x), plot_y = static_cast<f32>(object_table[pioneers].aim_y);
+    const f32 plot_x = static_cast<f32>(object_table[pioneers].aim_x),
+              plot_y = static_cast<f32>(object_table[pioneers].aim_y);
     ASSERT_GT(distance(pioneers, plot_x, plot_y), 100.0f) << "the pioneers start away from their plot";
     EXPECT_TRUE(rows_of("Airbase").empty());
 
@@ -102,12 +105,14 @@ TEST(DemoWorks, ThePioneersRaiseTheAirbasePartByPartAndAircraftFindItsParks) {
     const i32 first = ai_find_nearest_air_park(jet, static_cast<i32>(plot_x), static_cast<i32>(plot_y) + 300);
     ASSERT_TRUE(parks.count(first)) << "the plane found no park of the airbase";
     object_table[first].parked = jet + 100;
-    const i32 second = ai_find_nearest_air_park(jet, static_cast<i32>(plot_x), static_cast<i32>(plot_y) + 300);
+    const i32 second =
+        ai_find_nearest_air_park(jet, static_cast<i32>(plot_x), static_cast<i32>(plot_y) + 300);
     EXPECT_TRUE(parks.count(second));
     EXPECT_NE(second, first);
     object_table[first].parked = 0;
     const i32 red = world.spawn(def_find_by_name("Plane"), plot_x, plot_y + 300.0f, 0, SIDE_OTHER);
-    const i32 theirs = ai_find_nearest_air_park(red, static_cast<i32>(plot_x), static_cast<i32>(plot_y) + 300);
+    const i32 theirs =
+        ai_find_nearest_air_park(red, static_cast<i32>(plot_x), static_cast<i32>(plot_y) + 300);
     ASSERT_TRUE(parks.count(theirs));
     EXPECT_EQ(placement_table[theirs].side, 0);
 }
@@ -118,7 +123,8 @@ TEST(DemoWorks, TheBridgeLayersSiteSpansTheRiverAndATankDrivesAcross) {
     const i32 layer = row_named("Bridge Layer");
     ASSERT_GE(layer, 0);
     const i32 ford_x = object_table[layer].aim_x, ford_y = object_table[layer].aim_y;
-    for (i32 n = 0; n < 600 && rows_of("Bridge_Deck").empty(); ++n) world.run(1);
+    for (i32 n = 0; n < 600 && rows_of("Bridge_Deck").empty(); ++n)
+        world.run(1);
     const std::vector<i32> decks = rows_of("Bridge_Deck"), ramps = rows_of("Bridge_Ramp");
     ASSERT_FALSE(decks.empty()) << "no span was laid";
     EXPECT_EQ(ramps.size(), 2u);
@@ -140,7 +146,8 @@ TEST(DemoWorks, TheBridgeLayersSiteSpansTheRiverAndATankDrivesAcross) {
     for (i32 n = 0; n < 1200 && placement_table[tank].x < east - 40.0f; ++n) {
         world.run(1);
         furthest_off = std::max(furthest_off, std::fabs(placement_table[tank].y - row_y));
-        over_the_water = over_the_water || std::fabs(placement_table[tank].x - static_cast<f32>(ford_x)) < 16.0f;
+        over_the_water =
+            over_the_water || std::fabs(placement_table[tank].x - static_cast<f32>(ford_x)) < 16.0f;
     }
     EXPECT_GE(placement_table[tank].x, east - 40.0f) << "the tank never reached the east bank";
     EXPECT_TRUE(over_the_water);
@@ -150,8 +157,10 @@ TEST(DemoWorks, TheBridgeLayersSiteSpansTheRiverAndATankDrivesAcross) {
 TEST(DemoWorks, AMineOnTheRoadGoesOffUnderTheILAScout) {
     Scenario world{3};
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
-    const i32 scout = row_named("Red Scout"), first = row_named("Road Mine 1"), second = row_named("Road Mine 2");
-    for (i32 r : {scout, first, second}) ASSERT_GE(r, 0);
+    const i32 scout = row_named("Red Scout"), first = row_named("Road Mine 1"),
+              second = row_named("Road Mine 2");
+    for (i32 r : {scout, first, second})
+        ASSERT_GE(r, 0);
     ASSERT_EQ(placement_table[scout].side, SIDE_OTHER);
     const i32 scout_id = object_table[scout].id, first_id = object_table[first].id;
     const f32 mine_x = placement_table[first].x, mine_y = placement_table[first].y;
@@ -215,8 +224,8 @@ TEST(DemoWorks, TheSiloFiresOnAnAttackOrderAndRunsItsDoorCycle) {
     world.run(50);
     EXPECT_EQ(object_table[silo].process, ai_state_open_silo_fire);
     EXPECT_EQ(object_table[silo].state_counter, 0);
-    ASSERT_EQ(ai_give_order(silo, static_cast<i32>(placement_table[target].x), static_cast<i32>(placement_table[target].y),
-                            target, ORDER_ATTACK, ORDER_NOW),
+    ASSERT_EQ(ai_give_order(silo, static_cast<i32>(placement_table[target].x),
+                            static_cast<i32>(placement_table[target].y), target, ORDER_ATTACK, ORDER_NOW),
               1);
     const i32 missile_def = def_find_by_name("SiloMissile");
     i32 door_widest = 0, fired_at = -1, shut_at = -1;
@@ -231,10 +240,12 @@ TEST(DemoWorks, TheSiloFiresOnAnAttackOrderAndRunsItsDoorCycle) {
         if (fired_at >= 0 && shut_at < 0 && o.state_counter >= SILO_CLOSED) shut_at = n;
         for (i32 r = 0; r < obj_used_rows(); ++r) {
             if (obj_row_is_free(r)) continue;
-            if (object_table[r].def == missile_def && object_table[r].carrier == 0 && distance(r, placement_table[silo].x, placement_table[silo].y) > 30.0f)
+            if (object_table[r].def == missile_def && object_table[r].carrier == 0 &&
+                distance(r, placement_table[silo].x, placement_table[silo].y) > 30.0f)
                 missile_flew = true;
-            if (object_table[r].def == puff_def && distance(r, placement_table[silo].x, placement_table[silo].y) < 4.0f)
-                puffs.insert(r);  // effects carry no id
+            if (object_table[r].def == puff_def &&
+                distance(r, placement_table[silo].x, placement_table[silo].y) < 4.0f)
+                puffs.insert(r); // effects carry no id
         }
     }
     EXPECT_GT(door_widest, 0) << "the door never opened";
@@ -260,7 +271,8 @@ TEST(DemoWorks, TheDumpsCarriersThatFlyAreAircraft) {
     for (i32 n = 0; n < 400; ++n) {
         world.run(1);
         for (i32 r = 0; r < obj_used_rows(); ++r)
-            if (!obj_row_is_free(r) && (object_table[r].flags & OBJF_SUPPLY_CARRIER) && placement_table[r].altitude > 0)
+            if (!obj_row_is_free(r) && (object_table[r].flags & OBJF_SUPPLY_CARRIER) &&
+                placement_table[r].altitude > 0)
                 flying.insert(object_table[r].def);
     }
     ASSERT_FALSE(flying.empty()) << "no carrier took off";
@@ -271,4 +283,4 @@ TEST(DemoWorks, TheDumpsCarriersThatFlyAreAircraft) {
     }
 }
 
-}  // namespace
+} // namespace

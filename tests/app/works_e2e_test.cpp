@@ -13,12 +13,18 @@ namespace {
 using namespace e2e;
 
 // A 5-bit channel v shows as 8 v or, widened, 8 v + v / 4.
-bool shows(const unsigned char* p, int r, int g, int b) { return near(p, 8 * r + r / 8, 8 * g + g / 8, 8 * b + b / 8, 6); }
+bool shows(const unsigned char* p, int r, int g, int b) {
+    return near(p, 8 * r + r / 8, 8 * g + g / 8, 8 * b + b / 8, 6);
+}
 // The hangar's blue-grey roof, which nothing else near the plot shows, and
 // the same roof seen through over the grass while the site stands: bluer
 // than the grass by far, but duller than the roof itself.
-bool hangar_roof(const unsigned char* p) { return shows(p, 9, 12, 19); }
-bool ghost_roof(const unsigned char* p) { return p[2] > p[0] + 8 && p[2] + 16 >= p[1] && p[2] < 130; }
+bool hangar_roof(const unsigned char* p) {
+    return shows(p, 9, 12, 19);
+}
+bool ghost_roof(const unsigned char* p) {
+    return p[2] > p[0] + 8 && p[2] + 16 >= p[1] && p[2] < 130;
+}
 
 // Pixels of a colour round the middle of the view, where the drag brings the
 // plot (clear of the menu bar, the lower panel and the mini-map); their centre.
@@ -58,7 +64,7 @@ TEST(WorksEndToEnd, ThePioneersSiteIsDrawnAndGivesWayToItsHangar) {
     s.alt_drag(400, 120, 400, 420);
     s.alt_drag(400, 120, 400, 420);
     s.alt_drag(400, 120, 400, 320);
-    s.point(400, 300);  // mid-view, where the pointer scrolls nothing
+    s.point(400, 300); // mid-view, where the pointer scrolls nothing
 
     // The pioneers walk to the plot first: the site comes when they are there.
     Shot shot;
@@ -69,7 +75,8 @@ TEST(WorksEndToEnd, ThePioneersSiteIsDrawnAndGivesWayToItsHangar) {
     });
     ASSERT_TRUE(site_drawn) << "neither the site nor its hangar came into view\n" << s.log();
     char where[128];
-    std::snprintf(where, sizeof where, "the site drawn at (%d, %d), %d see-through pixels", ghost.x, ghost.y, ghost.n);
+    std::snprintf(where, sizeof where, "the site drawn at (%d, %d), %d see-through pixels", ghost.x, ghost.y,
+                  ghost.n);
     note(where);
     EXPECT_GE(ghost.n, 1000) << "the view came too late: the hangar already stood";
 
@@ -88,4 +95,4 @@ TEST(WorksEndToEnd, ThePioneersSiteIsDrawnAndGivesWayToItsHangar) {
     }
 }
 
-}  // namespace
+} // namespace
