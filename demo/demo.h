@@ -26,6 +26,10 @@ int demo_write_resources(const std::string& root);
 // data\art\units and their definitions, which global.res takes in.
 int demo_write_carrier_art(const std::string& root);
 std::string demo_carrier_resources();
+// The airbase site with its parts, the bridge site and its layer, the land
+// mine and the missile silo: their art, and their definitions for global.res.
+int demo_write_engineering_art(const std::string& root);
+std::string demo_engineering_resources();
 // maps\demo.prj with its map files, and maps\demonite.prj for the night mission.
 int demo_write_map(const std::string& root);
 // data\missions\miss01.mis with its ".fis" header and ".trg" triggers; needs

@@ -175,6 +175,25 @@ const Placement supply_placements[] = {
     {"SplyStation", 2300, 3300, 0, 0, 0, "Crossroads Station", 0, 0x800082, 0, 0},
 };
 
+// Builders at work and what lies in wait. West of the airfield a pioneer
+// team walks to its plot and puts down an airbase site, which raises a
+// hangar, a shelter and the parks aircraft stand on; east of the airfield a
+// bridge layer drives into the river and puts down a bridge site, which
+// spans the water once complete. Each builder's destination is where it
+// builds. On the road east of the river an I.L.A. scout drives west onto
+// two mines laid across it. South of the US base a missile silo holds its
+// missile: select it and order an attack on an enemy in reach.
+const Placement works_placements[] = {
+    {"Pioneers", 450, 1150, 0, 0, STATE_ENGINEER_BUILD, "Pioneers", 1, 0x800090, 0, 0, "None", 600, 1300, CMD_BUILDER},
+    {"Bridge_Layer", 1800, 2000, 0, 0, STATE_ENGINEER_BUILD, "Bridge Layer", 1, 0x800091, 0, 0, "None", 1968, 2000,
+     CMD_BUILDER},
+    {"Tank", 3000, 2592, 0, 2048, STATE_MOVE_TO_POINT, "Red Scout", 2, 0x800092, 0, 0, "None", 2200, 2592},
+    {"LandMine", 2600, 2580, 0, 0, STATE_MINE, "Road Mine 1", 1, 0x800093, 0, 0},
+    {"LandMine", 2520, 2608, 0, 0, STATE_MINE, "Road Mine 2", 1, 0x800094, 0, 0},
+    {"Missile_Silo", 1200, 3300, 0, 0, 0, "West Silo", 1, 0x800095, 0, 0},
+    {"SiloMissile", 1200, 3300, 0, 0, 0, "Silo Missile", 1, 0x800096, 0, 0x800095},
+};
+
 // The lodgement lines in the mission editor's order and formats; the
 // secondary ident the editor writes is the placement's heading.
 std::string lodgements() {
@@ -189,6 +208,7 @@ std::string lodgements() {
     all.insert(all.end(), std::begin(model_placements), std::end(model_placements));
     all.insert(all.end(), std::begin(airfield_placements), std::end(airfield_placements));
     all.insert(all.end(), std::begin(supply_placements), std::end(supply_placements));
+    all.insert(all.end(), std::begin(works_placements), std::end(works_placements));
     for (const Placement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);

@@ -196,6 +196,7 @@ bool write_art(const std::string& root) {
     }
     if (!write_icon(root, "platoon", draw_tank, ILA_SAND)) return false;
     if (!demo_write_carrier_art(root)) return false;
+    if (!demo_write_engineering_art(root)) return false;
     struct Building {
         const char* name;
         i32 w, h;
@@ -329,6 +330,11 @@ std::string global_res() {
     s += "UNIQUE_RESOURCE SupplyTruck\n" + directions("supplytruck") +
          "TYPE SUPPLY\nRESPONSE LAND\nDESC Supply_Truck\nSPEED 2.5\nSUPPLY_STORAGE 200\nSUPPLIES 300\n" + LAND_PASS +
          "ICON data\\art\\icons\\supplytruck.tga\nEND_RESOURCE\n\n";
+    // A depot of ARMOR class 80 is an air depot: the carriers it sends out
+    // fly, so the dumps' supply line names a helicopter, not a truck.
+    s += "UNIQUE_RESOURCE SupplyCopter\n" + directions("heli") +
+         "TYPE SUPPLY\nRESPONSE AIR\nDESC Supply_Helicopter\nSPEED 4.0\nALTDELTA 200 3\nSUPPLY_STORAGE 200\nSUPPLIES 300\n" +
+         AIR_PASS + "ICON data\\art\\icons\\heli.tga\nEND_RESOURCE\n\n";
 
     s += "; Buildings\n";
     s += building("Barracks", "barracks", 96, 64, "TYPE BUILDING\nDESC Barracks\nARMOR 5\nVISUAL_RANGE 600\n");
@@ -337,7 +343,7 @@ std::string global_res() {
     s += building("ILA_SplyStation", "ila_station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
     s += building("SupplyDepot", "depot", 80, 64, "TYPE BUILDING\nDESC Supply_Depot\nARMOR 80\n");
     s += building("SupplyDump", "supplydump", 64, 64,
-                  "TYPE BUILDING\nDESC Supply_Dump\nSUPPLIES 1000\nSUPPLYLINE 2 0 SupplyTruck SupplyTruck 0 40\n");
+                  "TYPE BUILDING\nDESC Supply_Dump\nSUPPLIES 1000\nSUPPLYLINE 2 0 SupplyCopter SupplyCopter 0 40\n");
     s += "; Where aircraft come down: FRAGFLAGS 8 a runway, 32 a helipad\n";
     s += building("Runway", "runway", 256, 48, "TYPE BUILDING\nDESC Runway\nFRAGFLAGS 8\n");
     s += building("Helipad", "helipad", 48, 48, "TYPE BUILDING\nDESC Helipad\nFRAGFLAGS 32\n");
@@ -365,6 +371,7 @@ std::string global_res() {
          "PRIMARY_COMMAND BUILD\n" +
          LAND_PASS + "ICON data\\art\\icons\\engineer.tga\nEND_RESOURCE\n\n";
     s += demo_carrier_resources();
+    s += demo_engineering_resources();
     return s;
 }
 

@@ -213,6 +213,12 @@ void read_parent(ResParse* p) {
     ObjectRecord& o = object_table[pass.current];
     res_scan(p, "%*s %d %d %d %d", &o.parent_id, &o.dest_x, &o.dest_y, &o.parent_value);
     o.parent_pending = 1;
+    // A builder placed at work builds where it is bound: the build goes up
+    // at its aim point.
+    if (placement_table[pass.current].initial_state == STATE_ENGINEER_BUILD) {
+        o.aim_x = o.dest_x;
+        o.aim_y = o.dest_y;
+    }
 }
 
 // Boards a row onto the carrier its PARENT line named, when that carrier is

@@ -73,13 +73,16 @@ TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
         // with the package Alpha 1 leads; three US tanks, a US boat and an
         // I.L.A. scout stand in the north to show how units move; the US
         // airfield has a runway, a helipad, two planes and a helicopter. Two
-        // more US fighters ride on the carrier, a third patrols.
-        {"Tank", 8, 5},     {"Infantry", 4, 3},   {"Engineers", 1, 0},  {"SupplyTruck", 1, 0},
+        // more US fighters ride on the carrier, a third patrols. An I.L.A.
+        // scout drives down the road onto the mines; the US builders and the
+        // silo with its missile stand ready.
+        {"Tank", 8, 6},     {"Infantry", 4, 3},   {"Engineers", 1, 0},  {"SupplyTruck", 1, 0},
         {"Transport", 1, 0}, {"Helicopter", 2, 0}, {"Plane", 5, 1},      {"Boat", 1, 1},
         {"Runway", 1, 0},   {"Helipad", 1, 0},
         {"Carrier", 1, 0},   {"Launcher", 0, 1},   {"HQEngineers", 1, 0},
         {"Field_Barracks", 1, 0}, {"Barracks", 0, 1}, {"SupplyDump", 1, 1},
         {"US_Headquarters", 1, 0}, {"ILA_Headquarters", 0, 1},
+        {"Pioneers", 1, 0}, {"Bridge_Layer", 1, 0}, {"Missile_Silo", 1, 0}, {"SiloMissile", 1, 0}, {"LandMine", 2, 0},
     };
     for (const auto& a : armies) {
         EXPECT_EQ(count_named(a.name, 1), a.us) << a.name;

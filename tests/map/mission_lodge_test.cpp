@@ -179,6 +179,21 @@ TEST_F(Lodge, AnArmyOutsideTheSidesIsRefused) {
     EXPECT_EQ(object_table[rows_of(tank).at(0)].id, 0);
 }
 
+// A builder placed at work builds where its PARENT line binds it; anything
+// else placed with a destination keeps its aim point.
+TEST_F(Lodge, ABuilderPlacedAtWorkAimsAtItsDestination) {
+    lodge("LODGE Tank 1 100 100 0 0 93 0 0\nPARENT 0 600 700 0\n"
+          "LODGE Tank 1 200 200 0 0 0 0 0\nPARENT 0 800 900 0\n");
+    const std::vector<i32> tanks = rows_of(tank);
+    ASSERT_EQ(tanks.size(), 2u);
+    EXPECT_EQ(placement_table[tanks[0]].initial_state, STATE_ENGINEER_BUILD);
+    EXPECT_EQ(object_table[tanks[0]].aim_x, 600);
+    EXPECT_EQ(object_table[tanks[0]].aim_y, 700);
+    EXPECT_EQ(object_table[tanks[1]].dest_x, 800);
+    EXPECT_EQ(object_table[tanks[1]].aim_x, 0);
+    EXPECT_EQ(object_table[tanks[1]].aim_y, 0);
+}
+
 TEST_F(Lodge, EndRowsGoAndTheRestMoveDown) {
     // Two END rows in a row, one between, and a carrier link across them.
     lodge("LODGE Tank 1 10 10 0 0 0 0 0\nEXTRA 0 1 8388609\n"
