@@ -136,25 +136,28 @@ void walk_edge(const PolygonRecord& p, const i32 (&corners)[3][SPAN_USED], i32 a
     if (first > last) return;
     const i32* from = corners[a];
     const i32* to = corners[b];
-    i64 step[SPAN_USED], value[SPAN_USED];
+    // Corner values lie within 2^30 of each other and no row passes the far
+    // corner, so every value and step fits in 32 bits once the start is found.
+    i32 step[SPAN_USED], value[SPAN_USED];
     for (i32 i = 0; i < SPAN_USED; ++i) {
+        if (!(Used & (1u << i))) continue;
         const i64 diff = static_cast<i64>(to[i]) - from[i];
-        step[i] = dy == 0 ? diff : diff / dy;
-        value[i] = from[i] + (first - start_row) * step[i];
+        const i64 st = dy == 0 ? diff : diff / dy;
+        step[i] = static_cast<i32>(st);
+        value[i] = static_cast<i32>(from[i] + (first - start_row) * st);
     }
     for (i64 row = first; row <= last; ++row) {
         i32* left = span_left[row];
         i32* right = span_right[row];
-        const i32 x = static_cast<i32>(value[SX]);
-        const bool to_left = left[SX] == EMPTY || x <= left[SX];
-        const bool to_right = right[SX] == EMPTY || x >= right[SX];
-        for (i32 i = 0; i < SPAN_USED; ++i) {
-            if (!(Used & (1u << i))) continue;
-            const i32 v = static_cast<i32>(value[i]);
-            if (to_left) left[i] = v;
-            if (to_right) right[i] = v;
-            value[i] += step[i];
-        }
+        const i32 x = value[SX];
+        if (left[SX] == EMPTY || x <= left[SX])
+            for (i32 i = 0; i < SPAN_USED; ++i)
+                if (Used & (1u << i)) left[i] = value[i];
+        if (right[SX] == EMPTY || x >= right[SX])
+            for (i32 i = 0; i < SPAN_USED; ++i)
+                if (Used & (1u << i)) right[i] = value[i];
+        for (i32 i = 0; i < SPAN_USED; ++i)
+            if (Used & (1u << i)) value[i] += step[i];
     }
 }
 
@@ -187,35 +190,42 @@ void for_each_span(i32 top, i32 bottom, i32 round, const Clip& clip, u16* depth,
     for (i32 row = top; row <= bottom; ++row) {
         i32* lv = span_left[row];
         i32* rv = span_right[row];
-        if (lv[SX] != EMPTY && rv[SX] != EMPTY) {
-            Span s{};
-            s.left = (lv[SX] + round) >> FRACTION;
-            s.right = (rv[SX] + round) >> FRACTION;
-            const i32 n = s.right - s.left + 1;
-            if (n > 1) {
-                for (i32 i = SZ; i < SPAN_USED; ++i) {
-                    if (!(Used & (1u << i))) continue;
-                    // Span values lie within 2^30 of each other, so the
-                    // quotient is the same in 32 bits.
-                    const i64 d = static_cast<i64>(rv[i]) - lv[i];
-                    s.step[i] = d >= INT32_MIN && d <= INT32_MAX ? static_cast<i32>(d) / n : static_cast<i32>(d / n);
-                    s.cur[i] = lv[i];
-                }
-                if (s.left < clip.left) {
-                    const i64 skip = clip.left - s.left;
-                    for (i32 i = SZ; i < SPAN_USED; ++i)
-                        if (Used & (1u << i)) s.cur[i] = static_cast<i32>(lv[i] + skip * s.step[i]);
-                    s.left = clip.left;
-                }
-                s.end = std::min(s.right, clip.right - 1);
-                s.frame = r3d_software_pixels + static_cast<i64>(row) * r3d_software_width;
-                s.depth = depth ? depth + static_cast<i64>(row) * r3d_software_width : nullptr;
-                s.rv = rv;
-                body(s);
-            }
-        }
+        const i32 lx = lv[SX], rx = rv[SX];
         lv[SX] = EMPTY;
         rv[SX] = EMPTY;
+        if (lx == EMPTY || rx == EMPTY) continue;
+        Span s;
+        s.left = (lx + round) >> FRACTION;
+        s.right = (rx + round) >> FRACTION;
+        const i32 n = s.right - s.left + 1;
+        if (n <= 1) continue;
+        s.end = std::min(s.right, clip.right - 1);
+        const i32 left = std::max(s.left, clip.left);
+        if (left > s.end) continue;  // wholly outside the clip: nothing to fill
+        // One reciprocal for all the steps of the span. Span values lie
+        // within 2^30 of each other, so the quotient taken in doubles is
+        // off from the truncated one by at most one, and only when the
+        // division is exact: the remainder puts that right.
+        const f64 inverse = 1.0 / static_cast<f64>(n);
+        for (i32 i = SZ; i < SPAN_USED; ++i) {
+            if (!(Used & (1u << i))) continue;
+            const i64 d = static_cast<i64>(rv[i]) - lv[i];
+            i64 q = static_cast<i64>(static_cast<f64>(d) * inverse);
+            const i64 r = d - q * n;
+            q += (r >= n) - (r <= -n);
+            s.step[i] = static_cast<i32>(q);
+            s.cur[i] = lv[i];
+        }
+        if (s.left < left) {
+            const i64 skip = left - s.left;
+            for (i32 i = SZ; i < SPAN_USED; ++i)
+                if (Used & (1u << i)) s.cur[i] = static_cast<i32>(lv[i] + skip * s.step[i]);
+            s.left = left;
+        }
+        s.frame = r3d_software_pixels + static_cast<i64>(row) * r3d_software_width;
+        s.depth = depth ? depth + static_cast<i64>(row) * r3d_software_width : nullptr;
+        s.rv = rv;
+        body(s);
     }
 }
 
@@ -228,8 +238,16 @@ inline void step_span(Span& s, Pixel&& pixel) {
     constexpr bool textured = F == Fill::Textured || F == Fill::TexturedShaded;
     constexpr bool coloured = F == Fill::Gouraud || F == Fill::TexturedShaded;
     const i32 inner_end = std::min(s.end, s.right - 1);
-    i32 z = s.cur[SZ], u = s.cur[SU], v = s.cur[SV], r = s.cur[SR], g = s.cur[SG], b = s.cur[SB];
-    const i32 dz = s.step[SZ], du = s.step[SU], dv = s.step[SV], dr = s.step[SR], dg = s.step[SG], db = s.step[SB];
+    // Only the values the fill steps were set for the span.
+    i32 z = s.cur[SZ], u = 0, v = 0, r = 0, g = 0, b = 0;
+    const i32 dz = s.step[SZ];
+    i32 du = 0, dv = 0, dr = 0, dg = 0, db = 0;
+    if constexpr (textured) {
+        u = s.cur[SU], v = s.cur[SV], du = s.step[SU], dv = s.step[SV];
+    }
+    if constexpr (coloured) {
+        r = s.cur[SR], g = s.cur[SG], b = s.cur[SB], dr = s.step[SR], dg = s.step[SG], db = s.step[SB];
+    }
     i32 x = s.left;
     for (; x <= inner_end; ++x) {
         pixel(x, z, u, v, coloured ? r >> FRACTION : 0, coloured ? g >> FRACTION : 0, coloured ? b >> FRACTION : 0);
