@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/memory.h"
@@ -276,7 +277,154 @@ void empty_buckets() {
 
 [[maybe_unused]] const bool buckets_ready = (empty_buckets(), true);
 
+// Poses turned before, per model row: copies of one model standing at other
+// headings, heights or zooms find their turned vertices, normals and shadow
+// outline here instead of turning them again. Keyed by everything the
+// turning reads; dropped whenever the mesh changes.
+struct PoseKey {
+    i32 heading, pitch, roll, altitude, light_mode, culling;
+    u32 scale, cx, cy, zf;  // bit patterns: the same floats, not merely equal ones
+    bool operator==(const PoseKey&) const = default;
+};
+
+struct Pose {
+    PoseKey key{};
+    u32 generation = 0;  // the cache's generation when stored; stale once it moves on
+    u32 used = 0;        // pose clock at the last use
+    u32 parts = 0;       // which arrays the pose holds (POSE_* bits)
+    std::vector<f32> floats;  // turned vertices, vertex normals, face normals, shadow corners
+};
+
+constexpr u32 POSE_VERTEX_NORMALS = 1, POSE_FACE_NORMALS = 2;
+constexpr i32 POSE_SLOTS_MAX = 256;
+constexpr i64 POSE_BYTES_PER_MODEL = 1 << 20;
+
+struct PoseCache {
+    const f32* vertices = nullptr;  // the mesh the poses were turned from
+    i32 vertex_count = 0, face_count = 0;
+    u32 generation = 1;
+    std::vector<Pose> slots;  // a power of two, searched two at a time
+};
+
+PoseCache pose_caches[MODEL_TABLE_SIZE];
+u32 pose_clock = 0;
+
+void forget_poses(PoseCache& c) { ++c.generation; }
+
+PoseKey pose_key(i32 h, i32 pitch, i32 roll, i32 altitude, f32 s, f32 cx, f32 cy, f32 zf) {
+    return PoseKey{h,
+                   pitch,
+                   roll,
+                   altitude,
+                   current_light_mode,
+                   backface_culling_on,
+                   std::bit_cast<u32>(s),
+                   std::bit_cast<u32>(cx),
+                   std::bit_cast<u32>(cy),
+                   std::bit_cast<u32>(zf)};
+}
+
+u32 pose_parts(const Mesh& mesh) {
+    return (mesh.rotated_vertex_normals ? POSE_VERTEX_NORMALS : 0) | (mesh.rotated_face_normals ? POSE_FACE_NORMALS : 0);
+}
+
+size_t pose_floats(const Mesh& mesh, u32 parts) {
+    const size_t v = static_cast<size_t>(mesh.vertex_count) * 3, f = static_cast<size_t>(mesh.face_count) * 3;
+    return v + (parts & POSE_VERTEX_NORMALS ? v : 0) + (parts & POSE_FACE_NORMALS ? f : 0) + 12;
+}
+
+// The first of the two slots a pose may take.
+size_t pose_slot(const PoseCache& c, const PoseKey& k) {
+    u64 h = 0;
+    for (const u32 w : {static_cast<u32>(k.heading), static_cast<u32>(k.pitch), static_cast<u32>(k.roll),
+                        static_cast<u32>(k.altitude), static_cast<u32>(k.light_mode), static_cast<u32>(k.culling),
+                        k.scale, k.cx, k.cy, k.zf})
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & (c.slots.size() - 2);
+}
+
+// The cache of the row, emptied when its mesh is no longer the one the
+// poses were turned from.
+PoseCache& pose_cache_of(i32 row, const Mesh& mesh) {
+    PoseCache& c = pose_caches[row];
+    if (c.vertices != mesh.vertices || c.vertex_count != mesh.vertex_count || c.face_count != mesh.face_count) {
+        forget_poses(c);
+        c.vertices = mesh.vertices;
+        c.vertex_count = mesh.vertex_count;
+        c.face_count = mesh.face_count;
+        const i64 bytes = static_cast<i64>(pose_floats(mesh, POSE_VERTEX_NORMALS | POSE_FACE_NORMALS)) * 4;
+        i32 n = POSE_SLOTS_MAX;
+        while (n > 2 && static_cast<i64>(n) * bytes > POSE_BYTES_PER_MODEL) n /= 2;
+        if (static_cast<i32>(c.slots.size()) != n) c.slots = std::vector<Pose>(static_cast<size_t>(n));
+    }
+    return c;
+}
+
+// Puts a pose stored before back into the mesh; false when there is none.
+bool recall_pose(PoseCache& c, ModelRecord& m, const PoseKey& k) {
+    Mesh& mesh = m.mesh;
+    if (!mesh.transformed) return false;
+    const size_t at = pose_slot(c, k);
+    for (size_t i = at; i < at + 2; ++i) {
+        Pose& p = c.slots[i];
+        if (p.generation != c.generation || !(p.key == k) || p.parts != pose_parts(mesh)) continue;
+        const size_t v = static_cast<size_t>(mesh.vertex_count) * 3, f = static_cast<size_t>(mesh.face_count) * 3;
+        const f32* from = p.floats.data();
+        std::memcpy(mesh.transformed, from, v * sizeof(f32));
+        from += v;
+        if (p.parts & POSE_VERTEX_NORMALS) {
+            std::memcpy(mesh.rotated_vertex_normals, from, v * sizeof(f32));
+            from += v;
+        }
+        if (p.parts & POSE_FACE_NORMALS) {
+            std::memcpy(mesh.rotated_face_normals, from, f * sizeof(f32));
+            from += f;
+        }
+        std::memcpy(m.shadow_x, from, 4 * sizeof(f32));
+        std::memcpy(m.shadow_y, from + 4, 4 * sizeof(f32));
+        std::memcpy(m.shadow_z, from + 8, 4 * sizeof(f32));
+        p.used = ++pose_clock;
+        return true;
+    }
+    return false;
+}
+
+// Keeps the pose just turned, in place of the less recently used of its two slots.
+void store_pose(PoseCache& c, const ModelRecord& m, const PoseKey& k) {
+    const Mesh& mesh = m.mesh;
+    if (!mesh.transformed) return;
+    const size_t at = pose_slot(c, k);
+    Pose* p = &c.slots[at];
+    Pose& other = c.slots[at + 1];
+    if (p->generation == c.generation && (other.generation != c.generation || other.used < p->used)) p = &other;
+    p->key = k;
+    p->generation = c.generation;
+    p->parts = pose_parts(mesh);
+    p->used = ++pose_clock;
+    p->floats.resize(pose_floats(mesh, p->parts));
+    const size_t v = static_cast<size_t>(mesh.vertex_count) * 3, f = static_cast<size_t>(mesh.face_count) * 3;
+    f32* to = p->floats.data();
+    std::memcpy(to, mesh.transformed, v * sizeof(f32));
+    to += v;
+    if (p->parts & POSE_VERTEX_NORMALS) {
+        std::memcpy(to, mesh.rotated_vertex_normals, v * sizeof(f32));
+        to += v;
+    }
+    if (p->parts & POSE_FACE_NORMALS) {
+        std::memcpy(to, mesh.rotated_face_normals, f * sizeof(f32));
+        to += f;
+    }
+    std::memcpy(to, m.shadow_x, 4 * sizeof(f32));
+    std::memcpy(to + 4, m.shadow_y, 4 * sizeof(f32));
+    std::memcpy(to + 8, m.shadow_z, 4 * sizeof(f32));
+}
+
 }  // namespace
+
+void r3d_forget_mesh_poses(const Mesh* mesh) {
+    for (i32 row = 0; row < MODEL_TABLE_SIZE; ++row)
+        if (&model_table[row].mesh == mesh) forget_poses(pose_caches[row]);
+}
 
 i32 r3d_face_shade(const f32* n) {
     const i32 a = std::min(std::abs(r3d_saturate_int(-120.0f - n[1])) / 42, 6);
@@ -324,8 +472,13 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
         empty_buckets();
         bucket_reset_pending = 0;
     }
-    const bool dirty = force_retransform || pitch != m.cache_pitch || roll != m.cache_roll || h != m.cache_heading ||
-                       altitude != m.cache_altitude || s != m.cache_scale || m.transform_dirty;
+    PoseCache& poses = pose_cache_of(row, mesh);
+    const bool changed = force_retransform || m.transform_dirty;
+    if (changed) forget_poses(poses);
+    const PoseKey key = pose_key(h, pitch, roll, altitude, s, cx, cy, zf);
+    bool dirty = changed || pitch != m.cache_pitch || roll != m.cache_roll || h != m.cache_heading ||
+                 altitude != m.cache_altitude || s != m.cache_scale;
+    if (dirty && !changed) dirty = !recall_pose(poses, m, key);
     m.cache_pitch = pitch;
     m.cache_roll = roll;
     m.cache_heading = h;
@@ -377,6 +530,8 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
         const i32 bit = key + KEY_LIMIT;
         filled[bit >> 6] |= u64{1} << (bit & 63);
     }
+    // Stored once the face normals are turned too; not while every draw turns again anyway.
+    if (dirty && !force_retransform) store_pose(poses, m, key);
     model_screen_width = 2 * (max_x - min_x) + 2;
     model_screen_height = 2 * (max_y - min_y) + 2;
     if (!hw && r3d_depth_buffering_on) r3d_ensure_software_depth_buffer();
@@ -441,6 +596,7 @@ i32 r3d_select_frame_slot(i32 row) {
 void mdl_interpolate_frame(Mesh* mesh, const f32* frames, i32 frame_count, i32 position, i32 count, i32 steps,
                            i32 wrap, i32 previous) {
     if (!mesh || !frames || !mesh->vertices || mesh->vertex_count <= 0 || frame_count <= 0) return;
+    r3d_forget_mesh_poses(mesh);
     const i32 n = mesh->vertex_count * 3;
     i32 from = 0, to = 0, t = 0, uv_set = position;
     bool blend = true;
