@@ -102,15 +102,21 @@ u16 texel_at(const Texture& t, i32 u, i32 v) {
 
 i32 fixed(i32 value) { return value * (1 << FRACTION); }
 
+// The fixed-point values of corner k that a fill reading `Used` steps.
+template <u32 Used>
 void corner_values(const PolygonRecord& p, i32 k, i32 cx, i32 out[SPAN_USED]) {
     out[SX] = fixed(r3d_saturate_int(static_cast<f32>(cx) + p.screen_x[k]));
     const i32 z = r3d_saturate_int(static_cast<f32>(depth_bias_int) + p.depth[k]);
     out[SZ] = fixed(std::clamp(z, 0, DEPTH_LIMIT));
-    out[SU] = fixed(std::clamp(p.texel_u[k], -COORD_LIMIT, COORD_LIMIT));
-    out[SV] = fixed(std::clamp(p.texel_v[k], -COORD_LIMIT, COORD_LIMIT));
-    out[SR] = fixed(p.red[k]);
-    out[SG] = fixed(p.green[k]);
-    out[SB] = fixed(p.blue[k]);
+    if constexpr ((Used & (1u << SU)) != 0) {
+        out[SU] = fixed(std::clamp(p.texel_u[k], -COORD_LIMIT, COORD_LIMIT));
+        out[SV] = fixed(std::clamp(p.texel_v[k], -COORD_LIMIT, COORD_LIMIT));
+    }
+    if constexpr ((Used & (1u << SR)) != 0) {
+        out[SR] = fixed(p.red[k]);
+        out[SG] = fixed(p.green[k]);
+        out[SB] = fixed(p.blue[k]);
+    }
 }
 
 // The span values a fill reads: x always, then what it steps.
@@ -202,17 +208,15 @@ void for_each_span(i32 top, i32 bottom, i32 round, const Clip& clip, u16* depth,
         s.end = std::min(s.right, clip.right - 1);
         const i32 left = std::max(s.left, clip.left);
         if (left > s.end) continue;  // wholly outside the clip: nothing to fill
-        // One reciprocal for all the steps of the span. Span values lie
-        // within 2^30 of each other, so the quotient taken in doubles is
-        // off from the truncated one by at most one, and only when the
-        // division is exact: the remainder puts that right.
-        const f64 inverse = 1.0 / static_cast<f64>(n);
+        // One reciprocal for all the steps of the span, taken a hair above
+        // 1/n (2^-40 of it): span values lie within 2^31 of each other, so
+        // a quotient never falls short of the truncated one nor reaches the
+        // next whole number, and truncating it gives the integer quotient.
+        const f64 inverse = 1.0 / static_cast<f64>(n) * (1.0 + 0x1p-40);
         for (i32 i = SZ; i < SPAN_USED; ++i) {
             if (!(Used & (1u << i))) continue;
             const i64 d = static_cast<i64>(rv[i]) - lv[i];
-            i64 q = static_cast<i64>(static_cast<f64>(d) * inverse);
-            const i64 r = d - q * n;
-            q += (r >= n) - (r <= -n);
+            const i64 q = static_cast<i64>(static_cast<f64>(d) * inverse);
             s.step[i] = static_cast<i32>(q);
             s.cur[i] = lv[i];
         }
@@ -315,7 +319,7 @@ void fill(const PolygonRecord& p, i32 level) {
     bottom = std::clamp(bottom, clip.top, clip.bottom - 1);
     if (bottom <= top) return;
     i32 corners[3][SPAN_USED];
-    for (i32 k = 0; k < 3; ++k) corner_values(p, k, cx, corners[k]);
+    for (i32 k = 0; k < 3; ++k) corner_values<used>(p, k, cx, corners[k]);
     for (i32 e = 0; e < 3; ++e) walk_edge<used>(p, corners, (first + e) % 3, (first + e + 1) % 3, cy, top, bottom);
 
     const i32 kind = blend_kind(p);
