@@ -215,7 +215,7 @@ i32 mdl_load_mesh(const char* name, f32 scale) {
 
 void mdl_free_mesh(Mesh* mesh) {
     if (!mesh) return;
-    r3d_forget_mesh_poses(mesh);
+    r3d_release_mesh_poses(mesh);
     plat_free_ptr(mesh->vertices);
     plat_free_ptr(mesh->vertex_normals);
     plat_free_ptr(mesh->transformed);

@@ -298,6 +298,8 @@ struct Pose {
 constexpr u32 POSE_VERTEX_NORMALS = 1, POSE_FACE_NORMALS = 2;
 constexpr i32 POSE_SLOTS_MAX = 256;
 constexpr i64 POSE_BYTES_PER_MODEL = 1 << 20;
+constexpr i64 POSE_BYTES_IN_ALL = 32 << 20;  // past this, new poses are not kept
+i64 pose_bytes = 0;                           // held by every row's poses
 
 struct PoseCache {
     const f32* vertices = nullptr;  // the mesh the poses were turned from
@@ -355,7 +357,8 @@ PoseCache& pose_cache_of(i32 row, const Mesh& mesh) {
         const i64 bytes = static_cast<i64>(pose_floats(mesh, POSE_VERTEX_NORMALS | POSE_FACE_NORMALS)) * 4;
         i32 n = POSE_SLOTS_MAX;
         while (n > 2 && static_cast<i64>(n) * bytes > POSE_BYTES_PER_MODEL) n /= 2;
-        if (static_cast<i32>(c.slots.size()) != n) c.slots = std::vector<Pose>(static_cast<size_t>(n));
+        for (const Pose& p : c.slots) pose_bytes -= static_cast<i64>(p.floats.capacity() * sizeof(f32));
+        c.slots = std::vector<Pose>(static_cast<size_t>(n));
     }
     return c;
 }
@@ -397,11 +400,16 @@ void store_pose(PoseCache& c, const ModelRecord& m, const PoseKey& k) {
     Pose* p = &c.slots[at];
     Pose& other = c.slots[at + 1];
     if (p->generation == c.generation && (other.generation != c.generation || other.used < p->used)) p = &other;
+    const size_t floats = pose_floats(mesh, pose_parts(mesh));
+    const i64 more = static_cast<i64>(floats > p->floats.capacity() ? floats - p->floats.capacity() : 0) * 4;
+    if (more > 0 && pose_bytes + more > POSE_BYTES_IN_ALL) return;
+    pose_bytes += more;
     p->key = k;
     p->generation = c.generation;
     p->parts = pose_parts(mesh);
     p->used = ++pose_clock;
-    p->floats.resize(pose_floats(mesh, p->parts));
+    p->floats.reserve(floats);
+    p->floats.resize(floats);
     const size_t v = static_cast<size_t>(mesh.vertex_count) * 3, f = static_cast<size_t>(mesh.face_count) * 3;
     f32* to = p->floats.data();
     std::memcpy(to, mesh.transformed, v * sizeof(f32));
@@ -424,6 +432,15 @@ void store_pose(PoseCache& c, const ModelRecord& m, const PoseKey& k) {
 void r3d_forget_mesh_poses(const Mesh* mesh) {
     for (i32 row = 0; row < MODEL_TABLE_SIZE; ++row)
         if (&model_table[row].mesh == mesh) forget_poses(pose_caches[row]);
+}
+
+void r3d_release_mesh_poses(const Mesh* mesh) {
+    for (i32 row = 0; row < MODEL_TABLE_SIZE; ++row) {
+        if (&model_table[row].mesh != mesh) continue;
+        PoseCache& c = pose_caches[row];
+        for (const Pose& p : c.slots) pose_bytes -= static_cast<i64>(p.floats.capacity() * sizeof(f32));
+        c = PoseCache{};
+    }
 }
 
 i32 r3d_face_shade(const f32* n) {
