@@ -120,6 +120,20 @@ void corner_values(const PolygonRecord& p, i32 k, i32 cx, i32 out[SPAN_USED]) {
     }
 }
 
+// 1/n taken a hair above (2^-40 of it), for n from 1 to 2^21. For any d
+// within 2^31 of zero, d times it never falls short of d / n nor reaches the
+// next whole number, so truncating the product gives the truncated integer
+// quotient: the steps of spans without a division, the common lengths from
+// a table.
+f64 fixed_inverse(i64 n) { return 1.0 / static_cast<f64>(n) * (1.0 + 0x1p-40); }
+constexpr i32 SHORT_INVERSES = 1024;
+const std::array<f64, SHORT_INVERSES> short_inverses = [] {
+    std::array<f64, SHORT_INVERSES> t{};
+    for (i32 n = 1; n < SHORT_INVERSES; ++n) t[static_cast<size_t>(n)] = fixed_inverse(n);
+    return t;
+}();
+f64 inverse_of(i64 n) { return n < SHORT_INVERSES ? short_inverses[static_cast<size_t>(n)] : fixed_inverse(n); }
+
 // The span values a fill reads: x always, then what it steps.
 constexpr u32 bit(SpanValue v) { return 1u << v; }
 template <Fill F>
@@ -190,16 +204,6 @@ struct Span {
     const i32* rv;
 };
 
-// 1/n taken a hair above (2^-40 of it), for span lengths n; the short
-// ones from a table, as a division would hold up every span.
-f64 span_inverse(i32 n) { return 1.0 / static_cast<f64>(n) * (1.0 + 0x1p-40); }
-constexpr i32 SPAN_INVERSES = 1024;
-const std::array<f64, SPAN_INVERSES> span_inverses = [] {
-    std::array<f64, SPAN_INVERSES> t{};
-    for (i32 n = 1; n < SPAN_INVERSES; ++n) t[static_cast<size_t>(n)] = span_inverse(n);
-    return t;
-}();
-
 // Every row of the polygon with a span of more than one pixel, handed to
 // `body`; the tables are left empty behind it.
 template <u32 Used, typename Body>
@@ -219,11 +223,9 @@ void for_each_span(i32 top, i32 bottom, i32 round, const Clip& clip, u16* depth,
         s.end = std::min(s.right, clip.right - 1);
         const i32 left = std::max(s.left, clip.left);
         if (left > s.end) continue;  // wholly outside the clip: nothing to fill
-        // One reciprocal for all the steps of the span, a hair above 1/n:
-        // span values lie within 2^31 of each other, so a quotient never
-        // falls short of the truncated one nor reaches the next whole
-        // number, and truncating it gives the integer quotient.
-        const f64 inverse = n < SPAN_INVERSES ? span_inverses[n] : span_inverse(n);
+        // One reciprocal for all the steps of the span (span values lie
+        // within 2^31 of each other).
+        const f64 inverse = inverse_of(n);
         for (i32 i = SZ; i < SPAN_USED; ++i) {
             if (!(Used & (1u << i))) continue;
             const i64 d = static_cast<i64>(rv[i]) - lv[i];
