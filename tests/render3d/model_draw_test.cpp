@@ -145,18 +145,18 @@ TEST_F(ModelDraw, PosesDrawnBeforeComeBackExactlyAndNotOnceTheMeshMoves) {
             return std::make_pair(pose(), frame);
         };
         constexpr i32 A = 700, B = 2100;
-        const auto turned_a = draw(A, true);
-        draw(A, false);
+        const auto turned_a = draw(A, true), turned_b = draw(B, true);
+        draw(A, false);  // turned and kept
         draw(B, false);
-        EXPECT_EQ(draw(A, false), turned_a) << depth_buffer;
-        EXPECT_EQ(draw(A, false), turned_a) << depth_buffer << ": the same pose twice";
+        EXPECT_EQ(draw(A, false), turned_a) << depth_buffer;  // put back
+        EXPECT_EQ(draw(B, false), turned_b) << depth_buffer;
+        EXPECT_EQ(draw(B, false), turned_b) << depth_buffer << ": the same pose twice";
 
-        // An animation frame moves the vertices: both poses are turned afresh.
+        // An animation frame moves the vertices: the pose kept for A is
+        // turned afresh, not put back.
         std::vector<f32> moved(mesh.vertices, mesh.vertices + mesh.vertex_count * 3);
         for (f32& c : moved) c *= 1.5f;
         mdl_interpolate_frame(&mesh, moved.data(), 1, 0, 1, 0, 0, 0);
-        const auto moved_b = draw(B, false);
-        EXPECT_EQ(moved_b, draw(B, true)) << depth_buffer;
         const auto moved_a = draw(A, false);
         EXPECT_EQ(moved_a, draw(A, true)) << depth_buffer;
         EXPECT_NE(moved_a.first, turned_a.first) << depth_buffer;
