@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/display.h"
@@ -511,7 +512,12 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
 
     const bool depth_keys = hw || r3d_depth_buffering_on;
     const bool rotate_normals = dirty && current_light_mode != 0 && mesh.face_normals && mesh.rotated_face_normals;
-    i32 min_x = EXTENT_START, max_x = -EXTENT_START, min_y = EXTENT_START, max_y = -EXTENT_START;
+    // The corners' extent in floats, held to whole numbers once at the end:
+    // holding them is monotonic, so the ends are the same as holding every
+    // corner; a corner that is not a number counts as 0, as held.
+    constexpr f32 NO_CORNER = std::numeric_limits<f32>::infinity();
+    f32 low_x = NO_CORNER, high_x = -NO_CORNER, low_y = NO_CORNER, high_y = -NO_CORNER;
+    bool odd_x = false, odd_y = false;
     // One bit per bucket that holds faces (key + 511): the draw pass walks
     // only those, from the highest key down.
     u64 filled[BUCKET_WORDS] = {};
@@ -524,10 +530,13 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
         for (i32 k = 0; k < 3; ++k) {
             zmax = std::max(zmax, t[k][2]);
             zsum += t[k][2];
-            min_x = std::min(min_x, r3d_saturate_int(t[k][0]));
-            max_x = std::max(max_x, r3d_saturate_int(t[k][0]));
-            min_y = std::min(min_y, r3d_saturate_int(t[k][1]));
-            max_y = std::max(max_y, r3d_saturate_int(t[k][1]));
+            const f32 cx_k = t[k][0], cy_k = t[k][1];
+            low_x = std::min(low_x, cx_k);  // a NaN second leaves the first
+            high_x = std::max(high_x, cx_k);
+            low_y = std::min(low_y, cy_k);
+            high_y = std::max(high_y, cy_k);
+            odd_x |= cx_k != cx_k;
+            odd_y |= cy_k != cy_k;
         }
         if (backface_culling_on) {
             const f32 turn = t[0][0] * (t[1][1] - t[2][1]) + t[1][0] * (t[2][1] - t[0][1]) + t[2][0] * (t[0][1] - t[1][1]);
@@ -549,6 +558,10 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     }
     // Stored once the face normals are turned too; not while every draw turns again anyway.
     if (dirty && !force_retransform) store_pose(poses, m, key);
+    i32 min_x = std::min(EXTENT_START, r3d_saturate_int(low_x)), max_x = std::max(-EXTENT_START, r3d_saturate_int(high_x));
+    i32 min_y = std::min(EXTENT_START, r3d_saturate_int(low_y)), max_y = std::max(-EXTENT_START, r3d_saturate_int(high_y));
+    if (odd_x) min_x = std::min(min_x, 0), max_x = std::max(max_x, 0);
+    if (odd_y) min_y = std::min(min_y, 0), max_y = std::max(max_y, 0);
     model_screen_width = 2 * (max_x - min_x) + 2;
     model_screen_height = 2 * (max_y - min_y) + 2;
     if (!hw && r3d_depth_buffering_on) r3d_ensure_software_depth_buffer();

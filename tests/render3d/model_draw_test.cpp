@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -328,6 +329,25 @@ TEST_F(ModelDraw, ScreenAndPreviewExtents) {
     EXPECT_EQ(model_extent_width, 41);
     r3d_measure_model_extent(-3, 0, 0, 0, 1.0f);
     EXPECT_EQ(model_extent_width, 0);
+
+    // Corners far off or not numbers count as the fills hold them: at the
+    // coordinate limit, and as 0.
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    const f32 odd[][3] = {{1e9f, 0, 0}, {-1e9f, 5, 0}, {nan, 0, 0}, {0, nan, 0}};
+    for (const auto& v : odd) {
+        const i32 r = make_model({{0, 0, 0}, {v[0], v[1], v[2]}, {0, 10, 0}}, {{0, 1, 2}}, {{255, 255, 255}});
+        r3d_draw_model(r, 80, 60, 0, 0, 0, 1.0f, 0, 0);
+        const Mesh& mesh = model_table[r].mesh;
+        i32 lo[2] = {16384, 16384}, hi[2] = {-16384, -16384};
+        for (i32 i = 0; i < 9; ++i) {
+            const i32 c = r3d_saturate_int(mesh.transformed[i]);
+            if (i % 3 == 2) continue;
+            lo[i % 3] = std::min(lo[i % 3], c);
+            hi[i % 3] = std::max(hi[i % 3], c);
+        }
+        EXPECT_EQ(model_screen_width, 2 * (hi[0] - lo[0]) + 2) << v[0] << ", " << v[1];
+        EXPECT_EQ(model_screen_height, 2 * (hi[1] - lo[1]) + 2) << v[0] << ", " << v[1];
+    }
 }
 
 TEST_F(ModelDraw, FadedAndSeeThroughFacesPickTheirBlend) {
