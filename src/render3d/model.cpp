@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "render3d/bse.h"
+#include "render3d/model_draw.h"
 #include "render3d/model_source.h"
 #include "render3d/model_texture.h"
 #include "render3d/raster.h"
@@ -214,6 +215,7 @@ i32 mdl_load_mesh(const char* name, f32 scale) {
 
 void mdl_free_mesh(Mesh* mesh) {
     if (!mesh) return;
+    r3d_release_mesh_poses(mesh);
     plat_free_ptr(mesh->vertices);
     plat_free_ptr(mesh->vertex_normals);
     plat_free_ptr(mesh->transformed);

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/memory.h"
@@ -276,7 +278,171 @@ void empty_buckets() {
 
 [[maybe_unused]] const bool buckets_ready = (empty_buckets(), true);
 
+// Poses turned before, per model row: copies of one model standing at other
+// headings, heights or zooms find their turned vertices, normals and shadow
+// outline here instead of turning them again. Keyed by everything the
+// turning reads; dropped whenever the mesh changes.
+struct PoseKey {
+    i32 heading, pitch, roll, altitude, light_mode, culling;
+    u32 scale, cx, cy, zf;  // bit patterns: the same floats, not merely equal ones
+    bool operator==(const PoseKey&) const = default;
+};
+
+struct Pose {
+    PoseKey key{};
+    u32 generation = 0;  // the cache's generation when stored; stale once it moves on
+    u32 used = 0;        // pose clock at the last use
+    u32 parts = 0;       // which arrays the pose holds (POSE_* bits)
+    std::vector<f32> floats;  // turned vertices, vertex normals, face normals, shadow corners
+};
+
+constexpr u32 POSE_VERTEX_NORMALS = 1, POSE_FACE_NORMALS = 2;
+constexpr i32 POSE_SLOTS_MAX = 256;
+constexpr i64 POSE_BYTES_PER_MODEL = 1 << 20;
+constexpr i64 POSE_BYTES_IN_ALL = 32 << 20;  // past this, new poses are not kept
+i64 pose_bytes = 0;                           // held by every row's poses
+
+struct PoseCache {
+    const f32* vertices = nullptr;  // the mesh the poses were turned from
+    i32 vertex_count = 0, face_count = 0;
+    u32 generation = 1;
+    std::vector<Pose> slots;  // a power of two, searched two at a time
+};
+
+PoseCache pose_caches[MODEL_TABLE_SIZE];
+u32 pose_clock = 0;
+
+void forget_poses(PoseCache& c) { ++c.generation; }
+
+PoseKey pose_key(i32 h, i32 pitch, i32 roll, i32 altitude, f32 s, f32 cx, f32 cy, f32 zf) {
+    return PoseKey{h,
+                   pitch,
+                   roll,
+                   altitude,
+                   current_light_mode,
+                   backface_culling_on,
+                   std::bit_cast<u32>(s),
+                   std::bit_cast<u32>(cx),
+                   std::bit_cast<u32>(cy),
+                   std::bit_cast<u32>(zf)};
+}
+
+u32 pose_parts(const Mesh& mesh) {
+    return (mesh.rotated_vertex_normals ? POSE_VERTEX_NORMALS : 0) | (mesh.rotated_face_normals ? POSE_FACE_NORMALS : 0);
+}
+
+size_t pose_floats(const Mesh& mesh, u32 parts) {
+    const size_t v = static_cast<size_t>(mesh.vertex_count) * 3, f = static_cast<size_t>(mesh.face_count) * 3;
+    return v + (parts & POSE_VERTEX_NORMALS ? v : 0) + (parts & POSE_FACE_NORMALS ? f : 0) + 12;
+}
+
+// The first of the two slots a pose may take.
+size_t pose_slot(const PoseCache& c, const PoseKey& k) {
+    u64 h = 0;
+    for (const u32 w : {static_cast<u32>(k.heading), static_cast<u32>(k.pitch), static_cast<u32>(k.roll),
+                        static_cast<u32>(k.altitude), static_cast<u32>(k.light_mode), static_cast<u32>(k.culling),
+                        k.scale, k.cx, k.cy, k.zf})
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & (c.slots.size() - 2);
+}
+
+// The cache of the row, emptied when its mesh is no longer the one the
+// poses were turned from.
+PoseCache& pose_cache_of(i32 row, const Mesh& mesh) {
+    PoseCache& c = pose_caches[row];
+    if (c.vertices != mesh.vertices || c.vertex_count != mesh.vertex_count || c.face_count != mesh.face_count) {
+        forget_poses(c);
+        c.vertices = mesh.vertices;
+        c.vertex_count = mesh.vertex_count;
+        c.face_count = mesh.face_count;
+        const i64 bytes = static_cast<i64>(pose_floats(mesh, POSE_VERTEX_NORMALS | POSE_FACE_NORMALS)) * 4;
+        i32 n = POSE_SLOTS_MAX;
+        while (n > 2 && static_cast<i64>(n) * bytes > POSE_BYTES_PER_MODEL) n /= 2;
+        for (const Pose& p : c.slots) pose_bytes -= static_cast<i64>(p.floats.capacity() * sizeof(f32));
+        c.slots = std::vector<Pose>(static_cast<size_t>(n));
+    }
+    return c;
+}
+
+// Puts a pose stored before back into the mesh; false when there is none.
+bool recall_pose(PoseCache& c, ModelRecord& m, const PoseKey& k) {
+    Mesh& mesh = m.mesh;
+    if (!mesh.transformed) return false;
+    const size_t at = pose_slot(c, k);
+    for (size_t i = at; i < at + 2; ++i) {
+        Pose& p = c.slots[i];
+        if (p.generation != c.generation || !(p.key == k) || p.parts != pose_parts(mesh)) continue;
+        const size_t v = static_cast<size_t>(mesh.vertex_count) * 3, f = static_cast<size_t>(mesh.face_count) * 3;
+        const f32* from = p.floats.data();
+        std::memcpy(mesh.transformed, from, v * sizeof(f32));
+        from += v;
+        if (p.parts & POSE_VERTEX_NORMALS) {
+            std::memcpy(mesh.rotated_vertex_normals, from, v * sizeof(f32));
+            from += v;
+        }
+        if (p.parts & POSE_FACE_NORMALS) {
+            std::memcpy(mesh.rotated_face_normals, from, f * sizeof(f32));
+            from += f;
+        }
+        std::memcpy(m.shadow_x, from, 4 * sizeof(f32));
+        std::memcpy(m.shadow_y, from + 4, 4 * sizeof(f32));
+        std::memcpy(m.shadow_z, from + 8, 4 * sizeof(f32));
+        p.used = ++pose_clock;
+        return true;
+    }
+    return false;
+}
+
+// Keeps the pose just turned, in place of the less recently used of its two slots.
+void store_pose(PoseCache& c, const ModelRecord& m, const PoseKey& k) {
+    const Mesh& mesh = m.mesh;
+    if (!mesh.transformed) return;
+    const size_t at = pose_slot(c, k);
+    Pose* p = &c.slots[at];
+    Pose& other = c.slots[at + 1];
+    if (p->generation == c.generation && (other.generation != c.generation || other.used < p->used)) p = &other;
+    const size_t floats = pose_floats(mesh, pose_parts(mesh));
+    const i64 more = static_cast<i64>(floats > p->floats.capacity() ? floats - p->floats.capacity() : 0) * 4;
+    if (more > 0 && pose_bytes + more > POSE_BYTES_IN_ALL) return;
+    pose_bytes += more;
+    p->key = k;
+    p->generation = c.generation;
+    p->parts = pose_parts(mesh);
+    p->used = ++pose_clock;
+    p->floats.reserve(floats);
+    p->floats.resize(floats);
+    const size_t v = static_cast<size_t>(mesh.vertex_count) * 3, f = static_cast<size_t>(mesh.face_count) * 3;
+    f32* to = p->floats.data();
+    std::memcpy(to, mesh.transformed, v * sizeof(f32));
+    to += v;
+    if (p->parts & POSE_VERTEX_NORMALS) {
+        std::memcpy(to, mesh.rotated_vertex_normals, v * sizeof(f32));
+        to += v;
+    }
+    if (p->parts & POSE_FACE_NORMALS) {
+        std::memcpy(to, mesh.rotated_face_normals, f * sizeof(f32));
+        to += f;
+    }
+    std::memcpy(to, m.shadow_x, 4 * sizeof(f32));
+    std::memcpy(to + 4, m.shadow_y, 4 * sizeof(f32));
+    std::memcpy(to + 8, m.shadow_z, 4 * sizeof(f32));
+}
+
 }  // namespace
+
+void r3d_forget_mesh_poses(const Mesh* mesh) {
+    for (i32 row = 0; row < MODEL_TABLE_SIZE; ++row)
+        if (&model_table[row].mesh == mesh) forget_poses(pose_caches[row]);
+}
+
+void r3d_release_mesh_poses(const Mesh* mesh) {
+    for (i32 row = 0; row < MODEL_TABLE_SIZE; ++row) {
+        if (&model_table[row].mesh != mesh) continue;
+        PoseCache& c = pose_caches[row];
+        for (const Pose& p : c.slots) pose_bytes -= static_cast<i64>(p.floats.capacity() * sizeof(f32));
+        c = PoseCache{};
+    }
+}
 
 i32 r3d_face_shade(const f32* n) {
     const i32 a = std::min(std::abs(r3d_saturate_int(-120.0f - n[1])) / 42, 6);
@@ -324,8 +490,13 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
         empty_buckets();
         bucket_reset_pending = 0;
     }
-    const bool dirty = force_retransform || pitch != m.cache_pitch || roll != m.cache_roll || h != m.cache_heading ||
-                       altitude != m.cache_altitude || s != m.cache_scale || m.transform_dirty;
+    PoseCache& poses = pose_cache_of(row, mesh);
+    const bool changed = force_retransform || m.transform_dirty;
+    if (changed) forget_poses(poses);
+    const PoseKey key = pose_key(h, pitch, roll, altitude, s, cx, cy, zf);
+    bool dirty = changed || pitch != m.cache_pitch || roll != m.cache_roll || h != m.cache_heading ||
+                 altitude != m.cache_altitude || s != m.cache_scale;
+    if (dirty && !changed) dirty = !recall_pose(poses, m, key);
     m.cache_pitch = pitch;
     m.cache_roll = roll;
     m.cache_heading = h;
@@ -341,7 +512,12 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
 
     const bool depth_keys = hw || r3d_depth_buffering_on;
     const bool rotate_normals = dirty && current_light_mode != 0 && mesh.face_normals && mesh.rotated_face_normals;
-    i32 min_x = EXTENT_START, max_x = -EXTENT_START, min_y = EXTENT_START, max_y = -EXTENT_START;
+    // The corners' extent in floats, held to whole numbers once at the end:
+    // holding them is monotonic, so the ends are the same as holding every
+    // corner; a corner that is not a number counts as 0, as held.
+    constexpr f32 NO_CORNER = std::numeric_limits<f32>::infinity();
+    f32 low_x = NO_CORNER, high_x = -NO_CORNER, low_y = NO_CORNER, high_y = -NO_CORNER;
+    bool odd_x = false, odd_y = false;
     // One bit per bucket that holds faces (key + 511): the draw pass walks
     // only those, from the highest key down.
     u64 filled[BUCKET_WORDS] = {};
@@ -354,10 +530,13 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
         for (i32 k = 0; k < 3; ++k) {
             zmax = std::max(zmax, t[k][2]);
             zsum += t[k][2];
-            min_x = std::min(min_x, r3d_saturate_int(t[k][0]));
-            max_x = std::max(max_x, r3d_saturate_int(t[k][0]));
-            min_y = std::min(min_y, r3d_saturate_int(t[k][1]));
-            max_y = std::max(max_y, r3d_saturate_int(t[k][1]));
+            const f32 cx_k = t[k][0], cy_k = t[k][1];
+            low_x = std::min(low_x, cx_k);  // a NaN second leaves the first
+            high_x = std::max(high_x, cx_k);
+            low_y = std::min(low_y, cy_k);
+            high_y = std::max(high_y, cy_k);
+            odd_x |= cx_k != cx_k;
+            odd_y |= cy_k != cy_k;
         }
         if (backface_culling_on) {
             const f32 turn = t[0][0] * (t[1][1] - t[2][1]) + t[1][0] * (t[2][1] - t[0][1]) + t[2][0] * (t[0][1] - t[1][1]);
@@ -377,6 +556,12 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
         const i32 bit = key + KEY_LIMIT;
         filled[bit >> 6] |= u64{1} << (bit & 63);
     }
+    // Stored once the face normals are turned too; not while every draw turns again anyway.
+    if (dirty && !force_retransform) store_pose(poses, m, key);
+    i32 min_x = std::min(EXTENT_START, r3d_saturate_int(low_x)), max_x = std::max(-EXTENT_START, r3d_saturate_int(high_x));
+    i32 min_y = std::min(EXTENT_START, r3d_saturate_int(low_y)), max_y = std::max(-EXTENT_START, r3d_saturate_int(high_y));
+    if (odd_x) min_x = std::min(min_x, 0), max_x = std::max(max_x, 0);
+    if (odd_y) min_y = std::min(min_y, 0), max_y = std::max(max_y, 0);
     model_screen_width = 2 * (max_x - min_x) + 2;
     model_screen_height = 2 * (max_y - min_y) + 2;
     if (!hw && r3d_depth_buffering_on) r3d_ensure_software_depth_buffer();
@@ -441,6 +626,7 @@ i32 r3d_select_frame_slot(i32 row) {
 void mdl_interpolate_frame(Mesh* mesh, const f32* frames, i32 frame_count, i32 position, i32 count, i32 steps,
                            i32 wrap, i32 previous) {
     if (!mesh || !frames || !mesh->vertices || mesh->vertex_count <= 0 || frame_count <= 0) return;
+    r3d_forget_mesh_poses(mesh);
     const i32 n = mesh->vertex_count * 3;
     i32 from = 0, to = 0, t = 0, uv_set = position;
     bool blend = true;

@@ -49,6 +49,11 @@ i32 r3d_select_frame_slot(i32 row);
 void mdl_interpolate_frame(Mesh* mesh, const f32* frames, i32 frame_count, i32 position, i32 count, i32 steps,
                            i32 wrap, i32 previous);
 
+// Drops the poses kept for the mesh of a model row (its vertices change);
+// the release also gives back their memory (the mesh goes).
+void r3d_forget_mesh_poses(const Mesh* mesh);
+void r3d_release_mesh_poses(const Mesh* mesh);
+
 // The face and vertex lighting rules.
 i32 r3d_face_shade(const f32* rotated_normal);
 f32 r3d_vertex_light(f32 normal_y, const f32 bands[3]);

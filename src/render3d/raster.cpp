@@ -1,6 +1,7 @@
 #include "render3d/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -102,16 +103,36 @@ u16 texel_at(const Texture& t, i32 u, i32 v) {
 
 i32 fixed(i32 value) { return value * (1 << FRACTION); }
 
+// The fixed-point values of corner k that a fill reading `Used` steps.
+template <u32 Used>
 void corner_values(const PolygonRecord& p, i32 k, i32 cx, i32 out[SPAN_USED]) {
     out[SX] = fixed(r3d_saturate_int(static_cast<f32>(cx) + p.screen_x[k]));
     const i32 z = r3d_saturate_int(static_cast<f32>(depth_bias_int) + p.depth[k]);
     out[SZ] = fixed(std::clamp(z, 0, DEPTH_LIMIT));
-    out[SU] = fixed(std::clamp(p.texel_u[k], -COORD_LIMIT, COORD_LIMIT));
-    out[SV] = fixed(std::clamp(p.texel_v[k], -COORD_LIMIT, COORD_LIMIT));
-    out[SR] = fixed(p.red[k]);
-    out[SG] = fixed(p.green[k]);
-    out[SB] = fixed(p.blue[k]);
+    if constexpr ((Used & (1u << SU)) != 0) {
+        out[SU] = fixed(std::clamp(p.texel_u[k], -COORD_LIMIT, COORD_LIMIT));
+        out[SV] = fixed(std::clamp(p.texel_v[k], -COORD_LIMIT, COORD_LIMIT));
+    }
+    if constexpr ((Used & (1u << SR)) != 0) {
+        out[SR] = fixed(p.red[k]);
+        out[SG] = fixed(p.green[k]);
+        out[SB] = fixed(p.blue[k]);
+    }
 }
+
+// 1/n taken a hair above (2^-40 of it), for n from 1 to 2^21. For any d
+// within 2^31 of zero, d times it never falls short of d / n nor reaches the
+// next whole number, so truncating the product gives the truncated integer
+// quotient: the steps of spans without a division, the common lengths from
+// a table.
+f64 fixed_inverse(i64 n) { return 1.0 / static_cast<f64>(n) * (1.0 + 0x1p-40); }
+constexpr i32 SHORT_INVERSES = 1024;
+const std::array<f64, SHORT_INVERSES> short_inverses = [] {
+    std::array<f64, SHORT_INVERSES> t{};
+    for (i32 n = 1; n < SHORT_INVERSES; ++n) t[static_cast<size_t>(n)] = fixed_inverse(n);
+    return t;
+}();
+f64 inverse_of(i64 n) { return n < SHORT_INVERSES ? short_inverses[static_cast<size_t>(n)] : fixed_inverse(n); }
 
 // The span values a fill reads: x always, then what it steps.
 constexpr u32 bit(SpanValue v) { return 1u << v; }
@@ -136,25 +157,28 @@ void walk_edge(const PolygonRecord& p, const i32 (&corners)[3][SPAN_USED], i32 a
     if (first > last) return;
     const i32* from = corners[a];
     const i32* to = corners[b];
-    i64 step[SPAN_USED], value[SPAN_USED];
+    // Corner values lie within 2^30 of each other and no row passes the far
+    // corner, so every value and step fits in 32 bits once the start is found.
+    i32 step[SPAN_USED], value[SPAN_USED];
     for (i32 i = 0; i < SPAN_USED; ++i) {
+        if (!(Used & (1u << i))) continue;
         const i64 diff = static_cast<i64>(to[i]) - from[i];
-        step[i] = dy == 0 ? diff : diff / dy;
-        value[i] = from[i] + (first - start_row) * step[i];
+        const i64 st = dy == 0 ? diff : diff / dy;
+        step[i] = static_cast<i32>(st);
+        value[i] = static_cast<i32>(from[i] + (first - start_row) * st);
     }
     for (i64 row = first; row <= last; ++row) {
         i32* left = span_left[row];
         i32* right = span_right[row];
-        const i32 x = static_cast<i32>(value[SX]);
-        const bool to_left = left[SX] == EMPTY || x <= left[SX];
-        const bool to_right = right[SX] == EMPTY || x >= right[SX];
-        for (i32 i = 0; i < SPAN_USED; ++i) {
-            if (!(Used & (1u << i))) continue;
-            const i32 v = static_cast<i32>(value[i]);
-            if (to_left) left[i] = v;
-            if (to_right) right[i] = v;
-            value[i] += step[i];
-        }
+        const i32 x = value[SX];
+        if (left[SX] == EMPTY || x <= left[SX])
+            for (i32 i = 0; i < SPAN_USED; ++i)
+                if (Used & (1u << i)) left[i] = value[i];
+        if (right[SX] == EMPTY || x >= right[SX])
+            for (i32 i = 0; i < SPAN_USED; ++i)
+                if (Used & (1u << i)) right[i] = value[i];
+        for (i32 i = 0; i < SPAN_USED; ++i)
+            if (Used & (1u << i)) value[i] += step[i];
     }
 }
 
@@ -187,35 +211,38 @@ void for_each_span(i32 top, i32 bottom, i32 round, const Clip& clip, u16* depth,
     for (i32 row = top; row <= bottom; ++row) {
         i32* lv = span_left[row];
         i32* rv = span_right[row];
-        if (lv[SX] != EMPTY && rv[SX] != EMPTY) {
-            Span s{};
-            s.left = (lv[SX] + round) >> FRACTION;
-            s.right = (rv[SX] + round) >> FRACTION;
-            const i32 n = s.right - s.left + 1;
-            if (n > 1) {
-                for (i32 i = SZ; i < SPAN_USED; ++i) {
-                    if (!(Used & (1u << i))) continue;
-                    // Span values lie within 2^30 of each other, so the
-                    // quotient is the same in 32 bits.
-                    const i64 d = static_cast<i64>(rv[i]) - lv[i];
-                    s.step[i] = d >= INT32_MIN && d <= INT32_MAX ? static_cast<i32>(d) / n : static_cast<i32>(d / n);
-                    s.cur[i] = lv[i];
-                }
-                if (s.left < clip.left) {
-                    const i64 skip = clip.left - s.left;
-                    for (i32 i = SZ; i < SPAN_USED; ++i)
-                        if (Used & (1u << i)) s.cur[i] = static_cast<i32>(lv[i] + skip * s.step[i]);
-                    s.left = clip.left;
-                }
-                s.end = std::min(s.right, clip.right - 1);
-                s.frame = r3d_software_pixels + static_cast<i64>(row) * r3d_software_width;
-                s.depth = depth ? depth + static_cast<i64>(row) * r3d_software_width : nullptr;
-                s.rv = rv;
-                body(s);
-            }
-        }
+        const i32 lx = lv[SX], rx = rv[SX];
         lv[SX] = EMPTY;
         rv[SX] = EMPTY;
+        if (lx == EMPTY || rx == EMPTY) continue;
+        Span s;
+        s.left = (lx + round) >> FRACTION;
+        s.right = (rx + round) >> FRACTION;
+        const i32 n = s.right - s.left + 1;
+        if (n <= 1) continue;
+        s.end = std::min(s.right, clip.right - 1);
+        const i32 left = std::max(s.left, clip.left);
+        if (left > s.end) continue;  // wholly outside the clip: nothing to fill
+        // One reciprocal for all the steps of the span (span values lie
+        // within 2^31 of each other).
+        const f64 inverse = inverse_of(n);
+        for (i32 i = SZ; i < SPAN_USED; ++i) {
+            if (!(Used & (1u << i))) continue;
+            const i64 d = static_cast<i64>(rv[i]) - lv[i];
+            const i64 q = static_cast<i64>(static_cast<f64>(d) * inverse);
+            s.step[i] = static_cast<i32>(q);
+            s.cur[i] = lv[i];
+        }
+        if (s.left < left) {
+            const i64 skip = left - s.left;
+            for (i32 i = SZ; i < SPAN_USED; ++i)
+                if (Used & (1u << i)) s.cur[i] = static_cast<i32>(lv[i] + skip * s.step[i]);
+            s.left = left;
+        }
+        s.frame = r3d_software_pixels + static_cast<i64>(row) * r3d_software_width;
+        s.depth = depth ? depth + static_cast<i64>(row) * r3d_software_width : nullptr;
+        s.rv = rv;
+        body(s);
     }
 }
 
@@ -228,8 +255,16 @@ inline void step_span(Span& s, Pixel&& pixel) {
     constexpr bool textured = F == Fill::Textured || F == Fill::TexturedShaded;
     constexpr bool coloured = F == Fill::Gouraud || F == Fill::TexturedShaded;
     const i32 inner_end = std::min(s.end, s.right - 1);
-    i32 z = s.cur[SZ], u = s.cur[SU], v = s.cur[SV], r = s.cur[SR], g = s.cur[SG], b = s.cur[SB];
-    const i32 dz = s.step[SZ], du = s.step[SU], dv = s.step[SV], dr = s.step[SR], dg = s.step[SG], db = s.step[SB];
+    // Only the values the fill steps were set for the span.
+    i32 z = s.cur[SZ], u = 0, v = 0, r = 0, g = 0, b = 0;
+    const i32 dz = s.step[SZ];
+    i32 du = 0, dv = 0, dr = 0, dg = 0, db = 0;
+    if constexpr (textured) {
+        u = s.cur[SU], v = s.cur[SV], du = s.step[SU], dv = s.step[SV];
+    }
+    if constexpr (coloured) {
+        r = s.cur[SR], g = s.cur[SG], b = s.cur[SB], dr = s.step[SR], dg = s.step[SG], db = s.step[SB];
+    }
     i32 x = s.left;
     for (; x <= inner_end; ++x) {
         pixel(x, z, u, v, coloured ? r >> FRACTION : 0, coloured ? g >> FRACTION : 0, coloured ? b >> FRACTION : 0);
@@ -297,7 +332,7 @@ void fill(const PolygonRecord& p, i32 level) {
     bottom = std::clamp(bottom, clip.top, clip.bottom - 1);
     if (bottom <= top) return;
     i32 corners[3][SPAN_USED];
-    for (i32 k = 0; k < 3; ++k) corner_values(p, k, cx, corners[k]);
+    for (i32 k = 0; k < 3; ++k) corner_values<used>(p, k, cx, corners[k]);
     for (i32 e = 0; e < 3; ++e) walk_edge<used>(p, corners, (first + e) % 3, (first + e + 1) % 3, cy, top, bottom);
 
     const i32 kind = blend_kind(p);

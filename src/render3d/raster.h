@@ -61,7 +61,7 @@ void r3d_fill_flat(const PolygonRecord* polygon, i32 shadow_level);
 constexpr i32 R3D_COORD_LIMIT = 1 << 19;
 inline i32 r3d_saturate_int(f32 value) {
     if (!(value == value)) return 0;
-    if (value >= static_cast<f32>(R3D_COORD_LIMIT)) return R3D_COORD_LIMIT;
-    if (value <= -static_cast<f32>(R3D_COORD_LIMIT)) return -R3D_COORD_LIMIT;
-    return static_cast<i32>(value);
+    // Held to the range first: the limits truncate to themselves.
+    constexpr f32 limit = static_cast<f32>(R3D_COORD_LIMIT);
+    return static_cast<i32>(value < -limit ? -limit : (value > limit ? limit : value));
 }

@@ -370,8 +370,9 @@ TEST_F(DemoOwnModels, ShadowsOffTakesAwayOnlyTheShadows) {
 // A crowd of the demo's models, strewn by a seeded generator over the corner
 // (both sides' cars in their camouflage, jets in the air with their shadows,
 // hangars and windmills), at three zooms, with the depth buffer and with the
-// painter's order, each face lit as its model says: to the last bit. Drawing
-// made faster must draw exactly these frames.
+// painter's order, each face lit as its model says: to the last bit, and
+// again with the poses kept from the first time. Drawing made faster must
+// draw exactly these frames.
 TEST_F(DemoOwnModels, ACrowdOfModelsDrawsExactlyAsBefore) {
     // Over twice the widest view, so that the smaller zooms see more of them.
     ASSERT_TRUE(strew_model_crowd(120, static_cast<i32>(CORNER_X) - W, static_cast<i32>(CORNER_Y) - H, 2 * W, 2 * H, 23))
@@ -385,11 +386,14 @@ TEST_F(DemoOwnModels, ACrowdOfModelsDrawsExactlyAsBefore) {
         {1.0f, 1, 14350974456003449735ull}, {0.75f, 1, 3869812769245455361ull}, {0.5f, 1, 170359906330122932ull},
         {1.0f, 0, 9470491500259645062ull}, {0.75f, 0, 14467481180134027778ull}, {0.5f, 0, 2273933855112394705ull},
     };
-    for (const Case& c : cases) {
-        r3d_set_depth_buffering(c.depth_buffer);
-        MissionView::draw_view(CORNER_X, CORNER_Y, c.zoom);
-        EXPECT_EQ(frame_digest(frame), c.digest) << "zoom " << c.zoom << (c.depth_buffer ? ", depth buffer" : ", painter's order");
-    }
+    // The second time round the copies find the poses the first one turned.
+    for (const char* round : {"", ", drawn again"})
+        for (const Case& c : cases) {
+            r3d_set_depth_buffering(c.depth_buffer);
+            MissionView::draw_view(CORNER_X, CORNER_Y, c.zoom);
+            EXPECT_EQ(frame_digest(frame), c.digest)
+                << "zoom " << c.zoom << (c.depth_buffer ? ", depth buffer" : ", painter's order") << round;
+        }
 }
 
 }  // namespace

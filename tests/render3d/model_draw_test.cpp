@@ -2,8 +2,11 @@
 // altitude rule with the shadow quad, lighting and frame interpolation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "media/shade.h"
@@ -110,6 +113,54 @@ TEST_F(ModelDraw, AModelSeenAgainUnchangedIsNotTransformedAgain) {
         r3d_draw_model(row, c.x, 60, c.roll, c.heading, c.pitch, c.zoom, c.altitude, c.ground);
         EXPECT_EQ(mesh.transformed[0] != 12345.0f, c.transformed) << c.what;
         EXPECT_EQ(model_table[row].transform_dirty, 0) << c.what;
+    }
+}
+
+// Copies of one model standing at different headings share its mesh: a pose
+// drawn before is put back exactly as turning it again would give it (the
+// turned vertices, the lit face normals, the shadow outline, the pixels),
+// with either depth rule, and never once the vertices have moved.
+TEST_F(ModelDraw, PosesDrawnBeforeComeBackExactlyAndNotOnceTheMeshMoves) {
+    for (const i32 depth_buffer : {0, 1}) {
+        SetUp();
+        r3d_set_depth_buffering(depth_buffer);
+        const i32 row = make_box(14, 9, 8, {96, 128, 64}, {60, 84, 40});
+        ModelRecord& m = model_table[row];
+        m.light_mode = MODEL_LIGHT_FACE;
+        give_shadow(row);
+        object_shadow_allowed = 1;
+        Mesh& mesh = m.mesh;
+        const auto pose = [&] {
+            std::vector<f32> v(mesh.transformed, mesh.transformed + mesh.vertex_count * 3);
+            v.insert(v.end(), mesh.rotated_face_normals, mesh.rotated_face_normals + mesh.face_count * 3);
+            for (i32 c = 0; c < 4; ++c) v.insert(v.end(), {m.shadow_x[c], m.shadow_y[c], m.shadow_z[c]});
+            return v;
+        };
+        // One draw of the model at `heading` onto clear ground; turned afresh when forced.
+        const auto draw = [&](i32 heading, bool forced) {
+            std::fill(frame.begin(), frame.end(), GROUND);
+            if (depth_buffer) r3d_clear_software_depth_buffer();
+            force_retransform = forced;
+            r3d_draw_model(row, 80, 60, 0, heading, 300, 1.0f, 40, 0);
+            force_retransform = 0;
+            return std::make_pair(pose(), frame);
+        };
+        constexpr i32 A = 700, B = 2100;
+        const auto turned_a = draw(A, true), turned_b = draw(B, true);
+        draw(A, false);  // turned and kept
+        draw(B, false);
+        EXPECT_EQ(draw(A, false), turned_a) << depth_buffer;  // put back
+        EXPECT_EQ(draw(B, false), turned_b) << depth_buffer;
+        EXPECT_EQ(draw(B, false), turned_b) << depth_buffer << ": the same pose twice";
+
+        // An animation frame moves the vertices: the pose kept for A is
+        // turned afresh, not put back.
+        std::vector<f32> moved(mesh.vertices, mesh.vertices + mesh.vertex_count * 3);
+        for (f32& c : moved) c *= 1.5f;
+        mdl_interpolate_frame(&mesh, moved.data(), 1, 0, 1, 0, 0, 0);
+        const auto moved_a = draw(A, false);
+        EXPECT_EQ(moved_a, draw(A, true)) << depth_buffer;
+        EXPECT_NE(moved_a.first, turned_a.first) << depth_buffer;
     }
 }
 
@@ -278,6 +329,25 @@ TEST_F(ModelDraw, ScreenAndPreviewExtents) {
     EXPECT_EQ(model_extent_width, 41);
     r3d_measure_model_extent(-3, 0, 0, 0, 1.0f);
     EXPECT_EQ(model_extent_width, 0);
+
+    // Corners far off or not numbers count as the fills hold them: at the
+    // coordinate limit, and as 0.
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    const f32 odd[][3] = {{1e9f, 0, 0}, {-1e9f, 5, 0}, {nan, 0, 0}, {0, nan, 0}};
+    for (const auto& v : odd) {
+        const i32 r = make_model({{0, 0, 0}, {v[0], v[1], v[2]}, {0, 10, 0}}, {{0, 1, 2}}, {{255, 255, 255}});
+        r3d_draw_model(r, 80, 60, 0, 0, 0, 1.0f, 0, 0);
+        const Mesh& mesh = model_table[r].mesh;
+        i32 lo[2] = {16384, 16384}, hi[2] = {-16384, -16384};
+        for (i32 i = 0; i < 9; ++i) {
+            const i32 c = r3d_saturate_int(mesh.transformed[i]);
+            if (i % 3 == 2) continue;
+            lo[i % 3] = std::min(lo[i % 3], c);
+            hi[i % 3] = std::max(hi[i % 3], c);
+        }
+        EXPECT_EQ(model_screen_width, 2 * (hi[0] - lo[0]) + 2) << v[0] << ", " << v[1];
+        EXPECT_EQ(model_screen_height, 2 * (hi[1] - lo[1]) + 2) << v[0] << ", " << v[1];
+    }
 }
 
 TEST_F(ModelDraw, FadedAndSeeThroughFacesPickTheirBlend) {
