@@ -2,6 +2,7 @@
 // the map (bridge, building, base, barrier) answers for the ground under its
 // collision mask; for a unit that asks, other units in its way answer too.
 // Objects are found through the nine object-grid cells around the point.
+#include <algorithm>
 #include <cmath>
 
 #include "ai/construction.h"
@@ -438,6 +439,73 @@ void map_tile_categories_at(i32 x, i32 y, i32* cat0, i32* cat1) {
     }
     if (cat0) *cat0 = c0;
     if (cat1) *cat1 = c1;
+}
+
+// --- Line categories ---------------------------------------------------------------
+
+bool LineCategories::painted_box(i32 x, i32 y, Box* box) {
+    const i32 tx = x / MAP_TILE_SIZE, ty = y / MAP_TILE_SIZE;
+    *box = Box{tx * MAP_TILE_SIZE, ty * MAP_TILE_SIZE, (tx + 1) * MAP_TILE_SIZE, (ty + 1) * MAP_TILE_SIZE};
+    if (!object_grid) return true;
+    // The cells visit_objects_near reads for (x - 1, y - 1).
+    const i64 cx = grid_cell_floor(static_cast<i64>(x) - 1), cy = grid_cell_floor(static_cast<i64>(y) - 1);
+    if (!cell_known_ || cx != cell_x_ || cy != cell_y_) {
+        bool empty = true;
+        for (i64 gy = cy - 1; gy <= cy + 1 && empty; ++gy) {
+            if (gy < 0 || gy >= object_grid_rows) continue;
+            for (i64 gx = cx - 1; gx <= cx + 1; ++gx) {
+                if (gx < 0 || gx >= object_grid_columns) continue;
+                if (object_grid[gx + gy * object_grid_columns] != OBJ_GRID_EMPTY) {
+                    empty = false;
+                    break;
+                }
+            }
+        }
+        cell_known_ = true;
+        cell_x_ = cx;
+        cell_y_ = cy;
+        cell_empty_ = empty;
+    }
+    if (!cell_empty_) return false;
+    // The points whose (x - 1, y - 1) lies in the same cell.
+    box->x0 = static_cast<i32>(std::max<i64>(box->x0, cx * GRID_CELL + 1));
+    box->y0 = static_cast<i32>(std::max<i64>(box->y0, cy * GRID_CELL + 1));
+    box->x1 = static_cast<i32>(std::min<i64>(box->x1, cx * GRID_CELL + GRID_CELL + 1));
+    box->y1 = static_cast<i32>(std::min<i64>(box->y1, cy * GRID_CELL + GRID_CELL + 1));
+    return true;
+}
+
+void LineCategories::read_tile_categories(i32 x, i32 y, i32& cat0, i32& cat1) {
+    Box box;
+    if (!terrain_point_on_map(x, y) || !painted_box(x, y, &box)) {
+        map_tile_categories_at(x, y, &cat0, &cat1);
+        return;
+    }
+    // No object can answer here: the tile's own classes decide.
+    i32 c0 = 0, c1 = 0;
+    terrain_tile_classes_at(x, y, TERRAIN_PASSABLE, &c0, &c1);
+    tiles_ = box;
+    cat0_ = cat0 = terrain_category_table[c0];
+    cat1_ = cat1 = terrain_category_table[c1];
+}
+
+i32 LineCategories::read_path_category(i32 x, i32 y) {
+    auto category = [](i32 c) { return c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain_category_table[c] : TERRAIN_CAT_NONE; };
+    const i32 answer = category(map_path_class_at(x, y));
+    Box box;
+    if (!terrain_point_on_map(x, y) || !painted_box(x, y, &box)) return answer;
+    // Kept for the tile only when its pixel cannot matter: both halves of its
+    // class word read one category, or it has no pixels to read.
+    const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
+    const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr;
+    if (t && (t->pixels || terrain_tile_table[0].pixels)) {
+        const i32 low = terrain_reported_class(t->class_word & TILE_CLASS_LOW);
+        const i32 high = terrain_reported_class((t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT);
+        if (category(low) != category(high)) return answer;
+    }
+    path_ = box;
+    path_cat_ = answer;
+    return answer;
 }
 
 i32 map_first_class_change_on_line(i32 x0, i32 y0, i32 x1, i32 y1) {
