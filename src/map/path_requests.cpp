@@ -639,6 +639,9 @@ void path_age_requests() {
 
 void path_process_requests() {
     if (!path_request_visited_bits) return;
+    // Nothing moves while the solver runs: its line tests share what they
+    // read of the terrain.
+    TerrainLineScope line;
     bool fresh = false;
     if (path_request_current <= 0 || path_request_current >= PATH_REQUEST_SLOTS ||
         path_request_queue[path_request_current].state != PATH_REQUEST_QUEUED) {

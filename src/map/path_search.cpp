@@ -593,6 +593,9 @@ void path_search_immediate(PathSearch* s, PathPoint start_point, PathPoint goal_
 i32 path_find_best(i32 sx, i32 sy, i32 gx, i32 gy) {
     if (!passability_grid) return 0;
     Timer timer(TIMER_SEARCH, "Best path....");
+    // Nothing moves while the search runs: its many line tests share what
+    // they read of the terrain.
+    TerrainLineScope line;
     const bool network = net_state != NET_STATE_OFF;
     if (network) use_network_budget();
     const u32 started = host_tick_ms();

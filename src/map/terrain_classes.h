@@ -71,7 +71,8 @@ private:
 
 // While one lives, map_terrain_class_at gathers the objects round a point
 // once for all the points in the same cells, instead of walking the cells
-// for each: for line tests, which ask many points and move nothing while they
+// for each, and LineCategories remembers the painted answers of every tile it
+// reads: for line tests, which ask many points and move nothing while they
 // ask. The answers are the same either way. Scopes nest.
 class TerrainLineScope {
 public:
@@ -85,7 +86,8 @@ public:
 // moves. Points on one tile read the same painted classes, so a point on the
 // tile of the point answered before it takes that answer again, unless an
 // object is listed in the object-grid cells round either point (a footprint
-// answers pixel by pixel). The answers are always those of
+// answers pixel by pixel); inside a TerrainLineScope every line shares what
+// the others read of the tiles. The answers are always those of
 // map_tile_categories_at and of the category of map_path_class_at.
 class LineCategories {
 public:

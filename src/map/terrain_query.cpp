@@ -4,6 +4,7 @@
 // Objects are found through the nine object-grid cells around the point.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ai/construction.h"
 #include "map/res_graphics.h"
@@ -352,10 +353,74 @@ const NearObjects& gather_near_objects(i32 x, i32 y, i32 asking) {
     return n;
 }
 
+// The painted answers of tiles, remembered while a line scope lives (nothing
+// is painted anew meanwhile): per tile its two categories and the category of
+// its path class, unless the pixel decides that.
+constexpr u16 PAINTED_PATH_BY_PIXEL = 0x200;
+
+struct PaintedTiles {
+    u32 generation = 0;
+    i64 width = 0, tiles = 0;
+    std::vector<u32> stamp;  // generation when the tile was read
+    std::vector<u16> answers;
+};
+PaintedTiles painted_tiles;
+
+void forget_painted_tiles() {
+    PaintedTiles& p = painted_tiles;
+    p.width = static_cast<i64>(map_width_cells > 0 ? map_width_cells : 0) * MAP_SECTOR_SIDE;
+    p.tiles = p.width * (map_height_cells > 0 ? map_height_cells : 0) * MAP_SECTOR_SIDE;
+    if (static_cast<i64>(p.stamp.size()) < p.tiles) {
+        p.stamp.assign(static_cast<size_t>(p.tiles), 0);
+        p.answers.assign(static_cast<size_t>(p.tiles), 0);
+        p.generation = 0;
+    }
+    if (++p.generation == 0) {
+        std::fill(p.stamp.begin(), p.stamp.end(), 0);
+        p.generation = 1;
+    }
+}
+
+i32 category_or_none(i32 c) { return c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain_category_table[c] : TERRAIN_CAT_NONE; }
+
+// The painted answers of the tile under a point on the map: category 0 in bits
+// 0-2, category 1 in bits 3-5, and the path category in bits 6-8 when no pixel
+// can change it (both halves of the class word read one category, or there
+// are no pixels to read), else PAINTED_PATH_BY_PIXEL.
+u16 read_painted(i32 x, i32 y) {
+    i32 c0 = 0, c1 = 0;
+    terrain_tile_classes_at(x, y, TERRAIN_PASSABLE, &c0, &c1);
+    u16 answers = static_cast<u16>(terrain_category_table[c0] | terrain_category_table[c1] << 3);
+    const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
+    const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr;
+    i32 path = TERRAIN_CAT_NONE;  // the class of a tile with nothing to read
+    if (t && (t->pixels || terrain_tile_table[0].pixels)) {
+        path = category_or_none(terrain_reported_class(t->class_word & TILE_CLASS_LOW));
+        const i32 high = category_or_none(terrain_reported_class((t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT));
+        if (high != path) return answers | PAINTED_PATH_BY_PIXEL;
+    }
+    return static_cast<u16>(answers | path << 6);
+}
+
+u16 painted_answers(i32 x, i32 y) {
+    PaintedTiles& p = painted_tiles;
+    const i64 at = static_cast<i64>(y / MAP_TILE_SIZE) * p.width + x / MAP_TILE_SIZE;
+    if (line_scope_depth == 0 || x / MAP_TILE_SIZE >= p.width || at >= p.tiles) return read_painted(x, y);
+    const size_t i = static_cast<size_t>(at);
+    if (p.stamp[i] != p.generation) {
+        p.stamp[i] = p.generation;
+        p.answers[i] = read_painted(x, y);
+    }
+    return p.answers[i];
+}
+
 }  // namespace
 
 TerrainLineScope::TerrainLineScope() {
-    if (line_scope_depth++ == 0) near_objects.valid = false;
+    if (line_scope_depth++ == 0) {
+        near_objects.valid = false;
+        forget_painted_tiles();
+    }
 }
 
 TerrainLineScope::~TerrainLineScope() {
@@ -482,30 +547,22 @@ void LineCategories::read_tile_categories(i32 x, i32 y, i32& cat0, i32& cat1) {
         return;
     }
     // No object can answer here: the tile's own classes decide.
-    i32 c0 = 0, c1 = 0;
-    terrain_tile_classes_at(x, y, TERRAIN_PASSABLE, &c0, &c1);
+    const u16 answers = painted_answers(x, y);
     tiles_ = box;
-    cat0_ = cat0 = terrain_category_table[c0];
-    cat1_ = cat1 = terrain_category_table[c1];
+    cat0_ = cat0 = answers & 7;
+    cat1_ = cat1 = answers >> 3 & 7;
 }
 
 i32 LineCategories::read_path_category(i32 x, i32 y) {
-    auto category = [](i32 c) { return c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain_category_table[c] : TERRAIN_CAT_NONE; };
-    const i32 answer = category(map_path_class_at(x, y));
     Box box;
-    if (!terrain_point_on_map(x, y) || !painted_box(x, y, &box)) return answer;
-    // Kept for the tile only when its pixel cannot matter: both halves of its
-    // class word read one category, or it has no pixels to read.
-    const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
-    const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr;
-    if (t && (t->pixels || terrain_tile_table[0].pixels)) {
-        const i32 low = terrain_reported_class(t->class_word & TILE_CLASS_LOW);
-        const i32 high = terrain_reported_class((t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT);
-        if (category(low) != category(high)) return answer;
-    }
+    if (!terrain_point_on_map(x, y) || !painted_box(x, y, &box)) return category_or_none(map_path_class_at(x, y));
+    // No object can answer here: the painted class decides, for the whole
+    // tile unless its pixel does.
+    const u16 answers = painted_answers(x, y);
+    if (answers & PAINTED_PATH_BY_PIXEL) return category_or_none(tile_class_at(x, y));
     path_ = box;
-    path_cat_ = answer;
-    return answer;
+    path_cat_ = answers >> 6 & 7;
+    return path_cat_;
 }
 
 i32 map_first_class_change_on_line(i32 x0, i32 y0, i32 x1, i32 y1) {

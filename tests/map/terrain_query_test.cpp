@@ -3,6 +3,7 @@
 // heights, and the first change along a line.
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "map/passability.h"
@@ -648,7 +649,8 @@ TEST_F(Queries, FirstClassChangeAlongALine) {
 // each point again where an object is listed near it. Along seeded lines over
 // tiles of one and of two classes (pixel halves of one category and of two),
 // structures, bridges and units, every sample answers as the point does
-// alone, and the segment test answers as reading every sample alone does.
+// alone, and the segment test answers as reading every sample alone does,
+// line by line and with the lines of a line scope sharing the tiles read.
 TEST_F(Queries, LineSamplesAnswerAsLonePointsDo) {
     u32 state = 23;
     auto next = [&](i32 range) {
@@ -728,7 +730,10 @@ TEST_F(Queries, LineSamplesAnswerAsLonePointsDo) {
     };
 
     i32 near = 0, clear = 0, blocked = 0, open = 0;
-    for (i32 k = 0; k < 1500; ++k) {
+    // Alone, and then inside a line scope, where the lines share what they read.
+    std::optional<TerrainLineScope> scope;
+    for (i32 k = 0; k < 3000; ++k) {
+        if (k == 1500) scope.emplace();
         // One draw a statement: the order of a call's arguments is the compiler's.
         const f32 x0 = static_cast<f32>(next(side + 80) - 40) + static_cast<f32>(next(4)) * 0.25f;
         const f32 y0 = static_cast<f32>(next(side + 80) - 40) + static_cast<f32>(next(4)) * 0.25f;
@@ -761,10 +766,27 @@ TEST_F(Queries, LineSamplesAnswerAsLonePointsDo) {
         ASSERT_EQ(b, blocked_alone(x0, y0, x1, y1)) << "from " << x0 << "," << y0 << " to " << x1 << "," << y1;
         (b ? blocked : open) += 1;
     }
-    EXPECT_GT(near, 5000) << "the lines must cross cells with objects";
-    EXPECT_GT(clear, 5000);
-    EXPECT_GT(blocked, 200);
-    EXPECT_GT(open, 200);
+    scope.reset();
+
+    // What one scope read is forgotten at its end: a tile painted anew
+    // before the next answers as it is painted now.
+    const i32 x = tile_centre(3), y = tile_centre(20);
+    ASSERT_FALSE(objects_near(x, y));
+    for (const i32 tile : {ground, ocean}) {
+        paint(3, 20, tile);
+        TerrainLineScope line_scope;
+        LineCategories line;
+        i32 c0 = -1, c1 = -1;
+        line.tile_categories_at(x, y, c0, c1);
+        const i32 expected = tile == ocean ? TERRAIN_CAT_WATER : TERRAIN_CAT_LAND;
+        EXPECT_EQ(c0, expected);
+        EXPECT_EQ(c1, expected);
+        EXPECT_EQ(LineCategories().path_category_at(x, y), expected);
+    }
+    EXPECT_GT(near, 10000) << "the lines must cross cells with objects";
+    EXPECT_GT(clear, 10000);
+    EXPECT_GT(blocked, 400);
+    EXPECT_GT(open, 400);
 }
 
 TEST_F(Queries, CategoryTableMapsEveryClass) {
