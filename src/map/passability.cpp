@@ -322,14 +322,17 @@ i32 path_line_blocked(f32 x0, f32 y0, f32 x1, f32 y1) {
     };
     const Segment s(x0, y0, x1, y1);
     const i32 n = static_cast<i32>(s.length);
+    // Several samples fall on each tile; those on a tile already read are
+    // answered again without the lookups.
+    LineCategories line;
     if (n <= 128) {
         for (i32 t = 2; t < n; t += 2)
-            if (blocks(path_category_at(s.x_at(static_cast<f32>(t)), s.y_at(static_cast<f32>(t))))) return 1;
+            if (blocks(line.path_category_at(s.x_at(static_cast<f32>(t)), s.y_at(static_cast<f32>(t))))) return 1;
         return 0;
     }
     for (i32 t = 8; t < n; t += 8) {
         i32 c0 = 0, c1 = 0;
-        map_tile_categories_at(s.x_at(static_cast<f32>(t)), s.y_at(static_cast<f32>(t)), &c0, &c1);
+        line.tile_categories_at(s.x_at(static_cast<f32>(t)), s.y_at(static_cast<f32>(t)), c0, c1);
         if (blocks(c0) || blocks(c1)) return 1;
     }
     return 0;

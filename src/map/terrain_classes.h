@@ -71,7 +71,8 @@ private:
 
 // While one lives, map_terrain_class_at gathers the objects round a point
 // once for all the points in the same cells, instead of walking the cells
-// for each: for line tests, which ask many points and move nothing while they
+// for each, and LineCategories remembers the painted answers of every tile it
+// reads: for line tests, which ask many points and move nothing while they
 // ask. The answers are the same either way. Scopes nest.
 class TerrainLineScope {
 public:
@@ -79,6 +80,43 @@ public:
     ~TerrainLineScope();
     TerrainLineScope(const TerrainLineScope&) = delete;
     TerrainLineScope& operator=(const TerrainLineScope&) = delete;
+};
+
+// The categories of the points of one line test, asked in turn while nothing
+// moves. Points on one tile read the same painted classes, so a point on the
+// tile of the point answered before it takes that answer again, unless an
+// object is listed in the object-grid cells round either point (a footprint
+// answers pixel by pixel); inside a TerrainLineScope every line shares what
+// the others read of the tiles. The answers are always those of
+// map_tile_categories_at and of the category of map_path_class_at.
+class LineCategories {
+public:
+    void tile_categories_at(i32 x, i32 y, i32& cat0, i32& cat1) {
+        if (tiles_.holds(x, y)) {
+            cat0 = cat0_;
+            cat1 = cat1_;
+            return;
+        }
+        read_tile_categories(x, y, cat0, cat1);
+    }
+    i32 path_category_at(i32 x, i32 y) { return path_.holds(x, y) ? path_cat_ : read_path_category(x, y); }
+
+private:
+    // Where a kept answer holds: [x0, x1) x [y0, y1), empty at first.
+    struct Box {
+        i32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool holds(i32 x, i32 y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+    };
+    void read_tile_categories(i32 x, i32 y, i32& cat0, i32& cat1);
+    i32 read_path_category(i32 x, i32 y);
+    // The part of the point's tile where no object is listed in the cells the
+    // two questions read; false when there is none at the point.
+    bool painted_box(i32 x, i32 y, Box* box);
+
+    bool cell_known_ = false, cell_empty_ = false;
+    i64 cell_x_ = 0, cell_y_ = 0;
+    Box tiles_, path_;
+    i32 cat0_ = 0, cat1_ = 0, path_cat_ = 0;
 };
 
 // --- Questions -------------------------------------------------------------------

@@ -2,7 +2,9 @@
 // the map (bridge, building, base, barrier) answers for the ground under its
 // collision mask; for a unit that asks, other units in its way answer too.
 // Objects are found through the nine object-grid cells around the point.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ai/construction.h"
 #include "map/res_graphics.h"
@@ -351,10 +353,74 @@ const NearObjects& gather_near_objects(i32 x, i32 y, i32 asking) {
     return n;
 }
 
+// The painted answers of tiles, remembered while a line scope lives (nothing
+// is painted anew meanwhile): per tile its two categories and the category of
+// its path class, unless the pixel decides that.
+constexpr u16 PAINTED_PATH_BY_PIXEL = 0x200;
+
+struct PaintedTiles {
+    u32 generation = 0;
+    i64 width = 0, tiles = 0;
+    std::vector<u32> stamp;  // generation when the tile was read
+    std::vector<u16> answers;
+};
+PaintedTiles painted_tiles;
+
+void forget_painted_tiles() {
+    PaintedTiles& p = painted_tiles;
+    p.width = static_cast<i64>(map_width_cells > 0 ? map_width_cells : 0) * MAP_SECTOR_SIDE;
+    p.tiles = p.width * (map_height_cells > 0 ? map_height_cells : 0) * MAP_SECTOR_SIDE;
+    if (static_cast<i64>(p.stamp.size()) < p.tiles) {
+        p.stamp.assign(static_cast<size_t>(p.tiles), 0);
+        p.answers.assign(static_cast<size_t>(p.tiles), 0);
+        p.generation = 0;
+    }
+    if (++p.generation == 0) {
+        std::fill(p.stamp.begin(), p.stamp.end(), 0);
+        p.generation = 1;
+    }
+}
+
+i32 category_or_none(i32 c) { return c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain_category_table[c] : TERRAIN_CAT_NONE; }
+
+// The painted answers of the tile under a point on the map: category 0 in bits
+// 0-2, category 1 in bits 3-5, and the path category in bits 6-8 when no pixel
+// can change it (both halves of the class word read one category, or there
+// are no pixels to read), else PAINTED_PATH_BY_PIXEL.
+u16 read_painted(i32 x, i32 y) {
+    i32 c0 = 0, c1 = 0;
+    terrain_tile_classes_at(x, y, TERRAIN_PASSABLE, &c0, &c1);
+    u16 answers = static_cast<u16>(terrain_category_table[c0] | terrain_category_table[c1] << 3);
+    const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
+    const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr;
+    i32 path = TERRAIN_CAT_NONE;  // the class of a tile with nothing to read
+    if (t && (t->pixels || terrain_tile_table[0].pixels)) {
+        path = category_or_none(terrain_reported_class(t->class_word & TILE_CLASS_LOW));
+        const i32 high = category_or_none(terrain_reported_class((t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT));
+        if (high != path) return answers | PAINTED_PATH_BY_PIXEL;
+    }
+    return static_cast<u16>(answers | path << 6);
+}
+
+u16 painted_answers(i32 x, i32 y) {
+    PaintedTiles& p = painted_tiles;
+    const i64 at = static_cast<i64>(y / MAP_TILE_SIZE) * p.width + x / MAP_TILE_SIZE;
+    if (line_scope_depth == 0 || x / MAP_TILE_SIZE >= p.width || at >= p.tiles) return read_painted(x, y);
+    const size_t i = static_cast<size_t>(at);
+    if (p.stamp[i] != p.generation) {
+        p.stamp[i] = p.generation;
+        p.answers[i] = read_painted(x, y);
+    }
+    return p.answers[i];
+}
+
 }  // namespace
 
 TerrainLineScope::TerrainLineScope() {
-    if (line_scope_depth++ == 0) near_objects.valid = false;
+    if (line_scope_depth++ == 0) {
+        near_objects.valid = false;
+        forget_painted_tiles();
+    }
 }
 
 TerrainLineScope::~TerrainLineScope() {
@@ -438,6 +504,65 @@ void map_tile_categories_at(i32 x, i32 y, i32* cat0, i32* cat1) {
     }
     if (cat0) *cat0 = c0;
     if (cat1) *cat1 = c1;
+}
+
+// --- Line categories ---------------------------------------------------------------
+
+bool LineCategories::painted_box(i32 x, i32 y, Box* box) {
+    const i32 tx = x / MAP_TILE_SIZE, ty = y / MAP_TILE_SIZE;
+    *box = Box{tx * MAP_TILE_SIZE, ty * MAP_TILE_SIZE, (tx + 1) * MAP_TILE_SIZE, (ty + 1) * MAP_TILE_SIZE};
+    if (!object_grid) return true;
+    // The cells visit_objects_near reads for (x - 1, y - 1).
+    const i64 cx = grid_cell_floor(static_cast<i64>(x) - 1), cy = grid_cell_floor(static_cast<i64>(y) - 1);
+    if (!cell_known_ || cx != cell_x_ || cy != cell_y_) {
+        bool empty = true;
+        for (i64 gy = cy - 1; gy <= cy + 1 && empty; ++gy) {
+            if (gy < 0 || gy >= object_grid_rows) continue;
+            for (i64 gx = cx - 1; gx <= cx + 1; ++gx) {
+                if (gx < 0 || gx >= object_grid_columns) continue;
+                if (object_grid[gx + gy * object_grid_columns] != OBJ_GRID_EMPTY) {
+                    empty = false;
+                    break;
+                }
+            }
+        }
+        cell_known_ = true;
+        cell_x_ = cx;
+        cell_y_ = cy;
+        cell_empty_ = empty;
+    }
+    if (!cell_empty_) return false;
+    // The points whose (x - 1, y - 1) lies in the same cell.
+    box->x0 = static_cast<i32>(std::max<i64>(box->x0, cx * GRID_CELL + 1));
+    box->y0 = static_cast<i32>(std::max<i64>(box->y0, cy * GRID_CELL + 1));
+    box->x1 = static_cast<i32>(std::min<i64>(box->x1, cx * GRID_CELL + GRID_CELL + 1));
+    box->y1 = static_cast<i32>(std::min<i64>(box->y1, cy * GRID_CELL + GRID_CELL + 1));
+    return true;
+}
+
+void LineCategories::read_tile_categories(i32 x, i32 y, i32& cat0, i32& cat1) {
+    Box box;
+    if (!terrain_point_on_map(x, y) || !painted_box(x, y, &box)) {
+        map_tile_categories_at(x, y, &cat0, &cat1);
+        return;
+    }
+    // No object can answer here: the tile's own classes decide.
+    const u16 answers = painted_answers(x, y);
+    tiles_ = box;
+    cat0_ = cat0 = answers & 7;
+    cat1_ = cat1 = answers >> 3 & 7;
+}
+
+i32 LineCategories::read_path_category(i32 x, i32 y) {
+    Box box;
+    if (!terrain_point_on_map(x, y) || !painted_box(x, y, &box)) return category_or_none(map_path_class_at(x, y));
+    // No object can answer here: the painted class decides, for the whole
+    // tile unless its pixel does.
+    const u16 answers = painted_answers(x, y);
+    if (answers & PAINTED_PATH_BY_PIXEL) return category_or_none(tile_class_at(x, y));
+    path_ = box;
+    path_cat_ = answers >> 6 & 7;
+    return path_cat_;
 }
 
 i32 map_first_class_change_on_line(i32 x0, i32 y0, i32 x1, i32 y1) {

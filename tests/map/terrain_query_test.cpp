@@ -1,9 +1,12 @@
 // The class questions: painted terrain, structures and units standing in its
 // place in each query mode, the passability grid's class and categories,
 // heights, and the first change along a line.
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "map/passability.h"
 #include "terrain_query_fixture.h"
 
 namespace {
@@ -640,6 +643,150 @@ TEST_F(Queries, FirstClassChangeAlongALine) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(map_first_class_change_on_line(c.x0, c.y0, c.x1, c.y1), c.expected) << c.what;
+}
+
+// A line test reads a tile once however many of its samples fall on it, and
+// each point again where an object is listed near it. Along seeded lines over
+// tiles of one and of two classes (pixel halves of one category and of two),
+// structures, bridges and units, every sample answers as the point does
+// alone, and the segment test answers as reading every sample alone does,
+// line by line and with the lines of a line scope sharing the tiles read.
+TEST_F(Queries, LineSamplesAnswerAsLonePointsDo) {
+    u32 state = 23;
+    auto next = [&](i32 range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    clear_objects();
+    obj_grid_free();
+    make_map(4, 4);
+    const i32 tiles_side = 4 * MAP_SECTOR_SIDE, side = tiles_side * MAP_TILE_SIZE;
+    const i32 ocean = add_tile(TERRAIN_OCEAN);
+    const i32 mixed[] = {
+        add_tile(TERRAIN_CLIFF),
+        add_tile(TERRAIN_RIVER),
+        add_tile(TERRAIN_NOPASS),
+        add_tile(class_word(DIRT, TERRAIN_OCEAN), 16),             // shore: two categories
+        add_tile(class_word(DIRT, 0), 12),                         // pixels of the high half read class 0
+        add_tile(class_word(TERRAIN_ROAD, TERRAIN_HARD_DIRT), 20), // two classes, one category
+        add_tile(class_word(TERRAIN_OCEAN, TERRAIN_RIVER), 8),
+    };
+    // Ground with scattered odd tiles, and a sea down the east side with a ragged shore.
+    for (i32 ty = 0; ty < tiles_side; ++ty)
+        for (i32 tx = 0; tx < tiles_side; ++tx) {
+            const bool sea = tx >= 28 + next(3);
+            if (sea)
+                paint(tx, ty, next(12) == 0 ? mixed[3 + 3 * next(2)] : ocean);
+            else if (next(9) == 0)
+                paint(tx, ty, mixed[next(7)]);
+        }
+    const i32 defs[] = {make_def(0, DEF_TYPE_BUILDING, 0), make_def(1, DEF_TYPE_LANDBARRIER, 0, 32, 32),
+                        make_def(2, DEF_TYPE_BRIDGE, ARMOR_SUNKEN, 96, 40), make_def(3, DEF_TYPE_LAND, 2, 0, 0)};
+    second_mask(defs[0], 64, 64, 40, 0x8001);
+    // Structures in the north-west and on the sea; units round the middle.
+    for (i32 k = 0; k < 12; ++k) place(defs[next(2)], static_cast<f32>(next(480)), static_cast<f32>(next(480)));
+    for (i32 k = 0; k < 4; ++k) place(defs[2], static_cast<f32>(930 + next(200)), static_cast<f32>(next(side)));
+    for (i32 k = 0; k < 6; ++k) place_unit(defs[3], static_cast<f32>(600 + next(100)), static_cast<f32>(600 + next(100)), 8);
+    rebuild_grid();
+
+    auto lone_path_category = [](i32 x, i32 y) {
+        const i32 c = map_path_class_at(x, y);
+        return c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain_category_table[c] : TERRAIN_CAT_NONE;
+    };
+    auto objects_near = [](i32 x, i32 y) {
+        for (i32 dy = -1; dy <= 1; ++dy)
+            for (i32 dx = -1; dx <= 1; ++dx)
+                if (obj_grid_head_at(x - 1 + dx * OBJ_GRID_CELL_SIZE, y - 1 + dy * OBJ_GRID_CELL_SIZE) >= 0) return true;
+        return false;
+    };
+    // The segment test read sample by sample, every sample alone.
+    auto blocked_alone = [&](f32 x0, f32 y0, f32 x1, f32 y1) {
+        auto category = [](i32 c) { return c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain_category_table[c] : TERRAIN_CAT_NONE; };
+        const bool water = category(map_terrain_class_at(static_cast<i32>(x0), static_cast<i32>(y0))) == TERRAIN_CAT_WATER;
+        const i32 end = category(map_terrain_class_at(static_cast<i32>(x1), static_cast<i32>(y1)));
+        if (end == TERRAIN_CAT_CLIFF || end == TERRAIN_CAT_BLOCKED) return 1;
+        if (water != (end == TERRAIN_CAT_WATER)) return 1;
+        auto blocks = [water](i32 cat) {
+            if (water) return cat != TERRAIN_CAT_WATER;
+            return cat == TERRAIN_CAT_BLOCKED || cat == TERRAIN_CAT_WATER || cat == TERRAIN_CAT_CLIFF;
+        };
+        const f32 dx = x1 - x0, dy = y1 - y0;
+        const f32 length = std::sqrt(dx * dx + dy * dy);
+        const f32 ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : 0;
+        const i32 n = static_cast<i32>(length);
+        auto x_at = [&](i32 t) { return static_cast<i32>(x0 + ux * static_cast<f32>(t)); };
+        auto y_at = [&](i32 t) { return static_cast<i32>(y0 + uy * static_cast<f32>(t)); };
+        if (n <= 128) {
+            for (i32 t = 2; t < n; t += 2)
+                if (blocks(lone_path_category(x_at(t), y_at(t)))) return 1;
+            return 0;
+        }
+        for (i32 t = 8; t < n; t += 8) {
+            i32 c0 = 0, c1 = 0;
+            map_tile_categories_at(x_at(t), y_at(t), &c0, &c1);
+            if (blocks(c0) || blocks(c1)) return 1;
+        }
+        return 0;
+    };
+
+    i32 near = 0, clear = 0, blocked = 0, open = 0;
+    // Alone, and then inside a line scope, where the lines share what they read.
+    std::optional<TerrainLineScope> scope;
+    for (i32 k = 0; k < 3000; ++k) {
+        if (k == 1500) scope.emplace();
+        // One draw a statement: the order of a call's arguments is the compiler's.
+        const f32 x0 = static_cast<f32>(next(side + 80) - 40) + static_cast<f32>(next(4)) * 0.25f;
+        const f32 y0 = static_cast<f32>(next(side + 80) - 40) + static_cast<f32>(next(4)) * 0.25f;
+        // Short lines as often as long ones.
+        const i32 reach = k % 2 ? 130 : side;
+        const f32 x1 = x0 + static_cast<f32>(next(2 * reach) - reach);
+        const f32 y1 = y0 + static_cast<f32>(next(2 * reach) - reach);
+        const f32 dx = x1 - x0, dy = y1 - y0;
+        const f32 length = std::sqrt(dx * dx + dy * dy);
+        if (!(length > 0)) continue;
+        const f32 ux = dx / length, uy = dy / length;
+        for (const i32 step : {2, 8}) {
+            LineCategories line;
+            for (i32 t = step; t < static_cast<i32>(length); t += step) {
+                const i32 x = static_cast<i32>(x0 + ux * static_cast<f32>(t));
+                const i32 y = static_cast<i32>(y0 + uy * static_cast<f32>(t));
+                if (step == 2) {
+                    ASSERT_EQ(line.path_category_at(x, y), lone_path_category(x, y)) << "at " << x << "," << y;
+                } else {
+                    i32 c0 = -1, c1 = -1, lone0 = -2, lone1 = -2;
+                    line.tile_categories_at(x, y, c0, c1);
+                    map_tile_categories_at(x, y, &lone0, &lone1);
+                    ASSERT_EQ(c0, lone0) << "at " << x << "," << y;
+                    ASSERT_EQ(c1, lone1) << "at " << x << "," << y;
+                }
+                (objects_near(x, y) ? near : clear) += 1;
+            }
+        }
+        const i32 b = path_line_blocked(x0, y0, x1, y1);
+        ASSERT_EQ(b, blocked_alone(x0, y0, x1, y1)) << "from " << x0 << "," << y0 << " to " << x1 << "," << y1;
+        (b ? blocked : open) += 1;
+    }
+    scope.reset();
+
+    // What one scope read is forgotten at its end: a tile painted anew
+    // before the next answers as it is painted now.
+    const i32 x = tile_centre(3), y = tile_centre(20);
+    ASSERT_FALSE(objects_near(x, y));
+    for (const i32 tile : {ground, ocean}) {
+        paint(3, 20, tile);
+        TerrainLineScope line_scope;
+        LineCategories line;
+        i32 c0 = -1, c1 = -1;
+        line.tile_categories_at(x, y, c0, c1);
+        const i32 expected = tile == ocean ? TERRAIN_CAT_WATER : TERRAIN_CAT_LAND;
+        EXPECT_EQ(c0, expected);
+        EXPECT_EQ(c1, expected);
+        EXPECT_EQ(LineCategories().path_category_at(x, y), expected);
+    }
+    EXPECT_GT(near, 10000) << "the lines must cross cells with objects";
+    EXPECT_GT(clear, 10000);
+    EXPECT_GT(blocked, 400);
+    EXPECT_GT(open, 400);
 }
 
 TEST_F(Queries, CategoryTableMapsEveryClass) {
