@@ -6,15 +6,10 @@
 namespace {
 bool fake_on = false;
 u32 fake_now = 0;
-u32 fake_per_read = 0;
 }
 
 u32 host_tick_ms() {
-    if (fake_on) {
-        const u32 now = fake_now;
-        fake_now += fake_per_read;
-        return now;
-    }
+    if (fake_on) return fake_now;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     u64 ms = static_cast<u64>(ts.tv_sec) * 1000u + static_cast<u64>(ts.tv_nsec) / 1000000u;
@@ -34,10 +29,7 @@ void host_sleep_ms(u32 ms) {
 void host_clock_use_fake(bool on, u32 start_ms) {
     fake_on = on;
     fake_now = start_ms;
-    fake_per_read = 0;
 }
-
-void host_clock_advance_per_read(u32 ms) { fake_per_read = ms; }
 
 void host_clock_advance(u32 ms) { fake_now += ms; }
 

@@ -10,7 +10,4 @@ void host_sleep_ms(u32 ms);
 // Fake clock for tests: while on, host_tick_ms returns the fake value.
 void host_clock_use_fake(bool on, u32 start_ms = 0);
 void host_clock_advance(u32 ms);
-// On the fake clock, every read also moves it on by this much once read, as on
-// a machine that slow; 0 (what host_clock_use_fake sets) keeps it still.
-void host_clock_advance_per_read(u32 ms);
 bool host_clock_is_fake();

@@ -26,18 +26,13 @@ i32 path_request_cursor = 0;
 PathNode path_request_nodes[PATH_REQUEST_NODE_POOL];
 PathSearch path_request_search;
 i32 path_request_next_node = -1;
-i32 path_request_slice_work = PATH_REQUEST_SLICE_WORK;
 
 namespace {
 
-// The solver's slice of one step. In single play it ends by the clock; in a
-// network game every machine must answer a request on the same step, so
-// there it ends by the work done instead (path_request_slice_work).
+// The solver's slice of one step.
 constexpr i32 SLICE_MS = 3;
 constexpr i32 SLICE_MIN_ADDED = 32;
 constexpr i32 SLICE_MAX_ADDED = 256;
-// Nodes the choice of the next node reads count this many to a unit of work.
-constexpr i32 SLICE_SCAN_PER_WORK = 32;
 // A request still short of the goal is given up once its pool is this full.
 constexpr i32 SOLVER_FULL = PATH_REQUEST_NODE_POOL - 2;
 constexpr i32 SOLVER_STRAIGHT_LIMIT = 2;
@@ -349,25 +344,17 @@ void begin_request(PathRequest& r) {
 void expand_slice() {
     PathSearch& s = path_request_search;
     s.added = 0;
-    s.work = 0;
     path_search_forget_walks();
-    const bool by_work = net_state != NET_STATE_OFF;
     u32 first_ms = 0;
     bool started = false;
     while (path_request_next_node >= 0 && path_request_next_node < s.count && s.count < s.capacity) {
         if (s.added >= SLICE_MAX_ADDED) return;
-        if (by_work) {
-            if (s.work > path_request_slice_work && s.added >= SLICE_MIN_ADDED) return;
-        } else if (started && host_tick_ms() - first_ms > static_cast<u32>(SLICE_MS) && s.added >= SLICE_MIN_ADDED) {
-            return;
-        }
+        if (started && host_tick_ms() - first_ms > static_cast<u32>(SLICE_MS) && s.added >= SLICE_MIN_ADDED) return;
         if (!started) {
             first_ms = host_tick_ms();
             started = true;
         }
         const i32 hop = path_search_expand(&s, path_request_next_node);
-        // Choosing the next node reads every node held.
-        s.work += s.count / SLICE_SCAN_PER_WORK;
         path_request_next_node = path_search_next(&s, hop);
     }
     path_request_next_node = -1;

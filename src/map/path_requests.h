@@ -34,13 +34,6 @@ extern i32 path_request_cursor;
 extern PathNode path_request_nodes[PATH_REQUEST_NODE_POOL];
 extern PathSearch path_request_search;
 extern i32 path_request_next_node;
-// In a network game the solver's slice ends by work, not by the clock, so
-// that every machine answers a request on the same step: once this much work
-// (PathSearch::work plus the nodes read choosing each next node, 32 to a unit)
-// is done and at least 32 nodes were added. The default takes about as long
-// as the 3 ms slice of single play.
-constexpr i32 PATH_REQUEST_SLICE_WORK = 150000;
-extern i32 path_request_slice_work;
 
 // Object flag bits (state_flags) this group reads and writes.
 constexpr u32 PATH_FLAG_AUTO_ENGAGE = 1u << 3;  // engage while moving along a path

@@ -107,9 +107,8 @@ bool walk_step(i32* x, i32* y, i32 gx, i32 gy) {
 }
 
 // The walk of path_walk_straight without its profiling timer, for the loops
-// of the search that ask it many times over; `walked` (when given) grows by
-// the steps taken.
-i32 walk_untimed(i32 sx, i32 sy, i32 gx, i32 gy, i32* walked = nullptr) {
+// of the search that ask it many times over.
+i32 walk_untimed(i32 sx, i32 sy, i32 gx, i32 gy) {
     if (!passability_grid) return 0;
     const i32 w = passability_grid_width, h = passability_grid_rows;
     if (w < 3 || h < 3) return 0;
@@ -117,30 +116,18 @@ i32 walk_untimed(i32 sx, i32 sy, i32 gx, i32 gy, i32* walked = nullptr) {
     gx = clamp_inside(gx, w);
     gy = clamp_inside(gy, h);
     const i32 limit = walk_limit(w, h);
-    i32 steps = 0;
-    i32 result = 0;
-    for (; steps < limit; ++steps) {
-        if (x == gx && y == gy) break;
+    for (i32 steps = 0; steps < limit; ++steps) {
+        if (x == gx && y == gy) return 0;
         const i32 bx = x, by = y;
         if (!walk_step(&x, &y, gx, gy)) {
             path_walk_blocked_tile = {bx, by};
-            result = steps + 1;
-            break;
+            return steps + 1;
         }
     }
-    if (walked) *walked += steps;
-    return result;
+    return 0;
 }
 
 bool walks_straight(PathPoint from, PathPoint to) { return walk_untimed(from.x, from.y, to.x, to.y) == 0; }
-
-// The same walk inside an expansion, counted into the search's work.
-bool walks_straight(PathSearch* s, PathPoint from, PathPoint to) {
-    i32 walked = 0;
-    const bool straight = walk_untimed(from.x, from.y, to.x, to.y, &walked) == 0;
-    s->work += 2 * walked;
-    return straight;
-}
 
 // Straight walks toward one goal, remembered per tile. The walk from a tile
 // depends only on the tile, the goal and the grid, and every tile it passes
@@ -251,7 +238,7 @@ i32 add_hops(PathSearch* s, i32 current) {
         const Waypoint* to = waypoint_at(index);
         if (!to || to->kind == WAYPOINT_DISABLED) continue;
         const PathPoint tile = {to->tx, to->ty};
-        if (path_bit_test(s->visited, tile.x, tile.y) || !walks_straight(s, {node.x, node.y}, tile)) continue;
+        if (path_bit_test(s->visited, tile.x, tile.y) || !walks_straight({node.x, node.y}, tile)) continue;
         const f64 dx = tile.x - node.x, dy = tile.y - node.y;
         const i32 cost = static_cast<i32>(std::sqrt(dx * dx + dy * dy) * s->hop_cost + node.cost);
         if (cost > s->best) continue;
@@ -268,7 +255,6 @@ i32 cast_ray(PathSearch* s, i32 current, i32 d) {
     i32 cost = node.cost;
     while (cost <= s->best) {
         const PathPoint next = {at.x + dx, at.y + dy};
-        ++s->work;
         if (next.x < 0 || next.y < 0 || next.x >= passability_grid_width || next.y >= passability_grid_rows) break;
         const bool may_continue = (path_tile_byte(next.x, next.y) >> d & 1) && !goal_walks.walks_straight(at, s->goal);
         if (path_bit_test(waypoint_tile_bits, next.x, next.y)) {
@@ -284,7 +270,7 @@ i32 cast_ray(PathSearch* s, i32 current, i32 d) {
             const PathPoint p = centre_of(centre);
             const i32 c = map_terrain_class_at(p.x, p.y);
             const i32 k = c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain_category_table[c] : TERRAIN_CAT_NONE;
-            if (k == s->category && walks_straight(s, {node.x, node.y}, centre)) {
+            if (k == s->category && walks_straight({node.x, node.y}, centre)) {
                 at = centre;
                 cost += PATH_RAY_JUMP_COST;
                 break;
@@ -371,7 +357,6 @@ i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint) {
     s->best = INT_MAX;
     s->straight = 0;
     s->added = 0;
-    s->work = 0;
     if (s->capacity < 3) {
         s->count = 0;
         return -1;

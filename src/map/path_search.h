@@ -101,9 +101,6 @@ struct PathSearch {
     i32 limit;      // waypoint hops stop once count reaches it
     i32 add_cap;    // waypoint hops stop once added reaches it
     i32 added;      // nodes added (the caller resets it when it slices)
-    // Work done by the expansions, as the caller resets it: a unit per tile a
-    // ray stepped, two per tile a straight walk of a hop or jump crossed.
-    i32 work;
     u8* visited;    // tile bitset of tiles holding a node
     i32 hop_cost;   // per tile of a waypoint hop
     i32 category;   // movement category of the start

@@ -55,7 +55,6 @@ protected:
         path_no_request = 0;
         path_node_budget = PATH_NODE_BUDGET;
         path_node_cap = PATH_NODE_BUDGET - PATH_NODE_CAP_MARGIN;
-        path_request_slice_work = PATH_REQUEST_SLICE_WORK;
         working_path_count = 0;
         simulation_tick = 0;
         sim_seed_random(12345);

@@ -422,54 +422,6 @@ TEST_F(PathRequests, NoStepAddsANodePastTheSolversPool) {
     EXPECT_EQ(path_request_current, 0);
 }
 
-// The solver's slice ends by the clock in single play, so how many steps a
-// request takes depends on the machine. In a network game it ends by work
-// done, so every machine answers on the same step: with the clock still, or
-// moving on 1 or 40 ms at every read, the same request gives the same
-// answers on the same steps, with the usual allowance and with a small one.
-TEST_F(PathRequests, NetworkSlicesEndByWorkWhateverTheClockDoes) {
-    build(serpentine_map(8, 5));
-    // The request solved alone, a slice a step: after each step the solver's
-    // node count and the request's state and words.
-    auto solve = [&](u32 ms_per_read) {
-        path_free_all();
-        path_clear_requests();
-        host_clock_advance_per_read(ms_per_read);
-        const i32 slot = path_attach_request(centre(20), centre(4), centre(20), centre(76));
-        std::vector<i32> trace;
-        for (i32 n = 0; n < 400 && path_request_queue[slot].state <= PATH_REQUEST_QUEUED; ++n) {
-            path_process_requests();
-            trace.push_back(path_request_search.count);
-            trace.push_back(path_request_queue[slot].state);
-            for (i32 w : path_request_queue[slot].words) trace.push_back(w);
-        }
-        host_clock_advance_per_read(0);
-        EXPECT_EQ(path_request_queue[slot].state, PATH_REQUEST_SOLVED);
-        return trace;
-    };
-    constexpr size_t PER_STEP = 6;
-    net_state = NET_STATE_HOST;
-    const std::vector<i32> usual = solve(0);
-    EXPECT_GT(usual.size(), PER_STEP) << "the request should take several steps";
-    EXPECT_EQ(solve(1), usual);
-    EXPECT_EQ(solve(40), usual);
-    path_request_slice_work = 3000;
-    const std::vector<i32> small = solve(0);
-    EXPECT_GT(small.size(), usual.size()) << "a smaller allowance ends slices sooner";
-    EXPECT_EQ(solve(1), small);
-    EXPECT_EQ(solve(40), small);
-    net_state = NET_STATE_CLIENT;
-    EXPECT_EQ(solve(40), small);
-
-    // Single play keeps the clock: on a slow machine a slice ends once 32
-    // nodes are added, and the same request takes more steps.
-    net_state = NET_STATE_OFF;
-    path_request_slice_work = PATH_REQUEST_SLICE_WORK;
-    const std::vector<i32> still = solve(0);
-    EXPECT_EQ(still, usual);
-    EXPECT_GT(solve(40).size(), still.size());
-}
-
 // --- Waiting for a request -----------------------------------------------------------
 
 class PathWaiting : public PathRequests {
