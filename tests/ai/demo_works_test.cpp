@@ -82,7 +82,9 @@ TEST(DemoWorks, ThePioneersRaiseTheAirbasePartByPartAndAircraftFindItsParks) {
     EXPECT_GT(hangar_at, site_seen_at + 90) << "the parts came before the site was complete";
     ASSERT_GE(last_part_at, 0) << "not every part was raised";
     EXPECT_GT(last_part_at, hangar_at) << "the parts came all at once";
-    world.run(2);
+    // The site waits for its last part to appear (a check every 10 to 40
+    // steps by its side's power), then goes.
+    for (i32 n = 0; n < 100 && site_of("Airbase") >= 0; ++n) world.run(1);
     EXPECT_EQ(site_of("Airbase"), -1) << "the site stayed after its parts";
 
     const i32 hangar = rows_of("Airbase_Hangar")[0];
