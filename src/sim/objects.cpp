@@ -129,7 +129,7 @@ constexpr RefField ref_fields[] = {
     REF_FIELD(boarding_carrier, true), REF_FIELD(carrier, true),     REF_FIELD(pad, true),
     REF_FIELD(blocker, true),          REF_FIELD(shooter, false),    REF_FIELD(attacker, false),
     REF_FIELD(fire_target, false),     REF_FIELD(linked_row, false), REF_FIELD(parked, false),
-    REF_FIELD(engage_row, false),      REF_FIELD(build_row, false),  REF_FIELD(protect_target, false),
+    REF_FIELD(engage_row, false),      REF_FIELD(protect_target, false),
     REF_FIELD(aimed_row, false),       REF_FIELD(target, false),     REF_FIELD(engage_target, false),
     REF_FIELD(target_2, false),        REF_FIELD(defend_row, false),
     ref_field(offsetof(ObjectRecord, next_in_cell), false, false),
@@ -252,7 +252,6 @@ void fix_references_in(ObjectRecord& o, i32 removed, i32 removed_next, i32 shift
     fix_ref(o.linked_row, removed, shifted, 0);
     fix_ref(o.parked, removed, shifted, 0);
     fix_ref(o.engage_row, removed, shifted, 0);
-    fix_ref(o.build_row, removed, shifted, 0);
     fix_ref(o.aimed_row, removed, shifted, -1);
     fix_ref(o.target, removed, shifted, -1);
     fix_ref(o.engage_target, removed, shifted, -1);
@@ -302,7 +301,7 @@ bool names_row(const ObjectRecord& o, i32 removed) {
     if (o.pad == plus_one || o.carrier == plus_one || o.boarding_carrier == plus_one || o.blocker == plus_one)
         return true;
     if (o.shooter == removed || o.attacker == removed || o.fire_target == removed || o.linked_row == removed ||
-        o.parked == removed || o.engage_row == removed || o.build_row == removed || o.aimed_row == removed ||
+        o.parked == removed || o.engage_row == removed || o.aimed_row == removed ||
         o.target == removed || o.engage_target == removed || o.target_2 == removed || o.defend_row == removed ||
         o.next_in_cell == removed || o.protect_target == removed)
         return true;

@@ -154,7 +154,9 @@ struct alignas(64) ObjectRecord {
     RowRef linked_row;  // row of an unfinished building being raised; 0 none
     RowRef parked;      // air park: row of the parked aircraft; 0 none
     RowRef engage_row;
-    RowRef build_row;
+    // Not a row, whatever the name says: a site's or raised part's
+    // orientation (0..3), a ship's landing heading, a depot's quarter.
+    i32 build_row;
     RowRef protect_target;  // row; 0 none
     RowRef aimed_row;
     RowRef target;    // row; -1 none

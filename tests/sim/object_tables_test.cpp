@@ -315,9 +315,10 @@ TEST_F(Tables, DroppingReferencesLeavesTheTableAsBefore) {
         // Mostly rows near this one, so that removals hit many of them.
         auto row = [&] { return next(4) == 0 ? next(ROWS) : (r / 8) * 8 + next(8); };
         for (RowRef* f : {&o.pad, &o.carrier, &o.boarding_carrier, &o.blocker}) *f = next(3) ? row() + 1 : 0;
-        for (RowRef* f : {&o.shooter, &o.attacker, &o.fire_target, &o.linked_row, &o.parked, &o.engage_row,
-                          &o.build_row, &o.protect_target})
+        for (RowRef* f : {&o.shooter, &o.attacker, &o.fire_target, &o.linked_row, &o.parked, &o.engage_row})
             *f = next(3) ? row() : 0;
+        o.build_row = next(3) ? row() : 0;  // not a row: it must come through unchanged
+        o.protect_target = next(3) ? row() : 0;
         for (RowRef* f : {&o.aimed_row, &o.target, &o.engage_target, &o.target_2, &o.defend_row})
             *f = next(3) ? row() : -1;
         o.next_in_cell = static_cast<i16>(next(3) ? row() : -1);
@@ -339,7 +340,7 @@ TEST_F(Tables, DroppingReferencesLeavesTheTableAsBefore) {
         obj_drop_references_to(removed);
         digest = table_digest(ROWS, digest);
     }
-    EXPECT_EQ(digest, 17119503167243959607ull);
+    EXPECT_EQ(digest, 1346228774851413662ull);
 }
 
 // Play goes on spawning and removing: units come and go in a seeded order,
@@ -408,7 +409,7 @@ std::vector<std::vector<i32>> rows_naming_by_scan() {
         std::vector<i64> named = {i64{o.boarding_carrier} - 1, i64{o.carrier} - 1, i64{o.pad} - 1,
                                   i64{o.blocker} - 1,        o.shooter,         o.attacker,
                                   o.fire_target,             o.linked_row,      o.parked,
-                                  o.engage_row,              o.build_row,       o.protect_target,
+                                  o.engage_row,              o.protect_target,
                                   o.aimed_row,               o.target,          o.engage_target,
                                   o.target_2,                o.defend_row,      o.next_in_cell};
         for (i32 p : o.passengers) named.push_back(p);
@@ -481,10 +482,10 @@ TEST_F(Tables, ReferenceIndexAgreesWithAFullScan) {
             RowRef* refs[] = {&o.boarding_carrier, &o.carrier,    &o.pad,
                               &o.blocker,          &o.shooter,    &o.attacker,
                               &o.fire_target,      &o.linked_row, &o.parked,
-                              &o.engage_row,       &o.build_row,  &o.protect_target,
+                              &o.engage_row,       &o.protect_target,
                               &o.aimed_row,        &o.target,     &o.engage_target,
                               &o.target_2,         &o.defend_row, &o.passengers[next(OBJ_PASSENGER_MAX)]};
-            RowRef& f = *refs[next(18)];
+            RowRef& f = *refs[next(17)];
             const i32 how = next(5);
             if (how == 0)
                 f += 1;
@@ -587,6 +588,22 @@ TEST_F(Tables, RemovingASupplyCarrierFreesOnlyTheDynamicAirParksHoldingIt) {
     EXPECT_EQ(object_table[parks[1]].parked, other);
     EXPECT_EQ(object_table[2].parked, carrier);
     EXPECT_EQ(object_table[other].parked, carrier);
+}
+
+// build_row holds an orientation or a heading, not a row: removing the row
+// whose number it happens to hold, in play or in the editors, leaves it.
+TEST_F(Tables, AHeadingKeptInTheBuildWordSurvivesTheRemovalOfThatRow) {
+    occupy(1, 8);
+    static_object_count = 3;
+    object_table[6].build_row = 2;  // a site facing the third way
+    object_table[7].build_row = 5;  // a ship's landing heading
+    obj_drop_references_to(2);
+    obj_drop_references_to(5);
+    EXPECT_EQ(object_table[6].build_row, 2);
+    EXPECT_EQ(object_table[7].build_row, 5);
+    obj_remove_static_row(1);  // the later rows move down
+    EXPECT_EQ(object_table[5].build_row, 2);
+    EXPECT_EQ(object_table[6].build_row, 5);
 }
 
 TEST_F(Tables, RemovingAStaticRowKeepsEveryDynamicRow) {
