@@ -132,7 +132,13 @@ const std::array<f64, SHORT_INVERSES> short_inverses = [] {
     for (i32 n = 1; n < SHORT_INVERSES; ++n) t[static_cast<size_t>(n)] = fixed_inverse(n);
     return t;
 }();
-f64 inverse_of(i64 n) { return n < SHORT_INVERSES ? short_inverses[static_cast<size_t>(n)] : fixed_inverse(n); }
+}  // namespace
+
+f64 r3d_span_inverse(i64 n) {
+    return n < SHORT_INVERSES ? short_inverses[static_cast<size_t>(n)] : fixed_inverse(n);
+}
+
+namespace {
 
 // The span values a fill reads: x always, then what it steps.
 constexpr u32 bit(SpanValue v) { return 1u << v; }
@@ -225,7 +231,7 @@ void for_each_span(i32 top, i32 bottom, i32 round, const Clip& clip, u16* depth,
         if (left > s.end) continue;  // wholly outside the clip: nothing to fill
         // One reciprocal for all the steps of the span (span values lie
         // within 2^31 of each other).
-        const f64 inverse = inverse_of(n);
+        const f64 inverse = r3d_span_inverse(n);
         for (i32 i = SZ; i < SPAN_USED; ++i) {
             if (!(Used & (1u << i))) continue;
             const i64 d = static_cast<i64>(rv[i]) - lv[i];

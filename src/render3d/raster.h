@@ -55,6 +55,11 @@ void r3d_fill_textured_shaded(const PolygonRecord* polygon, i32 shadow_level);
 void r3d_fill_gouraud(const PolygonRecord* polygon, i32 shadow_level);
 void r3d_fill_flat(const PolygonRecord* polygon, i32 shadow_level);
 
+// 1/n for n from 1 to 2^21, taken a hair above so that for any d within
+// 2^31 of zero, d times it truncated is d / n truncated: how a span's steps
+// are worked out without a division.
+f64 r3d_span_inverse(i64 n);
+
 // Float to int as the fills take it: truncated, with values past +-2^19 and
 // non-finite ones held to that range (NaN counts as 0). Inline: every
 // corner of every face passes through it several times a frame.

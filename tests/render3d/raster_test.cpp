@@ -114,6 +114,32 @@ const Corner SHAPES[][3] = {
 
 }  // namespace
 
+// A span's steps come from one reciprocal instead of a division per value:
+// the product truncated must be the quotient truncated, for every span
+// length and every difference the span tables can hold, at the ends of
+// both ranges, on both sides of each multiple of n, and over a seeded spread.
+TEST(SpanSteps, TheReciprocalGivesTheTruncatedQuotient) {
+    const i64 limit = i64{1} << 31;
+    std::vector<i64> lengths = {2, 3, 5, 7, 10, 641, 1023, 1024, 1025, 4095, 65537, 1 << 20, (1 << 21) - 1, 1 << 21};
+    for (i64 n = 2; n <= 1030; ++n) lengths.push_back(n);
+    u64 seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 11;
+    };
+    for (const i64 n : lengths) {
+        const f64 inverse = r3d_span_inverse(n);
+        std::vector<i64> ds = {0, 1, -1, n - 1, n, n + 1, limit - 1, limit, -limit, -(limit - 1)};
+        for (const i64 q : {limit / n, limit / n - 1, i64{1}, i64{1000}})
+            for (const i64 r : {i64{-1}, i64{0}, i64{1}}) ds.push_back(q * n + r);
+        for (i32 k = 0; k < 200; ++k) ds.push_back(static_cast<i64>(next() % (2 * limit + 1)) - limit);
+        for (const i64 d : ds) {
+            if (d < -limit || d > limit) continue;
+            ASSERT_EQ(static_cast<i64>(static_cast<f64>(d) * inverse), d / n) << d << " / " << n;
+        }
+    }
+}
+
 TEST_F(Raster, EveryFillCoversTheReferenceSpansWithinAPixelAtEachEnd) {
     const FillFn fills[] = {r3d_fill_flat, r3d_fill_flat_depth, r3d_fill_gouraud, r3d_fill_gouraud_depth,
                             r3d_fill_textured, r3d_fill_textured_depth, r3d_fill_textured_shaded,
