@@ -10,48 +10,31 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
-// A box of half sizes (hw, hh) about (cx, cy) from the picture's centre,
-// turned by angle.
-void box(DemoPicture& c, double cx, double cy, double hw, double hh, double angle, u16 colour) {
-    const double ca = std::cos(angle), sa = std::sin(angle);
-    for (i32 y = 0; y < c.h; ++y)
-        for (i32 x = 0; x < c.w; ++x) {
-            const double px = x + 0.5 - c.w / 2.0 - cx, py = y + 0.5 - c.h / 2.0 - cy;
-            const double u = px * ca + py * sa, v = -px * sa + py * ca;
-            if (std::fabs(u) <= hw && std::fabs(v) <= hh) c.put(x, y, colour);
-        }
-}
-
-// Direction d of 8 as the other unit pictures turn: 0 faces up the screen.
-double heading(i32 d) { return d * PI / 4.0 - PI / 2.0; }
-
 using Drawer = void (*)(DemoPicture&, double angle);
 
 // A flat deck well forward of the centre, where the parked aircraft stand,
 // and the island on its right side.
 void draw_carrier(DemoPicture& c, double a) {
     const double ca = std::cos(a), sa = std::sin(a);
-    box(c, 50 * ca, 50 * sa, 112, 20, a, img_pixel(12, 13, 14));
-    box(c, 50 * ca, 50 * sa, 108, 16, a, img_pixel(17, 18, 19));
-    box(c, 50 * ca, 50 * sa, 100, 0.8, a, img_pixel(28, 28, 26));
-    box(c, 20 * ca - 14 * sa, 20 * sa + 14 * ca, 10, 4, a, img_pixel(9, 10, 11));
+    c.box(50 * ca, 50 * sa, 112, 20, a, img_pixel(12, 13, 14));
+    c.box(50 * ca, 50 * sa, 108, 16, a, img_pixel(17, 18, 19));
+    c.box(50 * ca, 50 * sa, 100, 0.8, a, img_pixel(28, 28, 26));
+    c.box(20 * ca - 14 * sa, 20 * sa + 14 * ca, 10, 4, a, img_pixel(9, 10, 11));
 }
 void draw_launcher(DemoPicture& c, double a) {
-    box(c, 0, 0, 13, 7, a, img_pixel(20, 16, 9));
-    box(c, 0, 0, 14, 2, a + PI / 2, img_pixel(5, 5, 4));
+    c.box(0, 0, 13, 7, a, img_pixel(20, 16, 9));
+    c.box(0, 0, 14, 2, a + DEMO_PI / 2, img_pixel(5, 5, 4));
 }
 void draw_hq_vehicle(DemoPicture& c, double a) {
-    box(c, 0, 0, 16, 8, a, img_pixel(10, 14, 7));
-    box(c, 0, 0, 6, 6, a, img_pixel(22, 20, 6));
-    box(c, 12 * std::cos(a), 12 * std::sin(a), 3, 7, a, img_pixel(12, 14, 18));
+    c.box(0, 0, 16, 8, a, img_pixel(10, 14, 7));
+    c.box(0, 0, 6, 6, a, img_pixel(22, 20, 6));
+    c.box(12 * std::cos(a), 12 * std::sin(a), 3, 7, a, img_pixel(12, 14, 18));
 }
 
 bool write_directions(const std::string& root, const char* stem, i32 size, Drawer draw) {
     for (i32 d = 0; d < 8; ++d) {
         DemoPicture c(size, size, DEMO_KEY);
-        draw(c, heading(d));
+        draw(c, demo_heading(d));
         if (!c.write(root + "/data/art/units/" + stem + std::to_string(d) + ".tga")) return false;
     }
     return true;

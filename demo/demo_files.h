@@ -1,5 +1,6 @@
 #pragma once
 // File helpers the demo writers share.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ constexpr u16 DEMO_KEY = 0x7C1F;
 
 // A 5:5:5 picture being drawn, rows top to bottom, every pixel first `fill`;
 // points outside it are not drawn.
+constexpr double DEMO_PI = 3.14159265358979323846;
+
+// The angle of direction d of 8 in the unit pictures: 0 faces up the
+// screen, turning clockwise.
+inline double demo_heading(i32 d) {
+    return d * DEMO_PI / 4.0 - DEMO_PI / 2.0;
+}
+
 struct DemoPicture {
     i32 w, h;
     std::vector<u16> px;
@@ -32,6 +41,24 @@ struct DemoPicture {
     void rect(i32 x0, i32 y0, i32 rw, i32 rh, u16 c) {
         for (i32 y = y0; y < y0 + rh; ++y)
             for (i32 x = x0; x < x0 + rw; ++x) put(x, y, c);
+    }
+    // Fills the pixels whose centre inside(x, y) accepts, with (x, y) relative
+    // to the picture's centre.
+    template <typename F> void fill(u16 c, F inside) {
+        for (i32 y = 0; y < h; ++y)
+            for (i32 x = 0; x < w; ++x)
+                if (inside(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0)) put(x, y, c);
+    }
+    void disc(double cx, double cy, double r, u16 c) {
+        fill(c, [&](double x, double y) { return std::hypot(x - cx, y - cy) <= r; });
+    }
+    // A box of half sizes (hw, hh) about (cx, cy), turned by angle.
+    void box(double cx, double cy, double hw, double hh, double angle, u16 c) {
+        const double ca = std::cos(angle), sa = std::sin(angle);
+        fill(c, [&](double x, double y) {
+            const double u = (x - cx) * ca + (y - cy) * sa, v = -(x - cx) * sa + (y - cy) * ca;
+            return std::fabs(u) <= hw && std::fabs(v) <= hh;
+        });
     }
     // As a 16-bit TGA; false when it could not be written whole.
     bool write(const std::string& path) const { return img_write_tga(path.c_str(), px.data(), w, h) != 0; }

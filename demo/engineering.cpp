@@ -12,31 +12,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
-// A box of half sizes (hw, hh) about (cx, cy) from the picture's centre,
-// turned by angle.
-void box(DemoPicture& c, double cx, double cy, double hw, double hh, double angle, u16 colour) {
-    const double ca = std::cos(angle), sa = std::sin(angle);
-    for (i32 y = 0; y < c.h; ++y)
-        for (i32 x = 0; x < c.w; ++x) {
-            const double px = x + 0.5 - c.w / 2.0 - cx, py = y + 0.5 - c.h / 2.0 - cy;
-            const double u = px * ca + py * sa, v = -px * sa + py * ca;
-            if (std::fabs(u) <= hw && std::fabs(v) <= hh) c.put(x, y, colour);
-        }
-}
-
-void disc(DemoPicture& c, double cx, double cy, double r, u16 colour) {
-    for (i32 y = 0; y < c.h; ++y)
-        for (i32 x = 0; x < c.w; ++x)
-            if (std::hypot(x + 0.5 - c.w / 2.0 - cx, y + 0.5 - c.h / 2.0 - cy) <= r) c.put(x, y, colour);
-}
-
-// Direction d of 8 as the other unit pictures turn: 0 faces up the screen.
-double heading(i32 d) {
-    return d * PI / 4.0 - PI / 2.0;
-}
-
 const u16 US_GREEN = img_pixel(8, 14, 6);
 // The site's hazard yellow and the hangar's blue-grey roof: colours nothing
 // else on the map shows, so a player (and a test) tells them apart.
@@ -74,15 +49,15 @@ DemoPicture deck(bool ramp) {
 }
 
 void draw_layer(DemoPicture& c, double a) {
-    box(c, 0, 0, 13, 8, a, img_pixel(9, 13, 6));
-    box(c, 0, 0, 9, 6, a, img_pixel(17, 12, 7)); // the folded span on its back
-    box(c, 12 * std::cos(a), 12 * std::sin(a), 3, 7, a, img_pixel(12, 14, 18));
+    c.box(0, 0, 13, 8, a, img_pixel(9, 13, 6));
+    c.box(0, 0, 9, 6, a, img_pixel(17, 12, 7)); // the folded span on its back
+    c.box(12 * std::cos(a), 12 * std::sin(a), 3, 7, a, img_pixel(12, 14, 18));
 }
 
 void draw_pioneer(DemoPicture& c, double a) {
-    disc(c, 0, 0, 4, img_pixel(24, 20, 4));
-    disc(c, 0, 0, 2, img_pixel(20, 16, 12));
-    box(c, 4 * std::cos(a), 4 * std::sin(a), 3, 0.8, a, img_pixel(4, 4, 4));
+    c.disc(0, 0, 4, img_pixel(24, 20, 4));
+    c.disc(0, 0, 2, img_pixel(20, 16, 12));
+    c.box(4 * std::cos(a), 4 * std::sin(a), 3, 0.8, a, img_pixel(4, 4, 4));
 }
 
 using Drawer = void (*)(DemoPicture&, double angle);
@@ -90,7 +65,7 @@ using Drawer = void (*)(DemoPicture&, double angle);
 bool write_directions(const std::string& root, const char* stem, i32 size, Drawer draw) {
     for (i32 d = 0; d < 8; ++d) {
         DemoPicture c(size, size, DEMO_KEY);
-        draw(c, heading(d));
+        draw(c, demo_heading(d));
         if (!c.write(root + "/data/art/units/" + stem + std::to_string(d) + ".tga")) return false;
     }
     return true;
@@ -112,14 +87,14 @@ const char* const LAND_PASS =
 int demo_write_engineering_art(const std::string& root) {
     const std::string b = root + "/data/art/buildings/";
     DemoPicture mine(10, 10, DEMO_KEY);
-    disc(mine, 0, 0, 4, img_pixel(7, 7, 5));
-    disc(mine, 0, 0, 1.5, img_pixel(26, 6, 4));
+    mine.disc(0, 0, 4, img_pixel(7, 7, 5));
+    mine.disc(0, 0, 1.5, img_pixel(26, 6, 4));
     // The silo seen from above: a concrete ring round its shut door.
     DemoPicture silo(48, 48, DEMO_KEY);
-    disc(silo, 0, 0, 22, img_pixel(16, 16, 15));
-    disc(silo, 0, 0, 14, img_pixel(4, 4, 4));
-    box(silo, -7, 0, 6.5, 14, 0, img_pixel(10, 12, 8));
-    box(silo, 7, 0, 6.5, 14, 0, img_pixel(10, 12, 8));
+    silo.disc(0, 0, 22, img_pixel(16, 16, 15));
+    silo.disc(0, 0, 14, img_pixel(4, 4, 4));
+    silo.box(-7, 0, 6.5, 14, 0, img_pixel(10, 12, 8));
+    silo.box(7, 0, 6.5, 14, 0, img_pixel(10, 12, 8));
     return write_directions(root, "bridgelayer", 32, draw_layer) &&
                    write_directions(root, "pioneer", 12, draw_pioneer) &&
                    site_picture(96, 96).write(b + "site.tga") &&

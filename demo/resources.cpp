@@ -14,28 +14,9 @@
 namespace {
 
 constexpr u16 KEY = DEMO_KEY;
-constexpr double PI = 3.14159265358979323846;
 
 struct Canvas : DemoPicture {
     Canvas(i32 width, i32 height) : DemoPicture(width, height, KEY) {}
-    // Fills the pixels whose centre inside(x, y) accepts, with (x, y) relative
-    // to the canvas centre.
-    template <typename F> void fill(u16 c, F inside) {
-        for (i32 y = 0; y < h; ++y)
-            for (i32 x = 0; x < w; ++x)
-                if (inside(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0)) put(x, y, c);
-    }
-    void disc(double cx, double cy, double r, u16 c) {
-        fill(c, [&](double x, double y) { return std::hypot(x - cx, y - cy) <= r; });
-    }
-    // A box of half sizes (hw, hh) about (cx, cy), turned by angle.
-    void box(double cx, double cy, double hw, double hh, double angle, u16 c) {
-        const double ca = std::cos(angle), sa = std::sin(angle);
-        fill(c, [&](double x, double y) {
-            const double u = (x - cx) * ca + (y - cy) * sa, v = -(x - cx) * sa + (y - cy) * ca;
-            return std::fabs(u) <= hw && std::fabs(v) <= hh;
-        });
-    }
     // A one-pixel rim of colour c round what is drawn, so that the art reads
     // on any ground. The first pixel stays the key.
     void outline(u16 c) {
@@ -96,15 +77,12 @@ bool write_companion(const std::string& root, const std::string& name, const std
            1;
 }
 
-// Heading of direction d of 8: 0 faces up the screen, turning clockwise.
-double heading(i32 d) { return d * PI / 4.0 - PI / 2.0; }
-
 // What a vehicle looks like from above, facing angle.
 using Drawer = void (*)(Canvas&, double angle, u16 colour);
 
 void draw_tank(Canvas& c, double a, u16 col) {
     c.box(0, 0, 11, 8, a, col);
-    c.box(0, 0, 12, 2, a + PI / 2, img_pixel(4, 4, 4));  // tracks read across the hull
+    c.box(0, 0, 12, 2, a + DEMO_PI / 2, img_pixel(4, 4, 4)); // tracks read across the hull
     c.disc(0, 0, 5, img_pixel(10, 12, 6));
     c.box(8 * std::cos(a), 8 * std::sin(a), 7, 1.5, a, img_pixel(6, 6, 6));
 }
@@ -116,8 +94,8 @@ void draw_soldier(Canvas& c, double a, u16 col) {
 void draw_helicopter(Canvas& c, double a, u16 col) {
     c.box(0, 0, 10, 5, a, col);
     c.box(-12 * std::cos(a), -12 * std::sin(a), 8, 1.5, a, col);
-    c.box(0, 0, 16, 1, a + PI / 4, img_pixel(8, 8, 8));
-    c.box(0, 0, 16, 1, a - PI / 4, img_pixel(8, 8, 8));
+    c.box(0, 0, 16, 1, a + DEMO_PI / 4, img_pixel(8, 8, 8));
+    c.box(0, 0, 16, 1, a - DEMO_PI / 4, img_pixel(8, 8, 8));
 }
 void draw_plane(Canvas& c, double a, u16 col) {
     c.box(0, 0, 15, 2.5, a, col);
@@ -138,7 +116,7 @@ void draw_truck(Canvas& c, double a, u16 col) {
 bool write_directions(const std::string& root, const std::string& stem, i32 size, Drawer draw, u16 colour) {
     for (i32 d = 0; d < 8; ++d) {
         Canvas c(size, size);
-        draw(c, heading(d), colour);
+        draw(c, demo_heading(d), colour);
         c.outline(img_pixel(2, 3, 2));
         if (!write_tga(root, "units/" + stem + std::to_string(d) + ".tga", c)) return false;
     }
@@ -171,7 +149,7 @@ bool write_burst(const std::string& root, const std::string& name, i32 size, i32
 bool write_icon(const std::string& root, const std::string& name, Drawer draw, u16 colour) {
     Canvas c(40, 40);
     c.box(0, 0, 19, 19, 0, img_pixel(3, 5, 3));
-    draw(c, heading(1), colour);
+    draw(c, demo_heading(1), colour);
     return write_tga(root, "icons/" + name + ".tga", c);
 }
 
