@@ -28,12 +28,6 @@
 
 namespace {
 
-i32 row_named(const char* name) {
-    for (i32 r = 0; r < obj_used_rows(); ++r)
-        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name, name) == 0) return r;
-    return -1;
-}
-
 // Rows of the named definition, in row order.
 std::vector<i32> rows_of(const char* def_name) {
     const i32 def = def_find_by_name(def_name);
@@ -57,7 +51,7 @@ f32 distance(i32 row, f32 x, f32 y) {
 TEST(DemoWorks, ThePioneersRaiseTheAirbasePartByPartAndAircraftFindItsParks) {
     Scenario world{3};
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
-    const i32 pioneers = row_named("Pioneers");
+    const i32 pioneers = Scenario::row_named("Pioneers");
     ASSERT_GE(pioneers, 0);
     const f32 plot_x = static_cast<f32>(object_table[pioneers].aim_x),
               plot_y = static_cast<f32>(object_table[pioneers].aim_y);
@@ -122,7 +116,7 @@ TEST(DemoWorks, ThePioneersRaiseTheAirbasePartByPartAndAircraftFindItsParks) {
 TEST(DemoWorks, TheBridgeLayersSiteSpansTheRiverAndATankDrivesAcross) {
     Scenario world{3};
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
-    const i32 layer = row_named("Bridge Layer");
+    const i32 layer = Scenario::row_named("Bridge Layer");
     ASSERT_GE(layer, 0);
     const i32 ford_x = object_table[layer].aim_x, ford_y = object_table[layer].aim_y;
     for (i32 n = 0; n < 600 && rows_of("Bridge_Deck").empty(); ++n)
@@ -159,8 +153,8 @@ TEST(DemoWorks, TheBridgeLayersSiteSpansTheRiverAndATankDrivesAcross) {
 TEST(DemoWorks, AMineOnTheRoadGoesOffUnderTheILAScout) {
     Scenario world{3};
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
-    const i32 scout = row_named("Red Scout"), first = row_named("Road Mine 1"),
-              second = row_named("Road Mine 2");
+    const i32 scout = Scenario::row_named("Red Scout"), first = Scenario::row_named("Road Mine 1"),
+              second = Scenario::row_named("Road Mine 2");
     for (i32 r : {scout, first, second})
         ASSERT_GE(r, 0);
     ASSERT_EQ(placement_table[scout].side, SIDE_OTHER);
@@ -193,7 +187,7 @@ TEST(DemoWorks, AMineOnTheRoadGoesOffUnderTheILAScout) {
 TEST(DemoWorks, AMineOnTheSentrysRoundGoesOffUnderTheSentry) {
     Scenario world{3};
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
-    const i32 sentry = row_named("Sentry");
+    const i32 sentry = Scenario::row_named("Sentry");
     ASSERT_GE(sentry, 0);
     const i32 sentry_id = object_table[sentry].id;
     // A point the patrol passes some 120 steps into the mission.
@@ -218,7 +212,7 @@ TEST(DemoWorks, AMineOnTheSentrysRoundGoesOffUnderTheSentry) {
 TEST(DemoWorks, TheSiloFiresOnAnAttackOrderAndRunsItsDoorCycle) {
     Scenario world{3};
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
-    const i32 silo = row_named("West Silo"), target = row_named("Red Rifles");
+    const i32 silo = Scenario::row_named("West Silo"), target = Scenario::row_named("Red Rifles");
     ASSERT_GE(silo, 0);
     ASSERT_GE(target, 0);
     ASSERT_EQ(object_table[silo].passenger_count, 1) << "the silo holds its missile";
