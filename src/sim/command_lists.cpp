@@ -7,6 +7,7 @@
 #include "ai/arrivals.h"
 #include "ai/behaviour_move.h"
 #include "ai/carrier_links.h"
+#include "ai/display_smoothing.h"
 #include "ai/group_approach.h"
 #include "ai/launchers.h"
 #include "ai/orders.h"
@@ -521,6 +522,10 @@ bool give_order(i32 list, i32 a, const CommandListEntry& e, i32 t, i32 h, i32 p)
     case ORDER_ROE_ENGAGE:
         o.target = t;
         set_aim_and_dest(o, x, y);
+        // The group's tally reads the goal distances before the step measures
+        // them again: without this a unit would count at its old goal, and the
+        // faster ones would not wait on the first step.
+        ai_update_goal_distance(a);
         put_states(o, 0, {STATE_CLOSE_ON_TARGET_BY_ROE, 0});
         break;
     default:

@@ -35,7 +35,6 @@ i32 pending_launch_id = 0;
 
 namespace {
 
-constexpr i32 PASSENGER_WEAPON = 0x8000;  // on weapon_def: a carried passenger fires it
 constexpr i32 WEAPON_AIR_LAUNCH = 0x80;   // released from the air with a launch phase
 constexpr i32 WEAPON_VERTICAL = 0x100;    // vertical launch
 constexpr i32 HOMING_STEALTH = 40;        // stealthier targets draw homing missiles

@@ -8,6 +8,10 @@
 // machine announced is replayed under the sender's id.
 extern i32 pending_launch_id;
 
+// Set on a current weapon (weapon_def): a carried passenger fires it; the
+// definition index is in the low bits.
+constexpr i32 PASSENGER_WEAPON = 0x8000;
+
 i32 wpn_state_fire_ordnance(i32 row);
 i32 wpn_fire(i32 row);
 // Starts the next entry of the object's order list: a state code becomes the

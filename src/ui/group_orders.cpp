@@ -156,7 +156,13 @@ void hud_order_group_to_target(i32 mark, i32 target_row) {
         ObjectRecord& o = object_table[r];
         o.order_serial = attack_serial;
         o.attack_wave = commandable ? attack_wave_counter : -1;
-        if (engage && commandable) o.engage_radius = engage_radius_against(r, target);
+        if (engage && commandable) {
+            // The group closes in together: one key for the wave, each unit
+            // stopping where it sees or reaches the target.
+            o.engage_radius = engage_radius_against(r, target);
+            o.stage_distance = o.engage_radius;
+            o.group_target = attack_wave_counter;
+        }
         if (engage)
             hud_give_player_order(r, tx, ty, target, commandable ? ORDER_ROE_ENGAGE : ORDER_MOVE);
         else if (commandable)

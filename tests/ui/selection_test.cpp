@@ -350,6 +350,12 @@ TEST_F(Selection, GroupOrdersMarkTheirWaveAndEngageWithinSightOrReach) {
     EXPECT_EQ(object_table[units[0]].engage_radius, 300 + 32);
     EXPECT_EQ(object_table[units[1]].engage_radius, 32);
     EXPECT_EQ(object_table[units[2]].engage_radius, 0);
+    // The engaging units stop at that distance and close in as one group.
+    EXPECT_EQ(object_table[units[0]].stage_distance, 300 + 32);
+    EXPECT_EQ(object_table[units[1]].stage_distance, 32);
+    EXPECT_EQ(object_table[units[0]].group_target, 6);
+    EXPECT_EQ(object_table[units[1]].group_target, 6);
+    EXPECT_EQ(object_table[units[2]].group_target, -1);
     EXPECT_EQ(object_table[units[0]].attack_wave, 6);
     EXPECT_EQ(object_table[units[2]].attack_wave, -1);  // moved, not attacking
     EXPECT_EQ(object_table[targets[0]].attack_wave, 6);
