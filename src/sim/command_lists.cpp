@@ -42,7 +42,6 @@ namespace {
 
 // The script word that receives a finished list's link value.
 constexpr i32 SCRIPT_LINK_WORD = 3;
-constexpr i32 LAUNCH_WAIT_LIMIT = -110;
 constexpr i32 PLAIN_LIST_DELAY = 100;
 constexpr i32 UNLOAD_HOVER_DELAY = 10;
 constexpr i32 ENGAGE_HOLD_LIMIT = 360;
