@@ -2,16 +2,24 @@
 
 #include <algorithm>
 
+#include <cmath>
 #include <cstdio>
 
 #include "ai/behaviour_aircraft.h"
+#include "ai/auto_engage.h"
 #include "ai/behaviour_mines.h"
+#include "ai/behaviour_wait.h"
 #include "ai/construction.h"
+#include "ai/behaviour_move.h"
+#include "ai/unit_statistics.h"
+#include "ai/ground_movement.h"
 #include "ai/movement_internal.h"
 #include "ai/object_bounds.h"
 #include "ai/orders.h"
 #include "ai/weapon_reach.h"
 #include "ai/behaviour_patrol.h"
+#include "map/passability.h"
+#include "map/path_requests.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "platform/present_random.h"
@@ -28,10 +36,15 @@
 #include "sim/order_codes.h"
 #include "sim/particle_scripts.h"
 #include "sim/particles.h"
+#include "sim/projectiles.h"
+#include "sim/command_lists.h"
 #include "sim/random.h"
+#include "sim/position_index.h"
 #include "sim/resource_defs.h"
+#include "sim/sequences.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
+#include "script/trigger_events.h"
 #include "sim/type_codes.h"
 
 namespace {
@@ -83,8 +96,81 @@ i32 ai_state_drone_spawner(i32 row) {
     return 1;
 }
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_travel_at_target(i32) { return 1; }
+namespace {
+
+constexpr i32 RAM_DAMAGE = 400;
+constexpr i32 RAM_TARGET_GROUNDED = 2;  // a target below this altitude is on the ground
+constexpr f32 RAM_DIVE_SPEEDUP = 0.5f;
+constexpr i32 RAM_DIVE_ROLL = 10;
+constexpr i32 RAM_DIVE_FLOOR = 10;  // at or below this the diving rammer hits
+constexpr i32 RAM_CONTACT = 16;
+constexpr i32 RAM_BLOCKED_LIMIT = 21;
+
+bool alive(i32 row) { return row >= 0 && obj_live_row(row) && object_table[row].process != obj_state_end; }
+
+i32 ram_explode(i32 row, i32 radius) {
+    wpn_blast_around_object(row, radius, RAM_DAMAGE);
+    ai_kill_linked_units(row);
+    obj_release_carried(row);
+    ai_spawn_impact_effect(row);
+    wpn_impact(row);
+    return obj_kill(row);
+}
+
+// The rammer gives up its target and every list it is in, then blows up
+// where it stands.
+i32 ram_abort(i32 row, i32 radius) {
+    ObjectRecord& o = object_table[row];
+    o.target = -1;
+    o.state_counter = 0;
+    obj_remove_from_command_lists(row);
+    return ram_explode(row, radius);
+}
+
+}  // namespace
+
+i32 ai_state_travel_at_target(i32 row) {
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    const i32 t = o.target;
+    const bool has_target = alive(t);
+    const i32 radius = ai_rounded(o.size + (has_target ? object_table[t].size : 0.0f));
+    if (!alive(row) || !has_target) return ram_abort(row, radius);
+    const PlacementRecord& tp = placement_table[t];
+    o.aim_x = ai_rounded(tp.x);
+    o.aim_y = ai_rounded(tp.y);
+    o.state_data_4 = tp.altitude;
+    if (ai_take_path_allowance(row) && path_start_move(row, o.aim_x, o.aim_y)) return 1;
+    if (def_armor_of_row(t) != ARMOR_HIDDEN_ART && p.altitude <= 0 && !ai_is_aircraft(o) &&
+        path_line_blocked_for_ground(p.x, p.y, static_cast<f32>(o.aim_x), static_cast<f32>(o.aim_y))) {
+        ai_stop(row);
+        return ram_abort(row, radius);
+    }
+    ai_aim_heading_at(row, o.aim_x, o.aim_y);
+    const i32 d = ai_distance_to(row, o.aim_x, o.aim_y);
+    if (p.altitude > 0 && d <= p.altitude && tp.altitude < RAM_TARGET_GROUNDED) {
+        // The dive: faster and steeper each step, to reach the ground as it
+        // reaches the target.
+        o.speed += RAM_DIVE_SPEEDUP;
+        o.base_speed += RAM_DIVE_SPEEDUP;
+        o.max_speed += RAM_DIVE_SPEEDUP;
+        p.roll = static_cast<i16>(p.roll + RAM_DIVE_ROLL);
+        // A rammer that cannot move (speed 0 or below) closes in one step.
+        f32 steps = o.speed > 0.0f ? static_cast<f32>(d) / o.speed : 1.0f;
+        if (steps < 1.0f) steps = 1.0f;
+        p.altitude = static_cast<i16>(p.altitude - static_cast<i32>(static_cast<f32>(p.altitude - tp.altitude) / steps));
+        if (p.altitude > RAM_DIVE_FLOOR) return 1;
+        p.altitude = 0;
+        return ram_explode(row, radius);
+    }
+    if (d > RAM_CONTACT && o.blocked_steps < RAM_BLOCKED_LIMIT) {
+        obj_turn_step(row);
+        ai_turn_turret(row, 1);
+        ai_set_velocity_from_heading(row);
+        return 1;
+    }
+    return ram_explode(row, radius);
+}
 
 namespace {
 
@@ -136,14 +222,114 @@ i32 ai_state_wreck(i32 row) {
     return fx_run_script(row);
 }
 
-// stand-in: leaves the object as it is and lets it go on.
-i32 ai_state_attached_follow(i32) { return 1; }
+namespace {
 
-// stand-in: nobody is jammed.
-void ai_jam_nearby_units(i32) {}
+constexpr i32 FOLLOW_OFFSET_Y = 20;  // rides this far north of its parent
+constexpr i32 FOLLOW_SETTLE_RATE = 4;  // on the ground it sinks onto the parent one unit per 4 steps
 
-// stand-in: nothing is drawn.
-void ai_spawn_jam_marker(i32) {}
+}  // namespace
+
+i32 ai_state_attached_follow(i32 row) {
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    const i32 parent = o.group_key != 0 ? obj_find_dynamic_by_id(o.group_key) - 1 : -1;
+    if (parent < 0 || parent == row) return obj_kill(row);
+    const PlacementRecord& pp = placement_table[parent];
+    p.altitude = pp.altitude;
+    p.x = pp.x;
+    if (pp.altitude > 0) {
+        p.y = pp.y - static_cast<f32>(FOLLOW_OFFSET_Y);
+        o.state_counter = 0;
+        // Aloft the sequence plays once and then holds its last frame.
+        const i32 frame = o.seq_frame_2;
+        if (!obj_step_sequence(row, 0)) o.seq_frame_2 = frame;
+    } else {
+        p.y = pp.y - static_cast<f32>(FOLLOW_OFFSET_Y - o.state_counter / FOLLOW_SETTLE_RATE);
+        ++o.state_counter;
+        if (!obj_step_sequence(row, 0)) {
+            obj_index_moved(row);
+            return obj_kill(row);
+        }
+    }
+    obj_index_moved(row);
+    return 1;
+}
+
+namespace {
+
+// A unit jammed this recently (timer 132 or more) is left alone.
+constexpr i32 JAM_RENEW_BELOW = 132;
+constexpr i32 JAM_STEPS = 180;
+constexpr i32 JAM_MARKER_DY = 1;
+
+bool is_unit_type(i32 type) { return type >= DEF_TYPE_LAND && type <= DEF_TYPE_SPECOPS; }
+
+// Jammers, passenger weapons, carriers and supply stations have nothing to jam.
+bool jam_proof_class(i32 armor) {
+    return armor == ARMOR_JAMMER || armor == ARMOR_PASSENGER_WEAPON || armor == ARMOR_CARRIER ||
+           armor == ARMOR_SUPPLY_STATION;
+}
+
+bool jam_enemy(i32 jammer, i32 row) {
+    const PlacementRecord& a = placement_table[jammer];
+    const PlacementRecord& b = placement_table[row];
+    if (a.side != b.side) return true;
+    return net_state != NET_STATE_OFF && object_table[jammer].owner != object_table[row].owner;
+}
+
+bool jammable(i32 jammer, i32 row) {
+    const ResourceDef* d = def_of_row(row);
+    if (!d || !is_unit_type(d->type) || row == jammer) return false;
+    const ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    if (p.altitude > 0 || ai_is_aircraft(o) || p.kind != PLACE_KIND_OBJECT || !alive(row)) return false;
+    if (o.jam_count >= JAM_RENEW_BELOW || !jam_enemy(jammer, row)) return false;
+    if (!(ai_has_usable_weapon(row) || d->armor_class == ARMOR_RADAR)) return false;
+    return !def_is_satellite(row) && !(o.flags & OBJF_SUBMERGED) && !jam_proof_class(d->armor_class);
+}
+
+}  // namespace
+
+void ai_jam_nearby_units(i32 row) {
+    if (net_state == NET_STATE_CLIENT || !obj_row_in_table(row)) return;
+    const PlacementRecord& jp = placement_table[row];
+    const i32 reach = object_table[row].sight;
+    // The jammed area lies ahead of the jammer, its own sight away.
+    f32 dx = 0.0f, dy = 0.0f;
+    wpn_direction(jp.heading, &dx, &dy);
+    const f64 cx = jp.x + static_cast<f32>(reach) * dx;
+    const f64 cy = jp.y + static_cast<f32>(reach) * dy;
+    for (i32 r = static_object_count; r < object_count; ++r) {
+        if (obj_row_is_free(r) || !jammable(row, r)) continue;
+        const PlacementRecord& p = placement_table[r];
+        const f64 ex = p.x - cx, ey = p.y - cy;
+        if (std::lround(std::sqrt(ex * ex + ey * ey)) > reach) continue;
+        trig_handle_event(r, TRIGGER_EVENT_JAMMED);
+        ObjectRecord& o = object_table[r];
+        o.jam_count = o.jam_count > 0 ? JAM_STEPS - 1 : JAM_STEPS;
+        ai_spawn_jam_marker(r);
+        if (net_state == NET_STATE_HOST) net_send_object_state(r);
+    }
+}
+
+void ai_spawn_jam_marker(i32 row) {
+    const i32 def = def_find_by_name("JamDevice");
+    if (def <= 0 || !obj_row_in_table(row)) return;
+    const ObjectRecord& o = object_table[row];
+    const i32 m = wpn_spawn_effect(def, o.drawn_x, o.drawn_y + JAM_MARKER_DY, 0, ai_state_wait_for_orders,
+                                   placement_table[row].altitude, SIDE_NEUTRAL);
+    if (m <= 0) return;
+    ObjectRecord& mo = object_table[m];
+    PlacementRecord& mp = placement_table[m];
+    mo.state_counter = 0;
+    mo.vel_x = mo.vel_y = mo.vel_z = 0.0f;
+    mo.speed = 0.0f;
+    mo.carrier = 0;
+    mo.boarding_carrier = 0;
+    mp.side = SIDE_NEUTRAL;
+    mp.kind = PLACE_KIND_SMOKE;
+    mo.zoom = 1.0f;
+}
 namespace {
 
 // FRAGFLAGS bits that let a blast mark the ground: 4 when the shot's own flag

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "ai/auto_engage.h"
 #include "ai/behaviour_mines.h"
 #include "ai/construction.h"
 #include "ai/wrecks_drones.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
+#include "sim/armour_classes.h"
+#include "sim/command_classes.h"
 #include "sim/kind_codes.h"
 #include "sim/objects.h"
 #include "sim/particle_scripts.h"
@@ -342,6 +345,226 @@ TEST_F(Drones, GoInsideTheEdgesOrToTheMiddleOfANarrowMap) {
         EXPECT_LE(hi, c.hi) << c.cells;
         EXPECT_LT(lo, 1 << 30) << c.cells;
     }
+}
+
+// A unit that runs or dives into its target and blows up there.
+class Ramming : public ::testing::Test {
+protected:
+    Scenario world{41};
+    i32 rammer_def = 0, tank_def = 0;
+
+    void SetUp() override {
+        world.flat_map(8, 8, TERRAIN_HARD_DIRT);
+        rammer_def = world.add_def(1, "Rammer", DEF_TYPE_AIR, 4.0f);
+        tank_def = world.add_def(2, "Tank", DEF_TYPE_LAND, 2.0f);
+    }
+    i32 rammer(f32 x, f32 y, i32 altitude, i32 target) {
+        const i32 r = world.spawn(rammer_def, x, y, 0, SIDE_OWN, altitude);
+        object_table[r].process = ai_state_travel_at_target;
+        object_table[r].target = target;
+        object_table[r].mode_byte = altitude > 0 ? MODE_PLANE : 0;
+        return r;
+    }
+    static bool blew_up(i32 row) { return object_table[row].process == obj_state_end; }
+};
+
+TEST_F(Ramming, ADivingRammerComesDownToReachTheGroundAtItsTarget) {
+    struct Case {
+        f32 speed;  // before the dive adds half a unit
+        i32 target_altitude, altitude_after;
+        bool blown;
+    };
+    // 150 out at 200: each step takes (200 - t) / (150 / speed) off the height.
+    for (const Case c : {Case{4.5f, 0, 194, false}, Case{9.5f, 0, 187, false}, Case{9.5f, 1, 187, false},
+                         Case{0.0f, 0, 200, false},
+                         // No speed at all: the dive is over in one step.
+                         Case{-1.0f, 0, 0, true}, Case{-5.0f, 1, 0, true}}) {
+        const i32 tank = world.spawn(tank_def, 1150.0f, 1000.0f, 0, SIDE_OTHER, c.target_altitude);
+        const i32 r = rammer(1000.0f, 1000.0f, 200, tank);
+        object_table[r].speed = c.speed;
+        ai_state_travel_at_target(r);
+        EXPECT_EQ(blew_up(r), c.blown) << c.speed;
+        EXPECT_EQ(placement_table[r].altitude, c.altitude_after) << c.speed;
+        EXPECT_EQ(object_table[r].speed, c.speed + 0.5f);
+        EXPECT_EQ(placement_table[r].roll, 10);
+        obj_kill(r);
+        obj_kill(tank);
+        world.run(1);
+    }
+}
+
+TEST_F(Ramming, ALostTargetOrABlockedWayEndsInTheBlast) {
+    world.paint_rect(0, 0, 9, 24, TERRAIN_NOPASS);  // a wall across x 0..319
+    struct Case {
+        const char* what;
+        f32 x, tx;
+        bool target_dies, blown, moving;
+    };
+    for (const Case c : {Case{"open ground", 600.0f, 900.0f, false, false, true},
+                         Case{"wall between", 200.0f, 600.0f, false, true, false},
+                         Case{"target gone", 600.0f, 900.0f, true, true, false},
+                         Case{"at the target", 600.0f, 612.0f, false, true, false}}) {
+        const i32 tank = world.spawn(tank_def, c.tx, 500.0f, 0, SIDE_OTHER);
+        const i32 r = rammer(c.x, 500.0f, 0, tank);
+        object_table[r].speed = 3.0f;
+        if (c.target_dies) obj_kill(tank);
+        ai_state_travel_at_target(r);
+        EXPECT_EQ(blew_up(r), c.blown) << c.what;
+        if (c.blown && !c.target_dies) {
+            EXPECT_EQ(object_table[r].target, c.x < 320.0f ? -1 : tank) << c.what;
+        }
+        EXPECT_EQ(object_table[r].vel_x > 0.0f, c.moving) << c.what;
+        obj_kill(r);
+        obj_kill(tank);
+        world.run(1);
+    }
+}
+
+// The jammer blinds enemy air defences and radars ahead of it, its own
+// sight away.
+class Jamming : public ::testing::Test {
+protected:
+    Scenario world{43};
+    i32 jammer_def = 0, flak_def = 0, radar_def = 0, marker_def = 0, weapon_def = 0;
+    i32 jammer = 0;
+
+    void SetUp() override {
+        world.flat_map(8, 8, TERRAIN_HARD_DIRT);
+        jammer_def = world.add_def(1, "Jammer", DEF_TYPE_LAND, 2.0f, ARMOR_JAMMER);
+        flak_def = world.add_def(2, "Flak", DEF_TYPE_LAND, 2.0f);
+        radar_def = world.add_def(3, "Radar", DEF_TYPE_LAND, 0.0f, ARMOR_RADAR);
+        marker_def = world.add_def(4, "JamDevice", DEF_TYPE_GENERIC, 0.0f);
+        weapon_def = world.add_def(5, "Missile", DEF_TYPE_PROJECTILE, 0.0f);
+        jammer = world.spawn(jammer_def, 1000.0f, 1000.0f, 0, SIDE_OWN);
+        object_table[jammer].sight = 300;
+    }
+    void TearDown() override { net_state = NET_STATE_OFF; }
+
+    i32 flak(f32 x, f32 y, i32 side = SIDE_OTHER) {
+        const i32 r = world.spawn(flak_def, x, y, 0, side);
+        object_table[r].slot_weapon[2] = weapon_def;
+        return r;
+    }
+};
+
+TEST_F(Jamming, ReachesEnemyAirDefencesAheadOfTheJammer) {
+    struct Case {
+        const char* what;
+        f32 x, y;
+        i32 side, altitude;
+        bool armed;
+        bool jammed;
+    };
+    // Heading 0 faces +x: the jammed circle is centred 300 ahead, at (1300, 1000).
+    for (const Case c : {Case{"at the centre", 1300.0f, 1000.0f, SIDE_OTHER, 0, true, true},
+                         Case{"at the rim", 1300.0f, 1300.0f, SIDE_OTHER, 0, true, true},
+                         Case{"past the rim", 1300.0f, 1302.0f, SIDE_OTHER, 0, true, false},
+                         Case{"behind the jammer", 800.0f, 1000.0f, SIDE_OTHER, 0, true, false},
+                         Case{"a friend", 1300.0f, 1000.0f, SIDE_OWN, 0, true, false},
+                         Case{"unarmed", 1300.0f, 1000.0f, SIDE_OTHER, 0, false, false},
+                         Case{"off the ground", 1300.0f, 1000.0f, SIDE_OTHER, 1, true, false}}) {
+        const i32 r = flak(c.x, c.y, c.side);
+        placement_table[r].altitude = static_cast<i16>(c.altitude);
+        if (!c.armed) object_table[r].slot_weapon[2] = -1;
+        const i32 markers_before = row_of_def(marker_def);
+        ai_jam_nearby_units(jammer);
+        EXPECT_EQ(object_table[r].jam_count, c.jammed ? 180 : 0) << c.what;
+        EXPECT_EQ(row_of_def(marker_def) >= 0, c.jammed) << c.what;
+        EXPECT_LT(markers_before, 0);
+        const i32 m = row_of_def(marker_def);
+        if (m >= 0) {
+            EXPECT_EQ(placement_table[m].side, SIDE_NEUTRAL);
+            EXPECT_EQ(object_table[m].id, 0);
+            obj_kill(m);
+        }
+        obj_kill(r);
+        world.run(1);
+    }
+}
+
+TEST_F(Jamming, RenewsOnlyATimerThatHasRunDown) {
+    struct Case {
+        i32 before, after;
+    };
+    for (const Case c : {Case{0, 180}, Case{1, 179}, Case{131, 179}, Case{132, 132}, Case{140, 140}}) {
+        const i32 r = flak(1300.0f, 1000.0f);
+        object_table[r].jam_count = c.before;
+        ai_jam_nearby_units(jammer);
+        EXPECT_EQ(object_table[r].jam_count, c.after) << c.before;
+        obj_kill(r);
+        world.run(1);
+    }
+}
+
+TEST_F(Jamming, ARadarIsJammedWithoutWeaponsAndAClientJamsNobody) {
+    const i32 radar = world.spawn(radar_def, 1250.0f, 1000.0f, 0, SIDE_OTHER);
+    const i32 r = flak(1300.0f, 1000.0f);
+    net_state = NET_STATE_CLIENT;
+    ai_jam_nearby_units(jammer);
+    EXPECT_EQ(object_table[radar].jam_count, 0);
+    EXPECT_EQ(object_table[r].jam_count, 0);
+    net_state = NET_STATE_OFF;
+    ai_jam_nearby_units(jammer);
+    EXPECT_EQ(object_table[radar].jam_count, 180);
+    EXPECT_EQ(object_table[r].jam_count, 180);
+}
+
+TEST_F(Jamming, OnlyUnitsThatCanFireAtAircraftCountAsAirDefence) {
+    struct Case {
+        const char* what;
+        i32 type, slot, command;
+        u8 carry;
+        i32 usable;
+    };
+    for (const Case c : {Case{"tank, ground to air", DEF_TYPE_LAND, 2, 0, 0, 1},
+                         Case{"ship, ground to air", DEF_TYPE_SEA, 2, 0, 0, 1},
+                         Case{"fighter, air to air", DEF_TYPE_AIR, 0, 0, 0, 1},
+                         Case{"tank, main gun only", DEF_TYPE_LAND, 0, 0, 0, 0},
+                         Case{"fighter, bombs only", DEF_TYPE_AIR, 2, 0, 0, 0},
+                         Case{"commando", DEF_TYPE_SPECOPS, 2, 0, 0, 0},
+                         Case{"builder", DEF_TYPE_LAND, 2, CMD_BUILDER, 0, 0},
+                         Case{"waiting aboard", DEF_TYPE_LAND, 2, 0, CARRY_AWAITING_ORDER, 0}}) {
+        const i32 def = world.add_def(6, "Unit", c.type, 2.0f);
+        const i32 r = world.spawn(def, 500.0f, 500.0f);
+        for (i32& w : object_table[r].slot_weapon) w = -1;
+        object_table[r].slot_weapon[c.slot] = weapon_def;
+        object_table[r].primary_command = c.command == 0 ? CMD_ATTACK : c.command;
+        object_table[r].carry_state = c.carry;
+        EXPECT_EQ(ai_has_usable_weapon(r), c.usable) << c.what;
+        obj_kill(r);
+        world.run(1);
+    }
+}
+
+// An object riding along with its parent, such as a parachute over a unit.
+TEST(AttachedFollow, RidesAboveItsParentAndSettlesWhenItLands) {
+    Scenario world{47};
+    world.flat_map(8, 8, TERRAIN_HARD_DIRT);
+    const i32 trooper_def = world.add_def(1, "Trooper", DEF_TYPE_LAND, 1.0f);
+    const i32 chute_def = world.add_def(2, "Chute", DEF_TYPE_GENERIC, 0.0f);
+    const i32 trooper = world.spawn(trooper_def, 500.0f, 600.0f, 0, SIDE_OWN, 100);
+    ASSERT_NE(object_table[trooper].id, 0);
+    const i32 chute = obj_spawn(chute_def, 0, 0, 0, ai_state_attached_follow, 0, SIDE_NEUTRAL);
+    object_table[chute].group_key = object_table[trooper].id;
+    object_table[chute].state_counter = 9;
+    EXPECT_EQ(ai_state_attached_follow(chute), 1);
+    EXPECT_EQ(placement_table[chute].x, 500.0f);
+    EXPECT_EQ(placement_table[chute].y, 580.0f);
+    EXPECT_EQ(placement_table[chute].altitude, 100);
+    EXPECT_EQ(object_table[chute].state_counter, 0);
+    // Down: it sinks one unit every four steps, and goes when its sequence
+    // has played (at once for one without a sequence).
+    placement_table[trooper].altitude = 0;
+    object_table[chute].state_counter = 8;
+    ai_state_attached_follow(chute);
+    EXPECT_EQ(placement_table[chute].y, 582.0f);
+    EXPECT_EQ(placement_table[chute].altitude, 0);
+    EXPECT_EQ(object_table[chute].process, obj_state_end);
+    // Without its parent it goes at once.
+    const i32 orphan = obj_spawn(chute_def, 0, 0, 0, ai_state_attached_follow, 0, SIDE_NEUTRAL);
+    object_table[orphan].group_key = 0x7FFFFF;
+    ai_state_attached_follow(orphan);
+    EXPECT_EQ(object_table[orphan].process, obj_state_end);
 }
 
 }  // namespace
