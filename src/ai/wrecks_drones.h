@@ -1,5 +1,5 @@
 #pragma once
-// Jamming, successors, wrecks and drones: the behaviours of this group, each an object process
+// Jamming, successors, wrecks, drones, ramming and riders: the behaviours of this group, each an object process
 // (called once per step with the row; a negative result means it freed the row).
 #include "host/types.h"
 
@@ -16,5 +16,5 @@ i32 ai_replace_with_successor(i32 row);
 void ai_jam_nearby_units(i32 row);
 // The marker drawn over a jammed unit.
 void ai_spawn_jam_marker(i32 row);
-// The explosion of an object that blows itself up.
+// The splash or crater and the puff of a blast where the object is.
 void ai_spawn_impact_effect(i32 row);

@@ -9,6 +9,7 @@ constexpr i32 TRIGGER_EVENT_DESTROYED = 2;  // death, or the start of the destru
 constexpr i32 TRIGGER_EVENT_MOVED = 3;
 constexpr i32 TRIGGER_EVENT_PSYOPS = 6;
 constexpr i32 TRIGGER_EVENT_STEP = 14;
+constexpr i32 TRIGGER_EVENT_JAMMED = 15;
 
 // Polls before a met win or lose group ends the mission; the mission loop
 // sets it when a mission starts.
