@@ -10,8 +10,6 @@
 
 namespace {
 
-using Drawer = void (*)(DemoPicture&, double angle);
-
 // A flat deck well forward of the centre, where the parked aircraft stand,
 // and the island on its right side.
 void draw_carrier(DemoPicture& c, double a) {
@@ -31,26 +29,12 @@ void draw_hq_vehicle(DemoPicture& c, double a) {
     c.box(12 * std::cos(a), 12 * std::sin(a), 3, 7, a, img_pixel(12, 14, 18));
 }
 
-bool write_directions(const std::string& root, const char* stem, i32 size, Drawer draw) {
-    for (i32 d = 0; d < 8; ++d) {
-        DemoPicture c(size, size, DEMO_KEY);
-        draw(c, demo_heading(d));
-        if (!c.write(root + "/data/art/units/" + stem + std::to_string(d) + ".tga")) return false;
-    }
-    return true;
-}
-
-std::string directions(const char* stem) {
-    std::string s;
-    for (i32 d = 0; d < 8; ++d) s += std::string("2DDIRFILE data\\art\\units\\") + stem + std::to_string(d) + ".tga\n";
-    return s;
-}
-
 }  // namespace
 
 int demo_write_carrier_art(const std::string& root) {
-    if (!write_directions(root, "carrier", 280, draw_carrier) || !write_directions(root, "launcher", 32, draw_launcher) ||
-        !write_directions(root, "hqvehicle", 40, draw_hq_vehicle))
+    if (!demo_write_directions(root, "carrier", 280, draw_carrier) ||
+        !demo_write_directions(root, "launcher", 32, draw_launcher) ||
+        !demo_write_directions(root, "hqvehicle", 40, draw_hq_vehicle))
         return 0;
     DemoPicture arm(24, 6, DEMO_KEY);
     arm.rect(1, 1, 22, 4, img_pixel(24, 24, 22));
@@ -64,18 +48,21 @@ std::string demo_carrier_resources() {
     return "; A carrier parks the aircraft aboard on its deck; the launcher raises its\n"
            "; arm (the second picture, a part of its own) and reloads a ScudShooter\n"
            "UNIQUE_RESOURCE Carrier\n" +
-           directions("carrier") +
+           demo_direction_lines("carrier") +
            "TYPE SEA\nRESPONSE SEA\nDESC Carrier\nSPEED 1.5\nARMOR 22\nMAXCHILDREN 8\nVECTORS 60 60 60 60\n"
            "ALLPASS 0.0\nPASSABLE 0.0\nNOPASS 0.0\nAIRPASS 0.0\nOCEAN 1.0\nRIVER 1.0\nEND_RESOURCE\n\n"
            "UNIQUE_RESOURCE ScudShooter\n2DFILE data\\art\\units\\scud.tga\nTYPE LARGEMISSILE\nDESC Missile\n"
            "END_RESOURCE\n\n"
            "UNIQUE_RESOURCE Launcher\n" +
-           directions("launcher") +
-           "2DFILE data\\art\\units\\launcharm.tga\nTYPE LAND\nRESPONSE ARMOR\nDESC Missile_Launcher\nSPEED 1.0\n"
-           "ARMOR 68\nVECTORS 16 16 16 16\nALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nOCEAN 0.0\nRIVER 0.0\nCLIFF 0.0\n"
+           demo_direction_lines("launcher") +
+           "2DFILE data\\art\\units\\launcharm.tga\nTYPE LAND\nRESPONSE ARMOR\nDESC Missile_Launcher\nSPEED "
+           "1.0\n"
+           "ARMOR 68\nVECTORS 16 16 16 16\nALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nOCEAN 0.0\nRIVER "
+           "0.0\nCLIFF 0.0\n"
            "END_RESOURCE\n\n"
            "UNIQUE_RESOURCE HQEngineers\n" +
-           directions("hqvehicle") +
-           "TYPE LAND\nRESPONSE LAND\nDESC HQ_Vehicle\nSPEED 2.0\nARMOR 4\nPRIMARY_COMMAND BUILD\nVECTORS 20 20 20 20\n"
+           demo_direction_lines("hqvehicle") +
+           "TYPE LAND\nRESPONSE LAND\nDESC HQ_Vehicle\nSPEED 2.0\nARMOR 4\nPRIMARY_COMMAND BUILD\nVECTORS 20 "
+           "20 20 20\n"
            "ALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nOCEAN 0.0\nRIVER 0.0\nCLIFF 0.0\nEND_RESOURCE\n\n";
 }

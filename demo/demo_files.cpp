@@ -29,3 +29,19 @@ bool demo_write_sound_file(const std::string& path, u32 rate, const std::vector<
     std::vector<u8> vag;
     return tool_encode_wav_image(wav.data(), static_cast<u32>(wav.size()), &vag) && demo_write_file(path, vag);
 }
+
+bool demo_write_directions(const std::string& root, const char* stem, i32 size, DemoDirectionDrawer draw) {
+    for (i32 d = 0; d < 8; ++d) {
+        DemoPicture c(size, size, DEMO_KEY);
+        draw(c, demo_heading(d));
+        if (!c.write(root + "/data/art/units/" + stem + std::to_string(d) + ".tga")) return false;
+    }
+    return true;
+}
+
+std::string demo_direction_lines(const char* stem) {
+    std::string s;
+    for (i32 d = 0; d < 8; ++d)
+        s += std::string("2DDIRFILE data\\art\\units\\") + stem + std::to_string(d) + ".tga\n";
+    return s;
+}

@@ -63,3 +63,11 @@ struct DemoPicture {
     // As a 16-bit TGA; false when it could not be written whole.
     bool write(const std::string& path) const { return img_write_tga(path.c_str(), px.data(), w, h) != 0; }
 };
+
+// Draws a unit's picture facing the given angle.
+using DemoDirectionDrawer = void (*)(DemoPicture&, double angle);
+// The unit's eight direction pictures, data/art/units/<stem><d>.tga under
+// root, size x size on the key colour; false when one could not be written.
+bool demo_write_directions(const std::string& root, const char* stem, i32 size, DemoDirectionDrawer draw);
+// The definition lines that name those eight pictures.
+std::string demo_direction_lines(const char* stem);

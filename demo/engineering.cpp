@@ -60,24 +60,6 @@ void draw_pioneer(DemoPicture& c, double a) {
     c.box(4 * std::cos(a), 4 * std::sin(a), 3, 0.8, a, img_pixel(4, 4, 4));
 }
 
-using Drawer = void (*)(DemoPicture&, double angle);
-
-bool write_directions(const std::string& root, const char* stem, i32 size, Drawer draw) {
-    for (i32 d = 0; d < 8; ++d) {
-        DemoPicture c(size, size, DEMO_KEY);
-        draw(c, demo_heading(d));
-        if (!c.write(root + "/data/art/units/" + stem + std::to_string(d) + ".tga")) return false;
-    }
-    return true;
-}
-
-std::string directions(const char* stem) {
-    std::string s;
-    for (i32 d = 0; d < 8; ++d)
-        s += std::string("2DDIRFILE data\\art\\units\\") + stem + std::to_string(d) + ".tga\n";
-    return s;
-}
-
 const char* const LAND_PASS =
     "ALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nAIRPASS 0.0\nSOFT_SAND 0.6\nOCEAN_BEACH 0.8\n"
     "OCEAN 0.0\nRIVER 0.0\nSTREAM 0.5\nCLIFF 0.0\n";
@@ -95,8 +77,8 @@ int demo_write_engineering_art(const std::string& root) {
     silo.disc(0, 0, 14, img_pixel(4, 4, 4));
     silo.box(-7, 0, 6.5, 14, 0, img_pixel(10, 12, 8));
     silo.box(7, 0, 6.5, 14, 0, img_pixel(10, 12, 8));
-    return write_directions(root, "bridgelayer", 32, draw_layer) &&
-                   write_directions(root, "pioneer", 12, draw_pioneer) &&
+    return demo_write_directions(root, "bridgelayer", 32, draw_layer) &&
+                   demo_write_directions(root, "pioneer", 12, draw_pioneer) &&
                    site_picture(96, 96).write(b + "site.tga") &&
                    site_picture(64, 64).write(b + "bridgesite.tga") &&
                    roofed(96, 64, HANGAR_ROOF).write(b + "hangar.tga") &&
@@ -129,7 +111,7 @@ std::string demo_engineering_resources() {
         "LINKTO AirPark 4 -176 -64\n"
         "END_RESOURCE\n\n"
         "UNIQUE_RESOURCE Pioneers\n" +
-        directions("pioneer") +
+        demo_direction_lines("pioneer") +
         "TYPE LAND\nRESPONSE INFANTRY\nDESC Pioneers\nSPEED 0.8\nARMOR 1\nVISUAL_RANGE 600\nPRIMARY_COMMAND "
         "BUILD\n"
         "ORDNANCE Airbase 0 0 0 0 200 0\n" +
@@ -150,7 +132,7 @@ std::string demo_engineering_resources() {
          "LINKTO Bridge_Ramp 4 -29 -14\nLINKTO Bridge_Deck 5 0 0\nLINKTO Bridge_Ramp 6 0 0\n"
          "END_RESOURCE\n\n"
          "UNIQUE_RESOURCE Bridge_Layer\n" +
-         directions("bridgelayer") +
+         demo_direction_lines("bridgelayer") +
          "TYPE LAND\nRESPONSE LAND\nDESC Bridge_Layer\nSPEED 1.5\nARMOR 4\nVISUAL_RANGE 600\nPRIMARY_COMMAND "
          "BUILD\nVECTORS 16 16 16 16\n"
          "ORDNANCE Bridge_Site 0 0 0 0 100 0\n"

@@ -231,12 +231,6 @@ bool write_art(const std::string& root) {
 
 // --- The resource files -------------------------------------------------------
 
-std::string directions(const std::string& stem) {
-    std::string s;
-    for (i32 d = 0; d < 8; ++d) s += "2DDIRFILE data\\art\\units\\" + stem + std::to_string(d) + ".tga\n";
-    return s;
-}
-
 // Land units go everywhere but water and cliffs.
 const char* const LAND_PASS = "ALLPASS 1.0\nPASSABLE 1.0\nNOPASS 0.0\nAIRPASS 0.0\nSOFT_SAND 0.6\nOCEAN_BEACH 0.8\n"
                               "OCEAN 0.0\nRIVER 0.0\nSTREAM 0.5\nCLIFF 0.0\n";
@@ -282,36 +276,39 @@ std::string global_res() {
     s += "; Units. ORDNANCE: weapon, flags (1 hits ground, 2 hits air), damage, sound, reach,\n"
          "; supply cost per shot, slot (0 air-air, 1 air-ground, 2 ground-air, 3 ground-ground,\n"
          "; 4 infantry)\n";
-    s += "UNIQUE_RESOURCE Tank\n" + directions("tank") +
-         "TYPE LAND\nRESPONSE ARMOR\nDESC Demo_Tank\nSPEED 2.0\nARMOR 2\nSHIELD 30 0\nVISUAL_RANGE 900\nVECTORS 14 14 14 14\n"
+    s += "UNIQUE_RESOURCE Tank\n" + demo_direction_lines("tank") +
+         "TYPE LAND\nRESPONSE ARMOR\nDESC Demo_Tank\nSPEED 2.0\nARMOR 2\nSHIELD 30 0\nVISUAL_RANGE "
+         "900\nVECTORS 14 14 14 14\n"
          "ORDNANCE TankShell 41 20 0 700 100 3\nORDNANCE TankShell 20 10 0 600 100 4\nSHOTCOUNT 0 0 0 1 1\n"
          "DAMAGELINK TankDeath\n" +
          LAND_PASS + "ICON data\\art\\icons\\tank.tga\nEND_RESOURCE\n\n";
-    s += "UNIQUE_RESOURCE Infantry\n" + directions("infantry") +
+    s += "UNIQUE_RESOURCE Infantry\n" + demo_direction_lines("infantry") +
          "TYPE LAND\nRESPONSE INFANTRY\nDESC Rifle_Squad\nSPEED 0.8\nARMOR 1\nVISUAL_RANGE 700\n"
          "ORDNANCE Bullet 5 5 0 300 100 4\n" +
          LAND_PASS + "ICON data\\art\\icons\\infantry.tga\nEND_RESOURCE\n\n";
-    s += "UNIQUE_RESOURCE Helicopter\n" + directions("heli") +
+    s += "UNIQUE_RESOURCE Helicopter\n" + demo_direction_lines("heli") +
          "TYPE AIR\nRESPONSE AIR\nDESC Gunship\nSPEED 4.0\nALTDELTA 200 3\nAIR_AMMO 8\nFUELBURN -1 0\n"
          "ORDNANCE TankShell 31 15 0 600 100 1\n" +
          AIR_PASS + "ICON data\\art\\icons\\heli.tga\nEND_RESOURCE\n\n";
-    s += "UNIQUE_RESOURCE Plane\n" + directions("plane") +
+    s += "UNIQUE_RESOURCE Plane\n" + demo_direction_lines("plane") +
          "TYPE AIR\nRESPONSE FIGHTER\nDESC Fighter\nSPEED 8.0\nALTDELTA 400 4\nAIR_AMMO 4\n"
          "ORDNANCE TankShell 50 20 0 800 100 0\n" +
          AIR_PASS + "ICON data\\art\\icons\\plane.tga\nEND_RESOURCE\n\n";
-    s += "UNIQUE_RESOURCE Boat\n" + directions("boat") +
-         "TYPE SEA\nRESPONSE SEA\nDESC Patrol_Boat\nSPEED 3.0\nORDNANCE TankShell 31 15 0 700 100 3\n" + SEA_PASS +
-         "WAKETRAIL SmokePuf\nICON data\\art\\icons\\boat.tga\nEND_RESOURCE\n\n";
-    s += "UNIQUE_RESOURCE Transport\n" + directions("truck") +
-         "TYPE TRANSPORT\nRESPONSE LAND\nDESC Troop_Truck\nSPEED 2.5\nMAXCHILDREN 6\nPRIMARY_COMMAND PICKUP\n" + LAND_PASS +
-         "ICON data\\art\\icons\\truck.tga\nEND_RESOURCE\n\n";
-    s += "UNIQUE_RESOURCE SupplyTruck\n" + directions("supplytruck") +
-         "TYPE SUPPLY\nRESPONSE LAND\nDESC Supply_Truck\nSPEED 2.5\nSUPPLY_STORAGE 200\nSUPPLIES 300\n" + LAND_PASS +
-         "ICON data\\art\\icons\\supplytruck.tga\nEND_RESOURCE\n\n";
+    s += "UNIQUE_RESOURCE Boat\n" + demo_direction_lines("boat") +
+         "TYPE SEA\nRESPONSE SEA\nDESC Patrol_Boat\nSPEED 3.0\nORDNANCE TankShell 31 15 0 700 100 3\n" +
+         SEA_PASS + "WAKETRAIL SmokePuf\nICON data\\art\\icons\\boat.tga\nEND_RESOURCE\n\n";
+    s += "UNIQUE_RESOURCE Transport\n" + demo_direction_lines("truck") +
+         "TYPE TRANSPORT\nRESPONSE LAND\nDESC Troop_Truck\nSPEED 2.5\nMAXCHILDREN 6\nPRIMARY_COMMAND "
+         "PICKUP\n" +
+         LAND_PASS + "ICON data\\art\\icons\\truck.tga\nEND_RESOURCE\n\n";
+    s += "UNIQUE_RESOURCE SupplyTruck\n" + demo_direction_lines("supplytruck") +
+         "TYPE SUPPLY\nRESPONSE LAND\nDESC Supply_Truck\nSPEED 2.5\nSUPPLY_STORAGE 200\nSUPPLIES 300\n" +
+         LAND_PASS + "ICON data\\art\\icons\\supplytruck.tga\nEND_RESOURCE\n\n";
     // A depot of ARMOR class 80 is an air depot: the carriers it sends out
     // fly, so the dumps' supply line names a helicopter, not a truck.
-    s += "UNIQUE_RESOURCE SupplyCopter\n" + directions("heli") +
-         "TYPE SUPPLY\nRESPONSE AIR\nDESC Supply_Helicopter\nSPEED 4.0\nALTDELTA 200 3\nSUPPLY_STORAGE 200\nSUPPLIES 300\n" +
+    s += "UNIQUE_RESOURCE SupplyCopter\n" + demo_direction_lines("heli") +
+         "TYPE SUPPLY\nRESPONSE AIR\nDESC Supply_Helicopter\nSPEED 4.0\nALTDELTA 200 3\nSUPPLY_STORAGE "
+         "200\nSUPPLIES 300\n" +
          AIR_PASS + "ICON data\\art\\icons\\heli.tga\nEND_RESOURCE\n\n";
 
     s += "; Buildings\n";
@@ -344,7 +341,7 @@ std::string global_res() {
          "ENTRY Tank 1 SUBORDINATE GROUND ATTACK\n"
          "ENTRY Infantry 4 PROTECTOR GROUND PROTECT\n"
          "END_RESOURCE\n\n";
-    s += "UNIQUE_RESOURCE Engineers\n" + directions("engineer") +
+    s += "UNIQUE_RESOURCE Engineers\n" + demo_direction_lines("engineer") +
          "TYPE LAND\nRESPONSE INFANTRY\nDESC Engineers\nSPEED 0.8\nARMOR 1\nBUILDING_LIST EngineerBuilds\n"
          "PRIMARY_COMMAND BUILD\n" +
          LAND_PASS + "ICON data\\art\\icons\\engineer.tga\nEND_RESOURCE\n\n";
