@@ -81,3 +81,6 @@ void host_dialog_reset() {
 i32 host_dialog_count() { return shown_count; }
 const char* host_dialog_last_title() { return last_title.c_str(); }
 const char* host_dialog_last_text() { return last_text.c_str(); }
+
+// stand-in: the file dialogs do not exist yet, so queued names are dropped.
+void host_dialog_script_file_name(const char*) {}

@@ -20,3 +20,8 @@ void host_dialog_reset();  // no scripted answers, count and texts cleared
 i32 host_dialog_count();
 const char* host_dialog_last_title();
 const char* host_dialog_last_text();
+
+// For tests and headless runs of the tools' file dialogs: queue the next
+// dialogs' answers (first in, first used); nullptr answers "cancel". Nothing
+// queued answers cancel.
+void host_dialog_script_file_name(const char* name);

@@ -51,3 +51,15 @@ void r3d_flush_batch(i32) {}
 void r3d_clear_2d_depth_image() {}
 // stand-in: no flash quad is batched.
 void r3d_emit_flash_quad(i32, i32, i32, i32, i32, i32, i32, i32) {}
+i32 glow_counter = 0;
+i32 night_sprite_flag = 0;
+// stand-in: no glow is batched.
+void r3d_emit_glow_quad(i32, i32, i32, i32, i32, i32, i32, i32) {}
+// stand-in: no quad is batched.
+void r3d_emit_rotated_quad(i32, i32, i32, i32, i32, i32) {}
+// stand-in: no triangle is batched.
+void r3d_emit_polygon(const PolygonRecord*, const Image*) {}
+// stand-in: no shadow is batched.
+void r3d_emit_shadow_polygon(const PolygonRecord*, i32, const Image*) {}
+// stand-in: nothing is batched, so there is nothing to colour.
+void r3d_shade_batch_triangle(i32, f32, const i32*, const i32*, const i32*) {}

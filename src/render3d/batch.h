@@ -12,6 +12,24 @@ void r3d_emit_sprite_quad(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 u, i32
                           i32 source_height);
 // The flash quad: four times the screen, centred, in one colour.
 void r3d_emit_flash_quad(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 r, i32 g, i32 b);
+// A translucent glow of a light (texture 0: untextured).
+void r3d_emit_glow_quad(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 r, i32 g, i32 b);
+// The texture on a w x h rectangle centred in (x, y, w, h), turned by
+// `angle` (4096 a turn).
+void r3d_emit_rotated_quad(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 angle);
+struct PolygonRecord;
+struct Image;
+// One lit triangle of a polygon, with the texture of the image.
+void r3d_emit_polygon(const PolygonRecord* polygon, const Image* image);
+// One shadow triangle at the given shadow level.
+void r3d_emit_shadow_polygon(const PolygonRecord* polygon, i32 level, const Image* shadow_image);
+// Colours the three corners of the triangle about to be appended (the model
+// pipeline): a 4-bit brightness code, alpha 0..1, three corner shades each.
+void r3d_shade_batch_triangle(i32 brightness_code, f32 alpha, const i32* red, const i32* green, const i32* blue);
+// Glows and flashes emitted this frame (each sits a little nearer).
+extern i32 glow_counter;
+// Set while the objects of a night mission are drawn: their triangles are tinted.
+extern i32 night_sprite_flag;
 // The fade counter + 1 while the flash quad is emitted, 0 otherwise.
 extern i32 screen_fade_level;
 // Depth of what is drawn next. Every drawn object moves it one step nearer,

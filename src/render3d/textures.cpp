@@ -1,5 +1,8 @@
 #include "render3d/textures.h"
 
+TextureRecord texture_table[MAX_TEXTURES] = {};
+// stand-in: no record is ever made, so none is found.
+i32 r3d_find_texture_by_pixels(const u16*) { return -1; }
 void tex_release_all() {}  // stand-in: there are no textures.
 void tex_save_all() {}  // stand-in: there are no textures.
 void tex_restore_all() {}  // stand-in: there are no textures.

@@ -2,6 +2,29 @@
 // Textures of the 3D renderer.
 #include "host/types.h"
 
+constexpr i32 MAX_TEXTURES = 2048;
+constexpr i32 MAX_TEXTURE_TILES = 64;  // a sprite atlas of more pages is not made
+
+// One texture page (or, for a sprite file, the first of its tile pages).
+// Texture id = index + 1; 0 means none. Free when it has neither a page nor
+// a saved copy.
+struct TextureRecord {
+    const u16* source_pixels;  // the caller's image (not owned)
+    i32 image_width, image_height;
+    i32 page_width, page_height;  // texel coordinates become 0..1 with these
+    f32 sprite_scale_x, sprite_scale_y;  // sprite-file textures only
+    i32 frame_width, frame_height, frame_count;
+    i32 alpha_format;  // 1: a 4:4:4:4 page
+    i32 tile_columns, tile_rows;
+    i32 tiles[MAX_TEXTURE_TILES];  // indices of the tile pages, the first the record's own
+    u32 page;  // the device's page; 0 = none
+    u16* saved_pixels;  // page_width x page_height, only across a display change
+};
+extern TextureRecord texture_table[MAX_TEXTURES];
+
+// Index (id - 1) of the last record made from these pixels, or -1.
+i32 r3d_find_texture_by_pixels(const u16* pixels);
+
 // Releases every texture id with its saved copy (shutdown).
 void tex_release_all();
 // Around a display mode change: every live texture's pixels to memory, and
