@@ -59,14 +59,7 @@ struct Chooser : ::testing::Test {
         plat_close_display();
     }
 
-    static void key_at(i32 pump, u32 vk, bool down) {
-        inject_key(vk, down);
-        host_inject_defer_last(pump);
-    }
-    static void tap_at(i32 pump, u32 vk) {
-        key_at(pump, vk, true);
-        key_at(pump + 2, vk, false);
-    }
+    static void tap_at(i32 pump, u32 vk) { inject_key_tap_at(pump, vk); }
     // Letters, digits and '.' typed one a few pumps apart from `pump` on;
     // returns the pump after the last.
     static i32 type_at(i32 pump, const char* text) {
@@ -79,14 +72,7 @@ struct Chooser : ::testing::Test {
         }
         return pump;
     }
-    static void click_at(i32 pump, i32 x, i32 y) {
-        inject_mouse_move(x, y);
-        host_inject_defer_last(pump);
-        inject_mouse_button(HOST_BUTTON_LEFT, true);
-        host_inject_defer_last(pump);
-        inject_mouse_button(HOST_BUTTON_LEFT, false);
-        host_inject_defer_last(pump + 2);
-    }
+    static void click_at(i32 pump, i32 x, i32 y) { inject_click_at(pump, x, y); }
     void click_row_at(i32 pump, i32 row) const {
         click_at(pump, layout.list_x + 20, layout.list_y + row * layout.row_height + layout.row_height / 2);
     }
