@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "host/window_sdl.h"
@@ -14,11 +15,14 @@ namespace {
 
 bool forced_headless = false;
 std::deque<i32> scripted;
+std::deque<std::optional<std::string>> scripted_file_names;
 i32 shown_count = 0;
 std::string last_title;
 std::string last_text;
 
-bool headless() {
+}  // namespace
+
+bool host_dialog_headless() {
     if (forced_headless || std::getenv("DUNMERE_HEADLESS")) return true;
     // Without a real video driver a box would either fail or, worse, open on
     // whatever display happens to be around and wait for a user.
@@ -26,6 +30,8 @@ bool headless() {
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return true;
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
+
+namespace {
 
 bool show_sdl_box(const char* title, const char* text, HostDialogKind kind, i32 default_answer, i32* answer) {
     SDL_MessageBoxButtonData buttons[2];
@@ -62,7 +68,7 @@ i32 host_message_box(const char* title, const char* text, HostDialogKind kind, i
         return answer;
     }
     i32 answer = default_answer;
-    if (!headless() && show_sdl_box(last_title.c_str(), last_text.c_str(), kind, default_answer, &answer))
+    if (!host_dialog_headless() && show_sdl_box(last_title.c_str(), last_text.c_str(), kind, default_answer, &answer))
         return answer;
     std::fprintf(stderr, "[%s] %s\n", last_title.c_str(), last_text.c_str());
     return default_answer;
@@ -73,6 +79,7 @@ void host_dialog_script_answer(i32 answer) { scripted.push_back(answer); }
 
 void host_dialog_reset() {
     scripted.clear();
+    scripted_file_names.clear();
     shown_count = 0;
     last_title.clear();
     last_text.clear();
@@ -82,5 +89,19 @@ i32 host_dialog_count() { return shown_count; }
 const char* host_dialog_last_title() { return last_title.c_str(); }
 const char* host_dialog_last_text() { return last_text.c_str(); }
 
-// stand-in: the file dialogs do not exist yet, so queued names are dropped.
-void host_dialog_script_file_name(const char*) {}
+void host_dialog_script_file_name(const char* name) {
+    if (name)
+        scripted_file_names.emplace_back(std::string(name));
+    else
+        scripted_file_names.emplace_back(std::nullopt);
+}
+
+i32 host_dialog_next_file_name(char* out, i32 out_size) {
+    if (scripted_file_names.empty()) return -1;
+    const std::optional<std::string> name = std::move(scripted_file_names.front());
+    scripted_file_names.pop_front();
+    if (out && out_size > 0) out[0] = 0;
+    if (!name || !out || name->size() + 1 > static_cast<size_t>(out_size)) return 0;
+    std::memcpy(out, name->c_str(), name->size() + 1);
+    return 1;
+}

@@ -23,5 +23,11 @@ const char* host_dialog_last_text();
 
 // For tests and headless runs of the tools' file dialogs: queue the next
 // dialogs' answers (first in, first used); nullptr answers "cancel". Nothing
-// queued answers cancel.
+// queued answers cancel. The reset empties this queue too.
 void host_dialog_script_file_name(const char* name);
+
+// The dialogs' side of that queue: 1 with the next queued name in out, 0 for
+// a queued cancel (or a name that does not fit out), -1 when nothing is queued.
+i32 host_dialog_next_file_name(char* out, i32 out_size);
+// True when no box or dialog can be shown to anyone (the rules above).
+bool host_dialog_headless();

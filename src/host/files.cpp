@@ -358,6 +358,18 @@ i64 host_files_size(const char* name) {
     return static_cast<i64>(st.st_size);
 }
 
+bool host_files_list_folder(const char* name, std::vector<HostFolderEntry>* out) {
+    std::string real;
+    if (!out) return false;
+    out->clear();
+    if (!resolve(name, false, real) || !is_folder(real)) return false;
+    const Listing* l = listing_of(real);
+    if (!l) return false;
+    for (const auto& [key, names] : l->by_folded)
+        for (const std::string& n : names) out->push_back({n, is_folder(join(real, n))});
+    return true;
+}
+
 void host_files_forget_listings() {
     forget_everything();
 }

@@ -6,6 +6,8 @@
 // Each component is matched case-insensitively against the folder's listing;
 // relative names start at the current folder (the one that holds data\).
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "host/types.h"
 
@@ -26,6 +28,16 @@ void host_files_close_all();
 
 // Size in bytes of an existing file, -1 when there is none.
 i64 host_files_size(const char* name);
+
+// One entry of a folder: its name as it stands on disk, and whether it is a
+// folder itself (a link counts as what it leads to).
+struct HostFolderEntry {
+    std::string name;
+    bool is_folder = false;
+};
+// The entries of an existing folder, from the cached listing, without "."
+// and ".."; in no particular order. False when there is no such folder.
+bool host_files_list_folder(const char* name, std::vector<HostFolderEntry>* out);
 
 // Listings are cached; the cache checks a folder's change time on each use,
 // and this drops it all (tests that change folders behind the game's back).

@@ -357,6 +357,10 @@ void host_show_system_cursor(bool shown) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+bool host_system_cursor_shown() {
+    return SDL_WasInit(SDL_INIT_VIDEO) && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
 void host_window_warp_mouse(HostWindow* window, i32 x, i32 y) {
     if (!window || (SDL_GetWindowFlags(window->sdl.get()) & SDL_WINDOW_FULLSCREEN) == 0) return;
     if (map_to_window) map_to_window(&x, &y);

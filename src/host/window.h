@@ -95,6 +95,7 @@ void host_window_post(HostWindow* window, u32 message, u32 wparam, u32 lparam);
 
 // The system pointer.
 void host_show_system_cursor(bool shown);
+bool host_system_cursor_shown();
 // Moves the pointer to a point of the frame; only while the window holds the
 // whole screen, so a windowed game never drags the user's pointer.
 void host_window_warp_mouse(HostWindow* window, i32 x, i32 y);

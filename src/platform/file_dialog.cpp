@@ -1,13 +1,84 @@
 #include "platform/file_dialog.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "host/dialog.h"
 
 char file_dialog_path[256] = "data\\maps\\*.*";
+i32 (*file_dialog_chooser)(FileDialogMode, const char*, const char*, char*, i32) = nullptr;
 
-// stand-in: no dialog is shown; every dialog counts as cancelled.
-const char* plat_ask_open_file_name(const char*, const char*) { return nullptr; }
-// stand-in: no dialog is shown; every dialog counts as cancelled.
-const char* plat_ask_save_file_name(const char*, const char*) { return nullptr; }
-void plat_set_file_dialog_path(const char* text) { std::snprintf(file_dialog_path, sizeof file_dialog_path, "%s", text); }
-// stand-in: no file is of a known kind.
-i32 plat_classify_data_path(char*) { return FILE_KIND_NONE; }
+namespace {
+
+// The extensions in kind order: kind n is entry n - 1.
+constexpr char kind_extensions[][4] = {"TGA", "MAP", "OCT", "TIL", "OVL", "PRJ", "MIS",
+                                       "QWT", "QWS", "LOD", "MMS", "WAV", "VAG", "LST"};
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Where the first folder named "data" begins, or -1. A name that merely
+// holds the word ("mydata", "data2") is not the data folder.
+i32 data_component_start(const char* path) {
+    for (i32 i = 0; path[i]; ++i) {
+        if (i > 0 && !is_separator(path[i - 1])) continue;
+        if (lower(path[i]) == 'd' && lower(path[i + 1]) == 'a' && lower(path[i + 2]) == 't' &&
+            lower(path[i + 3]) == 'a' && is_separator(path[i + 4]))
+            return i;
+    }
+    return -1;
+}
+
+const char* ask(FileDialogMode mode, const char* filter, const char* title) {
+    char queued[sizeof file_dialog_path];
+    switch (host_dialog_next_file_name(queued, sizeof queued)) {
+    case 1: std::memcpy(file_dialog_path, queued, sizeof file_dialog_path); return file_dialog_path;
+    case 0: return nullptr;
+    default: break;
+    }
+    if (host_dialog_headless() || !file_dialog_chooser) {
+        std::fprintf(stderr, "[%s] no file chosen: there is nobody to ask\n", title ? title : "");
+        return nullptr;
+    }
+    return file_dialog_chooser(mode, filter ? filter : "", title ? title : "", file_dialog_path,
+                               sizeof file_dialog_path)
+               ? file_dialog_path
+               : nullptr;
+}
+
+}  // namespace
+
+const char* plat_ask_open_file_name(const char* filter, const char* title) {
+    return ask(FILE_DIALOG_OPEN, filter, title);
+}
+
+const char* plat_ask_save_file_name(const char* filter, const char* title) {
+    return ask(FILE_DIALOG_SAVE, filter, title);
+}
+
+void plat_set_file_dialog_path(const char* text) {
+    std::snprintf(file_dialog_path, sizeof file_dialog_path, "%s", text ? text : "");
+}
+
+i32 plat_classify_data_path(char* path) {
+    if (!path) return FILE_KIND_NONE;
+    const i32 data = data_component_start(path);
+    if (data >= 0) {
+        i32 n = 0;
+        for (i32 i = data; path[i]; ++i) path[n++] = lower(path[i]);
+        path[n] = 0;
+    }
+    // The extension is the file name's: folders may hold dots ("data\maps.v2\x.prj").
+    char* name = path;
+    for (char* p = path; *p; ++p)
+        if (is_separator(*p)) name = p + 1;
+    char* dot = std::strchr(name, '.');
+    if (!dot) return FILE_KIND_NONE;
+    char* extension = dot + 1;
+    // A short extension ends at the name's end; nothing past it is touched.
+    for (i32 i = 0; i < 3 && extension[i]; ++i) extension[i] = upper(extension[i]);
+    for (i32 kind = 0; kind < static_cast<i32>(sizeof kind_extensions / sizeof kind_extensions[0]); ++kind)
+        if (std::strncmp(extension, kind_extensions[kind], 3) == 0) return kind + 1;
+    return FILE_KIND_NONE;
+}

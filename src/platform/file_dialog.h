@@ -9,10 +9,21 @@ extern char file_dialog_path[256];
 
 // The shared path when a name was chosen, nullptr when the dialog was
 // cancelled. `filter` holds the patterns offered; `title` heads the dialog.
+// A name queued for the dialogs (host/dialog) answers first; with nothing
+// queued a headless run counts as cancelled, anything else shows the chooser.
 const char* plat_ask_open_file_name(const char* filter, const char* title);
 const char* plat_ask_save_file_name(const char* filter, const char* title);
 // The next dialog's initial name or pattern.
 void plat_set_file_dialog_path(const char* text);
+
+// The chooser draws with the game's fonts, which live above the platform: the
+// shell points this at it at start-up. It works on `path` (path_size bytes),
+// the initial name or pattern in and the chosen "data\..." name out, and
+// returns 1 when a name was chosen, 0 when cancelled. Null: every dialog is
+// cancelled.
+enum FileDialogMode : i32 { FILE_DIALOG_OPEN = 0, FILE_DIALOG_SAVE = 1 };
+extern i32 (*file_dialog_chooser)(FileDialogMode mode, const char* filter, const char* title, char* path,
+                                  i32 path_size);
 
 enum FileKind : i32 {
     FILE_KIND_NONE = 0,
@@ -31,6 +42,9 @@ enum FileKind : i32 {
     FILE_KIND_VAG = 13,
     FILE_KIND_LST = 14,
 };
-// The kind of the file the path names; a full path is cut back to its
-// "data\..." part, in place.
+// The kind of the file the path names, by the first three characters of its
+// extension in any case. A path with a folder named "data" on the way is cut
+// back to begin there, in lower case ("C:\Games\X\DATA\MAPS\test.til" becomes
+// "data\maps\test.til"); the extension's three characters are then turned to
+// upper case in place ("data\maps\test.TIL").
 i32 plat_classify_data_path(char* path);

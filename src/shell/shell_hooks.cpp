@@ -1,6 +1,7 @@
 #include "shell/shell_hooks.h"
 
 #include "media/cursor.h"
+#include "media/file_chooser.h"
 #include "media/loading_screen.h"
 #include "media/sound.h"
 #include "media/sound_fx.h"
@@ -10,6 +11,7 @@
 #include "net/net_state.h"
 #include "net/session.h"
 #include "platform/display.h"
+#include "platform/file_dialog.h"
 #include "platform/startup.h"
 #include "render3d/batch.h"
 #include "render3d/device.h"
@@ -117,6 +119,7 @@ void shell_install_hooks() {
         .emit_sprite_frame = tex_emit_sprite_frame,
     };
     plat_shutdown_hook = shut_down_game;
+    file_dialog_chooser = img_run_file_chooser;
     // World sounds are heard from the centre of the mission view.
     snd_listener = {&camera_x, &camera_y, &camera_zoom};
     loading_hooks = {report_loading_tick, page_menu_music_stop};

@@ -231,6 +231,13 @@ public:
 
     // Starts dunmere2 windowed in root, with any further switches.
     bool start(const std::string& root, const std::vector<std::string>& switches = {}) {
+        std::vector<std::string> words{"dunmere2", "-G1"};
+        words.insert(words.end(), switches.begin(), switches.end());
+        return start_program(std::string(DUNMERE_BIN_DIR) + "/src/dunmere2", words, root);
+    }
+    // Starts a program of the build in root; words are its arguments, its
+    // own name first.
+    bool start_program(const std::string& program, std::vector<std::string> words, const std::string& root) {
         const pid_t pid = fork();
         if (pid == 0) {
             if (chdir(root.c_str()) != 0) _exit(126);
@@ -241,9 +248,6 @@ public:
             dup2(log, 2);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
-            const std::string program = std::string(DUNMERE_BIN_DIR) + "/src/dunmere2";
-            std::vector<std::string> words{"dunmere2", "-G1"};
-            words.insert(words.end(), switches.begin(), switches.end());
             std::vector<char*> argv;
             for (std::string& w : words) argv.push_back(w.data());
             argv.push_back(nullptr);

@@ -37,4 +37,37 @@ TEST_F(Dialog, NullTextsAreShownEmpty) {
     EXPECT_STREQ(host_dialog_last_text(), "");
 }
 
+TEST_F(Dialog, FileNamesComeFromTheirOwnQueueInOrder) {
+    char name[32] = "untouched";
+    EXPECT_EQ(host_dialog_next_file_name(name, sizeof name), -1);  // nothing queued
+    EXPECT_STREQ(name, "untouched");
+    host_dialog_script_file_name("data\\maps\\a.mis");
+    host_dialog_script_file_name(nullptr);
+    host_dialog_script_file_name("data\\b.wav");
+    // The boxes' answers are a queue of their own: a box between two dialogs
+    // takes nothing from the names.
+    host_dialog_script_answer(HOST_ANSWER_YES);
+    EXPECT_EQ(host_dialog_next_file_name(name, sizeof name), 1);
+    EXPECT_STREQ(name, "data\\maps\\a.mis");
+    EXPECT_EQ(host_message_box("q", "between", HOST_DIALOG_YES_NO, HOST_ANSWER_NO), HOST_ANSWER_YES);
+    EXPECT_EQ(host_dialog_next_file_name(name, sizeof name), 0);
+    EXPECT_EQ(host_dialog_next_file_name(name, sizeof name), 1);
+    EXPECT_STREQ(name, "data\\b.wav");
+    EXPECT_EQ(host_dialog_next_file_name(name, sizeof name), -1);
+}
+
+TEST_F(Dialog, AFileNameTooLongForTheCallerCountsAsCancel) {
+    host_dialog_script_file_name("data\\a-name-much-longer-than-the-buffer.mis");
+    char name[16] = "untouched";
+    EXPECT_EQ(host_dialog_next_file_name(name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+}
+
+TEST_F(Dialog, ResetEmptiesTheFileNameQueue) {
+    host_dialog_script_file_name("data\\a.mis");
+    host_dialog_reset();
+    char name[32];
+    EXPECT_EQ(host_dialog_next_file_name(name, sizeof name), -1);
+}
+
 }  // namespace

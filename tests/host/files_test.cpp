@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -139,6 +140,35 @@ TEST_F(HostFiles, CachedListingSeesFilesAddedLater) {
     EXPECT_EQ(resolved("data\\later.txt"), "data/Later.TXT");
     fs::remove("data/Later.TXT");
     EXPECT_EQ(resolved("data\\later.txt"), "<missing>");
+}
+
+TEST_F(HostFiles, ListsAFolderNamedTheGameWay) {
+    touch("data/Maps/One.MIS");
+    touch("data/Maps/two.prj");
+    fs::create_directories("data/Maps/Sub");
+    fs::create_directory_symlink("Sub", "data/Maps/Link");
+    // An old change time, so the file added below surely moves it on.
+    fs::last_write_time("data/Maps", fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+    std::vector<HostFolderEntry> listed;
+    ASSERT_TRUE(host_files_list_folder("DATA\\maps", &listed));
+    std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(listed.size(), 4u);
+    const struct {
+        const char* name;
+        bool is_folder;
+    } expect[] = {{"Link", true}, {"One.MIS", false}, {"Sub", true}, {"two.prj", false}};
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].name, expect[i].name);
+        EXPECT_EQ(listed[i].is_folder, expect[i].is_folder) << listed[i].name;
+    }
+    // A file, or nothing at all, has no listing.
+    EXPECT_FALSE(host_files_list_folder("data\\maps\\one.mis", &listed));
+    EXPECT_TRUE(listed.empty());
+    EXPECT_FALSE(host_files_list_folder("data\\nowhere", &listed));
+    // A file made since the last listing is there the next time.
+    touch("data/Maps/three.til");
+    ASSERT_TRUE(host_files_list_folder("data\\maps", &listed));
+    EXPECT_EQ(listed.size(), 5u);
 }
 
 // Trusted listings answer every name as the checked ones do; a harness that

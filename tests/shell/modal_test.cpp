@@ -106,22 +106,9 @@ struct Modal : ::testing::Test {
 
     // Input that arrives at the given pump from now (each pump collects the
     // system's events once).
-    static void key_at(i32 pump, u32 vk, bool down) {
-        inject_key(vk, down);
-        host_inject_defer_last(pump);
-    }
-    static void tap_at(i32 pump, u32 vk, i32 held_pumps = 2) {
-        key_at(pump, vk, true);
-        key_at(pump + held_pumps, vk, false);
-    }
-    static void click_at(i32 pump, i32 x, i32 y) {
-        inject_mouse_move(x, y);
-        host_inject_defer_last(pump);
-        inject_mouse_button(HOST_BUTTON_LEFT, true);
-        host_inject_defer_last(pump);
-        inject_mouse_button(HOST_BUTTON_LEFT, false);
-        host_inject_defer_last(pump + 2);
-    }
+    static void key_at(i32 pump, u32 vk, bool down) { inject_key_at(pump, vk, down); }
+    static void tap_at(i32 pump, u32 vk, i32 held_pumps = 2) { inject_key_tap_at(pump, vk, held_pumps); }
+    static void click_at(i32 pump, i32 x, i32 y) { inject_click_at(pump, x, y); }
 };
 
 // --- Hot rectangles --------------------------------------------------------------

@@ -113,6 +113,25 @@ void inject_mouse_wheel(i32 notches) { host_inject_mouse_wheel(notches); }
 void inject_close() { host_inject_close(); }
 void inject_focus(bool gained) { host_inject_focus(gained); }
 
+void inject_key_at(i32 pump, u32 vk, bool down) {
+    inject_key(vk, down);
+    host_inject_defer_last(pump);
+}
+
+void inject_key_tap_at(i32 pump, u32 vk, i32 held_pumps) {
+    inject_key_at(pump, vk, true);
+    inject_key_at(pump + held_pumps, vk, false);
+}
+
+void inject_click_at(i32 pump, i32 x, i32 y) {
+    inject_mouse_move(x, y);
+    host_inject_defer_last(pump);
+    inject_mouse_button(HOST_BUTTON_LEFT, true);
+    host_inject_defer_last(pump);
+    inject_mouse_button(HOST_BUTTON_LEFT, false);
+    host_inject_defer_last(pump + 2);
+}
+
 namespace {
 // The generator's output, written on first use and removed at exit.
 struct DemoDataCache {

@@ -103,3 +103,9 @@ void inject_mouse_button(i32 host_button, bool down);
 void inject_mouse_wheel(i32 notches);
 void inject_close();
 void inject_focus(bool gained);
+// Input that arrives `pump` pumps from now, for a screen with a loop of its
+// own (each pump collects the system's events once): a key going down or up,
+// a key held for held_pumps, a left click let go two pumps after it was made.
+void inject_key_at(i32 pump, u32 vk, bool down);
+void inject_key_tap_at(i32 pump, u32 vk, i32 held_pumps = 2);
+void inject_click_at(i32 pump, i32 x, i32 y);
