@@ -88,8 +88,12 @@ i32 run_tool_if_asked() {
         tool_running = 0;
         return 1;
     }
-    if (editor_mode == EDITOR_MODE_MAP || editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit(EXIT_CODE_FAILURE);
     return 0;
+}
+
+// stand-in: an editor's switch only ends the program.
+void run_editor_if_asked() {
+    if (editor_mode == EDITOR_MODE_MAP || editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit(EXIT_CODE_FAILURE);
 }
 
 }  // namespace
@@ -149,7 +153,7 @@ i32 shell_start_up() {
     fog_init_grids();
     cfg_set_defaults(shell_default_resolution_bits(cpu_rating), hardware_3d_on);
     for (const FontFile& f : game_fonts) load_font(f);
-    run_tool_if_asked();
+    run_editor_if_asked();
     shell_set_menu_area_to_view();
 
     const i32 loaded = cfg_load_file();

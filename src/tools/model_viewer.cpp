@@ -34,11 +34,7 @@ constexpr u32 FRAME_MS = 32;
 constexpr const char* NO_MODEL_NAME = "none.non";
 constexpr const char* light_names[] = {"None", "Face", "Vertex"};
 
-struct HelpLine {
-    const char* text;
-    i32 y;
-};
-constexpr HelpLine help_lines[] = {
+constexpr ToolHelpLine help_lines[] = {
     {"'P'   = Change Light Type.", 12},
     {"'L'   = Load A Model or Stock Texture File.", 24},
     {"Up    = Adjust interpolation.", 36},
@@ -184,7 +180,7 @@ void draw_texts(const ModelRecord* m) {
         std::snprintf(text, sizeof text, "Center = %f", static_cast<f64>(model_viewer.shown_centre));
         img_draw_text(text, 16, 112);
     }
-    for (const HelpLine& h : help_lines) img_draw_text(h.text, 400, h.y);
+    tool_draw_help(help_lines, sizeof help_lines / sizeof help_lines[0], 400);
 }
 
 void adjust_light_factors(ModelRecord& m) {

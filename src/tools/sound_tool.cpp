@@ -37,11 +37,7 @@ constexpr const char* NO_LIST_TEXT =
 constexpr const char* WAV_FILTER = "Wav Files: *.wav";
 constexpr const char* VAG_FILTER = "VAG Files: *.VAG";
 
-struct HelpLine {
-    const char* text;
-    i32 y;
-};
-constexpr HelpLine help_lines[] = {
+constexpr ToolHelpLine help_lines[] = {
     {"P = Play A Vag.", 16},
     {"W = Play A Wave.", 32},
     {"C = Convert a Wave to a VAG.", 48},
@@ -116,7 +112,7 @@ void draw_list() {
 
 void draw_help() {
     img_select_font(0, 240, 0, 0);
-    for (const HelpLine& h : help_lines) img_draw_text(h.text, 500, h.y);
+    tool_draw_help(help_lines, sizeof help_lines / sizeof help_lines[0], 500);
 }
 
 // The chosen name when it is of the wanted kind, else null.

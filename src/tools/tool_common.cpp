@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/clock.h"
+#include "media/font.h"
 #include "platform/file_dialog.h"
 #include "platform/input.h"
 
@@ -54,4 +55,8 @@ void tool_wait_for_buttons_up() {
         host_sleep_ms(10);
         plat_pump_frame();
     }
+}
+
+void tool_draw_help(const ToolHelpLine* lines, i32 count, i32 x) {
+    for (i32 i = 0; i < count; ++i) img_draw_text(lines[i].text, x, lines[i].y);
 }

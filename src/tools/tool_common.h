@@ -19,5 +19,12 @@ i32 tool_name_has_extension(const char* path, const char* ext);
 // end when it has none) replaced by ext ("VAG", no dot). 0 (out empty) when
 // the result does not fit out_size.
 i32 tool_replace_extension(const char* path, const char* ext, char* out, i32 out_size);
+// A line of a tool's help text and the baseline it stands on.
+struct ToolHelpLine {
+    const char* text;
+    i32 y;
+};
+// Draws the lines at x in the current font.
+void tool_draw_help(const ToolHelpLine* lines, i32 count, i32 x);
 // Waits, pumping, until both mouse buttons are up.
 void tool_wait_for_buttons_up();

@@ -451,7 +451,17 @@ TEST_F(ModelViewerScreen, GoldenFrame) {
         }
         if (f == 18) picture = frame_pixels();
     });
-    expect_golden("model_viewer.bin", picture, 800, 600);
+    expect_golden("model_viewer", picture, 800, 600);
+}
+
+// The kind is the file name's own: a binary model in a folder whose name
+// holds ".tga" is opened as a model, without the camouflage question.
+TEST_F(ModelViewerScreen, TheFileNameDecidesTheKindNotItsFolder) {
+    tool_reset_model_viewer();
+    tool_open_model_file("data\\skins.tga\\tank.bse");
+    EXPECT_EQ(host_dialog_count(), 0);
+    EXPECT_STREQ(model_viewer.last_model, "data\\skins.tga\\tank.bse");
+    EXPECT_EQ(cammo_names[0][0][0], '\0');
 }
 
 }  // namespace

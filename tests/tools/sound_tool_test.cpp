@@ -338,7 +338,7 @@ TEST_F(SoundToolScreen, GoldenFrame) {
         if (f == 3) inject_mouse_move(30, row_y(1) - 4);
         if (f == 5) shown = frame_pixels();
     });
-    expect_golden("sound_tool.bin", shown, 800, 600);
+    expect_golden("sound_tool", shown, 800, 600);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "shell/shell.h"
-#include "support/golden_frames.h"
+#include "render3d/frame_checks.h"
 #include "support/harness.h"
 #include "tools/tool_common.h"
 
@@ -65,20 +65,6 @@ inline void run_frame_script() {
 inline std::vector<u16> frame_pixels() {
     return std::vector<u16>(draw_target.image_pixels,
                             draw_target.image_pixels + draw_target.width * draw_target.height);
-}
-
-// The frame against golden frame `name` in this folder's fixtures (written
-// anew when regenerating): within a step per channel but for a handful of
-// pixels.
-inline void expect_golden(const char* name, const std::vector<u16>& frame, i32 w, i32 h) {
-    golden_dump_frame(name, frame);
-    const std::string path = golden_path(DUNMERE_FIXTURES, name);
-    if (golden_regenerating()) {
-        ASSERT_TRUE(golden_write(path, w, h, frame));
-    }
-    const std::vector<u16> golden = golden_read(path, w, h);
-    ASSERT_EQ(golden.size(), frame.size()) << name << ": no golden frame";
-    EXPECT_LE(golden_differing_pixels(frame, golden), w * h / 1000) << name;
 }
 
 class ToolScreen : public ::testing::Test {
