@@ -24,12 +24,12 @@ void take_line(const u8* line, u32 length, std::vector<SoundListEntry>* out) {
 }  // namespace
 
 void tool_parse_sound_list(const u8* text, u32 size, std::vector<SoundListEntry>* out) {
+    // A carriage return ends a line too, so lists saved with any line ends
+    // read alike (a CR LF pair leaves an empty line between, which is skipped).
     u32 start = 0;
     for (u32 i = 0; i <= size; ++i) {
-        if (i < size && text[i] != '\n') continue;
-        u32 end = i;
-        if (end > start && text[end - 1] == '\r') --end;
-        take_line(text + start, end - start, out);
+        if (i < size && text[i] != '\n' && text[i] != '\r') continue;
+        take_line(text + start, i - start, out);
         start = i + 1;
     }
 }

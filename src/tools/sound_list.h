@@ -1,6 +1,7 @@
 #pragma once
-// "sounds.lst": the sound files the sound tool lists, one name a line. Lines
-// starting with ';', '/' or a control character are skipped. A name is the
+// "sounds.lst": the sound files the sound tool lists, one name a line (lines
+// end at LF, CR or both). Lines starting with ';', '/' or a control character,
+// and lines that name nothing, are skipped. A name is the
 // line up to its first '.' followed by ".VAG"; a line without a '.' is taken
 // whole (its trailing blanks and line end dropped) followed by ".VAG".
 #include <vector>

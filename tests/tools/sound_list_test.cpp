@@ -28,6 +28,7 @@ TEST(SoundList, LinesAndTheNamesTheyGive) {
         {"plain", "data\\sounds\\boom.vag\n", {"data\\sounds\\boom.VAG"}},
         {"no line end at the end", "data\\sounds\\boom.vag", {"data\\sounds\\boom.VAG"}},
         {"CR LF lines", "a.vag\r\nb.wav\r\n", {"a.VAG", "b.VAG"}},
+        {"CR lines", "a\rb.wav\rc", {"a.VAG", "b.VAG", "c.VAG"}},
         {"comments", "; effects\n/ unused\n//x.vag\nc.vag\n", {"c.VAG"}},
         {"control characters and empty lines", "\n\r\n\tx.vag\n\x01y.vag\nz.vag", {"z.VAG"}},
         {"cut at the first full stop", "data\\sounds\\a.b.vag\n", {"data\\sounds\\a.VAG"}},

@@ -341,4 +341,19 @@ TEST_F(SoundToolScreen, GoldenFrame) {
     expect_golden("sound_tool", shown, 800, 600);
 }
 
+// The demo set's list names every built-in effect (one without its
+// extension) and a file it lacks, which the tool leaves out.
+TEST_F(SoundToolFiles, TheDemoListHoldsEveryEffect) {
+    ASSERT_TRUE(copy_demo_data(root()));
+    std::ifstream in(demo_data_folder() + "/sounds.lst", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(text.rfind(";", 0), 0u) << "a comment first";
+    write_text("sounds.lst", text);
+    ASSERT_EQ(tool_load_sound_list(), 1);
+    ASSERT_EQ(sound_tool_list.size(), static_cast<size_t>(SND_BUILTIN_EFFECT_COUNT));
+    EXPECT_STREQ(sound_tool_list[SFX_DIALOG - 1].file, "data\\sounds\\dialog.VAG");
+    EXPECT_NE(text.find("notmade.vag"), std::string::npos);
+    sound_tool_list.clear();
+}
+
 }  // namespace
