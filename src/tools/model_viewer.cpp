@@ -120,6 +120,13 @@ void load_ase_frames(i32 row, const char* file) {
     }
 }
 
+// Writes the model as a binary model file; a failed write is said.
+bool save_model(ModelRecord& m, const char* name) {
+    if (mdl_write_bse(&m.mesh, name, m.frame_count, m.frames, m.draw_scale)) return true;
+    plat_show_message("%s\nCould Not Be Saved.", name);
+    return false;
+}
+
 void open_camouflage(const char* name) {
     if (plat_ask_yes_no("Set Cammo Image")) {
         // The mask is the picture's name with an "a" before its extension.
@@ -154,7 +161,7 @@ void open_source_model(const char* name) {
     char question[MODEL_NAME_SIZE + 32];
     std::snprintf(question, sizeof question, "Do you want to save\n%s?", m->name);
     if (!plat_ask_yes_no(question)) return;
-    if (mdl_write_bse(&m->mesh, m->name, m->frame_count, m->frames, m->draw_scale))
+    if (save_model(*m, m->name))
         std::snprintf(model_viewer.last_model, sizeof model_viewer.last_model, "%s", m->name);
 }
 
@@ -286,7 +293,7 @@ void tool_save_model_dialog(i32 row) {
     ModelRecord* m = mdl_row(row);
     if (!m) return;
     const char* name = tool_ask_save_file_name("BSE Files .BSE", "Save A BSE Model File.");
-    if (name) mdl_write_bse(&m->mesh, name, m->frame_count, m->frames, m->draw_scale);
+    if (name) save_model(*m, name);
 }
 
 void tool_open_model_file(const char* name) {

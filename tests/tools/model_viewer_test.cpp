@@ -464,4 +464,17 @@ TEST_F(ModelViewerScreen, TheFileNameDecidesTheKindNotItsFolder) {
     EXPECT_EQ(cammo_names[0][0][0], '\0');
 }
 
+// A name in a folder that is not there cannot be written: the viewer says
+// so rather than going on as if the model were saved.
+TEST_F(ModelViewerScreen, ASaveThatFailsIsSaid) {
+    tool_reset_model_viewer();
+    host_dialog_script_answer(HOST_ANSWER_NO);
+    tool_open_model_file("data\\models\\tetra.ase");
+    ASSERT_NE(shown(), nullptr);
+    dialog_answers = {"data\\nowhere\\tetra.bse"};
+    tool_save_model_dialog(model_viewer.model);
+    EXPECT_STREQ(host_dialog_last_text(), "data\\nowhere\\tetra.bse\nCould Not Be Saved.");
+    mdl_free(model_viewer.model);
+}
+
 }  // namespace
