@@ -310,6 +310,22 @@ bool write_taunts(const std::string& root) {
     return write_file(data_path(root, "data\\taunts\\1001.wav"), wave_file(EFFECT_RATE, laugh, nullptr, 0.7));
 }
 
+// "sounds.lst" beside the data folder, for the sound tool: every built-in
+// effect, one named without its extension, and one whose file is missing
+// (the tool leaves it out).
+bool write_sound_list(const std::string& root) {
+    std::string text = "; Dunmere demo: the sounds the sound tool lists\r\n";
+    for (i32 i = 0; sound_effect_list[i][0] != '$'; ++i) {
+        std::string name = sound_effect_list[i];
+        // One name without its extension, as a hand-kept list may have it.
+        if (i == SFX_DIALOG - 1) name = name.substr(0, name.rfind('.'));
+        text += name + "\r\n";
+    }
+    text += "data\\sounds\\notmade.vag\r\n";
+    const std::vector<u8> bytes(text.begin(), text.end());
+    return write_file(std::filesystem::path(root) / "sounds.lst", bytes);
+}
+
 }  // namespace
 
 int demo_write_sounds(const std::string& root) {
@@ -317,5 +333,5 @@ int demo_write_sounds(const std::string& root) {
         const EffectRecipe* r = recipe_for(sound_effect_list[i]);
         if (!r || !write_sound(root, sound_effect_list[i], EFFECT_RATE, r->make(1000 + static_cast<u32>(i)))) return 0;
     }
-    return write_music(root) && write_voices(root) && write_taunts(root) ? 1 : 0;
+    return write_music(root) && write_voices(root) && write_taunts(root) && write_sound_list(root) ? 1 : 0;
 }

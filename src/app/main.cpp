@@ -5,6 +5,8 @@
 
 #include "platform/startup.h"
 #include "shell/shell.h"
+#include "tools/model_viewer.h"
+#include "tools/sound_tool.h"
 
 #ifndef NETWORK_START_DEFAULT_JOIN
 #define NETWORK_START_DEFAULT_JOIN 0
@@ -31,6 +33,8 @@ std::string command_line_from(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    shell_model_viewer = tool_run_model_viewer;
+    shell_sound_tool = tool_run_sound_tool;
     const std::string line = command_line_from(argc, argv);
     return shell_main(line.c_str(), SHOW_NORMAL,
                          NETWORK_START_DEFAULT_JOIN ? NETWORK_START_JOIN : NETWORK_START_MENU);

@@ -59,6 +59,11 @@ void shell_apply_live_settings(i32 file_loaded);
 // fog_mode from the fog setting and the fog display switch.
 void shell_apply_fog_mode();
 
+// The tools live above the shell: the program points these at the model
+// viewer and the sound tool (null: the switch only ends the program).
+extern void (*shell_model_viewer)();
+extern void (*shell_sound_tool)();
+
 // The front end runs pages and missions through these (tests put their own in).
 extern void (*shell_page_runner)(const char* name);
 extern i32 (*shell_mission_runner)();

@@ -20,6 +20,7 @@
 #include "platform/startup.h"
 #include "platform/timers.h"
 #include "render3d/depth_image.h"
+#include "render3d/model.h"
 #include "script/triggers.h"
 #include "shell/camera.h"
 #include "shell/config.h"
@@ -29,6 +30,7 @@
 #include "shell/saved_games.h"
 #include "shell/shell.h"
 #include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/particle_scripts.h"
 #include "sim/random.h"
 #include "sim/rotation.h"
@@ -36,6 +38,8 @@
 #include "ui/selection.h"
 
 i32 font_lookup_found = 0;
+void (*shell_model_viewer)() = nullptr;
+void (*shell_sound_tool)() = nullptr;
 
 namespace {
 
@@ -71,11 +75,25 @@ void reset_shell_words() {
     std::snprintf(help_page_name, sizeof help_page_name, "%s", "mnd\\main.dmt");
 }
 
-// stand-in: a tool's switch only ends the program.
+// A tool runs on the whole 800 x 600 display and the program ends after it.
 i32 run_tool_if_asked() {
-    if (model_viewer_mode || sound_tool_mode) return 1;
-    if (editor_mode == EDITOR_MODE_MAP || editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit(EXIT_CODE_FAILURE);
+    if (model_viewer_mode || sound_tool_mode) {
+        view_width = 800;
+        view_height = 600;
+        r3d_set_depth_buffering(1);
+        mdl_free_all();
+        tool_running = 1;
+        void (*tool)() = model_viewer_mode ? shell_model_viewer : shell_sound_tool;
+        if (tool) tool();
+        tool_running = 0;
+        return 1;
+    }
     return 0;
+}
+
+// stand-in: an editor's switch only ends the program.
+void run_editor_if_asked() {
+    if (editor_mode == EDITOR_MODE_MAP || editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit(EXIT_CODE_FAILURE);
 }
 
 }  // namespace
@@ -135,7 +153,7 @@ i32 shell_start_up() {
     fog_init_grids();
     cfg_set_defaults(shell_default_resolution_bits(cpu_rating), hardware_3d_on);
     for (const FontFile& f : game_fonts) load_font(f);
-    run_tool_if_asked();
+    run_editor_if_asked();
     shell_set_menu_area_to_view();
 
     const i32 loaded = cfg_load_file();

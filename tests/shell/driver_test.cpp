@@ -14,6 +14,9 @@
 #include "host/clock.h"
 #include "host/dialog.h"
 #include "map/fog.h"
+#include "render3d/depth_image.h"
+#include "render3d/model.h"
+#include "sim/mission_state.h"
 #include "map/terrain_draw.h"
 #include "media/loading_screen.h"
 #include "media/stream.h"
@@ -557,6 +560,68 @@ TEST_F(FrontEnd, ParticleScriptAndMissionWordsPerPass) {
     cpu_rating = 401.0f;
     shell_front_end_pass();
     EXPECT_STREQ(fx_script_path, "data\\maps\\particle.sct");
+}
+
+// A tool's switch runs that tool, once the fonts and sounds are in, on the
+// whole 800 x 600 view with depth buffering on and no model left loaded; the
+// data folder stays where it is while it runs, and the start-up then says
+// the program is to end.
+struct ToolSeen {
+    i32 ran = 0;
+    i32 view_width = 0, view_height = 0;
+    i32 depth_buffering = 0;
+    i32 tool_running = 0;
+    i32 models_in_use = 0;
+};
+ToolSeen viewer_seen, sound_tool_seen;
+ToolSeen seen_now() {
+    ToolSeen t;
+    t.ran = 1;
+    t.view_width = view_width;
+    t.view_height = view_height;
+    t.depth_buffering = r3d_depth_buffering_on;
+    t.tool_running = tool_running;
+    for (const ModelRecord& m : model_table) t.models_in_use += m.in_use;
+    return t;
+}
+
+TEST(DriverTools, EachToolSwitchRunsItsToolAndEndsTheStartUp) {
+    const struct {
+        const char* command_line;
+        const ToolSeen* ran;
+        const ToolSeen* not_ran;
+    } cases[] = {
+        {"dunmere2 -G1 -L1", &viewer_seen, &sound_tool_seen},
+        {"dunmere2 -G1 -V1", &sound_tool_seen, &viewer_seen},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        FakeClock clock{1000};
+        ASSERT_TRUE(copy_demo_data(folder.root()));
+        plat_parse_command_line(c.command_line, NETWORK_START_MENU);
+        MainWindow window;
+        ASSERT_TRUE(window.ok());
+        viewer_seen = sound_tool_seen = ToolSeen{};
+        shell_model_viewer = [] { viewer_seen = seen_now(); };
+        shell_sound_tool = [] { sound_tool_seen = seen_now(); };
+        model_table[7].in_use = 1;  // left over from before: freed first
+        EXPECT_EQ(shell_start_up(), 1) << c.command_line;
+        EXPECT_EQ(c.ran->ran, 1) << c.command_line;
+        EXPECT_EQ(c.not_ran->ran, 0) << c.command_line;
+        EXPECT_EQ(c.ran->view_width, 800) << c.command_line;
+        EXPECT_EQ(c.ran->view_height, 600) << c.command_line;
+        EXPECT_EQ(c.ran->depth_buffering, 1) << c.command_line;
+        EXPECT_EQ(c.ran->tool_running, 1) << c.command_line;
+        EXPECT_EQ(c.ran->models_in_use, 0) << c.command_line;
+        EXPECT_EQ(tool_running, 0) << c.command_line;
+        shell_model_viewer = shell_sound_tool = nullptr;
+        r3d_set_depth_buffering(0);
+        snd_stop_all_streams();
+        shell_shutdown();
+        plat_close_display();
+        plat_parse_command_line("dunmere2", NETWORK_START_MENU);
+        host_dialog_reset();
+    }
 }
 
 }  // namespace
