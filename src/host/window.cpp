@@ -288,6 +288,22 @@ void host_window_destroy(HostWindow* window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+bool host_window_make_gl_capable(HostWindow* window) {
+    if (!window) return false;
+    SDL_Window* old = window->sdl.get();
+    const u32 flags = SDL_GetWindowFlags(old);
+    if (flags & SDL_WINDOW_OPENGL) return true;
+    i32 x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(old, &x, &y);
+    SDL_GetWindowSize(old, &w, &h);
+    const u32 kept = flags & (SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    SDL_Window* sdl = SDL_CreateWindow(SDL_GetWindowTitle(old), x, y, w, h, kept | SDL_WINDOW_OPENGL);
+    if (!sdl) return false;
+    window->sdl.reset(sdl);
+    window->id = SDL_GetWindowID(sdl);
+    return true;
+}
+
 void host_window_show(HostWindow* window, bool shown) {
     if (!window) return;
     if (shown)
