@@ -299,8 +299,13 @@ bool host_window_make_gl_capable(HostWindow* window) {
     const u32 kept = flags & (SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     SDL_Window* sdl = SDL_CreateWindow(SDL_GetWindowTitle(old), x, y, w, h, kept | SDL_WINDOW_OPENGL);
     if (!sdl) return false;
+    const u32 old_id = window->id;
     window->sdl.reset(sdl);
     window->id = SDL_GetWindowID(sdl);
+    // Test input still waiting was meant for this window. Every event kind
+    // injected keeps the window id in the same place.
+    for (PendingInjection& p : injections)
+        if (p.event.window.windowID == old_id) p.event.window.windowID = window->id;
     return true;
 }
 
