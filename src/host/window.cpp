@@ -250,7 +250,11 @@ HostWindow* host_window_create(const HostWindowDesc& desc) {
     if (!init_video()) return nullptr;
     u32 flags = desc.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (!desc.bordered) flags |= SDL_WINDOW_BORDERLESS;
+    if (desc.opengl) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* sdl = SDL_CreateWindow(desc.title, desc.x, desc.y, desc.width, desc.height, flags);
+    // Without OpenGL the game still runs in software.
+    if (!sdl && desc.opengl)
+        sdl = SDL_CreateWindow(desc.title, desc.x, desc.y, desc.width, desc.height, flags & ~SDL_WINDOW_OPENGL);
     if (!sdl) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

@@ -55,20 +55,22 @@ TEST(Smoke, ProgramsStartPumpAndCloseWithCodeZero) {
 }
 
 // -H1 asks for the 3D device: the headless driver's OpenGL has it; a driver
-// that cannot give a 3.3 core context leaves the game in software, and the
-// player is told why.
+// that cannot give a 3.3 core context, or no OpenGL at all, leaves the game
+// in software, and the player is told why.
 TEST(Smoke, HardwareThreeDRunsThroughTheDeviceOrSaysWhyNot) {
-    const char* why = "Creation of Direct3D interface failed.";
+    const char* no_context = "Creation of Direct3D interface failed.";
+    const char* no_window = "Direct Draw 3D Object Failed";
     struct Case {
         const char* args;
         const char* environment;
-        bool says_why;
+        const char* why;  // null: nothing to say
     };
     const Case cases[] = {
-        {"-H1 -G1", "", false},
-        {"-H1", "", false},
-        {"-H1 -G1", "MESA_GL_VERSION_OVERRIDE=3.0", true},
-        {"-H1", "MESA_GL_VERSION_OVERRIDE=3.0", true},
+        {"-H1 -G1", "", nullptr},
+        {"-H1", "", nullptr},
+        {"-H1 -G1", "MESA_GL_VERSION_OVERRIDE=3.0", no_context},
+        {"-H1", "MESA_GL_VERSION_OVERRIDE=3.0", no_context},
+        {"-H1 -G1", "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so", no_window},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.args << " " << c.environment);
@@ -76,7 +78,8 @@ TEST(Smoke, HardwareThreeDRunsThroughTheDeviceOrSaysWhyNot) {
         ASSERT_TRUE(copy_demo_data(folder.root()));
         const ProgramExit r = run_program(folder, "dunmere2", c.args, c.environment);
         EXPECT_EQ(r.exit_code, 0) << r.errors;
-        EXPECT_EQ(r.errors.find(why) != std::string::npos, c.says_why) << r.errors;
+        for (const char* said : {no_context, no_window})
+            EXPECT_EQ(r.errors.find(said) != std::string::npos, said == c.why) << r.errors;
     }
 }
 
