@@ -583,6 +583,10 @@ void host_gl3d_draw_triangles(const Gl3dVertex* vertices, i32 triangle_count) {
     glDrawArrays(GL_TRIANGLES, 0, 3 * triangle_count);
 }
 
+void host_gl3d_finish() {
+    if (ready()) glFinish();
+}
+
 void host_gl3d_load_depth(const u16* depth, i32 width, i32 height) {
     if (!host_gl3d_device_ready() || !depth || width != device.width || height != device.height) return;
     // Only depth is written, over the whole frame whatever the clip; every

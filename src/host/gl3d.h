@@ -102,6 +102,10 @@ void host_gl3d_set_point_filter(i32 on);      // 0: linear
 // Draws `triangle_count` triangles (three vertices each) with one call.
 void host_gl3d_draw_triangles(const Gl3dVertex* vertices, i32 triangle_count);
 
+// Waits until everything asked of the device so far is done (the
+// benchmarks time whole frames with it).
+void host_gl3d_finish();
+
 // The depth buffer of this frame from a frame-sized 16-bit image: 0xFFFF is
 // far, value / 65535 the depth. An image of another size loads nothing.
 void host_gl3d_load_depth(const u16* depth, i32 width, i32 height);
