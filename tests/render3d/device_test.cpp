@@ -28,6 +28,15 @@ Gl3dDevice good_device(const char* name, u8 tag) {
     return d;
 }
 
+// What a machine with that one device reports; formats to be added.
+Gl3dReport one_card() {
+    Gl3dReport report{};
+    report.device_count = 1;
+    report.devices[0] = good_device("Card", 1);
+    report.free_texture_bytes = -1;
+    return report;
+}
+
 void reset_devices() {
     device_count = 0;
     std::memset(device_ids, 0, sizeof device_ids);
@@ -116,14 +125,11 @@ TEST_F(Device3d, PageLimitsComeFromTheDeviceHeldToTheGamesRange) {
         {1, 1, 128, 200, 128, 200, 128, 128},
     };
     for (const Case& c : cases) {
-        Gl3dReport report{};
-        report.device_count = 1;
-        report.devices[0] = good_device("Card", 1);
+        Gl3dReport report = one_card();
         report.devices[0].hardware.min_texture_width = c.min_w;
         report.devices[0].hardware.min_texture_height = c.min_h;
         report.devices[0].hardware.max_texture_width = c.max_w;
         report.devices[0].hardware.max_texture_height = c.max_h;
-        report.free_texture_bytes = -1;
         r3d_read_device_limits(report);
         EXPECT_EQ(texture_page_width, c.want_width);
         EXPECT_EQ(texture_page_max_height, c.want_max_height);
@@ -149,9 +155,7 @@ TEST_F(Device3d, TheFirstOfTheTwoSixteenBitColourFormatsInTheDriversListWins) {
         {{palette, argb1555}, TEXTURE_FORMAT_1555},
     };
     for (const Case& c : cases) {
-        Gl3dReport report{};
-        report.device_count = 1;
-        report.devices[0] = good_device("Card", 1);
+        Gl3dReport report = one_card();
         for (const Gl3dPixelFormat& f : c.list) report.texture_formats[report.texture_format_count++] = f;
         r3d_read_device_limits(report);
         EXPECT_EQ(texture_format, c.want);
@@ -170,9 +174,7 @@ TEST_F(Device3d, ADepthBufferNeedsASixteenBitPlainDepthFormat) {
         {{}, 0},
     };
     for (const Case& c : cases) {
-        Gl3dReport report{};
-        report.device_count = 1;
-        report.devices[0] = good_device("Card", 1);
+        Gl3dReport report = one_card();
         for (const Gl3dPixelFormat& f : c.list) report.depth_formats[report.depth_format_count++] = f;
         r3d_read_device_limits(report);
         EXPECT_EQ(zbuffer_present, c.want);
