@@ -12,32 +12,24 @@
 #include <memory>
 #include <vector>
 
+#include "host/gl3d_frame.h"
 #include "host/window.h"
 #include "host/window_sdl.h"
 
 namespace {
 
-struct RendererDeleter {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-struct TextureDeleter {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
-using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
-
 struct Presenter {
     HostWindow* window = nullptr;
     SDL_Window* sdl = nullptr;
-    RendererPtr renderer;
-    // The frame goes up through a streaming texture and is drawn 1:1 into the
-    // picture, which is what the window shows (scaled) and what captures read.
-    TexturePtr upload;
-    TexturePtr picture;
+    // With 3D the 3D device draws the frame 1:1 into a target of its size,
+    // which is what the window shows (scaled) and what captures read.
+    bool device = false;
     HostDisplayMode mode{};
     // Without 3D there is no device: the frame is kept here as presented and
     // converted into the window's own pixels when shown.
     std::vector<u16> frame;
+    // With 3D, the frame widened for the device.
+    std::vector<u32> argb;
     bool open = false;
     // Full screen became a bare window over the desktop (see cover_desktop);
     // the border it had before comes back with the window mode.
@@ -87,10 +79,6 @@ const std::vector<u32>& rgb555_to_window(const SDL_PixelFormat* f) {
         window_pixels.format = f->format;
     }
     return window_pixels.table;
-}
-
-u16 argb_to_rgb555(u32 c) {
-    return static_cast<u16>((((c >> 19) & 31) << 10) | (((c >> 11) & 31) << 5) | ((c >> 3) & 31));
 }
 
 // Floor division for points left of or above the picture.
@@ -169,12 +157,6 @@ void cover_desktop(SDL_Window* sdl, const SDL_Rect& bounds) {
     SDL_SetWindowSize(sdl, bounds.w, bounds.h);
     SDL_RaiseWindow(sdl);
     presenter.covering = true;
-}
-
-TexturePtr make_texture(int access, i32 w, i32 h) {
-    TexturePtr t(SDL_CreateTexture(presenter.renderer.get(), SDL_PIXELFORMAT_ARGB8888, access, w, h));
-    if (t) SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
-    return t;
 }
 
 // The frame pixel under the middle of window pixel i of a picture d long,
@@ -263,6 +245,13 @@ HostRect host_display_layout(i32 fw, i32 fh, i32 aw, i32 ah, bool full_screen) {
 HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& mode) {
     SDL_Window* sdl = host_window_sdl(window);
     if (!sdl || mode.width <= 0 || mode.height <= 0) return HOST_DISPLAY_NO_RENDERER;
+    if (mode.hardware_3d && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) == 0) {
+        // The 3D device needs a window OpenGL can draw into; nothing may stay
+        // on the one that goes.
+        host_display_release();
+        if (!host_window_make_gl_capable(window)) return HOST_DISPLAY_NO_3D;
+        sdl = host_window_sdl(window);
+    }
     if (presenter.sdl != sdl) host_display_release();
     host_display_close();
     presenter.window = window;
@@ -284,33 +273,25 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
 
     presenter.mode = mode;
     if (!mode.hardware_3d) {
-        // The window's own pixels and a renderer cannot share a window. The
+        // The window's own pixels and a 3D device cannot share a window. The
         // hint keeps SDL from putting a texture of its own behind them.
-        presenter.renderer.reset();
+        if (presenter.device) host_gl3d_release();
+        presenter.device = false;
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!SDL_GetWindowSurface(sdl)) return HOST_DISPLAY_NO_RENDERER;
         presenter.frame.assign(static_cast<std::size_t>(mode.width) * static_cast<std::size_t>(mode.height), 0);
         return opened();
     }
-    if (!presenter.renderer) {
-        // Presents wait for the vertical blank where the device can: many of
-        // the game's counters count frames, so frames must not come faster
-        // than the screen shows them. A device without it still draws.
-        presenter.renderer.reset(
-            SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC));
-        if (!presenter.renderer) presenter.renderer.reset(SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE));
-        if (!presenter.renderer) return HOST_DISPLAY_NO_RENDERER;
+    if (!presenter.device) {
+        if (!host_gl3d_open(sdl)) return HOST_DISPLAY_NO_3D;
+        presenter.device = true;
     }
-    // Checked once the renderer is made: making it can make the system
-    // window anew.
     SDL_Rect bounds{};
     if (mode.full_screen && !presenter.covering &&
         SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sdl), 0), &bounds) == 0 &&
         !full_screen_took(sdl, bounds))
         cover_desktop(sdl, bounds);
-    presenter.upload = make_texture(SDL_TEXTUREACCESS_STREAMING, mode.width, mode.height);
-    presenter.picture = make_texture(SDL_TEXTUREACCESS_TARGET, mode.width, mode.height);
-    if (!presenter.upload || !presenter.picture) {
+    if (!host_gl3d_open_frame(mode.width, mode.height)) {
         host_display_close();
         return HOST_DISPLAY_NO_PICTURE;
     }
@@ -320,8 +301,9 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
 void host_display_close() {
     presenter.frame.clear();
     presenter.frame.shrink_to_fit();
-    presenter.upload.reset();
-    presenter.picture.reset();
+    presenter.argb.clear();
+    presenter.argb.shrink_to_fit();
+    if (presenter.device) host_gl3d_close_frame();
     presenter.open = false;
     presenter.presented = false;
 }
@@ -329,7 +311,8 @@ void host_display_close() {
 void host_display_release() {
     host_display_close();
     presenter.covering = false;
-    presenter.renderer.reset();
+    if (presenter.device) host_gl3d_release();
+    presenter.device = false;
     presenter.window = nullptr;
     presenter.sdl = nullptr;
     host_window_set_point_maps(nullptr, nullptr);
@@ -348,42 +331,26 @@ bool host_display_upload(const u16* frame, i32 width, i32 height) {
         presenter.presented = true;
         return true;
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(presenter.upload.get(), nullptr, &pixels, &pitch) != 0) return false;
     const auto& table = rgb555_to_argb();
-    for (i32 y = 0; y < height; ++y) {
-        const u16* src = frame + static_cast<std::size_t>(y) * width;
-        u32* dst = reinterpret_cast<u32*>(static_cast<u8*>(pixels) + static_cast<std::size_t>(y) * pitch);
-        for (i32 x = 0; x < width; ++x) dst[x] = table[src[x] & 0x7FFFu];
-    }
-    SDL_UnlockTexture(presenter.upload.get());
-    SDL_Renderer* r = presenter.renderer.get();
-    if (SDL_SetRenderTarget(r, presenter.picture.get()) != 0) return false;
-    const bool copied = SDL_RenderCopy(r, presenter.upload.get(), nullptr, nullptr) == 0;
-    SDL_SetRenderTarget(r, nullptr);
-    presenter.presented = presenter.presented || copied;
-    return copied;
+    presenter.argb.resize(static_cast<std::size_t>(width) * height);
+    std::transform(frame, frame + presenter.argb.size(), presenter.argb.begin(),
+                   [&table](u16 p) { return table[p & 0x7FFFu]; });
+    const bool drawn = host_gl3d_upload_frame(presenter.argb.data());
+    presenter.presented = presenter.presented || drawn;
+    return drawn;
 }
 
 bool host_display_show() {
     if (!presenter.open || !presenter.presented) return false;
     if (!presenter.mode.hardware_3d) return pictures_only || show_in_window_pixels();
-    SDL_Renderer* r = presenter.renderer.get();
     i32 ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(r, &ow, &oh) != 0) return false;
+    host_gl3d_output_size(&ow, &oh);
     const HostRect d = host_display_layout(presenter.mode.width, presenter.mode.height, ow, oh,
                                            presenter.mode.full_screen);
     // Whole multiples stay crisp; anything else is smoothed rather than
     // showing uneven pixel rows.
     const bool whole = d.w % presenter.mode.width == 0 && d.h % presenter.mode.height == 0;
-    SDL_SetTextureScaleMode(presenter.picture.get(), whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    const SDL_Rect dest{d.x, d.y, d.w, d.h};
-    if (SDL_RenderCopy(r, presenter.picture.get(), nullptr, &dest) != 0) return false;
-    SDL_RenderPresent(r);
-    return true;
+    return host_gl3d_show(d, !whole);
 }
 
 bool host_display_present(const u16* frame, i32 width, i32 height) {
@@ -403,15 +370,7 @@ bool host_display_read_back(u16* pixels, i32 width, i32 height) {
                        [](u16 p) { return static_cast<u16>(p & 0x7FFF); });
         return true;
     }
-    SDL_Renderer* r = presenter.renderer.get();
-    std::unique_ptr<u32[]> argb(new u32[static_cast<std::size_t>(width) * height]);
-    if (SDL_SetRenderTarget(r, presenter.picture.get()) != 0) return false;
-    const bool read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.get(), width * 4) == 0;
-    SDL_SetRenderTarget(r, nullptr);
-    if (!read) return false;
-    const std::size_t n = static_cast<std::size_t>(width) * height;
-    for (std::size_t i = 0; i < n; ++i) pixels[i] = argb_to_rgb555(argb[i]);
-    return true;
+    return host_gl3d_read_back(pixels);
 }
 
 void host_display_window_to_frame(i32* x, i32* y) {

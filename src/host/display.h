@@ -14,9 +14,11 @@ struct HostDisplayMode {
     bool full_screen;     // the desktop's full screen, scaled
     i32 client_width;     // windowed: the least client area the frame sits in,
     i32 client_height;    // centred; it grows to hold a larger frame
-    bool hardware_3d;     // a 3D batch is drawn over the frame: present through
-                          // the 3D device; otherwise the frame goes straight
-                          // into the window's own pixels
+    bool hardware_3d;     // a 3D batch is drawn over the frame: the frame, the
+                          // depth and the batch go through the 3D device (host/
+                          // gl3d) into a frame-sized target the window shows;
+                          // otherwise the frame goes straight into the window's
+                          // own pixels
 };
 
 enum HostDisplayResult : i32 {
@@ -24,6 +26,7 @@ enum HostDisplayResult : i32 {
     HOST_DISPLAY_NO_RENDERER,     // nothing can draw into the window
     HOST_DISPLAY_NO_FULL_SCREEN,  // the window could not take the screen
     HOST_DISPLAY_NO_PICTURE,      // no texture of the frame's size
+    HOST_DISPLAY_NO_3D,           // 3D was asked for and no OpenGL 3.3 device can be made
 };
 
 // Opens or changes the mode. The device behind the window is kept across

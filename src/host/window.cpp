@@ -250,7 +250,11 @@ HostWindow* host_window_create(const HostWindowDesc& desc) {
     if (!init_video()) return nullptr;
     u32 flags = desc.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (!desc.bordered) flags |= SDL_WINDOW_BORDERLESS;
+    if (desc.opengl) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* sdl = SDL_CreateWindow(desc.title, desc.x, desc.y, desc.width, desc.height, flags);
+    // Without OpenGL the game still runs in software.
+    if (!sdl && desc.opengl)
+        sdl = SDL_CreateWindow(desc.title, desc.x, desc.y, desc.width, desc.height, flags & ~SDL_WINDOW_OPENGL);
     if (!sdl) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -286,6 +290,27 @@ void host_window_destroy(HostWindow* window) {
     }
     delete window;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool host_window_make_gl_capable(HostWindow* window) {
+    if (!window) return false;
+    SDL_Window* old = window->sdl.get();
+    const u32 flags = SDL_GetWindowFlags(old);
+    if (flags & SDL_WINDOW_OPENGL) return true;
+    i32 x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(old, &x, &y);
+    SDL_GetWindowSize(old, &w, &h);
+    const u32 kept = flags & (SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    SDL_Window* sdl = SDL_CreateWindow(SDL_GetWindowTitle(old), x, y, w, h, kept | SDL_WINDOW_OPENGL);
+    if (!sdl) return false;
+    const u32 old_id = window->id;
+    window->sdl.reset(sdl);
+    window->id = SDL_GetWindowID(sdl);
+    // Test input still waiting was meant for this window. Every event kind
+    // injected keeps the window id in the same place.
+    for (PendingInjection& p : injections)
+        if (p.event.window.windowID == old_id) p.event.window.windowID = window->id;
+    return true;
 }
 
 void host_window_show(HostWindow* window, bool shown) {

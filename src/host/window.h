@@ -65,6 +65,7 @@ struct HostWindowDesc {
     bool bordered;      // title bar and close box; otherwise a bare popup
     bool shown;
     HostWindowProc proc;
+    bool opengl;        // the 3D device will draw into it
 };
 
 // Null when the window cannot be made (no display, for example).

@@ -108,6 +108,11 @@ i32 plat_open_display(i32 width, i32 height, i32 bits_per_pixel) {
     case HOST_DISPLAY_NO_RENDERER: fail("Failed on D Draw Create Primary\n"); return 0;
     case HOST_DISPLAY_NO_FULL_SCREEN: fail("Failed Set Display\n"); return 0;
     case HOST_DISPLAY_NO_PICTURE: fail("Failed on Front Buffer\n"); return 0;
+    case HOST_DISPLAY_NO_3D:
+        // The fallback display must not ask for the device again.
+        hardware_3d_on = 0;
+        fail("Failed Creating D3D Devices..\n");
+        return 0;
     }
     if (display_hooks.open_3d) {
         if (const char* failure = display_hooks.open_3d(main_window)) {
@@ -130,6 +135,10 @@ i32 plat_open_display(i32 width, i32 height, i32 bits_per_pixel) {
 }
 
 i32 plat_open_windowed_display(i32 width, i32 height, i32 bits_per_pixel) {
+    // With 3D the window draws the batch as full screen does, so it goes
+    // through the same steps around the device.
+    const bool with_3d = hardware_3d_on != 0;
+    if (with_3d) call(display_hooks.before_mode_change);
     // The window keeps the device the full-screen display used.
     keep_direct_draw = 1;
     plat_close_display();
@@ -137,10 +146,25 @@ i32 plat_open_windowed_display(i32 width, i32 height, i32 bits_per_pixel) {
     if (width <= 0 || height <= 0) return 0;
     // The windowed frame is always 16-bit, whatever depth was asked for.
     store_mode(width, height, 16);
+    HostDisplayResult opened = host_display_open(main_window, host_mode(false));
+    if (hardware_3d_on && opened == HOST_DISPLAY_OK && display_hooks.open_3d && display_hooks.open_3d(main_window)) {
+        // The device could not be made (and said why): software draws.
+        hardware_3d_on = 0;
+        opened = host_display_open(main_window, host_mode(false));
+    }
+    if (opened == HOST_DISPLAY_NO_3D) {
+        hardware_3d_on = 0;
+        opened = host_display_open(main_window, host_mode(false));
+    }
     allocate_frame_buffer();
     display_is_windowed = 1;
     point_draw_target_at_frame();
-    const bool shown = host_display_open(main_window, host_mode(false)) == HOST_DISPLAY_OK;
+    const bool shown = opened == HOST_DISPLAY_OK;
+    if (with_3d) {
+        build_565_table();
+        call(display_hooks.after_open);
+        frame_triangle_count = 0;
+    }
     if (shown) present_windowed();
     return shown ? 1 : 0;
 }
@@ -181,24 +205,22 @@ void plat_present_frame() {
 
     plat_timer_start(BLIT_TIMER, "Windows Blit");
     const u32 start = host_tick_ms();
-    if (display_is_windowed) {
-        present_windowed();
-    } else {
-        const bool uploaded = host_display_upload(display_frame_buffer, display_width, display_height);
-        plat_set_timer_value(BLIT_TIMER, uploaded ? 0 : 1);
-        if (!uploaded) {
-            call(display_hooks.present_end);
-            plat_timer_stop(BLIT_TIMER);
-            return;
-        }
-        if (hardware_3d_on && frame_triangle_count > 0) {
-            call(display_hooks.flush_3d, frame_triangle_count);
-        } else {
-            frame_triangle_count = 0;
-        }
-        // A picture the window cannot take now is simply not shown this frame.
-        host_display_show();
+    // Windowed or full screen alike: the frame, then the batch over it, then
+    // the picture to the screen. A step that fails drops the frame; nothing
+    // is retried or waited for.
+    const bool uploaded = host_display_upload(display_frame_buffer, display_width, display_height);
+    if (!display_is_windowed) plat_set_timer_value(BLIT_TIMER, uploaded ? 0 : 1);
+    if (!uploaded) {
+        call(display_hooks.present_end);
+        plat_timer_stop(BLIT_TIMER);
+        return;
     }
+    if (hardware_3d_on && frame_triangle_count > 0) {
+        call(display_hooks.flush_3d, frame_triangle_count);
+    } else {
+        frame_triangle_count = 0;
+    }
+    host_display_show();
     call(display_hooks.present_end);
     display_blit_time = static_cast<i32>(host_tick_ms() - start);
     plat_timer_stop(BLIT_TIMER);

@@ -226,6 +226,9 @@ i32 plat_create_main_window(i32 show) {
     desc.height = frame_height;
     desc.bordered = windowed_display != 0;
     desc.shown = windowed_display != 0 && show != SHOW_HIDDEN;
+    // Made ready for the 3D device when it is asked for, so that the window
+    // the player sees is not made again when the device comes.
+    desc.opengl = hardware_3d_requested != 0;
     desc.proc = plat_window_proc;
     main_window = host_window_create(desc);
     if (!main_window) return 0;

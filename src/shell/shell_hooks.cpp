@@ -17,6 +17,7 @@
 #include "render3d/device.h"
 #include "render3d/raster.h"
 #include "render3d/textures.h"
+#include "shell/config.h"
 #include "shell/pages.h"
 #include "shell/shell.h"
 #include "sim/mission_state.h"
@@ -43,14 +44,17 @@ void before_mode_change() {
 
 const char* open_3d(HostWindow* window) {
     r3d_check_texture_memory();
-    if (hardware_3d_on && !r3d_direct3d_unavailable && !r3d_create_direct3d(window))
+    // Too little texture memory: software from now on, at the next start too.
+    if (texture_memory_low) config_block.hardware_3d = 0;
+    if (hardware_3d_on && !texture_memory_low && !r3d_create_direct3d(window))
         return "Failed Create D3D render.\n";
     if (hardware_3d_on && !r3d_create_device(window)) return "Failed Creating D3D Devices..\n";
     return nullptr;
 }
 
 void after_open() {
-    if (hardware_3d_on) tex_restore_all();
+    // Without 3D any more, the saved copies only go.
+    tex_restore_all();
     plat_load_cursors();
     depth_bias = FAR_DEPTH;
     r3d_triangle_count = 0;
@@ -61,6 +65,9 @@ i32 present_begin() {
     plat_draw_cursor();
     const i32 triangles = r3d_triangle_count;
     r3d_triangle_count = 0;
+    // Back at the far depth even when the window is inactive and the present
+    // stops here.
+    depth_bias = FAR_DEPTH;
     return triangles;
 }
 

@@ -352,16 +352,17 @@ struct GameRun {
     std::string snapshot_path = folder.root() + "/data/gamesave/scrnshot.tga";
 };
 
-// Starts the game, clicks PLAY in the main menu and waits for the mission
-// view; the menu's screenshot is kept.
-inline ::testing::AssertionResult play_demo_mission(GameRun& run, Shot* menu) {
+// Starts the game (with any further switches), clicks PLAY in the main menu
+// and waits for the mission view; the menu's screenshot is kept.
+inline ::testing::AssertionResult play_demo_mission(GameRun& run, Shot* menu,
+                                                    const std::vector<std::string>& switches = {}) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!have_tool(tool)) return ::testing::AssertionFailure() << tool << " is missing: scripts/install-deps installs it";
     if (!copy_demo_data(run.folder.root())) return ::testing::AssertionFailure() << "no demo data set";
     std::filesystem::create_directories(run.folder.root() + "/data/gamesave");
     if (run.server.display().empty()) return ::testing::AssertionFailure() << "the virtual X server did not start";
     Session& s = run.session;
-    if (!s.start(run.folder.root())) return ::testing::AssertionFailure() << "the game did not start";
+    if (!s.start(run.folder.root(), switches)) return ::testing::AssertionFailure() << "the game did not start";
     if (!s.find_window(60000))
         return ::testing::AssertionFailure() << "no window; the game ended with " << s.game().code() << "\n" << s.log();
 

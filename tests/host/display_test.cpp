@@ -1,6 +1,7 @@
 #include "host/display.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,12 +133,19 @@ TEST_F(HostDisplay, WindowShowsTheFramePixelUnderEachPoint) {
 std::vector<u32> window_picture(SDL_Window* sdl, bool hardware_3d) {
     std::vector<u32> rgb;
     if (hardware_3d) {
-        SDL_Renderer* r = SDL_GetRenderer(sdl);
+        // The headless driver's window is a single buffer the swap leaves
+        // as it is; its rows run bottom up.
+        if (!SDL_GL_GetCurrentContext()) return rgb;
         i32 w = 0, h = 0;
-        if (!r || SDL_GetRendererOutputSize(r, &w, &h) != 0) return rgb;
-        rgb.resize(static_cast<std::size_t>(w) * h);
-        if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, rgb.data(), w * 4) != 0) rgb.clear();
-        for (u32& p : rgb) p &= 0xFFFFFFu;
+        SDL_GL_GetDrawableSize(sdl, &w, &h);
+        std::vector<u32> rows(static_cast<std::size_t>(w) * h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        if (glGetError() != GL_NO_ERROR) return rgb;
+        rgb.reserve(rows.size());
+        for (i32 y = h - 1; y >= 0; --y)
+            for (i32 x = 0; x < w; ++x) rgb.push_back(rows[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu);
         return rgb;
     }
     SDL_Surface* s = SDL_GetWindowSurface(sdl);

@@ -260,3 +260,45 @@ TEST_F(Display, TimingOverlayResetsTheTimersItShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the present hands the 3D device, windowed and full screen alike.
+i32 flushed_triangles = -1;
+i32 five_triangles() { return 5; }
+void note_flush(i32 triangles) { flushed_triangles = triangles; }
+
+TEST_F(Display, WithThreeDTheWindowDrawsTheBatchAsFullScreenDoes) {
+    const DisplayHooks saved = display_hooks;
+    hardware_3d_on = 1;
+    for (bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        ASSERT_EQ(windowed ? plat_open_windowed_display(640, 480, 16) : plat_open_display(640, 480, 16), 1);
+        ASSERT_EQ(hardware_3d_on, 1);
+        display_hooks.present_begin = five_triangles;
+        display_hooks.flush_3d = note_flush;
+        flushed_triangles = -1;
+        draw_pattern(8);
+        const std::vector<u16> drawn = frame_copy();
+        plat_present_frame();
+        EXPECT_EQ(flushed_triangles, 5);
+        EXPECT_EQ(capture(), without_bit15(drawn));
+        display_hooks = saved;
+    }
+}
+
+// The present stops early while a full-screen window is inactive; the next
+// frame's art still starts at the far depth, not at the cursor's.
+TEST_F(Display, AnInactiveFullScreenPresentLeavesTheDepthFar) {
+    ASSERT_EQ(plat_open_display(640, 480, 16), 1);
+    inject_focus(false);
+    plat_pump_frame();
+    ASSERT_EQ(plat_is_window_active(), 0);
+    depth_bias = 0.5f;
+    plat_present_frame();
+    EXPECT_FLOAT_EQ(depth_bias, 0.95f);
+    inject_focus(true);
+    plat_pump_frame();
+}
+
+}  // namespace
