@@ -2,6 +2,7 @@
 
 f32 depth_bias = 0.95f;
 i32 r3d_direct3d_unavailable = 0;
+i32 texture_memory_class = 1;
 
 i32 r3d_init(HostWindow*) { return 0; }  // stand-in: no device is ever found.
 void r3d_check_texture_memory() {}  // stand-in: there is no texture memory to check.

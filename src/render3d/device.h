@@ -10,6 +10,10 @@ extern f32 depth_bias;
 // without creating the 3D device.
 extern i32 r3d_direct3d_unavailable;
 
+// Free texture memory when the device was made: 1 plenty (or not known),
+// 0 middling, 2 little. Sprite textures with large frames shrink below 1.
+extern i32 texture_memory_class;
+
 // Non-zero when a 3D device usable for the game exists.
 i32 r3d_init(HostWindow* window);
 // Gives up the 3D device (and clears hardware_3d_on) when texture memory is short.

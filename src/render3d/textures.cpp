@@ -10,8 +10,3 @@ void tex_restore_all() {}  // stand-in: there are no textures.
 i32 tex_create(const char*, const u16*, i32, i32, i32) { return 0; }  // stand-in: no texture is made.
 void tex_release(i32) {}  // stand-in: there are no textures.
 i32 tex_create_alpha(const u16*, const u16*, i32, i32, i32) { return 0; }  // stand-in: no texture is made.
-i32 tex_build_sprite_textures(const u8*, i32) { return 0; }  // stand-in: no texture is made.
-i32 tex_sprite_frame_count(i32) { return 0; }  // stand-in: there are no sprite textures.
-i32 tex_sprite_frame_width(i32) { return 0; }  // stand-in: there are no sprite textures.
-i32 tex_sprite_frame_height(i32) { return 0; }  // stand-in: there are no sprite textures.
-void tex_emit_sprite_frame(i32, i32, i32, i32, i32, i32) {}  // stand-in: nothing is drawn.
