@@ -211,6 +211,21 @@ const ModelRecord& owner_of(const MeshFace& f, const ModelRecord& fallback) {
     return fallback;
 }
 
+// A face's flags, colours and UVs: at its own index in its owning model's mesh.
+struct FaceOrigin {
+    const ModelRecord& owner;
+    i32 index;
+    u32 flags;
+};
+
+FaceOrigin origin_of(const ModelRecord& m, i32 face) {
+    const MeshFace& f = m.mesh.faces[face];
+    const ModelRecord& owner = owner_of(f, m);
+    const Mesh& om = owner.mesh;
+    const i32 oi = f.face_index >= 0 && f.face_index < om.face_count ? f.face_index : face;
+    return {owner, oi, om.face_flags && oi < om.face_count ? om.face_flags[oi] : 0};
+}
+
 void light_vertices(PolygonRecord& p, const ModelRecord& m, const MeshFace& f) {
     const Mesh& mesh = m.mesh;
     for (i32 k = 0; k < 3; ++k) {
@@ -234,10 +249,8 @@ void batch_face(const ModelRecord& m, i32 face, i32 x, i32 y) {
     if (r3d_triangle_count >= MAX_BATCH_TRIANGLES) return;
     const Mesh& mesh = m.mesh;
     const MeshFace& f = mesh.faces[face];
-    const ModelRecord& owner = owner_of(f, m);
+    const auto [owner, oi, flags] = origin_of(m, face);
     const Mesh& om = owner.mesh;
-    const i32 oi = f.face_index >= 0 && f.face_index < om.face_count ? f.face_index : face;
-    const u32 flags = om.face_flags && oi < om.face_count ? om.face_flags[oi] : 0;
     const bool translucent = flags & FACE_TRANSLUCENT;
     const Image& picture = owner.textures[0].image;
     const i32 index = picture.texture_id - 1;
@@ -297,10 +310,8 @@ void draw_face(const ModelRecord& m, i32 face, i32 x, i32 y) {
     }
     const Mesh& mesh = m.mesh;
     const MeshFace& f = mesh.faces[face];
-    const ModelRecord& owner = owner_of(f, m);
+    const auto [owner, oi, flags] = origin_of(m, face);
     const Mesh& om = owner.mesh;
-    const i32 oi = f.face_index >= 0 && f.face_index < om.face_count ? f.face_index : face;
-    const u32 flags = om.face_flags && oi < om.face_count ? om.face_flags[oi] : 0;
     PolygonRecord& p = software_polygon;
     p = PolygonRecord{};
     p.corners = 3;
