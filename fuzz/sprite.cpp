@@ -1,5 +1,6 @@
 // Sprite file reader: any bytes are refused by the check or load, draw,
-// convert and tint without reading or writing outside their blocks.
+// convert, tint and pack into texture atlases (on a device that only hands
+// out page numbers) without reading or writing outside their blocks.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,9 @@
 #include "media/draw_target.h"
 #include "media/sprite.h"
 #include "platform/memory.h"
+#include "render3d/batch.h"
+#include "render3d/device.h"
+#include "render3d/textures.h"
 
 namespace {
 
@@ -32,6 +36,35 @@ void draw_all(Image* image, i32 mode) {
     }
 }
 
+u32 pages_made = 0;
+u32 count_page(Gl3dPageFormat, i32, i32, const u16*) { return ++pages_made; }
+void no_page(u32) {}
+void no_state(i32, i32, i32, i32) {}
+void no_call() {}
+void no_depth(i32, Gl3dDepthFunc) {}
+void no_switch(i32) {}
+void no_bind(u32) {}
+void no_draw(const Gl3dVertex*, i32) {}
+
+// Every atlas layout and kind, every frame drawn as a quad (and two past
+// the ends), then the pages given back.
+void build_atlases(const u8* file) {
+    batch_device = {count_page, no_page, no_state, no_call, no_depth, no_switch, no_bind, no_switch, no_draw};
+    for (i32 memory_class : {1, 0, 2})
+        for (i32 kind : {0, SPRITE_TEX_PAIRS, SPRITE_TEX_SHARED_COLOUR}) {
+            texture_memory_class = memory_class;
+            const i32 id = tex_build_sprite_textures(file, kind);
+            for (i32 f = -1; f <= tex_sprite_frame_count(id); ++f) {
+                r3d_take_batch();
+                tex_emit_sprite_frame(id, 3, 4, 20, 10, f);
+            }
+            for (TextureRecord& r : texture_table) r = TextureRecord{};
+        }
+    r3d_take_batch();
+    texture_memory_class = 1;
+    r3d_use_host_batch_device();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image.pixels = reinterpret_cast<u16*>(file);
     img_sprite_keyed = static_cast<i32>(size & 1);
     draw_all(&image, 0);
+    build_atlases(file);
     const bool palettised = word(data) & SPRITE_PALETTISED;
     if (palettised) draw_all(&image, 1);
     for (i32 mode : {2, 3, 1}) {

@@ -7,7 +7,9 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/timers.h"
+#include "render3d/batch.h"
 #include "render3d/image_rotate.h"
+#include "render3d/textures.h"
 #include "sim/mission_state.h"
 #include "sim/sequences.h"
 #include "sim/sim_step.h"
@@ -21,6 +23,7 @@ Image fog_edge_image_a = {};
 Image fog_edge_image_b = {};
 Image fog_edge_rotated_a = {};
 Image fog_edge_rotated_b = {};
+i32 fog_edge_texture = 0;
 i32 fog_angle_a = 0;
 i32 fog_angle_b = 0;
 i32 fog_decay_counter = 0;
@@ -80,16 +83,47 @@ void turn_edges() {
     if (fog_edge_image_b.pixels) r3d_rotate_image(&fog_edge_image_b, &fog_edge_rotated_b, fog_angle_b & ANGLE_MASK, scale);
 }
 
-// An edge piece centred on the cell's screen corner, nudged toward the seen
-// side for the shapes whose unseen part lies right or below.
+// The hardware edge art: one texture coloured by "fow0a" and see-through by
+// the brightness of "fow01"; the pictures go once it is made.
+void load_edge_texture() {
+    constexpr const char* ALPHA = "data\\tgas\\fow01.tga";
+    constexpr const char* COLOUR = "data\\tgas\\fow0a.tga";
+    if (!img_image_exists(ALPHA) || !img_image_exists(COLOUR)) return;
+    Image alpha{}, colour{};
+    // A pair of another size would read past the smaller picture.
+    if (img_load_image(ALPHA, &alpha) && img_load_image(COLOUR, &colour) && alpha.width == colour.width &&
+        alpha.height == colour.height && alpha.width > 0 && alpha.height > 0)
+        fog_edge_texture = tex_create_alpha(colour.pixels, alpha.pixels, colour.width, colour.height, 0);
+    free_image(&alpha);
+    free_image(&colour);
+}
+
+// An edge piece is centred on the cell's screen corner, nudged toward the
+// seen side for the shapes whose unseen part lies right or below.
+void edge_shift(i32 mask, i32 s, i32* dx, i32* dy) {
+    *dx = *dy = 0;
+    if (mask == 26) *dx = s, *dy = s;
+    else if (mask == 58) *dy = s;
+    else if (mask == 152 || mask == 154) *dx = s, *dy = s / 2;
+}
+
 void draw_edge(i32 mask, i32 cx, i32 cy, i32 px, i32 py, i32 s) {
     Image* piece = (cx + cy) & 1 ? &fog_edge_rotated_b : &fog_edge_rotated_a;
     if (!piece->pixels) return;
     i32 dx = 0, dy = 0;
-    if (mask == 26) dx = s, dy = s;
-    else if (mask == 58) dy = s;
-    else if (mask == 152 || mask == 154) dx = s, dy = s / 2;
+    edge_shift(mask, s, &dx, &dy);
     img_blit_darken(piece, px + dx - piece->width / 2, py + dy - piece->height / 2);
+}
+
+// With hardware 3D the edge is a turning quad of the edge texture, six
+// cells across.
+void batch_edge(i32 mask, i32 cx, i32 cy, i32 px, i32 py, i32 s) {
+    if (!fog_edge_texture) return;
+    i32 dx = 0, dy = 0;
+    edge_shift(mask, s, &dx, &dy);
+    const i32 size = static_cast<i32>(s * 6.2);
+    r3d_emit_rotated_quad(fog_edge_texture, px + dx - size / 2, py + dy - size / 2, size, size,
+                          (cx + cy) & 1 ? fog_angle_a : fog_angle_b);
 }
 
 void draw_map_view(i32 x, i32 y, i32 w, i32 h, f32 zoom) {
@@ -97,6 +131,7 @@ void draw_map_view(i32 x, i32 y, i32 w, i32 h, f32 zoom) {
     const f32 scaled = zoom * 32.0f;
     if (!(scaled >= 1.0f && scaled <= 1024.0f)) return;
     const i32 s = static_cast<i32>(scaled);
+    if (hardware_3d_on && !fog_edge_texture) load_edge_texture();
     const i32 right = x + w + s;
     const i32 bottom = y + h + s;
     for (i32 cy = terrain_view_origin.world_y >> FOG_CELL_SHIFT, py = terrain_view_origin.screen_y; py <= bottom;
@@ -109,8 +144,11 @@ void draw_map_view(i32 x, i32 y, i32 w, i32 h, f32 zoom) {
             const i32 wy = cy * CELL;
             if (!fog_visibility_if_layered(wx, wy)) img_fill_rect(px, py, s, s, FOG_BLACK);
             const i32 m = fog_edge_mask(wx, wy);
-            // Hardware 3D draws its edges as turning quads with the renderer.
-            if (m != EDGE_NONE && m != EDGE_EMPTY && (m & EDGE_CENTRE) && !hardware_3d_on) draw_edge(m, cx, cy, px, py, s);
+            if (m == EDGE_NONE || m == EDGE_EMPTY || !(m & EDGE_CENTRE)) continue;
+            if (hardware_3d_on)
+                batch_edge(m, cx, cy, px, py, s);
+            else
+                draw_edge(m, cx, cy, px, py, s);
         }
     }
 }
@@ -148,12 +186,14 @@ void draw_minimap(i32 x, i32 y, i32 w, i32 h, f32 zoom) {
 
 void fog_load_textures() {
     fog_free_textures();
-    // The hardware edge texture is made by the renderer's own fog drawing.
     load_edge("data\\tgas\\fow1.tga", &fog_edge_image_a, &fog_edge_rotated_a);
     load_edge("data\\tgas\\fow2.tga", &fog_edge_image_b, &fog_edge_rotated_b);
+    if (hardware_3d_on) load_edge_texture();
 }
 
 void fog_free_textures() {
+    tex_release(fog_edge_texture);
+    fog_edge_texture = 0;
     free_image(&fog_edge_image_a);
     free_image(&fog_edge_image_b);
     free_image(&fog_edge_rotated_a);

@@ -26,6 +26,8 @@ extern Image fog_edge_image_a;
 extern Image fog_edge_image_b;
 extern Image fog_edge_rotated_a;
 extern Image fog_edge_rotated_b;
+// With hardware 3D: the texture of the turning edge quads (0 none).
+extern i32 fog_edge_texture;
 extern i32 fog_angle_a;  // 4096 a turn
 extern i32 fog_angle_b;
 extern i32 fog_decay_counter;

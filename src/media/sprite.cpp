@@ -305,9 +305,10 @@ void img_load_sprite(const char* path, Image* image, i32 as_textures, i32 mode) 
     u8* file = read_sprite(path, &size);
     if (!file) return;
     if (tinted) file = img_recolour_sprite(file, cammo_image_table[current_cammo_slot], 2);
-    if (textures) {
-        image->texture_id = texture_hooks.build_sprite(file, mode);
-        const u32 count = texture_hooks.sprite_frame_count(image->texture_id);
+    // A sprite no texture could be made of keeps its file and draws in software.
+    if (const i32 id = textures ? texture_hooks.build_sprite(file, mode) : 0) {
+        image->texture_id = id;
+        const u32 count = texture_hooks.sprite_frame_count(id);
         plat_free_ptr(file);
         u8* stub = static_cast<u8*>(plat_alloc(4));
         write_u32(stub, count);
@@ -375,13 +376,13 @@ i32 img_draw_sprite_frame_simple(Image* image, i32 x, i32 y, i32 frame, f32 scal
 u8* img_convert_sprite(const u8* sprite, i32 mode) {
     const u32 count = img_sprite_frame_count(sprite);
     u32 out_count = count;
-    if (mode == 2) out_count = count / 2;
-    if (mode == 3) out_count = count > 0 ? count - 1 : 0;
+    if (mode == SPRITE_TEX_PAIRS) out_count = count / 2;
+    if (mode == SPRITE_TEX_SHARED_COLOUR) out_count = count > 0 ? count - 1 : 0;
     const auto pair = [mode](u32 i, u32* picture, u32* mask) {
-        if (mode == 2) {
+        if (mode == SPRITE_TEX_PAIRS) {
             *picture = 2 * i;
             *mask = 2 * i + 1;
-        } else if (mode == 3) {
+        } else if (mode == SPRITE_TEX_SHARED_COLOUR) {
             *picture = 0;
             *mask = i + 1;
         } else {

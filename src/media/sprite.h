@@ -69,10 +69,14 @@ void img_load_sprite_plain(const char* path, Image* image);
 i32 img_draw_sprite_frame(Image* image, i32 x, i32 y, i32 frame, f32 scale, i32 mode, i32 texture_id);
 i32 img_draw_sprite_frame_simple(Image* image, i32 x, i32 y, i32 frame, f32 scale, i32 mode);
 
+// How the frames of a file pair pictures with masks, for the alpha
+// conversion here and for sprite textures.
+constexpr i32 SPRITE_TEX_PAIRS = 2;          // (frame 2i, frame 2i + 1), count / 2 frames
+constexpr i32 SPRITE_TEX_SHARED_COLOUR = 3;  // (frame 0, frame i + 1), count - 1 frames
+
 // New sprite files (tracked blocks) made from a sound one; the caller keeps
 // or frees the old. Alpha frames pair a picture with a mask by mode:
-//   2: (frame 2i, frame 2i + 1), count / 2 frames
-//   3: (frame 0, frame i + 1), count - 1 frames
+//   SPRITE_TEX_PAIRS, SPRITE_TEX_SHARED_COLOUR as above
 //   other: (frame i, frame i), count frames
 // A mask of another size than its picture is cut or padded (transparent) to
 // it. The result's header holds only the count, which can be 0; null when it

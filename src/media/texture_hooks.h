@@ -11,10 +11,9 @@ struct TextureHooks {
     // A texture coloured by the first image and see-through by the brightness
     // of the second; 0 when it cannot be made.
     i32 (*create_alpha)(const u16* colour, const u16* alpha, i32 width, i32 height, i32 flags);
-    // Appends a screen-aligned quad at (x, y, w, h) showing the source
-    // rectangle (u, v, source_width, source_height) of the texture.
-    void (*emit_quad)(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 u, i32 v, i32 source_width,
-                      i32 source_height);
+    // Appends a screen-aligned quad at (x, y, w, h) showing the texels from
+    // corner (tu0, tv0) to corner (tu1, tv1); a whole picture is (0, 0, w, h).
+    void (*emit_quad)(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 tu0, i32 tv0, i32 tu1, i32 tv1);
     // Moves the depth of the next quad one step nearer.
     void (*step_depth_bias)();
     // The frames of a sprite file as one texture record, and what it holds.

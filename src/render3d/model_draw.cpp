@@ -11,7 +11,9 @@
 #include "platform/memory.h"
 #include "render3d/batch.h"
 #include "render3d/depth_image.h"
+#include "render3d/device.h"
 #include "render3d/shadow_params.h"
+#include "render3d/textures.h"
 #include "render3d/view_switches.h"
 #include "sim/rotation.h"
 
@@ -190,7 +192,10 @@ void draw_shadow(const ModelRecord& m, i32 x, i32 y, i32 altitude) {
     shadow_corner(shadow_polygons[1], 0, m, 1, x, y, w - 2, 0);
     shadow_corner(shadow_polygons[1], 1, m, 3, x, y, 0, h - 2);
     shadow_corner(shadow_polygons[1], 2, m, 2, x, y, w - 2, h - 2);
-    if (hardware_3d_on) return;  // stand-in: with hardware 3D on, shadows are not batched yet
+    if (hardware_3d_on) {
+        for (const PolygonRecord& p : shadow_polygons) r3d_emit_shadow_polygon(&p, shadow_level, im);
+        return;
+    }
     for (const PolygonRecord& p : shadow_polygons) {
         if (r3d_depth_buffering_on)
             r3d_fill_textured_depth(&p, shadow_level);
@@ -204,6 +209,21 @@ const ModelRecord& owner_of(const MeshFace& f, const ModelRecord& fallback) {
     if (f.model_row >= 0 && f.model_row < MODEL_TABLE_SIZE && model_table[f.model_row].in_use)
         return model_table[f.model_row];
     return fallback;
+}
+
+// A face's flags, colours and UVs: at its own index in its owning model's mesh.
+struct FaceOrigin {
+    const ModelRecord& owner;
+    i32 index;
+    u32 flags;
+};
+
+FaceOrigin origin_of(const ModelRecord& m, i32 face) {
+    const MeshFace& f = m.mesh.faces[face];
+    const ModelRecord& owner = owner_of(f, m);
+    const Mesh& om = owner.mesh;
+    const i32 oi = f.face_index >= 0 && f.face_index < om.face_count ? f.face_index : face;
+    return {owner, oi, om.face_flags && oi < om.face_count ? om.face_flags[oi] : 0};
 }
 
 void light_vertices(PolygonRecord& p, const ModelRecord& m, const MeshFace& f) {
@@ -222,13 +242,76 @@ void light_vertices(PolygonRecord& p, const ModelRecord& m, const MeshFace& f) {
     }
 }
 
-void draw_face(const ModelRecord& m, i32 face, i32 x, i32 y) {
+// With hardware 3D a face goes into the frame's batch as it is: unrounded
+// corners, its texture by id, see-through faces unlit and in white, and the
+// colours from the batch's shading rule.
+void batch_face(const ModelRecord& m, i32 face, i32 x, i32 y) {
+    if (r3d_triangle_count >= MAX_BATCH_TRIANGLES) return;
     const Mesh& mesh = m.mesh;
     const MeshFace& f = mesh.faces[face];
-    const ModelRecord& owner = owner_of(f, m);
+    const auto [owner, oi, flags] = origin_of(m, face);
     const Mesh& om = owner.mesh;
-    const i32 oi = f.face_index >= 0 && f.face_index < om.face_count ? f.face_index : face;
-    const u32 flags = om.face_flags && oi < om.face_count ? om.face_flags[oi] : 0;
+    const bool translucent = flags & FACE_TRANSLUCENT;
+    const Image& picture = owner.textures[0].image;
+    const i32 index = picture.texture_id - 1;
+    const TextureRecord* page =
+        (flags & FACE_TEXTURED) && om.face_uvs && index >= 0 && index < MAX_TEXTURES ? &texture_table[index] : nullptr;
+    i32 mode = BATCH_MODE_NORMAL;
+    f32 alpha = 1.0f;
+    if (flags & FACE_ALPHA_60) {
+        alpha = 0.6f;
+        mode |= BATCH_POINT_FILTER;
+    } else if (flags & FACE_ALPHA_35) {
+        alpha = 0.35f;
+        mode |= BATCH_POINT_FILTER;
+    }
+    if (flags & FACE_UNFILTERED) mode |= BATCH_POINT_FILTER;
+    // The corner colours pass through a polygon so that vertex lighting is
+    // the software path's own.
+    PolygonRecord& p = software_polygon;
+    p = PolygonRecord{};
+    BatchVertex* v = &triangle_batch.vertices[r3d_triangle_count * 3];
+    for (i32 k = 0; k < 3; ++k) {
+        const f32* t = mesh.transformed + f.vertex_offset[k];
+        v[k].x = static_cast<f32>(x) + t[0];
+        v[k].y = static_cast<f32>(y) + t[1] - static_cast<f32>(altitude_lift);
+        v[k].z = t[2] * 0.25f * (1.0f / 32768.0f) + depth_bias;
+        v[k].rhw = 1.0f;
+        v[k].u = v[k].v = 0.0f;
+        if (page && page->page_width > 1 && page->page_height > 1) {
+            v[k].u = (static_cast<f32>(picture.width) * om.face_uvs[oi * 6 + k * 2] + 0.5f) /
+                     (static_cast<f32>(page->page_width) - 1.0f);
+            v[k].v = (static_cast<f32>(picture.height) * om.face_uvs[oi * 6 + k * 2 + 1] + 0.5f) /
+                     (static_cast<f32>(page->page_height) - 1.0f);
+        }
+        const u8* c = om.face_colours && !translucent ? om.face_colours + oi * 9 + k * 3 : nullptr;
+        p.red[k] = c ? c[0] : 255;
+        p.green[k] = c ? c[1] : 255;
+        p.blue[k] = c ? c[2] : 255;
+    }
+    i32 shade = 0;
+    if (current_light_mode == MODEL_LIGHT_FACE && model_fade_level == 0 && mesh.rotated_face_normals && !translucent)
+        shade = r3d_face_shade(mesh.rotated_face_normals + face * 3);
+    else if (current_light_mode == MODEL_LIGHT_VERTEX && mesh.rotated_vertex_normals)
+        light_vertices(p, m, f);
+    if (model_fade_level >= 1 && model_fade_level <= 8) alpha = 0.25f;
+    if (model_fade_level >= 9 && model_fade_level <= 16) alpha = 0.6f;
+    const i32 reds[3] = {p.red[0], p.red[1], p.red[2]};
+    const i32 greens[3] = {p.green[0], p.green[1], p.green[2]};
+    const i32 blues[3] = {p.blue[0], p.blue[1], p.blue[2]};
+    r3d_shade_batch_triangle(shade, alpha, reds, greens, blues);
+    r3d_close_batch_triangle(page ? index : -1, mode);
+}
+
+void draw_face(const ModelRecord& m, i32 face, i32 x, i32 y) {
+    if (hardware_3d_on) {
+        batch_face(m, face, x, y);
+        return;
+    }
+    const Mesh& mesh = m.mesh;
+    const MeshFace& f = mesh.faces[face];
+    const auto [owner, oi, flags] = origin_of(m, face);
+    const Mesh& om = owner.mesh;
     PolygonRecord& p = software_polygon;
     p = PolygonRecord{};
     p.corners = 3;
@@ -264,7 +347,6 @@ void draw_face(const ModelRecord& m, i32 face, i32 x, i32 y) {
     p.model_row = f.model_row;
     if (model_fade_level >= 1 && model_fade_level <= 8) p.flags |= POLY_MASK_BLEND;
     if (model_fade_level >= 9 && model_fade_level <= 16) p.flags |= POLY_HALF_BLEND;
-    if (hardware_3d_on) return;  // stand-in: with hardware 3D on, faces are not batched yet
     const bool textured = p.texture_pixels && p.textured;
     if (r3d_depth_buffering_on)
         (textured ? r3d_fill_textured_depth : r3d_fill_gouraud_depth)(&p, 0);

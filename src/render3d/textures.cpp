@@ -229,8 +229,3 @@ i32 tex_total_bytes() {
     return static_cast<i32>(std::min<i64>(total, 0x7FFFFFFF));
 }
 
-i32 tex_build_sprite_textures(const u8*, i32) { return 0; }  // stand-in: no texture is made.
-i32 tex_sprite_frame_count(i32) { return 0; }  // stand-in: there are no sprite textures.
-i32 tex_sprite_frame_width(i32) { return 0; }  // stand-in: there are no sprite textures.
-i32 tex_sprite_frame_height(i32) { return 0; }  // stand-in: there are no sprite textures.
-void tex_emit_sprite_frame(i32, i32, i32, i32, i32, i32) {}  // stand-in: nothing is drawn.

@@ -63,12 +63,18 @@ void after_open() {
 i32 present_begin() {
     depth_bias = CURSOR_DEPTH;
     plat_draw_cursor();
-    const i32 triangles = r3d_triangle_count;
-    r3d_triangle_count = 0;
+    const i32 triangles = r3d_take_batch();
     // Back at the far depth even when the window is inactive and the present
     // stops here.
     depth_bias = FAR_DEPTH;
     return triangles;
+}
+
+// Every present ends here, shown or not: the 2D depth marks of this frame
+// must not hold back the next frame's triangles.
+void present_end() {
+    plat_restore_under_cursor();
+    if (hardware_3d_on) r3d_clear_2d_depth_image();
 }
 
 void begin_3d_frame() {
@@ -79,7 +85,6 @@ void begin_3d_frame() {
 void flush_3d(i32 triangle_count) {
     r3d_upload_2d_depth();
     r3d_flush_batch(triangle_count);
-    r3d_clear_2d_depth_image();
 }
 
 void shut_down_game() {
@@ -109,7 +114,7 @@ void shell_install_hooks() {
         .close_depth = r3d_free_software_depth_buffer,
         .close_3d = r3d_shutdown,
         .present_begin = present_begin,
-        .present_end = plat_restore_under_cursor,
+        .present_end = present_end,
         .begin_3d_frame = begin_3d_frame,
         .draw_timing_overlay = img_draw_timing_overlay,
         .flush_3d = flush_3d,

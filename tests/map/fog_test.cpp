@@ -7,6 +7,8 @@
 #include "draw_fixture.h"
 #include "media/shade.h"
 #include "platform/display.h"
+#include "render3d/batch.h"
+#include "render3d/textures.h"
 #include "sim/rotation.h"
 #include "sim/sequences.h"
 #include "support/harness.h"
@@ -270,6 +272,72 @@ TEST_F(FogDrawing, EdgeArtDarkensTheBorderOfTheSeenGround) {
     EXPECT_EQ(fog_edge_image_a.pixels, nullptr);
     EXPECT_EQ(fog_edge_rotated_b.pixels, nullptr);
     img_free_colour_tables();
+}
+
+TEST_F(FogDrawing, WithHardware3DEdgesAreTurningQuadsOfTheEdgeTexture) {
+    r3d_build_rotation_tables();
+    // The texture made from the two edge pictures, as the table keeps it.
+    TextureRecord& record = texture_table[2];
+    record = TextureRecord{};
+    record.image_width = record.image_height = 64;
+    record.page_width = record.page_height = 128;
+    hardware_3d_on = 1;
+    fog_edge_texture = 3;
+    r3d_take_batch();
+    TestFrame frame(320, 240, EMPTY);
+    map_draw_terrain(0, 0, 0, 0, 320, 240);
+
+    struct Case {
+        const char* what;
+        i32 angle_a, angle_b;
+        bool some_turned, some_unturned;
+    };
+    const Case cases[] = {
+        {"both angles 0", 0, 0, false, true},
+        {"odd cells turned a quarter", 1024, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r3d_take_batch();
+        fog_angle_a = c.angle_a;
+        fog_angle_b = c.angle_b;
+        fog_draw(0, 0, 320, 240, 1.0f, FOG_DRAW_MAP_VIEW);
+        const i32 n = r3d_triangle_count;
+        ASSERT_GT(n, 0);
+        ASSERT_EQ(n % 2, 0);
+        bool turned = false, unturned = false;
+        for (i32 q = 0; q < n / 2; ++q) {
+            const BatchVertex* v = &triangle_batch.vertices[q * 6];
+            EXPECT_EQ(triangle_batch.mode[q * 2], BATCH_MODE_LATE);
+            EXPECT_EQ(triangle_batch.texture_index[q * 2], 2);
+            // Corner 0 is the quad's (left, bottom) offset, (-99, 99) from
+            // the centre for the 198-pixel quad of 32-pixel cells; corner 2
+            // of the first triangle is the opposite one.
+            const f32 centre_x = (v[0].x + v[2].x) / 2, centre_y = (v[0].y + v[2].y) / 2;
+            if (v[0].x != centre_x - 99 || v[0].y != centre_y + 99) {
+                turned = true;
+                continue;
+            }
+            unturned = true;
+            // Edges lie on cell corners, or half a cell down for two shapes.
+            EXPECT_EQ(static_cast<i32>(centre_x) % 32, 0) << centre_x;
+            EXPECT_EQ(static_cast<i32>(centre_y) % 16, 0) << centre_y;
+        }
+        EXPECT_EQ(turned, c.some_turned);
+        EXPECT_EQ(unturned, c.some_unturned);
+        // Nothing of the edges is drawn into the frame itself.
+        i32 other = 0;
+        for (u16 p : frame.pixels) other += p != GROUND && p != 1;
+        EXPECT_EQ(other, 0);
+    }
+
+    // Without an edge texture (and no pictures to make one from) no quad is made.
+    fog_edge_texture = 0;
+    r3d_take_batch();
+    fog_draw(0, 0, 320, 240, 1.0f, FOG_DRAW_MAP_VIEW);
+    EXPECT_EQ(r3d_triangle_count, 0);
+    hardware_3d_on = 0;
+    record = TextureRecord{};
 }
 
 TEST_F(FogDrawing, TheMiniMapDarkensUnseenGround) {

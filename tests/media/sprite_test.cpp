@@ -12,6 +12,8 @@
 
 #include "media/draw_target.h"
 #include "media/sprite_writer.h"
+#include "media/texture_hooks.h"
+#include "platform/display.h"
 #include "platform/memory.h"
 #include "render3d/textures.h"
 #include "support/harness.h"
@@ -443,6 +445,40 @@ TEST_F(SpriteFiles, MissingFileIsFatalAndADamagedOneLeavesTheImageEmpty) {
     EXPECT_EQ(image.pixels, nullptr);
     Target t;
     EXPECT_EQ(img_draw_sprite_frame_simple(&image, 4, 4, 0, 1.0f, 0), 1);
+}
+
+TEST_F(SpriteFiles, WithHardware3DASpriteWithoutATextureStillDrawsInSoftware) {
+    write("data/anims/fire.spr", hand_file(1, {solid_frame(1, 1, 0x0011)}));
+    const TextureHooks saved = texture_hooks;
+    hardware_3d_on = 1;
+    struct Case {
+        const char* what;
+        i32 (*build)(const u8*, i32);
+        i32 texture_id;
+        u32 frames_kept;  // the frame count of what the image holds
+    };
+    const Case cases[] = {
+        {"a texture is made: only the count is kept", [](const u8*, i32) { return 7; }, 7, 5},
+        {"none can be made: the file is kept", [](const u8*, i32) { return 0; }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        texture_hooks.build_sprite = c.build;
+        texture_hooks.sprite_frame_count = [](i32 id) { return id ? 5 : 0; };
+        Image image{};
+        img_load_sprite("data\\anims\\fire.spr", &image, 1, 0);
+        EXPECT_EQ(image.texture_id, c.texture_id);
+        ASSERT_NE(image.pixels, nullptr);
+        EXPECT_EQ(img_sprite_frame_count(reinterpret_cast<const u8*>(image.pixels)), c.frames_kept);
+        if (c.texture_id == 0) {
+            Target t(0, 2, 2);
+            img_draw_sprite_frame(&image, 1, 1, 0, 1.0f, 0, image.texture_id);
+            EXPECT_EQ(t.at(1, 1), 0x7C1F);  // the frame's one pixel
+        }
+        plat_free_ptr(image.pixels);
+    }
+    hardware_3d_on = 0;
+    texture_hooks = saved;
 }
 
 TEST_F(SpriteFiles, TheCompanionIsPreferredAndTintedByItsPalette) {
