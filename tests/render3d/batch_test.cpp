@@ -129,28 +129,29 @@ TEST_F(Batch, ShadesFollowTheRuleWithHighlightsAboveFull) {
 
 TEST_F(Batch, EachEmitterNeedsItsRoom) {
     // A polygon needs one free triangle, a sprite quad two, a turning quad three.
+    enum Emitter { POLYGON, SPRITE_QUAD, TURNING_QUAD };
     struct Case {
         const char* what;
         i32 held;
-        i32 kind;  // 0 polygon, 1 sprite quad, 2 rotated quad
+        Emitter emitter;
         i32 added;
     };
     const Case cases[] = {
-        {"polygon into the last entry", MAX_BATCH_TRIANGLES - 1, 0, 1},
-        {"polygon into a full batch", MAX_BATCH_TRIANGLES, 0, 0},
-        {"sprite quad with one entry free", MAX_BATCH_TRIANGLES - 1, 1, 0},
-        {"sprite quad with two free", MAX_BATCH_TRIANGLES - 2, 1, 2},
-        {"turning quad with two free", MAX_BATCH_TRIANGLES - 2, 2, 0},
-        {"turning quad with three free", MAX_BATCH_TRIANGLES - 3, 2, 2},
+        {"polygon into the last entry", MAX_BATCH_TRIANGLES - 1, POLYGON, 1},
+        {"polygon into a full batch", MAX_BATCH_TRIANGLES, POLYGON, 0},
+        {"sprite quad with one entry free", MAX_BATCH_TRIANGLES - 1, SPRITE_QUAD, 0},
+        {"sprite quad with two free", MAX_BATCH_TRIANGLES - 2, SPRITE_QUAD, 2},
+        {"turning quad with two free", MAX_BATCH_TRIANGLES - 2, TURNING_QUAD, 0},
+        {"turning quad with three free", MAX_BATCH_TRIANGLES - 3, TURNING_QUAD, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         r3d_take_batch();
         fill_batch(c.held);
         const PolygonRecord p = polygon();
-        if (c.kind == 0) r3d_emit_polygon(&p, nullptr);
-        if (c.kind == 1) r3d_emit_sprite_quad(0, 0, 0, 8, 8, 0, 0, 8, 8);
-        if (c.kind == 2) r3d_emit_rotated_quad(0, 0, 0, 8, 8, 0);
+        if (c.emitter == POLYGON) r3d_emit_polygon(&p, nullptr);
+        if (c.emitter == SPRITE_QUAD) r3d_emit_sprite_quad(0, 0, 0, 8, 8, 0, 0, 8, 8);
+        if (c.emitter == TURNING_QUAD) r3d_emit_rotated_quad(0, 0, 0, 8, 8, 0);
         EXPECT_EQ(r3d_triangle_count, c.held + c.added);
     }
 }
