@@ -4,11 +4,16 @@
 // deliveries on the way and their cancelling, and the placement of what a
 // construction unit puts up. Frames of the mission loop's order with
 // injected mouse and keys.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ai/arrival_queue.h"
 #include "ai/arrivals.h"
 #include "commands_fixture.h"
+#include "media/draw_target.h"
+#include "media/image.h"
+#include "ui/hud_art.h"
 #include "map/res_reader.h"
 #include "map/terrain.h"
 #include "net/net_state.h"
@@ -483,6 +488,49 @@ TEST_F(DeployPanel, FlatnessOverHeights) {
     height_map[20 * w + 20] = 60;
     EXPECT_EQ(hud_site_is_flat(640, 640, 0), 1) << "a site of no size samples nothing";
     EXPECT_EQ(hud_site_is_flat(640, 640, 64), 0) << "the centre high above its surroundings";
+}
+
+// What a player sees of the slots: the icon of an entry that may be ordered,
+// brightened toward cyan under the pointer; the not-available picture, dimmed,
+// for one refused; and a dimmed icon for one the side cannot pay for yet.
+TEST_F(DeployPanel, SlotsShowIconsAndTints) {
+    constexpr i32 W = 800, H = 600;
+    constexpr u16 TANK = img_pixel(16, 16, 16), BARRACKS = img_pixel(20, 12, 8), NONE = img_pixel(14, 14, 24);
+    std::vector<u16> frame(static_cast<size_t>(W) * H, 0);
+    std::vector<u16> tank_art(48 * 48, TANK), barracks_art(48 * 48, BARRACKS), none_art(32 * 32, NONE);
+    resource_def_table[tank_def].link_image[0] = Image{tank_art.data(), 48, 48, 0x7C1F, 0, 0, 0};
+    resource_def_table[barracks_def].link_image[0] = Image{barracks_art.data(), 48, 48, 0x7C1F, 0, 0, 0};
+    hud_art[HUD_ART_COMMAND_ICON] = Image{none_art.data(), 32, 32, 0x7C1F, 0, 0, 0};
+    draw_target.image_pixels = draw_target.text_pixels = frame.data();
+    draw_target.width = W;
+    draw_target.height = H;
+    img_set_clip_rect(0, 0, W, H);
+    select_producer(factory_def);
+    entry(BUILD_KIND_SPAWNED, tank_def, 100);
+    entry(BUILD_KIND_SPAWNED, tank_def, 100, {{-1, tank_def}});
+    entry(BUILD_KIND_SPAWNED, barracks_def, 900);
+    tank(100, 100);
+    side_supply_table[0] = 500;
+    const auto centre = [&](i32 n) { return frame[static_cast<size_t>(hud_deploy_slot_y(n) + 20) * W + hud_deploy_slot_x(n) + 24]; };
+    const auto shifted = [](u16 c, i32 dr, i32 dg, i32 db) {
+        return img_pixel(std::clamp(img_red(c) + dr, 0, 31), std::clamp(img_green(c) + dg, 0, 31), std::clamp(img_blue(c) + db, 0, 31));
+    };
+    inject_mouse_move(700, 100);
+    plat_pump_frame();
+    hud_draw_deploy_panel(1);
+    EXPECT_EQ(centre(0), TANK);
+    EXPECT_EQ(centre(1), shifted(NONE, -12, -12, -12)) << "one tank is the limit";
+    EXPECT_EQ(centre(2), shifted(BARRACKS, -10, -8, -10)) << "500 supply does not pay for 900";
+    inject_mouse_move(hud_deploy_slot_x(0) + 10, hud_deploy_slot_y(0) + 10);
+    plat_pump_frame();
+    hud_draw_deploy_panel(1);
+    EXPECT_EQ(centre(0), shifted(TANK, 0, -10, -10));
+    EXPECT_EQ(hover_text[0], '\x84');
+    EXPECT_STREQ(hover_text + 4, "Tank");
+    resource_def_table[tank_def].link_image[0] = Image{};
+    resource_def_table[barracks_def].link_image[0] = Image{};
+    hud_art[HUD_ART_COMMAND_ICON] = Image{};
+    draw_target = {};
 }
 
 }  // namespace
