@@ -1,9 +1,9 @@
-// The deploy list as a player meets it: the engineers the mission starts
-// with are selected, so their list stands beside the lower panel; a click on
-// the rifle squad's slot puts its delivery in the queue on the panel, with
+// The deploy list as a player meets it: a click on the engineers brings up
+// their list beside the lower panel; a click on the rifle squad's slot puts its delivery in the queue on the panel, with
 // its clock, until the squad comes in and the cell empties again.
 #include <cstdlib>
 
+#include "app/demo_view.h"
 #include "app/x_session.h"
 
 namespace {
@@ -33,6 +33,21 @@ int changed(const Shot& a, const Shot& b, int x0, int y0, int w, int h) {
     return n;
 }
 
+// The middle of the engineers' amber pixels in the view (above the panel).
+bool find_engineers(const Shot& s, Spot* at) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 30; y < 440 && y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+            if (near(s.at(x, y), 198, 165, 33, 16)) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    if (n < 6) return false;
+    *at = Spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+    return true;
+}
+
 // Slot n shows a picture rather than the bare backing of the information box.
 bool slot_filled(const Shot& s, int n) {
     int art = 0;
@@ -47,9 +62,22 @@ TEST(DeployEndToEnd, AClickOnASlotQueuesTheSquadUntilItComesIn) {
     Shot menu;
     ASSERT_TRUE(play_demo_mission(game, &menu));
 
+    // The engineers stand south-west of the opening view's middle in their
+    // amber; a click on them brings up their list.
+    Shot view;
+    Spot sappers{};
+    ASSERT_TRUE(s.wait_for(30000, &view, [&](const Shot& shot) { return find_engineers(shot, &sappers); }))
+        << "no engineers in the opening view\n" << s.log();
     Shot before;
-    ASSERT_TRUE(s.wait_for(30000, &before, [](const Shot& shot) { return slot_filled(shot, 0) && slot_filled(shot, SQUAD_SLOT); }))
-        << "no deploy list for the engineers the mission starts with\n" << s.log();
+    bool listed = false;
+    for (int attempt = 0; attempt < 4 && !listed; ++attempt) {
+        note("clicking the engineers");
+        s.click(sappers.x, sappers.y);
+        s.point(600, 120);
+        listed = s.wait_for(3000, &before, [](const Shot& shot) { return slot_filled(shot, 0) && slot_filled(shot, SQUAD_SLOT); });
+        if (!listed && s.shoot(&view, "again")) find_engineers(view, &sappers);
+    }
+    ASSERT_TRUE(listed) << "no deploy list for the engineers at " << spots({sappers}) << "\n" << s.log();
 
     note("clicking the rifle squad's slot");
     s.click(slot_x(SQUAD_SLOT) + SLOT_SIZE / 2, slot_y(SQUAD_SLOT) + SLOT_SIZE / 2);
