@@ -424,6 +424,23 @@ TEST_F(DeployPanel, PlacementKindAtCursorPoints) {
     EXPECT_EQ(hud_find_unit_near(402, 301, producer), b);
 }
 
+TEST_F(DeployPanel, DeliveriesIntoTheProducerStopAtSevenOrAtOneBulkyUnit) {
+    select_producer(factory_def);
+    const i32 big_def = add_def("Hovercraft", DEF_TYPE_LAND, ARMOR_FILLS_PRODUCER, 1.0f);
+    const i32 small = entry(BUILD_KIND_C_SPAWNED, tank_def, 100);
+    const i32 big = entry(BUILD_KIND_P_SPAWNED, big_def, 100);
+    EXPECT_TRUE(allowed(small));
+    EXPECT_TRUE(allowed(big));
+    ASSERT_EQ(hud_queue_deploy_entry(producer, small), 1);
+    EXPECT_EQ(hud_count_units_with_order(producer), 1);
+    EXPECT_TRUE(allowed(small));
+    EXPECT_FALSE(allowed(big)) << "one on the way in fills the producer for a bulky unit";
+    object_table[producer].passenger_count = 6;
+    EXPECT_FALSE(allowed(small)) << "six aboard and one on the way in";
+    object_table[producer].passenger_count = 5;
+    EXPECT_TRUE(allowed(small));
+}
+
 TEST_F(DeployPanel, FindUnitNearLooksWithin32OnBothAxesOnTheGround) {
     const i32 a = tank(500, 500);
     EXPECT_EQ(hud_find_unit_near(532, 468, 0), a);
