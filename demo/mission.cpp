@@ -79,7 +79,7 @@ const Placement placements[] = {
     {"Tank", 900, 2300, 0, 0, 0, "Alpha 1", 1, 0x800001, 4, 0},
     {"Tank", 1000, 2450, 0, 0, 0, "Alpha 2", 1, 0x800002, 0, 0},
     {"Infantry", 800, 2500, 0, 0, 0, "Rifles", 1, 0x800003, 0, 0},
-    {"Engineers", 600, 2400, 0, 0, 0, "Sappers", 1, 0x800004, 0, 0},
+    {"Engineers", 600, 2400, 0, 0, 0, "Sappers", 1, 0x800004, 0, 0, "None", 0, 0, CMD_BUILDER},
     {"SupplyTruck", 700, 2650, 0, 0, 0, "Supply", 1, 0x800005, 0, 0},
     {"Transport", 900, 2750, 0, 0, 0, "Lift", 1, 0x800006, 0, 0, "None", 0, 0, CMD_TRANSPORT},
     {"Infantry", 900, 2750, 0, 0, STATE_MOVE_FROM_PARENT, "Riders", 1, 0x800007, 0, 0x800006},

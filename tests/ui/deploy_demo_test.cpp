@@ -13,7 +13,11 @@
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "support/scenario.h"
+#include "sim/command_classes.h"
 #include "ui/hud_deploy.h"
+#include "ui/hud_panels.h"
+#include "ui/selection.h"
+#include "ui/view_requests.h"
 
 namespace {
 
@@ -85,6 +89,35 @@ TEST(DeployDemo, TheBarracksAndTheEngineersOfferEveryKindTheDemoUses) {
     EXPECT_EQ(hud_list_deploy_queue(barracks, queue), 1);
     world.run(120);
     EXPECT_EQ(hud_list_deploy_queue(barracks, queue), 0) << "the tank came out";
+}
+
+// The engineers put up a helipad: the entry opens the placement, the ghost
+// stands accepted on open ground west of the base, and a chosen location
+// sends the engineers off to build there.
+TEST(DeployDemo, TheEngineersAreSentToRaiseAHelipad) {
+    Scenario world;
+    if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
+    const i32 engineers = Scenario::row_named("Sappers");
+    ASSERT_GT(engineers, 0);
+    ASSERT_EQ(object_table[engineers].primary_command, CMD_BUILDER);
+    side_supply_table[0] = 5000;
+    object_table[engineers].build_slot = 2;  // the helipad
+    hud_command_mode = 9;
+    location_chosen = 1;
+    chosen_x = 600;
+    chosen_y = 2250;
+    hud_run_placement(engineers, 0);
+    EXPECT_EQ(placement_preview.state, PREVIEW_ACCEPTED);
+    EXPECT_EQ(hud_command_mode, 0) << "the order went out";
+    const auto distance = [&] {
+        const f32 dx = placement_table[engineers].x - 600.0f, dy = placement_table[engineers].y - 2250.0f;
+        return dx * dx + dy * dy;
+    };
+    const f32 before = distance();
+    world.run(100);
+    EXPECT_LT(distance(), before) << "the engineers set off for the site";
+    hud_command_mode = 0;
+    location_chosen = 0;
 }
 
 }  // namespace
