@@ -30,6 +30,10 @@ std::string demo_carrier_resources();
 // mine and the missile silo: their art, and their definitions for global.res.
 int demo_write_engineering_art(const std::string& root);
 std::string demo_engineering_resources();
+// The build lists of the mission's barracks (mission file line ends) and of
+// the engineers (resource file line ends).
+std::string demo_barracks_build_list();
+std::string demo_engineer_build_list();
 // maps\demo.prj with its map files, and maps\demonite.prj for the night mission.
 int demo_write_map(const std::string& root);
 // data\missions\miss01.mis with its ".fis" header and ".trg" triggers; needs

@@ -45,12 +45,7 @@ std::string header() {
 // marker, a barracks that trains infantry (and draws more power than the
 // side makes without a headquarters), and a reconnaissance package.
 const char* const MISSION_RESOURCES =
-    "\r\n;Mission resources\r\n"
     "UNIQUE_RESOURCE HQ_Marker\r\nLINKEDRESOURCE Dummy\r\nTYPE GENERIC\r\nARMOR 128\r\nEND_RESOURCE\r\n\r\n"
-    "BUILD_LIST BarracksBuilds\r\n"
-    "BUILDRESOURCE Infantry SPAWNED 100\r\n"
-    "BUILDRESOURCE Engineers SPAWNED 150\r\n"
-    "END_RESOURCE\r\n\r\n"
     "UNIQUE_RESOURCE Field_Barracks\r\nLINKEDRESOURCE Barracks\r\nDESC Field_Barracks\r\nFUELBURN -3 0\r\n"
     "BUILDING_LIST BarracksBuilds\r\nEND_RESOURCE\r\n\r\n"
     "PACKAGE_RESOURCE Recon_Team LAND\r\n"
@@ -84,7 +79,7 @@ const Placement placements[] = {
     {"Tank", 900, 2300, 0, 0, 0, "Alpha 1", 1, 0x800001, 4, 0},
     {"Tank", 1000, 2450, 0, 0, 0, "Alpha 2", 1, 0x800002, 0, 0},
     {"Infantry", 800, 2500, 0, 0, 0, "Rifles", 1, 0x800003, 0, 0},
-    {"Engineers", 600, 2400, 0, 0, 0, "Sappers", 1, 0x800004, 0, 0},
+    {"Engineers", 600, 2400, 0, 0, 0, "Sappers", 1, 0x800004, 0, 0, "None", 0, 0, CMD_BUILDER},
     {"SupplyTruck", 700, 2650, 0, 0, 0, "Supply", 1, 0x800005, 0, 0},
     {"Transport", 900, 2750, 0, 0, 0, "Lift", 1, 0x800006, 0, 0, "None", 0, 0, CMD_TRANSPORT},
     {"Infantry", 900, 2750, 0, 0, STATE_MOVE_FROM_PARENT, "Riders", 1, 0x800007, 0, 0x800006},
@@ -251,7 +246,8 @@ int demo_write_mission(const std::string& root) {
     const std::string models = read_text(root + "/data/maps/models.res");
     if (global.empty() || desert.empty() || models.empty()) return 0;
     const std::string mission = header() + "\r\n\r\n\r\n;Generic Resources...\r\n" + global + "\r\n" + desert +
-                                "\r\n" + models + demo_source_model_resources() + MISSION_RESOURCES + lodgements();
+                                "\r\n" + models + demo_source_model_resources() + "\r\n;Mission resources\r\n" +
+                                demo_barracks_build_list() + MISSION_RESOURCES + lodgements();
     const std::string twin = header();
     return demo_write_text_file(folder + "/miss01.mis", mission) &&
                    demo_write_text_file(folder + "/miss01.fis", twin) &&

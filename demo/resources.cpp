@@ -327,11 +327,7 @@ std::string global_res() {
     s += building("ILA_Headquarters", "ila_hq", 128, 96,
                   "TYPE LANDBASE\nDESC Headquarters\nFUELBURN 10 0\nVISUAL_RANGE 1000\n");
 
-    s += "; What the engineers can put up, and the one package\n"
-         "BUILD_LIST EngineerBuilds\n"
-         "BUILDRESOURCE Barracks BUILD 400 150 Infantry 300 Transport\n"
-         "BUILDRESOURCE SupplyDepot BUILD 300 600 Armour_Platoon\n"
-         "END_RESOURCE\n\n"
+    s += "; What the engineers can put up, and the one package\n" + demo_engineer_build_list() +
          "PACKAGE_RESOURCE Armour_Platoon LAND\n"
          "TERRAIN LAND\n"
          "DESC \"Armour platoon:\\ntwo tanks with infantry\"\n"

@@ -10,6 +10,7 @@ i32 net_player_present[NET_MAX_PLAYERS];
 i32 net_local_player_id = 0;
 i32 net_forced_loss = 0;
 i32 net_messages_sent = 0;
+i32 net_package_limit = NET_PACKAGE_LIMIT_DEFAULT;
 i32 net_unit_state_batch_count = 0;
 i32 net_slowest_slot = 0;
 i32 net_applying_unit_state = 0;

@@ -25,6 +25,10 @@ extern i32 net_player_present[NET_MAX_PLAYERS];
 extern i32 net_local_player_id;
 extern i32 net_forced_loss;
 extern i32 net_messages_sent;
+// The lobby's cap on a player's combat units and package deliveries; the
+// host's choice of link speed sets it (150 at program start).
+constexpr i32 NET_PACKAGE_LIMIT_DEFAULT = 150;
+extern i32 net_package_limit;
 
 // Slot 0..3 of a player id; 4 when no player has it.
 i32 net_player_slot_of(i32 player_id);

@@ -92,6 +92,10 @@ constexpr i32 ARMOR_INFANTRY_COUPLED = 47;
 constexpr i32 ARMOR_DESIGNATOR = 48;
 // Turns slowly, like a ship, and plays ship sequences while moving.
 constexpr i32 ARMOR_SLOW_TURNER = 50;
+// Too big to share a producer: a producer that delivers one into itself
+// takes it only while nothing else is aboard or on the way in.
+constexpr i32 ARMOR_FILLS_PRODUCER = 55;
+constexpr i32 ARMOR_FILLS_PRODUCER_2 = 56;
 // Submerged: spawned with OBJF_SUBMERGED, runs the spotting scan, never
 // blocks a path.
 constexpr i32 ARMOR_SUBMERGED = 66;

@@ -21,18 +21,6 @@ void hud_draw_info_backing() {
     if (backing.pixels) img_blit(&backing, panel_x + 166, panel_y + 489);
 }
 
-// stand-in: the formation bar or the unit information box is shown; the
-// deploy list and the rally point are not.
-void hud_draw_deploy_panel(i32 draw) {
-    if (!formation_bar_shown || hud_multi_selection_count == 0) {
-        hud_draw_unit_info(draw);
-        return;
-    }
-    if (draw) hud_draw_info_backing();
-    const i32 chosen = hud_draw_formation_icons(panel_x + 169, panel_y + 491, draw);
-    if (chosen != 0) hud_form_group_from_selection(chosen < 0 ? FORMATION_NONE : chosen);
-}
-
 i32 hud_enemy_spotted(i32 row) {
     if (row < 0 || row >= OBJ_TABLE_ROWS) return 0;
     return placement_table[row].side == SIDE_OTHER && (object_table[row].flags & OBJF_SEEN) ? 1 : 0;

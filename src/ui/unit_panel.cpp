@@ -27,6 +27,7 @@
 #include "ui/command_panel.h"
 #include "ui/group_orders.h"
 #include "ui/hud_menu_bar.h"
+#include "ui/hud_deploy.h"
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
 #include "ui/packages.h"
@@ -191,10 +192,15 @@ void run_mode(i32 row, i32 draw) {
         hud_end_command_mode();
         return;
     }
+    case SLOT_DROP:
+        if (object_table[row].primary_command == CMD_BUILDER) {
+            hud_run_placement(row, draw);
+            return;
+        }
+        [[fallthrough]];
     case SLOT_PATROL:
     case SLOT_MOVE:
     case SLOT_SPECIAL:
-    case SLOT_DROP:
         hud_blink_prompt("Select Location!", draw);
         location_mode(row, hud_command_mode);
         return;

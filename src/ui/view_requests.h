@@ -11,9 +11,13 @@ struct DeployMarkerRequest {
 };
 extern DeployMarkerRequest deploy_marker_request;
 
-// Placement preview states: 0 none, 1 blocked, 2..4 allowed.
+// Placement preview states: 0 none, 1 blocked, 2..4 allowed (2 the site
+// itself, 3 at a required building standing there, 4 at a producer).
 constexpr i32 PREVIEW_NONE = 0;
 constexpr i32 PREVIEW_BLOCKED = 1;
+constexpr i32 PREVIEW_ACCEPTED = 2;
+constexpr i32 PREVIEW_AT_BUILDING = 3;
+constexpr i32 PREVIEW_PRODUCE = 4;
 constexpr i32 PREVIEW_ALLOWED_LAST = 4;
 constexpr i32 PREVIEW_CANDIDATES_MAX = 32;
 struct PlacementPreview {

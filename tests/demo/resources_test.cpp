@@ -95,11 +95,16 @@ TEST_F(DemoResources, UnitsAndBuildingsCarryTheirFields) {
     ASSERT_EQ(engineers.building_list, def_find_build_list("EngineerBuilds"));
     ASSERT_GE(engineers.building_list, 0);
     const BuildList& list = build_list_table[engineers.building_list];
-    ASSERT_EQ(list.row_count, 2);
+    ASSERT_EQ(list.row_count, 7);
     const BuildRow& first = build_row_table[list.first_row];
     EXPECT_EQ(first.resolved_unit, def_find_by_name("Barracks"));
-    EXPECT_EQ(first.pairs[0].resolved, def_find_by_name("Infantry"));
-    EXPECT_EQ(build_row_table[list.first_row + 1].pairs[0].resolved, PACKAGE_RESERVED | BUILD_PACKAGE_BIT);
+    EXPECT_EQ(first.pairs[0].value, -2);
+    EXPECT_EQ(first.pairs[0].resolved, def_find_by_name("Barracks"));
+    EXPECT_EQ(build_row_table[list.first_row + 1].pairs[0].resolved, def_find_by_name("SupplyDump"));
+    // A package names the last entry and its count limit.
+    const BuildRow& last = build_row_table[list.first_row + 6];
+    EXPECT_EQ(last.resolved_unit, PACKAGE_RESERVED | BUILD_PACKAGE_BIT);
+    EXPECT_EQ(last.pairs[0].resolved, PACKAGE_RESERVED | BUILD_PACKAGE_BIT);
 
     ASSERT_EQ(package_count, PACKAGE_RESERVED + 1);
     const Package& platoon = package_table[PACKAGE_RESERVED];

@@ -134,7 +134,7 @@ TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
     const ResourceDef& barracks = resource_def_table[def_find_by_name("Field_Barracks")];
     ASSERT_GE(barracks.building_list, 0);
     EXPECT_STREQ(build_list_table[barracks.building_list].name, "BarracksBuilds");
-    EXPECT_EQ(build_list_table[barracks.building_list].row_count, 2);
+    EXPECT_EQ(build_list_table[barracks.building_list].row_count, 5);
 
     // The static objects are still the map's.
     for (i32 r = 0; r < static_object_count; ++r) EXPECT_LE(placement_table[r].graphic, GFX_OVERLAY_MAX) << r;
