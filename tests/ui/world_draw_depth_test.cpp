@@ -6,6 +6,7 @@
 #include "render3d/depth_image.h"
 #include "render3d/device.h"
 #include "render3d/shadow_params.h"
+#include "ui/hud_art.h"
 #include "world_draw_fixture.h"
 
 namespace {
@@ -70,6 +71,7 @@ TEST_F(WorldDepth, GroundBuildingsWriteTheCurrentDepth) {
         resource_def_table[1].link_image[1] = c.base ? picture(4, 4, GREY) : Image{};
         unit(1, 100, 100, SIDE_OWN, GFX_IMAGE, c.altitude);
         depth_bias = 0.5f;
+        terrain_view_origin = {};
         view_draw_world_objects(0, 0, W, H, 0, 0, 1.0f);
         r3d_set_shadow_params(c.altitude, 1.0f, 0);
         const i32 y = 100 - altitude_lift;
@@ -139,4 +141,27 @@ TEST_F(WorldDepth, WithoutHardware3DNothingGoesIntoTheDepthImage) {
     draw();
     EXPECT_EQ(at(100, 100), RED);
     for (i32 i = 0; i < W * H; ++i) ASSERT_EQ(depth_image_2d.values[i], FAR) << i;
+}
+
+// The countdown bar under a selection marker stands in front of the models
+// (depth 1 on its pixels), whatever the marker strip does.
+TEST_F(WorldDepth, CountdownBarsUnderMarkersStandInFront) {
+    constexpr u16 FULL = img_pixel(0, 31, 0), EMPTY = img_pixel(31, 0, 0);
+    hud_art[HUD_ART_STATUS_1] = picture(20, 4, FULL);
+    hud_art[HUD_ART_STATUS_1 + 1] = picture(20, 4, EMPTY);
+    rank_marker[0] = Image{nullptr, 8, 32, 0, 0, 0, 0};  // the strip: four 8 x 8 quarters
+    def(1, "Unit", picture(4, 4, RED));
+    const i32 row = unit(1, 100, 150);
+    object_table[row].selection = 1;
+    object_table[row].max_health = 10;
+    object_table[row].unit_damage = 5;
+    view_draw_object_layer_b(0, 0, W, H, 0, 0, 1.0f);
+    const Rect bar = painted(FULL);
+    ASSERT_GE(bar.x1, 0);
+    EXPECT_EQ(depth(bar.x0, bar.y0), DEPTH_2D_HUD);
+    const Rect empty = painted(EMPTY);
+    ASSERT_GE(empty.x1, 0);
+    EXPECT_EQ(depth(empty.x1, empty.y1), DEPTH_2D_HUD);
+    EXPECT_EQ(depth(bar.x0, bar.y0 - 1), FAR);
+    hud_art[HUD_ART_STATUS_1] = hud_art[HUD_ART_STATUS_1 + 1] = {};
 }
