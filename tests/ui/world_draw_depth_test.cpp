@@ -85,12 +85,9 @@ TEST_F(WorldDepth, GroundBuildingsWriteTheCurrentDepth) {
 // Merged terrain rows take the depth at their merge (x 65536), so the
 // models of the objects drawn after them still cover them.
 TEST_F(WorldDepth, MergedTerrainRowsTakeTheDepthOfTheirMerge) {
-    std::vector<u16> layer(static_cast<size_t>(W) * H, 0);
-    std::vector<u8> dirty(H, 0);
-    terrain_cache_layer = layer.data();
-    terrain_cache_dirty_rows = dirty.data();
-    terrain_cache_width = W;
-    terrain_cache_height = H;
+    std::vector<u16> layer;
+    std::vector<u8> dirty;
+    terrain_layer(layer, dirty);
     for (i32 x = 80; x < 90; ++x) layer[static_cast<size_t>(60) * W + x] = static_cast<u16>(0x8000 | RED);
     dirty[60] = 1;
     def(1, "Unit", picture(4, 4, RED));
