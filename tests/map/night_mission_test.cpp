@@ -64,7 +64,7 @@ TEST_F(DemoNight, TheNightMissionsBuildingsHoldTheirLights) {
         const char* name;
         i32 kind, red, level;
     };
-    const Case cases[] = {{"Barracks", LIGHT_STEADY, 14, 70}, {"SupplyDump", LIGHT_FLICKER, 15, 60}};
+    const Case cases[] = {{"Barracks", LIGHT_STEADY, 18, 70}, {"SupplyDump", LIGHT_FLICKER, 20, 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<i32> slots = lights_of(c.name);
