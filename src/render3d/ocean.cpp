@@ -122,17 +122,22 @@ i32 r3d_draw_ocean_background() {
         return 1;
     }
     // Zoomed out: 8.8 fixed-point steps; positions wrap modulo the picture,
-    // however large the step.
+    // however large the step. The steps are taken modulo the picture first,
+    // so one subtraction then keeps a position inside it.
     const f64 step = std::trunc(256.0 / static_cast<f64>(zoom));
     const i64 span_x = w * 256, span_y = h * 256;
     const i64 step_x = static_cast<i64>(std::fmod(step, static_cast<f64>(span_x)));
     const i64 step_y = static_cast<i64>(std::fmod(step, static_cast<f64>(span_y)));
+    const auto advance = [](i64 pos, i64 by, i64 span) {
+        pos += by;
+        return pos >= span ? pos - span : pos;
+    };
     i64 v = row0 * 256;
-    for (i32 y = 0; y < th; ++y, v = (v + step_y) % span_y) {
+    for (i32 y = 0; y < th; ++y, v = advance(v, step_y, span_y)) {
         const u16* src = d.pixels + (v >> 8) * w;
         u16* out = t + static_cast<i64>(y) * tw;
         i64 u = col0 * 256;
-        for (i32 x = 0; x < tw; ++x, u = (u + step_x) % span_x) out[x] = src[u >> 8];
+        for (i32 x = 0; x < tw; ++x, u = advance(u, step_x, span_x)) out[x] = src[u >> 8];
     }
     return 1;
 }
