@@ -52,5 +52,10 @@ int demo_write_pages(const std::string& root);
 int demo_write_particles(const std::string& root);
 // The resource blocks the particle scripts and effects ask for by name.
 std::string demo_particle_resources();
+// data\ambient: the ocean pictures and their swell animations by tileset.
+int demo_write_ocean(const std::string& root);
+// data\missions\miss02: the demo mission at night (maps\demonite.prj);
+// needs the mission written first.
+int demo_write_night_mission(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

@@ -215,7 +215,9 @@ bool write_markers(const std::string& tgas) {
 }
 
 bool write_light_filters(const std::string& tgas) {
-    return write(tgas, "lgtfilt.tga", glow(32, 12, 14, 24)) && write(tgas, "lgtfilta.tga", glow(32, 31, 28, 18)) &&
+    // The night filter is also the glow of lights at night: bright enough to
+    // light the dark ground around them.
+    return write(tgas, "lgtfilt.tga", glow(32, 28, 28, 31)) && write(tgas, "lgtfilta.tga", glow(32, 31, 28, 18)) &&
            write(tgas, "lgtfilth.tga", glow(32, 31, 26, 12)) && write(tgas, "lgtfiltb.tga", glow(32, 31, 31, 31));
 }
 

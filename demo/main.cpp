@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
         {"3D models in the authoring formats", demo_write_source_models},
         {"map", demo_write_map},
         {"mission", demo_write_mission},
+        {"night mission", demo_write_night_mission},
+        {"ocean", demo_write_ocean},
         {"interface art", demo_write_hud_art},
         {"command icons and panel art", demo_write_command_art},
         {"mission screen frame art", demo_write_hud_frame_art},

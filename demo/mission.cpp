@@ -189,6 +189,13 @@ const Placement works_placements[] = {
     {"SiloMissile", 1200, 3300, 0, 0, 0, "Silo Missile", 1, 0x800096, 0, 0x800095},
 };
 
+// Beside the smoke stack behind the US troop a burnt-out tank still burns,
+// its fires lighting the ground (with the ambient effects on). Placed last,
+// so that the rows of everything before it stay as they were.
+const Placement wreck_placements[] = {
+    {"Tank", 2450, 4560, 0, 512, STATE_FX_BIG_BILLOW_2, "Burning Hulk", 3, 0, 0, 0},
+};
+
 // The lodgement lines in the mission editor's order and formats; the
 // secondary ident the editor writes is the placement's heading.
 std::string lodgements() {
@@ -204,6 +211,7 @@ std::string lodgements() {
     all.insert(all.end(), std::begin(airfield_placements), std::end(airfield_placements));
     all.insert(all.end(), std::begin(supply_placements), std::end(supply_placements));
     all.insert(all.end(), std::begin(works_placements), std::end(works_placements));
+    all.insert(all.end(), std::begin(wreck_placements), std::end(wreck_placements));
     for (const Placement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);

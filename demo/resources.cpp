@@ -253,7 +253,10 @@ std::string global_res() {
         "; unit of each kind. The first block only holds index 0, which means none.\n"
         "UNIQUE_RESOURCE None\n2DFILE data\\art\\none.tga\nEND_RESOURCE\n\n";
     s += "; Effects\n";
-    s += effect("Explosion", "explosion", 8);
+    // An explosion lights the ground around it, fading out (LIGHT: red,
+    // green, blue, level, unused, kind; 128 + kind is a light of its own).
+    s += "GENERIC_RESOURCE Explosion\n2DANIM data\\art\\fx\\explosion.spr\n2DFRAMES 8\nTYPE GENERIC\n"
+         "LIGHT 20 12 4 90 0 3\nEND_RESOURCE\n\n";
     s += effect("GrndBomb", "grndbomb", 6);
     s += effect("Bomb", "bomb", 6);
     s += effect("Splash", "splash", 5);
@@ -271,7 +274,8 @@ std::string global_res() {
     s += "GENERIC_RESOURCE DeployMarker\n2DFILE data\\art\\fx\\deploymarker.tga\nTYPE GENERIC\nEND_RESOURCE\n\n";
     s += "; Weapons: a shell bursts into the ordnance of its slot 0, hitting what stands within its reach\n"
          "UNIQUE_RESOURCE TankShell\n2DANIM data\\art\\fx\\shell.spr\nTYPE PROJECTILE\nSPEED 12.0\n"
-         "FIRE_EFFECT Explosion\nORDNANCE Explosion 0 0 0 40 100 0\nEND_RESOURCE\n\n";
+         "FIRE_EFFECT Explosion\nORDNANCE Explosion 0 0 0 40 100 0\n"
+         "LIGHT 20 16 6 48 0 3\nEND_RESOURCE\n\n";  // the muzzle flash, left where the shell was fired
 
     s += "; Units. ORDNANCE: weapon, flags (1 hits ground, 2 hits air), damage, sound, reach,\n"
          "; supply cost per shot, slot (0 air-air, 1 air-ground, 2 ground-air, 3 ground-ground,\n"
@@ -312,13 +316,16 @@ std::string global_res() {
          AIR_PASS + "ICON data\\art\\icons\\heli.tga\nEND_RESOURCE\n\n";
 
     s += "; Buildings\n";
-    s += building("Barracks", "barracks", 96, 64, "TYPE BUILDING\nDESC Barracks\nARMOR 5\nVISUAL_RANGE 600\n");
+    s += "; At night the lit buildings glow (steady lamps, flickering fires)\n";
+    s += building("Barracks", "barracks", 96, 64,
+                  "TYPE BUILDING\nDESC Barracks\nARMOR 5\nVISUAL_RANGE 600\nLIGHT 18 15 8 70 0 1\n");
     s += building("SplyStation", "station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
     s += building("US_SplyStation", "us_station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
     s += building("ILA_SplyStation", "ila_station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
     s += building("SupplyDepot", "depot", 80, 64, "TYPE BUILDING\nDESC Supply_Depot\nARMOR 80\n");
     s += building("SupplyDump", "supplydump", 64, 64,
-                  "TYPE BUILDING\nDESC Supply_Dump\nSUPPLIES 1000\nSUPPLYLINE 2 0 SupplyCopter SupplyCopter 0 40\n");
+                  "TYPE BUILDING\nDESC Supply_Dump\nSUPPLIES 1000\nSUPPLYLINE 2 0 SupplyCopter SupplyCopter 0 40\n"
+                  "LIGHT 20 10 2 60 0 2\n");
     s += "; Where aircraft come down: FRAGFLAGS 8 a runway, 32 a helipad\n";
     s += building("Runway", "runway", 256, 48, "TYPE BUILDING\nDESC Runway\nFRAGFLAGS 8\n");
     s += building("Helipad", "helipad", 48, 48, "TYPE BUILDING\nDESC Helipad\nFRAGFLAGS 32\n");

@@ -12,22 +12,36 @@ constexpr i32 BORDER_PART = 16;
 Image border_image;
 i32 border_tried;
 
+// Where the frame's pixels also leave a depth (null: nowhere).
+struct DepthPlane {
+    u16* values;
+    i32 pitch;
+    u16 value;
+};
+
 // Draws the part (sx, sy, sw, sh) of the border keyed at (dx, dy).
-void draw_part(i32 sx, i32 sy, i32 sw, i32 sh, i32 dx, i32 dy) {
+void draw_part(i32 sx, i32 sy, i32 sw, i32 sh, i32 dx, i32 dy, const DepthPlane& depth) {
     BlitSpan s;
     if (!blit_cut(dx, dy, sw, sh, blit_target_bounds(), &s)) return;
     const u16 key = static_cast<u16>(border_image.colour_key);
     for (i32 row = s.y0; row < s.y1; ++row) {
         const u16* src = border_image.pixels + static_cast<i64>(sy + row - dy) * border_image.width + sx - dx;
         u16* t = blit_row(row);
-        for (i32 col = s.x0; col < s.x1; ++col)
-            if (src[col] != key) t[col] = src[col];
+        u16* z = depth.values ? depth.values + static_cast<i64>(row) * depth.pitch : nullptr;
+        for (i32 col = s.x0; col < s.x1; ++col) {
+            if (src[col] == key) continue;
+            t[col] = src[col];
+            if (z) z[col] = depth.value;
+        }
     }
 }
 
 }  // namespace
 
-void img_draw_border_frame(i32 x, i32 y, i32 w, i32 h) {
+void img_draw_border_frame(i32 x, i32 y, i32 w, i32 h) { img_draw_border_frame_depth(x, y, w, h, nullptr, 0, 0); }
+
+void img_draw_border_frame_depth(i32 x, i32 y, i32 w, i32 h, u16* depth, i32 depth_pitch, u16 value) {
+    const DepthPlane z{depth, depth_pitch, value};
     if (!border_tried) {
         border_tried = 1;
         img_load_image("data\\tgas\\border.tga", &border_image);
@@ -42,20 +56,20 @@ void img_draw_border_frame(i32 x, i32 y, i32 w, i32 h) {
     const i64 first_row = std::max<i64>(static_cast<i64>(y) + half, 0);
     const i64 last_row = std::min<i64>(static_cast<i64>(y) + h - half - 1, draw_target.height - 1);
     for (i64 row = first_row; row <= last_row; ++row) {
-        draw_part(0, p, p, 1, x - half, static_cast<i32>(row));
-        draw_part(p, p, p, 1, x + w - half, static_cast<i32>(row));
+        draw_part(0, p, p, 1, x - half, static_cast<i32>(row), z);
+        draw_part(p, p, p, 1, x + w - half, static_cast<i32>(row), z);
     }
     const i64 first_col = std::max<i64>(static_cast<i64>(x) + half, 0);
     const i64 last_col = std::min<i64>(static_cast<i64>(x) + w - 1, draw_target.width - 1);
     for (i64 col = first_col; col <= last_col; ++col) {
-        draw_part(p, 0, 1, p, static_cast<i32>(col), y - half);
-        draw_part(p, p, 1, p, static_cast<i32>(col), y + h - half);
+        draw_part(p, 0, 1, p, static_cast<i32>(col), y - half, z);
+        draw_part(p, p, 1, p, static_cast<i32>(col), y + h - half, z);
     }
     // Corners last, over the ends of the edges.
-    draw_part(0, 0, p, p, x - half, y - half);
-    draw_part(p, 0, p, p, x + w - half, y - half);
-    draw_part(0, p, p, p, x - half, y + h - half);
-    draw_part(p, p, p, p, x + w - half, y + h - half);
+    draw_part(0, 0, p, p, x - half, y - half, z);
+    draw_part(p, 0, p, p, x + w - half, y - half, z);
+    draw_part(0, p, p, p, x - half, y + h - half, z);
+    draw_part(p, p, p, p, x + w - half, y + h - half, z);
 }
 
 void img_draw_border_frame_at(i32 x, i32 y, i32 w, i32 h) { img_draw_border_frame(x, y, w, h); }

@@ -424,7 +424,3 @@ void r3d_begin_frame_depth() {
     r3d_set_depth_bias(SOFTWARE_DEPTH_START);
     if (r3d_ensure_software_depth_buffer()) r3d_clear_software_depth_buffer();
 }
-// stand-in: there is no Z-buffer to load.
-void r3d_upload_2d_depth() {}
-// stand-in: there is no depth image to clear.
-void r3d_clear_2d_depth_image() {}

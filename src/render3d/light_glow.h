@@ -1,11 +1,10 @@
 #pragma once
-// The glow of one dynamic light, drawn by the world drawing with the object
-// that carries it.
+// The glow of one dynamic light: a coloured translucent quad of the
+// light-filter picture, through the batch with hardware 3D, else blended
+// additively into the frame.
 #include "host/types.h"
+#include "render3d/lights.h"
 
-// Words of a light_table slot that the world drawing reads.
-constexpr i32 LIGHT_WORD_KIND = 0;
-constexpr i32 LIGHT_WORD_DRAWN = 9;  // 1 drawn with its object, -1 finished while still held
-
-// Draws the slot's glow scaled by `scale`.
+// Draws the glow of `slot` with the size factor `scale` (1 from the lights'
+// update, the object's draw scale from the world drawing).
 void r3d_draw_light_glow(i32 slot, f32 scale);

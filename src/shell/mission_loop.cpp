@@ -525,7 +525,7 @@ i32 run_frame(MissionRun* run) {
     if (run->drawing) shell_update_debrief_snapshot();
     if (single_play()) ai_handle_u_hotkey();
     plat_timer_start(TIMER_OBJECTS_AND_MENU, "Other Menu Stuff");
-    r3d_update_lights();
+    r3d_update_lights(run->drawing);
     hud_auto_side_panel();
     hud_draw_menu_bar(run->drawing);
     hud_draw_minimap_toggle(run->drawing);

@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/startup.h"
+#include "render3d/lights.h"
 #include "script/popup.h"
 #include "shell/camera.h"
 #include "shell/config.h"
@@ -141,6 +142,7 @@ void mission_apply_volumes() {
 
 void mission_reread_live_settings() {
     trail_effects_on = config_block.trails_on;
+    dynamic_lights_on = config_block.lights_on;
     shell_apply_fog_mode();
     config_block.effects_on_copy = config_block.effects_on;
     smoke_effects_on = water_effect_enabled = config_block.effects_on;

@@ -20,6 +20,7 @@
 #include "platform/startup.h"
 #include "platform/timers.h"
 #include "render3d/depth_image.h"
+#include "render3d/lights.h"
 #include "render3d/model.h"
 #include "script/triggers.h"
 #include "shell/camera.h"
@@ -107,10 +108,12 @@ void shell_apply_live_settings(i32 file_loaded) {
     if (file_loaded) {
         if (hardware_3d_on == 0) hardware_3d_on = config_block.hardware_3d;
         trail_effects_on = config_block.trails_on;
+        dynamic_lights_on = config_block.lights_on;
         smoke_effects_on = water_effect_enabled = config_block.effects_on;
         config_block.effects_on_copy = config_block.effects_on;
     } else {
         trail_effects_on = 1;
+        dynamic_lights_on = 1;
         smoke_effects_on = water_effect_enabled = 0;
     }
     shell_apply_fog_mode();

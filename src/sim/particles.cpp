@@ -30,10 +30,6 @@ namespace {
 constexpr i32 TIMER_PARTICLE_SCRIPTS = 14;
 constexpr i32 SUB_SHOT_EVERY = 4;
 constexpr i32 WEAPON_INDEX_BITS = 0xFFF;
-// Light slot words a script object's light sets: it rides with its object.
-constexpr i32 LIGHT_ATTACH_WORD = 7;
-constexpr i32 LIGHT_FLAG_WORD = 10;
-constexpr i32 LIGHT_ATTACHED_TO_SCRIPT = 2;
 constexpr i32 SPLASH_ALTITUDE = -2;
 constexpr f32 SKIP_SPEED = 2.0f;
 constexpr f32 SKIP_STEEPEST = -20.0f;
@@ -105,8 +101,9 @@ void light_for_script_object(i32 c, i32 x, i32 y, i32 altitude) {
     const i32 slot = wpn_light_from_def(c, x, y, altitude);
     if (slot <= 0 || slot >= LIGHT_SLOTS) return;
     object_table[c].light_slot = slot;
-    light_table[slot][LIGHT_ATTACH_WORD] = LIGHT_ATTACHED_TO_SCRIPT;
-    light_table[slot][LIGHT_FLAG_WORD] = 0;
+    // It rides with its object.
+    light_table[slot][LIGHT_WORD_HEIGHT] = LIGHT_HEIGHT_SCRIPT_OBJECT;
+    light_table[slot][LIGHT_WORD_FIXED] = 0;
 }
 
 void spawn_child(const Script& s, const Child& k) {

@@ -56,7 +56,6 @@ constexpr f32 SLOW_MACHINE = 400.0f;
 constexpr f32 EXPLOSION_DRIFT = 0.125f;
 constexpr i32 FRAG_GROUND_MARK = 0x4;
 constexpr i32 FRAG_ALWAYS_MARK = 0x8;
-constexpr i32 LIGHT_DETACHED = 128;  // a light kind this far up is not drawn with an object
 constexpr i32 TERRAIN_NO_MARK = 1;  // ground that takes no crater
 
 i32 ix(i32 row) { return obj_truncate_coordinate(placement_table[row].x); }
@@ -432,7 +431,7 @@ i32 wpn_impact(i32 row) {
     if (e >= 1 && e < OBJ_TABLE_ROWS) {
         shape_explosion(e, row, cloud, nuclear);
         if (ed->light[3] != 0)
-            r3d_add_light(ix(row), iy(row), ed->light[5] + LIGHT_DETACHED, ed->light[0], ed->light[1], ed->light[2],
+            r3d_add_light(ix(row), iy(row), ed->light[5] + LIGHT_STANDALONE, ed->light[0], ed->light[1], ed->light[2],
                           ed->light[3], p.altitude);
     }
     return 1;

@@ -172,7 +172,7 @@ void free_producer_arrivals(i32 row) {
 void release_light(i32 row) {
     i32& slot = object_table[row].light_slot;
     if (slot >= 1 && slot < LIGHT_SLOTS) {
-        light_table[slot][0] = 0;
+        light_table[slot][LIGHT_WORD_KIND] = 0;
         slot = 0;
     }
 }

@@ -64,7 +64,6 @@ constexpr f32 VERTICAL_CLIMB = 20.0f;
 constexpr f32 VERTICAL_GRAVITY = -0.25f;
 constexpr i32 LAUNCH_ROLL = 1024;
 constexpr i32 CARRIER_ID_BASE = 0x400000;
-constexpr i32 LIGHT_FLAG_WORD = 10;   // a light slot's word: 1 flickers with its shot
 constexpr i32 LOW_LIGHT_DROP = 20;
 constexpr i32 HIGH_AIM_TURN = 341;
 constexpr i32 GROUND_AIM_TURN = 256;
@@ -431,7 +430,7 @@ void shot_light(const Shot& s) {
                                    od->light[1], od->light[2], od->light[3], alt < 2 ? alt - LOW_LIGHT_DROP : alt);
     object_table[s.projectile].light_slot = slot;
     if (slot > 0 && slot < LIGHT_SLOTS && od->type != DEF_TYPE_LARGEMISSILE && od->type != DEF_TYPE_BARRIER)
-        light_table[slot][LIGHT_FLAG_WORD] = 1;
+        light_table[slot][LIGHT_WORD_FIXED] = 1;  // the flash stays at the muzzle
 }
 
 // Steps 12 to 22 once the shot is allowed and paid for.

@@ -12,6 +12,7 @@
 #include "media/sound_fx.h"
 #include "platform/input.h"
 #include "platform/startup.h"
+#include "render3d/depth_image.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
@@ -46,8 +47,9 @@ Image& picture(i32 slot) { return hud_art[slot]; }
 // Columns c0 .. c0 + cols - 1 of the picture's first rows, copied straight
 // into the draw target at (x, y), cut at its edges; keyed skips the pixels
 // equal to the picture's first one. Asked for columns or rows the picture
-// does not have, it copies only those it has.
-void copy_columns(const Image& image, i32 c0, i32 cols, i32 rows, i32 x, i32 y, bool keyed) {
+// does not have, it copies only those it has. With mark_depth every copied
+// pixel also gets HUD depth (inside the 2D depth target).
+void copy_columns(const Image& image, i32 c0, i32 cols, i32 rows, i32 x, i32 y, bool keyed, bool mark_depth = false) {
     if (!image.pixels || !draw_target.image_pixels) return;
     if (c0 < 0) {
         cols += c0;
@@ -63,25 +65,27 @@ void copy_columns(const Image& image, i32 c0, i32 cols, i32 rows, i32 x, i32 y, 
         if (ty < 0 || ty >= th) continue;
         const u16* src = image.pixels + static_cast<size_t>(r) * image.width + c0;
         u16* dst = draw_target.image_pixels + static_cast<size_t>(ty) * tw;
+        u16* depth = mark_depth ? r3d_2d_depth_at(0, ty) : nullptr;
         for (i32 c = 0; c < cols; ++c) {
             const i32 tx = x + c;
             if (tx < 0 || tx >= tw) continue;
             if (keyed && src[c] == key) continue;
             dst[tx] = src[c];
+            if (depth) depth[tx] = DEPTH_2D_HUD;
         }
     }
 }
 
 // The strip pair (filled, empty) at (x, y), filled up to `fill` of its width.
-void draw_strip(const Image& filled, const Image& empty, i32 fill, i32 x, i32 y) {
+void draw_strip(const Image& filled, const Image& empty, i32 fill, i32 x, i32 y, bool mark_depth) {
     const i32 bw = filled.width;
     // A negative fill (damage past the maximum, a record from a save) is an
     // empty bar, not a full one.
     if (fill < 0) fill = 0;
     if (fill > bw - 1) fill = bw - 1;
     if (bw <= 0) return;
-    copy_columns(filled, 0, fill, filled.height, x, y, false);
-    copy_columns(empty, fill, bw - fill, filled.height, x + fill, y, false);
+    copy_columns(filled, 0, fill, filled.height, x, y, false, mark_depth);
+    copy_columns(empty, fill, bw - fill, filled.height, x + fill, y, false, mark_depth);
 }
 
 bool countdown_bar(i32 row, i32 x, i32 y, bool with_second_strip) {
@@ -98,14 +102,15 @@ bool countdown_bar(i32 row, i32 x, i32 y, bool with_second_strip) {
         fill = -(static_cast<i64>(bw) * (o.unit_damage + lost));
     if (fill > bw) fill = bw;
     if (fill < -1) fill = -1;
-    draw_strip(filled, picture(HUD_ART_STATUS_1 + 1), static_cast<i32>(fill), x, y);
+    // The bar alone (over the world) stands in front of the models.
+    draw_strip(filled, picture(HUD_ART_STATUS_1 + 1), static_cast<i32>(fill), x, y, !with_second_strip);
     if (!with_second_strip || row < static_object_count) return true;
     const i32 def = o.def;
     if (def < 0 || def >= resource_def_count) return true;
     const i32 type = resource_def_table[def].type;
     if (type != DEF_TYPE_LAND && type != DEF_TYPE_SEA && type != DEF_TYPE_AIR && type != DEF_TYPE_SPECOPS) return true;
     const i32 fill2 = static_cast<i32>((static_cast<i64>(o.countdown_step) * bw) >> 3);
-    draw_strip(picture(HUD_ART_STATUS_1 + 4), picture(HUD_ART_STATUS_1 + 5), fill2, x, y + 12);
+    draw_strip(picture(HUD_ART_STATUS_1 + 4), picture(HUD_ART_STATUS_1 + 5), fill2, x, y + 12, false);
     return true;
 }
 
@@ -240,7 +245,11 @@ void hud_draw_countdown_bar(i32 row, i32 x, i32 y) { countdown_bar(row, x, y, tr
 
 // The 2D depth image keeps 3D models from drawing over 2D art; it is only
 // filled while hardware 3D draws the models, so in software the bar is all.
-void hud_draw_countdown_bar_depth(i32 row, i32 x, i32 y) { countdown_bar(row, x, y, false); }
+void hud_draw_countdown_bar_depth(i32 row, i32 x, i32 y) {
+    r3d_begin_2d_depth();
+    countdown_bar(row, x, y, false);
+    r3d_end_2d_depth();
+}
 
 // --- The arrow toward the tracked unit -------------------------------------------------------
 

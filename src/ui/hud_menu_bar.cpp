@@ -12,6 +12,8 @@
 #include "net/net_state.h"
 #include "platform/input.h"
 #include "platform/memory.h"
+#include "platform/display.h"
+#include "render3d/depth_image.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
@@ -106,13 +108,25 @@ i32 hud_draw_menu_bar(i32 draw) {
     if (draw) {
         const i32 w = draw_target.width;
         img_set_clip_rect(0, 0, w, draw_target.height);
-        img_blit_keyed_clipped(&art(MENU_ART_CORNER), 0, 0);
+        // With hardware 3D the frame art also stands in front of the models.
+        const auto keyed = [](Image* image, i32 x, i32 y) {
+            if (hardware_3d_on)
+                r3d_blit_image_keyed(image, x, y);
+            else
+                img_blit_keyed_clipped(image, x, y);
+        };
+        keyed(&art(MENU_ART_CORNER), 0, 0);
         // A border picture without width would never get along the edge.
         const i32 step = art(MENU_ART_BORDER).width;
         if (step > 0 && art(MENU_ART_BORDER).pixels)
-            for (i32 x = art(MENU_ART_CORNER).width; x < w; x += step) img_blit_clipped(&art(MENU_ART_BORDER), x, 0);
-        img_blit_keyed_clipped(&art(MENU_ART_PANEL_FRAME), 0, side_panel_offset + view_height - frame.height);
-        img_blit_keyed_clipped(&art(MENU_ART_BAR), 0, side_panel_offset + view_height - bar.height - frame.height + 1);
+            for (i32 x = art(MENU_ART_CORNER).width; x < w; x += step) {
+                if (hardware_3d_on)
+                    r3d_blit_image(&art(MENU_ART_BORDER), x, 0);
+                else
+                    img_blit_clipped(&art(MENU_ART_BORDER), x, 0);
+            }
+        keyed(&art(MENU_ART_PANEL_FRAME), 0, side_panel_offset + view_height - frame.height);
+        keyed(&art(MENU_ART_BAR), 0, side_panel_offset + view_height - bar.height - frame.height + 1);
     }
     ui_add_hot_rect(0, 0, 4, view_height);
     ui_add_hot_rect(0, view_height + side_panel_offset - PANEL_HOT_HEIGHT, panel_x + frame.width,

@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/memory.h"
+#include "render3d/depth_image.h"
 #include "render3d/textures.h"
 #include "sim/mission_state.h"
 #include "ui/alert.h"
@@ -63,6 +64,8 @@ void hud_draw_alert_notice(i32 draw) {
     }
     if (!visible || !draw || hud_alert_box_width <= 0) return;
     img_tint_rect(width - w - 41, BANNER_TOP, w + 20, 34, BANNER_DARKEN, BANNER_DARKEN, BANNER_DARKEN);
+    // No model is drawn over the banner.
+    r3d_mark_2d_depth_rect(width - w - 41, BANNER_TOP, w + 20, 34);
     img_select_font(BANNER_FONT, 255, 255, 255);
     img_set_text_smoothing(0);
     img_set_text_shadow(1, 1, 1);

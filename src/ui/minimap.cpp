@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
+#include "render3d/depth_image.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/order_codes.h"
@@ -284,12 +285,13 @@ void hud_draw_minimap(i32 mode, f32* zoom_target, i32* camera_x_out, i32* camera
     if (knob.pixels) img_blit_keyed(&knob, panel_x + 346 + hud_zoom_slider - knob.width / 2, panel_y + 461);
     if (!minimap_shown) return;
     img_set_clip_rect(x, y, MINIMAP_SIZE, MINIMAP_SIZE);
-    img_draw_border_frame(x, y, mw, mh);
+    // The window's art stands in front of the models (with hardware 3D).
+    r3d_draw_border(x, y, mw, mh);
     if (handle_image.pixels && plat_mouse_in_rect(x - HANDLE, y - HANDLE, x, y)) {
-        img_blit_keyed(&handle_image, x - 10, y - 9);
+        r3d_blit_image_keyed(&handle_image, x - 10, y - 9);
         ui_add_hot_rect(x - HANDLE, y - HANDLE, x, y);
     }
-    img_blit(&minimap_image, x, y);
+    r3d_blit_image(&minimap_image, x, y);
     view_draw_minimap_units(x, y, mw, mh, 0, 0, l);
     if (fog_mode != FOG_MODE_OFF) fog_draw(x, y, mw, mh, l, FOG_DRAW_MINIMAP);
     img_set_clip_rect(0, 0, W, H);

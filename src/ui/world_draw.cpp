@@ -10,6 +10,9 @@
 #include "media/shade.h"
 #include "platform/display.h"
 #include "platform/timers.h"
+#include "render3d/batch.h"
+#include "render3d/depth_image.h"
+#include "render3d/device.h"
 #include "render3d/light_glow.h"
 #include "render3d/lights.h"
 #include "render3d/model_draw.h"
@@ -34,6 +37,8 @@ constexpr i32 BUCKET_NONE = -1;
 constexpr i32 TALL_ALTITUDE = 50;
 // Markers hang this far above the unit they mark.
 constexpr i32 MARKER_ALTITUDE = 180;
+// Batched markers lie in front of almost everything (the bits 0x38000080).
+constexpr f32 MARKER_DEPTH = 3.0517578e-5f;
 // Packages from this number on are not the player's groups: no marker.
 constexpr u32 PACKAGE_NO_MARKER = 99;
 
@@ -95,7 +100,9 @@ bool in_view_after_params(const ViewFrame& v, const ObjectRecord& o) {
 // --- The deferred terrain layer --------------------------------------------------
 
 // Copies row r of the terrain cache layer over the frame when it holds
-// pixels, so that overhanging terrain covers the objects drawn so far.
+// pixels, so that overhanging terrain covers the objects drawn so far; with
+// hardware 3D the merged pixels take the current depth, so that models drawn
+// after them still cover them.
 void merge_cache_row(i32 r) {
     if (!terrain_cache_layer || !terrain_cache_dirty_rows || !draw_target.image_pixels) return;
     if (terrain_cache_width != draw_target.width || r >= terrain_cache_height || r >= draw_target.height) return;
@@ -103,11 +110,14 @@ void merge_cache_row(i32 r) {
     const i64 base = static_cast<i64>(r) * draw_target.width;
     u16* layer = terrain_cache_layer + base;
     u16* frame = draw_target.image_pixels + base;
+    u16* depth = r3d_2d_depth_at(0, r);
+    const u16 depth_value = r3d_depth_bias_value(65536.0f);
     for (i32 x = 0; x < draw_target.width; ++x) {
         if (!layer[x]) continue;
         // Bit 15 only tells a cached black pixel from an empty one.
         frame[x] = static_cast<u16>(layer[x] & 0x7FFF);
         layer[x] = 0;
+        if (depth) depth[x] = depth_value;
     }
     terrain_cache_dirty_rows[r] = 0;
 }
@@ -210,21 +220,28 @@ bool marker_listed(i32 row, bool* passes_all_but_view) {
 
 void draw_marker(const ViewFrame& v, i32 row) {
     const ObjectRecord& o = object_table[row];
-    Image* marker = nullptr;
-    if (o.selection > 0) {
-        const i32 rank = std::min(2, (o.kills + o.vehicle_kills) / 8);
-        marker = &rank_marker[std::max(0, rank)];
-    } else {
-        marker = &rank_marker[RANK_MARKER_BLINK];
-    }
+    const i32 kind = o.selection > 0 ? std::clamp((o.kills + o.vehicle_kills) / 8, 0, 2) : RANK_MARKER_BLINK;
     shadow_params_of(v, o, MARKER_ALTITUDE);
     const i32 px = world_draw_x(v, static_cast<f32>(o.drawn_x), 0.0f);
     const i32 py = world_draw_y(v, static_cast<f32>(o.drawn_y), 0.0f) - altitude_lift;
     if (!view_in_cull(static_cast<f32>(px - v.left), static_cast<f32>(py - v.top), v.width, v.height)) return;
-    const i32 w = marker->width, h = marker->height;
+    // With hardware 3D the markers are one texture of four stacked quarters
+    // (the ranks, then the blinking mark); without, each its own picture.
+    const bool strip = hardware_3d_on != 0;
+    Image* marker = strip ? &rank_marker[0] : &rank_marker[kind];
+    const i32 w = marker->width, h = strip ? marker->height / RANK_MARKERS : marker->height;
     const i32 top = py;
     const i32 left = px - h / 2 - w / 3;
-    if (world_has_pixels(marker) && world_rect_visible(v, left, top, w, h)) img_draw_alpha_scaled(marker, left, top, w, h);
+    if (world_rect_visible(v, left, top, w, h)) {
+        if (!strip) {
+            if (world_has_pixels(marker)) img_draw_alpha_scaled(marker, left, top, w, h);
+        } else if (marker->texture_id > 0) {
+            const f32 saved = depth_bias;
+            depth_bias = MARKER_DEPTH;
+            r3d_emit_sprite_quad(marker->texture_id, left, top, w, h, 0, kind * h, w, (kind + 1) * h);
+            depth_bias = saved;
+        }
+    }
     hud_draw_countdown_bar_depth(row, left + w / 4, top - 6 + h);
 }
 
@@ -395,6 +412,7 @@ void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camer
     const ViewFrame v{left, top, width, height, camera_x, camera_y, zoom};
     const i32 buckets = view_depth_bucket_count();
     std::fill(depth_bucket_table, depth_bucket_table + buckets, BUCKET_NONE);
+    r3d_begin_2d_depth();
     world_draw_deploy_marker(v);
 
     for (i32 row = clamp_rows() - 1; row >= 0; --row) {
@@ -436,6 +454,7 @@ void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camer
     world_draw_pointer_arrows(v);
     placement_preview.state = PREVIEW_NONE;
     placement_preview.candidate_count = 0;
+    if (depth_target_2d.active) r3d_end_2d_depth();
 }
 
 void view_draw_object_layer_b(i32 left, i32 top, i32 width, i32 height, i32 camera_x, i32 camera_y, f32 zoom) {

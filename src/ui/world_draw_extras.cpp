@@ -17,6 +17,9 @@
 #include "media/sound_fx.h"
 #include "platform/input.h"
 #include "platform/memory.h"
+#include "platform/display.h"
+#include "render3d/depth_image.h"
+#include "render3d/device.h"
 #include "render3d/shadow_params.h"
 #include "sim/map_bounds.h"
 #include "sim/mission_state.h"
@@ -237,7 +240,16 @@ void world_draw_placement_preview(const ViewFrame& v) {
     for (Image* pic : {second, image}) {
         if (!world_has_pixels(pic)) continue;
         b = placed(resource_def_table[pv.def], pic, ax, ay, view_zoom);
-        if (b.w > 0 && b.h > 0) img_blit_scaled_tinted_clipped(pic, b.x, b.y, b.w, b.h, dr, dg, -4);
+        if (b.w <= 0 || b.h <= 0) continue;
+        if (hardware_3d_on) {
+            // In front of every model.
+            const f32 saved = depth_bias;
+            depth_bias = 0.0f;
+            r3d_blit_image_scaled_tinted(pic, b.x, b.y, static_cast<u32>(b.w), static_cast<u32>(b.h), dr, dg, -4);
+            depth_bias = saved;
+        } else {
+            img_blit_scaled_tinted_clipped(pic, b.x, b.y, b.w, b.h, dr, dg, -4);
+        }
     }
     draw_name(resource_def_table[pv.def].name, ax, ay - b.w);
 }

@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/timers.h"
 #include "render3d/batch.h"
+#include "render3d/depth_image.h"
 #include "render3d/device.h"
 #include "render3d/model_draw.h"
 #include "render3d/shadow_params.h"
@@ -140,7 +141,12 @@ void draw_image_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
             Image* shadow = const_cast<Image*>(&dirs->frames[dir + DEF_DIR_DIRECTIONS]);
             if (world_has_pixels(shadow)) img_blit_scaled_shadow_clipped(shadow, x, y, w, h, SHADOW_DARKEN);
         }
-        img_blit_scaled_keyed_clipped(image, x, y, w, h);
+        // A building on the ground (one with a base picture) sorts with the
+        // models: it takes the current depth.
+        if (m == 0 && hardware_3d_on && q.drawn_altitude >= 0 && world_has_pixels(q.link_2))
+            r3d_blit_image_scaled(image, x, y, static_cast<u32>(w), static_cast<u32>(h));
+        else
+            img_blit_scaled_keyed_clipped(image, x, y, w, h);
     }
     plat_timer_stop(TIMER_2D_OBJECTS);
 }

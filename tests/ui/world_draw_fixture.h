@@ -164,6 +164,17 @@ protected:
         view_draw_object_layer_b(0, 0, W, H, camera_x, camera_y, zoom);
     }
 
+    // The terrain cache layer and its dirty rows, as the frame's size (the
+    // fixture's teardown lets go of them).
+    void terrain_layer(std::vector<u16>& layer, std::vector<u8>& dirty) {
+        layer.assign(static_cast<size_t>(W) * H, 0);
+        dirty.assign(H, 0);
+        terrain_cache_layer = layer.data();
+        terrain_cache_dirty_rows = dirty.data();
+        terrain_cache_width = W;
+        terrain_cache_height = H;
+    }
+
     u16 at(i32 x, i32 y) const { return frame[static_cast<size_t>(y) * W + x]; }
     void clear_frame() { std::fill(frame.begin(), frame.end(), BACKGROUND); }
 

@@ -545,12 +545,9 @@ TEST_F(WorldDraw, BaseImagesGoDownClassByClass) {
 }
 
 TEST_F(WorldDraw, TerrainLayerCoversGroundUnitsButNotWhatFliesAbove) {
-    std::vector<u16> layer(static_cast<size_t>(W) * H, 0);
-    std::vector<u8> dirty(H, 0);
-    terrain_cache_layer = layer.data();
-    terrain_cache_dirty_rows = dirty.data();
-    terrain_cache_width = W;
-    terrain_cache_height = H;
+    std::vector<u16> layer;
+    std::vector<u8> dirty;
+    terrain_layer(layer, dirty);
     const u16 overhang = static_cast<u16>(0x8000 | img_pixel(0, 0, 0));  // black, marked as cached
     for (i32 x = 80; x < 200; ++x) layer[static_cast<size_t>(60) * W + x] = overhang;
     dirty[60] = 1;
