@@ -17,6 +17,7 @@
 #include "ui/hud_art.h"
 #include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
+#include "ui/hud_roster.h"
 #include "ui/hud_view_input.h"
 #include "ui/order_lines.h"
 #include "ui/selection.h"
@@ -185,4 +186,5 @@ void hud_reset_panels() {
     location_chosen = 0;
     chosen_x = chosen_y = 0;
     info_package = info_class = info_unit = 0;
+    roster_scroll = target_scroll = target_count = 0;
 }

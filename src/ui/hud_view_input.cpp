@@ -659,6 +659,13 @@ void hud_handle_view_click() {
     hud_command_mode = 0;
 }
 
+i32 hud_attack_share_keys() {
+    i32 flags = 0;
+    if ((key_held('A') && !key_held(VK_CONTROL)) || drag_box.attack_key == 'A') flags |= SHARE_FIRST_TARGET;
+    if (key_held('S')) flags |= SHARE_ENGAGE;
+    return flags;
+}
+
 void hud_handle_attack_click() {
     if (attack_grace_frames > 0) --attack_grace_frames;
     if (!hud_has_selection()) {
@@ -686,9 +693,7 @@ void hud_handle_attack_click() {
     attack_grace_frames = 0;
     last_attack_target = target;
     if (hud_multi_selection_count) {
-        attack_share_flags = 0;
-        if ((key_held('A') && !key_held(VK_CONTROL)) || drag_box.attack_key == 'A') attack_share_flags |= SHARE_FIRST_TARGET;
-        if (key_held('S')) attack_share_flags |= SHARE_ENGAGE;
+        attack_share_flags = hud_attack_share_keys();
         hud_order_group_to_target(hud_multi_selection_count, target);
         attack_share_flags = 0;
         attack_mode = 0;
