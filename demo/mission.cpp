@@ -194,6 +194,19 @@ const Placement works_placements[] = {
     {"SiloMissile", 1200, 3300, 0, 0, 0, "Silo Missile", 1, 0x800096, 0, 0x800095},
 };
 
+// Targets in reach: on the southern front the I.L.A. armour stands within
+// reach of the US troop and in its sight. Off the north-east coast, north of
+// the reef and west of the US patrol boat, an I.L.A. picket boat lies within
+// the patrol boat's reach but beyond the sight of every US unit: with the
+// fog on, the patrol boat's target panel does not offer it until something
+// spots it.
+void add_target_placements(std::vector<Placement>& all) {
+    static const Placement pickets[] = {
+        {"Boat", 4600, 700, 0, 0, 0, "Red Picket", 2, 0x8000A0, 0, 0},
+    };
+    all.insert(all.end(), std::begin(pickets), std::end(pickets));
+}
+
 // The lodgement lines in the mission editor's order and formats; the
 // secondary ident the editor writes is the placement's heading.
 std::string lodgements() {
@@ -209,6 +222,7 @@ std::string lodgements() {
     all.insert(all.end(), std::begin(airfield_placements), std::end(airfield_placements));
     all.insert(all.end(), std::begin(supply_placements), std::end(supply_placements));
     all.insert(all.end(), std::begin(works_placements), std::end(works_placements));
+    add_target_placements(all);
     for (const Placement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);
