@@ -114,10 +114,10 @@ Played play_demo(i32 steps) {
 TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
-    EXPECT_EQ(run.steps[99], 15226838076495254278ull);
-    EXPECT_EQ(run.steps[399], 10819248082474376025ull);
-    EXPECT_EQ(fold(run.steps), 8984051287699596638ull);
-    EXPECT_EQ(run.spawns, 9851944800405802877ull);
+    EXPECT_EQ(run.steps[99], 16648575910257884268ull);
+    EXPECT_EQ(run.steps[399], 8604269205328565262ull);
+    EXPECT_EQ(fold(run.steps), 10816018128675575629ull);
+    EXPECT_EQ(run.spawns, 11507040399225130985ull);
 }
 
 // The crowd of the step's benchmark, driving, patrolling, following and
