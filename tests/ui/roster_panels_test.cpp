@@ -211,6 +211,41 @@ TEST_F(Roster, PackagesComeFirstAndUnitsOfNoPackageByDefinition) {
     EXPECT_EQ(roster_rows(), expected);
 }
 
+// The order the roster's bubble passes give, written out as passes: the
+// sort that stands in for them must give the same list for any packages
+// (a negative one from a save included) and definitions.
+TEST_F(Roster, TheSortGivesTheBubblePassesOrder) {
+    const i32 second_def = add_def("Tank B", DEF_TYPE_LAND, 0, 2.0f);
+    u32 seed = 77;
+    const auto next = [&seed](i32 range) {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<i32>((seed >> 16) & 0x7FFF) % range;
+    };
+    const i32 packages[] = {0, 1, 2, 3, 4, 9, 40, -5};
+    std::vector<i32> table;
+    for (i32 i = 0; i < 200; ++i) {
+        const i32 r = armed_tank(20 + next(150), 20 + next(150));
+        group_package(object_table[r]) = packages[next(8)];
+        if (next(2)) object_table[r].def = second_def;
+        table.push_back(r);
+    }
+    const auto package = [](i32 r) { return static_cast<u32>(group_package(object_table[r])); };
+    std::vector<i32> bubbled = table;
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < bubbled.size(); ++i)
+            if (package(bubbled[i]) < package(bubbled[i + 1])) {
+                std::swap(bubbled[i], bubbled[i + 1]);
+                swapped = true;
+            }
+    }
+    for (size_t i = 1; i < bubbled.size(); ++i)
+        if (package(bubbled[i]) < 3 && package(bubbled[i - 1]) < 3 &&
+            object_table[bubbled[i]].def < object_table[bubbled[i - 1]].def)
+            std::swap(bubbled[i], bubbled[i - 1]);
+    EXPECT_EQ(roster_rows(), bubbled);
+}
+
 TEST_F(Roster, ListingRules) {
     const i32 carrier = armed_tank(40, 40);
     struct Case {
