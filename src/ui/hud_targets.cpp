@@ -103,10 +103,7 @@ void attack(i32 target) {
     snd_play_centred(SFX_CONTROL_BUTTON_3);
     last_attack_target = target;
     if (hud_multi_selection_count) {
-        attack_share_flags = hud_attack_share_keys();
-        hud_order_group_to_target(hud_multi_selection_count, target);
-        attack_share_flags = 0;
-        attack_mode = 0;
+        hud_order_selection_to_target(target);
         hud_draw_task_force_panel(0);
         return;
     }
