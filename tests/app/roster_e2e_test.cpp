@@ -1,9 +1,9 @@
 // The unit roster and the target panel as a player meets them, with real X
 // input: with nothing selected the roster lists the player's land units in
 // the lower panel; a click on its first cell selects that unit (its panel
-// comes up in the roster's place); A opens the attack pick, the target panel
-// lists the enemy in the unit's reach, and a click on it gives the attack,
-// which ends the pick.
+// comes up in the roster's place) and a Ctrl-click on the next adds another;
+// A opens the attack pick, the target panel lists the spotted enemies, and a
+// click on one of them gives the attack, which ends the pick.
 #include "app/x_session.h"
 
 namespace {
@@ -19,16 +19,28 @@ constexpr int PLATE_X = PANEL_X + 504, PLATE_Y = 482, PLATE_W = 292, PLATE_H = 1
 // The target panel's band, the demo's red (28, 4, 4), across its top.
 constexpr int BAND_X = PANEL_X + 506, BAND_Y = 466, BAND_W = 270, BAND_H = 14;
 
-// Pixels of the first cell that differ from what lies just left of it (the
+// Cell n of a grid, column by column.
+int cell_x(int n) { return CELL_X + (n / 3) * 36; }
+int cell_y(int n) { return CELL_Y + (n % 3) * 30; }
+
+// Pixels of cell n that differ from what lies just left of the grid (the
 // panel, or the target panel's plate): an icon fills most of its cell.
-int icon_pixels(const Shot& s) {
+int icon_pixels(const Shot& s, int n = 0) {
     const unsigned char* ground = s.at(CELL_X - 2, CELL_Y + CELL_H / 2);
-    int n = 0;
-    for (int y = CELL_Y; y < CELL_Y + CELL_H; ++y)
-        for (int x = CELL_X; x < CELL_X + CELL_W; ++x) n += !near(s.at(x, y), ground[0], ground[1], ground[2], 12);
-    return n;
+    int count = 0;
+    for (int y = cell_y(n); y < cell_y(n) + CELL_H; ++y)
+        for (int x = cell_x(n); x < cell_x(n) + CELL_W; ++x)
+            count += !near(s.at(x, y), ground[0], ground[1], ground[2], 12);
+    return count;
 }
-bool cell_filled(const Shot& s) { return icon_pixels(s) > CELL_W * CELL_H / 2; }
+bool cell_filled(const Shot& s, int n = 0) { return icon_pixels(s, n) > CELL_W * CELL_H / 2; }
+// The first cell showing an icon; -1 none. (A map object without map art
+// is listed with an empty cell.)
+int first_filled_cell(const Shot& s) {
+    for (int n = 0; n < 21; ++n)
+        if (cell_filled(s, n)) return n;
+    return -1;
+}
 
 int plate_pixels(const Shot& s) {
     int n = 0;
@@ -67,18 +79,34 @@ TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
     ASSERT_TRUE(selected) << "the click on the roster selected nothing (" << plate_pixels(shot) << " plate pixels)\n"
                           << s.log();
 
+    // Ctrl-click on the next cell adds its unit: with two selected the
+    // roster stands in the lower panel again.
+    bool added = false;
+    for (int attempt = 0; attempt < 4 && !added; ++attempt) {
+        note("Ctrl-click on the roster's second cell");
+        s.x("xdotool keydown ctrl");
+        s.click(cell_x(1) + CELL_W / 2, cell_y(1) + CELL_H / 2);
+        s.x("xdotool keyup ctrl");
+        s.point(60, 300);
+        added = s.wait_for(3000, &shot, [](const Shot& p) { return cell_filled(p) && !unit_panel_shown(p); });
+    }
+    ASSERT_TRUE(added) << "the Ctrl-click did not make a selection of two\n" << s.log();
+
+    // A opens the attack pick for the selection: the target panel lists
+    // every spotted enemy.
     note("A: the attack pick");
     s.press("a");
     ASSERT_TRUE(s.wait_for(5000, &shot, target_panel_shown))
         << "no target panel (" << band_pixels(shot) << " band pixels)\n" << s.log();
-    ASSERT_TRUE(cell_filled(shot)) << "the target panel lists no enemy in the unit's reach\n" << s.log();
+    const int target = first_filled_cell(shot);
+    ASSERT_GE(target, 0) << "the target panel lists no spotted enemy\n" << s.log();
 
     bool attacked = false;
     for (int attempt = 0; attempt < 4 && !attacked; ++attempt) {
-        note("clicking the first target");
-        s.click(CELL_X + CELL_W / 2, CELL_Y + CELL_H / 2);
+        note("clicking a target");
+        s.click(cell_x(target) + CELL_W / 2, cell_y(target) + CELL_H / 2);
         s.point(60, 300);
-        attacked = s.wait_for(3000, &shot, [](const Shot& p) { return !target_panel_shown(p) && unit_panel_shown(p); });
+        attacked = s.wait_for(3000, &shot, [](const Shot& p) { return !target_panel_shown(p) && cell_filled(p); });
     }
     EXPECT_TRUE(attacked) << "the click on the target did not end the pick (" << band_pixels(shot)
                           << " band pixels)\n" << s.log();
