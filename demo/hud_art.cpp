@@ -46,6 +46,15 @@ Picture box(i32 w, i32 h, u16 fill, u16 frame) {
     return p;
 }
 
+// Behind the target panel: a dark plate under the grid and its arrows, with
+// a band along the top.
+Picture target_panel_art(u16 band, u16 frame) {
+    Picture p = box(280, 117, img_pixel(6, 3, 3), frame);
+    for (i32 y = 2; y < 18; ++y)
+        for (i32 x = 2; x < 278; ++x) p.put(x, y, band);
+    return p;
+}
+
 bool write(const std::string& folder, const char* name, const Picture& p) {
     return p.write(folder + "/" + name);
 }
@@ -102,7 +111,7 @@ int demo_write_hud_art(const std::string& root) {
                             {"jarrwup.tga", 0, -1, green}, {"jarrwdn.tga", 0, 1, green}};
     for (const Arrow& a : arrows)
         if (!write(tgas, a.name, arrow(a.dx, a.dy, a.colour))) return 0;
-    bool ok = write(tgas, "targetng.tga", box(24, 24, KEY, red)) && write(tgas, "navslidr.tga", box(8, 16, grey, white)) &&
+    bool ok = write(tgas, "targetng.tga", target_panel_art(red, grey)) && write(tgas, "navslidr.tga", box(8, 16, grey, white)) &&
               write(tgas, "cicon.tga", box(32, 32, grey, amber)) &&
               write(tgas, "infoimag.tga", box(266, 108, img_pixel(4, 5, 7), grey));
     // The countdown bars' strips (1, 2, 5, 6) come with the mission screen's frame.

@@ -196,6 +196,19 @@ const Placement wreck_placements[] = {
     {"Tank", 2450, 4560, 0, 512, STATE_FX_BIG_BILLOW_2, "Burning Hulk", 3, 0, 0, 0},
 };
 
+// Targets in reach: on the southern front the I.L.A. armour stands within
+// reach of the US troop and in its sight. Off the north-east coast, north of
+// the reef and west of the US patrol boat, an I.L.A. picket boat lies within
+// the patrol boat's reach but beyond the sight of every US unit: with the
+// fog on, the patrol boat's target panel does not offer it until something
+// spots it.
+void add_target_placements(std::vector<Placement>& all) {
+    static const Placement pickets[] = {
+        {"Boat", 4600, 700, 0, 0, 0, "Red Picket", 2, 0x8000A0, 0, 0},
+    };
+    all.insert(all.end(), std::begin(pickets), std::end(pickets));
+}
+
 // The lodgement lines in the mission editor's order and formats; the
 // secondary ident the editor writes is the placement's heading.
 std::string lodgements() {
@@ -211,6 +224,7 @@ std::string lodgements() {
     all.insert(all.end(), std::begin(airfield_placements), std::end(airfield_placements));
     all.insert(all.end(), std::begin(supply_placements), std::end(supply_placements));
     all.insert(all.end(), std::begin(works_placements), std::end(works_placements));
+    add_target_placements(all);
     all.insert(all.end(), std::begin(wreck_placements), std::end(wreck_placements));
     for (const Placement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,

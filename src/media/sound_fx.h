@@ -44,6 +44,7 @@ enum : i32 {
     SFX_MENU_DOWN = 49,
     SFX_OPTION_ON = 50,
     SFX_OPTION_OFF = 51,
+    SFX_CONTROL_BUTTON_3 = 52,
     SFX_CONTROL_DOWN = 53,
     SFX_CONTROL_UP = 54,
 };

@@ -56,6 +56,7 @@
 #include "ui/hud_view_input.h"
 #include "ui/formations.h"
 #include "ui/selection.h"
+#include "ui/view_requests.h"
 #include "ui/world_draw.h"
 
 i32 mission_end_state = MISSION_END_RUNNING;
@@ -521,6 +522,8 @@ i32 run_frame(MissionRun* run) {
     clear_hover();
     ocean_background(run);
     if (run->drawing) draw_world(centre);
+    // The panels ask for their pointer arrows again every frame.
+    pointer_arrow[0].row_plus_one = pointer_arrow[1].row_plus_one = 0;
     snd_service();
     if (run->drawing) shell_update_debrief_snapshot();
     if (single_play()) ai_handle_u_hotkey();

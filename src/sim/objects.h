@@ -45,6 +45,12 @@ constexpr i32 MOVE_MODE_NAVAL = 2;
 // Carrying state (carry_state) 2: a passenger or unit waiting for a
 // command-list order; units a construction site raises start in it.
 constexpr u8 CARRY_AWAITING_ORDER = 2;
+// 1: a click on the carrier selects its first passenger; 3 and above: never
+// selected from the panels; 4: a package leader whose units still wait
+// inside it.
+constexpr u8 CARRY_PASSES_CLICKS = 1;
+constexpr u8 CARRY_NOT_LISTED = 3;
+constexpr u8 CARRY_UNLOADING = 4;
 
 // Player blocks of a game started networked: owner k (1..4) reuses rows
 // 56 + 200k .. 255 + 200k, and nobody else allocates in 256..1055.

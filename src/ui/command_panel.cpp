@@ -18,6 +18,7 @@
 #include "ui/hud_menu_bar.h"
 #include "ui/hud_deploy.h"
 #include "ui/hud_panels.h"
+#include "ui/hud_roster.h"
 #include "ui/hud_view_input.h"
 #include "ui/order_lines.h"
 #include "ui/selection.h"
@@ -187,4 +188,5 @@ void hud_reset_panels() {
     chosen_x = chosen_y = 0;
     info_package = info_class = info_unit = 0;
     hud_reset_deploy_panel();
+    roster_scroll = target_scroll = target_count = 0;
 }

@@ -11,10 +11,6 @@
 i32 roster_scroll = 0;
 i32 target_panel_view = 0;
 
-// stand-in: nothing is drawn or ordered.
-void hud_draw_children_panel(i32) {}
-// stand-in: nothing is drawn or ordered.
-void hud_draw_target_panel(i32, i32) {}
 // A data set without the backing shows the bar and the box on the view.
 void hud_draw_info_backing() {
     Image& backing = hud_art[HUD_ART_INFO_BOX];

@@ -659,6 +659,15 @@ void hud_handle_view_click() {
     hud_command_mode = 0;
 }
 
+void hud_order_selection_to_target(i32 target) {
+    attack_share_flags = 0;
+    if ((key_held('A') && !key_held(VK_CONTROL)) || drag_box.attack_key == 'A') attack_share_flags |= SHARE_FIRST_TARGET;
+    if (key_held('S')) attack_share_flags |= SHARE_ENGAGE;
+    hud_order_group_to_target(hud_multi_selection_count, target);
+    attack_share_flags = 0;
+    attack_mode = 0;
+}
+
 void hud_handle_attack_click() {
     if (attack_grace_frames > 0) --attack_grace_frames;
     if (!hud_has_selection()) {
@@ -686,12 +695,7 @@ void hud_handle_attack_click() {
     attack_grace_frames = 0;
     last_attack_target = target;
     if (hud_multi_selection_count) {
-        attack_share_flags = 0;
-        if ((key_held('A') && !key_held(VK_CONTROL)) || drag_box.attack_key == 'A') attack_share_flags |= SHARE_FIRST_TARGET;
-        if (key_held('S')) attack_share_flags |= SHARE_ENGAGE;
-        hud_order_group_to_target(hud_multi_selection_count, target);
-        attack_share_flags = 0;
-        attack_mode = 0;
+        hud_order_selection_to_target(target);
         return;
     }
     if (single_unit_selected() && attack_mode == 1) {

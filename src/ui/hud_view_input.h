@@ -43,6 +43,10 @@ extern i32 attack_hover_target;
 void hud_handle_view_click();
 void hud_click_hovered_unit(i32 capacity);
 void hud_handle_attack_click();
+// The multi-selection attacks the target, sharing it as the keys say (A
+// held without Ctrl, or remembered by the drag box: every unit on it; S: an
+// engagement); the attack pick ends.
+void hud_order_selection_to_target(i32 target);
 void hud_update_drag_box(i32 draw);
 // The mission editor's box: the same press, drag and release in screen
 // pixels (8 on both axes open it), drawn in the idle colour; on release

@@ -187,10 +187,13 @@ TEST(FrontEndEndToEnd, DragSelectTheTanksAndSendThemAcrossTheView) {
 
 
 // Burning explosions: the fire (31, 24, 4) and rim (31, 10, 2) of the demo's
-// bursts. Smoke: the puffs' grey (12, 12, 12) and (20, 20, 20).
+// bursts. Smoke: the puffs' grey (12, 12, 12) and (20, 20, 20). Both are
+// looked for in the world view only, above the lower panel, whose unit
+// roster shows icons of those colours.
+constexpr int VIEW_BOTTOM = 440;
 int explosion_pixels(const Shot& s) {
     int n = 0;
-    for (int y = 20; y < s.h; ++y)
+    for (int y = 20; y < std::min(s.h, VIEW_BOTTOM); ++y)
         for (int x = 0; x < s.w; ++x) {
             const unsigned char* q = s.at(x, y);
             n += q[0] >= 240 && q[1] >= 60 && q[1] <= 210 && q[2] < 50;
@@ -199,7 +202,7 @@ int explosion_pixels(const Shot& s) {
 }
 int smoke_pixels(const Shot& s) {
     int n = 0;
-    for (int y = 20; y < s.h; ++y)
+    for (int y = 20; y < std::min(s.h, VIEW_BOTTOM); ++y)
         for (int x = 0; x < s.w; ++x) {
             const unsigned char* q = s.at(x, y);
             n += q[0] == q[1] && q[1] == q[2] && (near(q, 99, 99, 99, 3) || near(q, 165, 165, 165, 3));

@@ -75,9 +75,10 @@ TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
         // airfield has a runway, a helipad, two planes and a helicopter. Two
         // more US fighters ride on the carrier, a third patrols. An I.L.A.
         // scout drives down the road onto the mines; the US builders and the
-        // silo with its missile stand ready.
+        // silo with its missile stand ready. An I.L.A. picket boat lies
+        // within the US boat's reach.
         {"Tank", 8, 6},     {"Infantry", 4, 3},   {"Engineers", 1, 0},  {"SupplyTruck", 1, 0},
-        {"Transport", 1, 0}, {"Helicopter", 2, 0}, {"Plane", 5, 1},      {"Boat", 1, 1},
+        {"Transport", 1, 0}, {"Helicopter", 2, 0}, {"Plane", 5, 1},      {"Boat", 1, 2},
         {"Runway", 1, 0},   {"Helipad", 1, 0},
         {"Carrier", 1, 0},   {"Launcher", 0, 1},   {"HQEngineers", 1, 0},
         {"Field_Barracks", 1, 0}, {"Barracks", 0, 1}, {"SupplyDump", 1, 1},
