@@ -109,7 +109,7 @@ protected:
     }
     // L pressed at frame `at`: the open dialog answers `name`.
     static void open_at(i32 f, i32 at, const char* name) {
-        if (f == at) dialog_answers.push_back(name);
+        if (f == at) answer_dialog(name);
         key(f, at, 'L');
     }
     static ModelRecord* shown() { return mdl_row(model_viewer.model); }
@@ -289,17 +289,22 @@ TEST_F(ModelViewerScreen, ACamouflageNameTooLongForItsMaskIsRefused) {
 TEST_F(ModelViewerScreen, SSavesTheModelUnderAChosenName) {
     host_dialog_script_answer(HOST_ANSWER_NO);
     std::vector<f32> shown_vertices;
+    std::string open_title, open_filter;
     run(12, [&](i32 f) {
         open_at(f, 1, "data\\models\\tetra.ase");
-        if (f == 4) dialog_answers.push_back("data\\models\\saved.bse");
+        if (f == 3) {
+            open_title = host_dialog_last_file_dialog_title();
+            open_filter = host_dialog_last_file_dialog_filter();
+        }
+        if (f == 4) answer_dialog("data\\models\\saved.bse");
         key(f, 4, 'S');
         if (f == 8) shown_vertices = vertices_of(model_viewer.model);
     });
-    ASSERT_EQ(dialogs_asked.size(), 2u);
-    EXPECT_EQ(dialogs_asked[0].title, "Open A Model File.");
-    EXPECT_EQ(dialogs_asked[0].filter, "ALL Model Files: *.ASE;*.QMD;*.BSE;*.TGA;");
-    EXPECT_EQ(dialogs_asked[1].title, "Save A BSE Model File.");
-    EXPECT_EQ(dialogs_asked[1].filter, "BSE Files .BSE");
+    EXPECT_EQ(open_title, "Open A Model File.");
+    EXPECT_EQ(open_filter, "ALL Model Files: *.ASE;*.QMD;*.BSE;*.TGA;");
+    ASSERT_EQ(host_dialog_file_dialog_count(), 2);
+    EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Save A BSE Model File.");
+    EXPECT_STREQ(host_dialog_last_file_dialog_filter(), "BSE Files .BSE");
     host_files_forget_listings();
     const i32 row = mdl_load("data\\models\\saved.BSE", 1.0f, 0, -1);
     ASSERT_GE(row, 0);
@@ -471,7 +476,7 @@ TEST_F(ModelViewerScreen, ASaveThatFailsIsSaid) {
     host_dialog_script_answer(HOST_ANSWER_NO);
     tool_open_model_file("data\\models\\tetra.ase");
     ASSERT_NE(shown(), nullptr);
-    dialog_answers = {"data\\nowhere\\tetra.bse"};
+    answer_dialog("data\\nowhere\\tetra.bse");
     tool_save_model_dialog(model_viewer.model);
     EXPECT_STREQ(host_dialog_last_text(), "data\\nowhere\\tetra.bse\nCould Not Be Saved.");
     mdl_free(model_viewer.model);

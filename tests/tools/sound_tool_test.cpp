@@ -221,7 +221,7 @@ TEST_F(SoundToolScreen, LeftClickPlaysTheEntry) {
 // A right click converts a chosen wave into the entry's file, plays it and
 // shows "<<" and the wave after the name from then on.
 TEST_F(SoundToolScreen, RightClickConvertsAWaveIntoTheEntry) {
-    dialog_answers = {"data\\waves\\chirp.wav"};
+    answer_dialog("data\\waves\\chirp.wav");
     std::string remembered;
     std::vector<u16> before, after;
     run(8, [&](i32 f) {
@@ -233,9 +233,9 @@ TEST_F(SoundToolScreen, RightClickConvertsAWaveIntoTheEntry) {
             remembered = sound_tool_list[0].wave;
         }
     });
-    ASSERT_EQ(dialogs_asked.size(), 1u);
-    EXPECT_EQ(dialogs_asked[0].title, "Convert A Wave File.");
-    EXPECT_EQ(dialogs_asked[0].filter, "Wav Files: *.wav");
+    ASSERT_EQ(host_dialog_file_dialog_count(), 1);
+    EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Convert A Wave File.");
+    EXPECT_STREQ(host_dialog_last_file_dialog_filter(), "Wav Files: *.wav");
     const std::vector<u8> chirp = encoded(fixture("chirp.wav"));
     EXPECT_EQ(read_file(root() + "/data/sounds/a.vag"), chirp);
     EXPECT_EQ(sample_255(), chirp);
@@ -253,7 +253,7 @@ TEST_F(SoundToolScreen, RightClickConvertsAWaveIntoTheEntry) {
 TEST_F(SoundToolScreen, AWaveThatCannotBeConvertedIsReportedAndNothingPlays) {
     for (const char* wave : {"data\\waves\\none.wav", "data\\waves\\eight_bit.wav", "data\\waves\\three_ch.wav"}) {
         host_dialog_reset();
-        dialog_answers = {wave};
+        answer_dialog(wave);
         run(6, [&](i32 f) { click(f, 1, 26, row_y(0) - 5, HOST_BUTTON_RIGHT); });
         EXPECT_EQ(host_dialog_count(), 1) << wave;
         EXPECT_NE(std::strstr(host_dialog_last_text(), "Could Not Be Converted"), nullptr) << wave;
@@ -287,14 +287,14 @@ TEST_F(SoundToolScreen, KeysPlayAndConvertChosenFiles) {
     };
     for (const auto& c : cases) {
         const std::string what = std::string(1, static_cast<char>(c.key)) + " " + c.answer;
-        dialogs_asked.clear();
-        dialog_answers = {c.answer};
+        const i32 asked_before = host_dialog_file_dialog_count();
+        answer_dialog(c.answer);
         snd_stop_all_effects();
         snd_reclaim_channels();
         snd_free_sample(SND_SAMPLE_TAUNT);
         run(6, [&](i32 f) { key(f, 1, c.key); });
-        ASSERT_EQ(dialogs_asked.size(), 1u) << what;
-        EXPECT_EQ(dialogs_asked[0].title, c.title) << what;
+        ASSERT_EQ(host_dialog_file_dialog_count(), asked_before + 1) << what;
+        EXPECT_STREQ(host_dialog_last_file_dialog_title(), c.title) << what;
         EXPECT_EQ(!sample_255().empty(), c.sample_loaded) << what;
         EXPECT_EQ(playing_channels(), c.playing) << what;
         if (c.written) {
@@ -331,7 +331,7 @@ TEST_F(SoundToolScreen, ScrollingStaysWithinTheList) {
 // The screen as a designer sees it: the grid, the list with the row under
 // the mouse lit and a converted entry with its wave, and the help.
 TEST_F(SoundToolScreen, GoldenFrame) {
-    dialog_answers = {"data\\waves\\chirp.wav"};
+    answer_dialog("data\\waves\\chirp.wav");
     std::vector<u16> shown;
     run(6, [&](i32 f) {
         click(f, 1, 26, row_y(0) - 5, HOST_BUTTON_RIGHT);
