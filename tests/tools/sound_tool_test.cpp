@@ -17,6 +17,7 @@
 #include "media/vag.h"
 #include "media/vag_encode.h"
 #include "media/wav.h"
+#include "platform/memory.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -302,6 +303,45 @@ TEST_F(SoundToolScreen, KeysPlayAndConvertChosenFiles) {
         }
     }
     EXPECT_EQ(read_file(root() + "/data/waves/chirp.wav"), fixture("chirp.wav"));
+}
+
+// C converts waves into what ffmpeg writes for them (the sound fixtures of
+// tests/media, made by an encoder nobody here wrote), byte for byte, mono
+// and stereo, with a chunk between the wave's format and its data.
+TEST_F(SoundToolScreen, ConvertingGivesFfmpegsFilesByteForByte) {
+    const std::string media = std::string(DUNMERE_FIXTURES) + "/../../media/fixtures/";
+    for (const std::string name : {"mono_chirp", "mono_square", "stereo_odd"}) {
+        write("data/waves/" + name + ".wav", fixture("../../media/fixtures/" + name + ".wav"));
+        answer_dialog("data\\waves\\" + name + ".wav");
+        run(6, [&](i32 f) { key(f, 1, 'C'); });
+        EXPECT_EQ(read_file(root() + "/data/waves/" + name + ".VAG"), read_file(media + name + ".vag")) << name;
+    }
+}
+
+// A wave played from memory takes the first idle effect channel, at its own
+// rate and the effects level; with all sixteen busy nothing plays.
+TEST_F(SoundToolScreen, AWaveTakesTheFirstIdleChannelOrNone) {
+    SoundImage* busy = snd_make_sound_image(a_vag_.data(), static_cast<u32>(a_vag_.size()));
+    ASSERT_NE(busy, nullptr);
+    ASSERT_EQ(snd_play_image(busy, 0, sound_effect_level, sound_effect_level, SND_PITCH_NORMAL, 1), 0);
+    tool_adpcm_reset();
+    ASSERT_EQ(tool_play_wav_file("data\\waves\\chirp.wav"), 1);
+    EXPECT_EQ(playing_channels(), 2);
+    ASSERT_TRUE(snd_is_channel_playing(1));
+    u32 rate = 0;
+    ASSERT_EQ(host_audio_get_frequency(sound_channel_table[1].first_buffer, &rate), HOST_AUDIO_OK);
+    EXPECT_EQ(rate, 11025u);
+    i32 level = 1, effects = 0;
+    host_audio_get_volume(sound_channel_table[1].first_buffer, &level);
+    host_audio_get_volume(sound_channel_table[0].first_buffer, &effects);
+    EXPECT_EQ(level, effects);
+    for (i32 ch = 2; ch < SND_EFFECT_CHANNEL_COUNT; ++ch)
+        ASSERT_EQ(snd_play_image(busy, ch, sound_effect_level, sound_effect_level, SND_PITCH_NORMAL, 1), 0);
+    EXPECT_EQ(tool_play_wav_file("data\\waves\\chirp.wav"), 0);
+    EXPECT_EQ(playing_channels(), SND_EFFECT_CHANNEL_COUNT);
+    snd_stop_all_effects();
+    snd_reclaim_channels();
+    plat_free_ptr(busy);
 }
 
 // The wheel moves nine rows, the arrow keys one a frame; the first row shown
