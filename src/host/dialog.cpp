@@ -19,6 +19,9 @@ std::deque<std::optional<std::string>> scripted_file_names;
 i32 shown_count = 0;
 std::string last_title;
 std::string last_text;
+i32 file_dialog_count = 0;
+std::string last_file_filter;
+std::string last_file_title;
 
 }  // namespace
 
@@ -83,6 +86,9 @@ void host_dialog_reset() {
     shown_count = 0;
     last_title.clear();
     last_text.clear();
+    file_dialog_count = 0;
+    last_file_filter.clear();
+    last_file_title.clear();
 }
 
 i32 host_dialog_count() { return shown_count; }
@@ -105,3 +111,13 @@ i32 host_dialog_next_file_name(char* out, i32 out_size) {
     std::memcpy(out, name->c_str(), name->size() + 1);
     return 1;
 }
+
+void host_dialog_note_file_dialog(const char* filter, const char* title) {
+    ++file_dialog_count;
+    last_file_filter = filter ? filter : "";
+    last_file_title = title ? title : "";
+}
+
+i32 host_dialog_file_dialog_count() { return file_dialog_count; }
+const char* host_dialog_last_file_dialog_filter() { return last_file_filter.c_str(); }
+const char* host_dialog_last_file_dialog_title() { return last_file_title.c_str(); }

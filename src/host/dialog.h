@@ -29,5 +29,11 @@ void host_dialog_script_file_name(const char* name);
 // The dialogs' side of that queue: 1 with the next queued name in out, 0 for
 // a queued cancel (or a name that does not fit out), -1 when nothing is queued.
 i32 host_dialog_next_file_name(char* out, i32 out_size);
+// Every file dialog is noted here before it answers: counted, with its filter
+// and title kept, as the boxes keep their texts. The reset clears them.
+void host_dialog_note_file_dialog(const char* filter, const char* title);
+i32 host_dialog_file_dialog_count();
+const char* host_dialog_last_file_dialog_filter();
+const char* host_dialog_last_file_dialog_title();
 // True when no box or dialog can be shown to anyone (the rules above).
 bool host_dialog_headless();

@@ -31,6 +31,7 @@ i32 data_component_start(const char* path) {
 }
 
 const char* ask(FileDialogMode mode, const char* filter, const char* title) {
+    host_dialog_note_file_dialog(filter, title);
     char queued[sizeof file_dialog_path];
     switch (host_dialog_next_file_name(queued, sizeof queued)) {
     case 1: std::memcpy(file_dialog_path, queued, sizeof file_dialog_path); return file_dialog_path;

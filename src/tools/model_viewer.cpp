@@ -14,6 +14,7 @@
 #include "media/sound_fx.h"
 #include "media/sprite.h"
 #include "platform/display.h"
+#include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -292,7 +293,7 @@ void tool_flip_model(i32 row) { turn_model(row, AXIS_X); }
 void tool_save_model_dialog(i32 row) {
     ModelRecord* m = mdl_row(row);
     if (!m) return;
-    const char* name = tool_ask_save_file_name("BSE Files .BSE", "Save A BSE Model File.");
+    const char* name = plat_ask_save_file_name("BSE Files .BSE", "Save A BSE Model File.");
     if (name) save_model(*m, name);
 }
 
@@ -315,7 +316,7 @@ void tool_open_model_file(const char* name) {
 }
 
 void tool_open_model_dialog() {
-    const char* name = tool_ask_open_file_name("ALL Model Files: *.ASE;*.QMD;*.BSE;*.TGA;", "Open A Model File.");
+    const char* name = plat_ask_open_file_name("ALL Model Files: *.ASE;*.QMD;*.BSE;*.TGA;", "Open A Model File.");
     if (!name) return;
     char chosen[MODEL_NAME_SIZE];
     std::snprintf(chosen, sizeof chosen, "%s", name);

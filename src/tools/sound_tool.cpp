@@ -14,6 +14,7 @@
 #include "media/sound_fx.h"
 #include "media/vag_encode.h"
 #include "platform/display.h"
+#include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -117,7 +118,7 @@ void draw_help() {
 
 // The chosen name when it is of the wanted kind, else null.
 const char* ask_for(const char* filter, const char* title, const char* ext) {
-    const char* name = tool_ask_open_file_name(filter, title);
+    const char* name = plat_ask_open_file_name(filter, title);
     return name && tool_name_has_extension(name, ext) ? name : nullptr;
 }
 

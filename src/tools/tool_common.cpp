@@ -6,11 +6,8 @@
 
 #include "host/clock.h"
 #include "media/font.h"
-#include "platform/file_dialog.h"
 #include "platform/input.h"
 
-const char* (*tool_ask_open_file_name)(const char* filter, const char* title) = plat_ask_open_file_name;
-const char* (*tool_ask_save_file_name)(const char* filter, const char* title) = plat_ask_save_file_name;
 void (*tool_frame_hook)() = nullptr;
 
 namespace {

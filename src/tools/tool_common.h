@@ -1,12 +1,8 @@
 #pragma once
-// What the sound tool and the model viewer share: the file dialogs they ask
-// through, file names by their extension, and the test seam of their loops.
+// What the sound tool and the model viewer share: file names by their
+// extension, help drawing, and the test seam of their loops. They ask for
+// files through the platform's dialogs (platform/file_dialog.h).
 #include "host/types.h"
-
-// The tools ask for file names through these (the platform's dialogs unless
-// a test puts its own in). Each returns the chosen data path, or null.
-extern const char* (*tool_ask_open_file_name)(const char* filter, const char* title);
-extern const char* (*tool_ask_save_file_name)(const char* filter, const char* title);
 
 // Called once a frame by the tools' loops after drawing, before the present
 // (null: nothing). Tests look at the screen and queue input here.

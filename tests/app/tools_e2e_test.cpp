@@ -72,4 +72,105 @@ TEST(ToolsEndToEnd, TheModelViewerShowsItsHelpAndEndsOnEscape) {
     EXPECT_EQ(s.game().code(), 0) << s.log();
 }
 
+// The tools' chooser over the window: black around its panel, and a list
+// well of (1, 2, 3) filling most of the middle.
+bool chooser_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600 || !near(s.at(4, 4), 0, 0, 0, 4)) return false;
+    return pixels_in(s, 100, 150, 700, 400, [](const unsigned char* p) { return near(p, 1 << 3, 2 << 3, 3 << 3, 10); }) >
+           600 * 250 / 2;
+}
+int pixels_apart(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < std::min({y1, a.h, b.h}); ++y)
+        for (int x = x0; x < std::min({x1, a.w, b.w}); ++x) n += !near(a.at(x, y), b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2], 24);
+    return n;
+}
+// Types into the chooser: each word then Enter (a folder's name goes into it).
+void type_words(Session& s, const std::vector<std::string>& words) {
+    for (const std::string& w : words) {
+        for (const char c : w) s.press(c == '.' ? "period" : std::string(1, c).c_str());
+        s.press("Return");
+    }
+}
+
+// L opens the chooser; typed names lead up from the maps folder into the
+// models and take the demo's windmill; the model stands in the middle, A
+// steps its key frame, R turns it, Escape ends the viewer.
+TEST(ToolsEndToEnd, TheModelViewerOpensTheDemoWindmillThroughTheChooser) {
+    GameRun game;
+    ASSERT_TRUE(start_tool(game, "-L1"));
+    Session& s = game.session;
+    Shot empty, shot;
+    ASSERT_TRUE(s.wait_for(30000, &empty, [](const Shot& now) {
+        return pixels_in(now, 400, 0, 720, 160, green_text) > 200;
+    })) << s.log();
+    note("L");
+    s.press("l");
+    ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser\n" << s.log();
+    note("chooser shown; typing the way to the windmill");
+    type_words(s, {"..", "models", "windmill.bse"});
+    Shot model;
+    ASSERT_TRUE(s.wait_for(20000, &model, [&](const Shot& now) {
+        return !chooser_shown(now) && pixels_in(now, 400, 0, 720, 160, green_text) > 200 &&
+               pixels_apart(now, empty, 200, 170, 440, 420) > 400;
+    })) << "no model in the middle\n" << s.log();
+    note("model shown; A");
+    s.press("a");
+    Shot stepped;
+    EXPECT_TRUE(s.wait_for(10000, &stepped, [&](const Shot& now) {
+        return pixels_apart(now, model, 16, 20, 200, 40) > 10;  // the key frame line
+    })) << "the key frame did not move\n" << s.log();
+    note("R");
+    s.press("r");
+    EXPECT_TRUE(s.wait_for(10000, &shot, [&](const Shot& now) {
+        return pixels_apart(now, stepped, 200, 170, 440, 420) > 200;
+    })) << "the model did not turn\n" << s.log();
+    s.press("Escape");
+    ASSERT_TRUE(s.game().wait_end(20000)) << "the viewer did not end\n" << s.log();
+    EXPECT_EQ(s.game().code(), 0) << s.log();
+}
+
+// A right click on the first sound opens the chooser for a wave; typed names
+// lead to one in data/waves, which is converted into the sound's file and
+// shown after its name.
+TEST(ToolsEndToEnd, TheSoundToolConvertsAWaveChosenInTheChooser) {
+    GameRun game;
+    {
+        const std::filesystem::path tests = std::filesystem::path(DUNMERE_FIXTURES).parent_path().parent_path();
+        std::ifstream wave(tests / "tools" / "fixtures" / "chirp.wav", std::ios::binary);
+        ASSERT_TRUE(wave.good());
+        game.folder.write("data/waves/chirp.wav", std::string(std::istreambuf_iterator<char>(wave), {}));
+    }
+    ASSERT_TRUE(start_tool(game, "-V1"));
+    const auto sounds = [&] {
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(game.folder.root() + "/data/sounds")) {
+            if (!e.is_regular_file()) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            files.push_back(e.path().filename().string() + ":" + std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::vector<std::string> before = sounds();
+    Session& s = game.session;
+    Shot listed, shot;
+    ASSERT_TRUE(s.wait_for(30000, &listed, [](const Shot& now) {
+        return pixels_in(now, 500, 4, 760, 166, red_text) > 200 && pixels_in(now, 20, 50, 260, 68, bright) > 20;
+    })) << s.log();
+    note("right click on the first sound");
+    s.click(40, 58, 3);
+    ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser\n" << s.log();
+    type_words(s, {"..", "waves", "chirp.wav"});
+    note("wave chosen");
+    s.point(700, 590);
+    ASSERT_TRUE(s.wait_for(20000, &shot, [&](const Shot& now) {
+        return !chooser_shown(now) && pixels_apart(now, listed, 150, 50, 480, 68) > 50;
+    })) << "no wave shown after the name\n" << s.log();
+    EXPECT_NE(sounds(), before) << "the first sound's file is the converted wave";
+    s.press("Escape");
+    ASSERT_TRUE(s.game().wait_end(20000)) << "the tool did not end\n" << s.log();
+    EXPECT_EQ(s.game().code(), 0) << s.log();
+}
+
 }  // namespace

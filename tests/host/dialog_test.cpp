@@ -65,9 +65,15 @@ TEST_F(Dialog, AFileNameTooLongForTheCallerCountsAsCancel) {
 
 TEST_F(Dialog, ResetEmptiesTheFileNameQueue) {
     host_dialog_script_file_name("data\\a.mis");
+    host_dialog_note_file_dialog("Wav Files: *.wav", "Play A Wave File.");
+    EXPECT_EQ(host_dialog_file_dialog_count(), 1);
+    EXPECT_STREQ(host_dialog_last_file_dialog_filter(), "Wav Files: *.wav");
+    EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Play A Wave File.");
     host_dialog_reset();
     char name[32];
     EXPECT_EQ(host_dialog_next_file_name(name, sizeof name), -1);
+    EXPECT_EQ(host_dialog_file_dialog_count(), 0);
+    EXPECT_STREQ(host_dialog_last_file_dialog_title(), "");
 }
 
 }  // namespace

@@ -106,18 +106,25 @@ TEST_F(FileDialogs, QueuedAnswersAreTakenInOrderAndCancelGivesNull) {
     const char* opened = plat_ask_open_file_name("Mission Files: *.mis", "Open An Editor File.");
     EXPECT_EQ(opened, file_dialog_path);
     EXPECT_STREQ(file_dialog_path, "data\\missions\\demo.mis");
+    EXPECT_EQ(host_dialog_file_dialog_count(), 1);
+    EXPECT_STREQ(host_dialog_last_file_dialog_filter(), "Mission Files: *.mis");
+    EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Open An Editor File.");
     // A cancel leaves the shared path as the last choice left it.
     EXPECT_EQ(plat_ask_open_file_name("Wav Files: *.wav", "Convert A Wave File."), nullptr);
     EXPECT_STREQ(file_dialog_path, "data\\missions\\demo.mis");
     EXPECT_EQ(plat_ask_save_file_name("", "Save"), file_dialog_path);
     EXPECT_STREQ(file_dialog_path, "data\\sounds\\new.vag");
     EXPECT_EQ(chooser_calls, 0);
+    // Each dialog is noted, the cancelled one too.
+    EXPECT_EQ(host_dialog_file_dialog_count(), 3);
+    EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Save");
 }
 
 TEST_F(FileDialogs, HeadlessWithNothingQueuedIsCancelledWithoutTheChooser) {
     EXPECT_EQ(plat_ask_open_file_name("*.mis", "Open"), nullptr);
     EXPECT_EQ(plat_ask_save_file_name("*.mis", "Save"), nullptr);
     EXPECT_EQ(chooser_calls, 0);
+    EXPECT_EQ(host_dialog_file_dialog_count(), 2);
     EXPECT_STREQ(file_dialog_path, "data\\maps\\*.*");
 }
 

@@ -109,7 +109,7 @@ protected:
     }
     // L pressed at frame `at`: the open dialog answers `name`.
     static void open_at(i32 f, i32 at, const char* name) {
-        if (f == at) dialog_answers.push_back(name);
+        if (f == at) answer_dialog(name);
         key(f, at, 'L');
     }
     static ModelRecord* shown() { return mdl_row(model_viewer.model); }
@@ -289,17 +289,22 @@ TEST_F(ModelViewerScreen, ACamouflageNameTooLongForItsMaskIsRefused) {
 TEST_F(ModelViewerScreen, SSavesTheModelUnderAChosenName) {
     host_dialog_script_answer(HOST_ANSWER_NO);
     std::vector<f32> shown_vertices;
+    std::string open_title, open_filter;
     run(12, [&](i32 f) {
         open_at(f, 1, "data\\models\\tetra.ase");
-        if (f == 4) dialog_answers.push_back("data\\models\\saved.bse");
+        if (f == 3) {
+            open_title = host_dialog_last_file_dialog_title();
+            open_filter = host_dialog_last_file_dialog_filter();
+        }
+        if (f == 4) answer_dialog("data\\models\\saved.bse");
         key(f, 4, 'S');
         if (f == 8) shown_vertices = vertices_of(model_viewer.model);
     });
-    ASSERT_EQ(dialogs_asked.size(), 2u);
-    EXPECT_EQ(dialogs_asked[0].title, "Open A Model File.");
-    EXPECT_EQ(dialogs_asked[0].filter, "ALL Model Files: *.ASE;*.QMD;*.BSE;*.TGA;");
-    EXPECT_EQ(dialogs_asked[1].title, "Save A BSE Model File.");
-    EXPECT_EQ(dialogs_asked[1].filter, "BSE Files .BSE");
+    EXPECT_EQ(open_title, "Open A Model File.");
+    EXPECT_EQ(open_filter, "ALL Model Files: *.ASE;*.QMD;*.BSE;*.TGA;");
+    ASSERT_EQ(host_dialog_file_dialog_count(), 2);
+    EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Save A BSE Model File.");
+    EXPECT_STREQ(host_dialog_last_file_dialog_filter(), "BSE Files .BSE");
     host_files_forget_listings();
     const i32 row = mdl_load("data\\models\\saved.BSE", 1.0f, 0, -1);
     ASSERT_GE(row, 0);
@@ -339,6 +344,124 @@ TEST_F(ModelViewerScreen, TheMouseMovesTheViewAndF1ResetsIt) {
     EXPECT_FLOAT_EQ(reset.zoom, 1.0f);
     EXPECT_EQ(reset.x, 320);
     EXPECT_EQ(reset.y, 240);
+}
+
+// The left button alone carries the model with the hand; with Ctrl it rolls
+// the view by four units a pixel.
+TEST_F(ModelViewerScreen, TheLeftButtonMovesTheModelAndWithCtrlRollsIt) {
+    host_dialog_script_answer(HOST_ANSWER_NO);
+    ModelViewer moved{}, rolled{};
+    run(20, [&](i32 f) {
+        open_at(f, 1, "data\\models\\still.ase");
+        if (f == 4) inject_mouse_move(300, 200);
+        if (f == 5) inject_mouse_button(HOST_BUTTON_LEFT, true);
+        if (f == 6) inject_mouse_move(340, 230);
+        if (f == 7) inject_mouse_button(HOST_BUTTON_LEFT, false);
+        if (f == 9) moved = model_viewer;
+        if (f == 10) {
+            inject_key(VK_CONTROL, true);
+            inject_mouse_button(HOST_BUTTON_LEFT, true);
+        }
+        if (f == 11) inject_mouse_move(330, 230);
+        if (f == 12) {
+            inject_mouse_button(HOST_BUTTON_LEFT, false);
+            inject_key(VK_CONTROL, false);
+        }
+        if (f == 14) rolled = model_viewer;
+    });
+    EXPECT_EQ(moved.x, 320 + 40);
+    EXPECT_EQ(moved.y, 240 + 30);
+    EXPECT_EQ(moved.angle[2], 0);
+    EXPECT_EQ(rolled.angle[2], 4 * 10);
+    EXPECT_EQ(rolled.x, moved.x) << "a roll does not move the model";
+    EXPECT_EQ(rolled.angle[0], 0);
+}
+
+// Ctrl with Up / Down, Left / Right and 1 / 2 steps the three light factors
+// by one a frame while held; without Ctrl, Right recentres and keypad minus
+// scales down, and Up / Down leave a model without frames alone.
+TEST_F(ModelViewerScreen, CtrlStepsTheLightFactorsAndTheKeysAloneEditTheModel) {
+    host_dialog_script_answer(HOST_ANSWER_NO);
+    std::string lit;
+    std::vector<f32> start, edited;
+    f32 centre = 0, scale = 0;
+    i32 interpolation = -1;
+    run(32, [&](i32 f) {
+        open_at(f, 1, "data\\models\\still.ase");
+        if (f == 3) start = vertices_of(model_viewer.model);
+        if (f == 4) inject_key(VK_CONTROL, true);
+        key(f, 5, VK_UP, 3);
+        key(f, 9, VK_RIGHT, 2);
+        key(f, 12, '1', 1);
+        key(f, 14, '2', 4);
+        if (f == 19) inject_key(VK_CONTROL, false);
+        if (f == 21) lit = viewer_text();
+        key(f, 22, VK_RIGHT, 2);
+        key(f, 22, VK_SUBTRACT, 1);
+        key(f, 22, VK_DOWN, 2);
+        if (f == 27) {
+            centre = model_viewer.shown_centre;
+            scale = model_viewer.shown_scale;
+            interpolation = model_viewer.interpolation;
+            edited = vertices_of(model_viewer.model);
+        }
+    });
+    EXPECT_EQ(lit, "Key Frame = 0\nZOOM = 1.00\nInterpolation = 0\nLgt = Face, 515,398,637");
+    EXPECT_NEAR(centre, 0.002f, 1e-6f);
+    EXPECT_NEAR(scale, 0.99f, 1e-6f);
+    EXPECT_EQ(interpolation, 0);
+    ASSERT_EQ(edited.size(), start.size());
+    for (size_t i = 0; i < start.size(); i += 3) {
+        EXPECT_NEAR(edited[i], (start[i] + 0.02f) * 0.99f, 1e-3f) << i;
+        EXPECT_NEAR(edited[i + 1], start[i + 1] * 0.99f, 1e-4f) << i;
+    }
+}
+
+// A cancelled dialog changes nothing: L keeps the model shown, and S with
+// nothing chosen writes no file.
+TEST_F(ModelViewerScreen, ACancelledDialogChangesNothing) {
+    host_dialog_script_answer(HOST_ANSWER_NO);
+    i32 before = -2, after = -2;
+    std::vector<f32> vertices_before, vertices_after;
+    run(14, [&](i32 f) {
+        open_at(f, 1, "data\\models\\tetra.ase");
+        if (f == 4) {
+            before = model_viewer.model;
+            vertices_before = vertices_of(model_viewer.model);
+        }
+        open_at(f, 5, "");
+        key(f, 8, 'S');  // nothing queued: cancelled
+        if (f == 12) {
+            after = model_viewer.model;
+            vertices_after = vertices_of(model_viewer.model);
+        }
+    });
+    EXPECT_GE(before, 0);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(vertices_after, vertices_before);
+    EXPECT_EQ(host_dialog_file_dialog_count(), 3);
+    EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Save A BSE Model File.");
+    for (const auto& e : std::filesystem::directory_iterator(root() + "/data/models"))
+        EXPECT_NE(e.path().extension(), ".BSE") << e.path();
+}
+
+// A model that fails to load leaves the viewer without one: only the empty
+// viewer's lines are shown.
+TEST_F(ModelViewerScreen, AModelThatFailsToLoadLeavesNone) {
+    write_text("data/models/broken.bse", "not a model at all");
+    host_dialog_script_answer(HOST_ANSWER_NO);
+    i32 model = -2;
+    std::string text;
+    run(12, [&](i32 f) {
+        open_at(f, 1, "data\\models\\tetra.ase");
+        open_at(f, 5, "data\\models\\broken.bse");
+        if (f == 9) {
+            model = model_viewer.model;
+            text = viewer_text();
+        }
+    });
+    EXPECT_EQ(model, -1);
+    EXPECT_EQ(text, "Key Frame = 0\nZOOM = 1.00\nInterpolation = 0\nLight Type = Face");
 }
 
 // Each frame takes 32 ms of the clock, waited for and not spun: on the fake
@@ -471,7 +594,7 @@ TEST_F(ModelViewerScreen, ASaveThatFailsIsSaid) {
     host_dialog_script_answer(HOST_ANSWER_NO);
     tool_open_model_file("data\\models\\tetra.ase");
     ASSERT_NE(shown(), nullptr);
-    dialog_answers = {"data\\nowhere\\tetra.bse"};
+    answer_dialog("data\\nowhere\\tetra.bse");
     tool_save_model_dialog(model_viewer.model);
     EXPECT_STREQ(host_dialog_last_text(), "data\\nowhere\\tetra.bse\nCould Not Be Saved.");
     mdl_free(model_viewer.model);

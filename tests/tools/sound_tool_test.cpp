@@ -17,6 +17,7 @@
 #include "media/vag.h"
 #include "media/vag_encode.h"
 #include "media/wav.h"
+#include "platform/memory.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -221,7 +222,7 @@ TEST_F(SoundToolScreen, LeftClickPlaysTheEntry) {
 // A right click converts a chosen wave into the entry's file, plays it and
 // shows "<<" and the wave after the name from then on.
 TEST_F(SoundToolScreen, RightClickConvertsAWaveIntoTheEntry) {
-    dialog_answers = {"data\\waves\\chirp.wav"};
+    answer_dialog("data\\waves\\chirp.wav");
     std::string remembered;
     std::vector<u16> before, after;
     run(8, [&](i32 f) {
@@ -233,9 +234,9 @@ TEST_F(SoundToolScreen, RightClickConvertsAWaveIntoTheEntry) {
             remembered = sound_tool_list[0].wave;
         }
     });
-    ASSERT_EQ(dialogs_asked.size(), 1u);
-    EXPECT_EQ(dialogs_asked[0].title, "Convert A Wave File.");
-    EXPECT_EQ(dialogs_asked[0].filter, "Wav Files: *.wav");
+    ASSERT_EQ(host_dialog_file_dialog_count(), 1);
+    EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Convert A Wave File.");
+    EXPECT_STREQ(host_dialog_last_file_dialog_filter(), "Wav Files: *.wav");
     const std::vector<u8> chirp = encoded(fixture("chirp.wav"));
     EXPECT_EQ(read_file(root() + "/data/sounds/a.vag"), chirp);
     EXPECT_EQ(sample_255(), chirp);
@@ -253,7 +254,7 @@ TEST_F(SoundToolScreen, RightClickConvertsAWaveIntoTheEntry) {
 TEST_F(SoundToolScreen, AWaveThatCannotBeConvertedIsReportedAndNothingPlays) {
     for (const char* wave : {"data\\waves\\none.wav", "data\\waves\\eight_bit.wav", "data\\waves\\three_ch.wav"}) {
         host_dialog_reset();
-        dialog_answers = {wave};
+        answer_dialog(wave);
         run(6, [&](i32 f) { click(f, 1, 26, row_y(0) - 5, HOST_BUTTON_RIGHT); });
         EXPECT_EQ(host_dialog_count(), 1) << wave;
         EXPECT_NE(std::strstr(host_dialog_last_text(), "Could Not Be Converted"), nullptr) << wave;
@@ -287,14 +288,14 @@ TEST_F(SoundToolScreen, KeysPlayAndConvertChosenFiles) {
     };
     for (const auto& c : cases) {
         const std::string what = std::string(1, static_cast<char>(c.key)) + " " + c.answer;
-        dialogs_asked.clear();
-        dialog_answers = {c.answer};
+        const i32 asked_before = host_dialog_file_dialog_count();
+        answer_dialog(c.answer);
         snd_stop_all_effects();
         snd_reclaim_channels();
         snd_free_sample(SND_SAMPLE_TAUNT);
         run(6, [&](i32 f) { key(f, 1, c.key); });
-        ASSERT_EQ(dialogs_asked.size(), 1u) << what;
-        EXPECT_EQ(dialogs_asked[0].title, c.title) << what;
+        ASSERT_EQ(host_dialog_file_dialog_count(), asked_before + 1) << what;
+        EXPECT_STREQ(host_dialog_last_file_dialog_title(), c.title) << what;
         EXPECT_EQ(!sample_255().empty(), c.sample_loaded) << what;
         EXPECT_EQ(playing_channels(), c.playing) << what;
         if (c.written) {
@@ -302,6 +303,45 @@ TEST_F(SoundToolScreen, KeysPlayAndConvertChosenFiles) {
         }
     }
     EXPECT_EQ(read_file(root() + "/data/waves/chirp.wav"), fixture("chirp.wav"));
+}
+
+// C converts waves into what ffmpeg writes for them (the sound fixtures of
+// tests/media, made by an encoder nobody here wrote), byte for byte, mono
+// and stereo, with a chunk between the wave's format and its data.
+TEST_F(SoundToolScreen, ConvertingGivesFfmpegsFilesByteForByte) {
+    const std::string media = std::string(DUNMERE_FIXTURES) + "/../../media/fixtures/";
+    for (const std::string name : {"mono_chirp", "mono_square", "stereo_odd"}) {
+        write("data/waves/" + name + ".wav", fixture("../../media/fixtures/" + name + ".wav"));
+        answer_dialog("data\\waves\\" + name + ".wav");
+        run(6, [&](i32 f) { key(f, 1, 'C'); });
+        EXPECT_EQ(read_file(root() + "/data/waves/" + name + ".VAG"), read_file(media + name + ".vag")) << name;
+    }
+}
+
+// A wave played from memory takes the first idle effect channel, at its own
+// rate and the effects level; with all sixteen busy nothing plays.
+TEST_F(SoundToolScreen, AWaveTakesTheFirstIdleChannelOrNone) {
+    SoundImage* busy = snd_make_sound_image(a_vag_.data(), static_cast<u32>(a_vag_.size()));
+    ASSERT_NE(busy, nullptr);
+    ASSERT_EQ(snd_play_image(busy, 0, sound_effect_level, sound_effect_level, SND_PITCH_NORMAL, 1), 0);
+    tool_adpcm_reset();
+    ASSERT_EQ(tool_play_wav_file("data\\waves\\chirp.wav"), 1);
+    EXPECT_EQ(playing_channels(), 2);
+    ASSERT_TRUE(snd_is_channel_playing(1));
+    u32 rate = 0;
+    ASSERT_EQ(host_audio_get_frequency(sound_channel_table[1].first_buffer, &rate), HOST_AUDIO_OK);
+    EXPECT_EQ(rate, 11025u);
+    i32 level = 1, effects = 0;
+    host_audio_get_volume(sound_channel_table[1].first_buffer, &level);
+    host_audio_get_volume(sound_channel_table[0].first_buffer, &effects);
+    EXPECT_EQ(level, effects);
+    for (i32 ch = 2; ch < SND_EFFECT_CHANNEL_COUNT; ++ch)
+        ASSERT_EQ(snd_play_image(busy, ch, sound_effect_level, sound_effect_level, SND_PITCH_NORMAL, 1), 0);
+    EXPECT_EQ(tool_play_wav_file("data\\waves\\chirp.wav"), 0);
+    EXPECT_EQ(playing_channels(), SND_EFFECT_CHANNEL_COUNT);
+    snd_stop_all_effects();
+    snd_reclaim_channels();
+    plat_free_ptr(busy);
 }
 
 // The wheel moves nine rows, the arrow keys one a frame; the first row shown
@@ -331,7 +371,7 @@ TEST_F(SoundToolScreen, ScrollingStaysWithinTheList) {
 // The screen as a designer sees it: the grid, the list with the row under
 // the mouse lit and a converted entry with its wave, and the help.
 TEST_F(SoundToolScreen, GoldenFrame) {
-    dialog_answers = {"data\\waves\\chirp.wav"};
+    answer_dialog("data\\waves\\chirp.wav");
     std::vector<u16> shown;
     run(6, [&](i32 f) {
         click(f, 1, 26, row_y(0) - 5, HOST_BUTTON_RIGHT);

@@ -2,10 +2,9 @@
 // The tools run as a designer meets them: a real (hidden) window with the
 // 800 x 600 display, the fake clock, sound on the null device, input injected
 // as window events from a script called once a frame, and file dialogs that
-// answer from a queue.
+// answer from the names the test queues for them (host/dialog).
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,25 +29,9 @@
 
 namespace tool_test {
 
-struct AskedDialog {
-    std::string filter;
-    std::string title;
-};
-
-// Names the dialogs answer with, first in first used; "" answers cancel, and
-// so does an empty queue.
-inline std::deque<std::string> dialog_answers;
-inline std::vector<AskedDialog> dialogs_asked;
-
-inline const char* scripted_dialog(const char* filter, const char* title) {
-    dialogs_asked.push_back({filter ? filter : "", title ? title : ""});
-    if (dialog_answers.empty()) return nullptr;
-    const std::string name = dialog_answers.front();
-    dialog_answers.pop_front();
-    if (name.empty()) return nullptr;
-    plat_set_file_dialog_path(name.c_str());
-    return file_dialog_path;
-}
+// Queues the next file dialog's answer; "" answers cancel, and so does an
+// empty queue.
+inline void answer_dialog(const std::string& name) { host_dialog_script_file_name(name.empty() ? nullptr : name.c_str()); }
 
 // Called with the frame number (from 0) once a frame; a tool still running
 // after `frame_limit` frames is sent Escape.
@@ -72,6 +55,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(window_.ok());
         host_dialog_reset();
+        // No box or chooser is ever shown to anyone: the test answers.
+        host_dialog_force_headless(true);
         host_files_forget_listings();
         plat_reset_archive();
         hardware_3d_on = 0;
@@ -81,10 +66,6 @@ protected:
         img_select_font(0, 0, 255, 0);
         host_audio_select_device(HOST_AUDIO_DEVICE_NULL, 22050);
         snd_init();
-        dialog_answers.clear();
-        dialogs_asked.clear();
-        tool_ask_open_file_name = scripted_dialog;
-        tool_ask_save_file_name = scripted_dialog;
         frame_number = 0;
         frame_limit = 400;
         frame_script = nullptr;
@@ -94,14 +75,14 @@ protected:
     void TearDown() override {
         tool_frame_hook = nullptr;
         frame_script = nullptr;
-        tool_ask_open_file_name = plat_ask_open_file_name;
-        tool_ask_save_file_name = plat_ask_save_file_name;
         for (i32 i = 0; i < SND_SAMPLE_COUNT; ++i) snd_free_sample(i);
         snd_shutdown();
         host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
         img_free_all_fonts();
         plat_close_display();
         host_dialog_reset();
+        host_dialog_force_headless(false);
+        plat_set_file_dialog_path("data\\maps\\*.*");
         host_files_forget_listings();
     }
 
