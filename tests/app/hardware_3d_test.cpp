@@ -11,7 +11,9 @@
 
 #include "host/display.h"
 #include "host/gl3d.h"
+#include "media/image.h"
 #include "platform/display.h"
+#include "platform/draw_target.h"
 #include "platform/startup.h"
 #include "platform/present_random.h"
 #include "render3d/batch.h"
@@ -205,6 +207,95 @@ TEST_F(Hardware3d, DemoFramesMatchTheSoftwareFramesOutsideTheBatchAndComeCloseIn
     ASSERT_GT(inside, 0);
     EXPECT_LE(static_cast<double>(inside_sum) / static_cast<double>(inside), 1.0);
     EXPECT_LE(inside_far * 100, inside) << "at most 1 in 100 batched pixels more than 6 levels off";
+}
+
+// A window with the device, a frame of its own, and the batch drawn over it
+// as the present does: upload, the 2D depth marks, the flush.
+struct DeviceFrame {
+    FakeClock clock;
+    ExitGuard exits;
+    MainWindow window;
+    std::vector<u16> frame;
+
+    bool open(i32 w, i32 h) {
+        if (!window.ok()) return false;
+        hardware_3d_on = 1;
+        if (plat_open_windowed_display(w, h, 16) != 1 || !hardware_3d_on || !host_gl3d_device_ready()) return false;
+        frame.assign(static_cast<std::size_t>(w) * h, 0);
+        r3d_take_batch();
+        depth_bias = HARDWARE_DEPTH_START;
+        draw_target = DrawTarget{frame.data(), frame.data(), w, h, 0, 0, w, h};
+        return true;
+    }
+    // The batch over the frame; the device's picture.
+    std::vector<u16> present(const std::vector<u16>& depth_marks) {
+        std::vector<u16> shown(frame.size());
+        EXPECT_TRUE(host_display_upload(frame.data(), display_width, display_height));
+        if (!depth_marks.empty()) host_gl3d_load_depth(depth_marks.data(), display_width, display_height);
+        r3d_flush_batch(r3d_take_batch());
+        EXPECT_TRUE(host_display_read_back(shown.data(), display_width, display_height));
+        return shown;
+    }
+    u16 at(const std::vector<u16>& p, i32 x, i32 y) const { return p[static_cast<std::size_t>(y) * display_width + x]; }
+    ~DeviceFrame() {
+        draw_target = DrawTarget{};
+        plat_close_display();
+    }
+};
+
+// A bar of the HUD marked near in the depth image hides the part of a
+// model under it; the rest of the model covers the ground.
+TEST_F(Hardware3d, TheHudHidesAModel) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    ASSERT_EQ(zbuffer_present, 1);
+    constexpr u16 GROUND = img_pixel(4, 20, 4), HUD = img_pixel(10, 10, 14);
+    constexpr i32 BAR = 40;
+    std::vector<u16> depth(d.frame.size(), 0xFFFF);
+    for (i32 y = 0; y < 240; ++y)
+        for (i32 x = 0; x < 320; ++x) {
+            d.frame[static_cast<std::size_t>(y) * 320 + x] = y < BAR ? HUD : GROUND;
+            if (y < BAR) depth[static_cast<std::size_t>(y) * 320 + x] = 1;  // the HUD's marks
+        }
+    // The model's faces, as the model pipeline hands them over: opaque red,
+    // from above the bar down into the view, at the first object's depth.
+    r3d_append_quad(-1, BATCH_MODE_NORMAL, 0xFFF80000u, 100, 20, 100, 80, 0, 0, 0, 0);
+    const std::vector<u16> shown = d.present(depth);
+    const u16 red = img_pixel(31, 0, 0);
+    struct Case {
+        const char* what;
+        i32 x, y;
+        u16 want;
+    };
+    const Case cases[] = {
+        {"the HUD over the model", 150, 30, HUD},
+        {"the HUD beside the model", 50, 30, HUD},
+        {"the model below the bar", 150, 60, red},
+        {"the model's last row", 150, 98, red},
+        {"ground beside the model", 250, 60, GROUND},
+        {"ground under it", 150, 110, GROUND},
+    };
+    for (const Case& c : cases) EXPECT_EQ(d.at(shown, c.x, c.y), c.want) << c.what;
+}
+
+// Black texels of a texture are its key: the frame shows through them,
+// with the picture's other texels over it.
+TEST_F(Hardware3d, KeyZeroShowsTheFrameThrough) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    constexpr u16 GROUND = img_pixel(4, 20, 4), PAINT = img_pixel(28, 24, 3);
+    std::fill(d.frame.begin(), d.frame.end(), GROUND);
+    // 8 x 8: the left half black, the right half paint.
+    std::vector<u16> picture(64);
+    for (i32 i = 0; i < 64; ++i) picture[static_cast<std::size_t>(i)] = i % 8 < 4 ? 0 : PAINT;
+    const i32 id = tex_create("keyed", picture.data(), 8, 8, 0);
+    ASSERT_GT(id, 0);
+    r3d_emit_sprite_quad(id, 100, 100, 64, 64, 0, 0, 7, 7);
+    const std::vector<u16> shown = d.present({});
+    EXPECT_EQ(d.at(shown, 110, 130), GROUND) << "key 0";
+    EXPECT_EQ(d.at(shown, 150, 130), PAINT);
+    EXPECT_EQ(d.at(shown, 50, 130), GROUND);
+    tex_release(id);
 }
 
 // Menus in a window, a mission full screen at another size, and back: every
