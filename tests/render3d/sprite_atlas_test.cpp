@@ -279,6 +279,34 @@ TEST_F(SpriteAtlas, ADeviceWithout1555TakesPlainFramesAs565) {
     }
 }
 
+// A display change takes every tile page away and makes it again from its
+// saved texels; the atlas still draws each frame from its own tile.
+TEST_F(SpriteAtlas, AnAtlasSurvivesADisplayChange) {
+    hardware_3d_on = 1;
+    const Bytes file = sprite_file(20, 40, 30);
+    const i32 id = tex_build_sprite_textures(file.data(), 0);
+    ASSERT_EQ(id, 1);
+    const TextureRecord& first = texture_table[0];
+    std::vector<std::vector<u16>> before;
+    for (i32 t = 0; t < 3; ++t) before.push_back(device.pages.at(texture_table[first.tiles[t]].page));
+    tex_save_all();
+    tex_release_all_surfaces();
+    EXPECT_TRUE(device.pages.empty());
+    tex_restore_all();
+    ASSERT_EQ(first.tile_columns, 3);
+    for (i32 t = 0; t < 3; ++t) {
+        const TextureRecord& page = texture_table[first.tiles[t]];
+        ASSERT_NE(page.page, 0u) << t;
+        EXPECT_EQ(device.pages.at(page.page), before[static_cast<size_t>(t)]) << t;
+        EXPECT_EQ(device.formats.at(page.page), GL3D_PAGE_1555) << t;
+    }
+    r3d_take_batch();
+    tex_emit_sprite_frame(id, 0, 0, 40, 30, 3);
+    EXPECT_EQ(triangle_batch.texture_index[0], first.tiles[1]);
+    EXPECT_EQ(tex_sprite_frame_count(id), 20);
+    hardware_3d_on = 0;
+}
+
 TEST_F(SpriteAtlas, AlphaKindsPairTheirFrames) {
     // Frame i: colour red i + 1, and a full-white mask after every frame.
     const Bytes file = sprite_file(5, 1, 1, SPRITE_FILE_PLAIN, [](i32 frame, i32) {
