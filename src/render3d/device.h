@@ -35,6 +35,9 @@ extern i32 texture_memory_low;
 i32 r3d_init(HostWindow* window);
 // 1 when at least one device was accepted; says why not otherwise.
 i32 r3d_enumerate_devices();
+// The devices of a report, in its order: 1 when one was accepted, else 0
+// and the player is told.
+i32 r3d_take_devices(const Gl3dReport& report);
 // One device of the machine's list: 0 stops the list (the table is full).
 i32 r3d_on_device_found(const Gl3dDevice& device);
 // Gives up the 3D device (and clears hardware_3d_on) when texture memory is short.
