@@ -438,6 +438,13 @@ TEST_F(SpriteAtlas, FrameQuadsHoldTheirFrameNumberAndTintAtNight) {
     tex_emit_sprite_frame(id, 0, 0, 16, 16, 0);
     for (i32 v = 0; v < 6; ++v) EXPECT_EQ(vertex(v).diffuse, 0xFF6699E5u);
     night_sprite_flag = 0;
+    // A frame is two triangles or none.
+    for (const i32 held : {MAX_BATCH_TRIANGLES - 1, MAX_BATCH_TRIANGLES - 2}) {
+        SCOPED_TRACE(held);
+        r3d_triangle_count = held;
+        tex_emit_sprite_frame(id, 0, 0, 16, 16, 0);
+        EXPECT_EQ(r3d_triangle_count, held == MAX_BATCH_TRIANGLES - 1 ? held : MAX_BATCH_TRIANGLES);
+    }
     // Ids that hold no sprite texture give nothing.
     for (const i32 bad : {0, -1, MAX_TEXTURES + 1, id + 1}) {
         r3d_take_batch();

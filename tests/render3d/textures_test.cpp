@@ -210,7 +210,9 @@ TEST_F(Textures, TexturesSurviveADisplayChangeUnderTheSameIds) {
     const i32 translucent = tex_create_alpha(colour.data(), alpha.data(), 50, 50, 0);
     const std::vector<u16> plain_texels = page_of(plain).texels, alpha_texels = page_of(translucent).texels;
 
+    r3d_triangle_count = 5;  // triangles of the old display's frame go with it
     tex_save_all();
+    EXPECT_EQ(r3d_triangle_count, 0);
     ASSERT_EQ(tex_save_pending, 1);
     u16* const saved = texture_table[plain - 1].saved_pixels;
     ASSERT_NE(saved, nullptr);
