@@ -91,11 +91,15 @@ i32 r3d_texture_memory_class_of(i64 free_bytes) {
 }
 
 void r3d_check_texture_memory() {
-    texture_memory_low = 0;
     // Only a game that draws through the device asks the driver.
     Gl3dReport report;
     const i64 free_bytes =
         hardware_3d_on && host_gl3d_report(&report) == GL3D_REPORT_OK ? report.free_texture_bytes : -1;
+    r3d_check_free_texture_memory(free_bytes);
+}
+
+void r3d_check_free_texture_memory(i64 free_bytes) {
+    texture_memory_low = 0;
     if (!r3d_texture_memory_is_low(free_bytes)) return;
     direct3d_made = 0;
     hardware_3d_on = 0;

@@ -232,6 +232,24 @@ TEST_F(Device3d, TextureMemoryAtOrBelowTwelveMebibytesIsTooLittle) {
     }
 }
 
+// Too little texture memory gives the device up for the rest of the run:
+// 3D off and the display told not to make it; enough leaves all as it was.
+TEST_F(Device3d, TooLittleTextureMemoryTurnsThreeDOff) {
+    struct Case {
+        i64 free_bytes;
+        i32 three_d_after, low;
+    };
+    const Case cases[] = {{12'582'912, 0, 1}, {0, 0, 1}, {12'582'913, 1, 0}, {-1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free_bytes);
+        hardware_3d_on = 1;
+        texture_memory_low = 1;  // from an earlier check: each check starts again
+        r3d_check_free_texture_memory(c.free_bytes);
+        EXPECT_EQ(hardware_3d_on, c.three_d_after);
+        EXPECT_EQ(texture_memory_low, c.low);
+    }
+}
+
 // Without the display's device nothing is made, the flag the fallback
 // display reads is cleared first, and the player is told.
 TEST_F(Device3d, ADeviceThatCannotBeMadeTurnsThreeDOffBeforeTheFallback) {
