@@ -39,6 +39,8 @@ void draw_all(Image* image, i32 mode) {
 u32 pages_made = 0;
 u32 count_page(Gl3dPageFormat, i32, i32, const u16*) { return ++pages_made; }
 void no_page(u32) {}
+void no_update(u32, const u16*) {}
+bool no_read(u32, u16*) { return false; }
 void no_state(i32, i32, i32, i32) {}
 void no_call() {}
 void no_depth(i32, Gl3dDepthFunc) {}
@@ -46,12 +48,16 @@ void no_switch(i32) {}
 void no_bind(u32) {}
 void no_draw(const Gl3dVertex*, i32) {}
 
-// Every atlas layout and kind, every frame drawn as a quad (and two past
-// the ends), then the pages given back.
+// Every atlas layout, kind and page format, every frame drawn as a quad
+// (and two past the ends), then the pages given back.
 void build_atlases(const u8* file) {
-    batch_device = {count_page, no_page, no_state, no_call, no_depth, no_switch, no_bind, no_switch, no_draw};
+    const TexturePageOps host_pages = texture_page_ops;
+    texture_page_ops = {count_page, no_update, no_page, no_read};
+    batch_device = {no_state, no_call, no_depth, no_switch, no_bind, no_switch, no_draw};
+    for (i32 format : {TEXTURE_FORMAT_1555, TEXTURE_FORMAT_565})
     for (i32 memory_class : {1, 0, 2})
         for (i32 kind : {0, SPRITE_TEX_PAIRS, SPRITE_TEX_SHARED_COLOUR}) {
+            texture_format = format;
             texture_memory_class = memory_class;
             const i32 id = tex_build_sprite_textures(file, kind);
             for (i32 f = -1; f <= tex_sprite_frame_count(id); ++f) {
@@ -62,7 +68,9 @@ void build_atlases(const u8* file) {
         }
     r3d_take_batch();
     texture_memory_class = 1;
+    texture_format = 0;
     r3d_use_host_batch_device();
+    texture_page_ops = host_pages;
 }
 
 }  // namespace

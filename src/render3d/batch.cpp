@@ -24,9 +24,8 @@ i32 depth_bias_int = static_cast<i32>(SOFTWARE_DEPTH_START);
 namespace {
 
 constexpr BatchDevice HOST_DEVICE = {
-    host_gl3d_create_page, host_gl3d_release_page, host_gl3d_set_viewport,   host_gl3d_set_blending,
-    host_gl3d_set_depth,   host_gl3d_set_specular, host_gl3d_bind_page,      host_gl3d_set_point_filter,
-    host_gl3d_draw_triangles,
+    host_gl3d_set_viewport, host_gl3d_set_blending,     host_gl3d_set_depth,      host_gl3d_set_specular,
+    host_gl3d_bind_page,    host_gl3d_set_point_filter, host_gl3d_draw_triangles,
 };
 
 // A shade of 280 is a channel at full; what lies above full turns partly
@@ -192,9 +191,9 @@ struct FlushState {
 };
 
 void set_mode_states(i32 mode) {
-    // Our device always has its depth buffer: the test is on in every mode.
     // Shadows and late triangles may lie at equal depth over what is there.
-    batch_device.set_depth(1, mode == BATCH_MODE_NORMAL ? GL3D_DEPTH_LESS : GL3D_DEPTH_LESS_EQUAL);
+    // Without a depth buffer nothing is tested and the batch order decides.
+    batch_device.set_depth(zbuffer_present ? 1 : 0, mode == BATCH_MODE_NORMAL ? GL3D_DEPTH_LESS : GL3D_DEPTH_LESS_EQUAL);
     batch_device.set_specular(1);
 }
 

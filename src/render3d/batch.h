@@ -47,11 +47,10 @@ void r3d_append_quad(i32 texture_index, i32 mode, u32 diffuse, i32 x, i32 y, i32
 // while night_sprite_flag is set.
 u32 r3d_sprite_colour(f32 alpha);
 
-// The device calls the batch and the sprite textures make. They are the
-// host's; tests point them at a recorder to see the runs without a device.
+// The device calls the flush makes (pages go through texture_page_ops).
+// They are the host's; tests point them at a recorder to see the runs
+// without a device.
 struct BatchDevice {
-    u32 (*create_page)(Gl3dPageFormat format, i32 width, i32 height, const u16* texels);
-    void (*release_page)(u32 page);
     void (*set_viewport)(i32 left, i32 top, i32 right, i32 bottom);
     void (*set_blending)();
     void (*set_depth)(i32 test_on, Gl3dDepthFunc func);

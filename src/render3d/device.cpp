@@ -62,7 +62,11 @@ i32 r3d_enumerate_devices() {
     case GL3D_REPORT_NO_CONTEXT: plat_show_message("Creation of Direct3D interface failed."); return 0;
     case GL3D_REPORT_NO_DEVICE: plat_show_message("Enumeration of drivers failed."); return 0;
     }
-    for (i32 i = 0; i < std::min(report.device_count, GL3D_MAX_REPORTED); ++i)
+    return r3d_take_devices(report);
+}
+
+i32 r3d_take_devices(const Gl3dReport& report) {
+    for (i32 i = 0; i < std::clamp(report.device_count, 0, GL3D_MAX_REPORTED); ++i)
         if (!r3d_on_device_found(report.devices[i])) break;
     if (device_count == 0) {
         plat_show_message("Could not find a D3D driver that is compatible with this program.");
@@ -87,11 +91,15 @@ i32 r3d_texture_memory_class_of(i64 free_bytes) {
 }
 
 void r3d_check_texture_memory() {
-    texture_memory_low = 0;
     // Only a game that draws through the device asks the driver.
     Gl3dReport report;
     const i64 free_bytes =
         hardware_3d_on && host_gl3d_report(&report) == GL3D_REPORT_OK ? report.free_texture_bytes : -1;
+    r3d_check_free_texture_memory(free_bytes);
+}
+
+void r3d_check_free_texture_memory(i64 free_bytes) {
+    texture_memory_low = 0;
     if (!r3d_texture_memory_is_low(free_bytes)) return;
     direct3d_made = 0;
     hardware_3d_on = 0;

@@ -35,10 +35,15 @@ extern i32 texture_memory_low;
 i32 r3d_init(HostWindow* window);
 // 1 when at least one device was accepted; says why not otherwise.
 i32 r3d_enumerate_devices();
+// The devices of a report, in its order: 1 when one was accepted, else 0
+// and the player is told.
+i32 r3d_take_devices(const Gl3dReport& report);
 // One device of the machine's list: 0 stops the list (the table is full).
 i32 r3d_on_device_found(const Gl3dDevice& device);
 // Gives up the 3D device (and clears hardware_3d_on) when texture memory is short.
 void r3d_check_texture_memory();
+// The same for an amount the driver gave (-1: it does not say).
+void r3d_check_free_texture_memory(i64 free_bytes);
 // The same rules on a given amount (-1: the driver does not say).
 i32 r3d_texture_memory_is_low(i64 free_bytes);
 i32 r3d_texture_memory_class_of(i64 free_bytes);

@@ -7,6 +7,7 @@
 
 #include "media/image.h"
 #include "media/sprite.h"
+#include "platform/display.h"
 #include "platform/startup.h"
 #include "render3d/batch.h"
 #include "render3d/device.h"
@@ -118,7 +119,9 @@ const u16* frame_texels(SpriteSource& s, i32 i) {
         for (size_t p = 0; p < pixels; ++p) {
             const u16 c = s.colour[p];
             const u16 opaque = static_cast<u16>(c & 0x7FFF);
-            s.texels[p] = c == key ? 0 : opaque == 0 ? 1 : opaque;
+            const u16 colour = opaque == 0 ? 1 : opaque;
+            // A device without 1:5:5:5 pages takes 5:6:5, where black is the key.
+            s.texels[p] = c == key ? 0 : texture_format == TEXTURE_FORMAT_1555 ? colour : rgb555_to_565_table[colour];
         }
         return s.texels.data();
     }
@@ -156,11 +159,14 @@ void fill_record(TextureRecord& r, const SpriteSource& s, i32 image_w, i32 image
     r.alpha_format = s.alpha ? 1 : 0;
 }
 
-Gl3dPageFormat page_format(const SpriteSource& s) { return s.alpha ? GL3D_PAGE_4444 : GL3D_PAGE_1555; }
+Gl3dPageFormat page_format(const SpriteSource& s) {
+    if (s.alpha) return GL3D_PAGE_4444;
+    return texture_format == TEXTURE_FORMAT_1555 ? GL3D_PAGE_1555 : GL3D_PAGE_565;
+}
 
 void give_back(const std::vector<i32>& taken) {
     for (const i32 i : taken) {
-        if (texture_table[i].page) batch_device.release_page(texture_table[i].page);
+        if (texture_table[i].page) texture_page_ops.release(texture_table[i].page);
         texture_table[i] = TextureRecord{};
     }
 }
@@ -200,7 +206,7 @@ i32 build_tiled(SpriteSource& s) {
         const i64 left = t % columns * PAGE, top = t / columns * PAGE;
         for (i32 y = 0; y < PAGE; ++y)
             std::copy_n(&atlas[static_cast<size_t>((top + y) * atlas_w + left)], PAGE, &tile[static_cast<size_t>(y) * PAGE]);
-        r.page = batch_device.create_page(page_format(s), PAGE, PAGE, tile.data());
+        r.page = texture_page_ops.create(page_format(s), PAGE, PAGE, tile.data());
         if (!r.page) {
             plat_show_message("could not create object texture..");
             r = TextureRecord{};
@@ -245,7 +251,7 @@ i32 build_single(SpriteSource& s, i32 limit) {
     fill_record(r, s, CELLS_ACROSS * s.width, static_cast<i32>(s.height * rows), page_w, page_h, static_cast<f32>(cell_w),
                 static_cast<f32>(cell_h));
     r.tiles[0] = index;
-    r.page = batch_device.create_page(page_format(s), page_w, page_h, page.data());
+    r.page = texture_page_ops.create(page_format(s), page_w, page_h, page.data());
     if (!r.page) {
         plat_show_message("could not create object texture..");
         r = TextureRecord{};

@@ -3,15 +3,24 @@
 // textures live through display changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "host/display.h"
 #include "host/gl3d.h"
+#include "media/image.h"
 #include "platform/display.h"
+#include "platform/draw_target.h"
 #include "platform/startup.h"
+#include "platform/present_random.h"
+#include "render3d/batch.h"
 #include "render3d/device.h"
 #include "render3d/textures.h"
 #include "shell/shell.h"
+#include "sim/random.h"
 #include "support/game_harness.h"
 #include "support/harness.h"
 
@@ -77,6 +86,216 @@ TEST_F(Hardware3d, DemoFramesComeThroughTheDeviceAsTheyWereDrawn) {
     display_hooks = check.saved;
     EXPECT_GT(check.frames_compared, 30);
     EXPECT_EQ(check.pixels_wrong, 0);
+}
+
+// The demo mission played twice from the same seeds, in software and then
+// through the device: at every present, what the device shows equals the
+// software frame wherever the batch drew nothing, and stays close to it
+// where the batch drew (the cursor in every frame, and whatever else of the
+// scene goes through the batch).
+struct FrameSet {
+    std::vector<std::vector<u16>> frames;
+    std::vector<std::vector<u8>> batch_areas;  // 1 where a batched triangle may have drawn
+    std::vector<u8> area;
+    DisplayHooks saved{};
+};
+FrameSet frame_set;
+
+void mark_batch_area(i32 triangles) {
+    const i32 w = display_width, h = display_height;
+    frame_set.area.assign(static_cast<std::size_t>(w) * h, 0);
+    for (i32 t = 0; t < std::min(triangles, MAX_BATCH_TRIANGLES); ++t) {
+        const BatchVertex* v = &triangle_batch.vertices[t * 3];
+        const i32* clip = triangle_batch.clip[t];
+        f32 x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+        for (i32 k = 1; k < 3; ++k) {
+            x0 = std::min(x0, v[k].x);
+            x1 = std::max(x1, v[k].x);
+            y0 = std::min(y0, v[k].y);
+            y1 = std::max(y1, v[k].y);
+        }
+        // A pixel's worth of room round each triangle for the edge rules.
+        const i32 left = std::max({static_cast<i32>(std::floor(x0)) - 1, clip[0], 0});
+        const i32 right = std::min({static_cast<i32>(std::ceil(x1)) + 1, clip[2], w});
+        const i32 top = std::max({static_cast<i32>(std::floor(y0)) - 1, clip[1], 0});
+        const i32 bottom = std::min({static_cast<i32>(std::ceil(y1)) + 1, clip[3], h});
+        for (i32 y = top; y < bottom; ++y)
+            std::fill_n(&frame_set.area[static_cast<std::size_t>(y) * w + left], std::max(right - left, 0), 1);
+    }
+    frame_set.saved.flush_3d(triangles);
+}
+
+// Before the cursor comes out of the frame again.
+void keep_presented_frame() {
+    const std::size_t n = static_cast<std::size_t>(display_width) * display_height;
+    std::vector<u16> shown(n);
+    if (hardware_3d_on) {
+        if (!host_display_read_back(shown.data(), display_width, display_height)) shown.clear();
+        if (frame_triangle_count == 0) frame_set.area.assign(n, 0);
+        frame_set.batch_areas.push_back(frame_set.area);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) shown[i] = display_frame_buffer[i] & 0x7FFF;
+    }
+    frame_set.frames.push_back(std::move(shown));
+    frame_set.saved.present_end();
+}
+
+i32 channel_difference(u16 a, u16 b) {
+    i32 most = 0;
+    for (i32 shift : {0, 5, 10}) most = std::max(most, std::abs((a >> shift & 31) - (b >> shift & 31)));
+    return most;
+}
+
+TEST_F(Hardware3d, DemoFramesMatchTheSoftwareFramesOutsideTheBatchAndComeCloseInIt) {
+    constexpr i32 FRAMES = 30;
+    // Each run with a harness of its own: the same clock from the start.
+    const auto play = [&](i32 three_d) {
+        GameHarness game;
+        EXPECT_TRUE(game.ok());
+        hardware_3d_on = three_d;
+        EXPECT_EQ(plat_open_windowed_display(800, 600, 16), 1);
+        shell_point_at_frame_buffer();
+        EXPECT_EQ(hardware_3d_on, three_d);
+        EXPECT_TRUE(game.load_mission(1));
+        frame_set.frames.clear();
+        frame_set.saved = display_hooks;
+        display_hooks.flush_3d = mark_batch_area;
+        display_hooks.present_end = keep_presented_frame;
+        sim_seed_random(1);
+        plat_seed_present_random(1);
+        game.run_mission([&](i32) { game.advance_clock(40); }, FRAMES);
+        display_hooks = frame_set.saved;
+        EXPECT_TRUE(!three_d || host_gl3d_device_ready());
+        return std::move(frame_set.frames);
+    };
+    const std::vector<std::vector<u16>> software = play(0);
+    const std::vector<std::vector<u16>> device = play(1);
+    ASSERT_EQ(device.size(), software.size());
+    ASSERT_EQ(frame_set.batch_areas.size(), device.size());
+    // The first frames are the loading screen, whose stripes move with the
+    // loading steps; the menu bar's rank marker comes from the marker strip,
+    // which the device draws with the lights and the world drawing: both are
+    // left out. The mission view and the lower panel are compared whole.
+    constexpr std::size_t LOADING_FRAMES = 2;
+    constexpr i32 MENU_BAR_ROWS = 20;
+    i64 outside = 0, outside_wrong = 0, inside = 0, inside_far = 0, inside_sum = 0;
+    i32 frames_batched = 0;
+    for (std::size_t f = LOADING_FRAMES; f < device.size(); ++f) {
+        ASSERT_EQ(device[f].size(), software[f].size()) << "frame " << f;
+        const std::vector<u8>& area = frame_set.batch_areas[f];
+        i64 in_frame = 0;
+        for (std::size_t i = 0; i < device[f].size(); ++i) {
+            if (!area[i]) {
+                if (i < static_cast<std::size_t>(MENU_BAR_ROWS) * 800) continue;
+                ++outside;
+                outside_wrong += device[f][i] != software[f][i];
+                continue;
+            }
+            ++in_frame;
+            const i32 d = channel_difference(device[f][i], software[f][i]);
+            inside_sum += d;
+            inside_far += d > 6;
+        }
+        inside += in_frame;
+        frames_batched += in_frame > 0;
+    }
+    EXPECT_GT(outside, 0);
+    EXPECT_EQ(outside_wrong, 0) << "where the batch draws nothing the device shows the software frame";
+    // The batch's pictures are sampled and blended by the device, edges
+    // fall a little differently: close, not equal.
+    EXPECT_GT(frames_batched, FRAMES / 2);
+    ASSERT_GT(inside, 0);
+    EXPECT_LE(static_cast<double>(inside_sum) / static_cast<double>(inside), 1.0);
+    EXPECT_LE(inside_far * 100, inside) << "at most 1 in 100 batched pixels more than 6 levels off";
+}
+
+// A window with the device, a frame of its own, and the batch drawn over it
+// as the present does: upload, the 2D depth marks, the flush.
+struct DeviceFrame {
+    FakeClock clock;
+    ExitGuard exits;
+    MainWindow window;
+    std::vector<u16> frame;
+
+    bool open(i32 w, i32 h) {
+        if (!window.ok()) return false;
+        hardware_3d_on = 1;
+        if (plat_open_windowed_display(w, h, 16) != 1 || !hardware_3d_on || !host_gl3d_device_ready()) return false;
+        frame.assign(static_cast<std::size_t>(w) * h, 0);
+        r3d_take_batch();
+        depth_bias = HARDWARE_DEPTH_START;
+        draw_target = DrawTarget{frame.data(), frame.data(), w, h, 0, 0, w, h};
+        return true;
+    }
+    // The batch over the frame; the device's picture.
+    std::vector<u16> present(const std::vector<u16>& depth_marks) {
+        std::vector<u16> shown(frame.size());
+        EXPECT_TRUE(host_display_upload(frame.data(), display_width, display_height));
+        if (!depth_marks.empty()) host_gl3d_load_depth(depth_marks.data(), display_width, display_height);
+        r3d_flush_batch(r3d_take_batch());
+        EXPECT_TRUE(host_display_read_back(shown.data(), display_width, display_height));
+        return shown;
+    }
+    u16 at(const std::vector<u16>& p, i32 x, i32 y) const { return p[static_cast<std::size_t>(y) * display_width + x]; }
+    ~DeviceFrame() {
+        draw_target = DrawTarget{};
+        plat_close_display();
+    }
+};
+
+// A bar of the HUD marked near in the depth image hides the part of a
+// model under it; the rest of the model covers the ground.
+TEST_F(Hardware3d, TheHudHidesAModel) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    ASSERT_EQ(zbuffer_present, 1);
+    constexpr u16 GROUND = img_pixel(4, 20, 4), HUD = img_pixel(10, 10, 14);
+    constexpr i32 BAR = 40;
+    std::vector<u16> depth(d.frame.size(), 0xFFFF);
+    for (i32 y = 0; y < 240; ++y)
+        for (i32 x = 0; x < 320; ++x) {
+            d.frame[static_cast<std::size_t>(y) * 320 + x] = y < BAR ? HUD : GROUND;
+            if (y < BAR) depth[static_cast<std::size_t>(y) * 320 + x] = 1;  // the HUD's marks
+        }
+    // The model's faces, as the model pipeline hands them over: opaque red,
+    // from above the bar down into the view, at the first object's depth.
+    r3d_append_quad(-1, BATCH_MODE_NORMAL, 0xFFF80000u, 100, 20, 100, 80, 0, 0, 0, 0);
+    const std::vector<u16> shown = d.present(depth);
+    const u16 red = img_pixel(31, 0, 0);
+    struct Case {
+        const char* what;
+        i32 x, y;
+        u16 want;
+    };
+    const Case cases[] = {
+        {"the HUD over the model", 150, 30, HUD},
+        {"the HUD beside the model", 50, 30, HUD},
+        {"the model below the bar", 150, 60, red},
+        {"the model's last row", 150, 98, red},
+        {"ground beside the model", 250, 60, GROUND},
+        {"ground under it", 150, 110, GROUND},
+    };
+    for (const Case& c : cases) EXPECT_EQ(d.at(shown, c.x, c.y), c.want) << c.what;
+}
+
+// Black texels of a texture are its key: the frame shows through them,
+// with the picture's other texels over it.
+TEST_F(Hardware3d, KeyZeroShowsTheFrameThrough) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    constexpr u16 GROUND = img_pixel(4, 20, 4), PAINT = img_pixel(28, 24, 3);
+    std::fill(d.frame.begin(), d.frame.end(), GROUND);
+    // 8 x 8: the left half black, the right half paint.
+    std::vector<u16> picture(64);
+    for (i32 i = 0; i < 64; ++i) picture[static_cast<std::size_t>(i)] = i % 8 < 4 ? 0 : PAINT;
+    const i32 id = tex_create("keyed", picture.data(), 8, 8, 0);
+    ASSERT_GT(id, 0);
+    r3d_emit_sprite_quad(id, 100, 100, 64, 64, 0, 0, 7, 7);
+    const std::vector<u16> shown = d.present({});
+    EXPECT_EQ(d.at(shown, 110, 130), GROUND) << "key 0";
+    EXPECT_EQ(d.at(shown, 150, 130), PAINT);
+    EXPECT_EQ(d.at(shown, 50, 130), GROUND);
+    tex_release(id);
 }
 
 // Menus in a window, a mission full screen at another size, and back: every

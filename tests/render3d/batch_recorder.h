@@ -1,7 +1,8 @@
 #pragma once
-// A stand-in 3D device for tests: every call the batch and the sprite
-// textures make is written down as a line, pages keep their texels, and
-// nothing needs a GL context.
+// A stand-in 3D device for tests: every call the batch flush and the
+// texture table make is written down as a line, pages keep their texels,
+// and nothing needs a GL context.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,13 +23,16 @@ struct BatchRecorder {
         return r;
     }
 
+    TexturePageOps host_pages = texture_page_ops;
+
     BatchRecorder() {
         current() = this;
-        batch_device = {create_page, release_page, set_viewport, set_blending, set_depth,
-                        set_specular, bind_page,   set_point_filter, draw_triangles};
+        batch_device = {set_viewport, set_blending, set_depth, set_specular, bind_page, set_point_filter, draw_triangles};
+        texture_page_ops = {create_page, update_page, release_page, read_page};
     }
     ~BatchRecorder() {
         r3d_use_host_batch_device();
+        texture_page_ops = host_pages;
         current() = nullptr;
     }
     BatchRecorder(const BatchRecorder&) = delete;
@@ -38,7 +42,7 @@ struct BatchRecorder {
     std::vector<std::string> draw_calls() const {
         std::vector<std::string> out;
         for (const std::string& c : calls)
-            if (c.rfind("create", 0) != 0 && c.rfind("release", 0) != 0) out.push_back(c);
+            if (c.rfind("create", 0) != 0 && c.rfind("update", 0) != 0 && c.rfind("release", 0) != 0) out.push_back(c);
         return out;
     }
 
@@ -52,6 +56,18 @@ struct BatchRecorder {
         r.formats[page] = format;
         r.sizes[page] = {width, height};
         return page;
+    }
+    static void update_page(u32 page, const u16* texels) {
+        BatchRecorder& r = *current();
+        r.calls.push_back("update " + std::to_string(page));
+        const auto size = r.sizes.at(page);
+        r.pages[page].assign(texels, texels + static_cast<size_t>(size.first) * size.second);
+    }
+    static bool read_page(u32 page, u16* texels) {
+        const auto it = current()->pages.find(page);
+        if (it == current()->pages.end()) return false;
+        std::copy(it->second.begin(), it->second.end(), texels);
+        return true;
     }
     static void release_page(u32 page) {
         current()->calls.push_back("release " + std::to_string(page));
@@ -76,7 +92,7 @@ struct BatchRecorder {
 // recorder, which must still be current).
 inline void forget_test_textures() {
     for (TextureRecord& r : texture_table) {
-        if (r.page && BatchRecorder::current()) batch_device.release_page(r.page);
+        if (r.page && BatchRecorder::current()) texture_page_ops.release(r.page);
         r = TextureRecord{};
     }
 }

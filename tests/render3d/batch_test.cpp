@@ -29,6 +29,7 @@ protected:
         night_mission = 0;
         screen_fade_level = 0;
         depth_bias = 0.5f;
+        zbuffer_present = 1;
         saved_width = display_width;
         saved_height = display_height;
         display_width = 640;
@@ -38,6 +39,7 @@ protected:
     void TearDown() override {
         forget_test_textures();
         r3d_take_batch();
+        zbuffer_present = 0;
         night_sprite_flag = 0;
         night_mission = 0;
         screen_fade_level = 0;
@@ -441,6 +443,22 @@ TEST_F(Batch, GlowsEmittedBeforeModelsAreDrawnAfterThem) {
     };
     EXPECT_EQ(device.draw_calls(), expected);
     EXPECT_FLOAT_EQ(depth_bias, HARDWARE_DEPTH_START);
+}
+
+TEST_F(Batch, WithoutADepthBufferNoRunAsksForTheDepthTest) {
+    zbuffer_present = 0;
+    r3d_emit_sprite_quad(0, 0, 0, 8, 8, 0, 0, 8, 8);
+    PolygonRecord shadow = polygon(0, nullptr);
+    r3d_emit_shadow_polygon(&shadow, -2, nullptr);
+    r3d_emit_glow_quad(0, 10, 10, 8, 8, 100, 100, 100);
+    r3d_flush_batch(r3d_triangle_count);
+    const Calls expected = {
+        "viewport 0 0 640 480",
+        "blend", "depth off LESS", "specular on", "bind 0", "point", "draw 2",
+        "blend", "depth off LESSEQUAL", "specular on", "linear", "draw 1",
+        "blend", "depth off LESSEQUAL", "specular on", "draw 4",
+    };
+    EXPECT_EQ(device.draw_calls(), expected);
 }
 
 TEST_F(Batch, AClipChangeStartsARunWithItsOwnViewport) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/dialog.h"
 #include "host/gl3d.h"
@@ -88,6 +89,39 @@ TEST_F(Device3d, AcceptsOnlyHardwareDevicesThatDrawWhatTheGameSends) {
         c.spoil(d);
         EXPECT_EQ(r3d_on_device_found(d), 1);
         EXPECT_EQ(device_count, c.accepted ? 1 : 0);
+    }
+}
+
+// A machine whose every device fails a check has none for the game, and
+// the player is told; one good device among them is enough.
+TEST_F(Device3d, AMachineWithNoCompatibleDeviceSaysSo) {
+    struct Case {
+        const char* what;
+        std::vector<Gl3dDevice> devices;
+        i32 result;
+    };
+    Gl3dDevice emulation = good_device("Ramp Emulation", 1), mmx = good_device("MMX Emulation", 2);
+    Gl3dDevice thirty_two = good_device("Card", 3), eight = good_device("Card", 4);
+    thirty_two.hardware.render_depths = GL3D_BITS_32;
+    eight.hardware.render_depths = GL3D_BITS_8;
+    const Case cases[] = {
+        {"only emulations", {emulation, mmx}, 0},
+        {"only 8 or 32 bits", {thirty_two, eight}, 0},
+        {"nothing reported", {}, 0},
+        {"one good card last", {emulation, thirty_two, good_device("Card", 5)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_devices();
+        host_dialog_reset();
+        Gl3dReport report{};
+        for (const Gl3dDevice& d : c.devices) report.devices[report.device_count++] = d;
+        EXPECT_EQ(r3d_take_devices(report), c.result);
+        EXPECT_EQ(device_count, c.result);
+        if (c.result == 0)
+            EXPECT_STREQ(host_dialog_last_text(), "Could not find a D3D driver that is compatible with this program.");
+        else
+            EXPECT_EQ(device_ids[0][0], 5);
     }
 }
 
@@ -195,6 +229,24 @@ TEST_F(Device3d, TextureMemoryAtOrBelowTwelveMebibytesIsTooLittle) {
         SCOPED_TRACE(c.free_bytes);
         EXPECT_EQ(r3d_texture_memory_is_low(c.free_bytes), c.low);
         EXPECT_EQ(r3d_texture_memory_class_of(c.free_bytes), c.memory_class);
+    }
+}
+
+// Too little texture memory gives the device up for the rest of the run:
+// 3D off and the display told not to make it; enough leaves all as it was.
+TEST_F(Device3d, TooLittleTextureMemoryTurnsThreeDOff) {
+    struct Case {
+        i64 free_bytes;
+        i32 three_d_after, low;
+    };
+    const Case cases[] = {{12'582'912, 0, 1}, {0, 0, 1}, {12'582'913, 1, 0}, {-1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free_bytes);
+        hardware_3d_on = 1;
+        texture_memory_low = 1;  // from an earlier check: each check starts again
+        r3d_check_free_texture_memory(c.free_bytes);
+        EXPECT_EQ(hardware_3d_on, c.three_d_after);
+        EXPECT_EQ(texture_memory_low, c.low);
     }
 }
 

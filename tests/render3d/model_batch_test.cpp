@@ -43,9 +43,11 @@ protected:
         night_sprite_flag = 0;
         r3d_set_shadows_enabled(1);
         shadow_textures_loaded = 1;
+        zbuffer_present = 1;
     }
     void TearDown() override {
         forget_test_textures();
+        zbuffer_present = 0;
         mdl_reset_all();
         hardware_3d_on = 0;
         r3d_set_depth_buffering(0);

@@ -8,6 +8,7 @@
 #include "media/image.h"
 #include "media/sprite.h"
 #include "media/sprite_writer.h"
+#include "platform/display.h"
 #include "platform/draw_target.h"
 #include "render3d/batch.h"
 #include "render3d/device.h"
@@ -51,6 +52,7 @@ protected:
     void SetUp() override {
         forget_test_textures();
         texture_memory_class = 1;
+        texture_format = TEXTURE_FORMAT_1555;
         r3d_take_batch();
         night_sprite_flag = 0;
         draw_target = DrawTarget{nullptr, nullptr, 640, 480, 0, 0, 640, 480};
@@ -58,6 +60,7 @@ protected:
     void TearDown() override {
         forget_test_textures();
         texture_memory_class = 1;
+        texture_format = 0;
         r3d_take_batch();
         draw_target = DrawTarget{};
     }
@@ -233,6 +236,77 @@ TEST_F(SpriteAtlas, TexelRules) {
     }
 }
 
+TEST_F(SpriteAtlas, ADeviceWithout1555TakesPlainFramesAs565) {
+    for (u32 p = 0; p < 65536; ++p)
+        rgb555_to_565_table[p] = static_cast<u16>(((p >> 10) & 31) << 11 | ((p >> 5) & 31) << 6 | (p & 31));
+    struct Case {
+        const char* what;
+        i32 memory_class, side;  // frames of side x side
+        i32 kind;
+        Gl3dPageFormat format;
+        i32 colour_row;  // a texel of the frame's second row on the page
+    };
+    const Case cases[] = {
+        {"full resolution", 1, 2, 0, GL3D_PAGE_565, 1},
+        {"squeezed into one page", 2, 64, 0, GL3D_PAGE_565, 2},
+        {"alpha kinds stay 4:4:4:4", 1, 2, SPRITE_TEX_PAIRS, GL3D_PAGE_4444, 1},
+    };
+    static i32 side = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        texture_format = TEXTURE_FORMAT_565;
+        texture_memory_class = c.memory_class;
+        side = c.side;
+        // The key, the rest of the first row black, a colour below; the
+        // mask frame all white.
+        const Bytes file = sprite_file(2, c.side, c.side, SPRITE_FILE_PLAIN, [](i32 frame, i32 p) {
+            if (frame == 1) return img_pixel(31, 31, 31);
+            return p == 0 ? KEY : p < side ? u16{0} : img_pixel(31, 3, 10);
+        });
+        const i32 id = tex_build_sprite_textures(file.data(), c.kind);
+        ASSERT_GT(id, 0);
+        const TextureRecord& r = texture_table[id - 1];
+        EXPECT_EQ(device.formats.at(r.page), c.format);
+        if (c.format == GL3D_PAGE_565) {
+            EXPECT_EQ(texel(id - 1, 0, 0), 0) << "the key is black on the page";
+            EXPECT_EQ(texel(id - 1, 1, 0), 1) << "black is not the key";
+            EXPECT_EQ(texel(id - 1, 0, c.colour_row), 31 << 11 | 3 << 6 | 10);
+        } else {
+            EXPECT_EQ(texel(id - 1, 0, c.colour_row), 15 << 12 | 15 << 8 | 0 << 4 | 5);
+        }
+        TearDown();
+    }
+}
+
+// A display change takes every tile page away and makes it again from its
+// saved texels; the atlas still draws each frame from its own tile.
+TEST_F(SpriteAtlas, AnAtlasSurvivesADisplayChange) {
+    hardware_3d_on = 1;
+    const Bytes file = sprite_file(20, 40, 30);
+    const i32 id = tex_build_sprite_textures(file.data(), 0);
+    ASSERT_EQ(id, 1);
+    const TextureRecord& first = texture_table[0];
+    std::vector<std::vector<u16>> before;
+    for (i32 t = 0; t < 3; ++t) before.push_back(device.pages.at(texture_table[first.tiles[t]].page));
+    tex_save_all();
+    tex_release_all_surfaces();
+    EXPECT_TRUE(device.pages.empty());
+    tex_restore_all();
+    ASSERT_EQ(first.tile_columns, 3);
+    for (i32 t = 0; t < 3; ++t) {
+        const TextureRecord& page = texture_table[first.tiles[t]];
+        ASSERT_NE(page.page, 0u) << t;
+        EXPECT_EQ(device.pages.at(page.page), before[static_cast<size_t>(t)]) << t;
+        EXPECT_EQ(device.formats.at(page.page), GL3D_PAGE_1555) << t;
+    }
+    r3d_take_batch();
+    tex_emit_sprite_frame(id, 0, 0, 40, 30, 3);
+    EXPECT_EQ(triangle_batch.texture_index[0], first.tiles[1]);
+    EXPECT_EQ(tex_sprite_frame_count(id), 20);
+    hardware_3d_on = 0;
+}
+
 TEST_F(SpriteAtlas, AlphaKindsPairTheirFrames) {
     // Frame i: colour red i + 1, and a full-white mask after every frame.
     const Bytes file = sprite_file(5, 1, 1, SPRITE_FILE_PLAIN, [](i32 frame, i32) {
@@ -364,6 +438,13 @@ TEST_F(SpriteAtlas, FrameQuadsHoldTheirFrameNumberAndTintAtNight) {
     tex_emit_sprite_frame(id, 0, 0, 16, 16, 0);
     for (i32 v = 0; v < 6; ++v) EXPECT_EQ(vertex(v).diffuse, 0xFF6699E5u);
     night_sprite_flag = 0;
+    // A frame is two triangles or none.
+    for (const i32 held : {MAX_BATCH_TRIANGLES - 1, MAX_BATCH_TRIANGLES - 2}) {
+        SCOPED_TRACE(held);
+        r3d_triangle_count = held;
+        tex_emit_sprite_frame(id, 0, 0, 16, 16, 0);
+        EXPECT_EQ(r3d_triangle_count, held == MAX_BATCH_TRIANGLES - 1 ? held : MAX_BATCH_TRIANGLES);
+    }
     // Ids that hold no sprite texture give nothing.
     for (const i32 bad : {0, -1, MAX_TEXTURES + 1, id + 1}) {
         r3d_take_batch();

@@ -7,6 +7,7 @@
 
 #include "host/dialog.h"
 #include "platform/display.h"
+#include "render3d/batch.h"
 #include "render3d/device.h"
 
 namespace {
@@ -209,7 +210,9 @@ TEST_F(Textures, TexturesSurviveADisplayChangeUnderTheSameIds) {
     const i32 translucent = tex_create_alpha(colour.data(), alpha.data(), 50, 50, 0);
     const std::vector<u16> plain_texels = page_of(plain).texels, alpha_texels = page_of(translucent).texels;
 
+    r3d_triangle_count = 5;  // triangles of the old display's frame go with it
     tex_save_all();
+    EXPECT_EQ(r3d_triangle_count, 0);
     ASSERT_EQ(tex_save_pending, 1);
     u16* const saved = texture_table[plain - 1].saved_pixels;
     ASSERT_NE(saved, nullptr);
@@ -230,6 +233,46 @@ TEST_F(Textures, TexturesSurviveADisplayChangeUnderTheSameIds) {
     tex_restore_all();
     EXPECT_EQ(pages.size(), before.size());
     EXPECT_EQ(texture_table[plain - 1].page, before.begin()->first);
+}
+
+// A page the new display cannot make again: the player is told, and the
+// texture is gone rather than left pointing at nothing.
+TEST_F(Textures, APageThatCannotBeMadeAgainIsToldAndLeavesNoTexture) {
+    const std::vector<u16> colour = pattern(20, 20);
+    const i32 id = tex_create("a", colour.data(), 20, 20, 0);
+    tex_save_all();
+    tex_release_all_surfaces();
+    refuse_pages = true;
+    tex_restore_all();
+    EXPECT_STREQ(host_dialog_last_text(), "could not create object texture..");
+    EXPECT_EQ(texture_table[id - 1].page, 0u);
+    EXPECT_EQ(texture_table[id - 1].saved_pixels, nullptr);
+    EXPECT_EQ(r3d_find_texture_by_pixels(colour.data()), -1);
+    EXPECT_EQ(tex_save_pending, 0);
+}
+
+// Closing the device: with 3D on only the pages go (a display change keeps
+// its copies to make them again); without, every texture goes. The batch is
+// emptied either way.
+TEST_F(Textures, ShuttingTheDeviceDownReleasesPagesAndEmptiesTheBatch) {
+    const std::vector<u16> colour = pattern(20, 20);
+    const i32 id = tex_create("a", colour.data(), 20, 20, 0);
+    const std::vector<u16> texels = page_of(id).texels;
+    tex_save_all();
+    r3d_triangle_count = 7;
+    r3d_shutdown(nullptr);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(r3d_triangle_count, 0);
+    ASSERT_NE(texture_table[id - 1].saved_pixels, nullptr);
+    tex_restore_all();
+    EXPECT_EQ(page_of(id).texels, texels);
+
+    hardware_3d_on = 0;
+    r3d_triangle_count = 7;
+    r3d_shutdown(nullptr);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(r3d_triangle_count, 0);
+    EXPECT_EQ(r3d_find_texture_by_pixels(colour.data()), -1);
 }
 
 TEST_F(Textures, WithoutThreeDNothingIsSavedAndPendingCopiesOnlyGo) {
