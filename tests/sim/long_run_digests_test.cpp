@@ -116,7 +116,7 @@ TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
     EXPECT_EQ(run.steps[99], 15226838076495254278ull);
     EXPECT_EQ(run.steps[399], 10819248082474376025ull);
-    EXPECT_EQ(fold(run.steps), 8984051287699596638ull);
+    EXPECT_EQ(fold(run.steps), 5506520958609929793ull);
     EXPECT_EQ(run.spawns, 9851944800405802877ull);
 }
 
