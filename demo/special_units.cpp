@@ -116,9 +116,14 @@ std::string demo_special_resources() {
            demo_direction_lines("dronelauncher") +
            "TYPE LAND\nRESPONSE ARMOR\nDESC Drone_Launcher\nSPEED 0.0\nARMOR 2\nVECTORS 16 16 16 16\n" + land_pass() +
            "END_RESOURCE\n\n"
-           "; Told to attack, the ram truck drives into its target and blows up (ARMOR 47)\n"
+           "; A ram truck with its one crewman of ARMOR 47 aboard, told to attack, drives into its\n"
+           "; target and blows up\n"
            "UNIQUE_RESOURCE Ram_Truck\n" +
            demo_direction_lines("ramtruck") +
-           "TYPE LAND\nRESPONSE LAND\nDESC Ram_Truck\nSPEED 3.0\nARMOR 47\nVECTORS 12 12 12 12\n" + land_pass() +
-           "END_RESOURCE\n\n";
+           "TYPE LAND\nRESPONSE LAND\nDESC Ram_Truck\nSPEED 3.0\nARMOR 2\nMAXCHILDREN 1\nVECTORS 12 12 12 12\n" +
+           land_pass() +
+           "END_RESOURCE\n\n"
+           "UNIQUE_RESOURCE Ram_Crew\n" +
+           demo_direction_lines("infantry") +
+           "TYPE LAND\nRESPONSE INFANTRY\nDESC Ram_Crew\nSPEED 0.8\nARMOR 47\n" + land_pass() + "END_RESOURCE\n\n";
 }

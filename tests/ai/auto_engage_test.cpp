@@ -27,6 +27,16 @@
 namespace {
 
 constexpr i32 GUN_REACH = 300;
+
+// A command list waits to send the actor against the target.
+bool attack_ordered(i32 actor, i32 target) {
+    for (const CommandList& list : command_list_table)
+        for (const CommandListEntry& e : list.entries[0])
+            if (e.actor_id == object_table[actor].id && e.order_code == ORDER_ATTACK &&
+                e.target_id == object_table[target].id)
+                return true;
+    return false;
+}
 constexpr i32 SIGHT = 350;
 
 class Engage : public ::testing::Test {
@@ -336,12 +346,7 @@ TEST_F(Engage, AGroundedHelicopterDefendingIsOrderedToAttack) {
     obj_grid_rebuild();
     EXPECT_EQ(ai_auto_engage_2(row), 0);
     EXPECT_NE(object_table[row].process, ai_auto_engage_2);
-    bool ordered = false;
-    for (i32 l = 0; l < CMD_LIST_COUNT; ++l)
-        for (const CommandListEntry& e : command_list_table[l].entries[0])
-            ordered |= e.actor_id == object_table[row].id && e.order_code == ORDER_ATTACK &&
-                       e.target_id == object_table[a].id;
-    EXPECT_TRUE(ordered);
+    EXPECT_TRUE(attack_ordered(row, a));
 }
 
 // --- Re-targeting ------------------------------------------------------------------------
@@ -357,12 +362,7 @@ TEST_F(Engage, ALostTargetsGroupGivesTheNextTarget) {
     o.target = -1;
     EXPECT_EQ(ai_find_target_group_enemy(row), member);
     EXPECT_EQ(object_table[member].selection, -128);
-    // The attack order is on its way.
-    bool ordered = false;
-    for (i32 l = 0; l < CMD_LIST_COUNT; ++l)
-        for (const CommandListEntry& e : command_list_table[l].entries[0])
-            ordered |= e.actor_id == o.id && e.order_code == ORDER_ATTACK && e.target_id == object_table[member].id;
-    EXPECT_TRUE(ordered);
+    EXPECT_TRUE(attack_ordered(row, member));
 
     // A target still held is kept; nobody left of the group: the group is forgotten.
     o.target = stranger;

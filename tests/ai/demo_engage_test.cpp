@@ -82,15 +82,15 @@ TEST(DemoEngage, TheRamTruckDrivesIntoWhatItIsSentAgainst) {
     world.run(60);
     const PlacementRecord& rp = placement_table[raider];
     ai_give_order(ram, static_cast<i32>(rp.x), static_cast<i32>(rp.y), raider, ORDER_ATTACK, ORDER_NOW);
-    bool rammed = false;
-    for (i32 step = 0; step < 600 && !rammed; ++step) {
+    const i32 ram_id = object_table[ram].id;
+    bool rammed = false, blew_up = false;
+    for (i32 step = 0; step < 600 && !blew_up; ++step) {
         world.run(1);
         rammed |= object_table[ram].process == ai_state_travel_at_target;
-        if (obj_row_is_free(ram) || object_table[ram].process == obj_state_end) break;
+        blew_up = obj_find_by_id(ram_id) == 0 || object_table[ram].process == obj_state_end;
     }
     EXPECT_TRUE(rammed);
-    EXPECT_TRUE(obj_row_is_free(ram) || object_table[ram].process == obj_state_end ||
-                placement_table[ram].side == SIDE_NEUTRAL);
+    EXPECT_TRUE(blew_up);
 }
 
 TEST(DemoBattle, TheSameSeedPlaysTheSameSixHundredSteps) {
