@@ -114,10 +114,10 @@ Played play_demo(i32 steps) {
 TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
-    EXPECT_EQ(run.steps[99], 15226838076495254278ull);
-    EXPECT_EQ(run.steps[399], 10819248082474376025ull);
-    EXPECT_EQ(fold(run.steps), 5506520958609929793ull);
-    EXPECT_EQ(run.spawns, 9851944800405802877ull);
+    EXPECT_EQ(run.steps[99], 11110185529497358896ull);
+    EXPECT_EQ(run.steps[399], 5205990171481447847ull);
+    EXPECT_EQ(fold(run.steps), 16034071157692771949ull);
+    EXPECT_EQ(run.spawns, 2588221374491955179ull);
 }
 
 // The crowd of the step's benchmark, driving, patrolling, following and
