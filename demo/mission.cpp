@@ -200,17 +200,16 @@ const Placement works_placements[] = {
 // up it, and each opens fire once the other is inside half its sight. The
 // light tank rolls over when it is destroyed. Beside the gun a ram truck
 // waits to be sent against an enemy. On the I.L.A. bank in the north-east a
-// flak gun guards a drone launcher, which sends out a drone every 640 steps,
-// and a US jamming plane circles west of them, blinding the flak gun
-// whenever it faces it.
+// flak gun stands by a drone launcher, which sends out a drone every 640
+// steps, and a US jamming truck west of them keeps the flak gun blinded.
 const Placement engage_placements[] = {
     {"Field_Gun", 1700, 3900, 0, 1024, 0, "Gun Pit", 1, 0x8000E0, 0, 0},
-    {"Light_Tank", 1800, 4700, 0, 1024, STATE_MOVE_TO_POINT, "Red Raider", 2, 0x8000E1, 0, 0, "None", 1700, 3300},
+    {"Light_Tank", 1800, 4950, 0, 1024, STATE_MOVE_TO_POINT, "Red Raider", 2, 0x8000E1, 0, 0, "None", 1700, 3300},
     {"Ram_Truck", 1550, 3800, 0, 1024, 0, "Ram", 1, 0x8000E2, 0, 0},
     {"Ram_Crew", 1550, 3800, 0, 1024, 0, "Ram Crew", 1, 0x8000E6, 0, 0x8000E2},
-    {"Flak", 4300, 1200, 0, 2048, 0, "Red Flak", 2, 0x8000E3, 0, 0},
+    {"Flak", 4300, 1700, 0, 2048, 0, "Red Flak", 2, 0x8000E3, 0, 0},
     {"Drone_Launcher", 4400, 1450, 0, 2048, STATE_DRONE_SPAWNER, "Drone Base", 2, 0x8000E4, 0, 0},
-    {"Jammer", 3400, 1200, 400, 0, STATE_PLANE_PATROL, "Raven", 1, 0x8000E5, 0, 0},
+    {"Jammer", 3700, 1700, 0, 0, STATE_WAIT_WITH_RADAR, "Raven", 1, 0x8000E5, 0, 0},
 };
 
 // The lodgement lines in the mission editor's order and formats; the

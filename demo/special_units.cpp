@@ -1,6 +1,6 @@
 // The demo's fighting specialists: a field gun that cannot move and a light
 // tank that rolls over when destroyed, an anti-aircraft gun and the jamming
-// plane that blinds it (with the marker drawn over a jammed unit), a drone
+// truck that blinds it (with the marker drawn over a jammed unit), a drone
 // launcher with its drones, and a ram truck that drives into what it is sent
 // against: their definitions and their art.
 #include <cmath>
@@ -30,9 +30,9 @@ void draw_flak(DemoPicture& c, double a) {
     c.box(6 * std::cos(a) - 2 * std::cos(s), 6 * std::sin(a) - 2 * std::sin(s), 7, 0.8, a, steel());
 }
 void draw_jammer(DemoPicture& c, double a) {
-    c.box(0, 0, 16, 3, a, img_pixel(12, 16, 10));
-    c.box(2 * std::cos(a), 2 * std::sin(a), 4, 16, a, img_pixel(12, 16, 10));
-    c.disc(-4 * std::cos(a), -4 * std::sin(a), 4, img_pixel(26, 26, 28));  // the jamming dome
+    c.box(0, 0, 11, 6, a, img_pixel(10, 13, 7));
+    c.disc(-3 * std::cos(a), -3 * std::sin(a), 4, img_pixel(26, 26, 28));  // the jamming dish
+    c.box(6 * std::cos(a), 6 * std::sin(a), 1, 7, a, steel());               // its aerial
 }
 void draw_drone(DemoPicture& c, double a) {
     c.box(0, 0, 7, 1.5, a, img_pixel(20, 20, 22));
@@ -61,7 +61,7 @@ int demo_write_special_art(const std::string& root) {
         i32 size;
         DemoDirectionDrawer draw;
     } units[] = {{"fieldgun", 32, draw_field_gun}, {"lighttank", 28, draw_light_tank},
-                 {"flak", 28, draw_flak},          {"jammer", 44, draw_jammer},
+                 {"flak", 28, draw_flak},          {"jammer", 32, draw_jammer},
                  {"drone", 20, draw_drone},        {"dronelauncher", 32, draw_drone_launcher},
                  {"ramtruck", 28, draw_ram_truck}};
     for (const Unit& u : units)
@@ -83,14 +83,14 @@ std::string demo_special_resources() {
            "; A field gun cannot move, so it takes on whatever comes into its sight by itself\n"
            "UNIQUE_RESOURCE Field_Gun\n" +
            demo_direction_lines("fieldgun") +
-           "TYPE LAND\nRESPONSE ARMOR\nDESC Field_Gun\nSPEED 0.0\nARMOR 2\nSHIELD 60 0\nVISUAL_RANGE 1000\n"
+           "TYPE LAND\nRESPONSE ARMOR\nDESC Field_Gun\nSPEED 0.0\nARMOR 2\nSHIELD 100 0\nVISUAL_RANGE 1000\n"
            "VECTORS 14 14 14 14\nORDNANCE TankShell 41 30 0 700 100 3\nSHOTCOUNT 0 0 0 1 0\n" +
            land_pass() +
            "END_RESOURCE\n\n"
            "; A light tank rolls over onto its side when destroyed (FRAGFLAGS 512)\n"
            "UNIQUE_RESOURCE Light_Tank\n" +
            demo_direction_lines("lighttank") +
-           "TYPE LAND\nRESPONSE ARMOR\nDESC Light_Tank\nSPEED 2.0\nARMOR 2\nSHIELD 10 0\nVISUAL_RANGE 900\n"
+           "TYPE LAND\nRESPONSE ARMOR\nDESC Light_Tank\nSPEED 2.0\nARMOR 2\nSHIELD 30 0\nVISUAL_RANGE 900\n"
            "VECTORS 12 12 12 12\nFRAGFLAGS 512\nORDNANCE TankShell 41 10 0 600 100 3\nSHOTCOUNT 0 0 0 1 0\n" +
            land_pass() +
            "END_RESOURCE\n\n"
@@ -101,11 +101,12 @@ std::string demo_special_resources() {
            "VECTORS 12 12 12 12\nFRAGFLAGS 512\nORDNANCE TankShell 42 15 0 800 100 2\nSHOTCOUNT 0 0 1 0 0\n" +
            land_pass() +
            "END_RESOURCE\n\n"
-           "; The jamming plane blinds enemy air defence on the ground ahead of it (ARMOR 27)\n"
+           "; The jamming truck blinds enemy air defence on the ground ahead of it (ARMOR 27)\n"
            "UNIQUE_RESOURCE Jammer\n" +
            demo_direction_lines("jammer") +
-           "TYPE AIR\nRESPONSE AIR\nDESC Jamming_Plane\nSPEED 6.0\nALTDELTA 400 4\nARMOR 27\nVISUAL_RANGE 600\n" +
-           air_pass() +
+           "TYPE LAND\nRESPONSE ARMOR\nDESC Jamming_Truck\nSPEED 2.0\nARMOR 27\nVISUAL_RANGE 600\n"
+           "VECTORS 14 14 14 14\n" +
+           land_pass() +
            "END_RESOURCE\n\n"
            "; The launcher sends out a drone every 640 steps, eight in all\n"
            "UNIQUE_RESOURCE Drone\n" +

@@ -1,5 +1,5 @@
 // The demo mission's units that fight on their own: the field gun and the
-// light tank on the slope, the flak gun the jamming plane blinds, the drone
+// light tank on the slope, the flak gun the jamming truck blinds, the drone
 // launcher; and a battle that plays the same twice from the same seed.
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(DemoEngage, TheFieldGunAndTheLightTankTakeEachOtherOnTheirOwn) {
     EXPECT_TRUE(rolled);
 }
 
-TEST(DemoEngage, TheJammingPlaneBlindsTheFlakGun) {
+TEST(DemoEngage, TheJammingTruckBlindsTheFlakGun) {
     Scenario world{5};
     ASSERT_TRUE(world.load_demo_mission());
     const i32 flak = Scenario::row_named("Red Flak");
