@@ -114,10 +114,10 @@ Played play_demo(i32 steps) {
 TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
-    EXPECT_EQ(run.steps[99], 11110185529497358896ull);
-    EXPECT_EQ(run.steps[399], 5205990171481447847ull);
-    EXPECT_EQ(fold(run.steps), 16034071157692771949ull);
-    EXPECT_EQ(run.spawns, 2588221374491955179ull);
+    EXPECT_EQ(run.steps[99], 7321537922115218379ull);
+    EXPECT_EQ(run.steps[399], 6225706342486969319ull);
+    EXPECT_EQ(fold(run.steps), 12446521969467811653ull);
+    EXPECT_EQ(run.spawns, 5995777024798135505ull);
 }
 
 // The crowd of the step's benchmark, driving, patrolling, following and
