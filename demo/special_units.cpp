@@ -83,14 +83,14 @@ std::string demo_special_resources() {
            "; A field gun cannot move, so it takes on whatever comes into its sight by itself\n"
            "UNIQUE_RESOURCE Field_Gun\n" +
            demo_direction_lines("fieldgun") +
-           "TYPE LAND\nRESPONSE ARMOR\nDESC Field_Gun\nSPEED 0.0\nARMOR 2\nSHIELD 100 0\nVISUAL_RANGE 1000\n"
+           "TYPE LAND\nRESPONSE ARMOR\nDESC Field_Gun\nSPEED 0.0\nARMOR 2\nSHIELD 300 0\nVISUAL_RANGE 1000\n"
            "VECTORS 14 14 14 14\nORDNANCE TankShell 41 30 0 700 100 3\nSHOTCOUNT 0 0 0 1 0\n" +
            land_pass() +
            "END_RESOURCE\n\n"
            "; A light tank rolls over onto its side when destroyed (FRAGFLAGS 512)\n"
            "UNIQUE_RESOURCE Light_Tank\n" +
            demo_direction_lines("lighttank") +
-           "TYPE LAND\nRESPONSE ARMOR\nDESC Light_Tank\nSPEED 2.0\nARMOR 2\nSHIELD 30 0\nVISUAL_RANGE 900\n"
+           "TYPE LAND\nRESPONSE ARMOR\nDESC Light_Tank\nSPEED 2.0\nARMOR 2\nSHIELD 300 0\nVISUAL_RANGE 900\n"
            "VECTORS 12 12 12 12\nFRAGFLAGS 512\nORDNANCE TankShell 41 10 0 600 100 3\nSHOTCOUNT 0 0 0 1 0\n" +
            land_pass() +
            "END_RESOURCE\n\n"
