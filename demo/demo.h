@@ -26,6 +26,10 @@ int demo_write_resources(const std::string& root);
 // data\art\units and their definitions, which global.res takes in.
 int demo_write_carrier_art(const std::string& root);
 std::string demo_carrier_resources();
+// The field gun, light tank, flak gun, jamming plane with its marker, drone
+// launcher with its drone and ram truck: their art and their definitions.
+int demo_write_special_art(const std::string& root);
+std::string demo_special_resources();
 // The airbase site with its parts, the bridge site and its layer, the land
 // mine and the missile silo: their art, and their definitions for global.res.
 int demo_write_engineering_art(const std::string& root);

@@ -5,7 +5,8 @@
 // aboard, and a barracks of the mission's own with a build list; in the
 // south, two armour troops facing each other; in the north, units to show
 // how they move (see movement_placements); in the south-west, the 3D models;
-// north of the US base an airfield (airfield_placements). The transport's
+// north of the US base an airfield (airfield_placements); units that fight
+// on their own, and the jammer and drones (engage_placements). The transport's
 // squad gets out at the start.
 //
 // Like every mission the editor writes, the file carries the resource blocks
@@ -209,6 +210,23 @@ void add_target_placements(std::vector<Placement>& all) {
     all.insert(all.end(), std::begin(pickets), std::end(pickets));
 }
 
+// Units that fight on their own. On the slope south of the US base a field
+// gun, which cannot move, watches the way north; an I.L.A. light tank comes
+// up it, and each opens fire once the other is inside half its sight. The
+// light tank rolls over when it is destroyed. Beside the gun a ram truck
+// waits to be sent against an enemy. On the I.L.A. bank in the north-east a
+// flak gun stands by a drone launcher, which sends out a drone every 640
+// steps, and a US jamming truck west of them keeps the flak gun blinded.
+const Placement engage_placements[] = {
+    {"Field_Gun", 1700, 3900, 0, 1024, 0, "Gun Pit", 1, 0x8000E0, 0, 0},
+    {"Light_Tank", 1800, 4950, 0, 1024, STATE_MOVE_TO_POINT, "Red Raider", 2, 0x8000E1, 0, 0, "None", 1700, 3300},
+    {"Ram_Truck", 1550, 3800, 0, 1024, 0, "Ram", 1, 0x8000E2, 0, 0},
+    {"Ram_Crew", 1550, 3800, 0, 1024, 0, "Ram Crew", 1, 0x8000E6, 0, 0x8000E2},
+    {"Flak", 4300, 1700, 0, 2048, 0, "Red Flak", 2, 0x8000E3, 0, 0},
+    {"Drone_Launcher", 4400, 1450, 0, 2048, STATE_DRONE_SPAWNER, "Drone Base", 2, 0x8000E4, 0, 0},
+    {"Jammer", 3700, 1700, 0, 0, STATE_WAIT_WITH_RADAR, "Raven", 1, 0x8000E5, 0, 0},
+};
+
 // The lodgement lines in the mission editor's order and formats; the
 // secondary ident the editor writes is the placement's heading.
 std::string lodgements() {
@@ -224,6 +242,7 @@ std::string lodgements() {
     all.insert(all.end(), std::begin(airfield_placements), std::end(airfield_placements));
     all.insert(all.end(), std::begin(supply_placements), std::end(supply_placements));
     all.insert(all.end(), std::begin(works_placements), std::end(works_placements));
+    all.insert(all.end(), std::begin(engage_placements), std::end(engage_placements));
     add_target_placements(all);
     all.insert(all.end(), std::begin(wreck_placements), std::end(wreck_placements));
     for (const Placement& p : all) {

@@ -175,6 +175,7 @@ bool write_art(const std::string& root) {
     if (!write_icon(root, "platoon", draw_tank, ILA_SAND)) return false;
     if (!demo_write_carrier_art(root)) return false;
     if (!demo_write_engineering_art(root)) return false;
+    if (!demo_write_special_art(root)) return false;
     struct Building {
         const char* name;
         i32 w, h;
@@ -350,6 +351,7 @@ std::string global_res() {
          LAND_PASS + "ICON data\\art\\icons\\engineer.tga\nEND_RESOURCE\n\n";
     s += demo_carrier_resources();
     s += demo_engineering_resources();
+    s += demo_special_resources();
     return s;
 }
 

@@ -567,9 +567,8 @@ i32 ai_state_move_to_target(i32 row) {
     }
     i32 t = ai_checked_row(o.target);
     if (t < 0 || target_gone(t)) {
-        const i32 lost = o.target;
         o.target = -1;
-        if (ai_find_target_group_enemy(row, lost)) {
+        if (ai_find_target_group_enemy(row) > 0) {
             if (p.altitude <= 1) ai_stop(row);
             return 1;
         }

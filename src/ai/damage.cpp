@@ -289,7 +289,10 @@ i32 ai_remote_event_allowed(i32 kind, i32 sender, i32 sender_is_host, i32 id, i3
     case REMOTE_REKEY:
     case REMOTE_AREA_REMOVAL:
     case REMOTE_AIMED_FIRE:
+    case REMOTE_SUCCESSOR:
         return ai_owner_of_id(id) == sender ? 1 : 0;
+    case REMOTE_JAMMED:
+        return sender_is_host ? 1 : 0;
     case REMOTE_COUNTER: {
         if (ai_owner_of_id(id) == sender) return 1;
         if (amount != MORALE_MINE_COUNTER) return 0;
@@ -299,6 +302,8 @@ i32 ai_remote_event_allowed(i32 kind, i32 sender, i32 sender_is_host, i32 id, i3
     case REMOTE_UNIT_REACTION:
         // Manoeuvres are the owner's own: nobody else may fly another's plane.
         if (amount >= REACTION_DIVE && amount <= REACTION_DECOY) return ai_owner_of_id(id) == sender ? 1 : 0;
+        // Only the host starts fights: a client's engage or defend is refused.
+        if (amount >= REACTION_ENGAGE && amount <= REACTION_ENGAGE_2) return sender_is_host ? 1 : 0;
         return 1;
     default:
         return 0;

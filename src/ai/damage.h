@@ -20,9 +20,12 @@ void ai_count_area_weapon_for_side(i32 row);
 // the machine that owns the mine named as the attacker; re-keying and counter
 // changes come from the owner of the id (owner slot in bits 24..27), except
 // the -2 counter a morale mine's owner sends for the mine's victim. A unit's
-// dive, loop or decoy (reactions 4, 5, 6) comes from the unit's owner. The
-// area a charge or mine takes away, and a shot aimed at a point, come only
-// from the owner of the object that made them.
+// dive, loop or decoy (reactions 4, 5, 6) comes from the unit's owner; an
+// engagement or a defence (reactions 0, 1, 2) only from the host, which alone
+// decides who fights. The area a charge or mine takes away, and a shot aimed
+// at a point, come only from the owner of the object that made them. A unit
+// jammed, and the state sent with it, comes from the host; an object put in
+// another's place (id: the object replaced) from that object's owner.
 enum RemoteEventKind : i32 {
     REMOTE_DAMAGE = 0,
     REMOTE_REKEY = 1,
@@ -30,6 +33,8 @@ enum RemoteEventKind : i32 {
     REMOTE_UNIT_REACTION = 3,
     REMOTE_AREA_REMOVAL = 4,
     REMOTE_AIMED_FIRE = 5,
+    REMOTE_JAMMED = 6,
+    REMOTE_SUCCESSOR = 7,
 };
 constexpr i32 MORALE_MINE_COUNTER = -2;
 // sender: the sending player's slot + 1 (1..4); id: the object the event is

@@ -522,7 +522,7 @@ TEST_F(Manoeuvres, OnlyTheOwnerMayAskForAnotherMachinesDiveLoopOrDecoy) {
         i32 reaction, sender, allowed;
     } cases[] = {
         {REACTION_DIVE, 2, 1}, {REACTION_DIVE, 3, 0}, {REACTION_LOOP, 2, 1},   {REACTION_LOOP, 1, 0},
-        {REACTION_DECOY, 2, 1}, {REACTION_DECOY, 4, 0}, {REACTION_ENGAGE, 1, 1},
+        {REACTION_DECOY, 2, 1}, {REACTION_DECOY, 4, 0}, {REACTION_ENGAGE, 1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ai_remote_event_allowed(REMOTE_UNIT_REACTION, c.sender, 0, owned_by_2, 0, c.reaction), c.allowed)
