@@ -1,5 +1,6 @@
-// Units finding fights on their own: two armies mixed over a 32 x 32-cell
-// map, every unit idle and scanning once a step for an enemy in reach (the
+// Units finding fights on their own: two armies of guns (a waiting unit that
+// can move leaves fights to its defensive scan, so these cannot move) mixed
+// over a 32 x 32-cell map, every gun idle and scanning once a step for an enemy in reach (the
 // 25 grid cells around it, with the line test) and for a friend under attack
 // (the 81 cells), ten jammers blinding what lies ahead of them, and the tally
 // of the attack groups. Each step starts from the same idle world, so every
@@ -45,7 +46,7 @@ constexpr i32 CELLS = 32;
 constexpr i32 JAMMERS = 10;
 constexpr i32 WARM_STEPS = 5;
 constexpr i32 STEPS = 60;
-constexpr i32 TANK = 1, GUN = 2, JAMMER = 3, JAM_DEVICE = 4;
+constexpr i32 UNIT = 1, SHELL = 2, JAMMER = 3, JAM_DEVICE = 4;
 constexpr i32 REACH = 300;
 constexpr i32 SIGHT = 500;
 
@@ -74,7 +75,7 @@ std::vector<i32> jammers;
 
 void arm(i32 row) {
     ObjectRecord& o = object_table[row];
-    o.slot_weapon[ENGAGE_GROUND_TO_GROUND] = GUN;
+    o.slot_weapon[ENGAGE_GROUND_TO_GROUND] = SHELL;
     o.slot_p4[ENGAGE_GROUND_TO_GROUND] = REACH;
     o.slot_flags[ENGAGE_GROUND_TO_GROUND] = WEAPON_HITS_GROUND;
     o.sight = SIGHT;
@@ -98,8 +99,8 @@ void make_world(i32 count) {
     const i32 sector = map_add_sector(land);
     for (i32 c = 0; c < CELLS * CELLS; ++c) map_cell_grid[c] = sector;
     obj_grid_allocate();
-    add_def(TANK, "Tank", DEF_TYPE_LAND, 2.0f, 0);
-    add_def(GUN, "Gun", DEF_TYPE_PROJECTILE, 10.0f, 0);
+    add_def(UNIT, "Gun", DEF_TYPE_LAND, 0.0f, 0);
+    add_def(SHELL, "Shell", DEF_TYPE_PROJECTILE, 10.0f, 0);
     add_def(JAMMER, "Jammer", DEF_TYPE_LAND, 2.0f, ARMOR_JAMMER);
     add_def(JAM_DEVICE, "JamDevice", DEF_TYPE_GENERIC, 0.0f, 0);
     resource_def_count = 5;
@@ -111,7 +112,7 @@ void make_world(i32 count) {
         const i32 x = random_in(32, land_side);
         const i32 y = random_in(32, land_side);
         const i32 heading = static_cast<i32>(sim_random() % 4096);
-        const i32 row = obj_spawn(TANK, x, y, static_cast<i16>(heading), ai_state_wait_for_orders, 0, 1 + i % 2);
+        const i32 row = obj_spawn(UNIT, x, y, static_cast<i16>(heading), ai_state_wait_for_orders, 0, 1 + i % 2);
         if (row < 1) continue;
         arm(row);
         units.push_back(row);
