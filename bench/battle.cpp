@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "bench_world.h"
 #include "ai/weapon_reach.h"
 #include "map/terrain.h"
 #include "sim/blast.h"
@@ -239,12 +240,6 @@ Census census() {
     return c;
 }
 
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
-}
-
 void tick() {
     obj_run_tick();
     ++simulation_tick;
@@ -294,15 +289,15 @@ void BM_Battle750Against750(benchmark::State& state) {
     }
     const Census after = census();
     const double n = static_cast<double>(state.iterations());
-    step_p50_ms = percentile(steps, 0.5);
+    step_p50_ms = bench::percentile(steps, 0.5);
     blasts_per_step = static_cast<double>(burst) / n;
     state.counters["p50_ms"] = step_p50_ms;
-    state.counters["p99_ms"] = percentile(steps, 0.99);
-    state.counters["cpu_p50_ms"] = percentile(cpu_steps, 0.5);
-    state.counters["cpu_p99_ms"] = percentile(cpu_steps, 0.99);
+    state.counters["p99_ms"] = bench::percentile(steps, 0.99);
+    state.counters["cpu_p50_ms"] = bench::percentile(cpu_steps, 0.5);
+    state.counters["cpu_p99_ms"] = bench::percentile(cpu_steps, 0.99);
     state.counters["budget_p50"] = step_p50_ms / bench::STEP_MS;
-    state.counters["budget_p99"] = percentile(steps, 0.99) / bench::STEP_MS;
-    state.counters["x_memcpy"] = step_p50_ms / percentile(copies, 0.5);
+    state.counters["budget_p99"] = bench::percentile(steps, 0.99) / bench::STEP_MS;
+    state.counters["x_memcpy"] = step_p50_ms / bench::percentile(copies, 0.5);
     state.counters["shells_in_air"] = static_cast<double>(flying) / n;
     state.counters["lobbed_in_air"] = static_cast<double>(lobbed) / n;
     state.counters["missiles_in_air"] = static_cast<double>(missiles) / n;

@@ -19,6 +19,7 @@
 
 #include "ai/behaviour_wait.h"
 #include "bench_timing.h"
+#include "bench_world.h"
 #include "map/res_graphics.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
@@ -75,26 +76,10 @@ i32 world_side() { return CELLS * MAP_SECTOR_SIDE * MAP_TILE_SIZE; }
 i32 random_in(i32 lo, i32 hi) { return lo + static_cast<i32>(sim_random() % static_cast<u32>(hi - lo)); }
 
 void make_world() {
-    sim_reset_world();
-    lodgements_placed = 1;
-    net_state = NET_STATE_OFF;
-    simulation_enabled = 1;
-    fog_setting = 0;
+    bench::flat_dirt_world(CELLS, 1);
     anim_step_flag = 1;
     trail_effects_on = 1;
     effects_skip_frames = 0;
-    sim_seed_random(1);
-    map_set_size(CELLS, CELLS);
-    map_reset_tiles(1);
-    map_reset_sectors(1);
-    std::vector<u16> pixels(TILE_PIXELS, 0x1234);
-    const i32 dirt = map_add_tile(pixels.data());
-    if (dirt > 0) terrain_tile_table[dirt].class_word = TERRAIN_HARD_DIRT;
-    u16 land[MAP_SECTOR_TILES];
-    for (u16& t : land) t = static_cast<u16>(dirt);
-    const i32 sector = map_add_sector(land);
-    for (i32 c = 0; c < CELLS * CELLS; ++c) map_cell_grid[c] = sector;
-    obj_grid_allocate();
     add_def(DEBRIS, "Debris", DEF_TYPE_GENERIC);
     add_def(PUFF, "SmokePuf", DEF_TYPE_GENERIC);
     add_def(LOOP, "Flame", DEF_TYPE_GENERIC);
@@ -141,23 +126,6 @@ void dress_new_puffs() {
         }
 }
 
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
-}
-
-// A copy of the two tables the step walks, the reference of every ratio here.
-double table_copy_ms() {
-    static std::vector<u8> to(sizeof object_table + sizeof placement_table);
-    return bench::reference_ns(20, [] {
-               std::memcpy(to.data(), object_table, sizeof object_table);
-               std::memcpy(to.data() + sizeof object_table, placement_table, sizeof placement_table);
-               benchmark::DoNotOptimize(to.data());
-           }) /
-           1e6;
-}
-
 void BM_EffectsAndScripts(benchmark::State& state) {
     std::vector<double> wall, cpu;
     i32 objects = 0;
@@ -176,12 +144,12 @@ void BM_EffectsAndScripts(benchmark::State& state) {
         }
         objects = object_count;
     }
-    const double copy = table_copy_ms();
-    const double p50 = percentile(wall, 0.5), p99 = percentile(wall, 0.99);
+    const double copy = bench::table_copy_ms();
+    const double p50 = bench::percentile(wall, 0.5), p99 = bench::percentile(wall, 0.99);
     state.counters["p50_ms"] = p50;
     state.counters["p99_ms"] = p99;
-    state.counters["cpu_p50_ms"] = percentile(cpu, 0.5);
-    state.counters["cpu_p99_ms"] = percentile(cpu, 0.99);
+    state.counters["cpu_p50_ms"] = bench::percentile(cpu, 0.5);
+    state.counters["cpu_p99_ms"] = bench::percentile(cpu, 0.99);
     state.counters["budget_p50"] = p50 / bench::STEP_MS;
     state.counters["budget_p99"] = p99 / bench::STEP_MS;
     state.counters["copy_ms"] = copy;
@@ -215,10 +183,10 @@ void BM_NuclearBlastSpike(benchmark::State& state) {
         cpu.push_back(cpu_ms() - c0);
         wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    const double copy = table_copy_ms();
-    const double p50 = percentile(wall, 0.5);
+    const double copy = bench::table_copy_ms();
+    const double p50 = bench::percentile(wall, 0.5);
     state.counters["spike_ms"] = p50;
-    state.counters["cpu_spike_ms"] = percentile(cpu, 0.5);
+    state.counters["cpu_spike_ms"] = bench::percentile(cpu, 0.5);
     state.counters["budget"] = p50 / bench::STEP_MS;
     state.counters["x_copy"] = p50 / copy;
     sim_reset_world();

@@ -26,6 +26,7 @@
 #include "ai/weapon_reach.h"
 #include "ai/wrecks_drones.h"
 #include "bench_timing.h"
+#include "bench_world.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
@@ -82,23 +83,7 @@ void arm(i32 row) {
 }
 
 void make_world(i32 count) {
-    sim_reset_world();
-    lodgements_placed = 1;
-    net_state = NET_STATE_OFF;
-    simulation_enabled = 1;
-    fog_setting = 0;
-    sim_seed_random(5);
-    map_set_size(CELLS, CELLS);
-    map_reset_tiles(1);
-    map_reset_sectors(1);
-    std::vector<u16> pixels(TILE_PIXELS, 0x1234);
-    const i32 dirt = map_add_tile(pixels.data());
-    if (dirt > 0) terrain_tile_table[dirt].class_word = TERRAIN_HARD_DIRT;
-    u16 land[MAP_SECTOR_TILES];
-    for (u16& t : land) t = static_cast<u16>(dirt);
-    const i32 sector = map_add_sector(land);
-    for (i32 c = 0; c < CELLS * CELLS; ++c) map_cell_grid[c] = sector;
-    obj_grid_allocate();
+    bench::flat_dirt_world(CELLS, 5);
     add_def(UNIT, "Gun", DEF_TYPE_LAND, 0.0f, 0);
     add_def(SHELL, "Shell", DEF_TYPE_PROJECTILE, 10.0f, 0);
     add_def(JAMMER, "Jammer", DEF_TYPE_LAND, 2.0f, ARMOR_JAMMER);
@@ -149,12 +134,6 @@ void one_step() {
     ai_tally_roe_groups();
 }
 
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
-}
-
 struct Steps {
     std::vector<double> wall, cpu;
     i32 engaged = 0;
@@ -177,26 +156,15 @@ Steps run_steps(i32 count) {
     return s;
 }
 
-// A copy of the two tables the scans walk, the reference of every ratio here.
-double table_copy_ms() {
-    static std::vector<u8> to(sizeof object_table + sizeof placement_table);
-    return bench::reference_ns(20, [] {
-               std::memcpy(to.data(), object_table, sizeof object_table);
-               std::memcpy(to.data() + sizeof object_table, placement_table, sizeof placement_table);
-               benchmark::DoNotOptimize(to.data());
-           }) /
-           1e6;
-}
-
 void BM_EngageScans(benchmark::State& state) {
     Steps s;
     for (auto _ : state) s = run_steps(static_cast<i32>(state.range(0)));
-    const double copy = table_copy_ms();
-    const double p50 = percentile(s.wall, 0.5), p99 = percentile(s.wall, 0.99);
+    const double copy = bench::table_copy_ms();
+    const double p50 = bench::percentile(s.wall, 0.5), p99 = bench::percentile(s.wall, 0.99);
     state.counters["p50_ms"] = p50;
     state.counters["p99_ms"] = p99;
-    state.counters["cpu_p50_ms"] = percentile(s.cpu, 0.5);
-    state.counters["cpu_p99_ms"] = percentile(s.cpu, 0.99);
+    state.counters["cpu_p50_ms"] = bench::percentile(s.cpu, 0.5);
+    state.counters["cpu_p99_ms"] = bench::percentile(s.cpu, 0.99);
     state.counters["budget_p50"] = p50 / bench::STEP_MS;
     state.counters["budget_p99"] = p99 / bench::STEP_MS;
     state.counters["copy_ms"] = copy;
@@ -211,11 +179,11 @@ void BM_EngageGrowth(benchmark::State& state) {
     double small = 0.0, large = 0.0, small_cpu = 0.0, large_cpu = 0.0;
     for (auto _ : state) {
         const Steps a = run_steps(150);
-        small = percentile(a.wall, 0.5);
-        small_cpu = percentile(a.cpu, 0.5);
+        small = bench::percentile(a.wall, 0.5);
+        small_cpu = bench::percentile(a.cpu, 0.5);
         const Steps b = run_steps(1500);
-        large = percentile(b.wall, 0.5);
-        large_cpu = percentile(b.cpu, 0.5);
+        large = bench::percentile(b.wall, 0.5);
+        large_cpu = bench::percentile(b.cpu, 0.5);
     }
     state.counters["p50_150_ms"] = small;
     state.counters["p50_1500_ms"] = large;
