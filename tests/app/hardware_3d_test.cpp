@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/display.h"
@@ -19,9 +20,13 @@
 #include "render3d/batch.h"
 #include "render3d/device.h"
 #include "render3d/textures.h"
+#include "shell/camera.h"
 #include "shell/shell.h"
+#include "sim/mission_state.h"
+#include "ui/hud_menu_bar.h"
 #include "sim/random.h"
 #include "support/game_harness.h"
+#include "support/golden_frames.h"
 #include "support/harness.h"
 
 namespace {
@@ -115,8 +120,12 @@ void mark_batch_area(i32 triangles) {
             y1 = std::max(y1, v[k].y);
         }
         // A pixel's worth of room round each triangle for the edge rules.
-        const i32 left = std::max({static_cast<i32>(std::floor(x0)) - 1, clip[0], 0});
-        const i32 right = std::min({static_cast<i32>(std::ceil(x1)) + 1, clip[2], w});
+        // A glow in software spreads 1.45 times as wide as its quad (and
+        // flatter): late triangles, the glows, get half their width again
+        // on either side, as far as the software glow reaches.
+        const f32 spread = (triangle_batch.mode[t] & BATCH_MODE_MASK) == BATCH_MODE_LATE ? (x1 - x0) / 2.0f : 0.0f;
+        const i32 left = std::max({static_cast<i32>(std::floor(x0 - spread)) - 1, clip[0], 0});
+        const i32 right = std::min({static_cast<i32>(std::ceil(x1 + spread)) + 1, clip[2], w});
         const i32 top = std::max({static_cast<i32>(std::floor(y0)) - 1, clip[1], 0});
         const i32 bottom = std::min({static_cast<i32>(std::ceil(y1)) + 1, clip[3], h});
         for (i32 y = top; y < bottom; ++y)
@@ -163,7 +172,21 @@ TEST_F(Hardware3d, DemoFramesMatchTheSoftwareFramesOutsideTheBatchAndComeCloseIn
         display_hooks.present_end = keep_presented_frame;
         sim_seed_random(1);
         plat_seed_present_random(1);
-        game.run_mission([&](i32) { game.advance_clock(40); }, FRAMES);
+        // The spark of the air gauge runs on from the last mission shown.
+        air_spark_counter = 0;
+        game.run_mission(
+            [&](i32 frame) {
+                if (frame == 0) {
+                    // Over the armour on the southern front, the pointer
+                    // mid-view where it scrolls nothing.
+                    inject_mouse_move(view_width / 2, view_height / 2);
+                    camera_tracked_id = 0;
+                    camera_x = 2700;
+                    camera_y = 4650;
+                }
+                game.advance_clock(40);
+            },
+            FRAMES);
         display_hooks = frame_set.saved;
         EXPECT_TRUE(!three_d || host_gl3d_device_ready());
         return std::move(frame_set.frames);
@@ -173,9 +196,9 @@ TEST_F(Hardware3d, DemoFramesMatchTheSoftwareFramesOutsideTheBatchAndComeCloseIn
     ASSERT_EQ(device.size(), software.size());
     ASSERT_EQ(frame_set.batch_areas.size(), device.size());
     // The first frames are the loading screen, whose stripes move with the
-    // loading steps; the menu bar's rank marker comes from the marker strip,
-    // which the device draws with the lights and the world drawing: both are
-    // left out. The mission view and the lower panel are compared whole.
+    // loading steps; in the menu bar the mission loop clears to 1 instead of
+    // 0 with 3D, so its black differs by a level of blue: both are left out.
+    // The mission view and the lower panel are compared whole.
     constexpr std::size_t LOADING_FRAMES = 2;
     constexpr i32 MENU_BAR_ROWS = 20;
     i64 outside = 0, outside_wrong = 0, inside = 0, inside_far = 0, inside_sum = 0;
@@ -183,6 +206,11 @@ TEST_F(Hardware3d, DemoFramesMatchTheSoftwareFramesOutsideTheBatchAndComeCloseIn
     for (std::size_t f = LOADING_FRAMES; f < device.size(); ++f) {
         ASSERT_EQ(device[f].size(), software[f].size()) << "frame " << f;
         const std::vector<u8>& area = frame_set.batch_areas[f];
+        // With DUNMERE_FRAME_DUMP set, both frames and the batch area are
+        // kept there to be looked at.
+        golden_dump_frame("hw3d_software_" + std::to_string(f), software[f]);
+        golden_dump_frame("hw3d_device_" + std::to_string(f), device[f]);
+        golden_dump_frame("hw3d_area_" + std::to_string(f), std::vector<u16>(area.begin(), area.end()));
         i64 in_frame = 0;
         for (std::size_t i = 0; i < device[f].size(); ++i) {
             if (!area[i]) {
@@ -202,11 +230,16 @@ TEST_F(Hardware3d, DemoFramesMatchTheSoftwareFramesOutsideTheBatchAndComeCloseIn
     EXPECT_GT(outside, 0);
     EXPECT_EQ(outside_wrong, 0) << "where the batch draws nothing the device shows the software frame";
     // The batch's pictures are sampled and blended by the device, edges
-    // fall a little differently: close, not equal.
+    // fall a little differently: close, not equal. Measured over the armour
+    // (sprites, glows, the cursor; about 130,000 batched pixels): a mean of
+    // 0.31 levels, 0.26% of pixels more than 6 off. Nearly all of those are
+    // one sprite drawn early under a tank: the tank's direction picture
+    // marks no depth, so with 3D the sprite shows over the turret where the
+    // software frame draws the tank over it. The limits are twice that.
     EXPECT_GT(frames_batched, FRAMES / 2);
     ASSERT_GT(inside, 0);
-    EXPECT_LE(static_cast<double>(inside_sum) / static_cast<double>(inside), 1.0);
-    EXPECT_LE(inside_far * 100, inside) << "at most 1 in 100 batched pixels more than 6 levels off";
+    EXPECT_LE(static_cast<double>(inside_sum) / static_cast<double>(inside), 0.6);
+    EXPECT_LE(inside_far * 200, inside) << "at most 1 in 200 batched pixels more than 6 levels off";
 }
 
 // A window with the device, a frame of its own, and the batch drawn over it
@@ -276,6 +309,26 @@ TEST_F(Hardware3d, TheHudHidesAModel) {
         {"ground under it", 150, 110, GROUND},
     };
     for (const Case& c : cases) EXPECT_EQ(d.at(shown, c.x, c.y), c.want) << c.what;
+}
+
+// The cursor is drawn at depth 0.00001, the HUD's marks are 1 in 65535:
+// the cursor stays in front of the HUD, and so in front of everything.
+TEST_F(Hardware3d, TheCursorStandsInFrontOfTheHud) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    constexpr u16 HUD = img_pixel(10, 10, 14), ARROW = img_pixel(30, 30, 20);
+    std::fill(d.frame.begin(), d.frame.end(), HUD);
+    const std::vector<u16> depth(d.frame.size(), 1);
+    std::vector<u16> picture(64, ARROW);
+    const i32 id = tex_create("arrow", picture.data(), 8, 8, 0);
+    ASSERT_GT(id, 0);
+    depth_bias = 0.00001f;
+    r3d_emit_sprite_quad(id, 0, 0, 16, 16, 0, 0, 7, 7);
+    const std::vector<u16> shown = d.present(depth);
+    EXPECT_EQ(d.at(shown, 4, 4), ARROW);
+    EXPECT_EQ(d.at(shown, 12, 12), ARROW);
+    EXPECT_EQ(d.at(shown, 40, 40), HUD);
+    tex_release(id);
 }
 
 // Black texels of a texture are its key: the frame shows through them,
