@@ -12,16 +12,19 @@
 
 #include "host/display.h"
 #include "host/gl3d.h"
+#include "media/cursor.h"
 #include "media/image.h"
 #include "platform/display.h"
 #include "platform/draw_target.h"
 #include "platform/startup.h"
 #include "platform/present_random.h"
 #include "render3d/batch.h"
+#include "render3d/depth_image.h"
 #include "render3d/device.h"
 #include "render3d/textures.h"
 #include "shell/camera.h"
 #include "shell/shell.h"
+#include "shell/shell_hooks.h"
 #include "sim/mission_state.h"
 #include "ui/hud_menu_bar.h"
 #include "sim/random.h"
@@ -309,6 +312,71 @@ TEST_F(Hardware3d, TheHudHidesAModel) {
         {"ground under it", 150, 110, GROUND},
     };
     for (const Case& c : cases) EXPECT_EQ(d.at(shown, c.x, c.y), c.want) << c.what;
+}
+
+// A glow over a model lights it: the glow comes after the models and
+// nearer, so the model under it brightens; the HUD bar hides both.
+TEST_F(Hardware3d, AGlowLiesOverAModel) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    constexpr u16 GROUND = img_pixel(4, 12, 4), HUD = img_pixel(10, 10, 14);
+    constexpr i32 BAR = 40;
+    std::vector<u16> depth(d.frame.size(), 0xFFFF);
+    for (i32 y = 0; y < 240; ++y)
+        for (i32 x = 0; x < 320; ++x) {
+            d.frame[static_cast<std::size_t>(y) * 320 + x] = y < BAR ? HUD : GROUND;
+            if (y < BAR) depth[static_cast<std::size_t>(y) * 320 + x] = 1;
+        }
+    std::vector<u16> light(16 * 16, img_pixel(31, 31, 31));
+    const i32 glow = tex_create("glow", light.data(), 16, 16, 0);
+    ASSERT_GT(glow, 0);
+    // The glow is emitted first, as the world drawing does while it walks
+    // the objects; the model's faces come after it.
+    r3d_emit_glow_quad(glow, 80, 10, 120, 120, 200, 160, 120);
+    r3d_append_quad(-1, BATCH_MODE_NORMAL, 0xFF400000u, 100, 20, 160, 100, 0, 0, 0, 0);
+    const std::vector<u16> shown = d.present(depth);
+    const u16 model = img_pixel(8, 0, 0);
+    const u16 lit = d.at(shown, 140, 70);
+    EXPECT_NE(lit, model) << "the glow lies over the model";
+    EXPECT_GE(img_red(lit), img_red(model));
+    EXPECT_GT(img_green(lit) + img_blue(lit), 0);
+    EXPECT_EQ(d.at(shown, 140, 30), HUD) << "the HUD over model and glow";
+    EXPECT_EQ(d.at(shown, 20, 200), GROUND) << "away from both";
+    // The model beyond the glow's reach keeps its colour.
+    EXPECT_EQ(d.at(shown, 240, 100), model);
+    tex_release(glow);
+}
+
+// The 2D depth marks of a frame whose batch was empty are gone by the next
+// frame: a quad where the HUD stood a frame earlier shows.
+TEST_F(Hardware3d, AnEmptyBatchLeavesNoDepthMarksBehind) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    // The game's own present steps, for this test only.
+    struct HooksBack {
+        DisplayHooks saved = display_hooks;
+        ~HooksBack() { display_hooks = saved; }
+    } hooks_back;
+    shell_install_hooks();
+    plat_free_cursors();
+    shell_point_at_frame_buffer();
+    const std::size_t n = static_cast<std::size_t>(display_width) * display_height;
+    constexpr u16 GROUND = img_pixel(4, 12, 4);
+    std::fill_n(display_frame_buffer, n, GROUND);
+    // Frame 1: the HUD marks a bar, nothing is batched.
+    r3d_mark_2d_depth_rect(0, 0, 320, 60);
+    plat_present_frame();
+    EXPECT_EQ(frame_triangle_count, 0);
+    // Frame 2: a quad where the bar was, and no marks.
+    std::fill_n(display_frame_buffer, n, GROUND);
+    r3d_append_quad(-1, BATCH_MODE_NORMAL, 0xFFF80000u, 100, 10, 80, 80, 0, 0, 0, 0);
+    plat_present_frame();
+    EXPECT_GT(frame_triangle_count, 0);
+    std::vector<u16> shown(n);
+    ASSERT_TRUE(host_display_read_back(shown.data(), display_width, display_height));
+    EXPECT_EQ(d.at(shown, 140, 30), img_pixel(31, 0, 0)) << "where the bar was marked a frame ago";
+    EXPECT_EQ(d.at(shown, 140, 80), img_pixel(31, 0, 0));
+    EXPECT_EQ(d.at(shown, 20, 30), GROUND);
 }
 
 // The cursor is drawn at depth 0.00001, the HUD's marks are 1 in 65535:
