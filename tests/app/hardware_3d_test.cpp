@@ -379,6 +379,30 @@ TEST_F(Hardware3d, AnEmptyBatchLeavesNoDepthMarksBehind) {
     EXPECT_EQ(d.at(shown, 20, 30), GROUND);
 }
 
+// With its depth buffer the device brings the 2D depth image at the
+// screen's size, all far, made anew at a mode change; shutting it down
+// frees the image.
+TEST_F(Hardware3d, TheDeviceMakesTheDepthImageAndItsShutdownFreesIt) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    ASSERT_EQ(zbuffer_present, 1);
+    ASSERT_NE(depth_image_2d.values, nullptr);
+    EXPECT_EQ(depth_image_2d.width, 320);
+    EXPECT_EQ(depth_image_2d.height, 240);
+    EXPECT_EQ(depth_image_2d.values[0], DEPTH_2D_FAR);
+    depth_image_2d.values[5] = DEPTH_2D_HUD;
+    ASSERT_EQ(plat_open_windowed_display(400, 300, 16), 1);
+    ASSERT_EQ(hardware_3d_on, 1);
+    ASSERT_NE(depth_image_2d.values, nullptr);
+    EXPECT_EQ(depth_image_2d.width, 400);
+    EXPECT_EQ(depth_image_2d.height, 300);
+    EXPECT_EQ(depth_image_2d.values[5], DEPTH_2D_FAR);
+    r3d_shutdown(nullptr);
+    EXPECT_EQ(depth_image_2d.values, nullptr);
+    EXPECT_EQ(depth_image_2d.width, 0);
+    EXPECT_EQ(zbuffer_present, 0);
+}
+
 // The cursor is drawn at depth 0.00001, the HUD's marks are 1 in 65535:
 // the cursor stays in front of the HUD, and so in front of everything.
 TEST_F(Hardware3d, TheCursorStandsInFrontOfTheHud) {
