@@ -7,6 +7,10 @@
 // shown. Measured in the same run against the software present of the same
 // frame ("x_software", the frame straight into the window's pixels).
 //
+// BM_OceanThroughGlFinished: the ocean background at zoom 1 and 0.5 drawn
+// into the frame, the frame through the device and shown; against a memcpy
+// of the frame through the device the same way ("x_memcpy").
+//
 // BM_SceneFrameFinished: a scene built by the game's own drawers: 200 box
 // models (faces and shadow quads through the model pipeline), 100 frames of
 // a 20-frame sprite file (its atlas pages made by the sprite textures) and
@@ -23,6 +27,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,14 +42,17 @@
 #include "media/sprite.h"
 #include "media/sprite_writer.h"
 #include "media/texture_hooks.h"
+#include "platform/memory.h"
 #include "platform/display.h"
 #include "render3d/batch.h"
 #include "render3d/depth_image.h"
 #include "render3d/device.h"
 #include "render3d/model_draw.h"
+#include "render3d/ocean.h"
 #include "render3d/raster.h"
 #include "render3d/textures.h"
 #include "render3d/view_switches.h"
+#include "sim/mission_state.h"
 #include "sim/rotation.h"
 
 namespace {
@@ -343,5 +351,60 @@ void BM_SceneFrameFinished(benchmark::State& state) {
 
 }  // namespace
 
+// The ocean at zoom 1 and 0.5 drawn into the frame, which then goes up
+// through the device and is shown, finished; against the same frame filled
+// by memcpy and shown the same way ("x_memcpy").
+void BM_OceanThroughGlFinished(benchmark::State& state) {
+    Device gl(true);
+    if (!gl.ok || !host_gl3d_device_ready()) {
+        state.SkipWithError("no 3D device");
+        return;
+    }
+    Gl3dReport report;
+    host_gl3d_report(&report);
+    constexpr i32 SEA = 256;
+    for (Image* im : {&ocean_state.work, &ocean_state.display}) {
+        im->pixels = static_cast<u16*>(plat_alloc(SEA * SEA * 2));
+        im->width = im->height = SEA;
+        u32 seed = 1;
+        for (i32 i = 0; i < SEA * SEA; ++i) {
+            seed = seed * 214013 + 2531011;
+            im->pixels[i] = static_cast<u16>(seed >> 16) & 0x7FFF;
+        }
+    }
+    ocean_state.loaded = 1;
+    std::vector<u16> frame(static_cast<std::size_t>(W) * H);
+    const std::vector<u16> source = make_frame();
+    draw_target = DrawTarget{frame.data(), frame.data(), W, H, 0, 0, W, H};
+    camera_x = 700;
+    camera_y = -300;
+    camera_zoom = static_cast<f32>(state.range(0)) / 100.0f;
+    const auto show = [&] {
+        host_display_upload(frame.data(), W, H);
+        host_display_show();
+        host_gl3d_finish();
+    };
+    show();  // the driver compiles what it needs once
+    const bench::Times reference = bench::reference_times(10, [&] {
+        for (i32 y = 0; y < H; ++y)
+            std::memcpy(frame.data() + static_cast<std::size_t>(y) * W, source.data() + static_cast<std::size_t>(y) * W,
+                        W * 2);
+        show();
+    });
+    const bench::Start start;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(r3d_draw_ocean_background());
+        show();
+    }
+    bench::report_ratios(state, start, reference, "x_memcpy");
+    state.counters["memcpy_ms"] = reference.wall_ns / 1e6;
+    state.counters["memcpy_cpu_ms"] = reference.cpu_ns / 1e6;
+    state.SetLabel(std::string(camera_zoom >= 1.0f ? "zoom 1" : "zoom 0.5") + ", renderer: " + report.devices[0].name);
+    r3d_free_ocean_images();
+    draw_target = {};
+    camera_zoom = 1.0f;
+}
+
+BENCHMARK(BM_OceanThroughGlFinished)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_SceneFrameFinished)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_GlFrameFinished)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -347,7 +347,10 @@ bool host_gl3d_open_frame(i32 width, i32 height) {
     device.target_colour = new_texture(GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE);
     glGenRenderbuffers(1, &device.target_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, device.target_depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    // 24 bits, though the game's depth marks are 16: stored in 16 bits the
+    // cursor's 0.00001 rounds to the HUD's 1/65535 and the HUD hides it.
+    // Marks loaded from the 2D depth image keep their order exactly.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glGenFramebuffers(1, &device.target);
     glBindFramebuffer(GL_FRAMEBUFFER, device.target);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, device.target_colour, 0);

@@ -132,7 +132,8 @@ void r3d_free_2d_depth_image() {
 void r3d_begin_2d_depth() {
     if (depth_target_2d.active) return;
     // The image follows the display: a mode change gives it the new size.
-    if (hardware_3d_on && display_frame_buffer && display_width > 0 && display_height > 0 &&
+    // Without a depth buffer there is none.
+    if (hardware_3d_on && zbuffer_present && display_frame_buffer && display_width > 0 && display_height > 0 &&
         (depth_image_2d.width != display_width || depth_image_2d.height != display_height))
         r3d_create_2d_depth_image(display_width, display_height);
     if (depth_image_2d.values && hardware_3d_on == 1) {

@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/startup.h"
 #include "render3d/batch.h"
+#include "render3d/depth_image.h"
 #include "render3d/textures.h"
 
 f32 depth_bias = 0.95f;
@@ -155,6 +156,12 @@ i32 r3d_create_device(HostWindow*) {
         return 0;
     }
     r3d_read_device_limits(report);
+    // With a depth buffer the 2D art gets its depth image at the screen's
+    // size, made anew; without one there is none.
+    if (zbuffer_present)
+        r3d_create_2d_depth_image(display_width, display_height);
+    else
+        r3d_free_2d_depth_image();
     // Every frame starts from these; the batch sets the rest per run.
     host_gl3d_set_viewport(0, 0, display_width, display_height);
     host_gl3d_set_depth(zbuffer_present, GL3D_DEPTH_LESS);
@@ -169,6 +176,7 @@ void r3d_shutdown(HostWindow*) {
         tex_release_all_surfaces();
     else
         tex_release_all();
+    r3d_free_2d_depth_image();
     zbuffer_present = 0;
     direct3d_made = 0;
     r3d_triangle_count = 0;

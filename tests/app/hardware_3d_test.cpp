@@ -7,21 +7,29 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/display.h"
 #include "host/gl3d.h"
+#include "media/cursor.h"
 #include "media/image.h"
 #include "platform/display.h"
 #include "platform/draw_target.h"
 #include "platform/startup.h"
 #include "platform/present_random.h"
 #include "render3d/batch.h"
+#include "render3d/depth_image.h"
 #include "render3d/device.h"
 #include "render3d/textures.h"
+#include "shell/camera.h"
 #include "shell/shell.h"
+#include "shell/shell_hooks.h"
+#include "sim/mission_state.h"
+#include "ui/hud_menu_bar.h"
 #include "sim/random.h"
 #include "support/game_harness.h"
+#include "support/golden_frames.h"
 #include "support/harness.h"
 
 namespace {
@@ -115,8 +123,12 @@ void mark_batch_area(i32 triangles) {
             y1 = std::max(y1, v[k].y);
         }
         // A pixel's worth of room round each triangle for the edge rules.
-        const i32 left = std::max({static_cast<i32>(std::floor(x0)) - 1, clip[0], 0});
-        const i32 right = std::min({static_cast<i32>(std::ceil(x1)) + 1, clip[2], w});
+        // A glow in software spreads 1.45 times as wide as its quad (and
+        // flatter): late triangles, the glows, get half their width again
+        // on either side, as far as the software glow reaches.
+        const f32 spread = (triangle_batch.mode[t] & BATCH_MODE_MASK) == BATCH_MODE_LATE ? (x1 - x0) / 2.0f : 0.0f;
+        const i32 left = std::max({static_cast<i32>(std::floor(x0 - spread)) - 1, clip[0], 0});
+        const i32 right = std::min({static_cast<i32>(std::ceil(x1 + spread)) + 1, clip[2], w});
         const i32 top = std::max({static_cast<i32>(std::floor(y0)) - 1, clip[1], 0});
         const i32 bottom = std::min({static_cast<i32>(std::ceil(y1)) + 1, clip[3], h});
         for (i32 y = top; y < bottom; ++y)
@@ -163,7 +175,21 @@ TEST_F(Hardware3d, DemoFramesMatchTheSoftwareFramesOutsideTheBatchAndComeCloseIn
         display_hooks.present_end = keep_presented_frame;
         sim_seed_random(1);
         plat_seed_present_random(1);
-        game.run_mission([&](i32) { game.advance_clock(40); }, FRAMES);
+        // The spark of the air gauge runs on from the last mission shown.
+        air_spark_counter = 0;
+        game.run_mission(
+            [&](i32 frame) {
+                if (frame == 0) {
+                    // Over the armour on the southern front, the pointer
+                    // mid-view where it scrolls nothing.
+                    inject_mouse_move(view_width / 2, view_height / 2);
+                    camera_tracked_id = 0;
+                    camera_x = 2700;
+                    camera_y = 4650;
+                }
+                game.advance_clock(40);
+            },
+            FRAMES);
         display_hooks = frame_set.saved;
         EXPECT_TRUE(!three_d || host_gl3d_device_ready());
         return std::move(frame_set.frames);
@@ -173,9 +199,9 @@ TEST_F(Hardware3d, DemoFramesMatchTheSoftwareFramesOutsideTheBatchAndComeCloseIn
     ASSERT_EQ(device.size(), software.size());
     ASSERT_EQ(frame_set.batch_areas.size(), device.size());
     // The first frames are the loading screen, whose stripes move with the
-    // loading steps; the menu bar's rank marker comes from the marker strip,
-    // which the device draws with the lights and the world drawing: both are
-    // left out. The mission view and the lower panel are compared whole.
+    // loading steps; in the menu bar the mission loop clears to 1 instead of
+    // 0 with 3D, so its black differs by a level of blue: both are left out.
+    // The mission view and the lower panel are compared whole.
     constexpr std::size_t LOADING_FRAMES = 2;
     constexpr i32 MENU_BAR_ROWS = 20;
     i64 outside = 0, outside_wrong = 0, inside = 0, inside_far = 0, inside_sum = 0;
@@ -183,6 +209,11 @@ TEST_F(Hardware3d, DemoFramesMatchTheSoftwareFramesOutsideTheBatchAndComeCloseIn
     for (std::size_t f = LOADING_FRAMES; f < device.size(); ++f) {
         ASSERT_EQ(device[f].size(), software[f].size()) << "frame " << f;
         const std::vector<u8>& area = frame_set.batch_areas[f];
+        // With DUNMERE_FRAME_DUMP set, both frames and the batch area are
+        // kept there to be looked at.
+        golden_dump_frame("hw3d_software_" + std::to_string(f), software[f]);
+        golden_dump_frame("hw3d_device_" + std::to_string(f), device[f]);
+        golden_dump_frame("hw3d_area_" + std::to_string(f), std::vector<u16>(area.begin(), area.end()));
         i64 in_frame = 0;
         for (std::size_t i = 0; i < device[f].size(); ++i) {
             if (!area[i]) {
@@ -202,11 +233,16 @@ TEST_F(Hardware3d, DemoFramesMatchTheSoftwareFramesOutsideTheBatchAndComeCloseIn
     EXPECT_GT(outside, 0);
     EXPECT_EQ(outside_wrong, 0) << "where the batch draws nothing the device shows the software frame";
     // The batch's pictures are sampled and blended by the device, edges
-    // fall a little differently: close, not equal.
+    // fall a little differently: close, not equal. Measured over the armour
+    // (sprites, glows, the cursor; about 130,000 batched pixels): a mean of
+    // 0.31 levels, 0.26% of pixels more than 6 off. Nearly all of those are
+    // one sprite drawn early under a tank: the tank's direction picture
+    // marks no depth, so with 3D the sprite shows over the turret where the
+    // software frame draws the tank over it. The limits are twice that.
     EXPECT_GT(frames_batched, FRAMES / 2);
     ASSERT_GT(inside, 0);
-    EXPECT_LE(static_cast<double>(inside_sum) / static_cast<double>(inside), 1.0);
-    EXPECT_LE(inside_far * 100, inside) << "at most 1 in 100 batched pixels more than 6 levels off";
+    EXPECT_LE(static_cast<double>(inside_sum) / static_cast<double>(inside), 0.6);
+    EXPECT_LE(inside_far * 200, inside) << "at most 1 in 200 batched pixels more than 6 levels off";
 }
 
 // A window with the device, a frame of its own, and the batch drawn over it
@@ -276,6 +312,115 @@ TEST_F(Hardware3d, TheHudHidesAModel) {
         {"ground under it", 150, 110, GROUND},
     };
     for (const Case& c : cases) EXPECT_EQ(d.at(shown, c.x, c.y), c.want) << c.what;
+}
+
+// A glow over a model lights it: the glow comes after the models and
+// nearer, so the model under it brightens; the HUD bar hides both.
+TEST_F(Hardware3d, AGlowLiesOverAModel) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    constexpr u16 GROUND = img_pixel(4, 12, 4), HUD = img_pixel(10, 10, 14);
+    constexpr i32 BAR = 40;
+    std::vector<u16> depth(d.frame.size(), 0xFFFF);
+    for (i32 y = 0; y < 240; ++y)
+        for (i32 x = 0; x < 320; ++x) {
+            d.frame[static_cast<std::size_t>(y) * 320 + x] = y < BAR ? HUD : GROUND;
+            if (y < BAR) depth[static_cast<std::size_t>(y) * 320 + x] = 1;
+        }
+    std::vector<u16> light(16 * 16, img_pixel(31, 31, 31));
+    const i32 glow = tex_create("glow", light.data(), 16, 16, 0);
+    ASSERT_GT(glow, 0);
+    // The glow is emitted first, as the world drawing does while it walks
+    // the objects; the model's faces come after it.
+    r3d_emit_glow_quad(glow, 80, 10, 120, 120, 200, 160, 120);
+    r3d_append_quad(-1, BATCH_MODE_NORMAL, 0xFF400000u, 100, 20, 160, 100, 0, 0, 0, 0);
+    const std::vector<u16> shown = d.present(depth);
+    const u16 model = img_pixel(8, 0, 0);
+    const u16 lit = d.at(shown, 140, 70);
+    EXPECT_NE(lit, model) << "the glow lies over the model";
+    EXPECT_GE(img_red(lit), img_red(model));
+    EXPECT_GT(img_green(lit) + img_blue(lit), 0);
+    EXPECT_EQ(d.at(shown, 140, 30), HUD) << "the HUD over model and glow";
+    EXPECT_EQ(d.at(shown, 20, 200), GROUND) << "away from both";
+    // The model beyond the glow's reach keeps its colour.
+    EXPECT_EQ(d.at(shown, 240, 100), model);
+    tex_release(glow);
+}
+
+// The 2D depth marks of a frame whose batch was empty are gone by the next
+// frame: a quad where the HUD stood a frame earlier shows.
+TEST_F(Hardware3d, AnEmptyBatchLeavesNoDepthMarksBehind) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    // The game's own present steps, for this test only.
+    struct HooksBack {
+        DisplayHooks saved = display_hooks;
+        ~HooksBack() { display_hooks = saved; }
+    } hooks_back;
+    shell_install_hooks();
+    plat_free_cursors();
+    shell_point_at_frame_buffer();
+    const std::size_t n = static_cast<std::size_t>(display_width) * display_height;
+    constexpr u16 GROUND = img_pixel(4, 12, 4);
+    std::fill_n(display_frame_buffer, n, GROUND);
+    // Frame 1: the HUD marks a bar, nothing is batched.
+    r3d_mark_2d_depth_rect(0, 0, 320, 60);
+    plat_present_frame();
+    EXPECT_EQ(frame_triangle_count, 0);
+    // Frame 2: a quad where the bar was, and no marks.
+    std::fill_n(display_frame_buffer, n, GROUND);
+    r3d_append_quad(-1, BATCH_MODE_NORMAL, 0xFFF80000u, 100, 10, 80, 80, 0, 0, 0, 0);
+    plat_present_frame();
+    EXPECT_GT(frame_triangle_count, 0);
+    std::vector<u16> shown(n);
+    ASSERT_TRUE(host_display_read_back(shown.data(), display_width, display_height));
+    EXPECT_EQ(d.at(shown, 140, 30), img_pixel(31, 0, 0)) << "where the bar was marked a frame ago";
+    EXPECT_EQ(d.at(shown, 140, 80), img_pixel(31, 0, 0));
+    EXPECT_EQ(d.at(shown, 20, 30), GROUND);
+}
+
+// With its depth buffer the device brings the 2D depth image at the
+// screen's size, all far, made anew at a mode change; shutting it down
+// frees the image.
+TEST_F(Hardware3d, TheDeviceMakesTheDepthImageAndItsShutdownFreesIt) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    ASSERT_EQ(zbuffer_present, 1);
+    ASSERT_NE(depth_image_2d.values, nullptr);
+    EXPECT_EQ(depth_image_2d.width, 320);
+    EXPECT_EQ(depth_image_2d.height, 240);
+    EXPECT_EQ(depth_image_2d.values[0], DEPTH_2D_FAR);
+    depth_image_2d.values[5] = DEPTH_2D_HUD;
+    ASSERT_EQ(plat_open_windowed_display(400, 300, 16), 1);
+    ASSERT_EQ(hardware_3d_on, 1);
+    ASSERT_NE(depth_image_2d.values, nullptr);
+    EXPECT_EQ(depth_image_2d.width, 400);
+    EXPECT_EQ(depth_image_2d.height, 300);
+    EXPECT_EQ(depth_image_2d.values[5], DEPTH_2D_FAR);
+    r3d_shutdown(nullptr);
+    EXPECT_EQ(depth_image_2d.values, nullptr);
+    EXPECT_EQ(depth_image_2d.width, 0);
+    EXPECT_EQ(zbuffer_present, 0);
+}
+
+// The cursor is drawn at depth 0.00001, the HUD's marks are 1 in 65535:
+// the cursor stays in front of the HUD, and so in front of everything.
+TEST_F(Hardware3d, TheCursorStandsInFrontOfTheHud) {
+    DeviceFrame d;
+    ASSERT_TRUE(d.open(320, 240));
+    constexpr u16 HUD = img_pixel(10, 10, 14), ARROW = img_pixel(30, 30, 20);
+    std::fill(d.frame.begin(), d.frame.end(), HUD);
+    const std::vector<u16> depth(d.frame.size(), 1);
+    std::vector<u16> picture(64, ARROW);
+    const i32 id = tex_create("arrow", picture.data(), 8, 8, 0);
+    ASSERT_GT(id, 0);
+    depth_bias = 0.00001f;
+    r3d_emit_sprite_quad(id, 0, 0, 16, 16, 0, 0, 7, 7);
+    const std::vector<u16> shown = d.present(depth);
+    EXPECT_EQ(d.at(shown, 4, 4), ARROW);
+    EXPECT_EQ(d.at(shown, 12, 12), ARROW);
+    EXPECT_EQ(d.at(shown, 40, 40), HUD);
+    tex_release(id);
 }
 
 // Black texels of a texture are its key: the frame shows through them,

@@ -27,6 +27,8 @@ public:
         saved_target_ = draw_target;
         saved_ = {display_frame_buffer, display_width, display_height, hardware_3d_on};
         saved_bias_ = depth_bias;
+        saved_zbuffer_ = zbuffer_present;
+        zbuffer_present = 1;
         display_frame_buffer = px.data();
         display_width = w;
         display_height = h;
@@ -42,6 +44,7 @@ public:
         display_height = saved_.h;
         hardware_3d_on = saved_.hw;
         depth_bias = saved_bias_;
+        zbuffer_present = saved_zbuffer_;
     }
     DepthFrame(const DepthFrame&) = delete;
     DepthFrame& operator=(const DepthFrame&) = delete;
@@ -60,6 +63,7 @@ private:
         i32 w, h, hw;
     } saved_{};
     f32 saved_bias_ = 0.95f;
+    i32 saved_zbuffer_ = 0;
 };
 
 // An image whose pixel i is base + i, with the key at the given indices.
@@ -291,4 +295,10 @@ TEST(DepthBlits, ClearingPutsEveryValueFarAndTheImageFollowsTheDisplay) {
     r3d_mark_2d_depth_rect(7, 4, 1, 1);
     ASSERT_EQ(depth_image_2d.width, 8);
     EXPECT_EQ(depth_image_2d.values[39], DEPTH_2D_HUD);
+    // A device without a depth buffer draws without the image.
+    r3d_free_2d_depth_image();
+    zbuffer_present = 0;
+    r3d_mark_2d_depth_rect(0, 0, 8, 5);
+    EXPECT_EQ(depth_image_2d.values, nullptr);
+    EXPECT_EQ(bigger[0], PAPER);
 }
