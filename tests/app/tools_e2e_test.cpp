@@ -115,15 +115,21 @@ TEST(ToolsEndToEnd, TheModelViewerOpensTheDemoWindmillThroughTheChooser) {
                pixels_apart(now, empty, 200, 170, 440, 420) > 400;
     })) << "no model in the middle\n" << s.log();
     note("model shown; A");
-    s.press("a");
+    // A steps the key frame once a frame while it is held, round the
+    // windmill's four frames: watched while held, as a tap of a fixed length
+    // can come back to the frame it left.
+    s.key_down("a");
     Shot stepped;
     EXPECT_TRUE(s.wait_for(10000, &stepped, [&](const Shot& now) {
         return pixels_apart(now, model, 16, 20, 200, 40) > 10;  // the key frame line
     })) << "the key frame did not move\n" << s.log();
+    s.key_up("a");
+    Shot still;
+    ASSERT_TRUE(s.wait_for(5000, &still, [](const Shot&) { return true; })) << s.log();
     note("R");
-    s.press("r");
+    s.press_for("r", 800);  // acts once, when let go
     EXPECT_TRUE(s.wait_for(10000, &shot, [&](const Shot& now) {
-        return pixels_apart(now, stepped, 200, 170, 440, 420) > 200;
+        return pixels_apart(now, still, 200, 170, 440, 420) > 200;
     })) << "the model did not turn\n" << s.log();
     s.press("Escape");
     ASSERT_TRUE(s.game().wait_end(20000)) << "the viewer did not end\n" << s.log();

@@ -297,6 +297,12 @@ public:
         x("xdotool windowfocus --sync " + window_);
         x(std::string("xdotool keydown ") + key + " sleep 0.2 keyup " + key);
     }
+    // A key held down until key_up: for what a test watches while it is held.
+    void key_down(const char* key) {
+        x("xdotool windowfocus --sync " + window_);
+        x(std::string("xdotool keydown ") + key);
+    }
+    void key_up(const char* key) { x(std::string("xdotool keyup ") + key); }
     // Holds a key for a while: the view scrolls while an arrow key is down.
     void press_for(const char* key, int ms) {
         x("xdotool windowfocus --sync " + window_);
