@@ -26,6 +26,7 @@
 #include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
+#include "deploy_input.h"
 #include "ui/selection.h"
 #include "ui/view_requests.h"
 
@@ -79,26 +80,8 @@ struct DeployDelivery : ::testing::Test {
         hud_reset_deploy_panel();
     }
 
-    // The mission loop's order: the view's clicks off the panels, then the
-    // deploy panel after the drag box.
-    void frame() {
-        plat_pump_frame();
-        if (!ui_hot_rect_under_mouse()) {
-            mouse_world_x = mouse_x;
-            mouse_world_y = mouse_y;
-            hud_handle_view_click();
-        }
-        ui_start_hot_rect_frame();
-        hud_draw_deploy_panel(0);
-    }
-    void click(i32 x, i32 y) {
-        inject_mouse_move(x, y);
-        frame();
-        inject_mouse_button(HOST_BUTTON_LEFT, true);
-        frame();
-        inject_mouse_button(HOST_BUTTON_LEFT, false);
-        frame();
-    }
+    void frame() { deploy_panel_frame(); }
+    void click(i32 x, i32 y) { deploy_panel_click(x, y); }
     std::vector<i32> tanks() const {
         std::vector<i32> rows;
         for (i32 r = 0; r < obj_used_rows(); ++r)

@@ -21,6 +21,7 @@
 #include "sim/objects.h"
 #include "support/game_harness.h"
 #include "support/golden_frames.h"
+#include "demo_screen.h"
 #include "ui/hud_menu_bar.h"
 #include "ui/selection.h"
 
@@ -35,20 +36,9 @@ constexpr i32 AREA_X = 160, AREA_Y = 482, AREA_W = 300, AREA_H = 118;
 TEST(DeployFrame, TheBarracksListMatchesTheGoldenAt1024x768) {
     GameHarness game;
     if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
-    config_block.resolution_bits = CFG_RESOLUTION_1024;
-    windowed_display = 0;
-    struct BackToAWindow {
-        ~BackToAWindow() { windowed_display = 1; }
-    } back;
+    const FullScreenAt screen(CFG_RESOLUTION_1024);
     ASSERT_TRUE(game.load_mission(1));
-    struct Fonts {
-        Fonts() {
-            for (i32 slot : {0, 10}) img_load_font(slot, "data\\fonts\\font10.tga");
-        }
-        ~Fonts() {
-            for (i32 slot : {0, 10}) img_free_font(slot);
-        }
-    } fonts;
+    const StartUpFonts fonts;
     std::vector<u16> shot;
     i32 origin_x = 0, origin_y = 0, selected = -1;
     game.run_mission(

@@ -11,6 +11,7 @@
 #include "ai/arrival_queue.h"
 #include "ai/arrivals.h"
 #include "commands_fixture.h"
+#include "deploy_input.h"
 #include "media/draw_target.h"
 #include "media/image.h"
 #include "ui/hud_art.h"
@@ -98,25 +99,9 @@ struct DeployPanel : CommandWorld {
         return producer;
     }
 
-    // One frame: the view's clicks unless a panel claims the pointer, then
-    // the deploy panel (not drawn: these tests read what it did).
-    void panel_frame() {
-        plat_pump_frame();
-        if (!ui_hot_rect_under_mouse()) {
-            mouse_world_x = mouse_x;
-            mouse_world_y = mouse_y;
-            hud_handle_view_click();
-        }
-        ui_start_hot_rect_frame();
-        hud_draw_deploy_panel(0);
-    }
+    void panel_frame() { deploy_panel_frame(); }
     void click_at(i32 x, i32 y) {
-        inject_mouse_move(x, y);
-        panel_frame();
-        inject_mouse_button(HOST_BUTTON_LEFT, true);
-        panel_frame();
-        inject_mouse_button(HOST_BUTTON_LEFT, false);
-        panel_frame();
+        deploy_panel_click(x, y);
         inject_mouse_move(700, 100);
         panel_frame();
     }

@@ -21,6 +21,7 @@
 #include "shell/mission_loop.h"
 #include "support/game_harness.h"
 #include "support/golden_frames.h"
+#include "demo_screen.h"
 #include "sim/objects.h"
 #include "ui/selection.h"
 
@@ -38,22 +39,9 @@ struct Screen {
 void expect_hud_frame(const Screen& screen) {
     GameHarness game;
     if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
-    config_block.resolution_bits = screen.resolution_bits;
-    // A window keeps its one size; the full-screen display takes the mode.
-    windowed_display = 0;
-    struct BackToAWindow {
-        ~BackToAWindow() { windowed_display = 1; }
-    } back;
+    const FullScreenAt full_screen(screen.resolution_bits);
     ASSERT_TRUE(game.load_mission(1));
-    // The fonts the start-up loads: the gauges' and the panels' text.
-    struct Fonts {
-        Fonts() {
-            for (i32 slot : {0, 10}) img_load_font(slot, "data\\fonts\\font10.tga");
-        }
-        ~Fonts() {
-            for (i32 slot : {0, 10}) img_free_font(slot);
-        }
-    } fonts;
+    const StartUpFonts fonts;
     std::vector<u16> shot;
     i32 selected = -1, shown_w = 0, shown_h = 0;
     game.run_mission(
