@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "../tests/render3d/test_models.h"
+#include "bench_ocean.h"
 #include "bench_timing.h"
 #include "host/display.h"
 #include "host/gl3d.h"
@@ -124,6 +125,21 @@ struct Device {
     ~Device() {
         if (window) host_window_destroy(window);
     }
+    // With 3D: the device is there and names its renderer, or the benchmark
+    // is skipped.
+    bool ready_or_skip(benchmark::State& state) const {
+        if (!ok || !host_gl3d_device_ready()) {
+            state.SkipWithError("no 3D device");
+            return false;
+        }
+        state.SetLabel("renderer: " + renderer());
+        return true;
+    }
+    static std::string renderer() {
+        Gl3dReport report;
+        host_gl3d_report(&report);
+        return report.devices[0].name;
+    }
 };
 
 void BM_GlFrameFinished(benchmark::State& state) {
@@ -138,13 +154,7 @@ void BM_GlFrameFinished(benchmark::State& state) {
         software = bench::reference_times(5, [&] { host_display_present(frame.data(), W, H); });
     }
     Device gl(true);
-    if (!gl.ok || !host_gl3d_device_ready()) {
-        state.SkipWithError("no 3D device");
-        return;
-    }
-    Gl3dReport report;
-    host_gl3d_report(&report);
-    state.SetLabel(std::string("renderer: ") + report.devices[0].name);
+    if (!gl.ready_or_skip(state)) return;
 
     std::vector<u16> texels(128 * 128);
     for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<u16>(i * 40503u) & 0x7FFF;
@@ -291,13 +301,7 @@ void BM_SceneFrameFinished(benchmark::State& state) {
         });
     }
     Device gl(true);
-    if (!gl.ok || !host_gl3d_device_ready()) {
-        state.SkipWithError("no 3D device");
-        return;
-    }
-    Gl3dReport report;
-    host_gl3d_report(&report);
-    state.SetLabel(std::string("renderer: ") + report.devices[0].name);
+    if (!gl.ready_or_skip(state)) return;
     hardware_3d_on = 1;
     zbuffer_present = 1;
     texture_format = TEXTURE_FORMAT_1555;
@@ -356,23 +360,8 @@ void BM_SceneFrameFinished(benchmark::State& state) {
 // by memcpy and shown the same way ("x_memcpy").
 void BM_OceanThroughGlFinished(benchmark::State& state) {
     Device gl(true);
-    if (!gl.ok || !host_gl3d_device_ready()) {
-        state.SkipWithError("no 3D device");
-        return;
-    }
-    Gl3dReport report;
-    host_gl3d_report(&report);
-    constexpr i32 SEA = 256;
-    for (Image* im : {&ocean_state.work, &ocean_state.display}) {
-        im->pixels = static_cast<u16*>(plat_alloc(SEA * SEA * 2));
-        im->width = im->height = SEA;
-        u32 seed = 1;
-        for (i32 i = 0; i < SEA * SEA; ++i) {
-            seed = seed * 214013 + 2531011;
-            im->pixels[i] = static_cast<u16>(seed >> 16) & 0x7FFF;
-        }
-    }
-    ocean_state.loaded = 1;
+    if (!gl.ready_or_skip(state)) return;
+    bench::load_noise_ocean();
     std::vector<u16> frame(static_cast<std::size_t>(W) * H);
     const std::vector<u16> source = make_frame();
     draw_target = DrawTarget{frame.data(), frame.data(), W, H, 0, 0, W, H};
@@ -399,7 +388,7 @@ void BM_OceanThroughGlFinished(benchmark::State& state) {
     bench::report_ratios(state, start, reference, "x_memcpy");
     state.counters["memcpy_ms"] = reference.wall_ns / 1e6;
     state.counters["memcpy_cpu_ms"] = reference.cpu_ns / 1e6;
-    state.SetLabel(std::string(camera_zoom >= 1.0f ? "zoom 1" : "zoom 0.5") + ", renderer: " + report.devices[0].name);
+    state.SetLabel(std::string(camera_zoom >= 1.0f ? "zoom 1" : "zoom 0.5") + ", renderer: " + Device::renderer());
     r3d_free_ocean_images();
     draw_target = {};
     camera_zoom = 1.0f;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_ocean.h"
 #include "bench_timing.h"
 #include "media/draw_target.h"
 #include "platform/memory.h"
@@ -20,16 +21,7 @@ struct Scene {
     std::vector<u16> frame = std::vector<u16>(static_cast<size_t>(FRAME_W) * FRAME_H);
     std::vector<u16> copy = std::vector<u16>(static_cast<size_t>(FRAME_W) * FRAME_H);
     Scene() {
-        for (Image* im : {&ocean_state.work, &ocean_state.display}) {
-            im->pixels = static_cast<u16*>(plat_alloc(SEA * SEA * 2));
-            im->width = im->height = SEA;
-            u32 seed = 1;
-            for (i32 i = 0; i < SEA * SEA; ++i) {
-                seed = seed * 214013 + 2531011;
-                im->pixels[i] = static_cast<u16>(seed >> 16) & 0x7FFF;
-            }
-        }
-        ocean_state.loaded = 1;
+        bench::load_noise_ocean();
         draw_target = DrawTarget{frame.data(), frame.data(), FRAME_W, FRAME_H, 0, 0, FRAME_W, FRAME_H};
         camera_x = 700;
         camera_y = -300;
