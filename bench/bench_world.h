@@ -15,6 +15,7 @@
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/random.h"
+#include "sim/resource_defs.h"
 #include "sim/sequences.h"
 #include "sim/world_reset.h"
 
@@ -41,6 +42,28 @@ inline void flat_dirt_world(i32 cells, u32 seed) {
     for (i32 c = 0; c < cells * cells; ++c) map_cell_grid[c] = sector;
     obj_grid_allocate();
 }
+
+// Definition slot d cleared and made a plain moving thing of this TYPE and
+// speed, drawn as one picture (callers change what differs).
+inline ResourceDef& plain_def(i32 d, const char* name, i32 type, f32 speed) {
+    ResourceDef& r = resource_def_table[d];
+    r = ResourceDef{};
+    std::strncpy(r.name, name, DEF_NAME_SIZE - 1);
+    r.graphic = GFX_IMAGE;
+    r.type = type;
+    r.speed = speed;
+    r.vectors[0] = 10.0f;
+    r.obj_zoom = 1.0f;
+    for (f32& f : r.terrain_speed) f = 1.0f;
+    for (i32& w : r.linked_defs) w = -1;
+    return r;
+}
+
+// The side of a cells x cells map in world units.
+inline i32 world_side(i32 cells) { return cells * MAP_SECTOR_SIDE * MAP_TILE_SIZE; }
+
+// A draw of the simulation generator in lo..hi - 1.
+inline i32 random_in(i32 lo, i32 hi) { return lo + static_cast<i32>(sim_random() % static_cast<u32>(hi - lo)); }
 
 // The q-th quantile (0..1) of the samples, by rank.
 inline double percentile(std::vector<double> v, double q) {

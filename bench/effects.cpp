@@ -58,22 +58,12 @@ Image puff_art{reinterpret_cast<u16*>(six_frames), 0, 0, 0, 0, 0, 0};
 double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void add_def(i32 d, const char* name, i32 type) {
-    ResourceDef& r = resource_def_table[d];
-    r = ResourceDef{};
+    bench::plain_def(d, name, type, 2.0f).graphic = GFX_ANIM;
     def_graphics_table[d] = DefGraphics{};
-    std::strncpy(r.name, name, DEF_NAME_SIZE - 1);
-    r.graphic = GFX_ANIM;
-    r.type = type;
-    r.speed = 2.0f;
-    r.vectors[0] = 10.0f;
-    r.obj_zoom = 1.0f;
-    for (f32& f : r.terrain_speed) f = 1.0f;
-    for (i32& w : r.linked_defs) w = -1;
 }
 
-i32 world_side() { return CELLS * MAP_SECTOR_SIDE * MAP_TILE_SIZE; }
-
-i32 random_in(i32 lo, i32 hi) { return lo + static_cast<i32>(sim_random() % static_cast<u32>(hi - lo)); }
+i32 world_side() { return bench::world_side(CELLS); }
+using bench::random_in;
 
 void make_world() {
     bench::flat_dirt_world(CELLS, 1);

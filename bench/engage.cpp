@@ -54,22 +54,11 @@ constexpr i32 SIGHT = 500;
 double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void add_def(i32 d, const char* name, i32 type, f32 speed, i32 armor) {
-    ResourceDef& r = resource_def_table[d];
-    r = ResourceDef{};
-    std::strncpy(r.name, name, DEF_NAME_SIZE - 1);
-    r.graphic = GFX_IMAGE;
-    r.type = type;
-    r.speed = speed;
-    r.armor_class = armor;
-    r.vectors[0] = 10.0f;
-    r.obj_zoom = 1.0f;
-    for (f32& f : r.terrain_speed) f = 1.0f;
-    for (i32& w : r.linked_defs) w = -1;
+    bench::plain_def(d, name, type, speed).armor_class = armor;
 }
 
-i32 world_side() { return CELLS * MAP_SECTOR_SIDE * MAP_TILE_SIZE; }
-
-i32 random_in(i32 lo, i32 hi) { return lo + static_cast<i32>(sim_random() % static_cast<u32>(hi - lo)); }
+i32 world_side() { return bench::world_side(CELLS); }
+using bench::random_in;
 
 std::vector<i32> units;
 std::vector<i32> jammers;
