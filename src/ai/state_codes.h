@@ -18,6 +18,17 @@ constexpr i32 SECONDARY_STATE_COUNT = 9;
 // Script flag bits of an object that the command-script state reads.
 constexpr i32 SCRIPT_FLAG_HAS_SCRIPT = 1;
 constexpr i32 SCRIPT_FLAG_COMPILED = 2;
+constexpr i32 SCRIPT_FLAG_SKIRMISH_SIDE = 4;  // the script comes from the skirmish folder of the side
+constexpr i32 SCRIPT_FLAG_SKIRMISH_MAIN = 8;  // from the shared skirmish folder "MAIN"
+// When an object's command script starts (its script_mode).
+enum : i32 {
+    SCRIPT_MODE_IN_AREA = 0,
+    SCRIPT_MODE_ON_ATTACK = 1,
+    SCRIPT_MODE_ON_DESTROY = 2,
+    SCRIPT_MODE_RUN_C2 = 3,
+    SCRIPT_MODE_RUN_SECC2 = 4,
+    SCRIPT_MODE_RUN_GENC2 = 5,
+};
 
 constexpr i32 STATE_WAIT_FOR_ORDERS = 0;
 constexpr i32 STATE_PLANE_WAITING = 1;

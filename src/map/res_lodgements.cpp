@@ -32,10 +32,6 @@ namespace {
 
 constexpr i32 BUILD_TERRAIN_SHORESIDE = 2;
 constexpr i32 PACKAGE_NONE = 2;  // what a COGS package of 0 means
-constexpr i32 SCRIPT_MODE_C_AND_C = 3;
-constexpr i32 SCRIPT_MODE_SKIRMISH = 5;
-constexpr i32 SCRIPT_FLAGS_SKIRMISH = 5;
-constexpr i32 SCRIPT_FLAGS_DUMMY = 9;  // has a script, from the shared skirmish folder
 constexpr i32 GROUP_NAME_MAX = 31;
 constexpr i32 TERRAIN_WATER_FIRST = 10;
 constexpr i32 TERRAIN_WATER_LAST = 12;
@@ -197,8 +193,8 @@ void read_extra(ResParse* p) {
     o.script_number = number;
     o.lodge_extra[1] = link;
     o.particle_script = particle[0] ? fx_find_script(particle) : 0;
-    o.script_flags = mode == SCRIPT_MODE_C_AND_C ? SCRIPT_FLAG_HAS_SCRIPT : 0;
-    if (mode == SCRIPT_MODE_SKIRMISH) o.script_flags |= SCRIPT_FLAGS_SKIRMISH;
+    o.script_flags = mode == SCRIPT_MODE_RUN_C2 ? SCRIPT_FLAG_HAS_SCRIPT : 0;
+    if (mode == SCRIPT_MODE_RUN_GENC2) o.script_flags |= SCRIPT_FLAG_HAS_SCRIPT | SCRIPT_FLAG_SKIRMISH_SIDE;
     const i32 armor = resource_def_table[o.def].armor_class;
     if (armor == ARMOR_HEADQUARTERS_MARKER && pass.hq_count < HQ_POSITION_MAX) {
         pass.hq[pass.hq_count][0] = static_cast<i32>(place.x);
@@ -364,9 +360,9 @@ void spawn_skirmish_dummies() {
                                   DUMMY_ALTITUDE, SIDE_OTHER);
         if (row <= 0) continue;
         ObjectRecord& o = object_table[row];
-        o.script_mode = 1;
+        o.script_mode = SCRIPT_MODE_ON_ATTACK;
         o.script_number = k + 1;
-        o.script_flags |= SCRIPT_FLAGS_DUMMY;
+        o.script_flags |= SCRIPT_FLAG_HAS_SCRIPT | SCRIPT_FLAG_SKIRMISH_MAIN;
     }
 }
 

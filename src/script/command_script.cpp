@@ -5,8 +5,5 @@ i32 script_build_test_flag = 0;
 i32 script_build_orientation = -1;
 i32 target_board_flag = 0;
 
-// stand-in: the script is never marked compiled.
-void scr_compile_object_script(i32) {}
-
 // stand-in: scripted objects do nothing.
 void scr_run_object_script(i32) {}

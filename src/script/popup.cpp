@@ -48,3 +48,9 @@ void popup_show_message(const char* text, i32) {
     if (popup_message_state == 4 || (popup_message_state != 0 && (plat_key_pressed(VK_RETURN) || plat_key_pressed(VK_ESCAPE))))
         popup_message_state = 0;
 }
+
+// stand-in: the question is taken as answered rightly at once.
+i32 popup_run_question_box(const char* question, const char*, i32 right) {
+    keep_text(question);
+    return right;
+}

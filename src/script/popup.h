@@ -42,3 +42,6 @@ constexpr i32 YES_NO_NO_DISPLAY = 0;
 extern i32 (*popup_question_box)(const char* text);
 // With a text opens the message popup; with none (every frame) handles it.
 void popup_show_message(const char* text, i32 draw);
+// A question with lettered answers; returns when the answer numbered `right`
+// (1 = A) is given, and answers it.
+i32 popup_run_question_box(const char* question, const char* answers, i32 right);

@@ -8,23 +8,10 @@
 #include "ui/hud_art.h"
 #include "ui/hud_panels.h"
 
-// How a mission ended; read once per frame.
-enum : i32 {
-    MISSION_END_RUNNING = 0,
-    MISSION_END_WON = 1,
-    MISSION_END_LOST = 2,
-    MISSION_END_STOOD_DOWN = 3,
-    MISSION_END_VICTORY_WON = 4,
-    MISSION_END_VICTORY_LOST = 5,
-    MISSION_END_RESTART = 6,
-};
-extern i32 mission_end_state;
 // The player's pause switch; the simulation pauses from the next frame on.
 extern i32 pause_switch;
 // The same value for scripts, popups and the carried-units panel.
 extern i32 pause_switch_mirror;
-// Steps taken while not paused since the mission began.
-extern i32 mission_step_count;
 // Set by a script to draw every frame whatever it costs.
 extern i32 slow_motion_on;
 // This frame is drawn; an undrawn frame still takes input, the step and the

@@ -43,6 +43,21 @@ extern i32 current_mission_number;
 extern i32 mission_started_networked;
 // 1 while a skirmish game is set up or played.
 extern i32 skirmish_active;
+// The skirmish opponent's difficulty: 0, 1 or 2.
+extern i32 skirmish_difficulty;
+// How a mission ended; read once per frame.
+enum : i32 {
+    MISSION_END_RUNNING = 0,
+    MISSION_END_WON = 1,
+    MISSION_END_LOST = 2,
+    MISSION_END_STOOD_DOWN = 3,
+    MISSION_END_VICTORY_WON = 4,
+    MISSION_END_VICTORY_LOST = 5,
+    MISSION_END_RESTART = 6,
+};
+extern i32 mission_end_state;
+// Steps taken while not paused since the mission began.
+extern i32 mission_step_count;
 // In mode 1 the camera follows camera_followed_row; mode 3 follows the row a
 // command list chose.
 extern i32 camera_follow_mode;
