@@ -254,6 +254,11 @@ i32 scr_second_row(i32 slot);
 // command is skipped unless it says otherwise); returns 1 when the interpreter is to run the next instruction
 // in the same tick although no stream is open (a successful SEARCHTOBUILD).
 i32 scr_execute_command(i32 slot, i32 row, i32 guard);
+// Flow and registers: end of code, WAITFORTIME, jumps, REPEAT and
+// REPEATIFEASY, streams, loop counter, NOOP, CBMS_IN_USE / CBMS_FREE,
+// RANDOMSEED, EXIT_SCENERIO, the found and second ids and the id ring.
+i32 scr_is_flow_opcode(i32 op);
+i32 scr_run_flow_command(i32 slot, i32 row, i32 guard);
 // Evaluates the condition of the IF or IFONCE instruction at `instr`
 // (opcode, code, P1..P5) for the slot; 1 true.
 i32 scr_evaluate_condition(i32 slot, const i32* instr);
