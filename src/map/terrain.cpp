@@ -39,13 +39,17 @@ constexpr u8 CLASS_COLOURS[32][3] = {
     {0, 156, 148},  {165, 74, 24},
 };
 
-void build_class_palette() {
+}  // namespace
+
+void map_build_class_palette() {
     for (i32 i = 0; i < 32; ++i) {
         const u8* c = CLASS_COLOURS[i];
         terrain_class_palette[i] =
             static_cast<u16>(((c[0] >> 3) << 10) | ((c[1] >> 3) << 5) | (c[2] >> 3));
     }
 }
+
+namespace {
 
 void free_grid() {
     plat_free_ptr(height_map);
@@ -93,7 +97,7 @@ i32 free_or_new_sector() {
 // --- Map size -----------------------------------------------------------------
 
 void map_set_size(i32 w, i32 h) {
-    build_class_palette();
+    map_build_class_palette();
     if (w == 0 && h != 0) w = 1;
     if (h == 0 && w != 0) h = 1;
     // Heights take 100 bytes a cell and are sized in an i32: a size that

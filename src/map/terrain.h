@@ -207,6 +207,8 @@ constexpr i32 EDITOR_REDRAW_ALL = 0xFFFF;
 
 // Class colours of the editor's class view: 0..15 unmasked, 16..31 masked.
 extern u16 terrain_class_palette[32];
+// Fills it (the map's sizing does so too).
+void map_build_class_palette();
 
 // Frees every table of the terrain store and clears its state (end of a
 // mission, shutdown, tests).
