@@ -224,6 +224,21 @@ TEST_F(CollisionEditorScreen, FillAndSectorChangeStore) {
     EXPECT_EQ(tiles_mask(2), std::vector<u8>(ED_MASK_BYTES, 0));
 }
 
+// Without F1 or a sector change the overlay reaches the tiles every 128th pass.
+TEST_F(CollisionEditorScreen, EveryHundredAndTwentyEighthPassStores) {
+    std::vector<u8> at_120, at_130;
+    run(140, [&](i32 f) {
+        click(f, 2, ROW_X, row_y(TERRAIN_CLIFF), HOST_BUTTON_LEFT);
+        click(f, 4, ED_MASK_RIGHT_X + 7, ED_MASK_RIGHT_Y + 9, HOST_BUTTON_LEFT);
+        if (f == 120) at_120 = tiles_mask(1);
+        if (f == 130) at_130 = tiles_mask(1);
+    });
+    ASSERT_EQ(at_120.size(), static_cast<size_t>(ED_MASK_BYTES));
+    ASSERT_EQ(at_130.size(), static_cast<size_t>(ED_MASK_BYTES));
+    EXPECT_EQ(at_120[9 * SIDE + 7], 0);
+    EXPECT_EQ(at_130[9 * SIDE + 7], TERRAIN_CLIFF);
+}
+
 // The right button in the left window with the arrows zooms; the left button
 // there moves the zoomed view.
 TEST_F(CollisionEditorScreen, ZoomFromTheLeftWindow) {
