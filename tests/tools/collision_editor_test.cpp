@@ -14,7 +14,6 @@
 
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
-#include "shell/modal.h"
 #include "tool_fixture.h"
 #include "tools/map_editor.h"
 
@@ -280,6 +279,9 @@ TEST_F(CollisionEditorScreen, SaveWritesWhatIsShown) {
     ASSERT_EQ(msk.size(), static_cast<size_t>(terrain_tile_count) * 128);
     EXPECT_EQ(msk[tile * 128 + 3], 0x04) << "pixel (5, 0) is bit 26 of row 0";
     EXPECT_FALSE(std::filesystem::exists(root() + "/data/maps/masked.xyz"));
+    EXPECT_STREQ(host_dialog_last_text(), "Not A Valid File Type...");
+    EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Save An Editor File.");
+    EXPECT_STREQ(host_dialog_last_file_dialog_filter(), "ALL Map Files");
 }
 
 TEST_F(CollisionEditorScreen, NoExitWithoutAYesAndNoEditorWithoutSectors) {
