@@ -17,6 +17,7 @@ struct PopupRequest {
     i32 close_rect[4];
     i32 active;
     i32 preformatted;
+    i32 owner_slot;  // the script slot that opened the message popup
 };
 extern PopupRequest popup_request;
 // Message popup: 0 none, 1 show request, 2 shown, 4 close request.
