@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "ai/behaviour_transport.h"
+#include "host/keys.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
 #include "script/script_conditions.h"
 #include "script/trigger_counts.h"
+#include "platform/input.h"
 #include "sim/spawn.h"
+#include "support/harness.h"
 #include "script_world.h"
 
 namespace {
@@ -380,6 +383,20 @@ TEST_F(Conditions, PathOkFailsWhereNoWayLeadsAndHoldsForFlyers) {
     object_table[self].mode_byte = 0;
     placement_table[self].altitude = 10;
     EXPECT_TRUE(eval(SCOND_PATHOK, {OTHER, 1600, 1280}));
+}
+
+TEST_F(Conditions, KeyPressedWhileTheKeyIsHeld) {
+    MainWindow window;
+    ASSERT_TRUE(window.ok());
+    inject_key('K', true);
+    plat_pump_frame();
+    EXPECT_TRUE(eval(SCOND_KEY_PRESSED, {'K'}));
+    EXPECT_FALSE(eval(SCOND_KEY_PRESSED, {'J'}));
+    // The key number is held to the keyboard's table before it is looked up.
+    EXPECT_FALSE(eval(SCOND_KEY_PRESSED, {'K' + 0x10000}));
+    inject_key('K', false);
+    plat_pump_frame();
+    EXPECT_FALSE(eval(SCOND_KEY_PRESSED, {'K'}));
 }
 
 }  // namespace
