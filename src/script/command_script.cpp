@@ -19,7 +19,7 @@ constexpr i32 IF_WORDS = 7;
 
 // A message popup this slot opened waits for its close trigger.
 bool waits_for_popup(i32 slot) {
-    return popup_request.active && popup_request.owner_slot == slot &&
+    return popup_request.message_active && popup_request.owner_slot == slot &&
            popup_request.close_trigger != POPUP_NO_TRIGGER && popup_request.close_trigger != POPUP_TRIGGER_DETACHED;
 }
 

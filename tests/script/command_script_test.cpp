@@ -404,7 +404,7 @@ TEST_F(Interpreter, AJumpToALabelNeverDefinedIsFatal) {
 
 TEST_F(Interpreter, AScriptWaitsWhileItsPopupWaitsForItsTrigger) {
     load({SOP_LOOPCOUNT, 1, SOP_GOTO, 0, SOP_END});
-    popup_request.active = 1;
+    popup_request.message_active = 1;
     popup_request.owner_slot = SLOT;
     popup_request.close_trigger = 1;
     step(4);
