@@ -56,6 +56,8 @@ void scr_run_object_script(i32 row) {
 
     // A stream that jumps back without ever waiting would hold the tick for
     // good: after this many instructions the rest waits for the next tick.
+    // Conditions count too, but a command is never parted from the
+    // conditions in front of it.
     for (i32 budget = SCRIPT_TICK_LIMIT; budget > 0;) {
         recheck(s.found_id, s.found_side);
         recheck(s.second_id, s.second_side);
