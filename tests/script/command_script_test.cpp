@@ -43,6 +43,15 @@ TEST_F(Interpreter, WaitingHoldsItsWakeUpStepInTheInstruction) {
     EXPECT_EQ(pc(), 0);
 }
 
+TEST_F(Interpreter, AnEndlessWaitIsHeldAtTheLastStepRatherThanTurningOver) {
+    mission_step_count = 40;
+    load({SOP_WAITFORTIME, 0x7FFFFFFF, 0x7FFFFFFF, SOP_LOOPCOUNT, 1, SOP_END});
+    step(5);
+    EXPECT_EQ(slot().code[1], 0x7FFFFFFF);
+    EXPECT_EQ(pc(), 0);
+    EXPECT_EQ(slot().loop_count, 0);
+}
+
 TEST_F(Interpreter, OutsideAStreamOneCommandRunsEachTick) {
     load({SOP_LOOPCOUNT, 1, SOP_LOOPCOUNT, 1, SOP_LOOPCOUNT, 1, SOP_END});
     for (i32 k = 1; k <= 3; ++k) {
