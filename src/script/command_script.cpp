@@ -1,9 +1,90 @@
 #include "script/command_script.h"
 
+#include "ai/state_codes.h"
+#include "script/popup.h"
+#include "script/script_slots.h"
+#include "sim/objects.h"
+
 i32 current_script_object = 0;
 i32 script_build_test_flag = 0;
 i32 script_build_orientation = -1;
 i32 target_board_flag = 0;
 
-// stand-in: scripted objects do nothing.
-void scr_run_object_script(i32) {}
+namespace {
+
+// Close triggers that leave the script running beside its popup.
+constexpr i32 POPUP_NO_TRIGGER = 0;
+constexpr i32 POPUP_TRIGGER_DETACHED = -2;
+constexpr i32 IF_WORDS = 7;
+
+// A message popup this slot opened waits for its close trigger.
+bool waits_for_popup(i32 slot) {
+    return popup_request.message_active && popup_request.owner_slot == slot &&
+           popup_request.close_trigger != POPUP_NO_TRIGGER && popup_request.close_trigger != POPUP_TRIGGER_DETACHED;
+}
+
+// Forgets a remembered id whose object has gone or changed sides.
+void recheck(i32& id, i32 side) {
+    const i32 row = obj_find_by_id(id);
+    if (row < 1 || placement_table[row].side != side) id = 0;
+}
+
+// The instruction at pc, opcode and operands, lies inside the compiled code;
+// its opcode is one the compiler writes.
+bool runnable(const ScriptSlot& s, i32 pc) {
+    const i32 length = s.length < SCRIPT_CODE_WORDS ? s.length : SCRIPT_CODE_WORDS;
+    if (pc < 0 || pc >= length) return false;
+    const i32 words = scr_opcode_words(s.code[pc]);
+    return words > 0 && words <= length - pc;
+}
+
+void end_script(ObjectRecord& o, ScriptSlot& s) {
+    o.script_flags = 0;
+    s.flags &= ~static_cast<u32>(SCRIPT_SLOT_STREAM);
+}
+
+}  // namespace
+
+void scr_run_object_script(i32 row) {
+    if (!obj_row_in_table(row)) return;
+    ObjectRecord& o = object_table[row];
+    const i32 slot = script_slot_of(o);
+    if (slot < 0 || slot >= SCRIPT_SLOTS) return;
+    if (waits_for_popup(slot)) return;
+    ScriptSlot& s = script_slot_table[slot];
+    s.flags &= ~static_cast<u32>(SCRIPT_SLOT_STREAM);
+
+    // A stream that jumps back without ever waiting would hold the tick for
+    // good: after this many instructions the rest waits for the next tick.
+    // Conditions count too, but a command is never parted from the
+    // conditions in front of it.
+    for (i32 budget = SCRIPT_TICK_LIMIT; budget > 0;) {
+        recheck(s.found_id, s.found_side);
+        recheck(s.second_id, s.second_side);
+        i32& pc = script_pc_of(o);
+        if (!s.code || placement_table[row].side == SIDE_NEUTRAL || !runnable(s, pc)) {
+            end_script(o, s);
+            return;
+        }
+        i32 guard = 1;
+        while (s.code[pc] == SOP_IF || s.code[pc] == SOP_IFONCE) {
+            i32* instr = s.code + pc;
+            guard = scr_evaluate_condition(slot, instr);
+            if (instr[0] == SOP_IFONCE)
+                for (i32 k = 0; k < IF_WORDS; ++k) instr[k] = SOP_NOOP;
+            pc += IF_WORDS;
+            --budget;
+            if (!runnable(s, pc)) {
+                end_script(o, s);
+                return;
+            }
+        }
+        const i32* code = s.code;
+        const i32 go_on = scr_execute_command(slot, row, guard);
+        --budget;
+        // The command may have ended the script or given the object another
+        // one (its code freed): nothing of the old one runs on.
+        if ((o.script_flags & SCRIPT_FLAG_COMPILED) == 0 || s.code != code || script_slot_of(o) != slot) return;
+        if (!(s.flags & SCRIPT_SLOT_STREAM) && !go_on) return;
+    }
+}
