@@ -8,6 +8,7 @@
 constexpr i32 POPUP_NAME_SIZE = 256;
 struct PopupRequest {
     i32 x, y;  // top-left corner of the box
+    i32 page_flag;  // 1 when page_name names a page for the page button
     char page_name[POPUP_NAME_SIZE];
     char voice_name[POPUP_NAME_SIZE];
     i32 voice_flag;
@@ -17,6 +18,14 @@ struct PopupRequest {
     i32 close_rect[4];
     i32 active;
     i32 preformatted;
+    // The message popup a script opened: shown, the script slot that owns it
+    // (its script waits while the close trigger holds it), and whether the
+    // game holds while it is shown.
+    i32 message_active;
+    i32 owner_slot;
+    i32 holds_game;
+    // The next modal popup is drawn in the doctrine style.
+    i32 doctrine;
 };
 extern PopupRequest popup_request;
 // Message popup: 0 none, 1 show request, 2 shown, 4 close request.
