@@ -173,7 +173,7 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code, OrderQueueing que
 
     // Only the caller knows whether the player asked for the queue; the AI,
     // scripts, production and other machines never do, whatever keys are held.
-    if (!flag(ORDER_FLAG_AI) && !flag(ORDER_FLAG_RECEIVED) && !flag(ORDER_FLAG_QUEUED) && !script_order_marker) {
+    if (!flag(ORDER_FLAG_AI) && !flag(ORDER_FLAG_RECEIVED) && !flag(ORDER_FLAG_QUEUED)) {
         const bool asked = queueing == ORDER_QUEUE && code != ORDER_PATROL && code != ORDER_PROTECT;
         if (asked || unload_finishing) return queue_instead(row, x, y, target, code, true);
     }

@@ -56,7 +56,9 @@ i32 turn_mission_on(i32 slot, const i32* w, i32* deferred) {
     o.script_mode = mode;
     o.script_number = w[3];
     o.script_flags = 0;
-    if (mode != SCRIPT_MODE_RUN_C2 && mode != SCRIPT_MODE_RUN_SECC2 && mode != SCRIPT_MODE_RUN_GENC2) return 0;
+    const bool runs_script =
+        mode == SCRIPT_MODE_RUN_C2 || mode == SCRIPT_MODE_RUN_SECC2 || mode == SCRIPT_MODE_RUN_GENC2;
+    if (!runs_script) return 0;
     // Slot 0 is also what an object that never ran a script holds.
     const i32 old = script_slot_of(o);
     if (old > 0 && old < SCRIPT_SLOTS) {

@@ -204,8 +204,8 @@ bool in_class(const Search& s, i32 row, const ResourceDef& d) {
     case FIND_ALL:
         return p.kind == PLACE_KIND_OBJECT;
     case FIND_ALL_GROUND:
-        return p.kind == PLACE_KIND_OBJECT && p.altitude == 0 && d.type != DEF_TYPE_AIR && d.type != DEF_TYPE_SEA &&
-               def_is_unit_or_land_barrier(row);
+        return p.kind == PLACE_KIND_OBJECT && p.altitude == 0 && d.type != DEF_TYPE_AIR &&
+               d.type != DEF_TYPE_SEA && def_is_unit_or_land_barrier(row);
     case FIND_ALL_AIR:
         return p.kind == PLACE_KIND_OBJECT && d.type == DEF_TYPE_AIR;
     case FIND_ALL_SEA:
@@ -232,8 +232,8 @@ bool candidate(const Search& s, i32 row, i32 side, i32 mode, const ScriptSlot& s
     const i32 self = current_script_object;
     if (!visible_to(row, obj_row_in_table(self) ? placement_table[self].side : SIDE_NEUTRAL)) return false;
     if (row == self || (o.flags & OBJF_GROUP_ACTIVE)) return false;
-    if (d->type == DEF_TYPE_SATELLITE && (mode != FIND_MODE_SATELLITE || o.terrain == SATELLITE_HIDDEN_TERRAIN))
-        return false;
+    const bool satellite = d->type == DEF_TYPE_SATELLITE;
+    if (satellite && (mode != FIND_MODE_SATELLITE || o.terrain == SATELLITE_HIDDEN_TERRAIN)) return false;
     if (!in_class(s, row, *d)) return false;
     if (group_package(o) >= FIRST_REAL_PACKAGE && group_role(o) != PACKAGE_LEADER) return false;
     if (!flies(row) && p.altitude >= 1) return false;
@@ -432,7 +432,8 @@ void set_supply(i32 row, i32 amount) {
     const u8 side = placement_table[row].side;
     if (side != SIDE_OWN && side != SIDE_OTHER) return;
     i32& total = side_supply_table[side - 1];
-    const i64 sum = static_cast<i64>(total) + static_cast<i64>(amount) * (static_cast<i64>(roe_supply_amount) + 1);
+    const i64 per_load = static_cast<i64>(roe_supply_amount) + 1;
+    const i64 sum = static_cast<i64>(total) + static_cast<i64>(amount) * per_load;
     total = static_cast<i32>(std::clamp<i64>(sum, INT32_MIN, INT32_MAX));
 }
 
@@ -613,11 +614,12 @@ bool run(i32 slot, i32* w) {
 
 i32 scr_is_order_opcode(i32 op) {
     switch (op) {
-    case SOP_MOVE_UNIT: case SOP_SAD_UNIT: case SOP_RANDOM_SAD: case SOP_STOP_UNIT: case SOP_RETURN_TO_BASE:
-    case SOP_CLEAR_VECHICLE_MISSION: case SOP_ATKUNIT: case SOP_PCKUNIT: case SOP_PRTCTUNIT: case SOP_PTRLUNIT:
-    case SOP_DRPUNIT: case SOP_SPLYUNIT: case SOP_QTSPLYUNIT: case SOP_LOADUNIT: case SOP_RCNUNIT:
-    case SOP_DELETE_OBJECT: case SOP_FINDARESOURCEID: case SOP_MAKE_PATROL_PATH: case SOP_ADD_UNIT_TO_PATROL:
-    case SOP_MOVEDEPLOYMENT: case SOP_MOVEDEPLOYSTART: case SOP_SET_SUPPLY:
+    case SOP_MOVE_UNIT: case SOP_SAD_UNIT: case SOP_RANDOM_SAD: case SOP_STOP_UNIT:
+    case SOP_RETURN_TO_BASE: case SOP_CLEAR_VECHICLE_MISSION: case SOP_ATKUNIT: case SOP_PCKUNIT:
+    case SOP_PRTCTUNIT: case SOP_PTRLUNIT: case SOP_DRPUNIT: case SOP_SPLYUNIT: case SOP_QTSPLYUNIT:
+    case SOP_LOADUNIT: case SOP_RCNUNIT: case SOP_DELETE_OBJECT: case SOP_FINDARESOURCEID:
+    case SOP_MAKE_PATROL_PATH: case SOP_ADD_UNIT_TO_PATROL: case SOP_MOVEDEPLOYMENT:
+    case SOP_MOVEDEPLOYSTART: case SOP_SET_SUPPLY:
         return 1;
     default:
         return 0;
