@@ -630,7 +630,15 @@ TEST_F(ScriptCommands, ActivePopupFillsTheRequestOpensTheMessageAndRunsOnce) {
     // The message outlives the slot's strings.
     scr_free_script_slot(SLOT);
     EXPECT_STREQ(scr_message_popup_text, "Enemy armour sighted near the bridge");
-    popup_message_state = 0;
+
+    // Closing it lets the script and the game go on.
+    popup_request.close_trigger = 1;
+    popup_message_state = 4;
+    popup_show_message(nullptr, 1);
+    EXPECT_EQ(popup_message_state, 0);
+    EXPECT_EQ(popup_request.message_active, 0);
+    EXPECT_EQ(popup_request.holds_game, 0);
+    EXPECT_EQ(popup_request.close_trigger, 0);
 }
 
 TEST_F(ScriptCommands, ModalPopupWaitsForTheStartPopupThenReturnsToTheDefaultPlace) {
