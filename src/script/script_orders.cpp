@@ -229,6 +229,7 @@ bool candidate(const Search& s, i32 row, i32 side, i32 mode, const ScriptSlot& s
     if (!d || d->armor_class == ARMOR_SUPPLY_STATION) return false;
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
+    if (p.side != side) return false;
     const i32 self = current_script_object;
     if (!visible_to(row, obj_row_in_table(self) ? placement_table[self].side : SIDE_NEUTRAL)) return false;
     if (row == self || (o.flags & OBJF_GROUP_ACTIVE)) return false;
@@ -246,7 +247,6 @@ bool candidate(const Search& s, i32 row, i32 side, i32 mode, const ScriptSlot& s
     } else if (o.carrier != 0) {
         return false;
     }
-    if (p.side != side) return false;
     if (mode == FIND_MODE_RING)
         for (const i32 id : slot.id_ring)
             if (id != 0 && id == o.id) return false;
