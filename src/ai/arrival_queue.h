@@ -2,6 +2,7 @@
 // Produced units waiting to appear: the queue, its entry record and the
 // deploy-panel words the queue shares with the interface.
 #include "host/types.h"
+#include "sim/objects.h"
 
 constexpr i32 ARRIVAL_QUEUE_MAX = 1024;
 
@@ -49,6 +50,15 @@ extern i32 deploy_button_flags[DEPLOY_BUTTON_MAX];
 // The button that is queueing a unit (1-based; 0 none): the queue takes it
 // into the entry and puts it back to 0.
 extern i32 deploy_button_index;
+
+// A producer's deployment as command scripts move it. Its deployment point
+// is the rally point of its object record, where its deliveries gather; the
+// start point and the deployment word a script gives it are kept here, by row.
+struct DeploymentWords {
+    i32 start_x, start_y;
+    i32 word;
+};
+extern DeploymentWords deployment_table[OBJ_TABLE_ROWS];
 
 // Every entry free and the deploy words cleared (mission start).
 void ai_reset_arrival_queue();

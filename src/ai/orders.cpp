@@ -27,6 +27,8 @@ i32 last_order_queued = 0;
 i32 order_ack_voice = 0;
 i32 order_started_list = -1;
 i32 order_build_helper_row = 0;
+i32 script_order_marker = 0;
+i32 script_multi_order = 0;
 CommandList order_block;
 CommandList carrier_plan_block;
 
@@ -92,7 +94,7 @@ i32 start_block(const CommandList& block) {
 
 void leave_old_orders(i32 row) {
     if (!flag(ORDER_FLAG_QUEUED) && !flag(ORDER_FLAG_KEEP_QUEUE)) obj_drop_queued_orders_of(row);
-    obj_remove_from_command_lists(row);
+    if (!script_multi_order) obj_remove_from_command_lists(row);
 }
 
 // The builder's product definition; 0 when the slot names nothing.
@@ -129,6 +131,8 @@ void ai_reset_orders() {
     order_ack_voice = 0;
     order_started_list = -1;
     order_build_helper_row = 0;
+    script_order_marker = 0;
+    script_multi_order = 0;
     std::memset(&order_block, 0, sizeof order_block);
     std::memset(&carrier_plan_block, 0, sizeof carrier_plan_block);
 }

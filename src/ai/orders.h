@@ -56,6 +56,13 @@ struct CommandList;
 extern CommandList order_block;
 extern CommandList carrier_plan_block;
 
+// Command scripts: the script-order marker is the script's slot + 1 while a
+// script gives an order (or queues an arrival) that must be told apart from
+// a player's, 0 otherwise; the multi-order word is the script's MULTICOMMANDS
+// flag while its order is given: the unit then keeps its other command lists.
+extern i32 script_order_marker;
+extern i32 script_multi_order;
+
 // The words above and both order blocks back to their start.
 void ai_reset_orders();
 

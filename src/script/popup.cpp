@@ -45,8 +45,13 @@ void popup_show_message(const char* text, i32) {
         popup_message_state = keep_text(text) ? 2 : 0;
         return;
     }
-    if (popup_message_state == 4 || (popup_message_state != 0 && (plat_key_pressed(VK_RETURN) || plat_key_pressed(VK_ESCAPE))))
+    if (popup_message_state == 4 || (popup_message_state != 0 && (plat_key_pressed(VK_RETURN) || plat_key_pressed(VK_ESCAPE)))) {
         popup_message_state = 0;
+        // Closed: the script that opened it goes on and the game runs again.
+        popup_request.close_trigger = 0;
+        popup_request.message_active = 0;
+        popup_request.holds_game = 0;
+    }
 }
 
 // stand-in: the question is taken as answered rightly at once.

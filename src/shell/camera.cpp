@@ -18,7 +18,6 @@
 #include "ui/minimap.h"
 #include "ui/selection.h"
 
-f32 camera_zoom_target = 1.0f;
 i32 camera_tracked_id = 0;
 i32 camera_locate_count = 0;
 i32 camera_scroll_speed_x = 0, camera_scroll_speed_y = 0;

@@ -1,16 +1,15 @@
 #pragma once
 // The mission camera: following a tracked unit, easing the zoom, scrolling at
 // the screen edges, with the arrow keys and by Alt-dragging, and keeping the
-// view inside the map. camera_x, camera_y and camera_zoom live with the other
-// mission words (sim/mission_state.h) because the game core reads them.
+// view inside the map. camera_x, camera_y, camera_zoom and camera_zoom_target
+// live with the other mission words (sim/mission_state.h) because the game
+// core reads and sets them.
 #include "host/types.h"
 #include "shell/order_keys.h"
 #include "sim/mission_state.h"
 // The view and the menu area the camera centres on.
 #include "shell/shell_words.h"
 
-// Where the zoom eases to (the zoom slider and scripts set it).
-extern f32 camera_zoom_target;
 // Object id the camera stays on (0 none); a selected unit replaces it.
 extern i32 camera_tracked_id;
 // Calls left in the jump to a located unit (camera mode 2).

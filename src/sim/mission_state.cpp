@@ -6,6 +6,7 @@
 i32 camera_x = 0;
 i32 camera_y = 0;
 f32 camera_zoom = 1.0f;
+f32 camera_zoom_target = 1.0f;
 i32 anim_step_flag = 0;
 i32 simulation_enabled = 0;
 i32 simulation_paused = 0;

@@ -9,6 +9,8 @@
 extern i32 camera_x, camera_y;
 // 1 = one pixel per world unit; below 1 zoomed out.
 extern f32 camera_zoom;
+// Where the zoom eases to (the zoom slider and scripts set it).
+extern f32 camera_zoom_target;
 // The view: the size the mission view is drawn at, and inside it the menu
 // area the world is shown in (below the 18-pixel menu bar) with its offsets.
 constexpr i32 MENU_BAR_HEIGHT = 18;

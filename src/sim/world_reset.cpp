@@ -36,6 +36,7 @@
 #include "ui/hud_view_input.h"
 #include "ui/package_table.h"
 #include "ui/patrol_paths.h"
+#include "ui/script_switches.h"
 #include "ui/selection.h"
 
 void sim_reset_world() {
@@ -92,6 +93,7 @@ void sim_reset_world() {
 
     hud_reset_selection_state();
     hud_reset_patrol_paths();
+    hud_reset_script_switches();
     hud_selected_unit = -1;
     hud_multi_selection_count = 0;
     hud_hovered_object = 0;
