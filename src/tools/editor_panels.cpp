@@ -53,17 +53,18 @@ template <i32 N> const char* by_value(const char* const (&names)[N], i32 v) { re
 
 // --- Value steps ----------------------------------------------------------------------
 
+// Words from the files can hold anything: each step lands within its range.
 // One step within 0..max, wrapping at both ends.
-i32 wrap_step(i32 v, i32 step, i32 max) {
+i32 wrap_step(i64 v, i32 step, i32 max) {
     v += step;
     if (v < 0) return max;
     if (v > max) return 0;
-    return v;
+    return static_cast<i32>(v);
 }
 // One step held to lo..hi.
-i32 held_step(i32 v, i32 step, i32 lo, i32 hi) {
+i32 held_step(i64 v, i32 step, i32 lo, i32 hi) {
     v += step;
-    return v < lo ? lo : v > hi ? hi : v;
+    return v < lo ? lo : v > hi ? hi : static_cast<i32>(v);
 }
 u8 byte_step(u8 v, i32 step) { return static_cast<u8>(v + step); }
 
@@ -181,8 +182,9 @@ void draw_tile_rows(const TerrainTile& t, const PanelFont& font) {
     ed_draw_tile(editor_current_tile, x + panel_width() - 36, y + 4);
     const i32 special = t.special_anim & ~TILE_SPECIAL_KEPT;
     const i32 next = t.next_tile & TILE_NEXT_INDEX;
-    ed_draw_tile(special, x + ED_TILE_PANEL_VALUE_X, y + 48);
-    ed_draw_tile(next, x + ED_TILE_PANEL_VALUE_X, y + 176);
+    // The words come from the tile file: only tiles of the library are drawn.
+    if (special < terrain_tile_count) ed_draw_tile(special, x + ED_TILE_PANEL_VALUE_X, y + 48);
+    if (next < terrain_tile_count) ed_draw_tile(next, x + ED_TILE_PANEL_VALUE_X, y + 176);
 
     font.values(64, 0, 0);
     const i32 vx = ED_TILE_PANEL_VALUE_X;
@@ -236,8 +238,11 @@ void draw_object_rows(const MapOverlay& o, const PanelFont& font) {
 
     const i32 x = attribute_panel_x, y = attribute_panel_y;
     ed_draw_overlay_object(editor_current_overlay, x + 4, y + 4, 32, 32);
-    if (o.animate_mode != 0) ed_draw_overlay_object(o.next_overlay, x + 190, y + 108, 32, 32);
-    if (o.shadow_object > 0) ed_draw_overlay_object(o.shadow_object - 1, x + 150, y + 236, 40, 40);
+    // Both numbers come from the overlay file: only overlays of the table are drawn.
+    if (o.animate_mode != 0 && o.next_overlay >= 0 && o.next_overlay < map_overlay_count)
+        ed_draw_overlay_object(o.next_overlay, x + 190, y + 108, 32, 32);
+    if (o.shadow_object > 0 && o.shadow_object <= map_overlay_count)
+        ed_draw_overlay_object(o.shadow_object - 1, x + 150, y + 236, 40, 40);
 
     font.values(0, 64, 0);
     const i32 vx = ED_PANEL_VALUE_X;
@@ -286,6 +291,8 @@ void clear_lodgement(PlacementRecord& l, u8 side) {
 }
 
 i32 overlay_number(const PlacementRecord& l) { return static_cast<i32>(l.graphic & 0x7FFF); }
+// The lodgement records in use, held to the table.
+i32 lodgement_rows() { return static_object_count < OBJ_TABLE_ROWS ? static_object_count : OBJ_TABLE_ROWS; }
 
 void clamp_camera() {
     const i32 w = map_width_cells * MAP_CELL_SIZE, h = map_height_cells * MAP_CELL_SIZE;
@@ -296,7 +303,7 @@ void clamp_camera() {
 }
 
 void select_lodgement(i32 step) {
-    const i32 next = wrap_step(map_editor.selected_lodgement, step, static_object_count - 1);
+    const i32 next = wrap_step(map_editor.selected_lodgement, step, lodgement_rows() - 1);
     map_editor.selected_lodgement = next;
     const PlacementRecord& l = lodgement_table[next];
     const f32 zoom = map_editor.zoom > 0.0f ? map_editor.zoom : 1.0f;
@@ -340,7 +347,7 @@ void apply_lodgement_row(PlacementRecord& l, Pick p) {
     case 16: select_lodgement(p.step); return;
     case 17:
         if (!ed_ask("Clear All Attributes?")) return;
-        for (i32 i = 0; i < static_object_count; ++i) clear_lodgement(lodgement_table[i], lodgement_table[i].side);
+        for (i32 i = 0; i < lodgement_rows(); ++i) clear_lodgement(lodgement_table[i], lodgement_table[i].side);
         clear_lodgement(l, 0);
         break;
     default: return;
@@ -366,7 +373,8 @@ void draw_lodgement_rows(const PlacementRecord& l, const PanelFont& font) {
                                        "Clear Attributes",      "Next Object:", "Clear All Attributes:"};
     for (i32 r = 5; r <= 17; ++r) label(r, rest[r - 5]);
 
-    ed_draw_overlay_object(overlay_number(l), attribute_panel_x + 4, attribute_panel_y + 4, 32, 32);
+    if (overlay_number(l) < map_overlay_count)
+        ed_draw_overlay_object(overlay_number(l), attribute_panel_x + 4, attribute_panel_y + 4, 32, 32);
 
     font.values(0, 64, 0);
     const i32 vx = ED_PANEL_VALUE_X;
@@ -510,7 +518,7 @@ i32 ed_edit_object_attributes() {
 
 i32 ed_edit_lodgement_attributes() {
     const i32 row = map_editor.selected_lodgement;
-    if (row < 0 || row >= static_object_count || row >= OBJ_TABLE_ROWS) {
+    if (row < 0 || row >= lodgement_rows()) {
         map_editor.lodgement_panel = 0;
         ed_request_redraw();
         return 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -411,6 +412,7 @@ TEST_F(Panels, ObjectRowsStepTheirFields) {
     run(5, true, [](MapOverlay& o) { o.damage_level = 9; }, [](const MapOverlay& o) { return i32{o.damage_level}; }, 10, "damage level");
     run(6, false, [](MapOverlay& o) { o.next_overlay = 0; }, [](const MapOverlay& o) { return i32{o.next_overlay}; }, OVERLAYS - 1, "next below 0");
     run(6, true, [](MapOverlay& o) { o.next_overlay = OVERLAYS - 1; }, [](const MapOverlay& o) { return i32{o.next_overlay}; }, 0, "next past the last");
+    run(6, false, [](MapOverlay& o) { o.next_overlay = 500; }, [](const MapOverlay& o) { return i32{o.next_overlay}; }, 0, "next from past the table");
     run(7, true, [](MapOverlay& o) { o.cog_type = 1; }, [](const MapOverlay& o) { return i32{o.cog_type}; }, 2, "COG type");
     run(8, false, [](MapOverlay& o) { o.mask_height = 0; }, [](const MapOverlay& o) { return i32{o.mask_height}; }, 255, "mask height");
     run(9, true, [](MapOverlay& o) { o.hit_shield = 4; }, [](const MapOverlay& o) { return i32{o.hit_shield}; }, 5, "draw offset x");
@@ -453,6 +455,10 @@ TEST_F(Panels, LodgementRowsStepTheirFields) {
         {2, false, {2, 0, 0, 0, 0, 0, 0, 0, 1}, {2, 0, 0, 0, 0, 0, 0, 0, 1}},
         {2, true, {2, 0, 0, 8, 0, 0, 0, 0, 1}, {2, 0, 0, 8, 0, 0, 0, 0, 1}},
         {2, true, {2, 0, 0, 1, 0, 0, 0, 0, 1}, {2, 0, 0, 2, 0, 0, 0, 0, 1}},
+        // Words read from a file may hold anything; a step lands in range.
+        {2, true, {2, 0, 0, INT32_MAX, 0, 0, 0, 0, 1}, {2, 0, 0, 8, 0, 0, 0, 0, 1}},
+        {14, false, {2, 0, 0, 0, 0, 0, INT32_MIN, 0, 1}, {2, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {5, true, {2, 0, 0, 0, 0, -7, 0, 0, 1}, {2, 0, 0, 0, 0, 0, 0, 0, 1}},
         {3, true, {2, 0, 0, 0, 0x44332210, 0, 0, 0, 1}, {2, 0, 0, 0, 0x44332210, 0, 0, 0, 1}},
         {3, true, {2, 0, 0, 0, 0x4433220F, 0, 0, 0, 1}, {2, 0, 0, 0, 0x44332210, 0, 0, 0, 1}},
         {3, false, {2, 0, 0, 0, 0x44332200, 0, 0, 0, 1}, {2, 0, 0, 0, 0x44332200, 0, 0, 0, 1}},
