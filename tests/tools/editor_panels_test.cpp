@@ -21,6 +21,8 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/memory.h"
+#include "render3d/frame_checks.h"
+#include "media/blit.h"
 #include "sim/objects.h"
 #include "support/harness.h"
 #include "tools/map_editor.h"
@@ -612,6 +614,35 @@ TEST_F(Panels, NameEntryTakesOneCharacterLessThanItsSize) {
         EXPECT_EQ(std::string(building_name_table[c.name]), c.after) << c.what;
         plat_pump_frame();
     }
+}
+
+// The lodgement panel as an author sees it: the picture, the labels in
+// black and the values in dark green. No overlay is loaded, so the frame
+// holds nothing but the panel's own drawing.
+TEST_F(Panels, LodgementPanelGoldenFrame) {
+    ed_load_panel_images();
+    map_free_overlays();
+    PlacementRecord& l = lodgement_table[0];
+    l.graphic = 7;
+    l.side = 2;
+    l.initial_state = 1;
+    l.lodge_time = 0x01020310;  // primary 16, secondary 3, random pick 1, identified
+    l.target_heading = 2;
+    l.lodge_byte_1 = 7;
+    l.lodge_byte_2 = 12;
+    l.lodge_units = 5;
+    l.altitude = -2;
+    map_editor.lodgement_panel = 1;
+    map_editor.selected_lodgement = 0;
+    ed_object_panel_place = {240, 100, 0, 0, 0};
+    mouse_at(ed_object_panel_place, -10, -10, 0, 0);
+    img_fill_rect(0, 0, 800, 600, 0);
+    ASSERT_EQ(ed_edit_lodgement_attributes(), 1);
+    std::vector<u16> shot;
+    for (i32 y = 0; y < ED_PANEL_HEIGHT; ++y)
+        for (i32 x = 0; x < ED_PANEL_WIDTH; ++x)
+            shot.push_back(draw_target.image_pixels[(100 + y) * draw_target.width + 240 + x]);
+    expect_golden("lodgement_panel", shot, ED_PANEL_WIDTH, ED_PANEL_HEIGHT);
 }
 
 // --- Name tables -------------------------------------------------------------------------------
