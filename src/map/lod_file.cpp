@@ -50,22 +50,6 @@ void make_inert(i32 row) {
     o.script_flags = 0;
 }
 
-// The columns the drawing reads must lie within the overlay's left half.
-void fix_columns(MapOverlay& o) {
-    const i32 half = o.width / 2;
-    if (half < 1) {
-        o.left_column = 0;
-        o.right_column = 0;
-        return;
-    }
-    if (o.left_column >= half) o.left_column = static_cast<u8>(half - 1);
-    if (o.right_column >= half) o.right_column = static_cast<u8>(half - 1);
-    if (o.right_column <= o.left_column) {
-        o.left_column = 0;
-        o.right_column = static_cast<u8>(half - 1);
-    }
-}
-
 // Among the static rows of this row's group that have a secondary word, one
 // (or two) stay active and the others become plain buildings.
 void draw_group(i32 row, i32 draw) {
@@ -167,7 +151,7 @@ void map_spawn_lodgements() {
         // The graphic word comes from the file; a row naming no overlay gets
         // no overlay values.
         MapOverlay* overlay = overlay_of(p);
-        if (overlay) fix_columns(*overlay);
+        if (overlay) map_hold_overlay_columns(*overlay);
         ai_compute_object_bounds(i, o.bounds);
         o.script_mode = p.lodge_byte_1;
         o.script_number = p.lodge_byte_2;

@@ -11,10 +11,13 @@
 
 // --- Building type names -----------------------------------------------------------
 
-constexpr i32 BUILDING_NAME_COUNT = 16;
+constexpr i32 BUILDING_NAME_COUNT = 16;  // the names a project file holds
+// The map editor's name rows reach one further name, kept with the others
+// but not written to the project file.
+constexpr i32 BUILDING_NAME_ROWS = BUILDING_NAME_COUNT + 1;
 constexpr i32 BUILDING_NAME_SIZE = 34;
 // "Building %d" after every project load, then the project's BUILDING_NAME lines.
-extern char building_name_table[BUILDING_NAME_COUNT][BUILDING_NAME_SIZE];
+extern char building_name_table[BUILDING_NAME_ROWS][BUILDING_NAME_SIZE];
 
 // --- Cell grid file ----------------------------------------------------------------
 

@@ -19,14 +19,14 @@
 #include "sim/command_lists.h"
 #include "sim/objects.h"
 
-char building_name_table[BUILDING_NAME_COUNT][BUILDING_NAME_SIZE];
+char building_name_table[BUILDING_NAME_ROWS][BUILDING_NAME_SIZE];
 
 namespace {
 
 constexpr i32 MAP_EDITOR_MERGING = 2;
 
 void reset_building_names() {
-    for (i32 n = 0; n < BUILDING_NAME_COUNT; ++n) std::snprintf(building_name_table[n], BUILDING_NAME_SIZE, "Building %d", n);
+    for (i32 n = 0; n < BUILDING_NAME_ROWS; ++n) std::snprintf(building_name_table[n], BUILDING_NAME_SIZE, "Building %d", n);
 }
 
 bool is_comment(const char* line) {

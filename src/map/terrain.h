@@ -181,6 +181,9 @@ extern i32 map_overlay_count;
 i32 map_add_overlay(const MapOverlay* record);
 // Frees every overlay's pixels and the table.
 void map_free_overlays();
+// Holds the left and right columns within the overlay's left half with the
+// left below the right; otherwise they become 0 and width / 2 - 1.
+void map_hold_overlay_columns(MapOverlay& o);
 
 // --- Animation -----------------------------------------------------------------
 

@@ -37,3 +37,19 @@ void map_free_overlays() {
     map_file_saved_flags[MAP_FILE_OVERLAYS] = 0;
     map_file_saved_flags[MAP_FILE_LODGEMENTS] = 0;
 }
+
+void map_hold_overlay_columns(MapOverlay& o) {
+    // The drawing reads the columns as offsets into the art's left half.
+    const i32 half = o.width / 2;
+    if (half < 1) {
+        o.left_column = 0;
+        o.right_column = 0;
+        return;
+    }
+    if (o.left_column >= half) o.left_column = static_cast<u8>(half - 1);
+    if (o.right_column >= half) o.right_column = static_cast<u8>(half - 1);
+    if (o.right_column <= o.left_column) {
+        o.left_column = 0;
+        o.right_column = static_cast<u8>(half - 1);
+    }
+}

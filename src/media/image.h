@@ -68,6 +68,12 @@ u16* img_unpack_tgc(u8* blob, u32 blob_size, Image* image);
 // Expands a packed stream into at most pixel_count pixels; returns the pixels
 // written. Stops at the end marker, the end of the stream or a full picture.
 i32 img_rle_unpack(const u8* stream, u32 stream_size, u16* pixels, i32 pixel_count);
+// The writing side of both: the run-length stream of the pixels, end marker
+// included; out may be null to count. Returns its bytes.
+u32 img_rle_pack(const u16* pixels, i32 count, u8* out);
+// A TGC blob of the picture into out (null to count); returns its bytes, 0
+// when the picture is empty or a side does not fit the 16-bit size words.
+u32 img_pack_tgc(const u16* pixels, i32 width, i32 height, u8* out);
 
 // The 18-byte header of the TGA files we write (16 bits, top-left origin).
 constexpr i32 TGA_HEADER_SIZE = 18;

@@ -7,9 +7,6 @@
 
 namespace {
 
-// 0xFFFF ends a stream, so a literal run stops one short of the longest count.
-constexpr i32 MAX_LITERAL = 0x7FFE;
-constexpr i32 MAX_REPEAT = 0x7FFF;
 constexpr u64 MAX_FILE = 0x7FFFFFFF;
 
 struct Out {
@@ -59,29 +56,6 @@ u64 file_size(SpriteFileKind kind, const SpriteFrameSource* frames, i32 count) {
 }
 
 }  // namespace
-
-u32 img_rle_pack(const u16* pixels, i32 count, u8* out) {
-    Out o{out, 0};
-    i32 i = 0;
-    while (pixels && i < count) {
-        i32 run = 1;
-        while (i + run < count && run < MAX_REPEAT && pixels[i + run] == pixels[i]) ++run;
-        if (run >= 2) {
-            o.u16le(static_cast<u32>(run));
-            o.u16le(pixels[i]);
-            i += run;
-            continue;
-        }
-        // Literals up to the next pair of equal pixels.
-        i32 n = 1;
-        while (i + n < count && n < MAX_LITERAL && !(i + n + 1 < count && pixels[i + n] == pixels[i + n + 1])) ++n;
-        o.u16le(0x8000u | static_cast<u32>(n));
-        for (i32 k = 0; k < n; ++k) o.u16le(pixels[i + k]);
-        i += n;
-    }
-    o.u16le(0xFFFF);
-    return static_cast<u32>(o.size);
-}
 
 u32 img_sprite_file_size(SpriteFileKind kind, const SpriteFrameSource* frames, i32 count) {
     return static_cast<u32>(file_size(kind, frames, count));

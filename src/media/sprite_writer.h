@@ -2,6 +2,7 @@
 // Writes sprite files (see media/sprite.h for the layout). The game itself
 // only reads them: tests and the demo generator write them.
 #include "host/types.h"
+#include "media/image.h"  // img_rle_pack, the stream of packed frames
 
 enum SpriteFileKind : i32 {
     SPRITE_FILE_PLAIN = 0,
@@ -18,10 +19,6 @@ struct SpriteFrameSource {
     const u8* indices;
     const u8* alpha;
 };
-
-// The run-length stream of the pixels, end marker included; out may be null
-// to count. Returns its bytes.
-u32 img_rle_pack(const u16* pixels, i32 count, u8* out);
 
 // Bytes the file takes; 0 when the frames cannot make one (none, an empty
 // frame, a palette past 65535 colours, or more than 2 GiB).

@@ -9,6 +9,23 @@ namespace {
 
 u16 word_at(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
 
+// 0xFFFF ends a stream, so a literal run stops one short of the longest count.
+constexpr i32 MAX_LITERAL = 0x7FFE;
+constexpr i32 MAX_REPEAT = 0x7FFF;
+
+// Little-endian words into out, or only counted when out is null.
+struct WordOut {
+    u8* at;
+    u32 size;
+    void put(u32 v) {
+        if (at) {
+            at[size] = static_cast<u8>(v);
+            at[size + 1] = static_cast<u8>(v >> 8);
+        }
+        size += 2;
+    }
+};
+
 }  // namespace
 
 i32 img_rle_unpack(const u8* stream, u32 stream_size, u16* pixels, i32 pixel_count) {
@@ -36,6 +53,39 @@ i32 img_rle_unpack(const u8* stream, u32 stream_size, u16* pixels, i32 pixel_cou
         }
     }
     return done;
+}
+
+u32 img_rle_pack(const u16* pixels, i32 count, u8* out) {
+    WordOut o{out, 0};
+    i32 i = 0;
+    while (pixels && i < count) {
+        i32 run = 1;
+        while (i + run < count && run < MAX_REPEAT && pixels[i + run] == pixels[i]) ++run;
+        if (run >= 2) {
+            o.put(static_cast<u32>(run));
+            o.put(pixels[i]);
+            i += run;
+            continue;
+        }
+        // Literals up to the next pair of equal pixels.
+        i32 n = 1;
+        while (i + n < count && n < MAX_LITERAL && !(i + n + 1 < count && pixels[i + n] == pixels[i + n + 1])) ++n;
+        o.put(0x8000u | static_cast<u32>(n));
+        for (i32 k = 0; k < n; ++k) o.put(pixels[i + k]);
+        i += n;
+    }
+    o.put(0xFFFF);
+    return o.size;
+}
+
+u32 img_pack_tgc(const u16* pixels, i32 width, i32 height, u8* out) {
+    if (!pixels || width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) return 0;
+    const i64 count = static_cast<i64>(width) * height;
+    if (count > IMG_MAX_PIXELS) return 0;
+    WordOut o{out, 0};
+    o.put(static_cast<u32>(width));
+    o.put(static_cast<u32>(height));
+    return o.size + img_rle_pack(pixels, static_cast<i32>(count), out ? out + o.size : nullptr);
 }
 
 u16* img_unpack_tgc(u8* blob, u32 blob_size, Image* image) {

@@ -342,6 +342,60 @@ TEST(TgcFiles, BlobsThatCannotFillTheirPictureAreRefused) {
     }
 }
 
+// Our TGC writer's blobs are read back by the loader's own decoder into the
+// same picture: runs and literal stretches past the longest count, the end
+// marker's value as a pixel, bit 15 kept, the sides at the size words' limit.
+TEST(TgcWriter, BlobsReadBackThroughTheDecoder) {
+    struct Case {
+        const char* what;
+        i32 w, h;
+        std::vector<u16> px;
+    };
+    auto make = [](i32 n, auto f) {
+        std::vector<u16> v(static_cast<size_t>(n));
+        for (i32 i = 0; i < n; ++i) v[static_cast<size_t>(i)] = f(i);
+        return v;
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, {0x1234}},
+        {"a run longer than one count", 400, 100, make(40000, [](i32) { return u16{0x03E0}; })},
+        {"literals longer than one count", 700, 100, make(70000, [](i32 i) { return static_cast<u16>(i * 7); })},
+        {"end marker and bit 15 as pixels", 3, 2, {0xFFFF, 0xFFFF, 0x8000, 0xFFFF, 0x7FFF, 0x8001}},
+        {"widest row", 0xFFFF, 1, make(0xFFFF, [](i32 i) { return static_cast<u16>(i / 5); })},
+        {"runs and literals mixed", 17, 9, make(153, [](i32 i) { return static_cast<u16>(i % 11 < 6 ? 9 : i); })},
+    };
+    for (const Case& c : cases) {
+        const u32 size = img_pack_tgc(c.px.data(), c.w, c.h, nullptr);
+        ASSERT_GT(size, 4u) << c.what;
+        u8* blob = static_cast<u8*>(plat_alloc(static_cast<i32>(size)));
+        EXPECT_EQ(img_pack_tgc(c.px.data(), c.w, c.h, blob), size) << c.what;
+        Image im{};
+        u16* px = img_unpack_tgc(blob, size, &im);
+        ASSERT_NE(px, nullptr) << c.what;
+        EXPECT_EQ(im.width, c.w) << c.what;
+        EXPECT_EQ(im.height, c.h) << c.what;
+        EXPECT_EQ(std::vector<u16>(px, px + c.px.size()), c.px) << c.what;
+        plat_free_ptr(px);
+    }
+}
+
+TEST(TgcWriter, WritesTheDocumentedStream) {
+    const u16 px[] = {0x1234, 0x03E0, 0x7FFF, 0x7FFF, 0x7FFF};
+    std::string blob(img_pack_tgc(px, 5, 1, nullptr), '\0');
+    img_pack_tgc(px, 5, 1, reinterpret_cast<u8*>(blob.data()));
+    EXPECT_EQ(blob, words({5, 1, 0x8002, 0x1234, 0x03E0, 0x0003, 0x7FFF, 0xFFFF}));
+}
+
+TEST(TgcWriter, RefusesPicturesTheSizeWordsCannotHold) {
+    const std::vector<u16> px(0x10000, 1);
+    const struct {
+        const u16* pixels;
+        i32 w, h;
+    } cases[] = {{px.data(), 0, 1}, {px.data(), 1, 0}, {px.data(), 0x10000, 1}, {px.data(), 1, 0x10000},
+                 {px.data(), -1, 1}, {nullptr, 1, 1}};
+    for (const auto& c : cases) EXPECT_EQ(img_pack_tgc(c.pixels, c.w, c.h, nullptr), 0u) << c.w << " x " << c.h;
+}
+
 // Our writer's files are byte for byte what ffmpeg read back when the fixtures
 // were made, and ffmpeg's decode of them is the picture written.
 TEST(TgaWriter, WritesFilesOutsideDecodersRead) {
