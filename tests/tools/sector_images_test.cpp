@@ -421,3 +421,22 @@ TEST_F(SectorImages, ExportedSectorsReadBackChangeSharedTilesTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's sector picture imports as one sector whose flat parts share
+// tiles.
+TEST_F(SectorImages, TheDemoSectorPictureImportsAsOneSector) {
+    if (demo_data_folder().empty()) GTEST_SKIP() << "no demo data set";
+    const std::vector<u8> bytes = read_bytes(demo_data_folder() + "/data/maps/meadow.tga");
+    ASSERT_EQ(bytes.size(), 18u + 320u * 320u * 2u);
+    write("data/maps/meadow.tga", bytes);
+    const i32 tiles = terrain_tile_count;
+    const i32 sector = ed_generate_map_from_image("data\\maps\\meadow.tga");
+    ASSERT_GE(sector, 1);
+    EXPECT_GT(terrain_tile_count - tiles, 10);
+    EXPECT_LT(terrain_tile_count - tiles, 80);
+    EXPECT_EQ(host_dialog_count(), 0);
+}
+
+}  // namespace
