@@ -11,6 +11,14 @@ namespace {
 
 using EditorTiles = EditorTables;
 
+// The map file's crop rectangle, which the crop lines share.
+void set_crop(i32 x0, i32 y0, i32 x1, i32 y1) {
+    map_crop_rect[0] = x0;
+    map_crop_rect[1] = y0;
+    map_crop_rect[2] = x1;
+    map_crop_rect[3] = y1;
+}
+
 // Removing tile 5 drops it from the sectors, moves every later tile (and its
 // picture) down one, and a tile whose next tile was 5 takes 5's own next tile
 // in its new number; the mark stays where it was.
@@ -355,10 +363,7 @@ TEST_F(EditorTiles, MarksAssociationsAndLinks) {
 // above it the second; a point beyond the map puts the far line on its edge.
 TEST_F(EditorTiles, CropLinesMoveTheNearerSide) {
     map_set_size(3, 2);
-    map_crop_rect[0] = 0;
-    map_crop_rect[1] = 0;
-    map_crop_rect[2] = 959;
-    map_crop_rect[3] = 639;
+    set_crop(0, 0, 959, 639);
     ed_set_crop_lines(100, 600);
     EXPECT_EQ(ed_crop_lines[0], 100);
     EXPECT_EQ(ed_crop_lines[1], 959);
@@ -389,10 +394,7 @@ TEST_F(EditorTiles, ACropKeepsHeightsUnderTheirCellsAndDropsLodgementsOutside) {
     add_lodgement(0, 100, 100);  // cell (0, 0): outside
     add_lodgement(1, 400, 50);   // cell (1, 0)
     add_lodgement(2, 950, 630);  // cell (2, 1)
-    map_crop_rect[0] = 330;
-    map_crop_rect[1] = 10;
-    map_crop_rect[2] = 900;
-    map_crop_rect[3] = 600;
+    set_crop(330, 10, 900, 600);
 
     ed_crop_map();
 
@@ -430,10 +432,7 @@ TEST_F(EditorTiles, ACropOfAnEmptyOrOffMapRectangleIsRefused) {
         map_set_size(3, 2);
         for (i32 c = 0; c < 6; ++c) map_cell_grid[c] = c;
         height_map[0] = 9;
-        map_crop_rect[0] = k.x0;
-        map_crop_rect[1] = k.y0;
-        map_crop_rect[2] = k.x1;
-        map_crop_rect[3] = k.y1;
+        set_crop(k.x0, k.y0, k.x1, k.y1);
         ed_crop_map();
         EXPECT_EQ(map_width_cells, 3);
         EXPECT_EQ(map_height_cells, 2);
@@ -441,10 +440,7 @@ TEST_F(EditorTiles, ACropOfAnEmptyOrOffMapRectangleIsRefused) {
         EXPECT_EQ(height_map[0], 9);
     }
     // A rectangle running past the map's edge is cut at it.
-    map_crop_rect[0] = 640;
-    map_crop_rect[1] = 320;
-    map_crop_rect[2] = 5000;
-    map_crop_rect[3] = 5000;
+    set_crop(640, 320, 5000, 5000);
     ed_crop_map();
     EXPECT_EQ(map_width_cells, 1);
     EXPECT_EQ(map_height_cells, 1);
