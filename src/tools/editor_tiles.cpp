@@ -354,7 +354,19 @@ void ed_delete_tile(i32 tile) {
 
 void ed_delete_unused_tiles() {
     if (!terrain_tile_table || terrain_tile_count < 2) return;
+    // What the map shows, and what every sector holds besides: a sector not
+    // placed yet keeps its tiles (removing it is the sectors' own command).
     map_count_used_tiles();
+    for (i32 s = 0; s < map_sector_count; ++s) {
+        const u16* tiles = map_sector_table[s].tiles;
+        for (i32 i = 0; tiles && i < MAP_SECTOR_TILES; ++i) {
+            const i32 t = tiles[i];
+            if (t >= TILE_REMAP_SIZE) continue;
+            ++tile_usage_table[t];
+            const i32 next = t < terrain_tile_count ? terrain_tile_table[t].next_tile & TILE_NEXT_INDEX : 0;
+            if (next && next < TILE_REMAP_SIZE) ++tile_usage_table[next];
+        }
+    }
     std::vector<u8> gone(terrain_tile_count, 0);
     // One pass over the tables for all of them: removing them one by one
     // would move the library down once per tile.

@@ -68,11 +68,13 @@ TEST_F(EditorTiles, RemovingATileRenumbersEveryReference) {
     }
 }
 
-// Unused tiles go in one sweep; a tile that a shown tile names as its next
-// tile is in use too. Unused sectors go from the top down.
+// Unused tiles go in one sweep: a tile is in use when a sector holds it (on
+// the map or not yet placed) or a tile in use names it as its next tile.
+// Unused sectors go from the top down.
 TEST_F(EditorTiles, UnusedTilesAndSectorsAreDeleted) {
-    add_tiles({1, 2, 3, 4, 5, 6});
+    add_tiles({1, 2, 3, 4, 5, 6, 7});
     terrain_tile_table[2].next_tile = 5;
+    terrain_tile_table[4].next_tile = 7;
     const i32 shown = add_sector_of(filled(2));
     const i32 hidden = add_sector_of(filled(4));
     const i32 shown_too = add_sector_of(filled(6));
@@ -81,12 +83,13 @@ TEST_F(EditorTiles, UnusedTilesAndSectorsAreDeleted) {
     map_cell_grid[1] = shown_too;
 
     ed_delete_unused_tiles();
-    // Tiles 1 and 3 went; 4 is only in a sector no cell shows.
-    ASSERT_EQ(terrain_tile_count, 4);
+    // Tiles 1 and 3 went.
+    ASSERT_EQ(terrain_tile_count, 6);
     EXPECT_EQ(sector_numbers(shown)[0], 1);
-    EXPECT_EQ(terrain_tile_table[1].next_tile, 2) << "tile 2, now 1, still names tile 5, now 2";
-    EXPECT_EQ(sector_numbers(shown_too)[0], 3);
-    EXPECT_EQ(sector_numbers(hidden)[0], 0);
+    EXPECT_EQ(terrain_tile_table[1].next_tile, 3) << "tile 2, now 1, still names tile 5, now 3";
+    EXPECT_EQ(sector_numbers(hidden)[0], 2);
+    EXPECT_EQ(terrain_tile_table[2].next_tile, 5) << "tile 4, now 2, still names tile 7, now 5";
+    EXPECT_EQ(sector_numbers(shown_too)[0], 4);
 
     map_editor.current_sector = shown_too;
     ed_delete_unused_sectors();
@@ -94,6 +97,11 @@ TEST_F(EditorTiles, UnusedTilesAndSectorsAreDeleted) {
     EXPECT_EQ(map_cell_grid[0], shown);
     EXPECT_EQ(map_cell_grid[1], shown_too - 1);
     EXPECT_EQ(map_editor.current_sector, shown_too - 1) << "the current sector follows its sector";
+    EXPECT_EQ(sector_numbers(2)[0], 4);
+
+    // With the hidden sector gone, its tiles are unused too.
+    ed_delete_unused_tiles();
+    ASSERT_EQ(terrain_tile_count, 4);
     EXPECT_EQ(sector_numbers(2)[0], 3);
 }
 
