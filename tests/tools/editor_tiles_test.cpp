@@ -1,9 +1,11 @@
 // The map editor's operations on tiles, sectors, overlays, the crop and the
 // height map, on the tables alone.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "editor_fixture.h"
+#include "platform/memory.h"
 
 using namespace editor_test;
 
@@ -552,6 +554,63 @@ TEST_F(EditorTiles, SectorsDrawAsTheEditorShowsThem) {
     EXPECT_EQ(px(0, 0), 0x1234);
     ed_draw_tile_tinted(t, 0, 0);
     EXPECT_EQ(px(1, 0), img_pixel(2, 12, 2));
+}
+
+}  // namespace
+
+namespace {
+
+// The map view's red lines: the crop rectangle dashed (the second half of
+// every ten pixels), lines clipped to the view and scaled by the zoom, and
+// the highlight tint.
+TEST_F(EditorTiles, RedLinesStayInTheMapViewAndFollowTheZoom) {
+    std::vector<u16> frame(800 * 600, 0);
+    draw_target = DrawTarget{frame.data(), frame.data(), 800, 600, 0, 0, 800, 600};
+    auto px = [&](i32 x, i32 y) { return frame[y * 800 + x]; };
+    map_set_size(2, 2);
+    set_crop(0, 0, 100, 50);
+    map_editor.zoom = 1.0f;
+    ed_draw_crop_rectangle();
+    for (i32 i = 0; i < 20; ++i) {
+        EXPECT_EQ(px(17 + i, 25), i % 10 >= 5 ? 0x7C00 : 0) << i;
+        EXPECT_EQ(px(17 + 100, 25 + i), i % 10 >= 5 ? 0x7C00 : 0) << i;
+    }
+
+    std::fill(frame.begin(), frame.end(), 0);
+    map_editor.zoom = 0.5f;
+    editor_view_x = 100;
+    ed_draw_map_line(100, 0, 300, 0);  // 100 screen pixels at half zoom
+    EXPECT_EQ(px(17, 25), 0x7C00);
+    EXPECT_EQ(px(117, 25), 0x7C00);
+    EXPECT_EQ(px(118, 26), 0x7C00) << "the end point is two pixels thick";
+    EXPECT_EQ(px(119, 25), 0);
+    ed_draw_map_line(0, 0, 2000, 2000);  // clipped to the view
+    i32 outside = 0;
+    for (i32 y = 0; y < 600; ++y)
+        for (i32 x = 0; x < 800; ++x)
+            if (px(x, y) && (x < 17 || x >= 436 || y < 25 || y >= 482)) ++outside;
+    EXPECT_EQ(outside, 0);
+
+    std::fill(frame.begin(), frame.end(), img_pixel(10, 10, 10));
+    ed_tint_rect(5, 5, 2, 2);
+    EXPECT_EQ(px(5, 5), img_pixel(12, 2, 2));
+    EXPECT_EQ(px(7, 5), img_pixel(10, 10, 10));
+
+    // An overlay scaled into its box, its key colour left out.
+    MapOverlay o{};
+    o.pixels = static_cast<u16*>(plat_alloc(4 * 2));
+    o.pixels[0] = 0x0001;
+    o.pixels[1] = 0x0002;
+    o.pixels[2] = 0x0003;
+    o.pixels[3] = 0x0001;
+    o.width = o.height = 2;
+    o.colour_key = 0x0001;
+    map_add_overlay(&o);
+    ed_draw_overlay_object(0, 100, 100, 4, 4);
+    EXPECT_EQ(px(100, 100), img_pixel(10, 10, 10));
+    EXPECT_EQ(px(102, 100), 0x0002);
+    EXPECT_EQ(px(100, 102), 0x0003);
+    EXPECT_EQ(px(103, 103), img_pixel(10, 10, 10));
 }
 
 }  // namespace
