@@ -570,6 +570,7 @@ void ed_stamp_brush_in_sector(i32 column, i32 row) {
 }
 
 void ed_draw_tile_brush() {
+    if (brush_picking && !plat_key_down(VK_TAB)) ed_brush_finish_pick();
     i32 column = 0, row = 0;
     if (ed_tile_brush_count <= 0 || !mouse_sector_cell(&column, &row)) return;
     const Clip view{ED_SECTOR_VIEW_X, ED_SECTOR_VIEW_Y, ED_SECTOR_VIEW_X + MAP_CELL_SIZE, ED_SECTOR_VIEW_Y + MAP_CELL_SIZE};

@@ -26,6 +26,9 @@ i32 ed_tile_at_map_point(i32 x, i32 y);
 // The tile brush: F2, Tab with the right button in the sector view, drawn and
 // stamped (F3) in the sector view and in the map view, Alt+F2.
 void ed_build_tile_brush();
+// The pick runs once a pass: it starts on Tab with the right button in the
+// sector view and ends on the first pass without Tab (the sector view's
+// brush drawing ends it too).
 void ed_pick_tile_brush();
 void ed_draw_tile_brush();
 void ed_draw_tile_brush_in_map();

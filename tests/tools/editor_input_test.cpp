@@ -98,6 +98,19 @@ TEST_F(EditorInput, TabAndTheRightButtonPickABrushThatF3Stamps) {
     for (i32 i : {44, 45, 46, 54, 57, 64, 67, 75, 76, 77}) EXPECT_EQ(out[i], 0) << i;
 }
 
+// A screen that runs the pick only while Tab is down still gets its brush:
+// the sector view's brush drawing ends a pick once Tab is up.
+TEST_F(EditorInput, ThePickEndsWhenTabIsUpEvenWithoutAnotherPick) {
+    u16 source[MAP_SECTOR_TILES];
+    for (i32 i = 0; i < MAP_SECTOR_TILES; ++i) source[i] = static_cast<u16>(1 + i % 9);
+    map_editor.current_sector = map_add_sector(source);
+    pass([] { inject_key(VK_TAB, true); inject_mouse_move(sector_x(9), sector_y(9)); inject_mouse_button(HOST_BUTTON_RIGHT, true); },
+         [] { ed_pick_tile_brush(); });
+    pass([] { inject_mouse_button(HOST_BUTTON_RIGHT, false); inject_key(VK_TAB, false); }, [] { ed_draw_tile_brush(); });
+    ASSERT_EQ(ed_tile_brush_count, 1);
+    EXPECT_EQ(ed_tile_brush[55], source[99]);
+}
+
 // A right press turns the mark of the tile under the mouse over; dragging on
 // marks every tile passed.
 TEST_F(EditorInput, TheRightButtonMarksTilesInTheSectorView) {
