@@ -61,5 +61,7 @@ int demo_write_ocean(const std::string& root);
 // data\missions\miss02: the demo mission at night (maps\demonite.prj);
 // needs the mission written first.
 int demo_write_night_mission(const std::string& root);
+// data\maps\meadow.tga, a sector picture for the map editor to import.
+int demo_write_sector_picture(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);
