@@ -4,9 +4,10 @@
 // sends its own unit there (MOVE_UNIT to the stored point), every step. The
 // scripts run as the units' second process, so that the orders they give do
 // not take the script's place. The code words are written into the slots as
-// the compiler lays them out. Measured against the same world stepped without the scripts, in the same
-// run: x_no_scripts (wall) and x_no_scripts_cpu; step_share and
-// step_share_cpu: the scripted step over the 50 ms step; passes_per_step:
+// the compiler lays them out. Measured against the same world stepped
+// without the scripts, in the same run: x_no_scripts (wall) and
+// x_no_scripts_cpu; step_share and step_share_cpu: the scripted step over
+// the 50 ms step; passes_per_step:
 // scripts that ran their stream, per step (256 when every script ran);
 // found: scripts whose last search found a unit.
 #include <benchmark/benchmark.h>
