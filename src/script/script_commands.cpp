@@ -66,6 +66,9 @@ i32 turn_mission_on(i32 slot, const i32* w, i32* deferred) {
             *deferred = old;
         else
             scr_free_script_slot(old);
+        // The freed slot goes to whichever script is compiled next; until
+        // its own new script is compiled the object names none.
+        script_slot_of(o) = SCRIPT_NO_SLOT;
     }
     o.script_flags = SCRIPT_FLAG_HAS_SCRIPT;
     if (mode == SCRIPT_MODE_RUN_GENC2)

@@ -514,6 +514,30 @@ TEST_F(ScriptCommands, TurnMissionOnAnotherObjectFreesItsSlotButNeverSlotZero) {
     EXPECT_EQ(object_table[unit].script_flags, 0);
 }
 
+// An object given a new script lets go of its old slot: when its new script
+// has not been compiled yet (no file) and another object's script has taken
+// that slot, a second TURN_MISSION_ON on the object leaves the other script
+// alone.
+TEST_F(ScriptCommands, AFreedSlotTakenByAnotherScriptIsNotFreedAgain) {
+    constexpr i32 OLD = 7;
+    script_slot_table[OLD].code = static_cast<i32*>(plat_alloc(16));
+    script_slot_of(object_table[unit]) = OLD;
+    load({SOP_TURN_MISSION_ON, SCRIPT_MODE_RUN_C2, id(unit), 3});
+    exec();
+    ASSERT_EQ(script_slot_table[OLD].code, nullptr);
+
+    // The next script compiled, the foe's, takes the freed slot.
+    script_slot_table[OLD].code = static_cast<i32*>(plat_alloc(16));
+    script_slot_of(object_table[foe]) = OLD;
+    object_table[foe].script_flags = SCRIPT_FLAG_HAS_SCRIPT | SCRIPT_FLAG_COMPILED;
+
+    load({SOP_TURN_MISSION_ON, SCRIPT_MODE_RUN_C2, id(unit), 4});
+    exec();
+    EXPECT_NE(script_slot_table[OLD].code, nullptr) << "the foe's script keeps its code";
+    EXPECT_EQ(object_table[unit].script_number, 4);
+    EXPECT_EQ(object_table[unit].script_flags, SCRIPT_FLAG_HAS_SCRIPT);
+}
+
 // --- Mission, triggers, supply and deployment ----------------------------------------
 
 TEST_F(ScriptCommands, WinAndLoseGroupsAreClearedAndDisabled) {
