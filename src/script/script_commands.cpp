@@ -66,6 +66,9 @@ i32 turn_mission_on(i32 slot, const i32* w, i32* deferred) {
             *deferred = old;
         else
             scr_free_script_slot(old);
+        // The freed slot goes to whichever script is compiled next; until
+        // its own new script is compiled the object names none.
+        script_slot_of(o) = SCRIPT_NO_SLOT;
     }
     o.script_flags = SCRIPT_FLAG_HAS_SCRIPT;
     if (mode == SCRIPT_MODE_RUN_GENC2)
@@ -88,8 +91,13 @@ void clear_triggers(TriggerRecord* table, i32 count, i32 group, bool disable) {
     }
 }
 
-void copy_name(char* out, const char* text) {
-    std::snprintf(out, POPUP_NAME_SIZE, "%s", text);
+// A name that does not fit names nothing: cut short it could name another
+// page or file.
+bool copy_name(char* out, const char* folder, const char* text) {
+    const i32 n = std::snprintf(out, POPUP_NAME_SIZE, "%s%s", folder, text);
+    if (n >= 0 && n < POPUP_NAME_SIZE) return true;
+    out[0] = '\0';
+    return false;
 }
 
 // The popup words: text x y page voice, the page and the voice as a string
@@ -100,18 +108,12 @@ bool popup(i32 slot, i32* w) {
     PopupRequest& r = popup_request;
     r.x = w[2];
     r.y = w[3];
-    r.page_flag = w[4] > 0 ? 1 : 0;
-    copy_name(r.page_name, w[4] > 0 ? scr_string(w[4] - 1) : "");
+    r.page_flag = 0;
+    r.page_name[0] = '\0';
+    if (w[4] > 0 && copy_name(r.page_name, "", scr_string(w[4] - 1))) r.page_flag = 1;
     r.voice_flag = 0;
     r.voice_name[0] = '\0';
-    if (w[5] > 0) {
-        const i32 n = std::snprintf(r.voice_name, POPUP_NAME_SIZE, "data\\%s", scr_string(w[5] - 1));
-        // A path that does not fit names no file: no voice rather than another one.
-        if (n > 0 && n < POPUP_NAME_SIZE)
-            r.voice_flag = 1;
-        else
-            r.voice_name[0] = '\0';
-    }
+    if (w[5] > 0 && copy_name(r.voice_name, "data\\", scr_string(w[5] - 1))) r.voice_flag = 1;
     // The message popup stays up after this slot's strings may be gone (a new
     // script for the object frees them): it shows a copy.
     std::snprintf(scr_message_popup_text, sizeof scr_message_popup_text, "%s", scr_string(w[1]));

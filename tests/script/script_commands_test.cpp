@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "ai/arrival_queue.h"
 #include "ai/orders.h"
@@ -513,6 +514,30 @@ TEST_F(ScriptCommands, TurnMissionOnAnotherObjectFreesItsSlotButNeverSlotZero) {
     EXPECT_EQ(object_table[unit].script_flags, 0);
 }
 
+// An object given a new script lets go of its old slot: when its new script
+// has not been compiled yet (no file) and another object's script has taken
+// that slot, a second TURN_MISSION_ON on the object leaves the other script
+// alone.
+TEST_F(ScriptCommands, AFreedSlotTakenByAnotherScriptIsNotFreedAgain) {
+    constexpr i32 OLD = 7;
+    script_slot_table[OLD].code = static_cast<i32*>(plat_alloc(16));
+    script_slot_of(object_table[unit]) = OLD;
+    load({SOP_TURN_MISSION_ON, SCRIPT_MODE_RUN_C2, id(unit), 3});
+    exec();
+    ASSERT_EQ(script_slot_table[OLD].code, nullptr);
+
+    // The next script compiled, the foe's, takes the freed slot.
+    script_slot_table[OLD].code = static_cast<i32*>(plat_alloc(16));
+    script_slot_of(object_table[foe]) = OLD;
+    object_table[foe].script_flags = SCRIPT_FLAG_HAS_SCRIPT | SCRIPT_FLAG_COMPILED;
+
+    load({SOP_TURN_MISSION_ON, SCRIPT_MODE_RUN_C2, id(unit), 4});
+    exec();
+    EXPECT_NE(script_slot_table[OLD].code, nullptr) << "the foe's script keeps its code";
+    EXPECT_EQ(object_table[unit].script_number, 4);
+    EXPECT_EQ(object_table[unit].script_flags, SCRIPT_FLAG_HAS_SCRIPT);
+}
+
 // --- Mission, triggers, supply and deployment ----------------------------------------
 
 TEST_F(ScriptCommands, WinAndLoseGroupsAreClearedAndDisabled) {
@@ -657,6 +682,39 @@ TEST_F(ScriptCommands, ModalPopupWaitsForTheStartPopupThenReturnsToTheDefaultPla
     EXPECT_EQ(popup_request.doctrine, 0);
     EXPECT_EQ(popup_request.y, 160);
     EXPECT_EQ(slot().code[0], SOP_NOOP);
+}
+
+// A page or voice name longer than the request holds is no name at all: cut
+// short it would name another page or file.
+TEST_F(ScriptCommands, APopupPageOrVoiceTooLongForTheRequestIsNone) {
+    const std::string fits(POPUP_NAME_SIZE - 1, 'p');
+    const std::string too_long(POPUP_NAME_SIZE, 'p');
+    const std::string voice_fits(POPUP_NAME_SIZE - 1 - 5, 'v');  // after "data\"
+    const std::string voice_too_long(POPUP_NAME_SIZE - 5, 'v');
+    const i32 text = string("Reinforcements are on their way");
+    struct Case {
+        const std::string* page;
+        const std::string* voice;
+        i32 page_flag, voice_flag;
+    } cases[] = {
+        {&fits, &voice_fits, 1, 1},
+        {&too_long, &voice_fits, 0, 1},
+        {&fits, &voice_too_long, 1, 0},
+        {&too_long, &voice_too_long, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page->size() << " " << c.voice->size());
+        popup_request = PopupRequest{};
+        load({SOP_ACTIVE_POPUP, text, 0, 0, string(c.page->c_str()) + 1, string(c.voice->c_str()) + 1});
+        exec();
+        EXPECT_EQ(pc(), 6);
+        EXPECT_EQ(popup_request.page_flag, c.page_flag);
+        EXPECT_EQ(popup_request.voice_flag, c.voice_flag);
+        EXPECT_EQ(std::string(popup_request.page_name), c.page_flag ? *c.page : std::string());
+        EXPECT_EQ(std::string(popup_request.voice_name), c.voice_flag ? "data\\" + *c.voice : std::string());
+    }
+    popup_request = PopupRequest{};
+    popup_message_state = 0;
 }
 
 TEST_F(ScriptCommands, PopupTriggerAndQuestionBox) {
