@@ -19,7 +19,7 @@ constexpr i32 AT_ORDNANCE_SECOND = 76;
 constexpr i32 AT_ORDNANCE_FOURTH = 96;
 constexpr i32 AT_SHOT_COUNT = 116;
 constexpr i32 AT_ORDNANCE_FIRST = 136;
-constexpr i32 AT_ARMOR = 156;
+constexpr i32 AT_CLASS_OF_PROTECTION = 156;
 constexpr i32 AT_MAX_CHILDREN = 160;
 
 i32 get_i32(const u8* in, i32 at) {
@@ -57,7 +57,7 @@ void trig_decode_tuning_record(const u8* in, TuningRecord* out) {
     get_slots(in, AT_ORDNANCE_FOURTH, out->ordnance_fourth);
     get_slots(in, AT_SHOT_COUNT, out->shot_count);
     get_slots(in, AT_ORDNANCE_FIRST, out->ordnance_first);
-    out->armor_class = get_i32(in, AT_ARMOR);
+    out->armor_class = get_i32(in, AT_CLASS_OF_PROTECTION);
     out->max_children = get_i32(in, AT_MAX_CHILDREN);
 }
 
@@ -71,7 +71,7 @@ void trig_encode_tuning_record(const TuningRecord& in, u8* out) {
     put_slots(out, AT_ORDNANCE_FOURTH, in.ordnance_fourth);
     put_slots(out, AT_SHOT_COUNT, in.shot_count);
     put_slots(out, AT_ORDNANCE_FIRST, in.ordnance_first);
-    put_i32(out, AT_ARMOR, in.armor_class);
+    put_i32(out, AT_CLASS_OF_PROTECTION, in.armor_class);
     put_i32(out, AT_MAX_CHILDREN, in.max_children);
 }
 
