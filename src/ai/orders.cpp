@@ -27,6 +27,7 @@ i32 last_order_queued = 0;
 i32 order_ack_voice = 0;
 i32 order_started_list = -1;
 i32 order_build_helper_row = 0;
+i32 script_order_marker = 0;
 CommandList order_block;
 CommandList carrier_plan_block;
 

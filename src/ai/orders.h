@@ -50,6 +50,9 @@ extern i32 order_ack_voice;
 extern i32 order_started_list;
 // The row a builder builds beside or upon; 0 none.
 extern i32 order_build_helper_row;
+// Slot + 1 while a command script queues a delivery or gives an order that
+// must be told apart from the player's; 0 otherwise.
+extern i32 script_order_marker;
 // The plan dispatch fills for one order, and the one it fills for a unit that
 // travels by its carrier (saved with a game).
 struct CommandList;
