@@ -3,6 +3,7 @@
 // rules a script's build must pass, on a small flat map.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -467,6 +468,20 @@ TEST_F(ScriptBuild, StartBuildLendsAPoorSideHalfTheCost) {
     EXPECT_EQ(object_table[crew].weapon_p5, 300);
     EXPECT_EQ(scr_start_build(crew, 64, tank, &x, &y, 0), 0);  // not on the list
     EXPECT_EQ(scr_start_build_gave_up, 0);
+}
+
+TEST_F(ScriptBuild, SupplyHandedOutStopsAtTheTopOfTheRange) {
+    const i32 crew = spawn(engineers, 1200, 1200);
+    entry(BUILD_KIND_BUILD, depot, INT_MAX);
+    side_supply_table[1] = INT_MAX;
+    build(1000, 1000, id_of(crew), "Supply Depot");
+    scr_run_build(SLOT, producer, 1);
+    EXPECT_EQ(pc(), 5);
+    EXPECT_EQ(side_supply_table[1], INT_MAX);
+    side_supply_table[1] = INT_MAX - 10;
+    i32 x = 1200, y = 1200;
+    scr_start_build(crew, 64, depot, &x, &y, 0);
+    EXPECT_EQ(side_supply_table[1], INT_MAX);
 }
 
 TEST_F(ScriptBuild, StartBuildKeepsOffTheMapEdge) {
