@@ -58,6 +58,9 @@ int demo_write_particles(const std::string& root);
 std::string demo_particle_resources();
 // data\ambient: the ocean pictures and their swell animations by tileset.
 int demo_write_ocean(const std::string& root);
+// data\missions\resource.tun: the balance tuning every demo mission applies
+// when it starts (the tanks and the barracks).
+int demo_write_resource_tuning(const std::string& root);
 // data\missions\miss02: the demo mission at night (maps\demonite.prj);
 // needs the mission written first.
 int demo_write_night_mission(const std::string& root);

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         {"map", demo_write_map},
         {"mission", demo_write_mission},
         {"night mission", demo_write_night_mission},
+        {"resource tuning", demo_write_resource_tuning},
         {"ocean", demo_write_ocean},
         {"interface art", demo_write_hud_art},
         {"command icons and panel art", demo_write_command_art},

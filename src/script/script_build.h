@@ -18,6 +18,10 @@ i32 scr_start_build(i32 builder, i32 radius, i32 unit, i32* x, i32* y, i32 angle
 extern i32 scr_start_build_gave_up;
 // The row chosen by a build onto an object (row kind 7); 0 none.
 extern i32 scr_start_build_object_row;
+// Counts the sites found; each new site starts its tries a quarter turn on.
+extern i32 scr_build_site_counter;
+// The words above back to a fresh mission's.
+void scr_reset_build_state();
 // 1 with the first land point on the ring around the row clear of other objects.
 i32 scr_find_land_on_ring(i32 row, i32 radius, i32* x, i32* y);
 // The deploy rules for the builder's current build-list row: 1 allowed.

@@ -1,6 +1,8 @@
 #include "sim/spawn.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "ai/air_parks.h"
 #include "ai/arrival_queue.h"
@@ -53,6 +55,10 @@ i32 ends_spawn(i32 row) {
 i32 in_editor() { return mission_editor_active || map_editor_active; }
 
 i32 is_building_type(i32 type) { return type == DEF_TYPE_BUILDING || type == DEF_TYPE_LANDBASE; }
+
+i32 saturated(i64 v) {
+    return static_cast<i32>(std::clamp<i64>(v, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
+}
 
 // Takes the next row and id of a package that another machine made; 0 when
 // the list is used up.
@@ -284,6 +290,17 @@ void obj_reset_spawn_state() {
     destroyed_building_count = 0;
 }
 
+void obj_set_strength_from_def(ObjectRecord& o, const ResourceDef& d) {
+    i64 stage = static_cast<i64>(d.shield[0]) + 10;
+    if (d.armor_class == ARMOR_CARRIER)
+        stage *= 3;
+    else if (is_building_type(d.type))
+        stage *= 10;
+    o.unit_health = saturated(stage);
+    o.shield_2 = d.shield[1];
+    o.max_health = d.damage_link_count != 0 ? saturated(static_cast<i64>(o.unit_health) * d.damage_link_count) : o.unit_health;
+}
+
 i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 altitude, i32 side) {
     SpawnContext ctx = spawn_context;
     if (def < 0 || def >= resource_def_count) {
@@ -343,13 +360,7 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
     copy_weapons(o, d);
     o.primary_command = d.primary_command == CMD_NONE ? CMD_ATTACK : d.primary_command;
 
-    o.unit_health = d.shield[0] + 10;
-    if (d.armor_class == ARMOR_CARRIER)
-        o.unit_health *= 3;
-    else if (is_building_type(d.type))
-        o.unit_health *= 10;
-    o.shield_2 = d.shield[1];
-    o.max_health = d.damage_link_count != 0 ? o.unit_health * d.damage_link_count : o.unit_health;
+    obj_set_strength_from_def(o, d);
 
     i32 no_id = ctx.effect_flag != 0 || side == -1 || side == SIDE_NEUTRAL;
     i32 id = 0;

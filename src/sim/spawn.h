@@ -63,6 +63,14 @@ extern u32 destroyed_building_count;  // only grows; write position mod 32
 // 0 always means failure.
 i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 altitude, i32 side);
 
+// The strength an object of the definition starts with: its health per
+// damage stage (SHIELD + 10, three times that for a carrier, ten times for a
+// building or base), its armour and its total over the definition's damage
+// stages. Sums past the range of an i32 stop at its end.
+struct ObjectRecord;
+struct ResourceDef;
+void obj_set_strength_from_def(ObjectRecord& o, const ResourceDef& d);
+
 // Marks the object dead; the next removal pass of the step takes it away.
 i32 obj_kill(i32 row);
 // The "END" behaviour and dead marker: deletes the object's part rows (last

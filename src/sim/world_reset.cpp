@@ -21,6 +21,7 @@
 #include "render3d/lights.h"
 #include "render3d/model.h"
 #include "script/popup.h"
+#include "script/script_build.h"
 #include "script/triggers.h"
 #include "sim/blast.h"
 #include "sim/command_lists.h"
@@ -74,6 +75,7 @@ void sim_reset_world() {
     fog_free_grids();
 
     trig_reset_mission_tables();
+    scr_reset_build_state();
     // Effects draw from the presentation generator: a new world starts it
     // afresh, so that a mission played again looks the same.
     plat_seed_present_random(1);

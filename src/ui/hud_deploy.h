@@ -92,6 +92,11 @@ void hud_deploy_rule_name(const BuildRow& row, char out[BUILD_NAME_SIZE]);
 i32 hud_deploy_category(const BuildRow& row);
 // Orders an entry of kinds 1 to 4 and 6 into the arrival queue; 1 queued.
 i32 hud_queue_deploy_entry(i32 producer, i32 entry);
+// The side's count of a count limit's definition or package, with the next
+// requirement's when that is a limit too (requirement k of the row).
+i32 hud_deploy_limit_count(const BuildRow& row, i32 k, i32 player, i32 side);
+// The side's empty pads less its package deliveries coming in by plane.
+i32 hud_free_pads(i32 side);
 
 // --- Panel and placement --------------------------------------------------------------
 

@@ -412,6 +412,12 @@ i32 hud_find_unit_near(i32 x, i32 y, i32 except) {
     return 0;
 }
 
+i32 hud_deploy_limit_count(const BuildRow& row, i32 k, i32 player, i32 side) {
+    return k >= 0 && k < BUILD_PAIRS ? limit_count(row, k, player, side) : 0;
+}
+
+i32 hud_free_pads(i32 side) { return side_pads_empty(side) - package_arrivals_by_plane(side); }
+
 i32 hud_queue_deploy_entry(i32 producer, i32 entry) {
     if (!entry_valid(entry)) return 0;
     const BuildRow& row = build_row_table[entry];
