@@ -287,7 +287,9 @@ void scr_run_build(i32 slot, i32 row, i32 guard) {
         // The queue takes the cost from the side as it accepts the delivery.
         hud_queue_deploy_entry(builder, entry);
     } else {
+        script_multi_order = s.multi_order;
         give_build_order(builder, x, y, target, br.kind);
+        script_multi_order = 0;
     }
     script_order_marker = 0;
     if (obj_live_row(builder)) {
