@@ -61,5 +61,8 @@ int demo_write_ocean(const std::string& root);
 // data\missions\miss02: the demo mission at night (maps\demonite.prj);
 // needs the mission written first.
 int demo_write_night_mission(const std::string& root);
+// data\editor\menu.tga, the map editor's screen, and data\maps\meadow.tga,
+// a sector picture to import into it.
+int demo_write_editor_art(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

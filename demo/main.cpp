@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         {"command icons and panel art", demo_write_command_art},
         {"mission screen frame art", demo_write_hud_frame_art},
         {"front-end pages and popup art", demo_write_pages},
+        {"map editor art", demo_write_editor_art},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {
