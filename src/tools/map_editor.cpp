@@ -328,7 +328,7 @@ void show_help_page() {
     // The page waits for a fresh Space.
     while (plat_key_down(VK_SPACE)) {
         present();
-        if (!plat_pump_frame()) return;
+        plat_pump_frame();
     }
     for (;;) {
         draw_screen();
@@ -336,7 +336,7 @@ void show_help_page() {
         img_draw_text("Help Me!!!", 50, 30);
         for (i32 i = 0; i < ED_HELP_LINE_COUNT; ++i) img_draw_text(ed_help_lines[i], 50, 60 + i * HELP_LINE_STEP);
         present();
-        if (!plat_pump_frame()) return;
+        plat_pump_frame();
         if (plat_key_down(VK_SPACE)) break;
     }
     key_once(VK_SPACE);
@@ -425,7 +425,7 @@ i32 ed_run_map_editor() {
         ++world_draw_frame_counter;
         draw_screen();
         present();
-        if (!plat_pump_frame()) break;
+        plat_pump_frame();  // a closed window ends the program here
         snd_service();
         const u32 spent = host_tick_ms() - start;
         if (spent < FRAME_MS) host_sleep_ms(FRAME_MS - spent);
