@@ -580,6 +580,67 @@ TEST_F(MapEditorScreen, TheMergeQuestionsChain) {
     }
 }
 
+// The frame highlights show on the current tile and sector while the screen
+// is drawn, and never reach the files: a save with both on writes what a
+// save with both off does.
+TEST_F(MapEditorScreen, FrameHighlightsAreNeverSaved) {
+    auto bytes_of = [&](const char* name) {
+        std::ifstream in(root() + "/data/maps/" + name, std::ios::binary);
+        return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    i32 tile_frame = -1, sector_frame = -1;
+    std::vector<u16> plain_frame, framed_frame;
+    run(24, [&](i32 f) {
+        open_at(f, 1, DEMO_PROJECT);
+        click(f, 3, 510, 367, HOST_BUTTON_LEFT);  // the last tile, which has a picture
+        click(f, 5, 530, 8, HOST_BUTTON_LEFT);    // sector 1
+        save_at(f, 7, "data\\maps\\plain.til");
+        save_at(f, 9, "data\\maps\\plain.oct");
+        if (f == 10) plain_frame = frame_pixels();
+        click(f, 11, 567, 367, HOST_BUTTON_LEFT);  // tile frame
+        click(f, 13, 570, 8, HOST_BUTTON_LEFT);    // sector frame
+        save_at(f, 15, "data\\maps\\framed.til");
+        save_at(f, 17, "data\\maps\\framed.oct");
+        if (f == 18) {
+            tile_frame = map_editor.tile_frame_highlight;
+            sector_frame = map_editor.sector_frame_highlight;
+            framed_frame = frame_pixels();
+        }
+    });
+    EXPECT_EQ(tile_frame, 1);
+    EXPECT_EQ(sector_frame, 1);
+    EXPECT_NE(plain_frame, framed_frame) << "the frames show";
+    const std::vector<u8> plain_tiles = bytes_of("plain.TIL"), plain_sectors = bytes_of("plain.OCT");
+    ASSERT_FALSE(plain_tiles.empty());
+    ASSERT_FALSE(plain_sectors.empty());
+    EXPECT_EQ(bytes_of("framed.TIL"), plain_tiles);
+    EXPECT_EQ(bytes_of("framed.OCT"), plain_sectors);
+}
+
+// The zoom slider's far end would round the zoom to nothing, and the map
+// view divides every mouse point by it: it stays at 1/32, and the map view
+// still answers the mouse.
+TEST_F(MapEditorScreen, TheZoomNeverReachesNothing) {
+    f32 far_zoom = -1.0f;
+    i32 sector = -1;
+    run(30, [&](i32 f) {
+        open_at(f, 1, DEMO_PROJECT);
+        if (f == 3) {
+            inject_mouse_move(154, 530);
+            inject_mouse_button(HOST_BUTTON_LEFT, true);
+        }
+        if (f == 5) inject_mouse_button(HOST_BUTTON_LEFT, false);
+        if (f == 20) far_zoom = map_editor.zoom;
+        click_with(f, 20, VK_CONTROL, map_x(50), map_y(50), HOST_BUTTON_RIGHT);  // pick the sector there
+        if (f == 24) sector = map_editor.current_sector;
+    });
+    EXPECT_EQ(map_editor.zoom_slider, -152);
+    EXPECT_EQ(far_zoom, 1.0f / 32.0f);
+    // 50 pixels at 1/32 are world 1600: cell (5, 5).
+    EXPECT_EQ(sector, map_cell_grid[5 + 5 * map_width_cells]);
+    EXPECT_NE(sector, 0);
+}
+
 // The help page darkens the screen until Space, and the editor goes on.
 TEST_F(MapEditorScreen, TheHelpPageStaysUntilSpace) {
     std::vector<u16> before, during;
