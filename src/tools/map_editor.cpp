@@ -168,8 +168,13 @@ void draw_map_view() {
             map_draw_terrain(editor_view_x, editor_view_y, ED_MAP_VIEW_X0, ED_MAP_VIEW_Y0, VIEW_W, VIEW_H);
         view_draw_static_objects_sorted(ED_MAP_VIEW_X0, ED_MAP_VIEW_Y0, VIEW_W, VIEW_H, editor_view_x, editor_view_y,
                                         e.zoom);
-        ed_draw_tile_brush_in_map();
-        ed_draw_crop_rectangle();
+        if (ed_brush_active()) ed_draw_tile_brush_in_map();
+        // A plain left press in the view starts or ends a block selection,
+        // unless art is carried or the clicks change heights.
+        const bool plain_mouse = !ctrl_down() && !alt_down() && !shift_down();
+        if (!map_editor_animating && !editor_height_view && e.carried_overlay == 0 && plain_mouse)
+            ed_copy_paste_map_block();
+        if (!editor_height_view) ed_draw_crop_rectangle();
     }
     img_set_clip_rect(0, 0, display_width, display_height);
 }
@@ -360,7 +365,7 @@ void draw_screen() {
     draw_status_lines();
     draw_carried_overlay();
     draw_panels();
-    if (ed_brush_active()) ed_pick_tile_brush();
+    ed_pick_tile_brush();
     draw_preview_guides();
     ed_draw_hot_spot_tint(ed_map_hot_spots, ed_hot_spot_state);
 }

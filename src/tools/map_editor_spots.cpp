@@ -445,6 +445,17 @@ void ed_map_editor_commands() {
         ed_hot_spot_state.tint_row = -1;
         return;
     }
+    // In height mode the map view's clicks raise and lower the ground.
+    if (editor_height_view && mouse_x >= MV_X0 && mouse_x <= MV_X1 && mouse_y >= MV_Y0 && mouse_y <= MV_Y1) {
+        ed_hot_spot_reset(&ed_hot_spot_state);
+        dragging = false;
+        if (map_editor_animating) {
+            if (mouse_buttons_pressed) refused_while_animating(ED_NOT_WHILE_ANIMATING);
+        } else if (in_map()) {
+            ed_height_mode_input();
+        }
+        return;
+    }
     const i32 row = ed_hot_spot_scan(ed_map_hot_spots, ed_map_hot_spot_rules, &ed_hot_spot_state);
     if (row < 0) {
         if (ed_hot_spot_state.held_row != ED_SPOT_DRAG_MAP) dragging = false;

@@ -641,6 +641,29 @@ TEST_F(MapEditorScreen, TheZoomNeverReachesNothing) {
     EXPECT_NE(sector, 0);
 }
 
+// In height mode (Ctrl+M) the map view's clicks are the height map's: Ctrl
+// with the left button puts no sector there; the other views still answer.
+TEST_F(MapEditorScreen, HeightModeTakesTheMapViewsClicks) {
+    std::vector<i32> cells_before;
+    i32 height_mode = -1;
+    run(20, [&](i32 f) {
+        open_at(f, 1, DEMO_PROJECT);
+        click(f, 3, 510, 8, HOST_BUTTON_LEFT);  // the last sector
+        if (f == 5) {
+            cells_before = copy_cells().cells;
+            inject_key(VK_CONTROL, true);
+        }
+        key(f, 5, 'M');
+        if (f == 7) inject_key(VK_CONTROL, false);
+        if (f == 8) height_mode = editor_height_view;
+        click_with(f, 9, VK_CONTROL, map_x(MAP_CELL_SIZE + 10), map_y(10), HOST_BUTTON_LEFT);
+        click(f, 12, 530, 8, HOST_BUTTON_LEFT);  // sector + 1 wraps to 0
+    });
+    EXPECT_EQ(height_mode, 1);
+    EXPECT_EQ(copy_cells().cells, cells_before);
+    EXPECT_EQ(map_editor.current_sector, 0);
+}
+
 // The help page darkens the screen until Space, and the editor goes on.
 TEST_F(MapEditorScreen, TheHelpPageStaysUntilSpace) {
     std::vector<u16> before, during;
