@@ -385,15 +385,29 @@ TEST_F(MapEditorScreen, ATgaSaveHoldsTheMapsPixels) {
     EXPECT_EQ(differing, 0);
 }
 
-// A name of no kind the editor knows is not saved, and says so.
-TEST_F(MapEditorScreen, ANameOfNoKindIsNotSaved) {
-    std::string said;
-    run(6, [&](i32 f) {
-        save_at(f, 1, "data\\maps\\notes.txt");
-        if (f == 3) said = host_dialog_last_text();
-    });
-    EXPECT_EQ(said, "Not A Valid File Type...");
-    EXPECT_FALSE(std::ifstream(root() + "/data/maps/notes.txt").good());
+// A save that writes nothing says so: a name of no kind the editor knows,
+// and a picture of a map that is not there.
+TEST_F(MapEditorScreen, ASaveThatWritesNothingSaysSo) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"data\\maps\\notes.txt", "notes.txt", "Not A Valid File Type..."},
+        {"data\\maps\\empty.tga", "empty.TGA", "data\\maps\\empty.TGA\nCould Not Be Saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string said;
+        run(6, [&](i32 f) {
+            save_at(f, 1, c.name);
+            if (f == 3) said = host_dialog_last_text();
+        });
+        EXPECT_EQ(said, c.said);
+        std::ifstream written(root() + "/data/maps/" + c.file, std::ios::binary);
+        EXPECT_TRUE(!written.good() || written.peek() == std::ifstream::traits_type::eof());
+    }
 }
 
 // Escape asks whether to leave, then one question per kind not saved, in
