@@ -1,16 +1,17 @@
 #include "tools/hot_spots.h"
 
+#include <cstring>
+
 #include "platform/input.h"
 #include "tools/editor_tiles.h"
 
 namespace {
 
-bool end_row(const HotSpotRow& r) {
-    return r.x1 == 0 && r.y1 == 0 && r.x2 == 0 && r.y2 == 0 && r.kind == 0 && r.button == 0 && r.flag == 0;
-}
+constexpr HotSpotRow END_ROW{};
+bool end_row(const HotSpotRow& r) { return std::memcmp(&r, &END_ROW, sizeof r) == 0; }
 
 // Row buttons are numbered as the mouse bits are: 1 left, 2 right.
-i32 button_bit(const HotSpotRow& r) { return r.button == 2 ? MOUSE_RIGHT : MOUSE_LEFT; }
+i32 button_bit(const HotSpotRow& r) { return r.button == HOT_SPOT_RIGHT ? MOUSE_RIGHT : MOUSE_LEFT; }
 
 bool keys_match(const HotSpotKind& k, const HotSpotRules& rules) {
     if (k.press == HOT_SPOT_NEVER) return false;
@@ -25,6 +26,8 @@ const HotSpotKind* kind_of(const HotSpotRow& r, const HotSpotRules& rules) {
 }
 
 }  // namespace
+
+i32 ed_hot_spot_button_bit(const HotSpotRow& row) { return button_bit(row); }
 
 void ed_hot_spot_reset(HotSpotState* state) { *state = HotSpotState{-1, 0, -1}; }
 

@@ -15,6 +15,7 @@ struct HotSpotRow {
     i32 flag;  // non-zero: the rectangle is tinted as a pressed button while it acts
 };
 static_assert(sizeof(HotSpotRow) == 28, "a hot-spot row is seven integers");
+enum : i32 { HOT_SPOT_LEFT = 1, HOT_SPOT_RIGHT = 2 };
 
 enum HotSpotPress : i32 {
     HOT_SPOT_NEVER,      // a kind no row may use
@@ -57,5 +58,7 @@ i32 ed_hot_spot_under_mouse(const HotSpotRow* rows, const HotSpotRules& rules);
 i32 ed_hot_spot_scan(const HotSpotRow* rows, const HotSpotRules& rules, HotSpotState* state);
 // Tints the rectangle of the row that acted, when its flag is set.
 void ed_draw_hot_spot_tint(const HotSpotRow* rows, const HotSpotState& state);
+// The mouse bit (platform/input.h) of a row's button.
+i32 ed_hot_spot_button_bit(const HotSpotRow& row);
 // The rows of a table up to its end row.
 i32 ed_hot_spot_count(const HotSpotRow* rows);

@@ -26,7 +26,7 @@ constexpr i32 OP_X0 = ED_OVERLAY_BOX_X, OP_Y0 = ED_OVERLAY_BOX_Y, OP_X1 = OP_X0 
               OP_Y1 = OP_Y0 + ED_OVERLAY_BOX_H - 1;
 
 enum : i32 { HELD = 0, CLICKED = 1, CTRL = 2, ALT = 3, SHIFT = 4, LEFT_ARROW = 6, RIGHT_ARROW = 7 };
-enum : i32 { LEFT = 1, RIGHT = 2 };
+enum : i32 { LEFT = HOT_SPOT_LEFT, RIGHT = HOT_SPOT_RIGHT };
 
 constexpr u32 modifier_keys[] = {VK_CONTROL, VK_MENU, VK_SHIFT, VK_LEFT, VK_RIGHT};
 constexpr u32 ANY_MODIFIER = 0x1F, CTRL_ALT_SHIFT = 0x07;
@@ -461,7 +461,7 @@ void ed_map_editor_commands() {
         if (ed_hot_spot_state.held_row != ED_SPOT_DRAG_MAP) dragging = false;
         return;
     }
-    const bool pressed = (mouse_buttons_pressed & (ed_map_hot_spots[row].button == 2 ? MOUSE_RIGHT : MOUSE_LEFT)) != 0;
+    const bool pressed = (mouse_buttons_pressed & ed_hot_spot_button_bit(ed_map_hot_spots[row])) != 0;
     if (row != ED_SPOT_DRAG_MAP) dragging = false;
     run_command(row, pressed);
 }

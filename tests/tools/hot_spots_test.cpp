@@ -163,7 +163,7 @@ TEST(MapEditorHotSpotTable, FortyThreeRowsOnTheScreen) {
     for (i32 i = 0; i < ED_MAP_HOT_SPOT_ROWS; ++i) {
         const HotSpotRow& r = ed_map_hot_spots[i];
         EXPECT_TRUE(r.x1 >= 0 && r.x1 <= r.x2 && r.x2 < 800 && r.y1 >= 0 && r.y1 <= r.y2 && r.y2 < 600) << i;
-        EXPECT_TRUE(r.button == 1 || r.button == 2) << i;
+        EXPECT_TRUE(r.button == HOT_SPOT_LEFT || r.button == HOT_SPOT_RIGHT) << i;
         ASSERT_LT(r.kind, ed_map_hot_spot_rules.kind_count) << i;
         EXPECT_NE(ed_map_hot_spot_rules.kinds[r.kind].press, HOT_SPOT_NEVER) << i;
     }
