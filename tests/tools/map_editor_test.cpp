@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -676,6 +677,91 @@ TEST_F(MapEditorScreen, HeightModeTakesTheMapViewsClicks) {
     EXPECT_EQ(height_mode, 1);
     EXPECT_EQ(copy_cells().cells, cells_before);
     EXPECT_EQ(map_editor.current_sector, 0);
+}
+
+// The overlay preview's right button sets the art's lines from the mouse,
+// in the preview's scale: alone the height byte, with Shift the draw offset
+// too, with the Left or Right arrow the left or right column.
+TEST_F(MapEditorScreen, ThePreviewSetsTheArtsLines) {
+    struct Case {
+        const char* what;
+        u32 key;  // 0: none
+        i32 dx, dy;
+    };
+    const Case cases[] = {
+        {"height byte", 0, 30, 40},
+        {"height byte and draw offset", VK_SHIFT, 50, 20},
+        {"left column", VK_LEFT, 12, 60},
+        {"right column", VK_RIGHT, 90, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forget_map();
+        map_load_project(DEMO_PROJECT);
+        const MapOverlay before = map_overlay_table[0];
+        run(8, [&](i32 f) {
+            if (c.key) {
+                if (f == 2) inject_key(c.key, true);
+                if (f == 4) inject_key(c.key, false);
+            }
+            click(f, 2, ED_OVERLAY_BOX_X + c.dx, ED_OVERLAY_BOX_Y + c.dy, HOST_BUTTON_RIGHT);
+        });
+        const MapOverlay& o = map_overlay_table[0];
+        const f32 scale = std::min(126.0f / static_cast<f32>(o.width), 127.0f / static_cast<f32>(o.height));
+        const u8 at_x = static_cast<u8>(std::min(255.0f, static_cast<f32>(c.dx) / scale));
+        const u8 at_y = static_cast<u8>(std::min(255.0f, static_cast<f32>(c.dy) / scale));
+        const std::string what = c.what;
+        EXPECT_EQ(o.height_byte, what.rfind("height", 0) == 0 ? at_y : before.height_byte);
+        EXPECT_EQ(o.hit_shield, c.key == VK_SHIFT ? at_x : before.hit_shield);
+        EXPECT_EQ(o.left_column, c.key == VK_LEFT ? at_x : before.left_column);
+        EXPECT_EQ(o.right_column, c.key == VK_RIGHT ? at_x : before.right_column);
+        EXPECT_EQ(map_file_saved_flags[MAP_FILE_OVERLAYS], 0);
+    }
+}
+
+// Ctrl with the right button in the sector view picks the tile there; with
+// A held the current tile instead is destroyed into it (animate mode 3, its
+// mark kept), with B it animates into it (bit 15 kept).
+TEST_F(MapEditorScreen, SectorViewPicksAndLinksTiles) {
+    struct Case {
+        const char* what;
+        u32 key;
+    };
+    const Case cases[] = {{"pick", 0}, {"A: destroyed into", 'A'}, {"B: animates into", 'B'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forget_map();
+        map_load_project(DEMO_PROJECT);
+        const i32 sector = 1;
+        const i32 under = map_sector_table[sector].tiles[3 * MAP_SECTOR_SIDE + 4] & TILE_INDEX_MASK;
+        const i32 current = terrain_tile_count - 1;
+        ASSERT_NE(under, current);
+        terrain_tile_table[current].next_tile = TILE_MARKED | 7;
+        terrain_tile_table[current].special_anim = 0x8000 | 9;
+        terrain_tile_table[current].level = 0x0105;
+        run(14, [&](i32 f) {
+            click(f, 1, 530, 8, HOST_BUTTON_LEFT);    // sector 1
+            click(f, 3, 510, 367, HOST_BUTTON_LEFT);  // the last tile
+            if (c.key && f == 5) inject_key(c.key, true);
+            click_with(f, 5, VK_CONTROL, ED_SECTOR_VIEW_X + 4 * 32 + 5, ED_SECTOR_VIEW_Y + 3 * 32 + 5, HOST_BUTTON_RIGHT);
+            if (c.key && f == 8) inject_key(c.key, false);
+        });
+        const TerrainTile& t = terrain_tile_table[current];
+        if (!c.key) {
+            EXPECT_EQ(editor_current_tile, under);
+            EXPECT_EQ(t.next_tile, TILE_MARKED | 7);
+        } else if (c.key == 'A') {
+            EXPECT_EQ(editor_current_tile, current);
+            EXPECT_EQ(t.level, (TILE_ANIMATE_ON_DESTROY << 8) | 5);
+            EXPECT_EQ(t.next_tile, TILE_MARKED | under);
+            EXPECT_EQ(t.special_anim, 0x8000 | 9);
+        } else {
+            EXPECT_EQ(editor_current_tile, current);
+            EXPECT_EQ(t.special_anim, 0x8000 | under);
+            EXPECT_EQ(t.next_tile, TILE_MARKED | 7);
+            EXPECT_EQ(t.level, 0x0105);
+        }
+    }
 }
 
 // The help page darkens the screen until Space, and the editor goes on.
