@@ -93,6 +93,9 @@ constexpr i32 SLIDER_STEP = 16;
 constexpr i32 HELP_LINE_STEP = 12;
 
 Image menu_picture{};
+// Set while the help page is up: the screen under it is drawn, but its
+// views take no clicks.
+bool help_showing = false;
 // Tiles in use, counted again whenever the map view is redrawn for a change.
 i32 used_tiles = 0;
 u8 key_latched[256];
@@ -172,7 +175,7 @@ void draw_map_view() {
         // A plain left press in the view starts or ends a block selection,
         // unless art is carried or the clicks change heights.
         const bool plain_mouse = !ctrl_down() && !alt_down() && !shift_down();
-        if (!map_editor_animating && !editor_height_view && e.carried_overlay == 0 && plain_mouse)
+        if (!help_showing && !map_editor_animating && !editor_height_view && e.carried_overlay == 0 && plain_mouse)
             ed_copy_paste_map_block();
         if (!editor_height_view) ed_draw_crop_rectangle();
     }
@@ -335,6 +338,7 @@ void show_help_page() {
         present();
         plat_pump_frame();
     }
+    help_showing = true;
     for (;;) {
         draw_screen();
         img_tint_rect(0, 0, display_width, display_height, -18, -18, -18);
@@ -344,6 +348,7 @@ void show_help_page() {
         plat_pump_frame();
         if (plat_key_down(VK_SPACE)) break;
     }
+    help_showing = false;
     key_once(VK_SPACE);
 }
 
@@ -364,8 +369,8 @@ void draw_screen() {
     e.redraw = 0;
     draw_status_lines();
     draw_carried_overlay();
-    draw_panels();
-    ed_pick_tile_brush();
+    if (!help_showing) draw_panels();
+    if (!help_showing) ed_pick_tile_brush();
     draw_preview_guides();
     ed_draw_hot_spot_tint(ed_map_hot_spots, ed_hot_spot_state);
 }
@@ -403,6 +408,7 @@ void ed_reset_map_editor() {
     ed_hot_spot_reset(&ed_hot_spot_state);
     std::memset(key_latched, 0, sizeof key_latched);
     framed_tile = framed_sector = -1;
+    help_showing = false;
 }
 
 i32 ed_run_map_editor() {
