@@ -66,5 +66,7 @@ int demo_write_resource_tuning(const std::string& root);
 int demo_write_night_mission(const std::string& root);
 // data\maps\meadow.tga, a sector picture for the map editor to import.
 int demo_write_sector_picture(const std::string& root);
+// data\editor\menu.tga, the map editor's screen.
+int demo_write_editor_art(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

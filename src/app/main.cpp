@@ -5,6 +5,7 @@
 
 #include "platform/startup.h"
 #include "shell/shell.h"
+#include "tools/map_editor.h"
 #include "tools/model_viewer.h"
 #include "tools/sound_tool.h"
 
@@ -35,6 +36,7 @@ std::string command_line_from(int argc, char** argv) {
 int main(int argc, char** argv) {
     shell_model_viewer = tool_run_model_viewer;
     shell_sound_tool = tool_run_sound_tool;
+    shell_map_editor = ed_run_map_editor;
     const std::string line = command_line_from(argc, argv);
     return shell_main(line.c_str(), SHOW_NORMAL,
                          NETWORK_START_DEFAULT_JOIN ? NETWORK_START_JOIN : NETWORK_START_MENU);

@@ -23,8 +23,6 @@ char building_name_table[BUILDING_NAME_ROWS][BUILDING_NAME_SIZE];
 
 namespace {
 
-constexpr i32 MAP_EDITOR_MERGING = 2;
-
 void reset_building_names() {
     for (i32 n = 0; n < BUILDING_NAME_ROWS; ++n) std::snprintf(building_name_table[n], BUILDING_NAME_SIZE, "Building %d", n);
 }
@@ -86,7 +84,7 @@ i32 map_load_project(const char* path) {
     map_merge_mode = 0;
     bool tiles_too_large = false;
     char too_large_name[MAP_FILE_NAME_SIZE] = "";
-    if (map_editor_active == MAP_EDITOR_MERGING && terrain_tile_count >= 2 &&
+    if (map_editor_active == MAP_EDITOR_LOADING_PROJECT && terrain_tile_count >= 2 &&
         plat_ask_yes_no("Merge New Map With Existing Map?"))
         map_merge_mode = 1;
 

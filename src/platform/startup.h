@@ -36,6 +36,9 @@ enum : i32 { EDITOR_MODE_MAP = 1, EDITOR_MODE_MISSION = 2 };
 // editor is open, and the data folder is not redirected while an editor or a
 // tool (the model viewer, the sound tool) runs.
 extern i32 map_editor_active;
+// map_editor_active while the editor runs, and while it loads a project
+// (the load may then merge the project into the map already loaded).
+enum : i32 { MAP_EDITOR_RUNNING = 1, MAP_EDITOR_LOADING_PROJECT = 2 };
 extern i32 mission_editor_active;
 extern i32 tool_running;
 

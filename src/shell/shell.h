@@ -63,6 +63,8 @@ void shell_apply_fog_mode();
 // viewer and the sound tool (null: the switch only ends the program).
 extern void (*shell_model_viewer)();
 extern void (*shell_sound_tool)();
+// The map editor (EDITOR_MODE_MAP); it returns when the author leaves it.
+extern i32 (*shell_map_editor)();
 
 // The front end runs pages and missions through these (tests put their own in).
 extern void (*shell_page_runner)(const char* name);

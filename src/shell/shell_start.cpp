@@ -41,6 +41,7 @@
 i32 font_lookup_found = 0;
 void (*shell_model_viewer)() = nullptr;
 void (*shell_sound_tool)() = nullptr;
+i32 (*shell_map_editor)() = nullptr;
 
 namespace {
 
@@ -92,9 +93,16 @@ i32 run_tool_if_asked() {
     return 0;
 }
 
-// stand-in: an editor's switch only ends the program.
+// The map editor runs instead of the game, and the program ends with it.
+// stand-in: the mission editor's switch only ends the program.
 void run_editor_if_asked() {
-    if (editor_mode == EDITOR_MODE_MAP || editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit(EXIT_CODE_FAILURE);
+    if (editor_mode == EDITOR_MODE_MAP) {
+        view_width = 800;
+        view_height = 600;
+        if (shell_map_editor) shell_map_editor();
+        plat_shutdown_and_exit(EXIT_CODE_QUIT);
+    }
+    if (editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit(EXIT_CODE_FAILURE);
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// The map editor as an author starts it: dunmere2 with -E1 on the demo data
+// set in a real X window, real input, the tools' file chooser and the game's
+// own question box.
+#include "app/x_session.h"
+
+namespace {
+
+using namespace e2e;
+
+// The editor's screen picture: its ground between the map and sector views.
+bool editor_shown(const Shot& s) {
+    return s.w >= 800 && s.h >= 600 && near(s.at(452, 300), 4 << 3, 5 << 3, 8 << 3, 10) &&
+           near(s.at(452, 150), 4 << 3, 5 << 3, 8 << 3, 10);
+}
+// Pixels of the map view that are not black: the terrain drawn.
+int terrain_in_view(const Shot& s) {
+    int n = 0;
+    for (int y = 40; y < 470; y += 4)
+        for (int x = 30; x < 430; x += 4) n += s.at(x, y)[0] + s.at(x, y)[1] + s.at(x, y)[2] > 40;
+    return n;
+}
+// The tools' chooser over the window: black around its panel, and a list
+// well of (1, 2, 3) filling most of the middle.
+bool chooser_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600 || !near(s.at(4, 4), 0, 0, 0, 4)) return false;
+    int well = 0;
+    for (int y = 150; y < 400; y += 2)
+        for (int x = 100; x < 700; x += 2) well += near(s.at(x, y), 1 << 3, 2 << 3, 3 << 3, 10);
+    return well > 300 * 125 / 2;
+}
+
+// L opens the chooser on the maps folder; demo.prj typed and taken fills the
+// map view with the demo's terrain. Alt+U opens the collision-mask editor on
+// a sector; Escape there is answered yes, and the editor's own Escape and its
+// questions answered yes end the program as a normal quit does.
+TEST(MapEditorEndToEnd, LoadsTheDemoProjectAndOpensTheMaskEditor) {
+    GameRun game;
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        ASSERT_TRUE(have_tool(tool)) << tool << " is missing: scripts/install-deps installs it";
+    ASSERT_TRUE(copy_demo_data(game.folder.root())) << "no demo data set";
+    ASSERT_FALSE(game.server.display().empty()) << "the virtual X server did not start";
+    Session& s = game.session;
+    ASSERT_TRUE(s.start(game.folder.root(), {"-E1"}));
+    ASSERT_TRUE(s.find_window(60000)) << "no window\n" << s.log();
+
+    Shot empty, shot;
+    note("waiting for the editor");
+    ASSERT_TRUE(s.wait_for(30000, &empty, editor_shown)) << "no editor screen\n" << s.log();
+    EXPECT_LT(terrain_in_view(empty), 50) << "no map is loaded yet";
+
+    note("L");
+    s.press("l");
+    ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser\n" << s.log();
+    for (const char c : std::string("demo.prj")) s.press(c == '.' ? "period" : std::string(1, c).c_str());
+    s.press("Return");
+    Shot loaded;
+    ASSERT_TRUE(s.wait_for(30000, &loaded, [](const Shot& now) {
+        return editor_shown(now) && terrain_in_view(now) > 5000;
+    })) << "the demo's terrain is not in the map view\n" << s.log();
+
+    note("Alt+U");
+    s.press("alt+u");
+    s.press("Escape");
+    ASSERT_TRUE(s.wait_for(20000, &shot, question_shown)) << "no question after Escape\n" << s.log();
+    s.press("y");
+    // Out of the mask editor the map editor is back, and its own Escape asks
+    // before the program ends: whether to leave, then whether to leave what
+    // is not saved (a project load leaves the lodgements marked so, since
+    // its overlays come after them). Every question is answered yes.
+    int answered = 1;
+    for (int round = 0; round < 12 && !s.game().wait_end(1500); ++round) {
+        if (!s.shoot(&shot, "poll")) continue;
+        if (question_shown(shot)) {
+            s.press("y");
+            ++answered;
+        } else if (editor_shown(shot)) {
+            s.press("Escape");
+        }
+    }
+    EXPECT_GE(answered, 2);
+    ASSERT_TRUE(s.game().wait_end(20000)) << "the editor did not end\n" << s.log();
+    EXPECT_EQ(s.game().code(), 0) << s.log();
+}
+
+}  // namespace
