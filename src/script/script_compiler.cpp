@@ -593,11 +593,19 @@ ObjectRecord& script_object(i32 row) {
     return row >= 0 && row < OBJ_TABLE_ROWS ? object_table[row] : scratch_object;
 }
 
-// Steps 2 to 6 of a compilation, the slot taken and the text at hand.
-i32 compile_into(i32 slot, LineSource& src, ObjectRecord& o) {
+// Steps 2 to 6 of a compilation, the slot taken and the text at hand. A
+// restored slot keeps the registers its saved game brought back; a new
+// script starts from none, not from what the slot's last script left.
+i32 compile_into(i32 slot, LineSource& src, ObjectRecord& o, bool restoring) {
     const AllocTagScope tag(ALLOC_TAG_DEFAULT);  // scripts live until the mission's end
     scr_free_script_slot(slot);
     ScriptSlot& s = script_slot_table[slot];
+    if (!restoring) {
+        char path[SCRIPT_PATH_SIZE];
+        std::memcpy(path, s.path, sizeof path);
+        s = ScriptSlot{};
+        std::memcpy(s.path, path, sizeof path);
+    }
     script_slot_of(o) = slot;
     script_pc_of(o) = 0;
     o.script_number = 0;
@@ -640,7 +648,7 @@ i32 scr_compile_text(i32 slot, const char* text, i32 length, i32 row) {
     LineSource src;
     src.text = text;
     src.end = text + (length > 0 ? length : 0);
-    return compile_into(slot, src, script_object(row));
+    return compile_into(slot, src, script_object(row), false);
 }
 
 void scr_compile_object_script(i32 row) {
@@ -663,6 +671,6 @@ void scr_compile_object_script(i32 row) {
     std::snprintf(script_slot_table[slot].path, SCRIPT_PATH_SIZE, "%s", path);
     LineSource src;
     src.file = file;
-    compile_into(slot, src, restoring ? scratch_object : object_table[row]);
+    compile_into(slot, src, restoring ? scratch_object : object_table[row], restoring);
     plat_close_data_file(file);
 }

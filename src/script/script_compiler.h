@@ -20,6 +20,7 @@ void scr_script_file_name(const ObjectRecord& o, char* out, i32 size);
 // Compiles `length` bytes of script text into `slot` for the object in `row`
 // (a row outside the object table writes the object's fields into a scratch
 // record instead, as restore mode does). The slot's earlier code and strings
-// are freed first; its stored path is left alone. Returns the slot's length
+// are freed and its registers cleared first; its stored path is left alone.
+// Returns the slot's length
 // in words, the end word included; 0 for a slot outside the table.
 i32 scr_compile_text(i32 slot, const char* text, i32 length, i32 row);

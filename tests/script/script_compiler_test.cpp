@@ -412,6 +412,8 @@ TEST_F(ScriptFixture, CompilingFreshensTheSlotAndPointsTheObjectAtIt) {
     compile("NOOP\n", 3);
     s.flags = SCRIPT_SLOT_STREAM | SCRIPT_SLOT_SITE_FOUND;
     s.found_id = 5, s.second_id = 6, s.multi_order = 1;
+    s.loop_count = 4, s.gosub_return = 7, s.point_x = 9, s.id_ring[3] = 11, s.id_ring_index = 4;
+    s.patrol_collecting = 1, s.patrol_kind = 2, s.patrol_points[0] = 100;
     object().script_number = 12;
     script_pc_of(object()) = 9;
     compile("NAVMAPON\n", 3);
@@ -419,6 +421,15 @@ TEST_F(ScriptFixture, CompilingFreshensTheSlotAndPointsTheObjectAtIt) {
     EXPECT_EQ(s.found_id, 0);
     EXPECT_EQ(s.second_id, 0);
     EXPECT_EQ(s.multi_order, 0);
+    // Nor does the new script find what the old one counted or collected.
+    EXPECT_EQ(s.loop_count, 0);
+    EXPECT_EQ(s.gosub_return, 0);
+    EXPECT_EQ(s.point_x, 0);
+    EXPECT_EQ(s.id_ring[3], 0);
+    EXPECT_EQ(s.id_ring_index, 0);
+    EXPECT_EQ(s.patrol_collecting, 0);
+    EXPECT_EQ(s.patrol_kind, 0);
+    EXPECT_EQ(s.patrol_points[0], 0);
     EXPECT_EQ(s.length, 2);
     EXPECT_STREQ(scr_string(10), "");  // the old script's strings went with it
     EXPECT_EQ(script_slot_of(object()), 3);
@@ -521,6 +532,11 @@ TEST_F(ScriptFiles, RestoreModeRecompilesFromTheStoredPathIntoTheSameSlot) {
     script_pc_of(object()) = 6;
     object().script_number = 3;
     const ObjectRecord before = object();
+    // The registers a saved game brings back stay; the reader puts back the
+    // flags and ids itself.
+    script_slot_table[4].loop_count = 5;
+    script_slot_table[4].patrol_kind = 3;
+    script_slot_table[4].id_ring[0] = 77;
     script_restore_slot = 4 + 1;
     scr_compile_object_script(kRow);
     EXPECT_EQ(script_restore_slot, 0);
@@ -537,6 +553,9 @@ TEST_F(ScriptFiles, RestoreModeRecompilesFromTheStoredPathIntoTheSameSlot) {
     EXPECT_EQ(script_pc_of(object()), 6);
     EXPECT_EQ(object().script_number, 3);
     EXPECT_EQ(object().script_flags, before.script_flags);
+    EXPECT_EQ(s.loop_count, 5);
+    EXPECT_EQ(s.patrol_kind, 3);
+    EXPECT_EQ(s.id_ring[0], 77);
 
     // Compiling the slot again lets go of the strings it had.
     const i32 strings_before = scr_alloc_string();
