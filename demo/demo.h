@@ -61,6 +61,11 @@ int demo_write_ocean(const std::string& root);
 // data\missions\resource.tun: the balance tuning every demo mission applies
 // when it starts (the tanks and the barracks).
 int demo_write_resource_tuning(const std::string& root);
+// The I.L.A. side's command scripts, "data\sbms\level01\cbms%04d.qws" and the
+// same for the mission by night; and the number of the script the object
+// with that id runs (0 none), which the mission's EXTRA line gives it.
+int demo_write_command_scripts(const std::string& root);
+int demo_command_script_of(int object_id);
 // data\missions\miss02: the demo mission at night (maps\demonite.prj);
 // needs the mission written first.
 int demo_write_night_mission(const std::string& root);

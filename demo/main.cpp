@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         {"3D models in the authoring formats", demo_write_source_models},
         {"map", demo_write_map},
         {"mission", demo_write_mission},
+        {"command scripts", demo_write_command_scripts},
         {"night mission", demo_write_night_mission},
         {"resource tuning", demo_write_resource_tuning},
         {"ocean", demo_write_ocean},

@@ -197,6 +197,13 @@ const Placement wreck_placements[] = {
     {"Tank", 2450, 4560, 0, 512, STATE_FX_BIG_BILLOW_2, "Burning Hulk", 3, 0, 0, 0},
 };
 
+// South of the I.L.A. base a barracks of the mission's own calls in
+// infantry as its command script says; placed after the wreck, so that the
+// rows of everything before it stay as they were.
+const Placement scripted_placements[] = {
+    {"Field_Barracks", 3750, 3250, 0, 2048, 0, "Red Barracks", 2, 0x8000F0, 0, 0},
+};
+
 // Targets in reach: on the southern front the I.L.A. armour stands within
 // reach of the US troop and in its sight. Off the north-east coast, north of
 // the reef and west of the US patrol boat, an I.L.A. picket boat lies within
@@ -245,14 +252,19 @@ std::string lodgements() {
     all.insert(all.end(), std::begin(engage_placements), std::end(engage_placements));
     add_target_placements(all);
     all.insert(all.end(), std::begin(wreck_placements), std::end(wreck_placements));
+    all.insert(all.end(), std::begin(scripted_placements), std::end(scripted_placements));
     for (const Placement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);
         s += line;
-        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, p.command, 0, p.package, 0, 0);
+        // A scripted object runs its command script beside its orders: the
+        // secondary process "Run C2", with the script's number and mode.
+        const int script = p.id ? demo_command_script_of(p.id) : 0;
+        std::snprintf(line, sizeof line, "COGS 0 %d %d %d %d %d %d %d\r\n", 0, 0, p.command, 0, p.package,
+                      script ? SECONDARY_STATE_RUN_C2 : 0, 0);
         s += line;
-        std::snprintf(line, sizeof line, "EXTRA %d %d %d %d %d %d %s\r\n", p.package ? 1 : 0, p.army, p.id, 0, 0, 0,
-                      p.particle);
+        std::snprintf(line, sizeof line, "EXTRA %d %d %d %d %d %d %s\r\n", p.package ? 1 : 0, p.army, p.id,
+                      script ? SCRIPT_MODE_RUN_C2 : 0, script, 0, p.particle);
         s += line;
         if (p.parent || p.dest_x || p.dest_y) {
             std::snprintf(line, sizeof line, "PARENT %d %d %d %d\r\n", p.parent, p.dest_x, p.dest_y, 0);

@@ -14,6 +14,8 @@ constexpr i32 STATE_CODE_COUNT = 143;   // codes 0..142 hold a behaviour
 constexpr i32 STATE_NAME_SIZE = 16;
 constexpr i32 STATE_NAMED_CODES = 64;   // only codes 0..63 have a name
 constexpr i32 SECONDARY_STATE_COUNT = 9;
+// The secondary state that runs the object's command script beside its orders.
+constexpr i32 SECONDARY_STATE_RUN_C2 = 1;
 
 // Script flag bits of an object that the command-script state reads.
 constexpr i32 SCRIPT_FLAG_HAS_SCRIPT = 1;

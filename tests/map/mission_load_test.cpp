@@ -2,6 +2,7 @@
 // and trigger files, the per-player loads, and the description refresh.
 #include <cstring>
 
+#include "ai/state_codes.h"
 #include "map/map_project.h"
 #include "map/packages.h"
 #include "map/sector_files.h"
@@ -56,6 +57,24 @@ protected:
     std::string messages;
 };
 
+// The I.L.A. tank, boat, barracks and plane run command scripts beside
+// their orders: the EXTRA line's mode and number, the secondary process.
+TEST_F(MissionLoad, TheDemoMissionTiesItsScriptsToTheirObjects) {
+    start_demo_mission();
+    const struct {
+        i32 id, number;
+    } scripted[] = {{0x80000B, 1}, {0x800010, 2}, {0x8000F0, 3}, {0x80000F, 4}};
+    for (const auto& s : scripted) {
+        const i32 row = row_with_id(s.id);
+        ASSERT_GT(row, 0) << s.id;
+        const ObjectRecord& o = object_table[row];
+        EXPECT_EQ(o.script_mode, SCRIPT_MODE_RUN_C2) << s.id;
+        EXPECT_EQ(o.script_number, s.number) << s.id;
+        EXPECT_EQ(o.script_flags, SCRIPT_FLAG_HAS_SCRIPT) << s.id;
+        EXPECT_EQ(o.secondary_process, ai_state_run_command_script) << s.id;
+    }
+}
+
 TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
     start_demo_mission();
     EXPECT_EQ(messages, "");
@@ -81,7 +100,7 @@ TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
         {"Transport", 1, 0}, {"Helicopter", 2, 0}, {"Plane", 5, 1},      {"Boat", 1, 2},
         {"Runway", 1, 0},   {"Helipad", 1, 0},
         {"Carrier", 1, 0},   {"Launcher", 0, 1},   {"HQEngineers", 1, 0},
-        {"Field_Barracks", 1, 0}, {"Barracks", 0, 1}, {"SupplyDump", 1, 1},
+        {"Field_Barracks", 1, 1}, {"Barracks", 0, 1}, {"SupplyDump", 1, 1},
         {"US_Headquarters", 1, 0}, {"ILA_Headquarters", 0, 1},
         {"Pioneers", 1, 0}, {"Bridge_Layer", 1, 0}, {"Missile_Silo", 1, 0}, {"SiloMissile", 1, 0}, {"LandMine", 2, 0},
     };
