@@ -89,9 +89,11 @@ protected:
         ed_run_collision_mask_editor();
         plat_pump_frame();
     }
-    // Escape now; the question comes up at the next pump and sees the answer
-    // a few pumps later, after Escape is let go.
+    // Escape now; the question comes up at the next pump. A headless run takes
+    // the scripted answer; the box on a screen sees the key a few pumps later,
+    // after Escape is let go.
     static void escape_and_answer(u32 answer) {
+        host_dialog_script_answer(answer == 'Y' ? HOST_ANSWER_YES : HOST_ANSWER_NO);
         inject_key(VK_ESCAPE, true);
         inject_key_at(2, VK_ESCAPE, false);
         inject_key_tap_at(4, answer);
@@ -264,6 +266,7 @@ TEST_F(CollisionEditorScreen, ZoomFromTheLeftWindow) {
 // painted clip bits in its mask file.
 TEST_F(CollisionEditorScreen, SaveWritesWhatIsShown) {
     write_text("data/maps/readme.txt", "maps");
+    std::string message;  // the last box before the exit question
     run(20, [&](i32 f) {
         click(f, 2, CLIP_X, CLIP_Y, HOST_BUTTON_LEFT);
         click(f, 4, ED_MASK_RIGHT_X + 5, ED_MASK_RIGHT_Y + 0, HOST_BUTTON_LEFT);
@@ -271,6 +274,7 @@ TEST_F(CollisionEditorScreen, SaveWritesWhatIsShown) {
         key(f, 7, 'S');
         if (f == 10) answer_dialog("data\\maps\\masked.xyz");
         key(f, 10, 'S');
+        if (f == 19) message = host_dialog_last_text();
     });
     std::ifstream in(root() + "/data/maps/masked.MSK", std::ios::binary);
     ASSERT_TRUE(in.good());
@@ -279,7 +283,7 @@ TEST_F(CollisionEditorScreen, SaveWritesWhatIsShown) {
     ASSERT_EQ(msk.size(), static_cast<size_t>(terrain_tile_count) * 128);
     EXPECT_EQ(msk[tile * 128 + 3], 0x04) << "pixel (5, 0) is bit 26 of row 0";
     EXPECT_FALSE(std::filesystem::exists(root() + "/data/maps/masked.xyz"));
-    EXPECT_STREQ(host_dialog_last_text(), "Not A Valid File Type...");
+    EXPECT_EQ(message, "Not A Valid File Type...");
     EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Save An Editor File.");
     EXPECT_STREQ(host_dialog_last_file_dialog_filter(), "ALL Map Files");
 }
