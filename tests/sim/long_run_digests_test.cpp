@@ -114,10 +114,10 @@ Played play_demo(i32 steps) {
 TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
-    EXPECT_EQ(run.steps[99], 14279710660703622370ull);
-    EXPECT_EQ(run.steps[399], 18401119254164844879ull);
-    EXPECT_EQ(fold(run.steps), 13515310901958130781ull);
-    EXPECT_EQ(run.spawns, 2023118202235346296ull);
+    EXPECT_EQ(run.steps[99], 6967151133210303450ull);
+    EXPECT_EQ(run.steps[399], 427135935161112908ull);
+    EXPECT_EQ(fold(run.steps), 866927488494235074ull);
+    EXPECT_EQ(run.spawns, 12784731744322422711ull);
 }
 
 // The crowd of the step's benchmark, driving, patrolling, following and

@@ -16,8 +16,10 @@
 #include "map/sector_files.h"
 #include "map/terrain.h"
 #include "net/net_state.h"
+#include "script/triggers.h"
 #include "shell/mission_loop.h"
 #include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/random.h"
 #include "sim/resource_defs.h"
@@ -42,6 +44,7 @@ void clear_world() {
     simulation_enabled = 1;
     simulation_paused = 0;
     fog_setting = 0;
+    mission_step_count = 0;
 }
 
 void mix(u64& h, u64 v) {
@@ -151,6 +154,12 @@ i32 Scenario::spawn(i32 def, f32 x, f32 y, i32 heading, i32 side, i32 altitude) 
 void Scenario::run(i32 steps) {
     for (i32 i = 0; i < steps; ++i) {
         clock_->advance(50);
+        // As the mission loop counts its steps: the scripts' waits and clock
+        // conditions read the count.
+        if (!simulation_paused) {
+            if (main_clock > 0) --main_clock;
+            ++mission_step_count;
+        }
         obj_run_frame_ticks();
     }
 }

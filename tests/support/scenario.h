@@ -45,7 +45,8 @@ public:
     // A unit of the definition through obj_spawn (process: wait for orders).
     i32 spawn(i32 def, f32 x, f32 y, i32 heading = 0, i32 side = 1, i32 altitude = 0);
 
-    // n steps through obj_run_frame_ticks, the fake clock moving 50 ms each.
+    // n steps through obj_run_frame_ticks, the fake clock moving 50 ms each and
+    // the mission step count (and the trigger clock) counting as the loop does.
     void run(i32 steps);
     // A digest of every used row's state (position, heading, velocity,
     // process, counters).
