@@ -20,9 +20,9 @@ struct Spot {
 };
 
 // The tanks in a picture of the mission view: clusters of track grey of a
-// tank's size. Own tanks only: an enemy's sand-coloured hull shows red above
-// green.
-inline std::vector<Spot> own_tanks(const Shot& s) {
+// tank's size, the player's or (enemy) the I.L.A.'s, whose sand-coloured
+// hull shows red above green.
+inline std::vector<Spot> tanks_of_side(const Shot& s, bool enemy) {
     constexpr int CELL = 16;
     const int cw = s.w / CELL, ch = s.h / CELL;
     std::vector<int> count(static_cast<size_t>(cw) * ch, 0), sx(count.size(), 0), sy(count.size(), 0);
@@ -66,10 +66,13 @@ inline std::vector<Spot> own_tanks(const Shot& s) {
         for (int y = std::max(20, centre.y - 14); y < std::min(s.h, centre.y + 14); ++y)
             for (int x = std::max(0, centre.x - 14); x < std::min(s.w, centre.x + 14); ++x)
                 sand += s.at(x, y)[0] > s.at(x, y)[1] + 16;
-        if (sand < 20) tanks.push_back(centre);
+        if ((sand >= 20) == enemy) tanks.push_back(centre);
     }
     return tanks;
 }
+
+inline std::vector<Spot> own_tanks(const Shot& s) { return tanks_of_side(s, false); }
+inline std::vector<Spot> enemy_tanks(const Shot& s) { return tanks_of_side(s, true); }
 
 inline bool tank_near(const std::vector<Spot>& tanks, Spot p, int distance) {
     for (const Spot& t : tanks)
