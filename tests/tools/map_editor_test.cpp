@@ -21,6 +21,7 @@
 #include "sim/objects.h"
 #include "tool_fixture.h"
 #include "tools/collision_editor.h"
+#include "tools/editor_panels.h"
 #include "ui/view_requests.h"
 
 namespace {
@@ -126,6 +127,9 @@ protected:
     void SetUp() override {
         ToolScreen::SetUp();
         forget_map();
+        // Panels open where a new session opens them, wherever another test dragged them.
+        ed_tile_panel_place = EdPanelPlace{ED_TILE_PANEL_X0, ED_TILE_PANEL_Y0, 0, 0, 0};
+        ed_object_panel_place = EdPanelPlace{ED_OBJECT_PANEL_X0, ED_OBJECT_PANEL_Y0, 0, 0, 0};
         ASSERT_TRUE(copy_demo_data(root()));
         host_files_forget_listings();
     }
