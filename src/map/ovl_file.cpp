@@ -124,7 +124,12 @@ bool check_file(const char* path, const std::vector<u8>& bytes, u32* count) {
 }  // namespace
 
 void map_load_overlay_file(const char* path) {
+    // Freeing the art flags the lodgements unsaved, but reading new art leaves
+    // the lodgement table as it was: a project that reads its lodgements first
+    // would otherwise ask to save them at once.
+    const i32 lodgements_saved = map_file_saved_flags[MAP_FILE_LODGEMENTS];
     map_free_overlays();
+    map_file_saved_flags[MAP_FILE_LODGEMENTS] = lodgements_saved;
     map_overlay_memory_total = 0;
     std::vector<u8> bytes;
     u32 count = 0;

@@ -10,8 +10,6 @@
 
 #include "host/clock.h"
 #include "host/keys.h"
-#include "map/map_export.h"
-#include "map/map_project.h"
 #include "map/sector_files.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
@@ -226,23 +224,15 @@ void paint_stroke(i32 x, i32 y) {
 
 // --- Input ------------------------------------------------------------------------------------
 
-// A save writes the tiles as they are shown: the overlay is stored first.
+// A save writes the tiles as they are shown: the overlay is stored first, then the file is
+// written by kind just as the map editor's S writes it.
 void save_by_kind() {
     const char* chosen = plat_ask_save_file_name("ALL Map Files", "Save An Editor File.");
     if (!chosen) return;
     char path[256];
     std::snprintf(path, sizeof path, "%s", chosen);
     store();
-    switch (plat_classify_data_path(path)) {
-    case FILE_KIND_TGA: img_export_map_tga(path, map_width_cells * MAP_CELL_SIZE, map_height_cells * MAP_CELL_SIZE); break;
-    case FILE_KIND_MAP: map_save_cell_grid(path); break;
-    case FILE_KIND_OCT: map_save_sector_file(path); break;
-    case FILE_KIND_TIL: map_save_tile_file(path); break;
-    case FILE_KIND_OVL: map_save_overlay_file(path); break;
-    case FILE_KIND_PRJ: map_save_project(path); break;
-    case FILE_KIND_LOD: map_save_lodgement_file(path); break;
-    default: plat_show_message("Not A Valid File Type..."); break;
-    }
+    ed_save_editor_file(path);
 }
 
 void step_sector(i32 by) {

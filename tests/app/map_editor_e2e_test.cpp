@@ -19,6 +19,15 @@ int terrain_in_view(const Shot& s) {
         for (int x = 30; x < 430; x += 4) n += s.at(x, y)[0] + s.at(x, y)[1] + s.at(x, y)[2] > 40;
     return n;
 }
+// The collision-mask editor: black where the map editor has its ground, and
+// its right window full of the sector's pixels.
+bool mask_editor_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600 || !near(s.at(452, 150), 0, 0, 0, 8)) return false;
+    int lit = 0;
+    for (int y = 270; y < 580; y += 4)
+        for (int x = 360; x < 670; x += 4) lit += s.at(x, y)[0] + s.at(x, y)[1] + s.at(x, y)[2] > 40;
+    return lit > 78 * 78 / 2;
+}
 // The tools' chooser over the window: black around its panel, and a list
 // well of (1, 2, 3) filling most of the middle.
 bool chooser_shown(const Shot& s) {
@@ -31,8 +40,8 @@ bool chooser_shown(const Shot& s) {
 
 // L opens the chooser on the maps folder; demo.prj typed and taken fills the
 // map view with the demo's terrain. Alt+U opens the collision-mask editor on
-// a sector; Escape there is answered yes, and the editor's own Escape and its
-// questions answered yes end the program as a normal quit does.
+// a sector; Escape there answered yes brings the map editor back, and its own
+// Escape and its questions answered yes end the program as a normal quit does.
 TEST(MapEditorEndToEnd, LoadsTheDemoProjectAndOpensTheMaskEditor) {
     GameRun game;
     for (const char* tool : {"Xvfb", "xdotool", "import"})
@@ -60,14 +69,14 @@ TEST(MapEditorEndToEnd, LoadsTheDemoProjectAndOpensTheMaskEditor) {
 
     note("Alt+U");
     s.press("alt+u");
+    ASSERT_TRUE(s.wait_for(20000, &shot, mask_editor_shown)) << "Alt+U did not open the mask editor\n" << s.log();
     s.press("Escape");
     ASSERT_TRUE(s.wait_for(20000, &shot, question_shown)) << "no question after Escape\n" << s.log();
     s.press("y");
-    // Out of the mask editor the map editor is back, and its own Escape asks
-    // before the program ends: whether to leave, then whether to leave what
-    // is not saved (a project load leaves the lodgements marked so, since
-    // its overlays come after them). Every question is answered yes.
-    int answered = 1;
+    ASSERT_TRUE(s.wait_for(20000, &shot, editor_shown)) << "yes did not return to the map editor\n" << s.log();
+    // The map editor's own Escape asks before the program ends: whether to
+    // leave, then about anything not saved. Every question is answered yes.
+    int answered = 0;
     for (int round = 0; round < 12 && !s.game().wait_end(1500); ++round) {
         if (!s.shoot(&shot, "poll")) continue;
         if (question_shown(shot)) {
@@ -77,7 +86,7 @@ TEST(MapEditorEndToEnd, LoadsTheDemoProjectAndOpensTheMaskEditor) {
             s.press("Escape");
         }
     }
-    EXPECT_GE(answered, 2);
+    EXPECT_GE(answered, 1);
     ASSERT_TRUE(s.game().wait_end(20000)) << "the editor did not end\n" << s.log();
     EXPECT_EQ(s.game().code(), 0) << s.log();
 }

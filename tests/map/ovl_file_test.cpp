@@ -64,6 +64,19 @@ TEST_F(OverlayFile, LoadsEveryFieldAndSavesBackWithOffsetsRecomputed) {
     EXPECT_STREQ(map_overlay_file_name, "data\\maps\\b.ovl");
 }
 
+// Reading art leaves the lodgements' saved flag as it was, either way: a
+// project reads its lodgements before its art.
+TEST_F(OverlayFile, ReadingArtLeavesTheLodgementsSavedFlagAlone) {
+    const std::string name = put("a.ovl", ovl_file(three_overlays()));
+    for (i32 lodgements_saved : {0, 1}) {
+        SCOPED_TRACE(lodgements_saved);
+        map_file_saved_flags[MAP_FILE_LODGEMENTS] = lodgements_saved;
+        map_load_overlay_file(name.c_str());
+        EXPECT_EQ(map_file_saved_flags[MAP_FILE_LODGEMENTS], lodgements_saved);
+        EXPECT_EQ(map_file_saved_flags[MAP_FILE_OVERLAYS], 1);
+    }
+}
+
 TEST_F(OverlayFile, AMissingFileLeavesNoOverlaysAndIsRemembered) {
     map_load_overlay_file(put("a.ovl", ovl_file(three_overlays())).c_str());
     map_load_overlay_file("data\\maps\\none.ovl");

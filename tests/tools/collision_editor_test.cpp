@@ -24,18 +24,6 @@ using namespace tool_test;
 constexpr i32 SIDE = ED_MASK_SIDE;
 constexpr i32 SECTORS = 3;  // 1..3 besides sector 0
 
-// An uncompressed 16-bit TGA of one colour, keyed at its first pixel.
-std::vector<u8> plain_tga(i32 w, i32 h, u16 fill) {
-    std::vector<u8> s(TGA_HEADER_SIZE);
-    img_tga_header(s.data(), w, h);
-    for (i32 i = 0; i < w * h; ++i) {
-        const u16 p = i == 0 ? 0x7C1F : fill;
-        s.push_back(static_cast<u8>(p & 0xFF));
-        s.push_back(static_cast<u8>(p >> 8));
-    }
-    return s;
-}
-
 // Tile pictures of their own: a soft slope of colour with a darker frame.
 std::array<u16, TILE_PIXELS> tile_picture(i32 k) {
     std::array<u16, TILE_PIXELS> p{};
@@ -52,12 +40,6 @@ class CollisionEditorScreen : public ToolScreen {
 protected:
     void SetUp() override {
         ToolScreen::SetUp();
-        // The exit question's box and buttons.
-        for (const char* name : {"popup", "popupb"}) write(std::string("data/popups/") + name + ".tga", plain_tga(360, 190, 0x0842));
-        for (const char* name : {"tbut1", "tbutno", "tbutyes", "tbutok"}) {
-            write(std::string("data/popups/") + name + ".tga", plain_tga(170, 24, 0x4210));
-            write(std::string("data/popups/") + name + "h.tga", plain_tga(170, 24, 0x6318));
-        }
         map_reset_terrain_store();
         map_reset_tiles(1);
         map_reset_sectors(1);
@@ -89,14 +71,12 @@ protected:
         ed_run_collision_mask_editor();
         plat_pump_frame();
     }
-    // Escape now; the question comes up at the next pump. A headless run takes
-    // the scripted answer; the box on a screen sees the key a few pumps later,
-    // after Escape is let go.
+    // Escape now, with the answer to the exit question queued as a headless
+    // run takes it.
     static void escape_and_answer(u32 answer) {
         host_dialog_script_answer(answer == 'Y' ? HOST_ANSWER_YES : HOST_ANSWER_NO);
         inject_key(VK_ESCAPE, true);
         inject_key_at(2, VK_ESCAPE, false);
-        inject_key_tap_at(4, answer);
     }
     static void press_at(i32 f, i32 at, i32 x, i32 y) {
         if (f == at) {
@@ -266,7 +246,7 @@ TEST_F(CollisionEditorScreen, ZoomFromTheLeftWindow) {
 // painted clip bits in its mask file.
 TEST_F(CollisionEditorScreen, SaveWritesWhatIsShown) {
     write_text("data/maps/readme.txt", "maps");
-    std::string message;  // the last box before the exit question
+    std::string said;
     run(20, [&](i32 f) {
         click(f, 2, CLIP_X, CLIP_Y, HOST_BUTTON_LEFT);
         click(f, 4, ED_MASK_RIGHT_X + 5, ED_MASK_RIGHT_Y + 0, HOST_BUTTON_LEFT);
@@ -274,7 +254,7 @@ TEST_F(CollisionEditorScreen, SaveWritesWhatIsShown) {
         key(f, 7, 'S');
         if (f == 10) answer_dialog("data\\maps\\masked.xyz");
         key(f, 10, 'S');
-        if (f == 19) message = host_dialog_last_text();
+        if (f == 13) said = host_dialog_last_text();
     });
     std::ifstream in(root() + "/data/maps/masked.MSK", std::ios::binary);
     ASSERT_TRUE(in.good());
@@ -283,7 +263,7 @@ TEST_F(CollisionEditorScreen, SaveWritesWhatIsShown) {
     ASSERT_EQ(msk.size(), static_cast<size_t>(terrain_tile_count) * 128);
     EXPECT_EQ(msk[tile * 128 + 3], 0x04) << "pixel (5, 0) is bit 26 of row 0";
     EXPECT_FALSE(std::filesystem::exists(root() + "/data/maps/masked.xyz"));
-    EXPECT_EQ(message, "Not A Valid File Type...");
+    EXPECT_EQ(said, "Not A Valid File Type...");
     EXPECT_STREQ(host_dialog_last_file_dialog_title(), "Save An Editor File.");
     EXPECT_STREQ(host_dialog_last_file_dialog_filter(), "ALL Map Files");
 }
@@ -295,6 +275,7 @@ TEST_F(CollisionEditorScreen, NoExitWithoutAYesAndNoEditorWithoutSectors) {
         if (f > 3) ++frames_after_no;
     });
     EXPECT_GT(frames_after_no, 30);
+    EXPECT_STREQ(host_dialog_last_text(), "Exit Collision Mask Editor?");
 
     map_reset_sectors(1);
     frame_number = 0;

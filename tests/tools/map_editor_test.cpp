@@ -20,6 +20,8 @@
 #include "platform/startup.h"
 #include "sim/objects.h"
 #include "tool_fixture.h"
+#include "tools/collision_editor.h"
+#include "tools/editor_panels.h"
 #include "ui/view_requests.h"
 
 namespace {
@@ -125,6 +127,9 @@ protected:
     void SetUp() override {
         ToolScreen::SetUp();
         forget_map();
+        // Panels open where a new session opens them, wherever another test dragged them.
+        ed_tile_panel_place = EdPanelPlace{ED_TILE_PANEL_X0, ED_TILE_PANEL_Y0, 0, 0, 0};
+        ed_object_panel_place = EdPanelPlace{ED_OBJECT_PANEL_X0, ED_OBJECT_PANEL_Y0, 0, 0, 0};
         ASSERT_TRUE(copy_demo_data(root()));
         host_files_forget_listings();
     }
@@ -177,10 +182,17 @@ protected:
 // objects are the project's lodgements.
 TEST_F(MapEditorScreen, LoadsTheDemoProjectThroughTheFileDialog) {
     i32 active_during = -1;
+    std::vector<i32> saved_flags;
     run(6, [&](i32 f) {
         open_at(f, 1, DEMO_PROJECT);
-        if (f == 3) active_during = map_editor_active;
+        if (f == 3) {
+            active_during = map_editor_active;
+            saved_flags.assign(map_file_saved_flags, map_file_saved_flags + MAP_FILE_KINDS);
+        }
     });
+    // Every table the project read is as its file holds it: the exit asks
+    // nothing about unsaved work.
+    EXPECT_EQ(saved_flags, std::vector<i32>(MAP_FILE_KINDS, 1));
     ASSERT_EQ(map_width_cells, 16);
     EXPECT_EQ(map_height_cells, 16);
     EXPECT_GT(map_sector_count, 1);
@@ -352,6 +364,110 @@ TEST_F(MapEditorScreen, EachKindSavesAndLoadsBack) {
             EXPECT_EQ(copy_lodgements(placement_table), saved.lodgements);
         }
     }
+}
+
+// The whole map's pixels, one a world unit, as the picture save writes them.
+std::vector<u16> map_pixels() {
+    const i32 w = map_width_cells * MAP_CELL_SIZE, h = map_height_cells * MAP_CELL_SIZE;
+    std::vector<u16> out(static_cast<size_t>(w) * h, 0);
+    for (i32 y = 0; y < h; ++y)
+        for (i32 x = 0; x < w; ++x) {
+            const i32 sector = map_cell_grid[(y / MAP_CELL_SIZE) * map_width_cells + x / MAP_CELL_SIZE];
+            if (sector < 0 || sector >= map_sector_count || !map_sector_table[sector].tiles) continue;
+            const i32 tile = map_sector_table[sector].tiles[((y % MAP_CELL_SIZE) / 32) * 10 + (x % MAP_CELL_SIZE) / 32] &
+                             TILE_INDEX_MASK;
+            if (tile >= 1 && tile < terrain_tile_count && terrain_tile_table[tile].pixels)
+                out[static_cast<size_t>(y) * w + x] = terrain_tile_table[tile].pixels[(y % 32) * 32 + x % 32] & TILE_PIXEL_COLOUR;
+        }
+    return out;
+}
+
+std::vector<u8> sector_mask(i32 sector) {
+    std::vector<u8> out(ED_MASK_BYTES, 0);
+    ed_build_sector_mask(sector, out.data());
+    return out;
+}
+
+// The demo's sector picture imported with L and put into the map; Alt+U
+// opens the mask editor on it, a stroke of the clip layer is stored and the editor
+// left; the tiles and sectors saved read back with the mask, and the map
+// saved as a picture reads back into the same pixels.
+TEST_F(MapEditorScreen, AnImportedSectorTakesAMaskAndSavesBack) {
+    map_load_project(DEMO_PROJECT);
+    map_set_size(2, 1);
+    map_cell_grid[0] = 1;
+    map_cell_grid[1] = 1;
+    const i32 imported = map_sector_count;
+    i32 current = -1, mask_editor_sector = -1, back_in_map_editor = -1;
+    std::vector<u8> mask_before, mask_saved;
+    std::vector<u16> pixels_saved;
+    run(50, [&](i32 f) {
+        open_at(f, 1, "data\\maps\\meadow.tga");
+        click(f, 3, 510, 8, HOST_BUTTON_LEFT);  // sector - 1: the last, the one imported
+        if (f == 5) {
+            current = map_editor.current_sector;
+            if (current == imported) mask_before = sector_mask(imported);
+        }
+        click_with(f, 6, VK_CONTROL, map_x(MAP_CELL_SIZE + 10), map_y(10), HOST_BUTTON_LEFT);
+        if (f == 10) inject_key(VK_MENU, true);
+        key(f, 10, 'U');
+        if (f == 12) inject_key(VK_MENU, false);
+        // In the mask editor: the clip layer, one stroke, F1 stores it.
+        if (f == 14) mask_editor_sector = collision_editor.overlay ? collision_editor.sector : -1;
+        click(f, 14, 190, 20, HOST_BUTTON_LEFT);
+        if (f == 16) {
+            inject_mouse_move(ED_MASK_RIGHT_X + 40, ED_MASK_RIGHT_Y + 60);
+            inject_mouse_button(HOST_BUTTON_LEFT, true);
+        }
+        if (f == 17) inject_mouse_move(ED_MASK_RIGHT_X + 200, ED_MASK_RIGHT_Y + 60);
+        if (f == 18) inject_mouse_button(HOST_BUTTON_LEFT, false);
+        key(f, 20, VK_F1);
+        if (f == 23) {
+            host_dialog_script_answer(HOST_ANSWER_YES);  // "Exit Collision Mask Editor?"
+            inject_key(VK_ESCAPE, true);
+        }
+        if (f == 24) inject_key(VK_ESCAPE, false);
+        if (f == 28) back_in_map_editor = collision_editor.overlay == nullptr;
+        save_at(f, 30, "data\\maps\\masked.til");
+        save_at(f, 32, "data\\maps\\masked.oct");
+        save_at(f, 34, "data\\maps\\masked.map");
+        save_at(f, 36, "data\\maps\\whole.tga");
+        if (f == 40) {
+            mask_saved = sector_mask(imported);
+            pixels_saved = map_pixels();
+        }
+    });
+    ASSERT_EQ(current, imported) << "the picture is one new sector";
+    EXPECT_EQ(map_cell_grid[1], imported);
+    EXPECT_EQ(mask_editor_sector, imported) << "Alt+U opened the mask editor on it";
+    EXPECT_EQ(back_in_map_editor, 1);
+    ASSERT_EQ(mask_saved.size(), static_cast<size_t>(ED_MASK_BYTES));
+    EXPECT_NE(mask_saved, mask_before);
+    EXPECT_EQ(mask_saved[60 * ED_MASK_SIDE + 40] & ED_MASK_CLIP_BIT, ED_MASK_CLIP_BIT) << "where the stroke began";
+
+    // The tiles, sectors and map read back into a fresh editor.
+    forget_map();
+    run(9, [&](i32 f) {
+        open_at(f, 1, "data\\maps\\masked.til");
+        open_at(f, 3, "data\\maps\\masked.oct");
+        open_at(f, 5, "data\\maps\\masked.map");
+    });
+    ASSERT_GT(map_sector_count, imported);
+    EXPECT_EQ(sector_mask(imported), mask_saved);
+    EXPECT_EQ(map_pixels(), pixels_saved);
+
+    // The picture read back makes a 2 x 1 map of the same pixels.
+    forget_map();
+    run(5, [&](i32 f) {
+        if (f == 1) {
+            host_dialog_script_answer(HOST_ANSWER_YES);  // "Generate Map From File:"
+            host_dialog_script_answer(HOST_ANSWER_NO);   // "Delete Un-Used Tiles?"
+        }
+        open_at(f, 1, "data\\maps\\whole.tga");
+    });
+    EXPECT_EQ(map_width_cells, 2);
+    EXPECT_EQ(map_height_cells, 1);
+    EXPECT_EQ(map_pixels(), pixels_saved);
 }
 
 // S with a TGA name writes the whole map as one picture, one pixel a world
