@@ -84,14 +84,9 @@ protected:
     i32 pc() { return script_pc_of(object_table[self]); }
     bool running() { return (object_table[self].script_flags & SCRIPT_FLAG_COMPILED) != 0; }
 
-    // One simulation step of the mission.
-    void step(i32 n = 1) {
-        for (i32 i = 0; i < n; ++i) {
-            if (main_clock > 0) --main_clock;
-            ++mission_step_count;
-            world.run(1);
-        }
-    }
+    // Simulation steps of the mission; the scenario counts them as the
+    // mission loop does.
+    void step(i32 n = 1) { world.run(n); }
     i32 unit(f32 x, f32 y, i32 side = SIDE_OWN, i32 def = 0) { return world.spawn(def ? def : tank, x, y, 0, side); }
     static i32 id_of(i32 row) { return object_table[row].id; }
 };
