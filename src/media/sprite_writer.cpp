@@ -2,32 +2,13 @@
 
 #include <vector>
 
+#include "media/byte_out.h"
 #include "media/sprite.h"
 #include "platform/files.h"
 
 namespace {
 
 constexpr u64 MAX_FILE = 0x7FFFFFFF;
-
-struct Out {
-    u8* at;
-    u64 size;
-    void u16le(u32 v) {
-        if (at) {
-            at[size] = static_cast<u8>(v);
-            at[size + 1] = static_cast<u8>(v >> 8);
-        }
-        size += 2;
-    }
-    void u32le(u32 v) {
-        u16le(v & 0xFFFF);
-        u16le(v >> 16);
-    }
-    void byte(u8 v) {
-        if (at) at[size] = v;
-        size += 1;
-    }
-};
 
 bool frame_ok(SpriteFileKind kind, const SpriteFrameSource& f) {
     if (f.width < 1 || f.height < 1) return false;
@@ -67,7 +48,7 @@ u32 img_build_sprite_file(SpriteFileKind kind, const SpriteFrameSource* frames, 
     u32 header = static_cast<u32>(count);
     if (kind == SPRITE_FILE_PACKED) header |= SPRITE_PACKED;
     if (kind == SPRITE_FILE_PALETTISED) header |= SPRITE_PALETTISED;
-    Out o{out, 0};
+    ByteOut o{out, 0};
     o.u32le(header);
     u64 offset = 4 + 4 * static_cast<u64>(count);
     for (i32 i = 0; i < count; ++i) {

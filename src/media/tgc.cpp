@@ -1,6 +1,7 @@
 // The packed twin of a picture: u16 width, u16 height, then a stream of
 // 16-bit words (0xFFFF ends it; bit 15 set: that many literal pixels follow;
 // else one pixel follows, repeated that many times).
+#include "media/byte_out.h"
 #include "media/image.h"
 #include "media/image_file.h"
 #include "platform/memory.h"
@@ -13,18 +14,6 @@ u16 word_at(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
 constexpr i32 MAX_LITERAL = 0x7FFE;
 constexpr i32 MAX_REPEAT = 0x7FFF;
 
-// Little-endian words into out, or only counted when out is null.
-struct WordOut {
-    u8* at;
-    u32 size;
-    void put(u32 v) {
-        if (at) {
-            at[size] = static_cast<u8>(v);
-            at[size + 1] = static_cast<u8>(v >> 8);
-        }
-        size += 2;
-    }
-};
 
 }  // namespace
 
@@ -56,36 +45,36 @@ i32 img_rle_unpack(const u8* stream, u32 stream_size, u16* pixels, i32 pixel_cou
 }
 
 u32 img_rle_pack(const u16* pixels, i32 count, u8* out) {
-    WordOut o{out, 0};
+    ByteOut o{out, 0};
     i32 i = 0;
     while (pixels && i < count) {
         i32 run = 1;
         while (i + run < count && run < MAX_REPEAT && pixels[i + run] == pixels[i]) ++run;
         if (run >= 2) {
-            o.put(static_cast<u32>(run));
-            o.put(pixels[i]);
+            o.u16le(static_cast<u32>(run));
+            o.u16le(pixels[i]);
             i += run;
             continue;
         }
         // Literals up to the next pair of equal pixels.
         i32 n = 1;
         while (i + n < count && n < MAX_LITERAL && !(i + n + 1 < count && pixels[i + n] == pixels[i + n + 1])) ++n;
-        o.put(0x8000u | static_cast<u32>(n));
-        for (i32 k = 0; k < n; ++k) o.put(pixels[i + k]);
+        o.u16le(0x8000u | static_cast<u32>(n));
+        for (i32 k = 0; k < n; ++k) o.u16le(pixels[i + k]);
         i += n;
     }
-    o.put(0xFFFF);
-    return o.size;
+    o.u16le(0xFFFF);
+    return static_cast<u32>(o.size);
 }
 
 u32 img_pack_tgc(const u16* pixels, i32 width, i32 height, u8* out) {
     if (!pixels || width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) return 0;
     const i64 count = static_cast<i64>(width) * height;
     if (count > IMG_MAX_PIXELS) return 0;
-    WordOut o{out, 0};
-    o.put(static_cast<u32>(width));
-    o.put(static_cast<u32>(height));
-    return o.size + img_rle_pack(pixels, static_cast<i32>(count), out ? out + o.size : nullptr);
+    ByteOut o{out, 0};
+    o.u16le(static_cast<u32>(width));
+    o.u16le(static_cast<u32>(height));
+    return static_cast<u32>(o.size) + img_rle_pack(pixels, static_cast<i32>(count), out ? out + o.size : nullptr);
 }
 
 u16* img_unpack_tgc(u8* blob, u32 blob_size, Image* image) {
