@@ -11,6 +11,8 @@
 #include "platform/memory.h"
 #include "platform/timers.h"
 
+i32 font_lookup_found = 0;
+
 FontSlot font_table[FONT_SLOTS];
 TextState text_state = {0, 256, 256, 256, 0, 0, 0, 0, 0};
 i32 img_font_tight_spacing = 0;

@@ -139,3 +139,7 @@ struct TextBox {
 };
 // Measures the text (its first cut bytes when cut is above 0) into the box.
 void img_measure_text_box(const char* text, i32 cut, i32 x, i32 y, const char* label, i32 flag, TextBox* box);
+
+// "data\fonts\fontlook.bin" was found at start-up; the popups then take the
+// large box.
+extern i32 font_lookup_found;

@@ -10,6 +10,8 @@ PopupRequest popup_request{};
 i32 (*popup_question_box)(const char* text) = nullptr;
 i32 popup_message_state = 0;
 char popup_last_text[POPUP_NAME_SIZE] = {};
+void* popup_picture_table[POPUP_PICTURE_SLOTS] = {};
+PopupHooks popup_hooks = {};
 
 void popup_register_hot_rect() {}  // stand-in: the popups have no hot rectangle.
 
@@ -59,3 +61,17 @@ i32 popup_run_question_box(const char* question, const char*, i32 right) {
     keep_text(question);
     return right;
 }
+
+void popup_run_page_over_game() {}  // stand-in: the page is not shown.
+i32 popup_run_phase_plan_over_game() { return 0; }  // stand-in: the screen is not shown.
+// stand-in: the rectangle is noted and nothing is copied.
+void popup_capture_screen_rect(Image* image, i32 x, i32 y, i32, i32) {
+    image->x = x;
+    image->y = y;
+}
+// stand-in: the rectangle is noted and nothing is copied.
+void popup_capture_screen_rect_locked(Image* image, i32 x, i32 y, i32, i32) {
+    image->x = x;
+    image->y = y;
+}
+void popup_free_images() {}  // stand-in: the table is never filled.

@@ -54,3 +54,54 @@ void popup_show_message(const char* text, i32 draw);
 // A question with lettered answers; returns when the answer numbered `right`
 // (1 = A) is given, and answers it.
 i32 popup_run_question_box(const char* question, const char* answers, i32 right);
+
+// The menu page the request names, run over the game; the game's picture is
+// back when it ends.
+void popup_run_page_over_game();
+// The phase-plan screen over the game; answers 0.
+i32 popup_run_phase_plan_over_game();
+
+// Stores x, y, w, h in the image and copies that rectangle of the back buffer
+// into its pixels (row length w); what lies outside the screen is skipped.
+void popup_capture_screen_rect(Image* image, i32 x, i32 y, i32 w, i32 h);
+// The same from the frame the player sees, 3D included.
+void popup_capture_screen_rect_locked(Image* image, i32 x, i32 y, i32 w, i32 h);
+
+// Pictures the mission's popups hold; freed with the mission's trigger tables.
+constexpr i32 POPUP_PICTURE_SLOTS = 100;
+extern void* popup_picture_table[POPUP_PICTURE_SLOTS];
+void popup_free_images();
+
+// What the popups need of the game above them: the menu page run over the
+// game. Installed at start-up; while null the page button does nothing.
+struct PopupHooks {
+    void (*run_page)(const char* page_name);
+};
+extern PopupHooks popup_hooks;
+
+// --- Popup art -----------------------------------------------------------------
+
+enum : i32 {
+    POPUP_BUTTON_PAGE = 0,  // "data\popups\tbut1.tga"
+    POPUP_BUTTON_YES = 1,
+    POPUP_BUTTON_NO = 2,
+    POPUP_BUTTON_OK = 3,
+    POPUP_BUTTON_COUNT = 4,
+};
+struct PopupArt {
+    ImageRecord box;  // popupb.tga with the large box, else popup.tga
+    ImageRecord button[POPUP_BUTTON_COUNT];
+    ImageRecord button_hover[POPUP_BUTTON_COUNT];
+    i32 loaded;
+};
+extern PopupArt popup_art;
+// Rows of the popup buttons below the box's top, small and large box.
+constexpr i32 POPUP_BUTTON_ROW = 156;
+constexpr i32 POPUP_BUTTON_ROW_LARGE = 220;
+
+// Loads the box and the eight button pictures (a missing one is the image
+// loader's fatal error); does nothing while they are loaded. With the glyph
+// table found at start-up (font_lookup_found) the box is the large one when
+// its picture exists; when it does not the flag is cleared.
+void ui_load_popup_art();
+void ui_free_popup_art();

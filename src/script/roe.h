@@ -43,3 +43,23 @@ void roe_set_rule(const char* label, const char* name, i32 value);
 i32 roe_rule_allows(const char* name, i32 category);
 // The rules section of a mission file, lines ending in CR LF.
 void roe_write_rules(FILE* file);
+
+// --- Network games -------------------------------------------------------------
+
+// Sends the rules' values to the other machines (message type 6) while a
+// network game is on.
+void roe_send_rules();
+// Applies a received type-6 message of `length` bytes that the session says
+// came from `sender_id`; 1 when applied, 0 when dropped whole.
+i32 roe_receive_rules(const u8* message, i32 length, i32 sender_id);
+
+// --- The rules panel -------------------------------------------------------------
+
+// Sets the panel's size and loads its art (in the editors also the screen
+// under it).
+void roe_load_panel_images(i32 width, i32 height);
+void roe_free_panel_images();
+// Draws and handles the panel with its top left corner at (x, y): one pass in
+// the caller's frame, or a loop of its own until Esc in the editors. 1 when
+// the player changed a rule or a supply value.
+i32 roe_run_panel(i32 x, i32 y);

@@ -22,6 +22,10 @@ extern i32 trigger_context_side;
 // Tests the triggers of the event kind (1..15) against the object; the poll
 // (row 0, kind 0) answers 1 when the mission is won, 2 when it is lost.
 i32 trig_handle_event(i32 row, i32 kind);
+// Tests one record for one condition code against the event object in row
+// (0 on a poll); extra as each code takes it. 1 when the record is met.
+struct TriggerRecord;
+i32 trig_evaluate_trigger(TriggerRecord* record, i32 code, i32 row, i32 extra);
 // Once per frame while not paused: the timer triggers count down.
 void trig_tick_timers();
 // Once per frame: the selection event is over.

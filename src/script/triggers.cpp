@@ -24,7 +24,7 @@ i32 phase_scoring_total = 0;
 TriggerRecord* trigger_timer_list[TRIGGER_TIMER_SLOTS];
 i32 trigger_timer_count = 0;
 
-PhasePlan phase_plan = {1, 1, {}, {}, 0};
+PhasePlan phase_plan = {1, 1, {}, {}, 0, 0, 0, 0, {}, 0};
 
 i32 trigger_check_on = 0;
 i32 trigger_flags_pending = 0;

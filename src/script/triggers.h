@@ -128,12 +128,23 @@ extern i32 phase_scoring_total;
 extern TriggerRecord* trigger_timer_list[TRIGGER_TIMER_SLOTS];
 extern i32 trigger_timer_count;
 
+// Codes of the phase messages shown in one repeat window.
+constexpr i32 PHASE_REPEAT_CODES = 10;
+// Simulation steps in which the same code shows its message once.
+constexpr i32 PHASE_REPEAT_STEPS = 10;
 struct PhasePlan {
     i32 current_phase;  // INITIAL_PHASE; 1 at start-up, never reset by a file
     i32 last_phase;     // LAST_PHASE, 1 when a file names none
     char names[PHASE_SLOTS][PHASE_NAME_SIZE];
     char texts[PHASE_SLOTS][PHASE_TEXT_SIZE];
     i32 all_phases_complete;
+    // Set by a phase check, cleared at the next one.
+    i32 phase_complete;
+    i32 violation;
+    // The repeat window: the mission step it began at and the codes shown in it.
+    i32 window_start;
+    i32 window_codes[PHASE_REPEAT_CODES];
+    i32 window_count;
 };
 extern PhasePlan phase_plan;
 

@@ -12,33 +12,6 @@
 #include "script/popup.h"
 #include "ui/hot_rects.h"
 
-// --- Popup art -----------------------------------------------------------------
-
-enum : i32 {
-    POPUP_BUTTON_PAGE = 0,  // "data\popups\tbut1.tga"
-    POPUP_BUTTON_YES = 1,
-    POPUP_BUTTON_NO = 2,
-    POPUP_BUTTON_OK = 3,
-    POPUP_BUTTON_COUNT = 4,
-};
-struct PopupArt {
-    ImageRecord box;  // popupb.tga with the large box, else popup.tga
-    ImageRecord button[POPUP_BUTTON_COUNT];
-    ImageRecord button_hover[POPUP_BUTTON_COUNT];
-    i32 loaded;
-};
-extern PopupArt popup_art;
-// Rows of the popup buttons below the box's top, small and large box.
-constexpr i32 POPUP_BUTTON_ROW = 156;
-constexpr i32 POPUP_BUTTON_ROW_LARGE = 220;
-
-// Loads the box and the eight button pictures (a missing one is the image
-// loader's fatal error); does nothing while they are loaded. With the glyph
-// table found at start-up (font_lookup_found) the box is the large one when
-// its picture exists; when it does not the flag is cleared.
-void ui_load_popup_art();
-void ui_free_popup_art();
-
 // --- Modal screens ---------------------------------------------------------------
 
 // Modal question at the popup position; 1 when the answer is yes. Y and N

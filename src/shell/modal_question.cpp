@@ -15,7 +15,7 @@
 #include "platform/translate.h"
 #include "script/triggers.h"
 #include "shell/modal.h"
-#include "shell/modal_internal.h"
+#include "ui/modal_frame.h"
 #include "shell/shell.h"
 
 namespace {

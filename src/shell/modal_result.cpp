@@ -9,7 +9,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "shell/modal.h"
-#include "shell/modal_internal.h"
+#include "ui/modal_frame.h"
 
 namespace {
 

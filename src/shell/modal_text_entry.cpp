@@ -12,7 +12,7 @@
 #include "platform/input.h"
 #include "platform/startup.h"
 #include "shell/modal.h"
-#include "shell/modal_internal.h"
+#include "ui/modal_frame.h"
 #include "sim/sim_step.h"
 
 namespace {

@@ -74,5 +74,3 @@ extern i32 (*shell_mission_runner)();
 // lay themselves out again (they clear it).
 extern i32 view_layout_changed;
 
-// "data\fonts\fontlook.bin" was found at start-up.
-extern i32 font_lookup_found;

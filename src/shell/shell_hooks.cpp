@@ -17,6 +17,7 @@
 #include "render3d/device.h"
 #include "render3d/raster.h"
 #include "render3d/textures.h"
+#include "script/popup.h"
 #include "shell/config.h"
 #include "shell/pages.h"
 #include "shell/shell.h"
@@ -135,4 +136,5 @@ void shell_install_hooks() {
     // World sounds are heard from the centre of the mission view.
     snd_listener = {&camera_x, &camera_y, &camera_zoom};
     loading_hooks = {report_loading_tick, page_menu_music_stop};
+    popup_hooks = {page_run_script};
 }

@@ -38,7 +38,6 @@
 #include "ui/minimap.h"
 #include "ui/selection.h"
 
-i32 font_lookup_found = 0;
 void (*shell_model_viewer)() = nullptr;
 void (*shell_sound_tool)() = nullptr;
 i32 (*shell_map_editor)() = nullptr;

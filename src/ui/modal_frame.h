@@ -1,7 +1,7 @@
 #pragma once
-// What the modal screens share: the copy of the screen they draw over, their
-// frame pacing, the wait for released keys and the network service that
-// keeps other players from timing out while one player answers.
+// What the modal screens and the popups share: the copy of the screen they
+// draw over, their frame pacing, the wait for released keys and the network
+// service that keeps other players from timing out while one player answers.
 #include "host/types.h"
 #include "media/image.h"
 
