@@ -44,7 +44,6 @@
 
 namespace {
 
-constexpr i32 TRIGGER_PICKED_UP = 13;
 constexpr i32 PARACHUTE_SEQUENCE = 7;
 constexpr f32 UNLOADED_ZOOM = 0.1f;
 constexpr f32 WAITING_ZOOM = 0.005f;
@@ -184,7 +183,7 @@ i32 ai_state_pickup_target(i32 row) {
     const i32 t = ai_checked_row(o.target);
     if (t >= 0 && alive(t)) {
         ObjectRecord& to = object_table[t];
-        trig_handle_event(t, TRIGGER_PICKED_UP);
+        trig_handle_event(t, TRIGGER_EVENT_PICKED_UP);
         if (to.carrier != 0 || to.boarding_carrier != 0) ai_leave_carrier(t);
         if (o.carry_state != 1) obj_drop_queued_orders_of(t);
         if (group_id(to) != 0) {

@@ -33,8 +33,6 @@ constexpr i32 KEY_COUNT = 256;
 constexpr i32 KEY_DOWN_BIT = 0x8000;
 constexpr i32 SIDE_MASK = 3;
 constexpr u32 FORCES_FILTER_MASK = 0x1FFFFFFFu;
-constexpr i32 TRIGGER_RESULT_WON = 1;
-constexpr i32 TRIGGER_RESULT_LOST = 2;
 
 bool dead(i32 row) { return placement_table[row].side == SIDE_NEUTRAL; }
 i32 pos_x(i32 row) { return obj_truncate_coordinate(placement_table[row].x); }

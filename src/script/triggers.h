@@ -90,6 +90,11 @@ enum : i32 {
     TRIGGER_AIRDEFENSEINAREA = 50,
     TRIGGER_FLAGSOWNED = 51,
     TRIGGER_JAMMED = 52,
+    // Forms no file names: BASEINAREA, CAPTURE and ECAPTURE rewrite their
+    // record to these once they have found what they look for.
+    TRIGGER_BASES_FOUND = 40,
+    TRIGGER_CAPTURE_ARMED = 43,
+    TRIGGER_ECAPTURE_ARMED = 46,
 };
 
 // Kind word of a phase record; the phase plan later sets FINISHED and ANNOUNCED.
@@ -153,6 +158,8 @@ extern PhasePlan phase_plan;
 extern i32 trigger_check_on;       // 0 switches all trigger work off
 extern i32 trigger_flags_pending;  // phase flags still to apply at the next event
 extern i32 trigger_result;         // 0, 1 won, 2 lost (the END_BY_CBMS hand-over)
+constexpr i32 TRIGGER_RESULT_WON = 1;
+constexpr i32 TRIGGER_RESULT_LOST = 2;
 extern i32 trigger_won_by_group;   // -1 none
 extern i32 trigger_lost_by_group;  // -1 none
 // Counters of the PSYOPS conditions; word 1 of such a trigger names one, and

@@ -112,6 +112,7 @@ void attack(i32 target) {
     if (attack_mode == 1) {
         object_table[unit].order_serial = 0;
         order_ack_voice = 1;
+        hud_selection_event = 1;
         hud_give_player_order(unit, x_of(target), y_of(target), target, ORDER_ATTACK);
     } else {
         hud_selected_unit = -1;

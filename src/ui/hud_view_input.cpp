@@ -660,6 +660,7 @@ void hud_handle_view_click() {
 }
 
 void hud_order_selection_to_target(i32 target) {
+    hud_selection_event = 1;
     attack_share_flags = 0;
     if ((key_held('A') && !key_held(VK_CONTROL)) || drag_box.attack_key == 'A') attack_share_flags |= SHARE_FIRST_TARGET;
     if (key_held('S')) attack_share_flags |= SHARE_ENGAGE;
@@ -708,6 +709,7 @@ void hud_handle_attack_click() {
             repeat_tick = simulation_tick;
             object_table[unit].order_serial = object_table[unit].attack_wave = 0;
             order_ack_voice = 1;
+            hud_selection_event = 1;
             hud_give_player_order(unit, static_cast<i32>(placement_table[target].x),
                                   static_cast<i32>(placement_table[target].y), target, ORDER_ATTACK);
         }

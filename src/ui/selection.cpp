@@ -11,6 +11,7 @@ i32 attack_mode = 0;
 i32 hud_pick_pending = 0;
 i32 current_task_force = 0;
 i32 click_grace_frames = 0, click_grace_id = 0;
+i32 hud_selection_event = 0;
 
 namespace {
 
@@ -49,6 +50,7 @@ void hud_reset_selection() {
     hud_multi_selection_count = 0;
     current_task_force = 0;
     click_grace_frames = click_grace_id = 0;
+    hud_selection_event = 0;
 }
 
 i32 hud_has_selection() { return hud_selected_unit != -1 || hud_multi_selection_count != 0 ? 1 : 0; }

@@ -17,6 +17,9 @@ extern i32 attack_mode;  // 1 while an attack target is being picked
 extern i32 hud_pick_pending;
 // The task force shown by its panel; 0 none.
 extern i32 current_task_force;
+// Set when the selection is sent against a target; the mission loop clears
+// it once per frame.
+extern i32 hud_selection_event;
 // Frames in which a click still selects the moving object last under the
 // cursor, and that object's id.
 extern i32 click_grace_frames, click_grace_id;
