@@ -17,6 +17,7 @@
 #include "bench_world.h"
 #include "script/trigger_events.h"
 #include "script/triggers.h"
+#include "sim/kind_codes.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/random.h"
@@ -49,6 +50,21 @@ void fill_world() {
     }
 }
 
+// Fresh tables with all 29 records filled: record k by fill(record, k).
+template <class Fill>
+void fill_tables(Fill fill) {
+    trig_reset_mission_tables();
+    trigger_check_on = 1;
+    trigger_flags_pending = 0;
+    for (i32 i = 0; i < PHASE_RECORDS; ++i) fill(phase_trigger_table[i], i);
+    for (i32 i = 0; i < TRIGGER_TABLE_SIZE; ++i) {
+        fill(lose_trigger_table[i], PHASE_RECORDS + i);
+        fill(win_trigger_table[i], PHASE_RECORDS + TRIGGER_TABLE_SIZE + i);
+    }
+    phase_trigger_count = PHASE_RECORDS;
+    lose_trigger_count = win_trigger_count = TRIGGER_TABLE_SIZE;
+}
+
 struct Rect {
     i32 x0, y0, x1, y1;
 };
@@ -60,9 +76,6 @@ Rect record_rect(i32 k) {
 
 // Each record counts units in its own rectangle, by the codes that do.
 void fill_counting_triggers() {
-    trig_reset_mission_tables();
-    trigger_check_on = 1;
-    trigger_flags_pending = 0;
     const i32 codes[] = {TRIGGER_DESTROYED_IN_LOCATION, TRIGGER_ENEMYFORCES, TRIGGER_FRIENDLYFORCES,
                          TRIGGER_ALSFORCES};
     const auto fill = [&](TriggerRecord& r, i32 k) {
@@ -82,13 +95,7 @@ void fill_counting_triggers() {
             r.word[2] = b.x0, r.word[3] = b.y0, r.word[4] = b.x1, r.word[5] = b.y1;
         }
     };
-    for (i32 i = 0; i < PHASE_RECORDS; ++i) fill(phase_trigger_table[i], i);
-    for (i32 i = 0; i < TRIGGER_TABLE_SIZE; ++i) {
-        fill(lose_trigger_table[i], PHASE_RECORDS + i);
-        fill(win_trigger_table[i], PHASE_RECORDS + TRIGGER_TABLE_SIZE + i);
-    }
-    phase_trigger_count = PHASE_RECORDS;
-    lose_trigger_count = win_trigger_count = TRIGGER_TABLE_SIZE;
+    fill_tables(fill);
     win_group_size[0] = lose_group_size[0] = TRIGGER_TABLE_SIZE;
 }
 
@@ -98,7 +105,7 @@ i32 plain_count(u8 side, const Rect& b) {
     for (i32 row = 1; row < object_count; ++row) {
         const PlacementRecord& p = placement_table[row];
         const i32 x = static_cast<i32>(p.x), y = static_cast<i32>(p.y);
-        n += p.side == side && p.kind == 0 && x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;
+        n += p.side == side && p.kind == PLACE_KIND_OBJECT && x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;
     }
     return n;
 }
@@ -127,9 +134,6 @@ BENCHMARK(BM_TriggerPollRound)->Unit(benchmark::kMicrosecond);
 // 29 LOCATION records, each waiting for one of the moving units to reach a
 // square it never reaches.
 void fill_location_triggers() {
-    trig_reset_mission_tables();
-    trigger_check_on = 1;
-    trigger_flags_pending = 0;
     const auto fill = [](TriggerRecord& r, i32 k) {
         r = TriggerRecord{};
         r.word[TRIGGER_WORD_CODE] = TRIGGER_LOCATION;
@@ -137,13 +141,7 @@ void fill_location_triggers() {
         r.word[2] = r.word[3] = -1000;
         r.word[4] = 10;
     };
-    for (i32 i = 0; i < PHASE_RECORDS; ++i) fill(phase_trigger_table[i], i);
-    for (i32 i = 0; i < TRIGGER_TABLE_SIZE; ++i) {
-        fill(lose_trigger_table[i], PHASE_RECORDS + i);
-        fill(win_trigger_table[i], PHASE_RECORDS + TRIGGER_TABLE_SIZE + i);
-    }
-    phase_trigger_count = PHASE_RECORDS;
-    lose_trigger_count = win_trigger_count = TRIGGER_TABLE_SIZE;
+    fill_tables(fill);
 }
 
 // Each moved unit against each record: its id, then its square.

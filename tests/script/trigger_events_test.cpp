@@ -209,6 +209,7 @@ const CodeCase code_cases[] = {
     {"BridgeInAreaTheirs", TRIGGER_BRIDGE_IN_AREA, {SIDE_OTHER, WHOLE}, 0, 0, nothing, 0},
     {"Selected", TRIGGER_SELECTED, {ID_A, ID_GONE}, 0, 0, a_selected, 1},
     {"SelectedNot", TRIGGER_SELECTED, {ID_A}, 0, 0, nothing, 0},
+    {"SelectedAllGone", TRIGGER_SELECTED, {ID_GONE}, 0, 0, nothing, 0},
     {"NoopNever", TRIGGER_NOOP, {}, 0, 0, nothing, 0},
     {"TrapSprung", TRIGGER_TRAP, {50, 0, 0, 0, 2, 0}, ROW_A, 2, nothing, 1},
     {"TrapNotEnough", TRIGGER_TRAP, {50, 0, 0, 0, 1, 0}, ROW_A, 1, nothing, 0},

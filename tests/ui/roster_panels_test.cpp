@@ -578,6 +578,7 @@ TEST_F(Roster, ThreeSelectedUnitsWithAHeldAttackTheClickedTarget) {
     hold_key('A');
     const std::vector<i32> listed = targets();
     ASSERT_EQ(listed, (std::vector<i32>{first, second}));
+    hud_selection_event = 0;
     click_cell(1);
     let_go('A');
     for (i32 u : units) {
@@ -586,6 +587,7 @@ TEST_F(Roster, ThreeSelectedUnitsWithAHeldAttackTheClickedTarget) {
     }
     EXPECT_EQ(last_attack_target, second);
     EXPECT_EQ(attack_share_flags, 0);
+    EXPECT_EQ(hud_selection_event, 1);  // for the mission's triggers
 }
 
 TEST_F(Roster, OneSelectedUnitAttacksAndTheTogglePanelDropsTheSelectionInstead) {
@@ -595,6 +597,7 @@ TEST_F(Roster, OneSelectedUnitAttacksAndTheTogglePanelDropsTheSelectionInstead) 
     ASSERT_EQ(hud_selected_unit, unit);
     attack_mode = 1;
     hud_command_mode = PICKING_ATTACK_MODE;
+    hud_selection_event = 0;
     click_cell(0);
     EXPECT_EQ(order_of(unit).code, ORDER_ATTACK);
     EXPECT_EQ(order_of(unit).target_id, object_table[enemy].id);
@@ -602,13 +605,16 @@ TEST_F(Roster, OneSelectedUnitAttacksAndTheTogglePanelDropsTheSelectionInstead) 
     EXPECT_EQ(attack_mode, 0);
     EXPECT_EQ(hud_command_mode, 0);
     EXPECT_EQ(hud_selected_unit, unit);
+    EXPECT_EQ(hud_selection_event, 1);
     // T keeps the panel open without an attack pick: a click there drops the
     // selection and gives no order.
     obj_reset_command_lists();
+    hud_selection_event = 0;
     target_panel_view = 1;
     click_cell(0);
     EXPECT_EQ(hud_selected_unit, -1);
     EXPECT_EQ(order_of(unit).code, 0);
+    EXPECT_EQ(hud_selection_event, 0);
 }
 
 TEST_F(Roster, ARightClickClosesThePickAndShiftKeepsItOpen) {
