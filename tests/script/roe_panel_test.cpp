@@ -18,6 +18,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/startup.h"
+#include "platform/timers.h"
 #include "platform/translate.h"
 #include "script/roe.h"
 #include "support/golden_frames.h"
@@ -41,11 +42,14 @@ protected:
     ExitGuard exits;
     MainWindow window;
     bool ready = false;
+    f32 saved_rating = cpu_rating;
 
     void SetUp() override {
         if (!copy_demo_data(folder.root())) GTEST_SKIP() << "no demo data set";
         ASSERT_TRUE(window.ok());
         hardware_3d_on = 0;
+        // A machine fast enough for smoothed text, as the panel asks for it.
+        cpu_rating = 400.0f;
         ASSERT_EQ(plat_open_windowed_display(W, H, 16), 1);
         plat_reset_translation();
         img_load_font(4, "data\\fonts\\fontk16.tga");
@@ -57,6 +61,7 @@ protected:
         ready = true;
     }
     void TearDown() override {
+        cpu_rating = saved_rating;
         if (!ready) return;
         roe_free_panel_images();
         img_free_all_fonts();
