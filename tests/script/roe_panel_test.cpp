@@ -131,7 +131,13 @@ TEST_F(RulesPanel, TheSlidersGiveTheirWholeRangeAtTheirEnds) {
     release();
 }
 
+i32 selection_sounds = 0;
+void count_selection_sound() { ++selection_sounds; }
+
 TEST_F(RulesPanel, AClickSwitchesARowOffAndOn) {
+    const RoePanelHooks saved_hooks = roe_panel_hooks;
+    roe_panel_hooks.play_selection_sound = count_selection_sound;
+    selection_sounds = 0;
     const i32 x = PX + 100;
     EXPECT_EQ(pass_at(x, row_middle(1)), 0);
     EXPECT_EQ(roe_panel.hovered_row, 1);
@@ -147,8 +153,10 @@ TEST_F(RulesPanel, AClickSwitchesARowOffAndOn) {
     EXPECT_EQ(roe_run_panel(PX, PY), 0);
     EXPECT_EQ(roe_table[1].value, 1);
     release();
-    // Only the row under the mouse changed.
+    // Only the row under the mouse changed, with the page's sound at each click.
     for (i32 i = 0; i < roe_rule_count; ++i) EXPECT_EQ(roe_table[i].value, 1) << "row " << i;
+    EXPECT_EQ(selection_sounds, 2);
+    roe_panel_hooks = saved_hooks;
     // Away from the rows nothing is hovered.
     pass_at(10, 10);
     EXPECT_EQ(roe_panel.hovered_row, -1);
