@@ -49,6 +49,8 @@ int demo_write_hud_art(const std::string& root);
 int demo_write_command_art(const std::string& root);
 // The mission screen's frame, menu, mini-map buttons, clocks, markers and light filters.
 int demo_write_hud_frame_art(const std::string& root);
+// The rules panel's slider knob "data\tgas\splysld.tga".
+int demo_write_rules_panel_art(const std::string& root);
 // The main menu pages "data\mnc\gamesel\page1*.pgs" with their texts, the
 // popup art of the questions and the result popup, and the save area.
 int demo_write_pages(const std::string& root);

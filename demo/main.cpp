@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         {"interface art", demo_write_hud_art},
         {"command icons and panel art", demo_write_command_art},
         {"mission screen frame art", demo_write_hud_frame_art},
+        {"rules panel art", demo_write_rules_panel_art},
         {"front-end pages and popup art", demo_write_pages},
         {"map editor's sector picture", demo_write_sector_picture},
         {"map editor art", demo_write_editor_art},

@@ -8,6 +8,7 @@ NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
 char net_player_names[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
 i32 net_player_present[NET_MAX_PLAYERS];
 i32 net_local_player_id = 0;
+i32 net_host_player_id = 0;
 i32 net_forced_loss = 0;
 i32 net_messages_sent = 0;
 i32 net_package_limit = NET_PACKAGE_LIMIT_DEFAULT;

@@ -23,6 +23,9 @@ extern NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
 extern char net_player_names[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
 extern i32 net_player_present[NET_MAX_PLAYERS];
 extern i32 net_local_player_id;
+// The session host's player id (this machine's own on the host); 0 outside
+// a network game.
+extern i32 net_host_player_id;
 extern i32 net_forced_loss;
 extern i32 net_messages_sent;
 // The lobby's cap on a player's combat units and package deliveries; the

@@ -55,6 +55,22 @@ i32 roe_receive_rules(const u8* message, i32 length, i32 sender_id);
 
 // --- The rules panel -------------------------------------------------------------
 
+struct RoePanelState {
+    i32 width;        // of the list, set when the art is loaded
+    i32 height;
+    i32 scroll;       // pixels of the list scrolled past its top
+    i32 hovered_row;  // -1 = none
+};
+extern RoePanelState roe_panel;
+
+// What the panel needs of the menu pages above it: the selection sound of the
+// page on screen. Installed at start-up; while null a click plays the
+// built-in button sound.
+struct RoePanelHooks {
+    void (*play_selection_sound)();
+};
+extern RoePanelHooks roe_panel_hooks;
+
 // Sets the panel's size and loads its art (in the editors also the screen
 // under it).
 void roe_load_panel_images(i32 width, i32 height);

@@ -18,6 +18,7 @@
 #include "render3d/raster.h"
 #include "render3d/textures.h"
 #include "script/popup.h"
+#include "script/roe.h"
 #include "shell/config.h"
 #include "shell/pages.h"
 #include "shell/shell.h"
@@ -137,4 +138,5 @@ void shell_install_hooks() {
     snd_listener = {&camera_x, &camera_y, &camera_zoom};
     loading_hooks = {report_loading_tick, page_menu_music_stop};
     popup_hooks = {page_run_script};
+    roe_panel_hooks = {page_play_selection_sound};
 }
