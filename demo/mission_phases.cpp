@@ -66,59 +66,39 @@ const char* const RULES =
     "RULEOFENGAGEMENT SUPPLY_DAMAGE SUPPLY_DAMAGE 25\r\n"
     "\r\n\r\n";
 
-// The briefing behind the bridge message: the phase plan, and back to the
-// game (Esc too). Each button is a plate with its label written over it.
-const char* const BRIDGE_PAGE =
-    "; The crossing under threat: the phase plan, or back to the game.\r\n"
-    "ENABLE_E\r\n"
-    "BACKGROUND 1 14 22 40\r\n"
-    "FONTSET 6 255 205 90\r\n"
-    "TEXTFILE mnd\\bridge.qwt 60 80\r\n"
-    "!plan\r\n"
-    "TRANSPARENT_IMAGE -mnd\\plate.tga 220 320 0 0 0\r\n"
-    "HIGHLIGHT_IMAGE plan -mnd\\plateh.tga\r\n"
-    "LINKTOPHASE plan\r\n"
-    "TEXTSTART\r\n"
-    "PHASE PLAN\r\n"
-    "TEXTEND label 250 330\r\n"
-    "!back\r\n"
-    "TRANSPARENT_IMAGE -mnd\\plate.tga 220 380 0 0 0\r\n"
-    "HIGHLIGHT_IMAGE back -mnd\\plateh.tga\r\n"
-    "BASE_LINK back\r\n"
-    "TEXTSTART\r\n"
-    "BACK TO THE BATTLE\r\n"
-    "TEXTEND label 250 390\r\n"
-    "WAIT_FOREVER\r\n";
+// A page behind a phase message: its text, a button to the phase plan, and
+// one back to the game (Esc too). Each button is a plate with its label
+// written over it.
+std::string page_offering_the_plan(const char* comment, const char* background, const char* text_file) {
+    return std::string("; ") + comment + "\r\n" +
+           "ENABLE_E\r\n"
+           "BACKGROUND 1 " + background + "\r\n"
+           "FONTSET 6 255 205 90\r\n"
+           "TEXTFILE " + text_file + " 60 80\r\n"
+           "!plan\r\n"
+           "TRANSPARENT_IMAGE -mnd\\plate.tga 220 320 0 0 0\r\n"
+           "HIGHLIGHT_IMAGE plan -mnd\\plateh.tga\r\n"
+           "LINKTOPHASE plan\r\n"
+           "TEXTSTART\r\n"
+           "PHASE PLAN\r\n"
+           "TEXTEND label 250 330\r\n"
+           "!back\r\n"
+           "TRANSPARENT_IMAGE -mnd\\plate.tga 220 380 0 0 0\r\n"
+           "HIGHLIGHT_IMAGE back -mnd\\plateh.tga\r\n"
+           "BASE_LINK back\r\n"
+           "TEXTSTART\r\n"
+           "BACK TO THE BATTLE\r\n"
+           "TEXTEND label 250 390\r\n"
+           "WAIT_FOREVER\r\n";
+}
 
+// Behind the bridge message.
 const char* const BRIDGE_TEXT =
     "Red 1, an I.L.A. tank, stands at the east end of the bridge.\r\n"
     "Keep it on its own bank: bring a tank or a squad up to the\r\n"
     "west end and hold the crossing until the phase is complete.\r\n";
 
-// The phase-plan warning's page: why the plan matters, the plan itself, and
-// back to the game.
-const char* const WARNING_PAGE =
-    "; Acting out of phase: the phase plan, or back to the game.\r\n"
-    "ENABLE_E\r\n"
-    "BACKGROUND 1 40 14 14\r\n"
-    "FONTSET 6 255 205 90\r\n"
-    "TEXTFILE mnd\\id17t001.qwt 60 80\r\n"
-    "!plan\r\n"
-    "TRANSPARENT_IMAGE -mnd\\plate.tga 220 320 0 0 0\r\n"
-    "HIGHLIGHT_IMAGE plan -mnd\\plateh.tga\r\n"
-    "LINKTOPHASE plan\r\n"
-    "TEXTSTART\r\n"
-    "PHASE PLAN\r\n"
-    "TEXTEND label 250 330\r\n"
-    "!back\r\n"
-    "TRANSPARENT_IMAGE -mnd\\plate.tga 220 380 0 0 0\r\n"
-    "HIGHLIGHT_IMAGE back -mnd\\plateh.tga\r\n"
-    "BASE_LINK back\r\n"
-    "TEXTSTART\r\n"
-    "BACK TO THE BATTLE\r\n"
-    "TEXTEND label 250 390\r\n"
-    "WAIT_FOREVER\r\n";
-
+// Behind the phase-plan warning.
 const char* const WARNING_TEXT =
     "The phase plan sets the order of the operation.\r\n"
     "Acting ahead of it exposes units that the current\r\n"
@@ -169,9 +149,13 @@ int demo_write_phase_pages(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/mnc/mnd");
     const std::string sounds = demo_make_folder(root, "data/mnc/mnd/sounds");
     if (folder.empty() || sounds.empty()) return 0;
-    return demo_write_text_file(folder + "/bridge.dmt", BRIDGE_PAGE) &&
+    const std::string bridge_page =
+        page_offering_the_plan("The crossing under threat: the phase plan, or back to the game.", "14 22 40", "mnd\\bridge.qwt");
+    const std::string warning_page =
+        page_offering_the_plan("Acting out of phase: the phase plan, or back to the game.", "40 14 14", "mnd\\id17t001.qwt");
+    return demo_write_text_file(folder + "/bridge.dmt", bridge_page) &&
                    demo_write_text_file(folder + "/bridge.qwt", BRIDGE_TEXT) &&
-                   demo_write_text_file(folder + "/id17p001.dmt", WARNING_PAGE) &&
+                   demo_write_text_file(folder + "/id17p001.dmt", warning_page) &&
                    demo_write_text_file(folder + "/id17t001.qwt", WARNING_TEXT) &&
                    write_plate(folder + "/plate.tga", false) && write_plate(folder + "/plateh.tga", true) &&
                    demo_write_sound_file(sounds + "/bridge.vag", VOICE_RATE, radio_call(6, 180.0, 17)) &&

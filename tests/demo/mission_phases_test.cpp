@@ -18,6 +18,7 @@
 #include "script/script_compiler.h"
 #include "script/script_slots.h"
 #include "script/triggers.h"
+#include "shell/page_fixture.h"
 #include "sim/mission_state.h"
 #include "support/harness.h"
 #include "support/scenario.h"
@@ -115,15 +116,11 @@ TEST_F(DemoMissionPhases, TheTriggerFileGivesTwoPhasesTheirMessagesAndTheWinAndL
     EXPECT_EQ(lose_group_size[0], 1);
 }
 
-TEST_F(DemoMissionPhases, ThePagesAndVoicesTheMessagesNameExistAndThePagesOfferThePhasePlan) {
+TEST_F(DemoMissionPhases, ThePagesAndVoicesTheMessagesNameExist) {
     for (const char* page : {text(TRIGGER_TEXT_PAGE, 0), "mnd\\id17p001.dmt"}) {
         SCOPED_TRACE(page);
-        const std::string body = read_text(on_disk(std::string("data\\mnc\\") + page));
-        ASSERT_FALSE(body.empty());
-        // A link to the phase plan on an element the page names.
-        EXPECT_NE(body.find("!plan\r\n"), std::string::npos);
-        EXPECT_NE(body.find("LINKTOPHASE plan\r\n"), std::string::npos);
-        EXPECT_NE(body.find("BASE_LINK back\r\n"), std::string::npos);
+        // What they offer is parsed below (DemoPhasePages).
+        EXPECT_FALSE(read_text(on_disk(std::string("data\\mnc\\") + page)).empty());
     }
     for (const char* voice : {text(TRIGGER_TEXT_VOICE, 0), "data\\mnc\\mnd\\sounds\\ids17.vag"}) {
         SCOPED_TRACE(voice);
@@ -185,6 +182,33 @@ TEST_F(DemoMissionPhases, HoldingTheBridgeCompletesPhaseOneAndAlpha1CrossingEarl
     trig_show_phase_trigger_messages(2);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2], "Alpha 1 is over the river.\nPush on into the east bank.");
+}
+
+// The pages the phase messages open, parsed as the page engine runs them
+// over the game: both offer the phase plan and the way back, on pictures
+// that load.
+struct DemoPhasePages : PageFixture {};
+
+TEST_F(DemoPhasePages, BothOfferThePhasePlanAndTheWayBack) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    for (const char* name : {"mnd\\bridge.dmt", "mnd\\id17p001.dmt"}) {
+        SCOPED_TRACE(name);
+        page_reset_state();
+        start(name);
+        const PageElement* plan = element("plan");
+        const PageElement* back = element("back");
+        ASSERT_NE(plan, nullptr);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(plan->action, PAGE_ACTION_PHASE_PLAN);
+        EXPECT_EQ(back->action, PAGE_ACTION_LEAVE);
+        for (const PageElement* e : {plan, back}) {
+            EXPECT_NE(e->main_image.image.pixels, nullptr);
+            EXPECT_NE(e->highlight_image.image.pixels, nullptr);
+        }
+        EXPECT_EQ(page_esc_enabled, 1);
+        page_close_file();
+        page_release();
+    }
 }
 
 }  // namespace

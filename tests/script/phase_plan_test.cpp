@@ -40,6 +40,17 @@ void record_popup(const char* text) {
     }
 }
 
+// A doctrine-style popup with its page and voice.
+void expect_paged_popup(const Shown& s, const char* text, i32 mode, const char* page, const char* voice) {
+    EXPECT_EQ(s.text, text);
+    EXPECT_EQ(s.mode, mode);
+    EXPECT_EQ(s.page_flag, 1);
+    EXPECT_EQ(s.page, page);
+    EXPECT_EQ(s.voice_flag, 1);
+    EXPECT_EQ(s.voice, voice);
+    EXPECT_EQ(s.doctrine, 1);
+}
+
 class PhasePlanTest : public TriggerFile {
 protected:
     void SetUp() override {
@@ -200,13 +211,8 @@ TEST_F(PhasePlanTest, AMessageOfTheCurrentPhaseShowsWithPageVoiceAndDoctrineStyl
     popup_request.voice_flag = 0;
     EXPECT_EQ(fire(0), 1);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Armour at the bridge");
-    EXPECT_EQ(shown[0].mode, 1) << "the page button";
-    EXPECT_EQ(shown[0].page_flag, 1);
-    EXPECT_EQ(shown[0].page, "mnd\\bridge.dmt");
-    EXPECT_EQ(shown[0].voice_flag, 1);
-    EXPECT_EQ(shown[0].voice, "data\\mnc\\mnd\\sounds\\bridge.vag");
-    EXPECT_EQ(shown[0].doctrine, 1);
+    // Mode 1: with the page button.
+    expect_paged_popup(shown[0], "Armour at the bridge", 1, "mnd\\bridge.dmt", "data\\mnc\\mnd\\sounds\\bridge.vag");
     // Afterwards the request is plain again and the record is done with.
     EXPECT_EQ(popup_request.doctrine, 0);
     EXPECT_EQ(popup_request.voice_flag, 0);
@@ -363,14 +369,9 @@ TEST_F(PhasePlanTest, TheViolationWarningOffersThePhasePlan) {
     // The player left the warning as it was: back to the phase plan (2).
     EXPECT_EQ(trig_warn_phase_plan_violation(), 2);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text,
-              "Warning:\nThis action will\nviolate your phase plan.\nWould you like to\nreconsider this action?");
-    EXPECT_EQ(shown[0].mode, 6);
-    EXPECT_EQ(shown[0].page_flag, 1);
-    EXPECT_EQ(shown[0].page, "mnd\\id17p001.dmt");
-    EXPECT_EQ(shown[0].voice_flag, 1);
-    EXPECT_EQ(shown[0].voice, "data\\mnc\\mnd\\sounds\\ids17.vag");
-    EXPECT_EQ(shown[0].doctrine, 1);
+    expect_paged_popup(shown[0],
+                       "Warning:\nThis action will\nviolate your phase plan.\nWould you like to\nreconsider this action?", 6,
+                       "mnd\\id17p001.dmt", "data\\mnc\\mnd\\sounds\\ids17.vag");
     EXPECT_EQ(popup_request.doctrine, 0);
     // Any other answer goes on with the action (1).
     answers = {YES_NO_DISMISSED};
