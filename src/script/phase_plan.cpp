@@ -24,8 +24,8 @@ const char* const VIOLATION_VOICE = "data\\mnc\\mnd\\sounds\\ids17.vag";
 // Popup modes: plain, with the page button, a yes/no question without and
 // with the page button, and the phase-plan warning.
 enum : i32 { MODE_PLAIN = 0, MODE_PAGE = 1, MODE_QUESTION = 4, MODE_QUESTION_PAGE = 5, MODE_WARNING = 6 };
-// Answers of a question that mean yes.
-constexpr i32 ANSWER_YES = 4, ANSWER_YES_PAGE = 5;
+// A question asked with the page button answers yes with its own mode.
+constexpr i32 YES_WITH_PAGE = MODE_QUESTION_PAGE;
 
 // Message modes of word 8: 0 shows the message; -1 shows it however often
 // it comes; anything else keeps it quiet unless it breaks the phase plan.
@@ -186,7 +186,7 @@ i32 trig_show_phase_trigger_messages(i32 i) {
     snd_pause_all_streams();
     popup_request.doctrine = 1;
     phase_plan_show_modal(text);
-    const i32 yes = popup_request.mode == ANSWER_YES || popup_request.mode == ANSWER_YES_PAGE ? 1 : 0;
+    const i32 yes = popup_request.mode == YES_NO_YES || popup_request.mode == YES_WITH_PAGE ? 1 : 0;
     popup_request.doctrine = 0;
     popup_request.voice_flag = 0;
     popup_request.mode = MODE_PLAIN;
