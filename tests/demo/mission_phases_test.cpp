@@ -17,9 +17,11 @@
 #include "script/roe.h"
 #include "script/script_compiler.h"
 #include "script/script_slots.h"
+#include "script/trigger_counts.h"
 #include "script/triggers.h"
 #include "shell/page_fixture.h"
 #include "sim/mission_state.h"
+#include "sim/objects.h"
 #include "support/harness.h"
 #include "support/scenario.h"
 
@@ -114,6 +116,19 @@ TEST_F(DemoMissionPhases, TheTriggerFileGivesTwoPhasesTheirMessagesAndTheWinAndL
     EXPECT_EQ(win_trigger_table[1].word[1], 5400);
     ASSERT_EQ(lose_trigger_count, 1);
     EXPECT_EQ(lose_group_size[0], 1);
+}
+
+// The areas the counting triggers name, on the map as the mission starts:
+// nobody holds the west end of the bridge yet, so phase 1 is still to do,
+// while the US side has land units west of the river for the timer's group.
+TEST_F(DemoMissionPhases, TheCountingTriggersStartUnmetWhereThePlayerHasToAct) {
+    auto count = [](const TriggerRecord& r) {
+        return trig_count_units_in_rect(SIDE_OWN, r.word[2], r.word[3], r.word[4], r.word[5], r.word[6]);
+    };
+    const TriggerRecord& bridge_held = phase_trigger_table[1];
+    const TriggerRecord& west_bank = win_trigger_table[2];
+    EXPECT_LT(count(bridge_held), bridge_held.word[1]);
+    EXPECT_GE(count(west_bank), west_bank.word[1]);
 }
 
 TEST_F(DemoMissionPhases, ThePagesAndVoicesTheMessagesNameExist) {
