@@ -3,8 +3,8 @@
 // night, "LEVEL02"). The mission ties each to its object by the EXTRA line
 // (script mode RUN_C2 with the script's number) and runs it beside the
 // object's orders as its secondary process: the armour drives to the bridge
-// and hunts, the boat patrols the coast, the barracks calls in infantry and
-// the plane scouts the US bank.
+// and hunts, the boat patrols the coast (and points the player at the US
+// armour), the barracks calls in infantry and the plane scouts the US bank.
 #include <cstdio>
 
 #include "demo.h"
@@ -42,7 +42,12 @@ const DemoScript scripts[] = {
      "MAKE_PATROL_PATH 2 4700 2900 0\r\n"
      "MAKE_PATROL_PATH 2 4950 2900 0\r\n"
      "MAKE_PATROL_PATH 2 4950 1700 0\r\n"
-     "ADD_UNIT_TO_PATROL -2\r\n"},
+     "ADD_UNIT_TO_PATROL -2\r\n"
+     "; a while later, points the player at the armour: the note stays up\r\n"
+     "; until Alpha 1 (8388609) is selected or gone\r\n"
+     "WAITFORTIME 400\r\n"
+     "POPUP_TRIGGER 8388609 0 0 0 0\r\n"
+     "ACTIVE_POPUP 20 60 \"Alpha 1 leads the US armour.\\nSelect it to take the bridge.\" NOPAGE NOSOUND\r\n"},
     {0x8000F0, 3,
      "; Red Barracks: calls in a rifle squad now and then, while the side\r\n"
      "; keeps 200 in supplies\r\n"

@@ -43,6 +43,12 @@ int demo_write_map(const std::string& root);
 // data\missions\miss01.mis with its ".fis" header and ".trg" triggers; needs
 // the resources and the map written first.
 int demo_write_mission(const std::string& root);
+// The mission's trigger file (its phases, phase messages, win and lose
+// triggers) and the rules-of-engagement lines of its mission file.
+std::string demo_mission_triggers();
+std::string demo_mission_rules();
+// The pages and voices the phase messages open, under data\mnc\mnd.
+int demo_write_phase_pages(const std::string& root);
 // The interface art a mission loads when it starts (data\tgas and
 // data\models\bigicons).
 int demo_write_hud_art(const std::string& root);

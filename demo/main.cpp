@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         {"map", demo_write_map},
         {"mission", demo_write_mission},
         {"command scripts", demo_write_command_scripts},
+        {"phase message pages and voices", demo_write_phase_pages},
         {"night mission", demo_write_night_mission},
         {"resource tuning", demo_write_resource_tuning},
         {"ocean", demo_write_ocean},

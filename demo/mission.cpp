@@ -274,21 +274,6 @@ std::string lodgements() {
     return s;
 }
 
-// Won when no I.L.A. unit is left anywhere on the map, lost when no US unit
-// is; the view starts over the US bank.
-const char* const TRIGGERS =
-    "; River Crossing\r\n"
-    "GAME_STARTPOS 900 2400 0\r\n"
-    "INITIAL_PHASE 1\r\n"
-    "LAST_PHASE 1\r\n"
-    "WEATHER 0 0 0\r\n"
-    "OBJECTIVETEXT\r\n"
-    "Hold the bridge over the river.\r\n"
-    "Destroy every I.L.A. unit on the east bank.\r\n"
-    "OBJECTIVETEXTEND\r\n"
-    "WIN_TRIGGER DESTROYED_IN_LOCATION 0 0 0 0 0 0 0 0 0\r\n"
-    "LOSE_TRIGGER DESTROYED_IN_LOCATION 0 0 0 0 0 0 0 0 0\r\n";
-
 }  // namespace
 
 int demo_write_mission(const std::string& root) {
@@ -298,13 +283,13 @@ int demo_write_mission(const std::string& root) {
     const std::string desert = read_text(root + "/data/maps/desert.res");
     const std::string models = read_text(root + "/data/maps/models.res");
     if (global.empty() || desert.empty() || models.empty()) return 0;
-    const std::string mission = header() + "\r\n\r\n\r\n;Generic Resources...\r\n" + global + "\r\n" + desert +
+    const std::string mission = header() + demo_mission_rules() + "\r\n\r\n\r\n;Generic Resources...\r\n" + global + "\r\n" + desert +
                                 "\r\n" + models + demo_source_model_resources() + "\r\n;Mission resources\r\n" +
                                 demo_barracks_build_list() + MISSION_RESOURCES + lodgements();
     const std::string twin = header();
     return demo_write_text_file(folder + "/miss01.mis", mission) &&
                    demo_write_text_file(folder + "/miss01.fis", twin) &&
-                   demo_write_text_file(folder + "/miss01.trg", TRIGGERS)
+                   demo_write_text_file(folder + "/miss01.trg", demo_mission_triggers())
                ? 1
                : 0;
 }

@@ -21,3 +21,11 @@ i32 trig_count_open_phase_triggers(i32 phase);
 // When record i is met, its scoring trigger and that trigger's other
 // alternates are removed.
 void trig_clear_alternates(i32 i);
+
+// The player's phase-message setting: whether a completed phase is
+// announced. The shell copies it from the settings when a mission starts.
+extern i32 phase_messages_on;
+
+// How the phase plan puts up its modal popups: popup_show_modal, unless a
+// test puts in its own to look at the request and answer it.
+extern void (*phase_plan_show_modal)(const char* text);

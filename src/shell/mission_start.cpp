@@ -25,6 +25,7 @@
 #include "render3d/depth_image.h"
 #include "render3d/lights.h"
 #include "render3d/view_switches.h"
+#include "script/phase_plan.h"
 #include "script/resource_tuning.h"
 #include "script/trigger_events.h"
 #include "shell/camera.h"
@@ -180,6 +181,7 @@ void mission_start(MissionRun* run) {
     img_set_text_shadow(0, 0, 0);
     plat_pump_with_cursor(CURSOR_WAIT);
     r3d_set_shadows_enabled(config_block.shadows_on);
+    phase_messages_on = config_block.phase_messages_on;
     plat_show_loading_screen("Loading Art Data...");
     hud_load_side_markers();
     hud_load_light_filter();

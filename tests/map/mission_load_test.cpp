@@ -165,7 +165,8 @@ TEST_F(MissionLoad, TheDemoTriggersAreRead) {
     next_mission_number = 5;
     def_load_mission(1);
     EXPECT_EQ(next_mission_number, -1);
-    EXPECT_EQ(win_trigger_count, 1);
+    // A group of one and a group of two (the timer and the west bank held).
+    EXPECT_EQ(win_trigger_count, 3);
     EXPECT_EQ(lose_trigger_count, 1);
     EXPECT_EQ(win_trigger_table[0].word[TRIGGER_WORD_CODE], TRIGGER_DESTROYED_IN_LOCATION);
     EXPECT_EQ(lose_trigger_table[0].word[TRIGGER_WORD_CODE], TRIGGER_DESTROYED_IN_LOCATION);
