@@ -6,6 +6,7 @@
 #include "host/window.h"
 #include "media/stream.h"
 #include "script/popup.h"
+#include "script/trigger_events.h"
 #include "script/triggers.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
@@ -48,16 +49,6 @@ const char* text_of(i32 kind, i32 i) { return trigger_message_table[kind][i]; }
 const char* phase_name(i32 phase) {
     if (phase < 0 || phase >= PHASE_SLOTS) return "";
     return phase_plan.names[phase];
-}
-
-// The name an object was given, when the row is an object of the mission
-// that is still there; the word naming the row comes from the trigger file
-// or a saved game, so anything else gives an empty name.
-void object_text(i32 row, char (&out)[sizeof ObjectRecord::name + 1]) {
-    out[0] = '\0';
-    if (row < static_object_count || !obj_live_row(row)) return;
-    std::memcpy(out, object_table[row].name, sizeof ObjectRecord::name);
-    out[sizeof ObjectRecord::name] = '\0';
 }
 
 void disable_record(TriggerRecord& r) {
@@ -110,14 +101,13 @@ void prepare_request(i32 i, char* out, size_t size) {
     if (std::strstr(text_of(TRIGGER_TEXT_B, i), "YESNO") || code == TRIGGER_WRONG_TARGET)
         q.mode = q.mode == MODE_PAGE ? MODE_QUESTION_PAGE : MODE_QUESTION;
 
-    char name[sizeof ObjectRecord::name + 1];
     if (code == TRIGGER_PSYOPS) {
-        object_text(r.word[5], name);
+        const char* name = trig_object_text(r.word[5]);
         const i32* counter = trig_psyops_counter(r.word[1]);
         std::snprintf(out, size, "%s %s %s %d %s", text_of(TRIGGER_TEXT_A, i), name, text_of(TRIGGER_TEXT_B, i),
                       counter ? *counter : 0, text_of(TRIGGER_TEXT_C, i));
     } else if (code == TRIGGER_MORALTARGET) {
-        object_text(r.word[3], name);
+        const char* name = trig_object_text(r.word[3]);
         std::snprintf(out, size, "%s %s %s", text_of(TRIGGER_TEXT_A, i), name, text_of(TRIGGER_TEXT_B, i));
     } else {
         std::snprintf(out, size, "%s", text_of(TRIGGER_TEXT_A, i));

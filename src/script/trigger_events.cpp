@@ -275,7 +275,7 @@ void trig_clear_selection_count() {
 const char* trig_object_text(i32 row) {
     static char text[sizeof ObjectRecord::name + 1];
     text[0] = '\0';
-    if (row <= 0 || !obj_live_row(row)) return text;
+    if (row <= 0 || row < static_object_count || !obj_live_row(row)) return text;
     std::memcpy(text, object_table[row].name, sizeof ObjectRecord::name);
     text[sizeof ObjectRecord::name] = '\0';
     return text;
