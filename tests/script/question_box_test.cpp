@@ -176,6 +176,16 @@ TEST_F(QuestionBox, GoldenFramesOfTheChoiceAndTheRefusal) {
     expect_golden("question_box_refusal", area(Presents::kept[1], 200, 110, 500, 300), 500, 300);
 }
 
+// With no answer set apart, the box is headed by the script's question, its
+// first text.
+TEST_F(QuestionBox, GoldenFrameOfAnOpenQuestion) {
+    inject_click_at(3, ROW_B_X, ROW_B_Y);
+    Presents::keep({2});
+    EXPECT_EQ(ask(0), 2);
+    ASSERT_EQ(Presents::kept[0].size(), static_cast<size_t>(SCREEN_W * SCREEN_H));
+    expect_golden("question_box_open", area(Presents::kept[0], 200, 110, 500, 300), 500, 300);
+}
+
 TEST_F(QuestionBox, WithoutADisplayTheScriptGoesOnWithItsAnswer) {
     plat_close_display();
     EXPECT_EQ(ask(2), 2);
