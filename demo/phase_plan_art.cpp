@@ -11,7 +11,7 @@ namespace {
 constexpr i32 SCREEN_W = 800, SCREEN_H = 600;
 constexpr i32 BUTTON_W = 60, BUTTON_H = 40;
 
-// A dark slate with a lighter band behind the title and a ruled list area:
+// A slate with a darker band behind the title and a ruled list area:
 // the texts are drawn over it in the screen's own colours.
 bool write_background(const std::string& folder) {
     DemoPicture c(SCREEN_W, SCREEN_H, img_pixel(2, 4, 7));
@@ -20,7 +20,7 @@ bool write_background(const std::string& folder) {
             const i32 shade = (x + y) * 4 / (SCREEN_W + SCREEN_H);
             c.put(x, y, img_pixel(2 + shade, 4 + shade, 7 + shade));
         }
-    c.rect(20, 30, 760, 50, img_pixel(5, 8, 13));
+    c.rect(20, 30, 760, 50, img_pixel(1, 2, 4));
     c.rect(20, 80, 760, 2, img_pixel(10, 15, 22));
     c.rect(40, 108, 720, 1, img_pixel(10, 15, 22));
     c.rect(40, 500, 720, 1, img_pixel(10, 15, 22));
