@@ -56,12 +56,6 @@ void popup_show_message(const char* text, i32) {
     }
 }
 
-// stand-in: the question is taken as answered rightly at once.
-i32 popup_run_question_box(const char* question, const char*, i32 right) {
-    keep_text(question);
-    return right;
-}
-
 void popup_run_page_over_game() {}  // stand-in: the page is not shown.
 i32 popup_run_phase_plan_over_game() { return 0; }  // stand-in: the screen is not shown.
 // stand-in: the rectangle is noted and nothing is copied.

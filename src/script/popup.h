@@ -51,9 +51,10 @@ constexpr i32 YES_NO_NO_DISPLAY = 0;
 extern i32 (*popup_question_box)(const char* text);
 // With a text opens the message popup; with none (every frame) handles it.
 void popup_show_message(const char* text, i32 draw);
-// A question with lettered answers; returns when the answer numbered `right`
-// (1 = A) is given, and answers it.
-i32 popup_run_question_box(const char* question, const char* answers, i32 right);
+// A question with the lettered answers A and B; returns when the answer
+// numbered `right` (1 = A) is given, and answers it; with right 0 either is
+// taken, and text A also heads the box as the script's question.
+i32 popup_run_question_box(const char* text_a, const char* text_b, i32 right);
 
 // The menu page the request names, run over the game; the game's picture is
 // back when it ends.

@@ -4,10 +4,11 @@
 #include <cstddef>
 
 #include "host/types.h"
+#include "ui/hotkeys.h"
 
 constexpr i32 CONFIG_BLOCK_SIZE = 3248;
 constexpr i32 CONFIG_MISSION_IDS = 128;  // the per-mission tables are indexed by mission number
-constexpr i32 CONFIG_HOTKEY_PAIRS = 23;
+constexpr i32 CONFIG_HOTKEY_PAIRS = HOTKEY_PAIRS;
 constexpr i32 CONFIG_HOTKEY_BYTES = CONFIG_HOTKEY_PAIRS * 2;
 constexpr i32 CONFIG_LAST_STATS = 3;  // friendly land, air and sea units of the last debrief
 constexpr i32 CONFIG_PLAYER_NAME_SIZE = 64;
@@ -84,10 +85,8 @@ static_assert(offsetof(ConfigBlock, player_name) == CFG_OFF_PLAYER_NAME);
 
 extern ConfigBlock config_block;
 
-// Hot keys: the table in use (config_block.hotkeys, or the settings
-// screen's copy while it runs) and the defaults.
-enum : i32 { HOTKEY_POPUP_PAGE = 0, HOTKEY_ESCAPE = 17 };
-extern u8* current_hotkeys;
+// Hot keys: current_hotkeys (ui/hotkeys.h) names config_block.hotkeys, or
+// the settings screen's copy while it runs; and the defaults.
 extern const u8 default_hotkey_table[CONFIG_HOTKEY_BYTES];
 // Points current_hotkeys at the block; installs the defaults when the first
 // pair is empty. 1 when it installed them.
