@@ -10,6 +10,7 @@
 
 #include "script/phase_plan.h"
 #include "script/popup.h"
+#include "script/trigger_events.h"
 #include "sim/objects.h"
 #include "trigger_fixture.h"
 
@@ -363,6 +364,32 @@ TEST_F(PhasePlanTest, ALaterPhasesMessageReportsAViolationAndRearms) {
     trig_check_phase_trigger(0);
     EXPECT_EQ(phase_plan.violation, 0);
     EXPECT_TRUE(shown.empty());
+}
+
+// Through the trigger entry: an event shows the warning and hands its
+// answer back, the poll only clears the flag.
+TEST_F(PhasePlanTest, ALaterPhasesMessageWarnsOnAnEventNotOnAPoll) {
+    load("INITIAL_PHASE 2\nLAST_PHASE 3\n"
+         "DOCTRINE_MESSAGE WIN \"Too early\"\nDOCTRINE_TRIGGER MPW 0 0 0 0 0 0 0 0 3\n");
+    ASSERT_EQ(trigger_check_on, 1);
+    sat(0) = 1;
+    for (i32 poll = 0; poll < 8; ++poll) EXPECT_EQ(trig_handle_event(0, TRIGGER_EVENT_POLL), 0);
+    EXPECT_TRUE(shown.empty()) << "a poll warns nobody";
+    EXPECT_EQ(phase_plan.violation, 0);
+    EXPECT_EQ(sat(0), 0) << "re-armed";
+
+    // Past the poll's repeat window.
+    mission_step_count += PHASE_REPEAT_STEPS;
+    sat(0) = 1;
+    EXPECT_EQ(trig_handle_event(1, TRIGGER_EVENT_PHASE_CHECK), 2) << "left at the phase plan";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].mode, 6);
+    EXPECT_EQ(shown[0].page, "mnd\\id17p001.dmt");
+    mission_step_count += PHASE_REPEAT_STEPS;
+    sat(0) = 1;
+    answers = {YES_NO_DISMISSED};
+    EXPECT_EQ(trig_handle_event(1, TRIGGER_EVENT_PHASE_CHECK), 1) << "went on with the action";
+    EXPECT_EQ(shown.size(), 2u);
 }
 
 TEST_F(PhasePlanTest, TheViolationWarningOffersThePhasePlan) {
