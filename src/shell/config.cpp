@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/clock.h"
+#include "host/keys.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "shell/shell.h"
 
 ConfigBlock config_block{};
@@ -119,6 +122,36 @@ i32 cfg_load_file() {
     cfg_encode(config_block, image);
     plat_read_data_file_head(CONFIG_FILE_PATH, image, size < CONFIG_BLOCK_SIZE ? size : CONFIG_BLOCK_SIZE);
     cfg_decode(image, &config_block);
+    return 1;
+}
+
+namespace {
+
+// The left and right forms of Shift, Ctrl and Alt are down with their
+// generic key: holding Ctrl is not another key held beside Ctrl + H.
+bool part_of_pair(i32 key, i32 a, i32 b) {
+    if (key == a || key == b) return true;
+    if (key < VK_LSHIFT || key > VK_RMENU) return false;
+    const i32 generic = VK_SHIFT + (key - VK_LSHIFT) / 2;
+    return generic == a || generic == b;
+}
+
+}  // namespace
+
+i32 cfg_is_hotkey_held(i32 pair) {
+    if (pair < 0 || pair >= CONFIG_HOTKEY_PAIRS || !current_hotkeys) return 0;
+    const i32 a = current_hotkeys[pair * 2], b = current_hotkeys[pair * 2 + 1];
+    if (!plat_key_down(a) || !plat_key_down(b)) return 0;
+    constexpr i32 PASSES = 10;
+    constexpr u32 PASS_MS = 30;
+    // The mouse buttons' codes (1..4) are not keys.
+    constexpr i32 FIRST_KEY = 5, LAST_KEY = 254;
+    for (i32 pass = 0; pass < PASSES; ++pass) {
+        plat_pump_frame();
+        for (i32 k = FIRST_KEY; k <= LAST_KEY; ++k)
+            if (!part_of_pair(k, a, b) && plat_key_down(k)) return 0;
+        host_sleep_ms(PASS_MS);
+    }
     return 1;
 }
 

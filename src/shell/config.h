@@ -93,6 +93,9 @@ extern const u8 default_hotkey_table[CONFIG_HOTKEY_BYTES];
 // pair is empty. 1 when it installed them.
 i32 cfg_ensure_default_hotkeys();
 void cfg_install_default_hotkeys();
+// 1 when both keys of pair i are down and, for ten frames 30 ms apart, no
+// other key is: a pair held alone, so it costs at least 300 ms to say yes.
+i32 cfg_is_hotkey_held(i32 pair);
 
 // The file image, field by field at the offsets above.
 void cfg_encode(const ConfigBlock& block, u8* out);

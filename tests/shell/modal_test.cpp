@@ -22,33 +22,16 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "support/harness.h"
+#include "support/popup_art_fixture.h"
 
 namespace {
 
-constexpr u16 KEY = 0x7C1F;
-constexpr u16 BOX = img_pixel(4, 8, 12);
-constexpr u16 LABEL = img_pixel(20, 20, 20);
-constexpr u16 LABEL_HOVER = img_pixel(31, 28, 8);
+using popup_art_fixture::BOX;
+using popup_art_fixture::tga;
 constexpr u16 WON = img_pixel(0, 24, 0);
 constexpr u16 LOST = img_pixel(24, 0, 0);
 constexpr u16 SPECIAL = img_pixel(0, 0, 24);
 constexpr u16 GROUND = img_pixel(3, 3, 3);
-
-// An uncompressed 16-bit TGA, keyed at its first pixel; label_x0..x1 of each
-// row are painted (the rest is key).
-std::string tga(i32 w, i32 h, u16 fill, i32 label_x0 = 0, i32 label_x1 = -1) {
-    std::string s(TGA_HEADER_SIZE, '\0');
-    img_tga_header(reinterpret_cast<u8*>(s.data()), w, h);
-    for (i32 y = 0; y < h; ++y)
-        for (i32 x = 0; x < w; ++x) {
-            u16 p = fill;
-            if (label_x1 >= 0) p = x >= label_x0 && x <= label_x1 ? fill : KEY;
-            if (x == 0 && y == 0) p = KEY;
-            s += static_cast<char>(p & 0xFF);
-            s += static_cast<char>(p >> 8);
-        }
-    return s;
-}
 
 struct Modal : ::testing::Test {
     TempFolder folder;
@@ -75,19 +58,8 @@ struct Modal : ::testing::Test {
         plat_close_display();
     }
 
-    // Buttons are wide keyed strips with their label at one end, where the
-    // clicks land: No and the page button on the left, Yes and OK on the right.
     void write_popup_art() const {
-        folder.write("data/popups/popup.tga", tga(360, 190, BOX));
-        folder.write("data/popups/popupb.tga", tga(360, 256, BOX));
-        const struct {
-            const char* name;
-            i32 x0, x1;
-        } buttons[] = {{"tbut1", 5, 53}, {"tbutno", 5, 53}, {"tbutyes", 121, 169}, {"tbutok", 121, 169}};
-        for (const auto& b : buttons) {
-            folder.write(std::string("data/popups/") + b.name + ".tga", tga(170, 24, LABEL, b.x0, b.x1));
-            folder.write(std::string("data/popups/") + b.name + "h.tga", tga(170, 24, LABEL_HOVER, b.x0, b.x1));
-        }
+        popup_art_fixture::write(folder);
         folder.write("data/popups/popupw.tga", tga(344, 340, WON));
         folder.write("data/popups/popupl.tga", tga(344, 340, LOST));
         folder.write("data/popups/popupn.tga", tga(344, 340, SPECIAL));
