@@ -1,6 +1,7 @@
 // Modal screens run as the player meets them: a real (hidden) window, the
 // fake clock, and keys and clicks injected as window events at chosen pumps.
 #include "shell/modal.h"
+#include "shell/config.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
@@ -438,6 +439,41 @@ TEST_F(Modal, DebriefEscapeAsksAndYesEndsTheProgram) {
     plat_pump_frame();
     tap_at(4, 'Y');
     EXPECT_EQ(exit_code_of([] { ui_handle_debrief_escape(); }), EXIT_CODE_QUIT);
+}
+
+}  // namespace
+
+// --- Hot keys ------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(Modal, AHotKeyPairCountsOnlyWhenHeldAloneForTenFrames) {
+    cfg_ensure_default_hotkeys();
+    cfg_install_default_hotkeys();  // pair 0: Ctrl + H
+    struct Case {
+        const char* what;
+        std::vector<u32> held;
+        i32 answer;
+    };
+    const Case cases[] = {
+        // Ctrl is down on its left side as well: that is still Ctrl.
+        {"Ctrl + H", {VK_CONTROL, 'H'}, 1},
+        {"H alone", {'H'}, 0},
+        {"Ctrl alone", {VK_CONTROL}, 0},
+        {"Ctrl + Shift + H", {VK_CONTROL, VK_SHIFT, 'H'}, 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        for (const u32 k : c.held) inject_key(k, true);
+        plat_pump_frame();
+        if (c.answer) ASSERT_NE(plat_key_down(VK_LCONTROL), 0) << "the case this guards against";
+        const u32 start = host_tick_ms();
+        EXPECT_EQ(cfg_is_hotkey_held(HOTKEY_POPUP_PAGE), c.answer) << c.what;
+        // A yes costs ten frames of 30 ms, slept on the host clock.
+        if (c.answer) EXPECT_EQ(host_tick_ms() - start, 300u) << c.what;
+        for (const u32 k : c.held) inject_key(k, false);
+        plat_pump_frame();
+    }
 }
 
 }  // namespace
