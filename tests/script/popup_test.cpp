@@ -14,6 +14,7 @@
 #include "media/draw_target.h"
 #include "media/font.h"
 #include "net/net_state.h"
+#include "render3d/depth_image.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -532,6 +533,30 @@ TEST_F(Popup, InsideTheStepOfANetworkGameMessagesWaitForTheStepsEnd) {
     net_end_step();
     EXPECT_EQ(net_deferred_count(), 0);
     net_state = NET_STATE_OFF;
+}
+
+}  // namespace
+
+namespace {
+
+// With hardware 3D the message box stands in front of the models: its drawn
+// pixels mark the 2D depth, the keyed ones leave it alone.
+TEST_F(MessagePopup, WithHardware3DTheBoxMarksTheDepthOfWhatItDraws) {
+    hardware_3d_on = 1;
+    r3d_create_2d_depth_image(800, 600);
+    r3d_begin_2d_depth();
+    const u16 far = *r3d_2d_depth_at(BOX_X + 100, BOX_Y + 100);
+    open(0);
+    frame_with();
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(pixel(BOX_X + 100, BOX_Y + 100), BOX);
+    EXPECT_NE(*r3d_2d_depth_at(BOX_X + 100, BOX_Y + 100), far);
+    // The picture's first pixel is its key.
+    EXPECT_EQ(*r3d_2d_depth_at(BOX_X, BOX_Y), far);
+    EXPECT_EQ(*r3d_2d_depth_at(BOX_X - 1, BOX_Y + 100), far);
+    r3d_end_2d_depth();
+    r3d_free_2d_depth_image();
+    hardware_3d_on = 0;
 }
 
 }  // namespace
