@@ -41,6 +41,20 @@ i32 net_own_colour_index();
 i32 net_own_side_flag();
 void net_load_player_resources();
 
+// Messages that arrive while a simulation step runs: a modal popup opened
+// inside the step (by a script or a trigger) keeps the network serviced, and
+// nothing it receives may change the world under the step, so it waits until
+// the step ends and is applied then, in the order it came.
+void net_begin_step();
+void net_end_step();
+i32 net_in_step();
+// Where the transport hands each received message: applied at once outside
+// a step, else kept for its end.
+void net_take_message(const u8* message, i32 length, i32 sender_id);
+i32 net_deferred_count();
+// Applies one received message.
+void net_apply_message(const u8* message, i32 length, i32 sender_id);
+
 // Per-frame and per-step services.
 void net_receive_messages();
 void net_run_local_command_queue();

@@ -22,11 +22,8 @@ const char* const VIOLATION_TEXT =
 const char* const VIOLATION_PAGE = "mnd\\id17p001.dmt";
 const char* const VIOLATION_VOICE = "data\\mnc\\mnd\\sounds\\ids17.vag";
 
-// Popup modes: plain, with the page button, a yes/no question without and
-// with the page button, and the phase-plan warning.
-enum : i32 { MODE_PLAIN = 0, MODE_PAGE = 1, MODE_QUESTION = 4, MODE_QUESTION_PAGE = 5, MODE_WARNING = 6 };
 // A question asked with the page button answers yes with its own mode.
-constexpr i32 YES_WITH_PAGE = MODE_QUESTION_PAGE;
+constexpr i32 YES_WITH_PAGE = POPUP_MODE_QUESTION_PAGE;
 
 // Message modes of word 8: 0 shows the message; -1 shows it however often
 // it comes; anything else keeps it quiet unless it breaks the phase plan.
@@ -85,13 +82,13 @@ void prepare_request(i32 i, char* out, size_t size) {
     const TriggerRecord& r = phase_trigger_table[i];
     const i32 code = r.word[TRIGGER_WORD_CODE];
     PopupRequest& q = popup_request;
-    q.mode = MODE_PLAIN;
+    q.mode = POPUP_MODE_OK;
     q.page_flag = 0;
     q.page_name[0] = '\0';
     if (text_of(TRIGGER_TEXT_PAGE, i)[0]) {
         std::snprintf(q.page_name, sizeof q.page_name, "%s", text_of(TRIGGER_TEXT_PAGE, i));
         q.page_flag = 1;
-        q.mode = MODE_PAGE;
+        q.mode = POPUP_MODE_PAGE;
     }
     q.voice_flag = 0;
     if (text_of(TRIGGER_TEXT_VOICE, i)[0]) {
@@ -99,7 +96,7 @@ void prepare_request(i32 i, char* out, size_t size) {
         q.voice_flag = 1;
     }
     if (std::strstr(text_of(TRIGGER_TEXT_B, i), "YESNO") || code == TRIGGER_WRONG_TARGET)
-        q.mode = q.mode == MODE_PAGE ? MODE_QUESTION_PAGE : MODE_QUESTION;
+        q.mode = q.mode == POPUP_MODE_PAGE ? POPUP_MODE_QUESTION_PAGE : POPUP_MODE_QUESTION;
 
     if (code == TRIGGER_PSYOPS) {
         const char* name = trig_object_text(r.word[5]);
@@ -176,10 +173,10 @@ i32 trig_show_phase_trigger_messages(i32 i) {
     snd_pause_all_streams();
     popup_request.doctrine = 1;
     phase_plan_show_modal(text);
-    const i32 yes = popup_request.mode == YES_NO_YES || popup_request.mode == YES_WITH_PAGE ? 1 : 0;
+    const i32 yes = popup_request.mode == POPUP_ANSWER_YES || popup_request.mode == YES_WITH_PAGE ? 1 : 0;
     popup_request.doctrine = 0;
     popup_request.voice_flag = 0;
-    popup_request.mode = MODE_PLAIN;
+    popup_request.mode = POPUP_MODE_OK;
 
     if (code != TRIGGER_PSYOPS && code != TRIGGER_MORALTARGET) {
         const char* follow_up = text_of(yes ? TRIGGER_TEXT_C : TRIGGER_TEXT_D, i);
@@ -233,12 +230,12 @@ i32 trig_warn_phase_plan_violation() {
     q.doctrine = 1;
     std::snprintf(q.page_name, sizeof q.page_name, "%s", VIOLATION_PAGE);
     q.page_flag = 1;
-    q.mode = MODE_WARNING;
+    q.mode = POPUP_MODE_WARNING;
     std::snprintf(q.voice_name, sizeof q.voice_name, "%s", VIOLATION_VOICE);
     q.voice_flag = 1;
     phase_plan_show_modal(VIOLATION_TEXT);
-    const i32 answer = q.mode == MODE_WARNING ? 2 : 1;
-    q.mode = MODE_PLAIN;
+    const i32 answer = q.mode == POPUP_MODE_WARNING ? 2 : 1;
+    q.mode = POPUP_MODE_OK;
     q.doctrine = 0;
     return answer;
 }
@@ -259,7 +256,7 @@ void trig_announce_phase_complete(i32) {
         std::snprintf(text, sizeof text, "Phase %d is complete\nPhase %d now in progress", p, p + 1);
     }
     popup_request.doctrine = 1;
-    popup_request.mode = MODE_PLAIN;
+    popup_request.mode = POPUP_MODE_OK;
     if (phase_messages_on) phase_plan_show_modal(text);
     popup_request.doctrine = 0;
     if (p == last)

@@ -28,6 +28,9 @@ struct PopupRequest {
     i32 doctrine;
 };
 extern PopupRequest popup_request;
+// The default position: 160 down, x half the draw target's width - 160.
+// Every modal popup returns to it when it closes.
+void popup_reset_position();
 // Message popup: 0 none, 1 show request, 2 shown, 4 close request.
 extern i32 popup_message_state;
 
@@ -39,16 +42,26 @@ extern char popup_last_text[POPUP_NAME_SIZE];
 // Shows a modal popup and returns when it closes.
 void popup_show_modal(const char* text);
 
-// The popup answer words of a yes/no popup: Yes, No, closed by Enter or Esc,
-// and no display to ask on.
-constexpr i32 YES_NO_YES = 4;
-constexpr i32 YES_NO_NO = -1;
-constexpr i32 YES_NO_DISMISSED = 1;
-constexpr i32 YES_NO_NO_DISPLAY = 0;
-// The box a yes/no popup is asked in, answering with one of the words above:
-// the shell's question box, which the mission loop sets when a mission
-// starts. While null a yes/no popup keeps its preset answer.
-extern i32 (*popup_question_box)(const char* text);
+// Button layouts (the request's mode going in) and the answers the popup
+// leaves in the same word. A timer that runs out leaves the mode as it was.
+//   0 OK; 1 and 2 a page button and OK (2 also opens the page on the popup
+//   page hot key); 3 a page button that answers and OK; 4 No and Yes; 5 No, a
+//   page button and Yes; 6 No, a phase-plan button, a page button and Yes.
+enum : i32 {
+    POPUP_MODE_OK = 0,
+    POPUP_MODE_PAGE = 1,
+    POPUP_MODE_PAGE_HOTKEY = 2,
+    POPUP_MODE_PAGE_ANSWERS = 3,
+    POPUP_MODE_QUESTION = 4,
+    POPUP_MODE_QUESTION_PAGE = 5,
+    POPUP_MODE_WARNING = 6,
+};
+constexpr i32 POPUP_ANSWER_OK = 0;          // OK, or Enter or Esc in modes 0..3
+constexpr i32 POPUP_ANSWER_NO = -1;         // No, or Enter or Esc in modes 5 and 6
+constexpr i32 POPUP_ANSWER_DISMISSED = 1;   // Enter or Esc on the question (mode 4)
+constexpr i32 POPUP_ANSWER_PAGE = 3;        // mode 3's page button
+constexpr i32 POPUP_ANSWER_YES = 4;         // Yes of mode 4 (5 and 6 answer their own number)
+constexpr i32 POPUP_ANSWER_PHASE_PLAN = 6;  // mode 6's phase plan, when it asks to close
 // With a text opens the message popup; with none (every frame) handles it.
 void popup_show_message(const char* text, i32 draw);
 // A question with the lettered answers A and B; returns when the answer
@@ -74,9 +87,12 @@ extern void* popup_picture_table[POPUP_PICTURE_SLOTS];
 void popup_free_images();
 
 // What the popups need of the game above them: the menu page run over the
-// game. Installed at start-up; while null the page button does nothing.
+// game, installed at start-up (while null the page button does nothing); and
+// whether a hot-key pair is held alone, the settings' own test unless a test
+// puts in another.
 struct PopupHooks {
     void (*run_page)(const char* page_name);
+    i32 (*hotkey_held)(i32 pair);
 };
 extern PopupHooks popup_hooks;
 

@@ -38,14 +38,10 @@ constexpr i32 HEADING_Y = 20, REFUSAL_Y = 40, ROW_A_Y = 60, ROW_B_Y = 160;
 constexpr i32 ROW_HEIGHT = 150, ROW_A_HOVER_BOTTOM = 134;
 
 constexpr i32 REFUSAL_FRAMES = 160;
-constexpr u32 FRAME_PAUSE_MS = 20;
 
 constexpr i32 QUESTION_FONT = 4;
 constexpr i32 PLAIN_LEVEL = 220;
 constexpr i32 HOVER_RED = 220, HOVER_GREEN = 50, HOVER_BLUE = 50;
-
-// Popups stand here unless their caller places them.
-constexpr i32 POPUP_DEFAULT_Y = 160, POPUP_DEFAULT_HALF_WIDTH = 160;
 
 // The wrapping writes into what it wraps, so it is given a copy.
 char* wrapped(const char* text, i32 columns) {
@@ -143,15 +139,14 @@ i32 popup_run_question_box(const char* text_a, const char* text_b, i32 right) {
         ui_modal_service_network();
         ui_modal_pace(start, MODAL_FRAME_MS);
         plat_present_frame();
-        host_sleep_ms(FRAME_PAUSE_MS);
+        host_sleep_ms(MODAL_PAUSE_MS);
     }
 
     snd_play(SFX_DIALOG, SND_VOLUME_FULL, SND_VOLUME_FULL);
     ui_modal_restore_screen(under);
     plat_present_frame();
     ui_modal_free_screen(under);
-    popup_request.x = w / 2 - POPUP_DEFAULT_HALF_WIDTH;
-    popup_request.y = POPUP_DEFAULT_Y;
+    popup_reset_position();
     snd_resume_all_streams();
     text_state = saved_text;
     plat_free_ptr(answer_a);

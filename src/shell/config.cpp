@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/clock.h"
+#include "host/keys.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "shell/shell.h"
 
 ConfigBlock config_block{};

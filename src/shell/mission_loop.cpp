@@ -432,8 +432,6 @@ void start_popup(MissionRun* run) {
     plat_pump_with_cursor(CURSOR_DEFAULT);
     hud_end_drag_box();
     popup_show_modal(start_popup_text);
-    popup_anchor_x = draw_target.width / 2 - 160;
-    popup_anchor_y = 160;
     start_popup_pending = 0;
     if (!pause_switch) snd_update_music();
 }
@@ -586,7 +584,6 @@ i32 run_frame(MissionRun* run) {
 }  // namespace
 
 i32 shell_run_mission() {
-    popup_question_box = ui_show_yes_no_box;
     MissionRun run;
     mission_start(&run);
     while (!run_frame(&run)) {

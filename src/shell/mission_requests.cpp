@@ -27,7 +27,6 @@
 namespace {
 
 constexpr i32 MENU_POPUP_X = 230, MENU_POPUP_Y = 160;
-constexpr i32 ANSWER_YES = 4;
 constexpr i32 STAND_DOWN_TAUNT = 2;
 constexpr i32 POPUP_STOPPED = 3, POPUP_GOES_ON = 4;
 constexpr i32 SAVE_SLOT_FIRST_GAME = 2;
@@ -47,8 +46,8 @@ void leave_mission_view() {
 
 void open_menu_display() {
     shell_open_menu_display();
-    popup_anchor_x = MENU_POPUP_X;
-    popup_anchor_y = MENU_POPUP_Y;
+    popup_request.x = MENU_POPUP_X;
+    popup_request.y = MENU_POPUP_Y;
 }
 
 // After it: a black frame, the mission's display mode and its volumes.
@@ -96,12 +95,12 @@ void serve_help() {
 
 // The stand-down question; yes ends the mission as stood down.
 bool stood_down() {
-    popup_anchor_x = display_width / 2 - 160;
-    popup_anchor_y = 160;
-    popup_request.mode = ANSWER_YES;
+    popup_request.x = display_width / 2 - 160;
+    popup_request.y = 160;
+    popup_request.mode = POPUP_ANSWER_YES;
     if (network_game()) net_send_chat_line(paused_notice);
     popup_show_modal(stand_down_question);
-    if (popup_request.mode != ANSWER_YES) return false;
+    if (popup_request.mode != POPUP_ANSWER_YES) return false;
     mission_end_state = MISSION_END_STOOD_DOWN;
     snd_play_taunt(STAND_DOWN_TAUNT, 0);
     return true;

@@ -191,8 +191,8 @@ void mission_start(MissionRun* run) {
     shell_free_mission_art();
     shell_load_mission_art();
     shell_build_mission_world();
-    popup_anchor_x = display_width / 2 + hud_offset_x - 160;
-    popup_anchor_y = hud_offset_y + 160;
+    popup_request.x = display_width / 2 + hud_offset_x - 160;
+    popup_request.y = hud_offset_y + 160;
     simulation_enabled = 1;
     plat_pump_messages();
     snd_stop_all_streams();

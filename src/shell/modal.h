@@ -14,14 +14,10 @@
 
 // --- Modal screens ---------------------------------------------------------------
 
-// Modal question at the popup position; 1 when the answer is yes. Y and N
-// answer it, so does a click on the Yes or No button; Enter and Esc say no.
+// Modal question (a question popup, centred 160 pixels down); 1 when the
+// answer is yes. Y and N answer it, so does a click on the Yes or No button;
+// Enter and Esc say no. Without a display the host's message box asks.
 i32 ui_ask_yes_no(const char* message);
-// The question box itself, with the text as it stands (wrapped at 34
-// columns): the popup answer word of a yes/no popup (script/popup.h),
-// YES_NO_YES for Yes, YES_NO_NO for No and YES_NO_DISMISSED when Enter or Esc
-// closed it; YES_NO_NO_DISPLAY when there is no display to ask on.
-i32 ui_show_yes_no_box(const char* text);
 
 // Characters the text entry can hold at most, whatever buffer it is given:
 // the entry is typed into one buffer of the program.

@@ -14,6 +14,7 @@
 #include "render3d/view_switches.h"
 #include "shell/config.h"
 #include "shell/shell.h"
+#include "script/popup.h"
 #include "shell/shell_words.h"
 #include "ui/hud_menu_bar.h"
 #include "ui/minimap.h"
@@ -93,8 +94,8 @@ void shell_apply_screen_mode() {
     }
     shell_point_at_frame_buffer();
     shell_set_menu_area_to_view();
-    popup_anchor_x = view_width / 2 - POPUP_HALF_WIDTH;
-    popup_anchor_y = POPUP_TOP;
+    popup_request.x = view_width / 2 - POPUP_HALF_WIDTH;
+    popup_request.y = POPUP_TOP;
     if (laid_out_width == 0 || laid_out_width != view_width) {
         view_layout_changed = 1;
         minimap_reposition = 1;  // the mini-map goes back beside the lower panel

@@ -137,6 +137,6 @@ void shell_install_hooks() {
     // World sounds are heard from the centre of the mission view.
     snd_listener = {&camera_x, &camera_y, &camera_zoom};
     loading_hooks = {report_loading_tick, page_menu_music_stop};
-    popup_hooks = {page_run_script};
+    popup_hooks.run_page = page_run_script;
     roe_panel_hooks = {page_play_selection_sound};
 }

@@ -5,7 +5,6 @@ i32 shell_show_menus = 1;
 i32 return_to_lobby = 0;
 i32 in_mission = 0;
 
-i32 popup_anchor_x = 240, popup_anchor_y = 160;
 
 i32 fog_display_on = 1;
 char help_page_name[HELP_PAGE_NAME_SIZE] = "mnd\\main.dmt";

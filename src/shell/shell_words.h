@@ -31,8 +31,6 @@ extern i32 in_mission;
 inline char (&mission_page_name)[MISSION_TEXT_SIZE] = mission_menu_page;
 
 // The view and its menu area are mission words (sim/mission_state.h).
-// Top left of the box popups open at.
-extern i32 popup_anchor_x, popup_anchor_y;
 
 // The fog display switch (a developer key turns it off): while off no fog is
 // drawn whatever the settings say.

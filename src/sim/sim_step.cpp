@@ -562,6 +562,7 @@ i32 obj_run_frame_ticks() {
 
 void obj_run_tick() {
     if (simulation_enabled && !simulation_paused) {
+        net_begin_step();
         plat_timer_start(TIMER_RESOURCE_COMMANDS, "Resource Commands...");
         obj_run_command_lists();
         obj_mark_commanded();
@@ -579,6 +580,7 @@ void obj_run_tick() {
         path_process_requests();
         path_age_requests();
         trig_handle_event(1, TRIGGER_EVENT_STEP);
+        net_end_step();
     }
     view_keys = keys_polled_held[VK_F2] ? 1 : keys_polled_held[VK_F3] ? 2 : keys_polled_held[VK_F4] ? 3 : 0;
 }

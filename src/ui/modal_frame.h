@@ -24,6 +24,8 @@ void ui_modal_free_screen(ModalBackground& background);
 
 // Frames of a modal screen are at least this far apart, so they do not spin.
 constexpr u32 MODAL_FRAME_MS = 32;
+// The pause some modal screens add after each presented frame.
+constexpr u32 MODAL_PAUSE_MS = 20;
 // Sleeps what is left of a frame begun at start.
 void ui_modal_pace(u32 start, u32 frame_ms);
 // Pumps (sleeping between pumps) until none of the keys is held.

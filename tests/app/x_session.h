@@ -327,6 +327,16 @@ public:
           " sleep 0.2 mousemove --window " + window_ + " " + std::to_string(x1) + " " + std::to_string(y1) +
           " sleep 0.2 mouseup 1");
     }
+    // The right button dragged from one point to another, pausing so the
+    // game sees the press before the move and the move before the release.
+    void right_drag(int x0, int y0, int x1, int y1) {
+        x("xdotool windowfocus --sync " + window_);
+        const std::string w = "xdotool mousemove --window " + window_ + " ";
+        x(w + std::to_string(x0) + " " + std::to_string(y0) + " sleep 0.3 mousedown 3 sleep 0.3 mousemove --window " +
+          window_ + " " + std::to_string((x0 + x1) / 2) + " " + std::to_string((y0 + y1) / 2) +
+          " sleep 0.3 mousemove --window " + window_ + " " + std::to_string(x1) + " " + std::to_string(y1) +
+          " sleep 0.3 mouseup 3");
+    }
     // Alt held with the right button dragged from one point to another: the
     // view follows the hand by exactly the distance dragged. The pauses let
     // the game see the press before the move and the move before the release.

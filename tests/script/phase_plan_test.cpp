@@ -387,7 +387,7 @@ TEST_F(PhasePlanTest, ALaterPhasesMessageWarnsOnAnEventNotOnAPoll) {
     EXPECT_EQ(shown[0].page, "mnd\\id17p001.dmt");
     mission_step_count += PHASE_REPEAT_STEPS;
     sat(0) = 1;
-    answers = {YES_NO_DISMISSED};
+    answers = {POPUP_ANSWER_DISMISSED};
     EXPECT_EQ(trig_handle_event(1, TRIGGER_EVENT_PHASE_CHECK), 1) << "went on with the action";
     EXPECT_EQ(shown.size(), 2u);
 }
@@ -401,9 +401,9 @@ TEST_F(PhasePlanTest, TheViolationWarningOffersThePhasePlan) {
                        "mnd\\id17p001.dmt", "data\\mnc\\mnd\\sounds\\ids17.vag");
     EXPECT_EQ(popup_request.doctrine, 0);
     // Any other answer goes on with the action (1).
-    answers = {YES_NO_DISMISSED};
+    answers = {POPUP_ANSWER_DISMISSED};
     EXPECT_EQ(trig_warn_phase_plan_violation(), 1);
-    answers = {YES_NO_YES};
+    answers = {POPUP_ANSWER_YES};
     EXPECT_EQ(trig_warn_phase_plan_violation(), 1);
 }
 

@@ -135,8 +135,8 @@ TEST(DriverScreenMode, WindowedViewKeepsTheWindowAndLaysOutTheMenuArea) {
     EXPECT_EQ(menu_area_height, 582);
     EXPECT_EQ(hud_offset_x, 0);
     EXPECT_EQ(hud_offset_y, 18);
-    EXPECT_EQ(popup_anchor_x, 240);
-    EXPECT_EQ(popup_anchor_y, 160);
+    EXPECT_EQ(popup_request.x, 240);
+    EXPECT_EQ(popup_request.y, 160);
     plat_close_display();
     config_block = ConfigBlock{};
 }

@@ -1,6 +1,7 @@
 // Modal screens run as the player meets them: a real (hidden) window, the
 // fake clock, and keys and clicks injected as window events at chosen pumps.
 #include "shell/modal.h"
+#include "shell/config.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
@@ -22,33 +23,16 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "support/harness.h"
+#include "support/popup_art_fixture.h"
 
 namespace {
 
-constexpr u16 KEY = 0x7C1F;
-constexpr u16 BOX = img_pixel(4, 8, 12);
-constexpr u16 LABEL = img_pixel(20, 20, 20);
-constexpr u16 LABEL_HOVER = img_pixel(31, 28, 8);
+using popup_art_fixture::BOX;
+using popup_art_fixture::tga;
 constexpr u16 WON = img_pixel(0, 24, 0);
 constexpr u16 LOST = img_pixel(24, 0, 0);
 constexpr u16 SPECIAL = img_pixel(0, 0, 24);
 constexpr u16 GROUND = img_pixel(3, 3, 3);
-
-// An uncompressed 16-bit TGA, keyed at its first pixel; label_x0..x1 of each
-// row are painted (the rest is key).
-std::string tga(i32 w, i32 h, u16 fill, i32 label_x0 = 0, i32 label_x1 = -1) {
-    std::string s(TGA_HEADER_SIZE, '\0');
-    img_tga_header(reinterpret_cast<u8*>(s.data()), w, h);
-    for (i32 y = 0; y < h; ++y)
-        for (i32 x = 0; x < w; ++x) {
-            u16 p = fill;
-            if (label_x1 >= 0) p = x >= label_x0 && x <= label_x1 ? fill : KEY;
-            if (x == 0 && y == 0) p = KEY;
-            s += static_cast<char>(p & 0xFF);
-            s += static_cast<char>(p >> 8);
-        }
-    return s;
-}
 
 struct Modal : ::testing::Test {
     TempFolder folder;
@@ -75,19 +59,8 @@ struct Modal : ::testing::Test {
         plat_close_display();
     }
 
-    // Buttons are wide keyed strips with their label at one end, where the
-    // clicks land: No and the page button on the left, Yes and OK on the right.
     void write_popup_art() const {
-        folder.write("data/popups/popup.tga", tga(360, 190, BOX));
-        folder.write("data/popups/popupb.tga", tga(360, 256, BOX));
-        const struct {
-            const char* name;
-            i32 x0, x1;
-        } buttons[] = {{"tbut1", 5, 53}, {"tbutno", 5, 53}, {"tbutyes", 121, 169}, {"tbutok", 121, 169}};
-        for (const auto& b : buttons) {
-            folder.write(std::string("data/popups/") + b.name + ".tga", tga(170, 24, LABEL, b.x0, b.x1));
-            folder.write(std::string("data/popups/") + b.name + "h.tga", tga(170, 24, LABEL_HOVER, b.x0, b.x1));
-        }
+        popup_art_fixture::write(folder);
         folder.write("data/popups/popupw.tga", tga(344, 340, WON));
         folder.write("data/popups/popupl.tga", tga(344, 340, LOST));
         folder.write("data/popups/popupn.tga", tga(344, 340, SPECIAL));
@@ -466,6 +439,41 @@ TEST_F(Modal, DebriefEscapeAsksAndYesEndsTheProgram) {
     plat_pump_frame();
     tap_at(4, 'Y');
     EXPECT_EQ(exit_code_of([] { ui_handle_debrief_escape(); }), EXIT_CODE_QUIT);
+}
+
+}  // namespace
+
+// --- Hot keys ------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(Modal, AHotKeyPairCountsOnlyWhenHeldAloneForTenFrames) {
+    cfg_ensure_default_hotkeys();
+    cfg_install_default_hotkeys();  // pair 0: Ctrl + H
+    struct Case {
+        const char* what;
+        std::vector<u32> held;
+        i32 answer;
+    };
+    const Case cases[] = {
+        // Ctrl is down on its left side as well: that is still Ctrl.
+        {"Ctrl + H", {VK_CONTROL, 'H'}, 1},
+        {"H alone", {'H'}, 0},
+        {"Ctrl alone", {VK_CONTROL}, 0},
+        {"Ctrl + Shift + H", {VK_CONTROL, VK_SHIFT, 'H'}, 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        for (const u32 k : c.held) inject_key(k, true);
+        plat_pump_frame();
+        if (c.answer) ASSERT_NE(plat_key_down(VK_LCONTROL), 0) << "the case this guards against";
+        const u32 start = host_tick_ms();
+        EXPECT_EQ(cfg_is_hotkey_held(HOTKEY_POPUP_PAGE), c.answer) << c.what;
+        // A yes costs ten frames of 30 ms, slept on the host clock.
+        if (c.answer) EXPECT_EQ(host_tick_ms() - start, 300u) << c.what;
+        for (const u32 k : c.held) inject_key(k, false);
+        plat_pump_frame();
+    }
 }
 
 }  // namespace
