@@ -133,12 +133,14 @@ void inject_click_at(i32 pump, i32 x, i32 y) {
 }
 
 namespace {
-// The generator's output, written on first use and removed at exit.
+// The generator's output: the build's copy when it is there and no older than
+// the generator, or else written on first use and removed at exit.
 struct DemoDataCache {
     std::string folder;
     bool tried = false;
+    bool own = false;
     ~DemoDataCache() {
-        if (!folder.empty()) {
+        if (own && !folder.empty()) {
             std::error_code ec;
             std::filesystem::remove_all(folder, ec);
         }
@@ -151,15 +153,27 @@ const std::string& demo_data_folder() {
     namespace fs = std::filesystem;
     if (!demo_cache.tried) {
         demo_cache.tried = true;
+        const std::string generator = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo";
+        const std::string stamp = std::string(DUNMERE_DEMO_SET) + ".stamp";
+        std::error_code ec;
+        const auto stamp_time = fs::last_write_time(stamp, ec);
+        if (!ec) {
+            const auto generator_time = fs::last_write_time(generator, ec);
+            if (!ec && stamp_time >= generator_time) {
+                demo_cache.folder = DUNMERE_DEMO_SET;
+                return demo_cache.folder;
+            }
+        }
         std::string pattern = (fs::temp_directory_path() / "dunmere-demo-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return demo_cache.folder;
-        const std::string command = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo '" + pattern + "' >/dev/null";
+        const std::string command = generator + " '" + pattern + "' >/dev/null";
         if (std::system(command.c_str()) != 0) {
             std::error_code ec;
             fs::remove_all(pattern, ec);
             return demo_cache.folder;
         }
         demo_cache.folder = pattern;
+        demo_cache.own = true;
     }
     return demo_cache.folder;
 }

@@ -53,8 +53,10 @@ private:
     bool had_xdg_ = false;
 };
 
-// The demo data set, written once per test program by the demo generator
-// into a temporary folder removed at exit; empty when the generator failed.
+// The demo data set: the copy the build wrote with the demo generator, or,
+// when there is none as new as the generator, one written on first use into
+// a temporary folder removed at exit; empty when the generator failed. Tests
+// read it and never write into it: copy_demo_data makes a private copy.
 const std::string& demo_data_folder();
 // Copies the demo data set's data and video folders into the given data
 // root, so a test can run the game on it. False when there is no demo set.

@@ -1,0 +1,38 @@
+# One ctest entry per test suite: `<folder>.<Suite>` runs the program with
+# --gtest_filter=<Suite>.*, so the suite's tests share one process start
+# (an ASan program with the whole core takes a good fraction of a second to
+# start) and its fixtures. A failing entry's output names each failing test.
+#
+# Like gtest_discover_tests(... DISCOVERY_MODE PRE_TEST), the list is read
+# from the program when ctest starts and the program is newer than the list.
+#
+#   dunmere_suite_tests(<target> <folder> [EXCLUDE <regex>] [ALONE <regex>]
+#                       [ENVIRONMENT <vars>])
+#
+# Suites whose names match EXCLUDE get no entry here; those matching ALONE
+# get one entry per test, `<Suite>.<Test>`, each in a process of its own.
+
+function(dunmere_suite_tests target folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "EXCLUDE;ALONE;ENVIRONMENT" "")
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(program [==[$<TARGET_FILE:${target}>]==])
+set(list_file [==[${list_file}]==])
+if(EXISTS \"\${program}\")
+  if(NOT EXISTS \"\${list_file}\" OR \"\${program}\" IS_NEWER_THAN \"\${list_file}\"
+     OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${list_file}\")
+    set(folder [==[${folder}]==])
+    set(exclude [==[${arg_EXCLUDE}]==])
+    set(alone [==[${arg_ALONE}]==])
+    set(environment [==[${arg_ENVIRONMENT}]==])
+    set(working_directory [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    include([==[${CMAKE_CURRENT_FUNCTION_LIST_DIR}/suite_list.cmake]==])
+  endif()
+  include(\"\${list_file}\")
+else()
+  add_test([==[${folder}.NOT_BUILT]==] [==[${target}_NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
