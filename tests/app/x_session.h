@@ -366,7 +366,29 @@ struct GameRun {
     XServer server;
     Session session{server.display(), folder.path()};
     std::string snapshot_path = folder.root() + "/data/gamesave/scrnshot.tga";
+    // The demo mission's phase messages and the boat's note pop up over the
+    // game while it plays on its own; a test about something else plays
+    // without them (its copy of the data leaves them out), one about them
+    // sets this.
+    bool mission_messages = false;
 };
+
+// Leaves out of a copy of the demo data the lines that put up the mission's
+// own messages: the phase messages' texts (their triggers then only count
+// for the phase) and the command scripts' notes.
+inline void quiet_mission_messages(const std::string& root) {
+    const auto drop_lines = [](const std::filesystem::path& path, const char* word) {
+        std::ifstream in(path, std::ios::binary);
+        std::string line, kept;
+        while (std::getline(in, line))
+            if (line.find(word) == std::string::npos) kept += line + "\n";
+        in.close();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << kept;
+    };
+    drop_lines(root + "/data/missions/miss01.trg", "DOCTRINE_MESSAGE");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root + "/data/sbms"))
+        if (entry.is_regular_file()) drop_lines(entry.path(), "ACTIVE_POPUP");
+}
 
 // Starts the game (with any further switches), clicks PLAY in the main menu
 // and waits for the mission view; the menu's screenshot is kept.
@@ -375,6 +397,7 @@ inline ::testing::AssertionResult play_demo_mission(GameRun& run, Shot* menu,
     for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!have_tool(tool)) return ::testing::AssertionFailure() << tool << " is missing: scripts/install-deps installs it";
     if (!copy_demo_data(run.folder.root())) return ::testing::AssertionFailure() << "no demo data set";
+    if (!run.mission_messages) quiet_mission_messages(run.folder.root());
     std::filesystem::create_directories(run.folder.root() + "/data/gamesave");
     if (run.server.display().empty()) return ::testing::AssertionFailure() << "the virtual X server did not start";
     Session& s = run.session;

@@ -39,6 +39,8 @@ constexpr u16 GROUND = img_pixel(3, 3, 3);
 constexpr i32 BOX_X = 240, BOX_Y = 160, BOX_W = 360, BOX_H = 190;
 constexpr i32 ROW = BOX_Y + 156, ROW_Y = ROW + 8;
 constexpr i32 LEFT_X = 280, PHASE_X = 350, PAGE_X = 420, RIGHT_X = 560;
+// The phase plan's exit button lies at (370, 530).
+constexpr i32 PHASE_PLAN_EXIT_X = 390, PHASE_PLAN_EXIT_Y = 545;
 
 i32 pages_run = 0;
 void count_page(const char*) { ++pages_run; }
@@ -71,6 +73,10 @@ struct Popup : ::testing::Test {
         font_lookup_found = 0;
         ui_free_popup_art();
         popup_art_fixture::write(folder);
+        // The phase plan a mode-6 popup opens: a plain screen and its exit button.
+        folder.write("data/mnc/mnd/tgas/backmnd.tga", popup_art_fixture::tga(800, 600, GROUND));
+        for (const char* name : {"EXbUtt.tga", "EXbutth.tga", "buttah.tga"})
+            folder.write(std::string("data/mnc/gamesel/tgas/") + name, popup_art_fixture::tga(60, 40, popup_art_fixture::LABEL));
         popup_request = {};
         popup_reset_position();
         popup_message_state = 0;
@@ -147,7 +153,13 @@ TEST_F(Popup, EachLayoutAnswersFromItsButtonsAndKeys) {
         {"mode 5, page", 5, [] { inject_click_at(3, PAGE_X, ROW_Y); inject_click_at(12, LEFT_X, ROW_Y); }, -1, 1},
         {"mode 6, Yes", 6, [] { inject_click_at(3, RIGHT_X, ROW_Y); }, 6, 0},
         // The phase plan answers 0, so the popup stays open.
-        {"mode 6, phase plan", 6, [] { inject_click_at(3, PHASE_X, ROW_Y); inject_key_tap_at(12, VK_ESCAPE); }, -1, 0},
+        {"mode 6, phase plan", 6,
+         [] {
+             inject_click_at(3, PHASE_X, ROW_Y);
+             inject_click_at(8, PHASE_PLAN_EXIT_X, PHASE_PLAN_EXIT_Y);
+             inject_key_tap_at(16, VK_ESCAPE);
+         },
+         -1, 0},
     };
     for (const Case& c : cases) {
         pages_run = 0;

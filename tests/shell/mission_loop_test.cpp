@@ -333,7 +333,9 @@ TEST(StandDown, EscAsksInTheQuestionBox) {
                 }
             },
             40);
-        EXPECT_NE(std::strstr(popup_last_text, "Stand Down?"), nullptr) << c.what;
+        // A no to standing down asks whether to leave the program next.
+        EXPECT_NE(std::strstr(popup_last_text, c.stood_down ? "Stand Down?" : "Exit Program?"), nullptr)
+            << c.what << ": " << popup_last_text;
         EXPECT_EQ(run.stopped_by_limit(), !c.stood_down) << c.what;
         EXPECT_EQ(config_block.losses[1], losses + (c.stood_down ? 1 : 0)) << c.what;
         if (c.stood_down) {

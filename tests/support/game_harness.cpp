@@ -13,6 +13,7 @@
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/startup.h"
+#include "script/phase_plan.h"
 #include "script/popup.h"
 #include "script/triggers.h"
 #include "shell/camera.h"
@@ -67,9 +68,16 @@ void reset_words() {
 
 }  // namespace
 
+namespace {
+// The harness's player waves phase messages away at once, with the answer
+// each was put up with; a test that reads them puts in its own.
+void dismiss_phase_message(const char*) {}
+}  // namespace
+
 GameHarness::GameHarness()
     : folder_(std::make_unique<TempFolder>()), clock_(std::make_unique<FakeClock>(1000)) {
     reset_words();
+    phase_plan_show_modal = dismiss_phase_message;
     if (!copy_demo_data(folder_->root())) return;
     window_ = std::make_unique<MainWindow>();
     if (!window_->ok()) return;
@@ -86,6 +94,7 @@ GameHarness::GameHarness()
 
 GameHarness::~GameHarness() {
     mission_frame_hook = nullptr;
+    phase_plan_show_modal = popup_show_modal;
     reset_words();
     current_mission_number = 0;
 }
