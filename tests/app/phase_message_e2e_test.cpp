@@ -47,17 +47,24 @@ bool message_shown(const Shot& s) { return box_shown(s) && text_ink(s, BOX_X + 2
 
 // The briefing page fills the screen with the menus' blue and shows its two
 // plates, the upper one PHASE PLAN at (220, 320), the lower BACK TO THE
-// BATTLE at (220, 380), each 200 x 40 with its label written in yellow.
-int label_ink(const Shot& s, int plate_y) {
+// BATTLE at (220, 380), each 220 x 40 with its label written in yellow.
+// Its briefing text stands in three lines from (60, 80) on.
+int yellow_ink(const Shot& s, int x0, int y0, int x1, int y1) {
     int ink = 0;
-    for (int y = plate_y + 5; y < plate_y + 35; ++y)
-        for (int x = 225; x < 415; ++x) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
             const unsigned char* p = s.at(x, y);
             ink += p[0] > 180 && p[1] > 140 && p[2] < 140;
         }
     return ink;
 }
-bool page_shown(const Shot& s) { return menu_shown(s) && label_ink(s, 320) > 40 && label_ink(s, 380) > 40; }
+int label_ink(const Shot& s, int plate_y) { return yellow_ink(s, 225, plate_y + 5, 435, plate_y + 35); }
+bool page_shown(const Shot& s) {
+    if (!menu_shown(s) || label_ink(s, 320) <= 40 || label_ink(s, 380) <= 40) return false;
+    for (int line = 0; line < 3; ++line)
+        if (yellow_ink(s, 60, 62 + 20 * line, 560, 80 + 20 * line) <= 100) return false;
+    return true;
+}
 
 // The plan's status column: "In Progress" in green, "Incomplete" in red.
 struct StatusInk {
@@ -103,6 +110,11 @@ TEST(PhaseMessageEndToEnd, TheBridgeMessageOffersThePhasePlanAndTheGamePlaysOn) 
     const StatusInk ink = status_ink(shot);
     EXPECT_GT(ink.green, 10) << "the bridge phase is in progress";
     EXPECT_GT(ink.red, 20) << "the east bank is still to do";
+    // The phases' texts, in grey, end before the status column.
+    int grey = 0;
+    for (int y = 125; y < 200; ++y)
+        for (int x = 645; x < 800; ++x) grey += near(shot.at(x, y), 127, 127, 127, 24);
+    EXPECT_LT(grey, 10) << "a phase's text runs into its status";
 
     note("Esc leaves the plan");
     s.point(400, 100);
