@@ -75,8 +75,10 @@ struct Placement {
 // 0x800006) carries the squad placed after it. Headings: 0 faces east,
 // 2048 west.
 const Placement placements[] = {
-    {"HQ_Marker", 400, 2560, 0, 0, 0, "US HQ site", 1, 0, 0, 0},
-    {"HQ_Marker", 4200, 2560, 0, 0, 0, "ILA HQ site", 2, 0, 0, 0},
+    // The HQ sites mark places, not forces: they belong to neither side, so
+    // a side whose units are all gone has nothing left for the triggers.
+    {"HQ_Marker", 400, 2560, 0, 0, 0, "US HQ site", 0, 0, 0, 0},
+    {"HQ_Marker", 4200, 2560, 0, 0, 0, "ILA HQ site", 0, 0, 0, 0},
     {"Tank", 900, 2300, 0, 0, 0, "Alpha 1", 1, 0x800001, 4, 0},
     {"Tank", 1000, 2450, 0, 0, 0, "Alpha 2", 1, 0x800002, 0, 0},
     {"Infantry", 800, 2500, 0, 0, 0, "Rifles", 1, 0x800003, 0, 0},

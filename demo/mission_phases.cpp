@@ -26,7 +26,7 @@ const char* const TRIGGERS =
     "LAST_PHASE 2\r\n"
     "WEATHER 0 0 0\r\n"
     "PHASE_NAME 1 \"Hold the bridge\"\r\n"
-    "PHASE_TXT 1 \"Bring a tank or a squad up to the west end of the bridge and hold the crossing.\"\r\n"
+    "PHASE_TXT 1 \"Bring a tank or a squad up to the west end of the bridge.\"\r\n"
     "PHASE_NAME 2 \"Clear the east bank\"\r\n"
     "PHASE_TXT 2 \"Cross the river and drive every I.L.A. unit off the east bank.\"\r\n"
     "OBJECTIVETEXT\r\n"
@@ -68,12 +68,12 @@ const char* const RULES =
 
 // A page behind a phase message: its text, a button to the phase plan, and
 // one back to the game (Esc too). Each button is a plate with its label
-// written over it.
+// written over it; a label's place is its baseline.
 std::string page_offering_the_plan(const char* comment, const char* background, const char* text_file) {
     return std::string("; ") + comment + "\r\n" +
            "ENABLE_E\r\n"
            "BACKGROUND 1 " + background + "\r\n"
-           "FONTSET 6 255 205 90\r\n"
+           "FONTSET 4 255 205 90\r\n"
            "TEXTFILE " + text_file + " 60 80\r\n"
            "!plan\r\n"
            "TRANSPARENT_IMAGE -mnd\\plate.tga 220 320 0 0 0\r\n"
@@ -81,36 +81,37 @@ std::string page_offering_the_plan(const char* comment, const char* background, 
            "LINKTOPHASE plan\r\n"
            "TEXTSTART\r\n"
            "PHASE PLAN\r\n"
-           "TEXTEND label 250 330\r\n"
+           "TEXTEND label 240 346\r\n"
            "!back\r\n"
            "TRANSPARENT_IMAGE -mnd\\plate.tga 220 380 0 0 0\r\n"
            "HIGHLIGHT_IMAGE back -mnd\\plateh.tga\r\n"
            "BASE_LINK back\r\n"
            "TEXTSTART\r\n"
            "BACK TO THE BATTLE\r\n"
-           "TEXTEND label 250 390\r\n"
+           "TEXTEND label 240 406\r\n"
            "WAIT_FOREVER\r\n";
 }
 
-// Behind the bridge message.
+// Behind the bridge message. The page's text breaks its lines where the
+// markup says so (\n), not at the file's line ends.
 const char* const BRIDGE_TEXT =
-    "Red 1, an I.L.A. tank, stands at the east end of the bridge.\r\n"
-    "Keep it on its own bank: bring a tank or a squad up to the\r\n"
+    "Red 1, an I.L.A. tank, stands at the east end of the bridge.\\n\r\n"
+    "Keep it on its own bank: bring a tank or a squad up to the\\n\r\n"
     "west end and hold the crossing until the phase is complete.\r\n";
 
 // Behind the phase-plan warning.
 const char* const WARNING_TEXT =
-    "The phase plan sets the order of the operation.\r\n"
-    "Acting ahead of it exposes units that the current\r\n"
+    "The phase plan sets the order of the operation.\\n\r\n"
+    "Acting ahead of it exposes units that the current\\n\r\n"
     "phase still needs where they are.\r\n";
 
-// A button plate, 200 x 40, darker rim, lit when highlighted.
+// A button plate, 220 x 40, darker rim, lit when highlighted.
 bool write_plate(const std::string& path, bool lit) {
-    DemoPicture c(200, 40, DEMO_KEY);
+    DemoPicture c(220, 40, DEMO_KEY);
     const u16 rim = lit ? img_pixel(31, 26, 10) : img_pixel(12, 18, 26);
     const u16 face = lit ? img_pixel(12, 16, 6) : img_pixel(4, 8, 14);
-    c.rect(1, 1, 198, 38, rim);
-    c.rect(3, 3, 194, 34, face);
+    c.rect(1, 1, 218, 38, rim);
+    c.rect(3, 3, 214, 34, face);
     return c.write(path);
 }
 

@@ -114,9 +114,9 @@ Played play_demo(i32 steps) {
 TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
-    EXPECT_EQ(run.steps[99], 6967151133210303450ull);
-    EXPECT_EQ(run.steps[399], 427135935161112908ull);
-    EXPECT_EQ(fold(run.steps), 866927488494235074ull);
+    EXPECT_EQ(run.steps[99], 16258992667489099839ull);
+    EXPECT_EQ(run.steps[399], 6561400827365023657ull);
+    EXPECT_EQ(fold(run.steps), 2952910371026797997ull);
     EXPECT_EQ(run.spawns, 12784731744322422711ull);
 }
 
