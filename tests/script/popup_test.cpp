@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ struct Popup : ::testing::Test {
     ExitGuard exits;
     MainWindow window;
     PopupHooks saved_hooks = popup_hooks;
+    u8 hotkeys[HOTKEY_PAIRS * 2] = {};
+    u8* hotkeys_before = current_hotkeys;
 
     void SetUp() override {
         ASSERT_TRUE(window.ok());
@@ -71,6 +74,13 @@ struct Popup : ::testing::Test {
         font_lookup_found = 0;
         ui_free_popup_art();
         popup_art_fixture::write(folder);
+        // Mode 6 opens the phase-plan screen: its art, and Esc to leave it.
+        folder.write("data/mnc/mnd/tgas/backmnd.tga", popup_art_fixture::tga(8, 8, GROUND));
+        folder.write("data/mnc/gamesel/tgas/EXbUtt.tga", popup_art_fixture::tga(60, 40, BOX));
+        folder.write("data/mnc/gamesel/tgas/EXbutth.tga", popup_art_fixture::tga(60, 40, BOX));
+        folder.write("data/mnc/gamesel/tgas/buttah.tga", popup_art_fixture::tga(60, 40, BOX));
+        hotkeys[2 * HOTKEY_ESCAPE] = hotkeys[2 * HOTKEY_ESCAPE + 1] = VK_ESCAPE;
+        current_hotkeys = hotkeys;
         popup_request = {};
         popup_reset_position();
         popup_message_state = 0;
@@ -82,6 +92,7 @@ struct Popup : ::testing::Test {
         popup_request = {};
         popup_message_state = 0;
         popup_hooks = saved_hooks;
+        current_hotkeys = hotkeys_before;
         ui_free_popup_art();
         img_free_all_fonts();
         plat_close_display();
@@ -146,8 +157,15 @@ TEST_F(Popup, EachLayoutAnswersFromItsButtonsAndKeys) {
         {"mode 5, Yes", 5, [] { inject_click_at(3, RIGHT_X, ROW_Y); }, 5, 0},
         {"mode 5, page", 5, [] { inject_click_at(3, PAGE_X, ROW_Y); inject_click_at(12, LEFT_X, ROW_Y); }, -1, 1},
         {"mode 6, Yes", 6, [] { inject_click_at(3, RIGHT_X, ROW_Y); }, 6, 0},
-        // The phase plan answers 0, so the popup stays open.
-        {"mode 6, phase plan", 6, [] { inject_click_at(3, PHASE_X, ROW_Y); inject_key_tap_at(12, VK_ESCAPE); }, -1, 0},
+        // The phase plan answers 0, so the popup stays open: the first Esc
+        // leaves the plan, the second closes the popup.
+        {"mode 6, phase plan", 6,
+         [] {
+             inject_click_at(3, PHASE_X, ROW_Y);
+             inject_key_tap_at(12, VK_ESCAPE);
+             inject_key_tap_at(80, VK_ESCAPE);
+         },
+         -1, 0},
     };
     for (const Case& c : cases) {
         pages_run = 0;
@@ -508,6 +526,36 @@ TEST_F(Popup, CaptureCopiesTheBackBufferAndSkipsWhatLiesOffTheScreen) {
     const std::vector<u16> before = frame();
     popup_capture_screen_rect_locked(&image, 0, 0, 800, 600);
     EXPECT_EQ(whole, before);
+}
+
+// The capture reads whatever 2D target is being drawn: an image being
+// composed into gives its own pixels, clipped to its own size, not the frame's.
+TEST_F(Popup, CaptureReadsTheCurrentDrawTarget) {
+    u16* f = plat_get_frame_buffer(nullptr, nullptr);
+    std::fill(f, f + 800 * 600, static_cast<u16>(0x0001));
+    constexpr i32 TW = 6, TH = 4;
+    std::vector<u16> target(TW * TH);
+    for (i32 i = 0; i < TW * TH; ++i) target[static_cast<size_t>(i)] = static_cast<u16>(0x0100 + i);
+    constexpr u16 UNTOUCHED = 0x1234;
+    std::vector<u16> pixels(9, UNTOUCHED);
+    Image image = {};
+    image.pixels = pixels.data();
+    img_push_target();
+    draw_target.image_pixels = draw_target.text_pixels = target.data();
+    draw_target.width = TW;
+    draw_target.height = TH;
+    popup_capture_screen_rect(&image, 4, 2, 3, 3);
+    img_pop_target();
+    for (i32 r = 0; r < 3; ++r)
+        for (i32 k = 0; k < 3; ++k) {
+            const i32 sx = 4 + k, sy = 2 + r;
+            const bool on = sx < TW && sy < TH;
+            EXPECT_EQ(pixels[static_cast<size_t>(r * 3 + k)], on ? target[static_cast<size_t>(sy * TW + sx)] : UNTOUCHED)
+                << sx << "," << sy;
+        }
+    // Back on the frame, the frame is read again.
+    popup_capture_screen_rect(&image, 0, 0, 3, 3);
+    EXPECT_EQ(pixels[0], 0x0001);
 }
 
 TEST_F(Popup, FreeImagesEmptiesThePictureTable) {
