@@ -333,7 +333,8 @@ TEST(StandDown, EscAsksInTheQuestionBox) {
                 }
             },
             40);
-        EXPECT_NE(std::strstr(popup_last_text, "Stand Down?"), nullptr) << c.what;
+        // The exit question is a popup too: after a No it is the last text shown.
+        EXPECT_NE(std::strstr(popup_last_text, c.stood_down ? "Stand Down?" : "Exit Program?"), nullptr) << c.what;
         EXPECT_EQ(run.stopped_by_limit(), !c.stood_down) << c.what;
         EXPECT_EQ(config_block.losses[1], losses + (c.stood_down ? 1 : 0)) << c.what;
         if (c.stood_down) {
