@@ -12,15 +12,12 @@ i32 target_board_flag = 0;
 
 namespace {
 
-// Close triggers that leave the script running beside its popup.
-constexpr i32 POPUP_NO_TRIGGER = 0;
-constexpr i32 POPUP_TRIGGER_DETACHED = -2;
 constexpr i32 IF_WORDS = 7;
 
 // A message popup this slot opened waits for its close trigger.
 bool waits_for_popup(i32 slot) {
     return popup_request.message_active && popup_request.owner_slot == slot &&
-           popup_request.close_trigger != POPUP_NO_TRIGGER && popup_request.close_trigger != POPUP_TRIGGER_DETACHED;
+           popup_request.close_trigger != POPUP_TRIGGER_NONE && popup_request.close_trigger != POPUP_TRIGGER_DETACHED;
 }
 
 // Forgets a remembered id whose object has gone or changed sides.

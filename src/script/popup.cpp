@@ -197,8 +197,10 @@ void popup_capture_screen_rect(Image* image, i32 x, i32 y, i32 w, i32 h) {
     image->y = y;
     image->width = w;
     image->height = h;
-    i32 sw = 0, sh = 0;
-    const u16* frame = plat_get_frame_buffer(&sw, &sh);
+    // Whatever 2D target is being drawn: the back buffer whenever a popup
+    // captures, an image while one is composed into.
+    const u16* frame = draw_target.image_pixels;
+    const i32 sw = draw_target.width, sh = draw_target.height;
     if (!frame || !image->pixels || w <= 0 || h <= 0) return;
     for (i32 row = 0; row < h; ++row) {
         const i32 sy = y + row;

@@ -30,9 +30,23 @@ struct PopupRequest {
 extern PopupRequest popup_request;
 // The default position: 160 down, x half the draw target's width - 160.
 // Every modal popup returns to it when it closes.
+constexpr i32 POPUP_DEFAULT_Y = 160;
+constexpr i32 POPUP_HALF_WIDTH = 160;
 void popup_reset_position();
 // Message popup: 0 none, 1 show request, 2 shown, 4 close request.
 extern i32 popup_message_state;
+enum : i32 { POPUP_MESSAGE_NONE = 0, POPUP_MESSAGE_SHOW = 1, POPUP_MESSAGE_SHOWN = 2, POPUP_MESSAGE_CLOSE = 4 };
+// Close triggers of the message popup: none; at once; a click of mouse
+// button 1 or 2 in its rectangle; -2, whose script goes on beside it; -3,
+// read as none; from 3 on an object id (closes when the object is selected
+// or gone).
+enum : i32 {
+    POPUP_TRIGGER_NONE = 0,
+    POPUP_TRIGGER_AT_ONCE = -1,
+    POPUP_TRIGGER_DETACHED = -2,
+    POPUP_TRIGGER_IGNORED = -3,
+    POPUP_TRIGGER_FIRST_OBJECT = 3,
+};
 
 // The open popup's box keeps clicks off the game view.
 void popup_register_hot_rect();
@@ -75,8 +89,9 @@ void popup_run_page_over_game();
 // The phase-plan screen over the game; answers 0.
 i32 popup_run_phase_plan_over_game();
 
-// Stores x, y, w, h in the image and copies that rectangle of the back buffer
-// into its pixels (row length w); what lies outside the screen is skipped.
+// Stores x, y, w, h in the image and copies that rectangle of the current 2D
+// draw target (the back buffer when a popup captures) into its pixels (row
+// length w); what lies outside the target is skipped.
 void popup_capture_screen_rect(Image* image, i32 x, i32 y, i32 w, i32 h);
 // The same from the frame the player sees, 3D included.
 void popup_capture_screen_rect_locked(Image* image, i32 x, i32 y, i32 w, i32 h);

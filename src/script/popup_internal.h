@@ -5,10 +5,6 @@
 #include "media/image.h"
 #include "script/popup.h"
 
-// The default place of a popup: 160 pixels down, centred for a box 320 wide.
-constexpr i32 POPUP_DEFAULT_Y = 160;
-constexpr i32 POPUP_HALF_WIDTH = 160;
-
 // Button strips, drawn at these offsets from the box's left edge. Their
 // labels sit at one end of each strip, and the clicks are taken there.
 constexpr i32 POPUP_LEFT_DRAW_X = 10;   // page (modes 1..3) or No (modes 4..6)

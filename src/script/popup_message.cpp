@@ -16,10 +16,6 @@
 
 namespace {
 
-enum : i32 { STATE_NONE = 0, STATE_SHOW = 1, STATE_SHOWN = 2, STATE_CLOSE = 4 };
-// Close triggers: at once, a click of button 1 or 2 in the rectangle, an
-// object id (3 and up); -3 reads as none.
-enum : i32 { TRIGGER_NONE = 0, TRIGGER_AT_ONCE = -1, TRIGGER_IGNORED = -3, TRIGGER_FIRST_OBJECT = 3 };
 
 struct Message {
     PopupBox box;
@@ -44,18 +40,18 @@ bool object_gone_or_selected(i32 id) {
 }
 
 bool trigger_met(i32 trigger) {
-    if (trigger == TRIGGER_AT_ONCE) return true;
+    if (trigger == POPUP_TRIGGER_AT_ONCE) return true;
     if (trigger == 1) return rectangle_clicked(MOUSE_LEFT);
     if (trigger == 2) return rectangle_clicked(MOUSE_RIGHT);
-    return trigger >= TRIGGER_FIRST_OBJECT && object_gone_or_selected(trigger);
+    return trigger >= POPUP_TRIGGER_FIRST_OBJECT && object_gone_or_selected(trigger);
 }
 
 void close_message() {
     Message& m = message;
     PopupRequest& r = popup_request;
-    r.close_trigger = TRIGGER_NONE;
+    r.close_trigger = POPUP_TRIGGER_NONE;
     m.trigger_mode = false;
-    popup_message_state = STATE_NONE;
+    popup_message_state = POPUP_MESSAGE_NONE;
     // The script that opened it goes on and the game runs again.
     r.message_active = 0;
     r.holds_game = 0;
@@ -76,7 +72,7 @@ void draw_keyed(Image* image, i32 x, i32 y) {
 
 void open(const char* text) {
     Message& m = message;
-    popup_message_state = STATE_SHOWN;
+    popup_message_state = POPUP_MESSAGE_SHOWN;
     popup_start_sound();
     popup_request.voice_flag = 0;
     if (!popup_keep_text(text)) {
@@ -97,31 +93,31 @@ void open(const char* text) {
 void popup_show_message(const char* text, i32 draw) {
     Message& m = message;
     PopupRequest& r = popup_request;
-    if (!text && popup_message_state == STATE_NONE && r.close_trigger == TRIGGER_NONE) return;
+    if (!text && popup_message_state == POPUP_MESSAGE_NONE && r.close_trigger == POPUP_TRIGGER_NONE) return;
     // Without a display the popup keeps its state but draws nothing.
     if (!popup_art.loaded && plat_get_frame_buffer(nullptr, nullptr)) {
         ui_load_popup_art();
         m.art_loaded_here = true;
     }
-    if (r.close_trigger != TRIGGER_NONE) {
-        m.trigger_mode = r.close_trigger != TRIGGER_IGNORED;
+    if (r.close_trigger != POPUP_TRIGGER_NONE) {
+        m.trigger_mode = r.close_trigger != POPUP_TRIGGER_IGNORED;
         if (trigger_met(r.close_trigger)) {
             close_message();
             return;
         }
     }
-    if (popup_message_state == STATE_CLOSE) {
-        popup_message_state = STATE_NONE;
+    if (popup_message_state == POPUP_MESSAGE_CLOSE) {
+        popup_message_state = POPUP_MESSAGE_NONE;
         const i32 enter = VK_RETURN;
         ui_modal_wait_release(&enter, 1);
         close_message();
         return;
     }
-    if (text || popup_message_state == STATE_SHOW) {
+    if (text || popup_message_state == POPUP_MESSAGE_SHOW) {
         open(text ? text : popup_last_text);
-        if (popup_message_state == STATE_NONE) return;
+        if (popup_message_state == POPUP_MESSAGE_NONE) return;
     }
-    if (popup_message_state != STATE_SHOWN || !m.box.composed.pixels) return;
+    if (popup_message_state != POPUP_MESSAGE_SHOWN || !m.box.composed.pixels) return;
 
     Image& c = m.box.composed;
     popup_clamp_position(c.width, c.height);

@@ -27,9 +27,6 @@ namespace {
 
 // The side panel is far enough out that sliding it in is heard.
 constexpr i32 SIDE_PANEL_HEARD = 228;
-// Where a popup box goes after a modal popup: centred 320 wide, 160 down.
-constexpr i32 POPUP_HALF_WIDTH = 160;
-constexpr i32 POPUP_DEFAULT_Y = 160;
 constexpr f32 ZOOM_PERCENT = 0.01f;
 
 i32 live(i32 row) { return row > 0 && obj_live_row(row) ? row : 0; }
@@ -129,8 +126,7 @@ bool popup(i32 slot, i32* w) {
     plat_pump_frame();
     popup_show_modal(scr_message_popup_text);
     r.doctrine = 0;
-    r.x = draw_target.width / 2 - POPUP_HALF_WIDTH;
-    r.y = POPUP_DEFAULT_Y;
+    popup_reset_position();
     if (op == SOP_POPUP_ONCE) replace_by_noops(w);
     return true;
 }

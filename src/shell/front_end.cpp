@@ -55,8 +55,9 @@ constexpr const char* MAIN_PAGE = "gamesel\\page1.pgs";
 constexpr const char* MAIN_PAGE_AGAIN = "gamesel\\page1b.pgs";
 constexpr const char* FRONT_PAGE_AFTER_MISSION_PAGE = "gamesel\\page1a.pgs";
 constexpr const char* TUTORIAL_PAGE = "gamesel\\tutst.pgs";
-// The answer a popup leaves when the player asked for the tutorial.
-constexpr i32 POPUP_ANSWER_TUTORIAL = 3;
+// The answer a popup leaves when the player asked for the tutorial: its
+// page button that answers.
+constexpr i32 POPUP_ANSWER_TUTORIAL = POPUP_ANSWER_PAGE;
 
 // Each page runs on the menu display.
 void run_page(const char* name) {

@@ -22,8 +22,6 @@
 namespace {
 constexpr i32 MENU_WIDTH = 800;
 constexpr i32 MENU_HEIGHT = 600;
-constexpr i32 POPUP_HALF_WIDTH = 160;
-constexpr i32 POPUP_TOP = 160;
 
 // Width of the mission view last laid out; 0 before the first.
 i32 laid_out_width = 0;
@@ -95,7 +93,7 @@ void shell_apply_screen_mode() {
     shell_point_at_frame_buffer();
     shell_set_menu_area_to_view();
     popup_request.x = view_width / 2 - POPUP_HALF_WIDTH;
-    popup_request.y = POPUP_TOP;
+    popup_request.y = POPUP_DEFAULT_Y;
     if (laid_out_width == 0 || laid_out_width != view_width) {
         view_layout_changed = 1;
         minimap_reposition = 1;  // the mini-map goes back beside the lower panel

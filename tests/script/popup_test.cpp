@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -520,6 +521,36 @@ TEST_F(Popup, CaptureCopiesTheBackBufferAndSkipsWhatLiesOffTheScreen) {
     const std::vector<u16> before = frame();
     popup_capture_screen_rect_locked(&image, 0, 0, 800, 600);
     EXPECT_EQ(whole, before);
+}
+
+// The capture reads whatever 2D target is being drawn: an image being
+// composed into gives its own pixels, clipped to its own size, not the frame's.
+TEST_F(Popup, CaptureReadsTheCurrentDrawTarget) {
+    u16* f = plat_get_frame_buffer(nullptr, nullptr);
+    std::fill(f, f + 800 * 600, static_cast<u16>(0x0001));
+    constexpr i32 TW = 6, TH = 4;
+    std::vector<u16> target(TW * TH);
+    for (i32 i = 0; i < TW * TH; ++i) target[static_cast<size_t>(i)] = static_cast<u16>(0x0100 + i);
+    constexpr u16 UNTOUCHED = 0x1234;
+    std::vector<u16> pixels(9, UNTOUCHED);
+    Image image = {};
+    image.pixels = pixels.data();
+    img_push_target();
+    draw_target.image_pixels = draw_target.text_pixels = target.data();
+    draw_target.width = TW;
+    draw_target.height = TH;
+    popup_capture_screen_rect(&image, 4, 2, 3, 3);
+    img_pop_target();
+    for (i32 r = 0; r < 3; ++r)
+        for (i32 k = 0; k < 3; ++k) {
+            const i32 sx = 4 + k, sy = 2 + r;
+            const bool on = sx < TW && sy < TH;
+            EXPECT_EQ(pixels[static_cast<size_t>(r * 3 + k)], on ? target[static_cast<size_t>(sy * TW + sx)] : UNTOUCHED)
+                << sx << "," << sy;
+        }
+    // Back on the frame, the frame is read again.
+    popup_capture_screen_rect(&image, 0, 0, 3, 3);
+    EXPECT_EQ(pixels[0], 0x0001);
 }
 
 TEST_F(Popup, FreeImagesEmptiesThePictureTable) {
