@@ -76,18 +76,22 @@ void popup_select_text_style() {
     img_select_font(POPUP_TEXT_FONT, POPUP_TEXT_LEVEL, POPUP_TEXT_LEVEL, POPUP_TEXT_LEVEL);
 }
 
-char* popup_prepare_text(const char* text) {
-    const i32 length = static_cast<i32>(std::strlen(text));
+char* popup_wrap_copy(const char* text, i32 columns) {
+    const i32 length = text ? static_cast<i32>(std::strlen(text)) : 0;
     // The wrap writes its breaks into what it is given: it gets a copy.
     char* copy = static_cast<char*>(plat_alloc(length + 1));
-    std::memcpy(copy, text, static_cast<size_t>(length) + 1);
-    if (popup_request.preformatted) {
-        popup_request.preformatted = 0;
-        return copy;
-    }
-    char* wrapped = popup_wrap_text(copy, length, WRAP_COLUMNS, 0);
+    if (length > 0) std::memcpy(copy, text, static_cast<size_t>(length));
+    copy[length] = '\0';
+    if (columns <= 0) return copy;
+    char* wrapped = popup_wrap_text(copy, length, columns, 0);
     plat_free_ptr(copy);
     return wrapped;
+}
+
+char* popup_prepare_text(const char* text) {
+    const bool preformatted = popup_request.preformatted != 0;
+    popup_request.preformatted = 0;
+    return popup_wrap_copy(text, preformatted ? 0 : WRAP_COLUMNS);
 }
 
 void popup_draw_button(i32 button, bool hovered, i32 x, i32 y) {

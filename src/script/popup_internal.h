@@ -26,6 +26,9 @@ i32 popup_button_row();
 void popup_clamp_position(i32 w, i32 h);
 // The font, colour, smoothing and shadow of popup texts.
 void popup_select_text_style();
+// A wrapped copy of text (columns 0: copied as it is); a tracked block the
+// caller frees.
+char* popup_wrap_copy(const char* text, i32 columns);
 // Wraps text for a box (unless it is preformatted, which is then cleared);
 // a tracked block the caller frees.
 char* popup_prepare_text(const char* text);

@@ -3,7 +3,6 @@
 // mission's advice, then the player chooses again.
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "host/clock.h"
 #include "host/keys.h"
@@ -15,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "script/popup.h"
+#include "script/popup_internal.h"
 #include "script/triggers.h"
 #include "ui/modal_frame.h"
 
@@ -42,12 +42,6 @@ constexpr i32 REFUSAL_FRAMES = 160;
 constexpr i32 QUESTION_FONT = 4;
 constexpr i32 PLAIN_LEVEL = 220;
 constexpr i32 HOVER_RED = 220, HOVER_GREEN = 50, HOVER_BLUE = 50;
-
-// The wrapping writes into what it wraps, so it is given a copy.
-char* wrapped(const char* text, i32 columns) {
-    std::string copy = text ? text : "";
-    return popup_wrap_text(copy.data(), static_cast<i32>(copy.size()), columns, 0);
-}
 
 void darken(i32 height) {
     img_tint_rect(BOX_X, BOX_Y, BOX_W - SHADE_MARGIN, height - SHADE_MARGIN, -12, -4, -12);
@@ -92,10 +86,10 @@ i32 popup_run_question_box(const char* text_a, const char* text_b, i32 right) {
     if (!plat_get_frame_buffer(&w, nullptr)) return either ? 1 : right;
 
     snd_pause_all_streams();
-    char* answer_a = wrapped(text_a, ANSWER_COLUMNS);
-    char* answer_b = wrapped(text_b, ANSWER_COLUMNS);
-    char* refusal = wrapped(REFUSAL_TEXT, NOTE_COLUMNS);
-    char* question = wrapped(text_a, NOTE_COLUMNS);
+    char* answer_a = popup_wrap_copy(text_a, ANSWER_COLUMNS);
+    char* answer_b = popup_wrap_copy(text_b, ANSWER_COLUMNS);
+    char* refusal = popup_wrap_copy(REFUSAL_TEXT, NOTE_COLUMNS);
+    char* question = popup_wrap_copy(text_a, NOTE_COLUMNS);
     const char* heading = right == 0 ? question : SELECT_HEADING;
 
     const TextState saved_text = text_state;

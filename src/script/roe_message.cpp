@@ -50,7 +50,7 @@ void roe_send_rules() {
 i32 roe_receive_rules(const u8* message, i32 length, i32 sender_id) {
     if (!message || length < AT_VALUES) return 0;
     if (sender_id == 0 || sender_id != net_host_player_id) return 0;
-    if (net_get_i32(message + 4) != NET_MSG_RULES) return 0;
+    if (net_decode_header(message).type != NET_MSG_RULES) return 0;
     const i32 count = net_get_i32(message + AT_COUNT);
     if (count < 0 || count > ROE_MAX_RULES || count > (length - AT_VALUES) / 4) return 0;
     const i32 amount = net_get_i32(message + AT_SUPPLY_AMOUNT);

@@ -95,9 +95,8 @@ void serve_help() {
 
 // The stand-down question; yes ends the mission as stood down.
 bool stood_down() {
-    popup_request.x = display_width / 2 - 160;
-    popup_request.y = 160;
-    popup_request.mode = POPUP_ANSWER_YES;
+    popup_reset_position();
+    popup_request.mode = POPUP_MODE_QUESTION;
     if (network_game()) net_send_chat_line(paused_notice);
     popup_show_modal(stand_down_question);
     if (popup_request.mode != POPUP_ANSWER_YES) return false;
