@@ -16,3 +16,12 @@ void net_elect_fastest_host();
 void net_reset_player_timeouts();
 // Tells the others that this machine has won.
 void net_send_game_won();
+
+// End-of-game statistics: a slot's flag is set once its statistics message
+// has arrived (its counts then stand in mission_statistics).
+extern i32 net_statistics_received[4];
+// Sends this machine's statistics to the others.
+void net_send_statistics();
+// Waits, for at most 20 s, until every other player's statistics have
+// arrived; 1 when they all did.
+i32 net_wait_for_statistics();

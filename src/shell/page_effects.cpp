@@ -15,17 +15,9 @@ void page_step_manipulated_image(PageElement* e) {
     if (e->target_h >= 0) e->height = e->target_h;
     e->flags &= ~PAGE_FLAG_MANIPULATING;
 }
-void page_step_animation(PageElement*) {}  // stand-in: the element shows its plain picture.
 void page_load_laser_data(const char*, const char*) {}  // stand-in: nothing is loaded.
 void page_free_laser_data() {}  // stand-in: nothing was loaded.
 i32 page_step_laser_text(PageElement*) { return 0; }  // stand-in: the element shows nothing.
 void page_draw_laser_text() {}  // stand-in: nothing is drawn.
+void page_step_animation(PageElement*) {}  // stand-in: the element shows its plain picture.
 void page_step_colour_fade(ImageRecord*, ImageRecord*) {}  // stand-in: the element shows its plain picture.
-void page_step_text_switch(PageElement*) {}  // stand-in: the text stays as it is.
-i32 page_photo_callback(PageElement*) { return 1; }  // stand-in: the element shows its plain picture.
-i32 page_merge_overlay(PageElement*) { return 0; }  // stand-in: nothing is merged.
-void page_render_ticker(const char*, PageElement*, i32, i32) {}  // stand-in: nothing is drawn.
-void page_play_fullscreen_video(const char*, const char*, i32, i32, i32) {}  // stand-in: no video plays.
-// stand-in: the element shows its plain picture.
-i32 page_campaign_menu_callback(PageElement*) { return 0; }
-void page_build_mission_titles() {}  // stand-in: there are no titles to build.

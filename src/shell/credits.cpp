@@ -1,0 +1,3 @@
+#include "shell/credits.h"
+
+void shell_run_credits() {}  // stand-in: nothing rolls.
