@@ -287,7 +287,12 @@ void handle_links(FrameResult& frame) {
 }
 
 void draw_element(PageElement& e, bool hovered, bool drawn) {
-    if (!drawn || e.hidden) return;
+    if (!drawn) return;
+    // The slide show runs while its own text is hidden behind a slide.
+    if (e.type == PAGE_TEXT && e.slide_count) page_step_text_switch(&e);
+    if (e.hidden) return;
+    // An overlay that names another element is merged when first drawn.
+    if (e.overlay_image.reserved < 0) page_merge_overlay(&e);
     switch (e.type) {
     case PAGE_GRID: img_draw_grid(e.width, e.height, e.params[0], e.params[1], e.params[2]); break;
     case PAGE_DIM_RECT: img_tint_rect(e.x, e.y, e.width, e.height, e.params[0], e.params[1], e.params[2]); break;
@@ -308,8 +313,7 @@ void draw_element(PageElement& e, bool hovered, bool drawn) {
     case PAGE_VIDEO:
     case PAGE_KEYED_VIDEO: draw_picture(e, &e.video.image, draw_kind(e.type)); break;
     case PAGE_TEXT:
-        if (e.slide_count) page_step_text_switch(&e);
-        if (!e.hidden) draw_text_element(e);
+        draw_text_element(e);
         break;
     case PAGE_IMAGE:
     case PAGE_ANIM:

@@ -17,6 +17,7 @@
 #include "script/triggers.h"
 #include "shell/mission_loop.h"
 #include "shell/modal.h"
+#include "shell/page_effects_menu.h"
 #include "shell/pause_screen.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
@@ -35,6 +36,7 @@ void shell_free_mission_data() {
     path_free_grid();
     path_free_all();
     img_free_border();
+    page_free_next_button();
     net_free_deferred_messages();
     net_free_resend_list();
     map_free_terrain_cache();
