@@ -28,6 +28,7 @@ namespace {
 constexpr u16 RED = 0x7C00, BLUE = 0x001F, KEY = 0x7C1F, WHITE = 0x7FFF;
 
 struct PageShow : PageFixture {
+    i32 saved_windowed = windowed_display;
     void SetUp() override {
         PageFixture::SetUp();
         img_load_font(4, nullptr);
@@ -52,6 +53,7 @@ struct PageShow : PageFixture {
         img_free_border();
         for (i32& w : config_block.wins) w = 0;
         campaign_titles_built = 0;
+        windowed_display = saved_windowed;
         PageFixture::TearDown();
     }
 
