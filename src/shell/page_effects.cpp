@@ -193,6 +193,24 @@ i32 channel_toward(i32 from, i32 to, i32 step) {
     return from < to ? up : down;
 }
 
+// The same arithmetic for every pixel and no branch in it, so that the
+// compiler can take many pixels at a time: a fade touches each one every
+// drawn frame. Without a source the fade starts from black.
+template <bool HasSource>
+i32 fade_toward(const u16* target, const u16* source, i32 step, u16* out, i32 count) {
+    i32 changed = 0;
+    for (i32 i = 0; i < count; ++i) {
+        const i32 s = HasSource ? source[i] & 0x7FFF : 0, t = target[i];
+        const i32 r = channel_toward(s >> 10 & 31, t >> 10 & 31, step);
+        const i32 g = channel_toward(s >> 5 & 31, t >> 5 & 31, step);
+        const i32 b = channel_toward(s & 31, t & 31, step);
+        const i32 p = r << 10 | g << 5 | b;
+        out[i] = static_cast<u16>(p);
+        changed += p != s;
+    }
+    return changed;
+}
+
 }  // namespace
 
 // --- Moved and resized elements ----------------------------------------------------
@@ -388,16 +406,8 @@ void page_start_colour_fade(PageElement* e, i32 from_black) {
 
 i32 page_fade_pixels_toward(const u16* target, const u16* source, i32 step, u16* out, i32 count) {
     if (!target || !out) return 0;
-    if (step < 0) step = 0;
-    i32 changed = 0;
-    for (i32 i = 0; i < count; ++i) {
-        const u32 s = source ? source[i] : 0u, t = target[i];
-        const u16 p = img_pixel(channel_toward(img_red(s), img_red(t), step), channel_toward(img_green(s), img_green(t), step),
-                                channel_toward(img_blue(s), img_blue(t), step));
-        out[i] = p;
-        changed += p != (s & 0x7FFF);
-    }
-    return changed;
+    step = step < 0 ? 0 : step > 31 ? 31 : step;
+    return source ? fade_toward<true>(target, source, step, out, count) : fade_toward<false>(target, source, step, out, count);
 }
 
 void page_copy_pixels(const u16* target, const u16* source, i32 flag, u16* out, i32 count) {

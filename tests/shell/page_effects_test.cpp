@@ -153,6 +153,33 @@ TEST_F(PageEffects, ATranslucentAnimationShowsPicturesWithTheirMasks) {
     }
 }
 
+TEST_F(PageEffects, AnimationsAndFadesReachTheScreenThroughTheFrameLoop) {
+    const auto spin = frames("spin", 24);
+    const auto dawn = frames("dawn", 48);
+    page("run.pgs",
+         "BACKGROUND 1 0 0 0\n"
+         "TRANSPARENT_ANIM data\\fx\\spinpk.anm 100 50 0 0 1000 0 x\n"
+         "TRANSLUCENT_ANIM data\\fx\\glow.anm 200 50 10 6 1000 0 x\n"
+         "COLORFADE_ANIM data\\fx\\dawn.fad 300 50 0 0 x 0\n"
+         "WAIT_FRAMES 1\nENDALL\n");
+    page_run_script("run.pgs");
+    // One frame: the animations show their second frame (made a delay ago,
+    // they advance at once), keyed by its first pixel; the fade its first key.
+    for (i32 y = 0; y < 4; ++y)
+        for (i32 x = 0; x < 6; ++x) {
+            const u16 p = spin[1][static_cast<size_t>(y * 6 + x)];
+            EXPECT_EQ(pixel(100 + x, 50 + y), p == spin[1][0] ? 0 : p) << x << "," << y;
+        }
+    for (i32 y = 0; y < 6; ++y)
+        for (i32 x = 0; x < 8; ++x) EXPECT_EQ(pixel(300 + x, 50 + y), dawn[0][static_cast<size_t>(y * 8 + x)]);
+    // The glow's second pair, scaled to 10 x 6: some of it shows over the black.
+    bool glowed = false;
+    for (i32 y = 0; y < 6; ++y)
+        for (i32 x = 0; x < 10; ++x) glowed = glowed || pixel(200 + x, 50 + y) != 0;
+    EXPECT_TRUE(glowed);
+    EXPECT_EQ(pixel(210, 50), 0);
+}
+
 // --- Moved and resized elements -----------------------------------------------------------
 
 struct MoveCase {
