@@ -27,17 +27,19 @@ const u8* bytes(const std::string& s) { return reinterpret_cast<const u8*>(s.dat
 
 TEST(DemoPageEffects, EveryEffectFileIsGoodForItsKind) {
     if (demo_data_folder().empty()) GTEST_SKIP() << "no demo data set";
+    enum Laser { NONE, TEXT, BEAM };
     struct Case {
         const char* file;
-        i32 type;          // element type, or 1 and 2 for the laser's text and beam
+        i32 type;          // the element that shows it
+        Laser laser;       // or the laser file it is
         u32 header_word;   // frame count and packed bit
     } cases[] = {
-        {"spin.anm", PAGE_ANIM, 8},
-        {"spinpk.anm", PAGE_ANIM, 0x80000008},
-        {"glow.anm", PAGE_TRANSLUCENT_ANIM, 8},
-        {"dawn.fad", PAGE_COLOUR_FADE, 3},
-        {"lasertxt.lsr", 1, 0x8000000C},
-        {"laserbm.lsr", 2, 17},
+        {"spin.anm", PAGE_ANIM, NONE, 8},
+        {"spinpk.anm", PAGE_ANIM, NONE, 0x80000008},
+        {"glow.anm", PAGE_TRANSLUCENT_ANIM, NONE, 8},
+        {"dawn.fad", PAGE_COLOUR_FADE, NONE, 3},
+        {"lasertxt.lsr", PAGE_IMAGE, TEXT, 0x8000000C},
+        {"laserbm.lsr", PAGE_IMAGE, BEAM, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -45,7 +47,7 @@ TEST(DemoPageEffects, EveryEffectFileIsGoodForItsKind) {
         ASSERT_FALSE(s.empty());
         EXPECT_EQ(header(s), c.header_word);
         const u32 size = static_cast<u32>(s.size());
-        EXPECT_EQ(c.type <= 2 ? page_laser_data_ok(c.type, bytes(s), size) : page_effect_data_ok(c.type, bytes(s), size), 1);
+        EXPECT_EQ(c.laser == NONE ? page_effect_data_ok(c.type, bytes(s), size) : page_laser_data_ok(c.laser, bytes(s), size), 1);
     }
     // The packed emblem is the plain one's frames.
     EXPECT_LT(demo_file("spinpk.anm").size(), demo_file("spin.anm").size());

@@ -151,6 +151,20 @@ TEST_F(PageEffects, ATranslucentAnimationShowsPicturesWithTheirMasks) {
         EXPECT_EQ(pixels_of(e->second_image.image), glow[static_cast<size_t>(frame) + 1]);
         clock.advance(10);
     }
+    // Three frames make one pair: the third picture, which has no mask, is
+    // never shown.
+    std::string odd = fixture("glow.anm");
+    put_u32(odd, 0, 0x80000003);
+    folder.write("data/fx/odd.anm", odd);
+    page_release();
+    e = make("!odd\nTRANSLUCENT_ANIM data\\fx\\odd.anm 0 0 0 0 10 1 x\n", "odd");
+    ASSERT_NE(e, nullptr);
+    for (i32 i = 0; i < 4; ++i) {
+        page_step_animation(e);
+        EXPECT_EQ(e->anim_frame, 0);
+        EXPECT_EQ(pixels_of(e->second_image.image), glow[1]);
+        clock.advance(10);
+    }
 }
 
 TEST_F(PageEffects, AnimationsAndFadesReachTheScreenThroughTheFrameLoop) {
