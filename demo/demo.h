@@ -60,6 +60,10 @@ int demo_write_rules_panel_art(const std::string& root);
 // The main menu pages "data\mnc\gamesel\page1*.pgs" with their texts, the
 // popup art of the questions and the result popup, and the save area.
 int demo_write_pages(const std::string& root);
+// The moving menu page effects' files under data\mnc\effects: spin.anm and
+// spinpk.anm (eight frames, plain and packed), glow.anm (pictures with their
+// masks), dawn.fad (three key frames), lasertxt.lsr and laserbm.lsr.
+int demo_write_page_effect_files(const std::string& root);
 // The phase-plan screen's background and the pages' exit button with its mask.
 int demo_write_phase_plan_art(const std::string& root);
 // The slide show's button "data\tgas\nextbut.tga" and the menu video's small

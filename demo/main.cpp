@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
         {"mission screen frame art", demo_write_hud_frame_art},
         {"rules panel art", demo_write_rules_panel_art},
         {"front-end pages and popup art", demo_write_pages},
+        {"menu page effect files", demo_write_page_effect_files},
         {"phase plan art", demo_write_phase_plan_art},
         {"page effects art", demo_write_page_show_art},
         {"map editor's sector picture", demo_write_sector_picture},

@@ -134,6 +134,8 @@ PageElement* new_animation(i32 type, const char* file, i32 x, i32 y, i32 w, i32 
     data_path(file, path);
     u32 size = 0;
     char* data = read_whole(path, &size);
+    // A damaged file is taken as a missing one: the element is not made.
+    if (data && !page_effect_data_ok(type, reinterpret_cast<const u8*>(data), size)) plat_free_ptr(data);
     if (!data) return nullptr;
     PageElement* e = new_image(type, "", x, y, w, h, page);
     if (!e) {
@@ -723,8 +725,10 @@ i32 kw_campaign_menu(const char*, const char* rest) {
 }
 i32 kw_colour_fade(const char*, const char* rest) {
     std::sscanf(rest, "%255s %d %d %d %d %255s %d", W(0), &N(0), &N(1), &N(2), &N(3), W(1), &N(4));
-    if (PageElement* e = new_animation(PAGE_COLOUR_FADE, W(0), N(0), N(1), N(2), N(3), W(1)))
+    if (PageElement* e = new_animation(PAGE_COLOUR_FADE, W(0), N(0), N(1), N(2), N(3), W(1))) {
         e->flags |= N(4) ? PAGE_FLAG_ANIM_LOOPS : 0;
+        page_start_colour_fade(e, N(4));
+    }
     return GO_ON;
 }
 i32 kw_translucent_image(const char*, const char* rest) {
@@ -961,6 +965,7 @@ PageElement* page_new_element(i32 type) {
 }
 
 void page_free_element(PageElement* element) { free_element(element); }
+char* page_read_whole_file(const char* path, u32* size_out) { return read_whole(path, size_out); }
 
 i32 page_find_element(const char* name) {
     if (!name) return -1;

@@ -112,6 +112,7 @@ struct PageElement {
     i32 manipulation_steps;
     i32 anim_frame;
     i32 laser_state, laser_height;
+    i32 laser_time;  // of the last laser step
     i32 sound_link;  // element whose sound a click plays instead of the action; 0 none
     i32 start_time, frame_delay;
     i32 action, action_param, page_after;
@@ -223,6 +224,9 @@ PageElement* page_new_element(i32 type);
 // Builds a text element's bytes from raw page text: markup, link records
 // and colour codes. Returns a tracked block (never null).
 char* page_build_text(const char* raw, i32 raw_length, PageElement* element, i32 element_index);
+// A whole data file as a tracked block with a terminating zero; null when it
+// is missing, empty, larger than PAGE_FILE_SIZE_MAX or could not be read whole.
+char* page_read_whole_file(const char* path, u32* size_out);
 // The best score of mission n, 0 for a number outside the table.
 i32 page_best_score(i32 mission);
 // Carries out a clicked element's or link's action: 1 when the pages are to

@@ -89,7 +89,13 @@ TEST_F(PageLanguage, ImagesTakeTheirNameOperandsAndAnExistingLinkPage) {
 }
 
 TEST_F(PageLanguage, AnimationTypesFlagsAndMissingData) {
-    folder.write("data/anims/a.ani", std::string(16, '\1'));
+    // Two plain 1 x 1 frames: the header, two offsets, then width, height and
+    // one pixel each.
+    const std::string two_frames("\2\0\0\0\x0c\0\0\0\x16\0\0\0"
+                                 "\1\0\0\0\1\0\0\0\x1f\0"
+                                 "\1\0\0\0\1\0\0\0\xe0\x03",
+                                 32);
+    folder.write("data/anims/a.ani", two_frames);
     page("p.pgs",
          "!one\nSTANDARD_ANIM data\\anims\\a.ani 0 0 0 0 100 2 x\n"
          "!two\nTRANSPARENT_ANIM data\\anims\\a.ani 0 0 0 0 100 1 x\n"
