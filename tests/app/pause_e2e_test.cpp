@@ -13,7 +13,7 @@ using namespace e2e;
 // The demo's box with objectives is 460 x 300, centred across the 800 x 600
 // screen and 37 pixels above its middle: at (170, 113). Its light rim runs
 // along the top edge between the cut corners.
-constexpr int BOX_X = 170, BOX_Y = 113, BOX_W = 460, BOX_H = 300;
+constexpr int BOX_X = 170, BOX_Y = 113, BOX_W = 460;
 
 int rim_pixels(const Shot& s, int y) {
     int rim = 0;

@@ -130,13 +130,17 @@ struct SoundScreenFixture : ScreenFixture {
         host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
         ScreenFixture::TearDown();
     }
-    void load_effect(i32 index, u32 rate) {
+    // A short sound file of that rate.
+    static std::string sound_file(u32 rate) {
         std::vector<u8> file(VAG_HEADER_SIZE);
         snd_encode_vag_header(VagHeader{400, rate, 0}, file.data());
         file.resize(VAG_HEADER_SIZE + 400, 0x11);
+        return std::string(file.begin(), file.end());
+    }
+    void load_effect(i32 index, u32 rate) {
         char name[64];
         std::snprintf(name, sizeof name, "data/sounds/fx%d.vag", index);
-        write(name, std::string(file.begin(), file.end()));
+        write(name, sound_file(rate));
         std::snprintf(name, sizeof name, "data\\sounds\\fx%d.vag", index);
         snd_load_sample(name, index);
         ASSERT_NE(sound_sample_table[index], nullptr);

@@ -165,6 +165,14 @@ TEST_F(CreditsRoll, SpaceStopsTheRollToo) {
     EXPECT_EQ(flash_frames(), FLASH_FRAMES);
 }
 
+TEST_F(CreditsRoll, ASoundLinePlaysItsTauntOnceWhenItComesUp) {
+    constexpr u32 TAUNT_RATE = 11025;
+    write("data/taunts/5.vag", sound_file(TAUNT_RATE));
+    write("data/credits.txt", "Opening\r\nSOUNDLINE 5\r\nWith a sound\r\nWithout\r\n");
+    shell_run_credits();
+    EXPECT_EQ(played(TAUNT_RATE), 1);
+}
+
 TEST_F(CreditsRoll, WithoutTheFileOnlyTheFlashRuns) {
     shell_run_credits();
     EXPECT_EQ(roll_frames(), 0);
