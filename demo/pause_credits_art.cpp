@@ -87,8 +87,8 @@ int demo_write_pause_credits_art(const std::string& root) {
     if (tgas.empty()) return 0;
     // The objectives start 180 pixels into the box when the glyph table is
     // there (as it is in the demo), 148 without it.
-    if (!pause_box(460, 210, 0).write(tgas + "/pause1.tga")) return 0;
-    if (!pause_box(460, 300, 164).write(tgas + "/pause2.tga")) return 0;
+    if (!pause_box(600, 210, 0).write(tgas + "/pause1.tga")) return 0;
+    if (!pause_box(600, 300, 164).write(tgas + "/pause2.tga")) return 0;
     return demo_write_text_file(root + "/data/hints.txt", HINTS) &&
            demo_write_text_file(root + "/data/credits.txt", CREDITS);
 }

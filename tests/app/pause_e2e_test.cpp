@@ -10,10 +10,10 @@ namespace {
 
 using namespace e2e;
 
-// The demo's box with objectives is 460 x 300, centred across the 800 x 600
-// screen and 37 pixels above its middle: at (170, 113). Its light rim runs
+// The demo's box with objectives is 600 x 300, centred across the 800 x 600
+// screen and 37 pixels above its middle: at (100, 113). Its light rim runs
 // along the top edge between the cut corners.
-constexpr int BOX_X = 170, BOX_Y = 113, BOX_W = 460;
+constexpr int BOX_X = 100, BOX_Y = 113, BOX_W = 600;
 
 int rim_pixels(const Shot& s, int y) {
     int rim = 0;
@@ -23,7 +23,7 @@ int rim_pixels(const Shot& s, int y) {
 bool box_shown(const Shot& s) {
     if (s.w < 800 || s.h < 600) return false;
     for (int y = BOX_Y - 2; y <= BOX_Y + 2; ++y)
-        if (rim_pixels(s, y) >= 400) return true;
+        if (rim_pixels(s, y) >= 560) return true;
     return false;
 }
 
