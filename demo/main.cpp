@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
         {"page effects art", demo_write_page_show_art},
         {"map editor's sector picture", demo_write_sector_picture},
         {"map editor art", demo_write_editor_art},
+        {"pause screen art, hints and credits", demo_write_pause_credits_art},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {

@@ -186,7 +186,7 @@ bool prepare_mission() {
         game_end_answer_count = 0;
         hint_countdown = FIRST_HINT_COUNTDOWN_MS;
         shell_free_hint_lines();
-        trig_free_objective_lines();
+        shell_free_objective_lines();
         shell_free_pause_background();
         mdl_reset_all();
         resource_def_count = 0;
@@ -233,11 +233,7 @@ void start_mission() {
 
     mission_started_networked = net_state != NET_STATE_OFF;
     shell_run_pause_screen(0);
-    if (pause_hint_count > 0) {
-        // Missions before the first campaign one start at hint 0.
-        const i32 first = (current_mission_number - 10) % pause_hint_count;
-        pause_hint_index = first > 0 ? first : 0;
-    }
+    if (pause_hint_count > 0) pause_hint_index = shell_first_hint(current_mission_number, pause_hint_count);
     snd_play_random_taunt(0);
     snd_service();
     popup_request.mode = 0;

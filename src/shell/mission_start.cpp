@@ -53,7 +53,8 @@ namespace {
 constexpr i32 START_SUPPLY = 960;
 constexpr i32 SIMULATION_TICK_BARRIER = 3;
 constexpr i32 SIMULATION_TICK_START = 4;
-constexpr i32 CAMPAIGN_GATED_BELOW = 10;
+// Campaign missions are numbered from here; they open behind the briefing gate.
+constexpr i32 FIRST_CAMPAIGN_MISSION = 10;
 constexpr i32 BUILTIN_TILESETS = 3;
 constexpr i32 START_VIEW_WIDTH = 640, START_VIEW_HEIGHT = 480;
 
@@ -88,7 +89,7 @@ constexpr BuiltinTga select_marker_file = make_marker();
 static_assert(sizeof(BuiltinTga) == 18 + 128, "the built-in picture is a whole TGA file");
 
 void reset_mission_words(MissionRun* run) {
-    run->start_gate = current_mission_number < CAMPAIGN_GATED_BELOW ? 0 : START_GATE_OPEN;
+    run->start_gate = current_mission_number < FIRST_CAMPAIGN_MISSION ? START_GATE_OPEN : 0;
     plat_pump_with_cursor(CURSOR_WAIT);
     hud_selected_unit = -1;
     run->last_selected = -1;

@@ -31,7 +31,7 @@ void shell_free_mission_data() {
     hud_free_formation_icons();
     shell_free_pause_background();
     shell_free_hint_lines();
-    trig_free_objective_lines();
+    shell_free_objective_lines();
     r3d_free_ocean_images();
     path_free_grid();
     path_free_all();

@@ -61,7 +61,7 @@ void load_font(const FontFile& f) { img_load_font(f.slot, img_image_exists(f.pat
 
 void reset_shell_words() {
     shell_free_hint_lines();
-    trig_free_objective_lines();
+    shell_free_objective_lines();
     shell_free_pause_background();
     hud_selected_unit = -1;
     pause_switch = 0;

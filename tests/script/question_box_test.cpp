@@ -31,47 +31,17 @@ constexpr i32 REFUSAL_FRAMES = 160;
 // The two effects are told apart by the rate of their sound files.
 constexpr u32 DIALOG_RATE = 8000, REFUSAL_RATE = 16000;
 
-struct QuestionBox : ScreenFixture {
+struct QuestionBox : SoundScreenFixture {
     void SetUp() override {
-        ScreenFixture::SetUp();
-        host_audio_select_device(HOST_AUDIO_DEVICE_NULL, 22050);
-        snd_init();
-        ASSERT_EQ(sound_on, 1);
+        SoundScreenFixture::SetUp();
         load_effect(SFX_DIALOG, DIALOG_RATE);
         load_effect(SFX_BUTTON_ON, REFUSAL_RATE);
         paint_ground();
         popup_request = PopupRequest{};
     }
     void TearDown() override {
-        for (i32 i = 0; i < SND_SAMPLE_COUNT; ++i) snd_free_sample(i);
-        snd_shutdown();
-        host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
         popup_request = PopupRequest{};
-        ScreenFixture::TearDown();
-    }
-
-    void load_effect(i32 index, u32 rate) {
-        std::vector<u8> file(VAG_HEADER_SIZE);
-        snd_encode_vag_header(VagHeader{400, rate, 0}, file.data());
-        file.resize(VAG_HEADER_SIZE + 400, 0x11);
-        char name[64];
-        std::snprintf(name, sizeof name, "data/sounds/q%d.vag", index);
-        write(name, std::string(file.begin(), file.end()));
-        std::snprintf(name, sizeof name, "data\\sounds\\q%d.vag", index);
-        snd_load_sample(name, index);
-        ASSERT_NE(sound_sample_table[index], nullptr);
-    }
-    // How many effects were started from the sound of that rate (nothing is
-    // mixed here, so none has ended).
-    static i32 played(u32 rate) {
-        i32 n = 0;
-        for (i32 ch = 0; ch < SND_EFFECT_CHANNEL_COUNT; ++ch) {
-            u32 f = 0;
-            if (snd_is_channel_playing(ch) && host_audio_get_frequency(sound_channel_table[ch].first_buffer, &f) == HOST_AUDIO_OK &&
-                f == rate)
-                ++n;
-        }
-        return n;
+        SoundScreenFixture::TearDown();
     }
     static i32 ask(i32 right) { return popup_run_question_box("Cross the river at the ford", "Hold the near bank", right); }
 };

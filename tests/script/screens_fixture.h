@@ -5,13 +5,18 @@
 // chosen ones kept for picture checks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "host/audio.h"
 #include "host/files.h"
 #include "media/draw_target.h"
 #include "media/font.h"
 #include "media/image.h"
+#include "media/sound.h"
+#include "media/sound_fx.h"
+#include "media/vag.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "support/golden_frames.h"
@@ -107,6 +112,50 @@ struct ScreenFixture : ::testing::Test {
         const std::vector<u16> golden = golden_read(path, w, h);
         ASSERT_EQ(golden.size(), pixels.size()) << "no golden picture " << name;
         EXPECT_LE(golden_differing_pixels(pixels, golden), w * h / 500) << name;
+    }
+};
+
+// The same with the null sound device: effects loaded from short sound files
+// told apart by their rates, and counted as they start.
+struct SoundScreenFixture : ScreenFixture {
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        host_audio_select_device(HOST_AUDIO_DEVICE_NULL, 22050);
+        snd_init();
+        ASSERT_EQ(sound_on, 1);
+    }
+    void TearDown() override {
+        for (i32 i = 0; i < SND_SAMPLE_COUNT; ++i) snd_free_sample(i);
+        snd_shutdown();
+        host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
+        ScreenFixture::TearDown();
+    }
+    // A short sound file of that rate.
+    static std::string sound_file(u32 rate) {
+        std::vector<u8> file(VAG_HEADER_SIZE);
+        snd_encode_vag_header(VagHeader{400, rate, 0}, file.data());
+        file.resize(VAG_HEADER_SIZE + 400, 0x11);
+        return std::string(file.begin(), file.end());
+    }
+    void load_effect(i32 index, u32 rate) {
+        char name[64];
+        std::snprintf(name, sizeof name, "data/sounds/fx%d.vag", index);
+        write(name, sound_file(rate));
+        std::snprintf(name, sizeof name, "data\\sounds\\fx%d.vag", index);
+        snd_load_sample(name, index);
+        ASSERT_NE(sound_sample_table[index], nullptr);
+    }
+    // How many effects were started from the sound of that rate (nothing is
+    // mixed here, so none has ended).
+    static i32 played(u32 rate) {
+        i32 n = 0;
+        for (i32 ch = 0; ch < SND_EFFECT_CHANNEL_COUNT; ++ch) {
+            u32 f = 0;
+            if (snd_is_channel_playing(ch) &&
+                host_audio_get_frequency(sound_channel_table[ch].first_buffer, &f) == HOST_AUDIO_OK && f == rate)
+                ++n;
+        }
+        return n;
     }
 };
 

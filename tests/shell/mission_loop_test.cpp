@@ -21,6 +21,7 @@
 #include "shell/mission_loop_internal.h"
 #include "shell/modal.h"
 #include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/random.h"
 #include "sim/sim_step.h"
@@ -277,7 +278,9 @@ TEST_F(DemoMission, PausedGameTakesNoSteps) {
                 EXPECT_EQ(simulation_paused, 1);
                 EXPECT_EQ(mission_step_count, steps_at_pause);
                 EXPECT_EQ(main_clock, clock_at_pause);
-                popup_message_state = 0;  // the pause screen resumes the game
+                // The pause screen comes up, and Enter on it resumes the game.
+                popup_message_state = 0;
+                game.press(VK_RETURN);
             }
             if (frame == 62) steps_at_resume = mission_step_count;
         },
@@ -288,11 +291,49 @@ TEST_F(DemoMission, PausedGameTakesNoSteps) {
 }
 
 TEST_F(DemoMission, EscDuringTheStartGateOnlyOpensIt) {
-    game.press(VK_ESCAPE);  // seen in the mission's first frame
-    game.run_mission([](i32) {}, 20);
+    current_mission_number = 10;  // a campaign mission opens behind the gate
+    std::vector<i32> paused;
+    game.run_mission(
+        [&](i32 frame) {
+            paused.push_back(pause_switch);
+            // The first Esc only opens the gate: the briefing stays up and
+            // nobody is asked to stand down. The second, with the game
+            // paused, resumes it.
+            if (frame == 2 || frame == 10) game.press(VK_ESCAPE);
+        },
+        20);
     EXPECT_TRUE(game.stopped_by_limit());
     EXPECT_STREQ(popup_last_text, "") << "no stand-down question";
     EXPECT_EQ(config_block.losses[1], 0);
+    ASSERT_EQ(paused.size(), 20u);
+    EXPECT_EQ(paused[5], 1);
+    EXPECT_EQ(paused[9], 1);
+    EXPECT_EQ(paused[13], 0);
+}
+
+// A campaign mission (numbered from 10) opens paused behind the pause screen
+// as its briefing until the player resumes; the missions before it start at
+// once.
+TEST_F(DemoMission, OnlyCampaignMissionsOpenBehindThePauseScreen) {
+    for (const i32 mission : {1, 10}) {
+        if (mission != 1) ASSERT_TRUE(game.load_mission(1));
+        current_mission_number = mission;
+        std::vector<i32> paused;
+        game.run_mission(
+            [&](i32 frame) {
+                paused.push_back(pause_switch);
+                if (frame == 30) game.press(VK_RETURN);
+            },
+            40);
+        ASSERT_EQ(paused.size(), 40u);
+        if (mission == 1) {
+            EXPECT_EQ(paused[1] + paused[30], 0) << "mission 1 plays from its first frame";
+        } else {
+            EXPECT_EQ(paused[1], 1) << "the briefing holds the game";
+            EXPECT_EQ(paused[30], 1);
+            EXPECT_EQ(paused[33], 0) << "Enter on the pause screen resumed it";
+        }
+    }
 }
 
 // Esc asks in the game's own question box whether to stand down; a No goes
