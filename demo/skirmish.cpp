@@ -30,13 +30,14 @@ constexpr int WEST_X = 400, EAST_X = 4200, SITE_Y = 2560;
 const char* const DESCRIPTION = "MISSION_DESC \"Twin Banks\" data\\missions\\miss50.tga\r\n";
 
 // What the headquarters train, for the player's deploy panel and the
-// computer's scripts alike.
+// computer's scripts alike. A block finds its list by name as it is read,
+// so the list goes in before the headquarters.
 const char* const HQ_BUILDS =
-    "BUILD_LIST HQBuilds\r\n"
-    "BUILDRESOURCE Infantry SPAWNED 100\r\n"
-    "BUILDRESOURCE Engineers SPAWNED 150\r\n"
-    "BUILDRESOURCE Tank SPAWNED 300\r\n"
-    "END_RESOURCE\r\n\r\n";
+    "BUILD_LIST HQBuilds\n"
+    "BUILDRESOURCE Infantry SPAWNED 100\n"
+    "BUILDRESOURCE Engineers SPAWNED 150\n"
+    "BUILDRESOURCE Tank SPAWNED 300\n"
+    "END_RESOURCE\n\n";
 
 // Object ids from 0x800500. Headings: 0 faces east, 2048 west.
 const std::vector<DemoPlacement> placements = {
@@ -154,6 +155,9 @@ bool write_picture(const std::string& path) {
 
 // The generic resources with both headquarters given their build list.
 std::string with_training_headquarters(std::string generic) {
+    const size_t first = generic.find("UNIQUE_RESOURCE US_Headquarters\n");
+    if (first == std::string::npos) return "";
+    generic.insert(first, HQ_BUILDS);
     const std::string from = "DESC Headquarters\n", to = "DESC Headquarters\nBUILDING_LIST HQBuilds\n";
     i32 changed = 0;
     for (size_t at = generic.find(from); at != std::string::npos; at = generic.find(from, at + to.size())) {
@@ -170,7 +174,7 @@ int demo_write_skirmish(const std::string& root) {
     const std::string generic = with_training_headquarters(demo_generic_resources(root));
     if (folder.empty() || generic.empty()) return 0;
     const std::string header = demo_mission_header(DESCRIPTION, "data\\maps\\demo.prj", 0);
-    const std::string mission = demo_mission_file(header, generic, demo_mission_resources() + HQ_BUILDS, placements);
+    const std::string mission = demo_mission_file(header, generic, demo_mission_resources(), placements);
     if (!demo_write_text_file(folder + "/miss50.mis", mission) || !demo_write_text_file(folder + "/miss50.fis", header) ||
         !write_picture(folder + "/miss50.tga"))
         return 0;
