@@ -40,20 +40,19 @@ std::string read_text(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The live dynamic row of the definition with that name and side, -1 when none.
-i32 row_of(const char* resource, i32 side) {
-    const i32 def = def_find_by_name(resource);
-    for (i32 r = static_object_count; r < object_count; ++r)
-        if (obj_live_row(r) && object_table[r].def == def && placement_table[r].side == side) return r;
-    return -1;
-}
-
+// The live dynamic rows of the definition with that name and side.
 std::vector<i32> rows_of(const char* resource, i32 side) {
     std::vector<i32> rows;
     const i32 def = def_find_by_name(resource);
     for (i32 r = static_object_count; r < object_count; ++r)
         if (obj_live_row(r) && object_table[r].def == def && placement_table[r].side == side) rows.push_back(r);
     return rows;
+}
+
+// The first of them, -1 when none.
+i32 row_of(const char* resource, i32 side) {
+    const std::vector<i32> rows = rows_of(resource, side);
+    return rows.empty() ? -1 : rows[0];
 }
 
 // Polls the triggers as the mission loop does, a step each, until the
@@ -111,6 +110,14 @@ TEST_P(DemoCampaign, LoadsWithItsTitleAndTheTriggersAsWritten) {
     ASSERT_EQ(win_trigger_count, 1);
     EXPECT_EQ(win_trigger_table[0].word[TRIGGER_WORD_CODE], TRIGGER_FRIENDLYFORCES);
     EXPECT_EQ(win_group_size[0], 1);
+    // One U.S. land unit in the objective's rectangle.
+    const i32* w = win_trigger_table[0].word;
+    EXPECT_EQ(w[1], 1);
+    EXPECT_EQ(w[2], c.x0);
+    EXPECT_EQ(w[3], c.y0);
+    EXPECT_EQ(w[4], c.x1);
+    EXPECT_EQ(w[5], c.y1);
+    EXPECT_EQ(w[6], DEF_TYPE_LAND);
     ASSERT_EQ(lose_trigger_count, 1);
     EXPECT_EQ(lose_trigger_table[0].word[TRIGGER_WORD_CODE], TRIGGER_DESTROYED);
     // The lose trigger names the U.S. headquarters the mission places.
