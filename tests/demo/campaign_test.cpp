@@ -7,6 +7,7 @@
 // attackers' compile whole and set the computer to work.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -265,10 +266,14 @@ TEST(DemoSkirmishMap, EveryScriptTheComputerRunsCompilesWhole) {
 }
 
 // The computer at work: its headquarters trains, and after a while its
-// column and what it trained go over to the attack on the player's site.
-TEST(DemoSkirmishMap, TheComputerTrainsAndSendsItsUnitsAgainstThePlayersSite) {
+// column and what it trained go over to the attack on the player's site,
+// whichever site each side was given: seed 13 gives the player the west
+// site, 14 the east one.
+class DemoSkirmishGame : public testing::TestWithParam<u32> {};
+
+TEST_P(DemoSkirmishGame, TheComputerTrainsAndSendsItsUnitsAgainstThePlayersSite) {
     SkirmishGame skirmish;
-    Scenario world(13);
+    Scenario world(GetParam());
     if (!world.load_demo_mission(50)) GTEST_SKIP() << "no demo data set";
     const i32 tanks = static_cast<i32>(rows_of("Tank", SIDE_OTHER).size());
     const i32 infantry = static_cast<i32>(rows_of("Infantry", SIDE_OTHER).size());
@@ -290,6 +295,31 @@ TEST(DemoSkirmishMap, TheComputerTrainsAndSendsItsUnitsAgainstThePlayersSite) {
         }
     EXPECT_GE(attackers, tanks + infantry) << "the column did not go over to the attack";
     EXPECT_GT(compiled, 0) << "no attacker runs the side's script";
+
+    // The attackers close on the player's headquarters.
+    std::vector<i32> player_hq = rows_of("US_Headquarters", SIDE_OWN);
+    for (i32 r : rows_of("ILA_Headquarters", SIDE_OWN)) player_hq.push_back(r);
+    ASSERT_EQ(player_hq.size(), 1u);
+    const f32 hq_x = placement_table[player_hq[0]].x, hq_y = placement_table[player_hq[0]].y;
+    auto mean_distance = [&] {
+        f64 sum = 0;
+        i32 n = 0;
+        for (const char* unit : {"Tank", "Infantry"})
+            for (i32 r : rows_of(unit, SIDE_OTHER))
+                if (object_table[r].script_flags & SCRIPT_FLAG_SKIRMISH_SIDE) {
+                    sum += std::hypot(placement_table[r].x - hq_x, placement_table[r].y - hq_y);
+                    ++n;
+                }
+        return n ? sum / n : 0.0;
+    };
+    const f64 before = mean_distance();
+    world.run(600);
+    const f64 after = mean_distance();
+    std::printf("the player's headquarters at x %.0f: the attackers' mean distance to it %.0f, 600 steps later %.0f\n",
+                static_cast<f64>(hq_x), before, after);
+    EXPECT_LT(after, before - 300.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DemoSkirmishGame, testing::Values(13u, 14u));
 
 }  // namespace
