@@ -34,23 +34,22 @@ TEST(MenuPagesEndToEnd, CreditsAndCampaignOpenFromTheMenuAndBackReturns) {
     ASSERT_TRUE(s.wait_for(60000, &shot, menu_shown)) << "no main menu\n" << s.log();
     EXPECT_FALSE(theatre_shown(shot));
 
+    // A menu button opens its page; the page's BACK returns to the menu.
+    const auto visit = [&](const char* button, int bx, int by, bool (*page_shown)(const Shot&), int back_x, int back_y) {
+        note(button);
+        s.click(bx, by);
+        ASSERT_TRUE(s.wait_for(30000, &shot, page_shown)) << button << ": its page did not open\n" << s.log();
+        note("its page is shown; clicking BACK");
+        s.click(back_x, back_y);
+        ASSERT_TRUE(s.wait_for(30000, &shot, [](const Shot& now) { return menu_shown(now) && !theatre_shown(now); }))
+            << button << ": BACK did not return to the menu\n" << s.log();
+    };
     // CREDITS, the plate at (410, 385), 180 x 40; its page's BACK at (20, 500), 160 x 40.
-    note("main menu shown; clicking CREDITS");
-    s.click(500, 405);
-    ASSERT_TRUE(s.wait_for(30000, &shot, credits_shown)) << "the credits page did not open\n" << s.log();
-    note("credits page shown; clicking BACK");
-    s.click(100, 520);
-    ASSERT_TRUE(s.wait_for(30000, &shot, [](const Shot& now) { return menu_shown(now) && !theatre_shown(now); }))
-        << "BACK did not return to the menu\n" << s.log();
-
+    visit("CREDITS", 500, 405, credits_shown, 100, 520);
+    if (testing::Test::HasFatalFailure()) return;
     // CAMPAIGN, the plate at (210, 385); its page's BACK at (320, 500).
-    note("main menu again; clicking CAMPAIGN");
-    s.click(300, 405);
-    ASSERT_TRUE(s.wait_for(30000, &shot, theatre_shown)) << "the campaign page did not open\n" << s.log();
-    note("campaign page shown; clicking BACK");
-    s.click(400, 520);
-    ASSERT_TRUE(s.wait_for(30000, &shot, [](const Shot& now) { return menu_shown(now) && !theatre_shown(now); }))
-        << "BACK did not return to the menu\n" << s.log();
+    visit("CAMPAIGN", 300, 405, theatre_shown, 400, 520);
+    if (testing::Test::HasFatalFailure()) return;
 
     // Out: Esc on the menu asks "Exit Program?", and Yes ends the program.
     note("leaving through the exit question");
