@@ -2,6 +2,9 @@
 // The demo data set: each writer puts its part of the data folder under root
 // (the folder that will hold "data\"). Each returns 1 on success.
 #include <string>
+#include <vector>
+
+#include "sim/command_classes.h"
 
 int demo_write_translation(const std::string& root);
 int demo_write_sounds(const std::string& root);
@@ -43,6 +46,41 @@ int demo_write_map(const std::string& root);
 // data\missions\miss01.mis with its ".fis" header and ".trg" triggers; needs
 // the resources and the map written first.
 int demo_write_mission(const std::string& root);
+// One object a mission places, as the mission editor lodges it.
+struct DemoPlacement {
+    const char* resource;
+    int x, y, altitude, heading, state;
+    const char* group;
+    int army;
+    int id;        // 0: the loader leaves it without one
+    int package;   // COGS package; 0 none
+    int parent;    // id of the carrier it rides in; 0 none
+    const char* particle = "None";  // the particle script a spawner runs
+    int dest_x = 0, dest_y = 0;     // where it is bound at the start; 0 none
+    int command = CMD_ATTACK;       // the role the editor writes on the COGS line
+};
+// The pieces every demo mission file is made of, as the demo mission writes
+// them: the header (its MISSION_DESC line, map project and night flag), the
+// generic resources copied from what the resources step wrote ("" when one
+// is missing), the demo mission's own resources (headquarters marker, field
+// barracks with its build list, recon package), the lodgement lines, and the
+// whole file: header, rules of engagement, resources and lodgements.
+std::string demo_mission_header(const char* description, const char* project, int night);
+std::string demo_generic_resources(const std::string& root);
+std::string demo_mission_resources();
+std::string demo_lodgements(const std::vector<DemoPlacement>& placements);
+std::string demo_mission_file(const std::string& header, const std::string& generic, const std::string& own,
+                              const std::vector<DemoPlacement>& placements);
+// Campaign missions 10 and 11 ("data\missions\miss10.*", "miss11.*"), the
+// campaign page "data\mnc\gamesel\campaign.pgs" over them and the closing
+// page the last one's trigger file names.
+int demo_write_campaign(const std::string& root);
+// The skirmish map "data\missions\miss50.mis" with its title and picture,
+// and the computer's command scripts under "data\sbms\skirmish".
+int demo_write_skirmish(const std::string& root);
+// The credits page "data\mnc\gamesel\credits.pgs", which plays every page
+// effect, with its pictures.
+int demo_write_credits_page(const std::string& root);
 // The mission's trigger file (its phases, phase messages, win and lose
 // triggers) and the rules-of-engagement lines of its mission file.
 std::string demo_mission_triggers();

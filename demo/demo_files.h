@@ -64,6 +64,13 @@ struct DemoPicture {
     bool write(const std::string& path) const { return img_write_tga(path.c_str(), px.data(), w, h) != 0; }
 };
 
+// Text in the game's own font design, centred on cx with its top at y,
+// scale picture pixels to a design pixel, with a one-pixel shadow.
+void demo_stamp_centred(DemoPicture& c, const char* text, i32 cx, i32 y, i32 scale, u16 ink, u16 shadow);
+// A menu button plate w x h with its word at row top, lit for the
+// highlighted twin; false when it could not be written.
+bool demo_write_menu_button(const std::string& path, const char* label, i32 w, i32 h, i32 scale, i32 top, bool lit);
+
 // Draws a unit's picture facing the given angle.
 using DemoDirectionDrawer = void (*)(DemoPicture&, double angle);
 // The unit's eight direction pictures, data/art/units/<stem><d>.tga under

@@ -34,14 +34,6 @@ std::string read_text(const std::string& path) {
 
 const char* const DESCRIPTION = "MISSION_DESC \"River Crossing: hold the bridge and clear the east bank\"\r\n";
 
-std::string header() {
-    return std::string(";Mission description\r\n\r\n\r\n") + DESCRIPTION +
-           ";Map Project File.\r\nPROJECT data\\maps\\demo.prj\r\n"
-           ";Night Mission Flag.\r\nNIGHTMISSION 0\r\n"
-           ";Tileset Type\r\nTILESET 1\r\n"
-           ";Camera Fixes Type\r\nFCAMERA 0\r\nECAMERA 0\r\nGCAMERA 0\r\n";
-}
-
 // What this mission adds to the tileset's resources: the headquarters
 // marker, a barracks that trains infantry (and draws more power than the
 // side makes without a headquarters), and a reconnaissance package.
@@ -58,18 +50,7 @@ const char* const MISSION_RESOURCES =
     "ENTRY Infantry 2 PROTECTOR GROUND PROTECT\r\n"
     "END_RESOURCE\r\n\r\n";
 
-struct Placement {
-    const char* resource;
-    i32 x, y, altitude, heading, state;
-    const char* group;
-    i32 army;
-    i32 id;        // 0: the loader leaves it without one
-    i32 package;   // COGS package; 0 none
-    i32 parent;    // id of the carrier it rides in; 0 none
-    const char* particle = "None";  // the particle script a spawner runs
-    i32 dest_x = 0, dest_y = 0;     // where it is bound at the start; 0 none
-    i32 command = CMD_ATTACK;       // the role the editor writes on the COGS line
-};
+using Placement = DemoPlacement;
 
 // Object ids run from 0x800001 as the game's own do. The transport (id
 // 0x800006) carries the squad placed after it. Headings: 0 faces east,
@@ -236,15 +217,8 @@ const Placement engage_placements[] = {
     {"Jammer", 3700, 1700, 0, 0, STATE_WAIT_WITH_RADAR, "Raven", 1, 0x8000E5, 0, 0},
 };
 
-// The lodgement lines in the mission editor's order and formats; the
-// secondary ident the editor writes is the placement's heading.
-std::string lodgements() {
-    std::string s =
-        "\r\n\r\n\r\n;Lodgements\r\n"
-        ";command, Resource name, units, x, y, altitude, heading, ai, time, secondary ident, "
-        "\"Primary Group name\", \"Secondary Group name\",\r\n"
-        ";Ai of 0 is inactive.\r\n;Group names should be unique..\r\n";
-    char line[256];
+// Every placement of the mission in the order its rows are lodged.
+std::vector<Placement> all_placements() {
     std::vector<Placement> all(std::begin(placements), std::end(placements));
     all.insert(all.end(), std::begin(movement_placements), std::end(movement_placements));
     all.insert(all.end(), std::begin(model_placements), std::end(model_placements));
@@ -255,7 +229,21 @@ std::string lodgements() {
     add_target_placements(all);
     all.insert(all.end(), std::begin(wreck_placements), std::end(wreck_placements));
     all.insert(all.end(), std::begin(scripted_placements), std::end(scripted_placements));
-    for (const Placement& p : all) {
+    return all;
+}
+
+}  // namespace
+
+// The lodgement lines in the mission editor's order and formats; the
+// secondary ident the editor writes is the placement's heading.
+std::string demo_lodgements(const std::vector<DemoPlacement>& all) {
+    std::string s =
+        "\r\n\r\n\r\n;Lodgements\r\n"
+        ";command, Resource name, units, x, y, altitude, heading, ai, time, secondary ident, "
+        "\"Primary Group name\", \"Secondary Group name\",\r\n"
+        ";Ai of 0 is inactive.\r\n;Group names should be unique..\r\n";
+    char line[256];
+    for (const DemoPlacement& p : all) {
         std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
                       p.altitude, p.heading, p.state, 0, p.heading, p.group);
         s += line;
@@ -276,19 +264,37 @@ std::string lodgements() {
     return s;
 }
 
-}  // namespace
+std::string demo_mission_header(const char* description, const char* project, int night) {
+    return std::string(";Mission description\r\n\r\n\r\n") + description + ";Map Project File.\r\nPROJECT " + project +
+           "\r\n;Night Mission Flag.\r\nNIGHTMISSION " + std::to_string(night) +
+           "\r\n"
+           ";Tileset Type\r\nTILESET 1\r\n"
+           ";Camera Fixes Type\r\nFCAMERA 0\r\nECAMERA 0\r\nGCAMERA 0\r\n";
+}
+
+std::string demo_generic_resources(const std::string& root) {
+    const std::string global = read_text(root + "/data/maps/global.res");
+    const std::string desert = read_text(root + "/data/maps/desert.res");
+    const std::string models = read_text(root + "/data/maps/models.res");
+    if (global.empty() || desert.empty() || models.empty()) return "";
+    return global + "\r\n" + desert + "\r\n" + models + demo_source_model_resources();
+}
+
+std::string demo_mission_resources() { return demo_barracks_build_list() + MISSION_RESOURCES; }
+
+std::string demo_mission_file(const std::string& header, const std::string& generic, const std::string& own,
+                              const std::vector<DemoPlacement>& placements) {
+    return header + demo_mission_rules() + "\r\n\r\n\r\n;Generic Resources...\r\n" + generic +
+           "\r\n;Mission resources\r\n" + own + demo_lodgements(placements);
+}
 
 int demo_write_mission(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/missions");
     if (folder.empty()) return 0;
-    const std::string global = read_text(root + "/data/maps/global.res");
-    const std::string desert = read_text(root + "/data/maps/desert.res");
-    const std::string models = read_text(root + "/data/maps/models.res");
-    if (global.empty() || desert.empty() || models.empty()) return 0;
-    const std::string mission = header() + demo_mission_rules() + "\r\n\r\n\r\n;Generic Resources...\r\n" + global + "\r\n" + desert +
-                                "\r\n" + models + demo_source_model_resources() + "\r\n;Mission resources\r\n" +
-                                demo_barracks_build_list() + MISSION_RESOURCES + lodgements();
-    const std::string twin = header();
+    const std::string generic = demo_generic_resources(root);
+    if (generic.empty()) return 0;
+    const std::string twin = demo_mission_header(DESCRIPTION, "data\\maps\\demo.prj", 0);
+    const std::string mission = demo_mission_file(twin, generic, demo_mission_resources(), all_placements());
     return demo_write_text_file(folder + "/miss01.mis", mission) &&
                    demo_write_text_file(folder + "/miss01.fis", twin) &&
                    demo_write_text_file(folder + "/miss01.trg", demo_mission_triggers())

@@ -153,8 +153,9 @@ bool write_popup_art(const std::string& root) {
     return true;
 }
 
-// The main menu: the title is a text, PLAY and QUIT are pictures with a
-// highlighted twin (the mission and quit keywords act on elements).
+// The main menu: the title is a text, the buttons are pictures with a
+// highlighted twin (the mission, skirmish and quit keywords act on
+// elements; the campaign and the credits open their pages).
 constexpr const char MAIN_MENU_PAGE[] =
     "; The main menu.\r\n"
     "ENABLE_E\r\n"
@@ -164,24 +165,51 @@ constexpr const char MAIN_MENU_PAGE[] =
     "!play\r\n"
     "TRANSPARENT_IMAGE -gamesel\\playbut.tga 320 270 0 0 0\r\n"
     "HIGHLIGHT_IMAGE play -gamesel\\playbuth.tga\r\n"
+    "!skirmish\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\skirbut.tga 210 330 0 0 0\r\n"
+    "HIGHLIGHT_IMAGE skirmish -gamesel\\skirbuth.tga\r\n"
+    "!quick\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\quickbut.tga 410 330 0 0 0\r\n"
+    "HIGHLIGHT_IMAGE quick -gamesel\\quickbuth.tga\r\n"
+    "; The campaign and the credits are pages of their own: the button opens its page.\r\n"
+    "!campaign\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\campbut.tga 210 385 0 0 gamesel\\campaign.pgs\r\n"
+    "HIGHLIGHT_IMAGE campaign -gamesel\\campbuth.tga\r\n"
+    "!credits\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\credbut.tga 410 385 0 0 gamesel\\credits.pgs\r\n"
+    "HIGHLIGHT_IMAGE credits -gamesel\\credbuth.tga\r\n"
     "!quit\r\n"
-    "TRANSPARENT_IMAGE -gamesel\\quitbut.tga 320 330 0 0 0\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\quitbut.tga 320 450 0 0 0\r\n"
     "HIGHLIGHT_IMAGE quit -gamesel\\quitbuth.tga\r\n"
     "LINKTOMISSION play 1\r\n"
+    "SKIRMISH skirmish\r\n"
+    "; A quick skirmish on the first skirmish map, sides and colours drawn.\r\n"
+    "F_SKIRMISH quick 50\r\n"
     "QUIT_LINK quit\r\n"
     "WAIT_FOREVER\r\n";
 
 constexpr const char MENU_TITLE[] = "DUNMERE\r\n";
 
-// A menu button: a framed plate with its word, brighter while highlighted.
+// The menu's buttons, each with its highlighted twin: PLAY and QUIT on the
+// large plates, the other four, whose words are longer, on wider ones in a
+// smaller hand; and BACK, which the menu's own pages offer.
 bool write_menu_buttons(const std::string& folder) {
-    for (const auto& [file, label] : {std::pair<const char*, const char*>{"playbut", "PLAY"}, {"quitbut", "QUIT"}})
-        for (const bool lit : {false, true}) {
-            DemoPicture c(160, 40, DEMO_KEY);
-            panel(c, lit ? img_pixel(12, 16, 6) : img_pixel(4, 8, 14), lit ? img_pixel(31, 26, 10) : img_pixel(12, 18, 26));
-            stamp_centred(c, label, 80, 10, 3, lit ? img_pixel(31, 30, 20) : img_pixel(22, 26, 31), img_pixel(1, 1, 2));
-            if (!c.write(folder + "/" + file + (lit ? "h" : "") + ".tga")) return false;
-        }
+    const struct {
+        const char* file;
+        const char* label;
+        i32 w, h, scale, top;
+    } buttons[] = {
+        {"playbut", "PLAY", 160, 40, 3, 10},     {"quitbut", "QUIT", 160, 40, 3, 10},
+        {"skirbut", "SKIRMISH", 180, 40, 2, 13}, {"quickbut", "QUICK SKIRMISH", 180, 40, 2, 13},
+        {"campbut", "CAMPAIGN", 180, 40, 2, 13}, {"credbut", "CREDITS", 180, 40, 2, 13},
+        // The way back from the campaign and credits pages.
+        {"backbut", "BACK", 160, 40, 3, 10},
+    };
+    for (const auto& b : buttons)
+        for (const bool lit : {false, true})
+            if (!demo_write_menu_button(folder + "/" + b.file + (lit ? "h" : "") + ".tga", b.label, b.w, b.h, b.scale,
+                                        b.top, lit))
+                return false;
     return true;
 }
 
@@ -196,6 +224,17 @@ bool write_pages(const std::string& root) {
 }
 
 }  // namespace
+
+void demo_stamp_centred(DemoPicture& c, const char* text, i32 cx, i32 y, i32 scale, u16 ink, u16 shadow) {
+    stamp_centred(c, text, cx, y, scale, ink, shadow);
+}
+
+bool demo_write_menu_button(const std::string& path, const char* label, i32 w, i32 h, i32 scale, i32 top, bool lit) {
+    DemoPicture c(w, h, DEMO_KEY);
+    panel(c, lit ? img_pixel(12, 16, 6) : img_pixel(4, 8, 14), lit ? img_pixel(31, 26, 10) : img_pixel(12, 18, 26));
+    stamp_centred(c, label, w / 2, top, scale, lit ? img_pixel(31, 30, 20) : img_pixel(22, 26, 31), img_pixel(1, 1, 2));
+    return c.write(path);
+}
 
 int demo_write_pages(const std::string& root) {
     // Settings, saved games and the debrief's picture are written here.

@@ -69,10 +69,10 @@ Scenario::Scenario(u32 seed) : clock_(std::make_unique<FakeClock>(0)) {
 
 Scenario::~Scenario() { clear_world(); }
 
-bool Scenario::load_demo_mission() {
+bool Scenario::load_demo_mission(i32 number) {
     folder_ = std::make_unique<TempFolder>();
     if (!copy_demo_data(folder_->root())) return false;
-    load_mission_world(1);
+    load_mission_world(number);
     shell_build_mission_world();
     obj_grid_allocate();
     // As the mission start does: units plan their paths over this grid.

@@ -28,9 +28,10 @@ public:
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;
 
-    // The demo mission on the demo map, loaded as the mission loop loads it;
-    // false when there is no demo data set.
-    bool load_demo_mission();
+    // A demo mission (the demo mission itself unless told another) on its
+    // map, loaded as the mission loop loads it; false when there is no demo
+    // data set.
+    bool load_demo_mission(i32 number = 1);
 
     // A w x h cell map whose every tile is of class `cls`, with the object grid.
     void flat_map(i32 w, i32 h, i32 cls);
