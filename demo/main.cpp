@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         {"command icons and panel art", demo_write_command_art},
         {"mission screen frame art", demo_write_hud_frame_art},
         {"rules panel art", demo_write_rules_panel_art},
+        {"skirmish set-up art", demo_write_skirmish_art},
         {"front-end pages and popup art", demo_write_pages},
         {"phase plan art", demo_write_phase_plan_art},
         {"map editor's sector picture", demo_write_sector_picture},

@@ -19,6 +19,8 @@
 #include "net/map_list.h"
 #include "net/net_state.h"
 #include "platform/startup.h"
+#include "platform/timers.h"
+#include "platform/translate.h"
 #include "script/roe.h"
 #include "script/screens_fixture.h"
 #include "script/script_slots.h"
@@ -367,6 +369,70 @@ TEST_F(SkirmishSetup, QuickSkirmishDrawsColourThenArmy) {
         EXPECT_EQ(skirmish_folder_index, 0);
         EXPECT_EQ(roe_table[0].value, 1);  // the rules back to their defaults
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole screen on the demo's art and fonts, with two maps of its own.
+class SkirmishSetupDemo : public testing::Test {
+protected:
+    TempFolder folder;
+    FakeClock clock{1000};
+    ExitGuard exits;
+    MainWindow window;
+    f32 saved_rating = cpu_rating;
+    bool ready = false;
+
+    void SetUp() override {
+        if (!copy_demo_data(folder.root())) GTEST_SKIP() << "no demo data set";
+        ASSERT_TRUE(window.ok());
+        hardware_3d_on = 0;
+        cpu_rating = 400.0f;  // smoothed text, as on a player's machine
+        ASSERT_EQ(plat_open_windowed_display(800, 600, 16), 1);
+        plat_reset_translation();
+        img_load_font(4, "data\\fonts\\fontk16.tga");
+        img_load_font(5, "data\\fonts\\fontk16i.tga");
+        for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+        folder.write("data/missions/miss50.mis", "MISSION_DESC \"Twin_Rivers\" data\\tgas\\infoimag.tga\n");
+        folder.write("data/missions/miss51.mis", "; a map without a title\n");
+        host_files_forget_listings();
+        Presents::count = 0;
+        Presents::keep({});
+        Presents::chained = display_hooks.present_begin;
+        display_hooks.present_begin = Presents::hook;
+        inject_focus(true);
+        plat_pump_frame();
+        ready = true;
+    }
+    void TearDown() override {
+        cpu_rating = saved_rating;
+        if (!ready) return;
+        display_hooks.present_begin = Presents::chained;
+        img_free_all_fonts();
+        plat_close_display();
+        for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+        skirmish_active = 0;
+        shell_request = 0;
+        roe_reset_defaults();
+    }
+};
+
+TEST_F(SkirmishSetupDemo, GoldenFrame) {
+    // The computer takes the third pattern with a click and plays I.L.A.;
+    // the difficulty is Medium.
+    net_player_table[1].side = 0;
+    skirmish_difficulty = 1;
+    inject_click_at(3, swatch_x(2) + 10, 420);
+    Presents::keep({8});
+    inject_key_tap_at(10, VK_ESCAPE);
+    EXPECT_EQ(shell_run_skirmish_setup(), 0);
+    ASSERT_EQ(Presents::kept.size(), 1u);
+    ASSERT_EQ(Presents::kept[0].size(), 800u * 600u);
+    EXPECT_EQ(net_player_table[1].camouflage, 2);
+    screens_test::ScreenFixture::expect_golden("skirmish_setup", Presents::kept[0], 800, 600);
+    skirmish_difficulty = 0;
 }
 
 }  // namespace
