@@ -12,21 +12,15 @@
 #include "mission_fixture.h"
 #include "render3d/cammo.h"
 #include "script/script_slots.h"
+#include "script/screens_fixture.h"
 #include "support/scenario.h"
 
 namespace {
 
 using SkirmishSides = MissionFixture;
 
-std::string plain_tga(i32 w, i32 h, u16 colour) {
-    std::string s(TGA_HEADER_SIZE, '\0');
-    img_tga_header(reinterpret_cast<u8*>(s.data()), w, h);
-    for (i32 i = 0; i < w * h; ++i) {
-        s += static_cast<char>(colour & 0xFF);
-        s += static_cast<char>(colour >> 8);
-    }
-    return s;
-}
+// A picture of one colour.
+std::string plain_tga(i32 w, i32 h, u16 colour) { return screens_test::tga(w, h, [colour](i32, i32) { return colour; }); }
 
 // Two headquarters markers for the lodgement pass.
 std::string markers() {

@@ -9,20 +9,13 @@
 #include "host/files.h"
 #include "media/image.h"
 #include "net/map_list.h"
+#include "script/screens_fixture.h"
 #include "support/harness.h"
 
 namespace {
 
-// An uncompressed 16-bit TGA of w x h pixels of one colour.
-std::string plain_tga(i32 w, i32 h, u16 colour) {
-    std::string s(TGA_HEADER_SIZE, '\0');
-    img_tga_header(reinterpret_cast<u8*>(s.data()), w, h);
-    for (i32 i = 0; i < w * h; ++i) {
-        s += static_cast<char>(colour & 0xFF);
-        s += static_cast<char>(colour >> 8);
-    }
-    return s;
-}
+// A picture of one colour.
+std::string plain_tga(i32 w, i32 h, u16 colour) { return screens_test::tga(w, h, [colour](i32, i32) { return colour; }); }
 
 class MapList : public testing::Test {
 protected:

@@ -72,15 +72,19 @@ protected:
         ScreenFixture::TearDown();
     }
 
+    // Pattern i's file under the data root.
+    static std::string pattern_file(i32 i) {
+        char name[IMAGE_PATH_SIZE];
+        net_camouflage_file(i, 0, name, sizeof name);
+        std::string relative = name;
+        for (char& c : relative)
+            if (c == '\\') c = '/';
+        return relative;
+    }
     void write_patterns(i32 count) const {
         for (i32 i = 0; i < count; ++i) {
-            char name[IMAGE_PATH_SIZE];
-            net_camouflage_file(i, 0, name, sizeof name);
-            std::string relative = name;
-            for (char& c : relative)
-                if (c == '\\') c = '/';
             const u16 colour = pattern_colour(i);
-            write(relative, tga(8, 8, [colour](i32, i32) { return colour; }));
+            write(pattern_file(i), tga(8, 8, [colour](i32, i32) { return colour; }));
         }
     }
     // What the screen loads before its first frame, for single passes.
@@ -258,14 +262,7 @@ TEST_F(SkirmishSetup, SwatchFramesAndTints) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         close_screen();
-        for (i32 i = c.patterns; i < 9; ++i) {
-            char name[IMAGE_PATH_SIZE];
-            net_camouflage_file(i, 0, name, sizeof name);
-            std::string relative = name;
-            for (char& ch : relative)
-                if (ch == '\\') ch = '/';
-            std::remove((folder.root() + "/" + relative).c_str());
-        }
+        for (i32 i = c.patterns; i < 9; ++i) std::remove((folder.root() + "/" + pattern_file(i)).c_str());
         host_files_forget_listings();
         open_screen();
         ASSERT_EQ(net_camouflage.count, c.patterns);
