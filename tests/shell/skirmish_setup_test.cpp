@@ -200,6 +200,17 @@ TEST_F(SkirmishSetup, BackLeavesForTheMainMenu) {
     EXPECT_EQ(shell_request, SHELL_REQUEST_MAIN_MENU);
 }
 
+TEST_F(SkirmishSetup, WithoutAMapStartDoesNothing) {
+    for (const char* name : {"data/missions/miss50.mis", "data/missions/miss53.mis"})
+        std::remove((folder.root() + "/" + name).c_str());
+    host_files_forget_listings();
+    inject_click_at(3, START_X + 20, BUTTON_Y + 10);
+    inject_key_tap_at(16, VK_ESCAPE);
+    EXPECT_EQ(shell_run_skirmish_setup(), 0);
+    EXPECT_EQ(skirmish_active, 0);
+    EXPECT_EQ(current_mission_number, 0);
+}
+
 TEST_F(SkirmishSetup, TheDifficultyZonesNarrowestFirst) {
     const struct {
         i32 dx, dy;
