@@ -95,6 +95,8 @@ int demo_write_command_art(const std::string& root);
 int demo_write_hud_frame_art(const std::string& root);
 // The rules panel's slider knob "data\tgas\splysld.tga".
 int demo_write_rules_panel_art(const std::string& root);
+// The skirmish set-up screen's art and the camouflage patterns it offers.
+int demo_write_skirmish_art(const std::string& root);
 // The main menu pages "data\mnc\gamesel\page1*.pgs" with their texts, the
 // popup art of the questions and the result popup, and the save area.
 int demo_write_pages(const std::string& root);

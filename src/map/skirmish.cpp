@@ -1,18 +1,68 @@
 #include "map/skirmish.h"
 
+#include "ai/weapon_reach.h"
 #include "map/mission_load.h"
 #include "map/res_reader.h"
+#include "media/image.h"
+#include "net/map_list.h"
+#include "net/net_state.h"
+#include "render3d/cammo.h"
+#include "script/script_slots.h"
 
-// stand-in: the player is US and the opponent ILA.
-i32 shell_get_player_slot_flag(i32 slot) { return slot == 1 ? 1 : 0; }
+namespace {
 
-void shell_choose_skirmish_script_folder(i32, i32) {}  // stand-in: the script folder stays the first.
+// The computer's script folders (rows of skirmish_folder_table) the
+// headquarters' ground chooses between.
+constexpr i32 FOLDER_STANDARD = 0;
+constexpr i32 FOLDER_BIG_MAPS = 1;  // maps shown at another zoom
+constexpr i32 FOLDER_SEA = 3;       // open water near the computer's base
 
-// stand-in: neither side has a camouflage of its own.
-void shell_load_side_camouflage() {
-    for (i32 slot = 1; slot <= 2; ++slot) {
-        local_player_slot = slot;
-        res_loading_side = shell_get_player_slot_flag(slot - 1);
-        def_parse_file(current_mission_path, 0);
+constexpr i32 PLAYER = 0, COMPUTER = 1;
+
+// Slot `cammo_slot` wears pattern `index` of the camouflage list and its
+// mask; a pattern that is not there leaves the slot's pictures empty.
+void wear_pattern(i32 cammo_slot, i32 index) {
+    char pattern[CAMMO_NAME_SIZE], mask[CAMMO_NAME_SIZE];
+    net_camouflage_file(index, 0, pattern, sizeof pattern);
+    net_camouflage_file(index, 1, mask, sizeof mask);
+    tex_set_cammo_names(pattern, mask, cammo_slot);
+    tex_reload_cammo_texture(cammo_slot);
+}
+
+// The side's own copies of the mission's definitions, read as its army.
+i32 load_side(i32 record) {
+    local_player_slot = record + 1;
+    res_loading_side = net_player_table[record].side != 0 ? 0 : 1;  // the loader counts 0 as US
+    return def_parse_file(current_mission_path, 0);
+}
+
+}  // namespace
+
+i32 shell_get_player_slot_flag(i32 slot) {
+    if (slot < 0 || slot >= NET_MAX_PLAYERS) return 0;
+    return net_player_table[slot].side;
+}
+
+void shell_choose_skirmish_script_folder(i32 x, i32 y) {
+    skirmish_folder_index = FOLDER_STANDARD;
+    if (mission_zoom != 1.0f) {
+        skirmish_folder_index = FOLDER_BIG_MAPS;
+        return;
     }
+    i32 wx = 0, wy = 0;
+    if (ai_find_free_water_near(x, y, &wx, &wy)) skirmish_folder_index = FOLDER_SEA;
+}
+
+i32 shell_load_side_camouflage() {
+    // The player's pattern falls back to one every data set has; a colour
+    // from a saved game or the set-up never reaches past the list.
+    i32 colour = net_player_table[PLAYER].camouflage;
+    char name[CAMMO_NAME_SIZE];
+    if (!net_camouflage_file(colour, 0, name, sizeof name) || !img_image_exists(name))
+        colour = (colour % NET_CAMOUFLAGE_BUILTIN + NET_CAMOUFLAGE_BUILTIN) % NET_CAMOUFLAGE_BUILTIN;
+    wear_pattern(0, colour);
+    load_side(PLAYER);
+
+    wear_pattern(1, net_player_table[COMPUTER].camouflage);
+    return load_side(COMPUTER);
 }

@@ -3,6 +3,8 @@
 // session, transport and game messages are written, no game is ever joined:
 // net_state stays off unless a test sets it, the player table is what a test
 // puts in it, and every sender and service does nothing.
+#include <cstddef>
+
 #include "host/types.h"
 
 constexpr i32 NET_STATE_OFF = 0;
@@ -18,7 +20,10 @@ struct NetPlayerRecord {
     i32 player_id;  // the session's id for the player; 0 for an empty slot
     i32 side_flag;  // non-zero = ILA
     i32 tick;
+    i32 side = 0;        // non-zero = ILA; a skirmish keeps each side's army word here (1 = US)
+    i32 camouflage = 0;  // index into the camouflage list (net/map_list.h)
 };
+static_assert(offsetof(NetPlayerRecord, side) == 12 && offsetof(NetPlayerRecord, camouflage) == 16);
 extern NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
 extern char net_player_names[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
 extern i32 net_player_present[NET_MAX_PLAYERS];
@@ -32,6 +37,10 @@ extern i32 net_messages_sent;
 // host's choice of link speed sets it (150 at program start).
 constexpr i32 NET_PACKAGE_LIMIT_DEFAULT = 150;
 extern i32 net_package_limit;
+// The link tuning: unit-state records a batch may hold and bytes a bundle may
+// carry.
+extern i32 net_unit_state_batch_limit;
+extern i32 net_packet_budget;
 
 // Slot 0..3 of a player id; 4 when no player has it.
 i32 net_player_slot_of(i32 player_id);

@@ -8,6 +8,7 @@
 #include "media/texture_hooks.h"
 #include "media/timing_overlay.h"
 #include "media/video.h"
+#include "net/map_list.h"
 #include "net/net_state.h"
 #include "net/session.h"
 #include "platform/display.h"
@@ -139,4 +140,5 @@ void shell_install_hooks() {
     loading_hooks = {report_loading_tick, page_menu_music_stop};
     popup_hooks.run_page = page_run_script;
     roe_panel_hooks = {page_play_selection_sound};
+    net_map_list_hooks = {page_play_selection_sound};
 }

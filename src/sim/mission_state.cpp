@@ -34,6 +34,7 @@ i32 current_mission_number = 0;
 i32 mission_started_networked = 0;
 i32 skirmish_active = 0;
 i32 skirmish_difficulty = 0;
+i32 skirmish_opponent_army = 0;
 i32 mission_end_state = MISSION_END_RUNNING;
 i32 mission_step_count = 0;
 i32 camera_follow_mode = 0;

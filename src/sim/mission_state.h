@@ -47,6 +47,9 @@ extern i32 mission_started_networked;
 extern i32 skirmish_active;
 // The skirmish opponent's difficulty: 0, 1 or 2.
 extern i32 skirmish_difficulty;
+// The computer opponent's army word (1 = US, 0 = ILA), taken when a skirmish
+// starts and kept with the game.
+extern i32 skirmish_opponent_army;
 // How a mission ended; read once per frame.
 enum : i32 {
     MISSION_END_RUNNING = 0,

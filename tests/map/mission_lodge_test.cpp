@@ -341,15 +341,18 @@ TEST_F(Lodge, NetworkHeadquartersAtTheOwnColour) {
 
 TEST_F(Lodge, SkirmishHeadquartersAndDummies) {
     skirmish_active = 1;
+    // The player is US, the computer ILA, as the set-up leaves them.
+    net_player_table[0].side = 1;
+    net_player_table[1].side = 0;
     lodge(markers(2));
-    // Slot 0 (the player, US) stands at the first draw with side 2, slot 1
-    // (the opponent, ILA) at the other with side 1, as the set-up expects.
+    // The computer's headquarters stands at the first draw with side 2, the
+    // player's at the other with side 1.
     const std::vector<i32> us = rows_of(def_find_by_name("US_Headquarters"));
     const std::vector<i32> ila = rows_of(def_find_by_name("ILA_Headquarters"));
     ASSERT_EQ(us.size(), 1u);
     ASSERT_EQ(ila.size(), 1u);
-    EXPECT_EQ(placement_table[us[0]].side, 2);
-    EXPECT_EQ(placement_table[ila[0]].side, 1);
+    EXPECT_EQ(placement_table[us[0]].side, 1);
+    EXPECT_EQ(placement_table[ila[0]].side, 2);
     EXPECT_NE(placement_table[us[0]].x, placement_table[ila[0]].x);
 
     const std::vector<i32> dummies = rows_of(def_find_by_name("Dummy"));
