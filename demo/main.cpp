@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
         {"phase plan art", demo_write_phase_plan_art},
         {"map editor's sector picture", demo_write_sector_picture},
         {"map editor art", demo_write_editor_art},
+        {"mission editor art", demo_write_mission_editor_art},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {

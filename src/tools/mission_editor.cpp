@@ -23,6 +23,7 @@
 #include "media/sound.h"
 #include "media/sound_fx.h"
 #include "platform/display.h"
+#include "platform/file_dialog.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
@@ -45,6 +46,7 @@
 
 MissionEditorState mission_editor{};
 HotSpotState ed_mission_hot_spot_state{-1, 0, -1};
+i32 (*ed_global_resource_reader)() = ed_load_global_resources;
 
 namespace mission_editor_detail {
 
@@ -244,6 +246,12 @@ void draw_texts() {
 
 }  // namespace
 
+i32 kind_of_file(const char* name) {
+    char copy[PATH_SIZE];
+    std::snprintf(copy, sizeof copy, "%s", name);
+    return plat_classify_data_path(copy);
+}
+
 bool key_once(i32 vk) {
     const u8 k = static_cast<u8>(vk);
     if (!plat_key_down(vk)) {
@@ -310,7 +318,7 @@ void centre_on(i32 row) {
 i32 reload_global_resources() {
     ed_free_global_resources();
     ed_current_global_resource = 0;
-    return ed_load_global_resources();
+    return ed_global_resource_reader();
 }
 
 void show_help_page() {
@@ -535,7 +543,7 @@ i32 ed_run_mission_editor() {
     mission_editor_active = 1;
     ed_reset_mission_editor();
     update_scale();
-    if (ed_load_global_resources() != 0) {
+    if (ed_global_resource_reader() != 0) {
         mission_editor_active = 0;
         return 1;
     }

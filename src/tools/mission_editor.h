@@ -62,6 +62,10 @@ enum : i32 {
 // The engine's memory between passes.
 extern HotSpotState ed_mission_hot_spot_state;
 
+// What reads the tileset's global resources when the editor starts (0 read,
+// 1 none): ed_load_global_resources; tests give the list by hand.
+extern i32 (*ed_global_resource_reader)();
+
 // Runs until the designer confirms the exit; returns 1.
 i32 ed_run_mission_editor();
 // The keyboard commands, once a frame.

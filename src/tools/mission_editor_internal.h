@@ -9,6 +9,10 @@ constexpr const char* FILE_FILTER = "Mission Files: *.mis";
 constexpr const char* FILE_TITLE = "Open An Editor File.";
 constexpr i32 PATH_SIZE = 256;
 
+// The kind of a chosen file by its extension; the name itself is kept as
+// chosen (the classifying rewrites the case of a copy).
+i32 kind_of_file(const char* name);
+
 // 1 when the key went down since the last time it was seen up.
 bool key_once(i32 vk);
 // Waits (drawing and pumping) until the key is up again.

@@ -1,6 +1,7 @@
 // The mission editor's key commands and its files: L by the chosen file's
 // kind (a map project under the placed objects, a mission, a menu page) and
 // S through the mission writer.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -38,13 +39,6 @@ constexpr i32 IDENT_FLAG_MINE_KILLER = 64;
 
 // The S and L dialogs share the path last chosen through them.
 char file_key_path[PATH_SIZE] = "data\\missions\\*.mis";
-
-// Rows that hold a row + 1 (0 none) or a row of the tables.
-void shift_row_references(ObjectRecord& o, i32 delta) {
-    if (o.carrier > 0) o.carrier += delta;
-    if (o.boarding_carrier > 0) o.boarding_carrier += delta;
-    for (i32 k = 0; k < obj_passenger_count(o); ++k) o.passengers[k] += delta;
-}
 
 void clear_world() {
     scr_free_all_scripts();
@@ -91,14 +85,14 @@ void save_file() {
     if (!ask_file(true)) return;
     char name[PATH_SIZE];
     std::snprintf(name, sizeof name, "%s", file_key_path);
-    if (plat_classify_data_path(name) == FILE_KIND_MIS) ed_write_mission_file(name);
+    if (kind_of_file(name) == FILE_KIND_MIS) ed_write_mission_file(name);
 }
 
 void load_file() {
     if (!ask_file(false)) return;
     char name[PATH_SIZE];
     std::snprintf(name, sizeof name, "%s", file_key_path);
-    switch (plat_classify_data_path(name)) {
+    switch (kind_of_file(name)) {
     case FILE_KIND_PRJ: load_project_keeping_objects(name); break;
     case FILE_KIND_MIS: load_mission(name); break;
     case FILE_KIND_QWT: set_menu_page_from(name); break;
@@ -115,9 +109,12 @@ void load_project_keeping_objects(const char* path) {
     const i32 used = obj_used_rows();
     std::vector<ObjectRecord> objects;
     std::vector<PlacementRecord> places;
-    for (i32 r = old_static; r < used; ++r) {
+    std::vector<i32> old_rows;
+    for (i32 r = old_static < 0 ? 0 : old_static; r < used; ++r) {
+        if (!mission_row(r)) continue;
         objects.push_back(object_table[r]);
         places.push_back(placement_table[r]);
+        old_rows.push_back(r);
     }
     obj_reset_tables();
     map_load_project(path);
@@ -125,21 +122,40 @@ void load_project_keeping_objects(const char* path) {
     i32 lodged = static_object_count < 0 ? 0 : static_object_count;
     if (lodged > OBJ_LODGEMENT_LIMIT) lodged = OBJ_LODGEMENT_LIMIT;
     for (i32 i = 0; i < lodged; ++i) placement_table[i] = lodgement_table[i];
-    // The placed objects follow the new lodgements; whatever of them would
-    // run past the table's end is dropped.
-    const i32 delta = lodged - old_static;
-    i32 row = lodged;
-    for (size_t i = 0; i < objects.size() && row < OBJ_TABLE_ROWS; ++i, ++row) {
-        object_table[row] = objects[i];
-        placement_table[row] = places[i];
-        shift_row_references(object_table[row], delta);
+    // The placed objects follow the new lodgements in their order; whatever
+    // would run past the table's end is dropped, and a reference to a
+    // dropped row goes with it.
+    const i32 kept = std::min(static_cast<i32>(objects.size()), OBJ_TABLE_ROWS - lodged);
+    const auto new_row_of = [&](i32 old_row) {
+        for (i32 i = 0; i < kept; ++i)
+            if (old_rows[static_cast<size_t>(i)] == old_row) return lodged + i;
+        return -1;
+    };
+    const auto moved_link = [&](i32 link) {  // row + 1, 0 none
+        if (link <= 0) return 0;
+        const i32 row = new_row_of(link - 1);
+        return row < 0 ? 0 : row + 1;
+    };
+    for (i32 i = 0; i < kept; ++i) {
+        const i32 row = lodged + i;
+        object_table[row] = objects[static_cast<size_t>(i)];
+        placement_table[row] = places[static_cast<size_t>(i)];
+        ObjectRecord& o = object_table[row];
+        o.carrier = moved_link(o.carrier);
+        o.boarding_carrier = moved_link(o.boarding_carrier);
+        i32 n = 0;
+        for (i32 k = 0; k < obj_passenger_count(o); ++k) {
+            const i32 p = new_row_of(o.passengers[k]);
+            if (p >= 0) o.passengers[n++] = p;
+        }
+        o.passenger_count = static_cast<u8>(n);
     }
     static_object_count = lodged;
-    object_count = row;
+    object_count = lodged + kept;
     obj_note_rows_rewritten();
     MissionEditorState& e = mission_editor;
-    e.selected = e.selected >= old_static ? e.selected + delta : lodged;
-    if (e.selected >= object_count) e.selected = lodged;
+    const i32 selected = new_row_of(e.selected);
+    e.selected = selected >= 0 ? selected : lodged;
     e.counted_resource = -1;
 }
 

@@ -376,7 +376,7 @@ void choose_file(bool project) {
     char name[PATH_SIZE];
     std::snprintf(name, sizeof name, "%s", chosen);
     std::snprintf(file_row_path, sizeof file_row_path, "%s", name);
-    const i32 kind = plat_classify_data_path(name);
+    const i32 kind = kind_of_file(name);
     if (project && kind == FILE_KIND_PRJ) load_project_keeping_objects(name);
     if (!project && kind == FILE_KIND_QWT) set_menu_page_from(name);
 }
