@@ -6,7 +6,6 @@
 
 #include "demo.h"
 #include "demo_files.h"
-#include "media/draw_target.h"
 #include "media/font.h"
 #include "media/image.h"
 #include "tools/mission_editor.h"
@@ -57,26 +56,6 @@ const char* button_word(i32 row) {
     }
 }
 
-void frame(DemoPicture& c, i32 x1, i32 y1, i32 x2, i32 y2, u16 fill) {
-    c.rect(x1 - 1, y1 - 1, x2 - x1 + 3, y2 - y1 + 3, RIM);
-    c.rect(x1, y1, x2 - x1 + 1, y2 - y1 + 1, fill);
-}
-
-// The text drawing writes into whatever the draw target points at: here,
-// the picture being painted.
-void label(DemoPicture& c, const HotSpotRow& b, const char* word) {
-    const i32 w = img_text_width(word);
-    const i32 x = (b.x1 + b.x2 + 1 - w) / 2;
-    const i32 y = (b.y1 + b.y2 + 1) / 2 + img_text_baseline() / 2;  // y is the baseline
-    img_push_target();
-    draw_target.image_pixels = draw_target.text_pixels = c.px.data();
-    draw_target.width = c.w;
-    draw_target.height = c.h;
-    img_set_clip_rect(b.x1, b.y1, b.x2 - b.x1 + 1, b.y2 - b.y1 + 1);
-    img_draw_text_clipped(word, x, y);
-    img_pop_target();
-}
-
 bool write_menu(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/editor");
     if (folder.empty()) return false;
@@ -84,19 +63,19 @@ bool write_menu(const std::string& root) {
     // Pixel (0, 0) is the picture's colour key: the corner stays apart from
     // the ground so that the ground itself is drawn.
     c.rect(0, 0, 1, 1, img_pixel(31, 0, 31));
-    frame(c, ED_MISSION_VIEW_X0, ED_MISSION_VIEW_Y0, ED_MISSION_VIEW_X1, ED_MISSION_VIEW_Y1, WELL);
+    c.framed(ED_MISSION_VIEW_X0, ED_MISSION_VIEW_Y0, ED_MISSION_VIEW_X1, ED_MISSION_VIEW_Y1, WELL, RIM);
     for (const i32 y : {ED_GLOBAL_PREVIEW_Y, ED_MISSION_PREVIEW_Y})
-        frame(c, ED_PREVIEW_X, y, ED_PREVIEW_X + ED_PREVIEW_SIDE - 1, y + ED_PREVIEW_SIDE - 1, WELL);
-    frame(c, 600, 28, 796, 196, PANEL);   // the global resource's properties
-    frame(c, 644, 228, 796, 598, PANEL);  // the selected object's attributes
+        c.framed(ED_PREVIEW_X, y, ED_PREVIEW_X + ED_PREVIEW_SIDE - 1, y + ED_PREVIEW_SIDE - 1, WELL, RIM);
+    c.framed(600, 28, 796, 196, PANEL, RIM);   // the global resource's properties
+    c.framed(644, 228, 796, 598, PANEL, RIM);  // the selected object's attributes
     img_load_font(0, nullptr);
     img_select_font(0, 240, 230, 200);
     for (i32 k = 0; k < ED_MISSION_HOT_SPOT_ROWS; ++k) {
         const char* word = button_word(k);
         if (!word) continue;
         const HotSpotRow& b = ed_hot_spot_table[k];
-        frame(c, b.x1, b.y1, b.x2, b.y2, word[0] ? BUTTON : PANEL);
-        if (word[0]) label(c, b, word);
+        c.framed(b.x1, b.y1, b.x2, b.y2, word[0] ? BUTTON : PANEL, RIM);
+        if (word[0]) demo_label(c, b.x1, b.y1, b.x2, b.y2, word);
     }
     img_free_font(0);
     return c.write(folder + "/lodgmenu.tga");

@@ -67,8 +67,6 @@ Image background{};
 u16 knob_pixels[KNOB_W * KNOB_H];
 Image knob{};
 
-u8 key_latched[256];
-
 // The number a placed object's secondary process was given, by object id:
 // several numbers name the same behaviour, and the file keeps the number.
 std::map<i32, i32> secondary_numbers;
@@ -252,28 +250,12 @@ i32 kind_of_file(const char* name) {
     return plat_classify_data_path(copy);
 }
 
-bool key_once(i32 vk) {
-    const u8 k = static_cast<u8>(vk);
-    if (!plat_key_down(vk)) {
-        key_latched[k] = 0;
-        return false;
-    }
-    if (key_latched[k]) return false;
-    key_latched[k] = 1;
-    return true;
-}
-
 void wait_for_release(i32 vk) {
     while (plat_key_down(vk)) {
         present();
         plat_pump_frame();
     }
-    key_latched[static_cast<u8>(vk)] = 0;
 }
-
-bool ctrl_down() { return plat_key_down(VK_CONTROL) != 0; }
-bool alt_down() { return plat_key_down(VK_MENU) != 0; }
-bool shift_down() { return plat_key_down(VK_SHIFT) != 0; }
 
 bool mission_row(i32 row) {
     return row >= static_object_count && row < obj_used_rows() && object_table[row].def != DEF_NONE &&
@@ -408,7 +390,6 @@ void ed_reset_mission_editor() {
     ed_current_global_resource = 0;
     ed_current_mission_resource = 0;
     ed_hot_spot_reset(&ed_mission_hot_spot_state);
-    std::memset(key_latched, 0, sizeof key_latched);
     secondary_numbers.clear();
     editor_has_selection = 0;
 }

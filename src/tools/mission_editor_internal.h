@@ -1,6 +1,8 @@
 #pragma once
 // What the mission editor's screen, key commands and mouse commands share.
 #include "host/types.h"
+#include "tools/map_editor.h"
+#include "tools/map_editor_internal.h"
 
 namespace mission_editor_detail {
 
@@ -13,13 +15,13 @@ constexpr i32 PATH_SIZE = 256;
 // chosen (the classifying rewrites the case of a copy).
 i32 kind_of_file(const char* name);
 
-// 1 when the key went down since the last time it was seen up.
-bool key_once(i32 vk);
-// Waits (drawing and pumping) until the key is up again.
+// The keys are read as the map editor reads them: a command acts once per press.
+using map_editor_detail::alt_down;
+using map_editor_detail::ctrl_down;
+using map_editor_detail::key_once;
+using map_editor_detail::shift_down;
+// Waits (presenting and pumping) until the key is up again.
 void wait_for_release(i32 vk);
-bool ctrl_down();
-bool alt_down();
-bool shift_down();
 
 // Placed mission objects: rows from static_object_count below object_count
 // that hold a definition.

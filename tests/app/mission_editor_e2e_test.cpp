@@ -13,15 +13,6 @@ bool editor_shown(const Shot& s) {
     return s.w >= 800 && s.h >= 600 && near(s.at(462, 200), 6 << 3, 5 << 3, 4 << 3, 10) &&
            near(s.at(620, 215), 6 << 3, 5 << 3, 4 << 3, 10);
 }
-// The tools' chooser over the window: black around its panel, and a list
-// well of (1, 2, 3) filling most of the middle.
-bool chooser_shown(const Shot& s) {
-    if (s.w < 800 || s.h < 600 || !near(s.at(4, 4), 0, 0, 0, 4)) return false;
-    int well = 0;
-    for (int y = 150; y < 400; y += 2)
-        for (int x = 100; x < 700; x += 2) well += near(s.at(x, y), 1 << 3, 2 << 3, 3 << 3, 10);
-    return well > 300 * 125 / 2;
-}
 // Pixels around a point of the map view that differ between two shots.
 int changed_around(const Shot& a, const Shot& b, int cx, int cy) {
     int n = 0;
@@ -59,7 +50,7 @@ TEST(MissionEditorEndToEnd, PlacesAnObjectOnTheDemoMap) {
 
     note("the map file row: demo.prj");
     s.click(300, 567);
-    ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser\n" << s.log();
+    ASSERT_TRUE(s.wait_for(20000, &shot, tools_chooser_shown)) << "no chooser\n" << s.log();
     type_name(s, "demo.prj");
     ASSERT_TRUE(s.wait_for(30000, &empty, editor_shown)) << "no editor after the project\n" << s.log();
 
