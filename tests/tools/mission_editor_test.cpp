@@ -555,6 +555,37 @@ TEST_F(MissionEditorScreen, MultiObjectModeChangesEveryMarkedObject) {
     EXPECT_EQ(unmarked_shield, 0);
 }
 
+// A box dragged with the left button over the view marks the objects drawn
+// inside it, and the editor is then in multi-object mode. (The box takes
+// units of definitions from 1 on: 0 is the game's placeholder.)
+TEST_F(MissionEditorScreen, TheRubberBandMarksObjectsInside) {
+    std::vector<i32> marks;
+    i32 multi = -1;
+    run_and_check(
+        30,
+        [&](i32 f) {
+            click(f, 0, 498, 260, HOST_BUTTON_LEFT);  // the jeep
+            place_at(f, 1, 100, 100);
+            place_at(f, 4, 160, 120);
+            place_at(f, 7, 300, 300);
+            if (f == 10) {
+                inject_mouse_move(sx(60), sy(60));
+                inject_mouse_button(HOST_BUTTON_LEFT, true);
+            }
+            if (f == 12) inject_mouse_move(sx(120), sy(100));
+            if (f == 14) inject_mouse_move(sx(200), sy(180));
+            if (f == 16) inject_mouse_button(HOST_BUTTON_LEFT, false);
+        },
+        [&] {
+            for (const auto& [x, y] : {std::pair{100, 100}, {160, 120}, {300, 300}})
+                marks.push_back(object_table[row_at(x, y)].selection > 0 ? 1 : 0);
+            multi = editor_has_selection;
+            EXPECT_EQ(mission_editor.selected, row_at(100, 100));
+        });
+    EXPECT_EQ(marks, (std::vector<i32>{1, 1, 0}));
+    EXPECT_EQ(multi, 1);
+}
+
 // B+click sets the camera of the object's side, and clears it when it was
 // already that object; B+right asks and links the object to the selection.
 TEST_F(MissionEditorScreen, CamerasAndAssociation) {
