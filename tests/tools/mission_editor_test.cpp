@@ -670,6 +670,59 @@ TEST_F(MissionEditorScreen, StepsThroughTheObjects) {
     EXPECT_EQ(selections[1], selections[0] + 1);
 }
 
+// Insert takes the selected object's resource as the current one; N
+// answered yes empties the mission and starts again on tileset 1.
+TEST_F(MissionEditorScreen, InsertTakesTheResourceAndNewEmptiesTheMission) {
+    i32 current_after_insert = -1, objects_before_new = 0;
+    run_and_check(
+        30,
+        [&](i32 f) {
+            click(f, 1, 498, 260, HOST_BUTTON_LEFT);  // the jeep
+            place_at(f, 3, 100, 100);
+            click(f, 6, 478, 264, HOST_BUTTON_LEFT);  // back to the tank
+            key(f, 9, VK_INSERT);
+            if (f == 12) {
+                current_after_insert = ed_current_mission_resource;
+                objects_before_new = static_cast<i32>(placed().size());
+                ed_tileset = 3;
+                camera_fix_f = 77;
+                std::strcpy(mission_project_path, "data\\maps\\demo.prj");
+                host_dialog_script_answer(HOST_ANSWER_YES);
+            }
+            key(f, 12, 'N');
+        },
+        [&] {
+            EXPECT_TRUE(placed().empty());
+            EXPECT_EQ(resource_def_count, 0);
+            EXPECT_EQ(ed_tileset, 1);
+            EXPECT_EQ(camera_fix_f, 0);
+            EXPECT_STREQ(mission_project_path, "");
+            EXPECT_EQ(editor_global_resource_count, 2) << "the global list is read again";
+        });
+    EXPECT_EQ(current_after_insert, jeep_);
+    EXPECT_EQ(objects_before_new, 1);
+}
+
+// The tileset button steps 1, 2, 3 and back to 1, reading the tileset's
+// resources each time.
+TEST_F(MissionEditorScreen, TheTilesetButtonCyclesAndRereads) {
+    static i32 reads;
+    reads = 0;
+    ed_global_resource_reader = [] {
+        ++reads;
+        return fill_global_list();
+    };
+    std::vector<i32> tilesets;
+    run(20, [&](i32 f) {
+        for (i32 k = 0; k < 3; ++k) {
+            click(f, 1 + 3 * k, 220, 12, HOST_BUTTON_LEFT);
+            if (f == 3 + 3 * k) tilesets.push_back(ed_tileset);
+        }
+    });
+    EXPECT_EQ(tilesets, (std::vector<i32>{2, 3, 1}));
+    EXPECT_EQ(reads, 4);  // the start, then one per step
+}
+
 // The typed group name keeps 31 characters and refuses the double quote,
 // which would end the name in the mission file.
 TEST(MissionEditorGroupName, KeepsThirtyOneCharactersWithoutQuotes) {
