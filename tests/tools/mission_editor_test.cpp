@@ -409,6 +409,49 @@ TEST_F(MissionEditorScreen, TheAiStateStopsAtEnd) {
     EXPECT_EQ(shown, "AI = END");
 }
 
+// The slider's far left would snap the scale to nothing, and every point of
+// the view is divided by it: the scale stops at 1/32.
+TEST_F(MissionEditorScreen, TheZoomSliderKeepsAScale) {
+    f32 far_left = -1.0f, reset = -1.0f;
+    run_and_check(
+        40,
+        [&](i32 f) {
+            click(f, 1, 154, 530, HOST_BUTTON_LEFT);
+            if (f == 16) far_left = mission_editor.scale;
+            place_at(f, 17, 100, 100);
+            if (f == 20) {
+                inject_key(VK_MENU, true);
+                inject_key('Z', true);
+            }
+            if (f == 21) {
+                inject_key('Z', false);
+                inject_key(VK_MENU, false);
+            }
+            if (f == 35) reset = mission_editor.scale;
+        },
+        [&] { EXPECT_EQ(placed().size(), 1u); });
+    EXPECT_EQ(far_left, 0.03125f);
+    EXPECT_EQ(reset, 1.0f);
+}
+
+// A state name that fills its 16 characters has no terminator in the table:
+// it is shown whole and nothing past it.
+TEST_F(MissionEditorScreen, AFullWidthStateNameIsShownWhole) {
+    i32 full = -1;
+    for (i32 c = 0; c < STATE_SLOT_COUNT && full < 0; ++c)
+        if (std::memchr(state_name_table[c], 0, STATE_NAME_SIZE) == nullptr) full = c;
+    ASSERT_GE(full, 0);
+    std::string shown;
+    run_and_check(
+        10,
+        [&](i32 f) {
+            place_at(f, 1, 100, 100);
+            if (f == 4) placement_table[mission_editor.selected].initial_state = full;
+        },
+        [&] { shown = attribute_text(ED_ATTR_STATE); });
+    EXPECT_EQ(shown, "AI = " + std::string(state_name_table[full], STATE_NAME_SIZE));
+}
+
 // A primary command above 19 is shown and stored as 20 when the column is
 // drawn; the plus button then starts from 20 again.
 TEST_F(MissionEditorScreen, APrimaryCommandAbove19Shows20) {
@@ -765,6 +808,65 @@ TEST_F(MissionEditorScreen, LoadingAProjectKeepsThePlacedObjects) {
             EXPECT_EQ(object_table[child].carrier, parent + 1);
             EXPECT_EQ(mission_editor.selected, child);
             EXPECT_STREQ(mission_project_path, DEMO_PROJECT);
+        });
+}
+
+// L with a mission file reads it through the game's own loaders: its map,
+// its resources and its objects with their attributes. The identification
+// comes back as the editor's number, not as the flag the file holds.
+TEST_F(MissionEditorScreen, LoadingAMissionGivesItsObjectsAndAttributes) {
+    write_text("data/missions/handmade.mis",
+               "PROJECT data\\maps\\demo.prj\r\n"
+               "TILESET 2\r\n"
+               "NIGHTMISSION 1\r\n"
+               "UNIQUE_RESOURCE None\r\n2DFILE data\\art\\none.tga\r\nEND_RESOURCE\r\n"
+               "UNIQUE_RESOURCE Scout\r\n2DFILE data\\art\\none.tga\r\nEND_RESOURCE\r\n"
+               "LODGE Scout 3 120 140 7 256 0 0 1 \"Alpha\"\r\n"
+               "COGS 0 1 5 3 0 0 1 64\r\n"
+               "EXTRA 4 2 4242 3 17 0 \r\n"
+               "LODGE Scout 1 200 200 0 0 0 0 0 \"Bravo\"\r\n"
+               "COGS 0 0 0 1 0 0 0 65\r\n"
+               "PARENT 4242 10 0 1\r\n");
+    run_and_check(
+        20,
+        [&](i32 f) {
+            if (f == 1) answer_dialog("data\\missions\\handmade.mis");
+            key(f, 1, 'L');
+        },
+        [&] {
+            EXPECT_EQ(static_object_count, DEMO_LODGEMENTS);
+            EXPECT_STREQ(mission_project_path, "data\\maps\\demo.prj");
+            EXPECT_EQ(night_mission, 1);
+            EXPECT_EQ(ed_tileset, 2);
+            // The carried one stands at its offset from its carrier.
+            i32 b = -1;
+            for (i32 r = static_object_count; r < object_count; ++r)
+                if (std::strcmp(object_table[r].name, "Bravo") == 0) b = r;
+            const i32 a = row_at(120, 140);
+            ASSERT_GE(a, 0);
+            ASSERT_GE(b, 0);
+            EXPECT_EQ(mission_editor.selected, static_object_count);
+            const ObjectRecord& oa = object_table[a];
+            const PlacementRecord& pa = placement_table[a];
+            EXPECT_STREQ(resource_def_table[oa.def].name, "Scout");
+            EXPECT_STREQ(oa.name, "Alpha");
+            EXPECT_EQ(oa.unit_count, 3);
+            EXPECT_EQ(pa.altitude, 7);
+            EXPECT_EQ(pa.heading, 256);
+            EXPECT_EQ(pa.target_heading, 1);
+            EXPECT_EQ(oa.carry_state, 1);
+            EXPECT_EQ(oa.hit_shield, 5);
+            EXPECT_EQ(oa.primary_command, 3);
+            EXPECT_EQ(ed_secondary_process_of(a), 1);
+            EXPECT_EQ(oa.identification, 2);
+            EXPECT_EQ(oa.lodge_extra[0], 4);
+            EXPECT_EQ(pa.side, 2);
+            EXPECT_EQ(oa.script_mode, 3);
+            EXPECT_EQ(oa.script_number, 17);
+            EXPECT_EQ(object_table[b].identification, 3);
+            EXPECT_EQ(object_table[b].carrier, a + 1);
+            EXPECT_EQ(object_table[b].dest_x, 10);
+            EXPECT_EQ(object_table[b].parent_value, 1);
         });
 }
 
