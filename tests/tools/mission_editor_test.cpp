@@ -905,7 +905,7 @@ TEST_F(MissionEditorScreen, MenuPageNameFromTheChosenFile) {
 // back the same objects with their attributes.
 TEST_F(MissionEditorScreen, SavedMissionLoadsBackWithTheSameObjects) {
     struct Fields {
-        i32 def_name_hash;
+        std::string resource;
         i32 x, y, units, state, shield, command, owner, identification, heading, altitude;
         bool operator==(const Fields&) const = default;
     };
@@ -915,20 +915,21 @@ TEST_F(MissionEditorScreen, SavedMissionLoadsBackWithTheSameObjects) {
             const ObjectRecord& o = object_table[r];
             if (o.def == DEF_NONE) continue;
             const PlacementRecord& p = placement_table[r];
-            i32 hash = 0;
-            for (const char* c = resource_def_table[o.def].name; *c; ++c) hash = hash * 31 + *c;
-            out.push_back({hash, static_cast<i32>(p.x), static_cast<i32>(p.y), o.unit_count, p.initial_state,
+            out.push_back({resource_def_table[o.def].name, static_cast<i32>(p.x), static_cast<i32>(p.y), o.unit_count, p.initial_state,
                            o.hit_shield, o.primary_command, p.side, o.identification, p.heading, p.altitude});
         }
         return out;
     };
     std::vector<Fields> before, after;
     bool written = false;
+    // The writer lodges only resources that the tileset's file defines.
+    const i32 rock = add_mission_def("DesertRock", 0, 100);
     run_and_check(
         40,
         [&](i32 f) {
             if (f == 1) answer_dialog(DEMO_PROJECT);
             key(f, 1, 'L');
+            if (f == 3) ed_current_mission_resource = rock;
             place_at(f, 4, 100, 100);
             click(f, 7, PLUS_X, attribute_y(ED_ATTR_HIT_SHIELD), HOST_BUTTON_LEFT);
             click(f, 9, PLUS_X, attribute_y(ED_ATTR_OWNER), HOST_BUTTON_LEFT);
