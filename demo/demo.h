@@ -132,5 +132,7 @@ int demo_write_sector_picture(const std::string& root);
 int demo_write_editor_art(const std::string& root);
 // The pause screen's boxes, "data\hints.txt" and "data\credits.txt".
 int demo_write_pause_credits_art(const std::string& root);
+// The mission editor's screen picture and a menu page under an "L" folder.
+int demo_write_mission_editor_art(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "media/draw_target.h"
+#include "media/font.h"
 #include "media/vag_encode.h"
 #include "media/wav_writer.h"
 
@@ -44,4 +46,17 @@ std::string demo_direction_lines(const char* stem) {
     for (i32 d = 0; d < 8; ++d)
         s += std::string("2DDIRFILE data\\art\\units\\") + stem + std::to_string(d) + ".tga\n";
     return s;
+}
+
+void demo_label(DemoPicture& c, i32 x1, i32 y1, i32 x2, i32 y2, const char* word) {
+    const i32 w = img_text_width(word);
+    const i32 x = (x1 + x2 + 1 - w) / 2;
+    const i32 y = (y1 + y2 + 1) / 2 + img_text_baseline() / 2;  // y is the baseline
+    img_push_target();
+    draw_target.image_pixels = draw_target.text_pixels = c.px.data();
+    draw_target.width = c.w;
+    draw_target.height = c.h;
+    img_set_clip_rect(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+    img_draw_text_clipped(word, x, y);
+    img_pop_target();
 }

@@ -60,6 +60,11 @@ struct DemoPicture {
             return std::fabs(u) <= hw && std::fabs(v) <= hh;
         });
     }
+    // The inclusive rectangle x1, y1 .. x2, y2 filled, with a one-pixel rim around it.
+    void framed(i32 x1, i32 y1, i32 x2, i32 y2, u16 fill_colour, u16 rim) {
+        rect(x1 - 1, y1 - 1, x2 - x1 + 3, y2 - y1 + 3, rim);
+        rect(x1, y1, x2 - x1 + 1, y2 - y1 + 1, fill_colour);
+    }
     // As a 16-bit TGA; false when it could not be written whole.
     bool write(const std::string& path) const { return img_write_tga(path.c_str(), px.data(), w, h) != 0; }
 };
@@ -70,6 +75,9 @@ void demo_stamp_centred(DemoPicture& c, const char* text, i32 cx, i32 y, i32 sca
 // A menu button plate w x h with its word at row top, lit for the
 // highlighted twin; false when it could not be written.
 bool demo_write_menu_button(const std::string& path, const char* label, i32 w, i32 h, i32 scale, i32 top, bool lit);
+// A word centred in the inclusive rectangle x1, y1 .. x2, y2 of the picture,
+// written with the game's own text drawing in the current font.
+void demo_label(DemoPicture& c, i32 x1, i32 y1, i32 x2, i32 y2, const char* word);
 
 // Draws a unit's picture facing the given angle.
 using DemoDirectionDrawer = void (*)(DemoPicture&, double angle);

@@ -5,7 +5,6 @@
 
 #include "demo.h"
 #include "demo_files.h"
-#include "media/draw_target.h"
 #include "media/font.h"
 #include "media/image.h"
 #include "tools/map_editor.h"
@@ -30,46 +29,26 @@ const char* const button_words[ED_MAP_HOT_SPOT_ROWS] = {
     "Mask", nullptr, nullptr,                                                // 40..42
 };
 
-void frame(DemoPicture& c, i32 x1, i32 y1, i32 x2, i32 y2, u16 fill) {
-    c.rect(x1 - 1, y1 - 1, x2 - x1 + 3, y2 - y1 + 3, RIM);
-    c.rect(x1, y1, x2 - x1 + 1, y2 - y1 + 1, fill);
-}
-
-// The text drawing writes into whatever the draw target points at: here,
-// the picture being painted.
-void label(DemoPicture& c, const HotSpotRow& b, const char* word) {
-    const i32 w = img_text_width(word);
-    const i32 x = (b.x1 + b.x2 + 1 - w) / 2;
-    const i32 y = (b.y1 + b.y2 + 1) / 2 + img_text_baseline() / 2;  // y is the baseline
-    img_push_target();
-    draw_target.image_pixels = draw_target.text_pixels = c.px.data();
-    draw_target.width = c.w;
-    draw_target.height = c.h;
-    img_set_clip_rect(b.x1, b.y1, b.x2 - b.x1 + 1, b.y2 - b.y1 + 1);
-    img_draw_text_clipped(word, x, y);
-    img_pop_target();
-}
-
 bool write_menu(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/editor");
     if (folder.empty()) return false;
     DemoPicture c(SCREEN_W, SCREEN_H, GROUND);
     // The views the editor draws into: the map, the sector, the tile strip,
     // the overlay preview and the zoom slider's groove.
-    frame(c, ED_MAP_VIEW_X0, ED_MAP_VIEW_Y0, ED_MAP_VIEW_X1, ED_MAP_VIEW_Y1, WELL);
-    frame(c, ED_SECTOR_VIEW_X, ED_SECTOR_VIEW_Y, ED_SECTOR_VIEW_X + 319, ED_SECTOR_VIEW_Y + 319, WELL);
-    frame(c, ED_TILE_STRIP_X, ED_TILE_STRIP_Y, ED_TILE_STRIP_X + 319, ED_TILE_STRIP_Y + 31, WELL);
-    frame(c, ED_OVERLAY_BOX_X, ED_OVERLAY_BOX_Y, ED_OVERLAY_BOX_X + ED_OVERLAY_BOX_W - 1,
-          ED_OVERLAY_BOX_Y + ED_OVERLAY_BOX_H - 1, WELL);
-    frame(c, 154, 526, 452, 533, PANEL);
-    frame(c, 446, 456, 600, 510, PANEL);
+    c.framed(ED_MAP_VIEW_X0, ED_MAP_VIEW_Y0, ED_MAP_VIEW_X1, ED_MAP_VIEW_Y1, WELL, RIM);
+    c.framed(ED_SECTOR_VIEW_X, ED_SECTOR_VIEW_Y, ED_SECTOR_VIEW_X + 319, ED_SECTOR_VIEW_Y + 319, WELL, RIM);
+    c.framed(ED_TILE_STRIP_X, ED_TILE_STRIP_Y, ED_TILE_STRIP_X + 319, ED_TILE_STRIP_Y + 31, WELL, RIM);
+    c.framed(ED_OVERLAY_BOX_X, ED_OVERLAY_BOX_Y, ED_OVERLAY_BOX_X + ED_OVERLAY_BOX_W - 1,
+             ED_OVERLAY_BOX_Y + ED_OVERLAY_BOX_H - 1, WELL, RIM);
+    c.framed(154, 526, 452, 533, PANEL, RIM);
+    c.framed(446, 456, 600, 510, PANEL, RIM);
     img_load_font(0, nullptr);
     img_select_font(0, 240, 240, 240);
     for (i32 k = 0; k < ED_MAP_HOT_SPOT_ROWS; ++k) {
         if (!button_words[k]) continue;
         const HotSpotRow& b = ed_map_hot_spots[k];
-        frame(c, b.x1, b.y1, b.x2, b.y2, BUTTON);
-        label(c, b, button_words[k]);
+        c.framed(b.x1, b.y1, b.x2, b.y2, BUTTON, RIM);
+        demo_label(c, b.x1, b.y1, b.x2, b.y2, button_words[k]);
     }
     img_free_font(0);
     return c.write(folder + "/menu.tga");

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         {"map editor's sector picture", demo_write_sector_picture},
         {"map editor art", demo_write_editor_art},
         {"pause screen art, hints and credits", demo_write_pause_credits_art},
+        {"mission editor art", demo_write_mission_editor_art},
         {"archive", demo_write_archive},  // last: packs what the others wrote
     };
     for (const Step& s : steps) {

@@ -5,7 +5,9 @@
 
 #include "platform/startup.h"
 #include "shell/shell.h"
+#include "tools/editor_resources.h"
 #include "tools/map_editor.h"
+#include "tools/mission_editor.h"
 #include "tools/model_viewer.h"
 #include "tools/sound_tool.h"
 
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
     shell_model_viewer = tool_run_model_viewer;
     shell_sound_tool = tool_run_sound_tool;
     shell_map_editor = ed_run_map_editor;
+    shell_mission_editor = [] {
+        ed_tileset = 1;
+        return ed_run_mission_editor();
+    };
     const std::string line = command_line_from(argc, argv);
     return shell_main(line.c_str(), SHOW_NORMAL,
                          NETWORK_START_DEFAULT_JOIN ? NETWORK_START_JOIN : NETWORK_START_MENU);

@@ -65,6 +65,8 @@ extern void (*shell_model_viewer)();
 extern void (*shell_sound_tool)();
 // The map editor (EDITOR_MODE_MAP); it returns when the author leaves it.
 extern i32 (*shell_map_editor)();
+// The mission editor (EDITOR_MODE_MISSION); the program starts it on tileset 1.
+extern i32 (*shell_mission_editor)();
 
 // The front end runs pages and missions through these (tests put their own in).
 extern void (*shell_page_runner)(const char* name);

@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include "host/clock.h"
+#include "host/window.h"
 #include "map/editor_state.h"
 #include "map/fog.h"
 #include "map/map_project.h"
 #include "map/terrain.h"
 #include "map/terrain_draw.h"
+#include "media/cursor.h"
 #include "media/font.h"
 #include "media/image.h"
 #include "media/shade.h"
@@ -41,6 +43,7 @@
 void (*shell_model_viewer)() = nullptr;
 void (*shell_sound_tool)() = nullptr;
 i32 (*shell_map_editor)() = nullptr;
+i32 (*shell_mission_editor)() = nullptr;
 
 namespace {
 
@@ -101,7 +104,15 @@ void run_editor_if_asked() {
         if (shell_map_editor) shell_map_editor();
         plat_shutdown_and_exit(EXIT_CODE_QUIT);
     }
-    if (editor_mode == EDITOR_MODE_MISSION) plat_shutdown_and_exit(EXIT_CODE_FAILURE);
+    if (editor_mode == EDITOR_MODE_MISSION) {
+        view_width = 800;
+        view_height = 600;
+        // The editor's own dialogs and text entry want the desktop's pointer.
+        plat_enable_software_cursor(0);
+        host_show_system_cursor(true);
+        if (shell_mission_editor) shell_mission_editor();
+        plat_shutdown_and_exit(EXIT_CODE_QUIT);
+    }
 }
 
 }  // namespace

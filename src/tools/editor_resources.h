@@ -5,11 +5,12 @@
 // list is the game's resource_def_table, into which a global resource is
 // copied when the designer adds it. Only mission resources can be placed.
 #include "host/types.h"
+#include "platform/memory.h"
 #include "sim/resource_defs.h"
 
 constexpr i32 ED_GLOBAL_RESOURCE_MAX = 1023;
-// Memory of the global list carries this tag, so the whole list is freed at once.
-constexpr i32 ALLOC_TAG_GLOBAL_RESOURCES = 152;
+// Memory of the global list carries ALLOC_TAG_GLOBAL_RESOURCES (platform/memory.h),
+// so the whole list is freed at once.
 constexpr i32 ED_TILESET_FILES = 10;
 // The resource file of each tileset value 0..9.
 extern const char* const ed_tileset_resource_files[ED_TILESET_FILES];

@@ -28,16 +28,6 @@ bool mask_editor_shown(const Shot& s) {
         for (int x = 360; x < 670; x += 4) lit += s.at(x, y)[0] + s.at(x, y)[1] + s.at(x, y)[2] > 40;
     return lit > 78 * 78 / 2;
 }
-// The tools' chooser over the window: black around its panel, and a list
-// well of (1, 2, 3) filling most of the middle.
-bool chooser_shown(const Shot& s) {
-    if (s.w < 800 || s.h < 600 || !near(s.at(4, 4), 0, 0, 0, 4)) return false;
-    int well = 0;
-    for (int y = 150; y < 400; y += 2)
-        for (int x = 100; x < 700; x += 2) well += near(s.at(x, y), 1 << 3, 2 << 3, 3 << 3, 10);
-    return well > 300 * 125 / 2;
-}
-
 // L opens the chooser on the maps folder; demo.prj typed and taken fills the
 // map view with the demo's terrain. Alt+U opens the collision-mask editor on
 // a sector; Escape there answered yes brings the map editor back, and its own
@@ -59,7 +49,7 @@ TEST(MapEditorEndToEnd, LoadsTheDemoProjectAndOpensTheMaskEditor) {
 
     note("L");
     s.press("l");
-    ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser\n" << s.log();
+    ASSERT_TRUE(s.wait_for(20000, &shot, tools_chooser_shown)) << "no chooser\n" << s.log();
     for (const char c : std::string("demo.prj")) s.press(c == '.' ? "period" : std::string(1, c).c_str());
     s.press("Return");
     Shot loaded;

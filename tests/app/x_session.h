@@ -212,6 +212,16 @@ inline bool menu_shown(const Shot& s) {
     return s.w >= 800 && near(s.at(5, 5), 8, 16, 40, 8) && near(s.at(s.w - 5, s.h - 5), 8, 16, 40, 8);
 }
 
+// The tools' file chooser over the window: black around its panel, and a
+// list well of (1, 2, 3) filling most of the middle.
+inline bool tools_chooser_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600 || !near(s.at(4, 4), 0, 0, 0, 4)) return false;
+    int well = 0;
+    for (int y = 150; y < 400; y += 2)
+        for (int x = 100; x < 700; x += 2) well += near(s.at(x, y), 1 << 3, 2 << 3, 3 << 3, 10);
+    return well > 300 * 125 / 2;
+}
+
 // A popup box of the demo's art: a whole row of its light rim (14, 18, 24)
 // across the box, 340 pixels from 250 on, somewhere near the popup height.
 inline bool question_shown(const Shot& s) {
