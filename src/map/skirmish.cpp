@@ -53,6 +53,8 @@ void shell_choose_skirmish_script_folder(i32 x, i32 y) {
     if (ai_find_free_water_near(x, y, &wx, &wy)) skirmish_folder_index = FOLDER_SEA;
 }
 
+void shell_reset_skirmish_script_folder() { skirmish_folder_index = FOLDER_STANDARD; }
+
 i32 shell_load_side_camouflage() {
     // The player's pattern falls back to one every data set has; a colour
     // from a saved game or the set-up never reaches past the list.

@@ -12,6 +12,8 @@ i32 shell_get_player_slot_flag(i32 slot);
 // the big-map scripts on a map shown at another zoom, else the sea scripts
 // when there is open water near it, else the standard ones.
 void shell_choose_skirmish_script_folder(i32 x, i32 y);
+// Back to the standard scripts.
+void shell_reset_skirmish_script_folder();
 // One player load of the mission file per skirmish side, each with its
 // camouflage (cammo slot 0 the player, 1 the computer) and its army's
 // blocks; leaves local_player_slot at 2. Returns the computer's load.

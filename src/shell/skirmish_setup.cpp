@@ -11,6 +11,7 @@
 #include "media/cursor.h"
 #include "media/draw_target.h"
 #include "media/font.h"
+#include "map/skirmish.h"
 #include "media/sound_fx.h"
 #include "net/map_list.h"
 #include "net/net_state.h"
@@ -144,7 +145,7 @@ i32 start() {
     skirmish_active = 1;
     current_mission_number = net_selected_map_number();
     start_map_number = current_mission_number + 1;
-    skirmish_folder_index = 0;
+    shell_reset_skirmish_script_folder();
     free_screen();
     plat_pump_frame();
     return 1;
@@ -314,6 +315,6 @@ i32 shell_setup_random_skirmish(i32 mission) {
     skirmish_active = 1;
     current_mission_number = mission;
     start_map_number = mission + 1;
-    skirmish_folder_index = 0;
+    shell_reset_skirmish_script_folder();
     return 1;
 }

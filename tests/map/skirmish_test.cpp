@@ -147,6 +147,8 @@ TEST_F(SkirmishFolder, ZoomThenOpenWaterChooseTheComputersScripts) {
         shell_choose_skirmish_script_folder(400, 400);
         EXPECT_EQ(skirmish_folder_index, c.folder);
         EXPECT_STREQ(skirmish_folder_table[skirmish_folder_index], c.folder == 1 ? "BigBoys" : c.folder == 3 ? "seaoffa" : "Standard");
+        shell_reset_skirmish_script_folder();
+        EXPECT_STREQ(skirmish_folder_table[skirmish_folder_index], "Standard");
     }
 }
 
