@@ -164,6 +164,8 @@ void quoted_group_name(const char* name, char* out) {
     out[n] = '\0';
 }
 
+// The object holds the behaviour, not its number: the lowest number that
+// gives it (several give "Do Nothing").
 i32 secondary_code_of(ObjectProcess process) {
     if (!process) return 0;
     for (i32 i = 0; i < SECONDARY_STATE_COUNT; ++i)
