@@ -22,18 +22,9 @@ constexpr u32 ADD_LINK = 0x80000000u;
 constexpr i32 ENTRY_COUNT_DEFAULT = 1;
 constexpr i32 ORDNANCE_COST_DEFAULT = 100;
 
-struct WordValue {
-    const char* word;
-    i32 value;
-};
-
-// The first entry whose word occurs in text, else fallback; the order of
-// each table decides ("AIRSUPPLY" before "SUPPLY", "PCKCHILD" before "CHILD").
-template <size_t N> i32 first_contained(const char* text, const WordValue (&table)[N], i32 fallback) {
-    for (const WordValue& e : table)
-        if (std::strstr(text, e.word)) return e.value;
-    return fallback;
-}
+// The order of each table decides ("AIRSUPPLY" before "SUPPLY", "PCKCHILD"
+// before "CHILD").
+using WordValue = ResWordValue;
 
 constexpr WordValue package_classes[] = {
     {"LAND", DEF_TYPE_LAND}, {"AIR", DEF_TYPE_AIR}, {"SEA", DEF_TYPE_SEA}, {"SPECOPS", DEF_TYPE_SPECOPS},
@@ -133,11 +124,11 @@ void read_entry(ResParse* p, Package& package) {
     e = PackageEntry{};
     std::strcpy(e.unit, unit);
     e.def = -1;
-    e.role = first_contained(role, entry_roles, PACKAGE_ROLE_NONE);
+    e.role = res_first_contained(role, entry_roles, PACKAGE_ROLE_NONE);
     e.count = e.role == PACKAGE_ROLE_PRIMARY ? 1 : count;
     e.transport = std::strcmp(transport, "GROUND") == 0 ? PACKAGE_BY_GROUND
-                                                        : first_contained(transport, entry_transports, PACKAGE_BY_GROUND);
-    e.order = first_contained(command, entry_commands, ORDER_ATTACK);
+                                                        : res_first_contained(transport, entry_transports, PACKAGE_BY_GROUND);
+    e.order = res_first_contained(command, entry_commands, ORDER_ATTACK);
 }
 
 void read_package(ResParse* p) {
@@ -160,14 +151,13 @@ void read_package(ResParse* p) {
     plat_free_ptr(package.icon.image.pixels);
     package = Package{};
     std::strcpy(package.name, name);
-    package.package_class = first_contained(class_word, package_classes, -1);
+    package.package_class = res_first_contained(class_word, package_classes, -1);
     while (res_next_line(p)) {
         if (res_contains(p->word, "END_RESOURCE")) break;
         if (res_contains(p->word, "TERRAIN")) {
             char value[RES_WORD_SIZE] = "";
             res_scan(p, "%*s %255s", value);
-            for (const WordValue& t : package_terrains)
-                if (std::strcmp(value, t.word) == 0) package.terrain = static_cast<u8>(t.value);
+            package.terrain = static_cast<u8>(res_exact_value(value, package_terrains, package.terrain));
         } else if (res_contains(p->word, "DESC")) {
             plat_free_ptr(package.description);
             package.description = rest_of_line(p);
@@ -283,7 +273,7 @@ bool read_block_line(ResParse* p, Block& b) {
     } else if (res_contains(w, "TYPE")) {
         char value[RES_WORD_SIZE] = "";
         res_scan(p, "%*s %255s", value);
-        d.type = first_contained(value, resource_types, DEF_TYPE_GENERIC);
+        d.type = res_first_contained(value, resource_types, DEF_TYPE_GENERIC);
     } else if (res_contains(w, "SPEED")) {
         res_scan(p, "%*s %f", &d.speed);
     } else if (res_contains(w, "VISUAL_RANGE")) {
