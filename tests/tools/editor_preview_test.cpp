@@ -8,6 +8,7 @@
 #include "media/image.h"
 #include "media/sprite_writer.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "render3d/model.h"
 #include "support/bse_bytes.h"
 #include "tool_fixture.h"
@@ -119,6 +120,36 @@ TEST_F(EditorPreview, ModelTurnsInsideTheBoxAndNothingLeavesIt) {
     const Drawn small = draw(wide, 100, 300, 20, 20);
     EXPECT_GT(small.inside, 0);
     EXPECT_EQ(small.elsewhere, 0);
+}
+
+// The 9 key steps an animated model, once for each press when it is let go,
+// and the position wraps after the last frame.
+TEST_F(EditorPreview, NineKeyStepsAnAnimatedModel) {
+    BseBytes b = BseBytes::triangle();
+    b.frame_count = 2;
+    b.frames = {0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 0, 20, 0, 0, 0, 20, 0};
+    write_text("data/models/anim.bse", b.bytes());
+    ResourceDef* r = resource("data\\models\\anim", DEF_LINK_MODEL, "Anim");
+    ModelRecord* m = mdl_row(static_cast<i32>(r->graphic & GFX_MODEL_HANDLE_MASK));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->frame_count, 2);
+    auto x_of_corner_1 = [&] { return m->mesh.vertices[3]; };
+    draw(r);
+    const f32 at_start = x_of_corner_1();
+    std::vector<f32> seen;
+    for (i32 press = 0; press < 4; ++press) {
+        inject_key('9', true);
+        plat_pump_frame();
+        draw(r);
+        EXPECT_EQ(x_of_corner_1(), seen.empty() ? at_start : seen.back()) << "moves only when let go";
+        inject_key('9', false);
+        plat_pump_frame();
+        draw(r);
+        seen.push_back(x_of_corner_1());
+    }
+    EXPECT_NE(seen[0], at_start);
+    EXPECT_NE(seen[1], seen[0]);
+    EXPECT_EQ(seen[3], at_start);  // two frames, one step between: four positions
 }
 
 TEST_F(EditorPreview, NoResourceDrawsNothing) {
