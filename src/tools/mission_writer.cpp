@@ -13,6 +13,7 @@
 #include "platform/startup.h"
 #include "render3d/cammo.h"
 #include "script/roe.h"
+#include "sim/object_flags.h"
 #include "sim/objects.h"
 #include "sim/particle_scripts.h"
 #include "tools/editor_resources.h"
@@ -24,8 +25,10 @@ constexpr i32 BUILTIN_TILESETS = 4;  // 0..3 are written as they are
 constexpr i32 USER_TILESET_BASE = 4;
 constexpr i32 ZOOMED_TILESET_FIRST = 7;
 constexpr i32 IDENTIFICATION_MAX = 3;
-// Identification as the flag bits the game's reader ORs into the object.
-constexpr i32 identification_flags[IDENTIFICATION_MAX + 1] = {0, 1, 64, 65};
+// Identification as the flag bits the game's reader ORs into the object:
+// identified is seen, a mine-killer clears mines.
+constexpr u32 identification_flags[IDENTIFICATION_MAX + 1] = {0, OBJF_SEEN, OBJF_MINE_CLEARER,
+                                                              OBJF_SEEN | OBJF_MINE_CLEARER};
 
 // The output and whether every write went through.
 struct Out {
@@ -183,7 +186,8 @@ void write_object(Out& out, const char* name, i32 row) {
          place.target_heading, group);
     const i32 identification = o.identification < 0 ? 0 : (o.identification > IDENTIFICATION_MAX ? IDENTIFICATION_MAX : o.identification);
     putf(out, "COGS 0 %d %d %d %d %d %d %d\r\n", o.carry_state, o.hit_shield, o.primary_command, o.group_value,
-         o.package_data, secondary_code_of(o.secondary_process), identification_flags[identification]);
+         o.package_data, secondary_code_of(o.secondary_process),
+         static_cast<i32>(identification_flags[identification]));
     putf(out, "EXTRA %d %d %d %d %d %d %s\r\n", o.lodge_extra[0], place.side, place.object_id, o.script_mode,
          o.script_number, o.lodge_extra[1], fx_script_name(o.particle_script));
     if (o.carrier > 0 && o.carrier <= object_count) {
