@@ -27,14 +27,17 @@ std::string snow() {
 std::string jungle() {
     return demo_tileset_resources("jungle", "JunglePine", "pine") + demo_model_resources() +
            demo_source_model_resources() +
-           package("Air_Wing", "AIR", "Jets", "ENTRY Jet 1 PRIMARY PLANE ATTACK\nENTRY Jet 2 SUBORDINATE PLANE ATTACK\n");
+           package("Air_Wing", "AIR", "Jets",
+                   "ENTRY Jet 1 PRIMARY PLANE ATTACK\nENTRY Jet 2 SUBORDINATE PLANE ATTACK\n");
 }
 
-}  // namespace
+} // namespace
 
 int demo_write_editor_tilesets(const std::string& root) {
     const std::string maps = demo_make_folder(root, "data/maps");
     if (maps.empty()) return 0;
-    return demo_write_text_file(maps + "/snow.res", snow()) && demo_write_text_file(maps + "/jungle.res", jungle()) ? 1
-                                                                                                                  : 0;
+    return demo_write_text_file(maps + "/snow.res", snow()) &&
+                   demo_write_text_file(maps + "/jungle.res", jungle())
+               ? 1
+               : 0;
 }

@@ -28,7 +28,7 @@ bool write_art() {
     return img_write_sprite_file("data/art/s.spr", SPRITE_FILE_PLAIN, frames, 2) == 1;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     static bool art = false;
@@ -47,11 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         editor_global_resource_table = nullptr;
         editor_global_resource_info = nullptr;
         editor_global_resource_count = 0;
-        for (Package& p : package_table) p = Package{};
+        for (Package& p : package_table)
+            p = Package{};
         package_count = PACKAGE_RESERVED;
         plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
     }
-    if (editor_global_resource_count < 0 || editor_global_resource_count > ED_GLOBAL_RESOURCE_MAX) __builtin_trap();
+    if (editor_global_resource_count < 0 || editor_global_resource_count > ED_GLOBAL_RESOURCE_MAX)
+        __builtin_trap();
     if (package_count < 0 || package_count > PACKAGE_MAX) __builtin_trap();
     for (const Package& p : package_table)
         if (p.entry_count < 0 || p.entry_count > PACKAGE_ENTRY_MAX) __builtin_trap();

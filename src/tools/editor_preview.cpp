@@ -29,9 +29,9 @@ constexpr f32 MODEL_FILL = 0.7f;
 constexpr i32 MODEL_STEPS_PER_FRAME = 1;
 
 struct Preview {
-    i32 heading;         // of the turning models, shared by every box
-    i32 model_counter;   // the 9 key's animation position
-    bool nine_was_down;  // the counter moves when the key is let go
+    i32 heading;        // of the turning models, shared by every box
+    i32 model_counter;  // the 9 key's animation position
+    bool nine_was_down; // the counter moves when the key is let go
 };
 Preview preview;
 
@@ -54,14 +54,18 @@ i32& sprite_counter_of(const ResourceDef* resource) {
     return c.frame;
 }
 
-bool is_model(u32 word) { return (word & GFX_MODEL) != 0; }
+bool is_model(u32 word) {
+    return (word & GFX_MODEL) != 0;
+}
 
 bool is_sprite(const ResourceDef& r) {
     return r.link_kind == DEF_LINK_ANIM || r.link_kind == DEF_LINK_ANIM_SET ||
            (r.link_kind >= DEF_LINK_ANIM_MODE_1 && r.link_kind <= DEF_LINK_ANIM_MODE_3);
 }
 
-i32 model_row_of(u32 word) { return static_cast<i32>(word & GFX_MODEL_HANDLE_MASK); }
+i32 model_row_of(u32 word) {
+    return static_cast<i32>(word & GFX_MODEL_HANDLE_MASK);
+}
 
 // The largest frames of an animated model among the resource's models.
 i32 model_frames(const ResourceDef& r) {
@@ -71,7 +75,8 @@ i32 model_frames(const ResourceDef& r) {
         if (m && m->frames && m->frame_count > frames) frames = m->frame_count;
     };
     look(r.graphic);
-    for (i32 k = 0; k < r.link_count && k < DEF_LINK_MAX; ++k) look(r.link_graphic[k]);
+    for (i32 k = 0; k < r.link_count && k < DEF_LINK_MAX; ++k)
+        look(r.link_graphic[k]);
     return frames;
 }
 
@@ -123,7 +128,8 @@ void fit(i32 w, i32 h, i32 box_w, i32 box_h, i32* out_w, i32* out_h) {
         *out_w = *out_h = 0;
         return;
     }
-    const f32 s = std::min(static_cast<f32>(box_w) / static_cast<f32>(w), static_cast<f32>(box_h) / static_cast<f32>(h));
+    const f32 s = std::min(static_cast<f32>(box_w) / static_cast<f32>(w),
+                           static_cast<f32>(box_h) / static_cast<f32>(h));
     *out_w = std::max(1, static_cast<i32>(static_cast<f32>(w) * s));
     *out_h = std::max(1, static_cast<i32>(static_cast<f32>(h) * s));
 }
@@ -160,7 +166,8 @@ void draw_sprite(ResourceDef& r, i32 x, i32 y, i32 width, i32 height) {
     Image& sprite = r.link_image[0];
     i32 fw = 0, fh = 0;
     if (!first_frame_size(sprite, &fw, &fh)) return;
-    const f32 scale = std::min(static_cast<f32>(width) / static_cast<f32>(fw), static_cast<f32>(height) / static_cast<f32>(fh));
+    const f32 scale = std::min(static_cast<f32>(width) / static_cast<f32>(fw),
+                               static_cast<f32>(height) / static_cast<f32>(fh));
     i32& frame = sprite_counter_of(&r);
     const i32 mode = r.link_kind == DEF_LINK_ANIM || r.link_kind == DEF_LINK_ANIM_SET ? 0 : 1;
     const i32 keyed = img_sprite_keyed;
@@ -170,13 +177,15 @@ void draw_sprite(ResourceDef& r, i32 x, i32 y, i32 width, i32 height) {
     frame = last ? 0 : frame + 1;
 }
 
-}  // namespace
+} // namespace
 
 void ed_draw_resource_preview(i32 x, i32 y, i32 width, i32 height, ResourceDef* resource) {
     if (!resource) return;
     ResourceDef& r = *resource;
     img_draw_text(r.name, x, y - NAME_ABOVE);
-    if (r.icon.pixels) img_blit_scaled_keyed_clipped(&r.icon, x + width - ICON_SIZE, y - ICON_ABOVE, r.icon.width, r.icon.height);
+    if (r.icon.pixels)
+        img_blit_scaled_keyed_clipped(&r.icon, x + width - ICON_SIZE, y - ICON_ABOVE, r.icon.width,
+                                      r.icon.height);
     const DrawTarget saved = draw_target;
     img_set_clip_rect(x, y, width, height);
     if (is_model(r.graphic))

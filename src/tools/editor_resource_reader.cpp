@@ -26,57 +26,65 @@ constexpr i32 ORDNANCE_COST_DEFAULT = 100;
 // before "CHILD").
 using WordValue = ResWordValue;
 
-constexpr WordValue package_classes[] = {
-    {"LAND", DEF_TYPE_LAND}, {"AIR", DEF_TYPE_AIR}, {"SEA", DEF_TYPE_SEA}, {"SPECOPS", DEF_TYPE_SPECOPS},
-    {"SUPPLY", DEF_TYPE_SUPPLY}};
+constexpr WordValue package_classes[] = {{"LAND", DEF_TYPE_LAND},
+                                         {"AIR", DEF_TYPE_AIR},
+                                         {"SEA", DEF_TYPE_SEA},
+                                         {"SPECOPS", DEF_TYPE_SPECOPS},
+                                         {"SUPPLY", DEF_TYPE_SUPPLY}};
 constexpr WordValue package_terrains[] = {{"LAND", 0}, {"WATER", 1}, {"BASE", 2}, {"LANDORSEA", 3}};
 constexpr WordValue entry_roles[] = {
-    {"PRIMARY", PACKAGE_ROLE_PRIMARY},   {"SUBORDINATE", PACKAGE_ROLE_SUBORDINATE},
+    {"PRIMARY", PACKAGE_ROLE_PRIMARY},     {"SUBORDINATE", PACKAGE_ROLE_SUBORDINATE},
     {"PROTECTOR", PACKAGE_ROLE_PROTECTOR}, {"SUPPLY", PACKAGE_ROLE_SUPPLY},
-    {"FOLLOWER", PACKAGE_ROLE_FOLLOWER}, {"COMLINK", PACKAGE_ROLE_COMLINK},
-    {"PCKCHILD", PACKAGE_ROLE_PCKCHILD}, {"CHILD", PACKAGE_ROLE_CHILD},
+    {"FOLLOWER", PACKAGE_ROLE_FOLLOWER},   {"COMLINK", PACKAGE_ROLE_COMLINK},
+    {"PCKCHILD", PACKAGE_ROLE_PCKCHILD},   {"CHILD", PACKAGE_ROLE_CHILD},
     {"TRANSPORT", PACKAGE_ROLE_TRANSPORT}};
 constexpr WordValue entry_transports[] = {{"PLANE", PACKAGE_BY_PLANE}, {"HELI", PACKAGE_BY_HELICOPTER}};
 constexpr WordValue entry_commands[] = {
-    {"ATTACK", ORDER_ATTACK}, {"RECON", ORDER_RECON},   {"MOVE", ORDER_MOVE},        {"DROP", ORDER_DROP},
-    {"PICKUP", ORDER_PICK_UP}, {"PROTECT", ORDER_PROTECT}, {"BUILD", ORDER_BUILD},   {"AIRSUPPLY", ORDER_MOVE},
-    {"SUPPLY", ORDER_SUPPLY}, {"FIRE", ORDER_FIRE}};
-constexpr WordValue resource_types[] = {
-    {"GENERIC", DEF_TYPE_GENERIC},
-    {"LAND", DEF_TYPE_LAND},
-    {"SEA", DEF_TYPE_SEA},
-    {"AIR", DEF_TYPE_AIR},
-    {"SPECOPS", DEF_TYPE_SPECOPS},
-    {"BUILDING", DEF_TYPE_BUILDING},
-    {"SATELLITE", DEF_TYPE_SATELLITE},
-    {"PROJECTILE", DEF_TYPE_PROJECTILE},
-    {"BRIDGE", DEF_TYPE_BRIDGE},
-    {"LARGEMISSILE", DEF_TYPE_LARGEMISSILE},
-    {"GUIDEDMISSILE", DEF_TYPE_GUIDEDMISSILE},
-    {"SUPPLY", DEF_TYPE_SUPPLY},
-    {"LODGETRANSPORT", DEF_TYPE_LODGETRANSPORT},
-    {"TRANSPORT", DEF_TYPE_TRANSPORT},
-    {"BARRIER", DEF_TYPE_BARRIER},
-    {"ELECWAR", DEF_TYPE_ELECWAR},
-    {"MORALE", DEF_TYPE_MORALE},
-    {"SMALLBULLET", DEF_TYPE_SMALLBULLET}};
+    {"ATTACK", ORDER_ATTACK},  {"RECON", ORDER_RECON},     {"MOVE", ORDER_MOVE},   {"DROP", ORDER_DROP},
+    {"PICKUP", ORDER_PICK_UP}, {"PROTECT", ORDER_PROTECT}, {"BUILD", ORDER_BUILD}, {"AIRSUPPLY", ORDER_MOVE},
+    {"SUPPLY", ORDER_SUPPLY},  {"FIRE", ORDER_FIRE}};
+constexpr WordValue resource_types[] = {{"GENERIC", DEF_TYPE_GENERIC},
+                                        {"LAND", DEF_TYPE_LAND},
+                                        {"SEA", DEF_TYPE_SEA},
+                                        {"AIR", DEF_TYPE_AIR},
+                                        {"SPECOPS", DEF_TYPE_SPECOPS},
+                                        {"BUILDING", DEF_TYPE_BUILDING},
+                                        {"SATELLITE", DEF_TYPE_SATELLITE},
+                                        {"PROJECTILE", DEF_TYPE_PROJECTILE},
+                                        {"BRIDGE", DEF_TYPE_BRIDGE},
+                                        {"LARGEMISSILE", DEF_TYPE_LARGEMISSILE},
+                                        {"GUIDEDMISSILE", DEF_TYPE_GUIDEDMISSILE},
+                                        {"SUPPLY", DEF_TYPE_SUPPLY},
+                                        {"LODGETRANSPORT", DEF_TYPE_LODGETRANSPORT},
+                                        {"TRANSPORT", DEF_TYPE_TRANSPORT},
+                                        {"BARRIER", DEF_TYPE_BARRIER},
+                                        {"ELECWAR", DEF_TYPE_ELECWAR},
+                                        {"MORALE", DEF_TYPE_MORALE},
+                                        {"SMALLBULLET", DEF_TYPE_SMALLBULLET}};
 // One terrain factor each, in the order they are tested. THERMOFIELD would
 // be a seventeenth factor of sixteen: its lines are passed over.
 constexpr WordValue terrain_factors[] = {
-    {"PASSABLE", 0},  {"NOPASS", 1},      {"AIRPASS", 2},  {"PAVEMENT", 3},   {"GRAVEL", 4},    {"ROCKS", 5},
-    {"HARD_DIRT", 6}, {"SOFT_DIRT", 7},   {"SOFT_SAND", 8}, {"OCEAN_BEACH", 9}, {"OCEAN", 10},    {"RIVER", 11},
-    {"STREAM", 12},   {"HARD_SNOW", 13},  {"SOFT_SNOW", 14}, {"OILFIELD", 15}, {"THERMOFIELD", 16}};
+    {"PASSABLE", 0},  {"NOPASS", 1},      {"AIRPASS", 2},   {"PAVEMENT", 3},   {"GRAVEL", 4},
+    {"ROCKS", 5},     {"HARD_DIRT", 6},   {"SOFT_DIRT", 7}, {"SOFT_SAND", 8},  {"OCEAN_BEACH", 9},
+    {"OCEAN", 10},    {"RIVER", 11},      {"STREAM", 12},   {"HARD_SNOW", 13}, {"SOFT_SNOW", 14},
+    {"OILFIELD", 15}, {"THERMOFIELD", 16}};
 
 struct Graphic {
     const char* keyword;
     i32 kind;
 };
-constexpr Graphic graphics[] = {
-    {"3DFILE", DEF_LINK_MODEL},       {"2DSPTANIM", DEF_LINK_ANIM_SET},     {"2DANIM", DEF_LINK_ANIM},
-    {"2DFILE", DEF_LINK_IMAGE},       {"2DDIRFILE", DEF_LINK_IMAGE},        {"2DTRANS2ANIM", DEF_LINK_ANIM_MODE_2},
-    {"2DTRANSANIM", DEF_LINK_ANIM_MODE_1}, {"2DTRANSFILE", DEF_LINK_IMAGE_MERGED}};
+constexpr Graphic graphics[] = {{"3DFILE", DEF_LINK_MODEL},
+                                {"2DSPTANIM", DEF_LINK_ANIM_SET},
+                                {"2DANIM", DEF_LINK_ANIM},
+                                {"2DFILE", DEF_LINK_IMAGE},
+                                {"2DDIRFILE", DEF_LINK_IMAGE},
+                                {"2DTRANS2ANIM", DEF_LINK_ANIM_MODE_2},
+                                {"2DTRANSANIM", DEF_LINK_ANIM_MODE_1},
+                                {"2DTRANSFILE", DEF_LINK_IMAGE_MERGED}};
 
-bool fits(const char* word, i32 size) { return std::strlen(word) < static_cast<size_t>(size); }
+bool fits(const char* word, i32 size) {
+    return std::strlen(word) < static_cast<size_t>(size);
+}
 
 void skip_block(ResParse* p) {
     while (res_next_line(p))
@@ -86,11 +94,14 @@ void skip_block(ResParse* p) {
 // What follows the line's first word, as a text the package table owns.
 char* rest_of_line(const ResParse* p) {
     const char* c = p->line;
-    while (*c == ' ' || *c == '\t') ++c;
-    while (*c && *c != ' ' && *c != '\t') ++c;
-    while (*c == ' ' || *c == '\t') ++c;
+    while (*c == ' ' || *c == '\t')
+        ++c;
+    while (*c && *c != ' ' && *c != '\t')
+        ++c;
+    while (*c == ' ' || *c == '\t')
+        ++c;
     const size_t length = std::strlen(c);
-    AllocTagScope tag(ALLOC_TAG_DEFAULT);  // freed with the package table, not with the list
+    AllocTagScope tag(ALLOC_TAG_DEFAULT); // freed with the package table, not with the list
     char* text = static_cast<char*>(plat_alloc(static_cast<i32>(length + 1)));
     std::memcpy(text, c, length + 1);
     return text;
@@ -126,8 +137,9 @@ void read_entry(ResParse* p, Package& package) {
     e.def = -1;
     e.role = res_first_contained(role, entry_roles, PACKAGE_ROLE_NONE);
     e.count = e.role == PACKAGE_ROLE_PRIMARY ? 1 : count;
-    e.transport = std::strcmp(transport, "GROUND") == 0 ? PACKAGE_BY_GROUND
-                                                        : res_first_contained(transport, entry_transports, PACKAGE_BY_GROUND);
+    e.transport = std::strcmp(transport, "GROUND") == 0
+                      ? PACKAGE_BY_GROUND
+                      : res_first_contained(transport, entry_transports, PACKAGE_BY_GROUND);
     e.order = res_first_contained(command, entry_commands, ORDER_ATTACK);
 }
 
@@ -176,7 +188,7 @@ void read_package(ResParse* p) {
 // full, a scratch record takes the values and is dropped.
 struct Block {
     char name[RES_WORD_SIZE];
-    i32 record;  // -1 until the first graphic line created it
+    i32 record; // -1 until the first graphic line created it
     ResourceDef* def;
     EdResourceInfo* info;
 };
@@ -246,8 +258,9 @@ void read_graphic(ResParse* p, Block& b, const Graphic& g) {
         }
         return;
     }
-    if (directions) return;  // only a first graphic
-    ed_add_global_resource_with_alpha(path, g.kind, static_cast<u32>(b.record) | ADD_LINK, b.name, slot, second);
+    if (directions) return; // only a first graphic
+    ed_add_global_resource_with_alpha(path, g.kind, static_cast<u32>(b.record) | ADD_LINK, b.name, slot,
+                                      second);
 }
 
 void read_icon(ResParse* p, Block& b) {
@@ -288,7 +301,8 @@ bool read_block_line(ResParse* p, Block& b) {
     } else if (res_contains(w, "ALLPASS")) {
         f32 factor = 0.0f;
         if (res_scan(p, "%*s %f", &factor) == 1)
-            for (f32& t : d.terrain_speed) t = factor;
+            for (f32& t : d.terrain_speed)
+                t = factor;
     } else {
         for (const WordValue& t : terrain_factors) {
             if (!res_contains(w, t.word)) continue;
@@ -353,7 +367,7 @@ void match_placed_packages() {
     }
 }
 
-}  // namespace
+} // namespace
 
 i32 ed_load_global_resources() {
     const i32 saved_tag = plat_get_alloc_tag();
@@ -369,7 +383,7 @@ i32 ed_load_global_resources() {
     hud_reset_package_tables();
     ed_ensure_global_tables();
 
-    static ResParse p;  // large line buffers, one read at a time
+    static ResParse p; // large line buffers, one read at a time
     p = ResParse{};
     p.line_complete = true;
     p.mission_load = 1;

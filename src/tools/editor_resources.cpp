@@ -14,9 +14,9 @@
 #include "tools/editor_resources_internal.h"
 
 const char* const ed_tileset_resource_files[ED_TILESET_FILES] = {
-    "data\\maps\\global.res",       "data\\maps\\desert.res",       "data\\maps\\snow.res",
-    "data\\maps\\jungle.res",       "data\\gamesave\\desert.mis",   "data\\gamesave\\snow.mis",
-    "data\\gamesave\\jungle.mis",   "data\\gamesave\\bigunsd.mis",  "data\\gamesave\\bigunss.mis",
+    "data\\maps\\global.res",      "data\\maps\\desert.res",      "data\\maps\\snow.res",
+    "data\\maps\\jungle.res",      "data\\gamesave\\desert.mis",  "data\\gamesave\\snow.mis",
+    "data\\gamesave\\jungle.mis",  "data\\gamesave\\bigunsd.mis", "data\\gamesave\\bigunss.mis",
     "data\\gamesave\\bigunsj.mis",
 };
 
@@ -40,9 +40,13 @@ constexpr u8 default_bytes[64] = {};
 constexpr u32 kind_word[8] = {GFX_IMAGE,       GFX_ANIM,        GFX_MODEL,       GFX_IMAGE_MERGED,
                               GFX_ANIM_MODE_1, GFX_ANIM_MODE_2, GFX_ANIM_MODE_3, GFX_ALT_SEQUENCE};
 
-i32 sprite_mode_of(i32 kind) { return kind == DEF_LINK_ANIM ? 0 : kind - DEF_LINK_ANIM_MODE_1 + 1; }
+i32 sprite_mode_of(i32 kind) {
+    return kind == DEF_LINK_ANIM ? 0 : kind - DEF_LINK_ANIM_MODE_1 + 1;
+}
 
-bool is_model(u32 word) { return (word & GFX_MODEL) != 0; }
+bool is_model(u32 word) {
+    return (word & GFX_MODEL) != 0;
+}
 
 // A model that failed to load keeps handle bits that name no model, which
 // the drawing and the release pass over.
@@ -50,7 +54,9 @@ u32 model_word(i32 row) {
     return GFX_MODEL | (row < 0 ? GFX_MODEL_HANDLE_MASK : static_cast<u32>(row) & GFX_MODEL_HANDLE_MASK);
 }
 
-void free_model(u32 word) { mdl_free(static_cast<i32>(word & GFX_MODEL_HANDLE_MASK)); }
+void free_model(u32 word) {
+    mdl_free(static_cast<i32>(word & GFX_MODEL_HANDLE_MASK));
+}
 
 // The picture of a kind-3 graphic blends with the alpha picture the line
 // names when it exists and has its size, else with itself.
@@ -89,14 +95,16 @@ u32 load_graphic(const char* path, i32 kind, Image* image, const char* alpha_pat
     }
 }
 
-bool valid_kind(i32 kind) { return kind >= DEF_LINK_IMAGE && kind <= DEF_LINK_ANIM_SET; }
+bool valid_kind(i32 kind) {
+    return kind >= DEF_LINK_IMAGE && kind <= DEF_LINK_ANIM_SET;
+}
 
 void free_image(Image& image) {
     plat_free_ptr(image.pixels);
     image = Image{};
 }
 
-}  // namespace
+} // namespace
 
 // --- Graphics of one record ------------------------------------------------------------
 
@@ -127,8 +135,8 @@ void ed_ensure_global_tables() {
     AllocTagScope tag(ALLOC_TAG_GLOBAL_RESOURCES);
     editor_global_resource_table =
         static_cast<ResourceDef*>(plat_alloc(static_cast<i32>(sizeof(ResourceDef) * ED_GLOBAL_RESOURCE_MAX)));
-    editor_global_resource_info =
-        static_cast<EdResourceInfo*>(plat_alloc(static_cast<i32>(sizeof(EdResourceInfo) * ED_GLOBAL_RESOURCE_MAX)));
+    editor_global_resource_info = static_cast<EdResourceInfo*>(
+        plat_alloc(static_cast<i32>(sizeof(EdResourceInfo) * ED_GLOBAL_RESOURCE_MAX)));
     editor_global_resource_count = 0;
 }
 
@@ -148,7 +156,8 @@ i32 ed_add_global_resource_with_alpha(const char* path, i32 kind, u32 resource, 
         if (std::strlen(name) < DEF_NAME_SIZE)
             std::strcpy(d.name, name);
         else
-            plat_show_message("Resource Name:%s is to long\nMust Be %d characters or Less.", name, DEF_NAME_SIZE);
+            plat_show_message("Resource Name:%s is to long\nMust Be %d characters or Less.", name,
+                              DEF_NAME_SIZE);
         info.sprite_slot = slot;
         d.link_kind = kind;
         d.link_count = 0;
@@ -198,7 +207,8 @@ void ed_free_global_resources() {
             for (i32 m = 0; m < resource_def_count && !handed_over; ++m) {
                 ResourceDef& copy = resource_def_table[m];
                 if (copy.owns_graphics || copy.graphic != g.graphic ||
-                    copy.link_image[0].pixels != g.link_image[0].pixels || std::strcmp(copy.name, g.name) != 0)
+                    copy.link_image[0].pixels != g.link_image[0].pixels ||
+                    std::strcmp(copy.name, g.name) != 0)
                     continue;
                 copy.owns_graphics = 1;
                 handed_over = true;
@@ -267,7 +277,7 @@ template <typename T> void follow_record_down(T*& pointer, i32 removed) {
     pointer = reinterpret_cast<T*>(const_cast<u8*>(p - sizeof(ResourceDef)));
 }
 
-}  // namespace
+} // namespace
 
 i32 ed_delete_mission_resource() {
     if (!plat_ask_yes_no("Remove Current Mission Resource?")) return 0;
@@ -277,7 +287,7 @@ i32 ed_delete_mission_resource() {
     for (i32 row = static_object_count; row < object_count;) {
         if (object_table[row].def == removed) {
             delete_with_children(row);
-            row = static_object_count;  // rows before this one may have moved too
+            row = static_object_count; // rows before this one may have moved too
             continue;
         }
         ++row;
@@ -285,7 +295,8 @@ i32 ed_delete_mission_resource() {
     ResourceDef& gone = resource_def_table[removed];
     // A copy of the game's reader (LINKEDRESOURCE) shares its root's graphics.
     if (gone.owns_graphics && gone.linked_def < 1) ed_free_record_graphics(gone);
-    for (i32 i = removed; i + 1 < resource_def_count; ++i) resource_def_table[i] = resource_def_table[i + 1];
+    for (i32 i = removed; i + 1 < resource_def_count; ++i)
+        resource_def_table[i] = resource_def_table[i + 1];
     --resource_def_count;
     resource_def_table[resource_def_count] = ResourceDef{};
     for (i32 row = static_object_count; row < object_count; ++row) {

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr i32 LINE_SIZE = 256;
-constexpr i32 BUILTIN_TILESETS = 4;  // 0..3 are written as they are
+constexpr i32 BUILTIN_TILESETS = 4; // 0..3 are written as they are
 constexpr i32 USER_TILESET_BASE = 4;
 constexpr i32 ZOOMED_TILESET_FIRST = 7;
 constexpr i32 IDENTIFICATION_MAX = 3;
@@ -61,7 +61,9 @@ void first_word(const char* line, char* word) {
     std::sscanf(line, "%255s", word);
 }
 
-bool contains(const char* word, const char* keyword) { return std::strstr(word, keyword) != nullptr; }
+bool contains(const char* word, const char* keyword) {
+    return std::strstr(word, keyword) != nullptr;
+}
 
 // One pass over the tileset's resource file.
 struct Source {
@@ -103,11 +105,12 @@ void skip_block(Source& s) {
         if (contains(s.word, "END_RESOURCE")) return;
 }
 
-const char* const first_pass_blocks[] = {"GENERIC_RESOURCE", "TRAIL_RESOURCE", "BARRIER_RESOURCE", "WORLD_RESOURCE",
-                                         "BUILD_LIST",       "SMOKE_RESOURCE", "PACKAGE_RESOURCE"};
+const char* const first_pass_blocks[] = {"GENERIC_RESOURCE", "TRAIL_RESOURCE", "BARRIER_RESOURCE",
+                                         "WORLD_RESOURCE",   "BUILD_LIST",     "SMOKE_RESOURCE",
+                                         "PACKAGE_RESOURCE"};
 const char* const sound_keywords[] = {"COMMANDSOUNDEFX_ILA", "COMMANDSOUNDEFX", "SOUNDEFX"};
-const char* const lodgement_blocks[] = {"GENERIC_RESOURCE", "UNIQUE_RESOURCE", "WORLD_RESOURCE", "BARRIER_RESOURCE",
-                                        "SMOKE_RESOURCE"};
+const char* const lodgement_blocks[] = {"GENERIC_RESOURCE", "UNIQUE_RESOURCE", "WORLD_RESOURCE",
+                                        "BARRIER_RESOURCE", "SMOKE_RESOURCE"};
 
 template <size_t N> bool contains_any(const char* word, const char* const (&keywords)[N]) {
     for (const char* k : keywords)
@@ -163,7 +166,8 @@ void second_pass(Out& out) {
 // for the reader, so it is written as an apostrophe.
 void quoted_group_name(const char* name, char* out) {
     i32 n = 0;
-    for (; name[n] && n < static_cast<i32>(sizeof ObjectRecord::name) - 1; ++n) out[n] = name[n] == '"' ? '\'' : name[n];
+    for (; name[n] && n < static_cast<i32>(sizeof ObjectRecord::name) - 1; ++n)
+        out[n] = name[n] == '"' ? '\'' : name[n];
     out[n] = '\0';
 }
 
@@ -184,9 +188,12 @@ void write_object(Out& out, const char* name, i32 row) {
     putf(out, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", name, o.unit_count, static_cast<i32>(place.x),
          static_cast<i32>(place.y), place.altitude, place.heading, place.initial_state, place.lodge_time,
          place.target_heading, group);
-    const i32 identification = o.identification < 0 ? 0 : (o.identification > IDENTIFICATION_MAX ? IDENTIFICATION_MAX : o.identification);
-    putf(out, "COGS 0 %d %d %d %d %d %d %d\r\n", o.carry_state, o.hit_shield, o.primary_command, o.group_value,
-         o.package_data, secondary_code_of(o.secondary_process),
+    const i32 identification =
+        o.identification < 0
+            ? 0
+            : (o.identification > IDENTIFICATION_MAX ? IDENTIFICATION_MAX : o.identification);
+    putf(out, "COGS 0 %d %d %d %d %d %d %d\r\n", o.carry_state, o.hit_shield, o.primary_command,
+         o.group_value, o.package_data, secondary_code_of(o.secondary_process),
          static_cast<i32>(identification_flags[identification]));
     putf(out, "EXTRA %d %d %d %d %d %d %s\r\n", o.lodge_extra[0], place.side, place.object_id, o.script_mode,
          o.script_number, o.lodge_extra[1], fx_script_name(o.particle_script));
@@ -221,7 +228,8 @@ void write_header(Out& out) {
         char line[MISSION_TEXT_SIZE + 2];
         std::snprintf(line, sizeof line, "%s", mission_description);
         size_t end = std::strlen(line);
-        while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) line[--end] = '\0';
+        while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n'))
+            line[--end] = '\0';
         put(out, line);
         put(out, "\r\n");
     }
@@ -250,7 +258,7 @@ void write_header(Out& out) {
     putf(out, "GCAMERA %d\r\n", camera_fix_g);
 }
 
-}  // namespace
+} // namespace
 
 i32 ed_write_mission_file(const char* path) {
     Out out{plat_open_data_file(path, "wb"), true};

@@ -19,7 +19,7 @@
 namespace {
 
 class DemoEditorTilesets : public DemoDefinitions {
-protected:
+  protected:
     void SetUp() override {
         DemoDefinitions::SetUp();
         host_dialog_reset();
@@ -42,7 +42,8 @@ protected:
     }
     static i32 count_kind(bool (*test)(const ResourceDef&)) {
         i32 n = 0;
-        for (i32 i = 0; i < editor_global_resource_count; ++i) n += test(editor_global_resource_table[i]) ? 1 : 0;
+        for (i32 i = 0; i < editor_global_resource_count; ++i)
+            n += test(editor_global_resource_table[i]) ? 1 : 0;
         return n;
     }
     static i32 global_index(const char* name) {
@@ -52,9 +53,15 @@ protected:
     }
 };
 
-bool is_model(const ResourceDef& d) { return (d.graphic & GFX_MODEL) != 0; }
-bool is_image(const ResourceDef& d) { return d.graphic == GFX_IMAGE && d.link_image[0].pixels; }
-bool has_icon(const ResourceDef& d) { return d.icon.pixels != nullptr; }
+bool is_model(const ResourceDef& d) {
+    return (d.graphic & GFX_MODEL) != 0;
+}
+bool is_image(const ResourceDef& d) {
+    return d.graphic == GFX_IMAGE && d.link_image[0].pixels;
+}
+bool has_icon(const ResourceDef& d) {
+    return d.icon.pixels != nullptr;
+}
 
 TEST_F(DemoEditorTilesets, EachTilesetReadsWithoutAMessage) {
     struct Case {
@@ -112,7 +119,8 @@ TEST_F(DemoEditorTilesets, AMissionWrittenOnEachTilesetLoadsInTheGame) {
         ASSERT_EQ(object_count >= 1, true);
         bool found = false;
         for (i32 r = 0; r < object_count; ++r)
-            if (object_table[r].def > 0 && std::strcmp(resource_def_table[object_table[r].def].name, c.unit) == 0 &&
+            if (object_table[r].def > 0 &&
+                std::strcmp(resource_def_table[object_table[r].def].name, c.unit) == 0 &&
                 std::strcmp(object_table[r].name, "Placed") == 0 && object_table[r].unit_count == 2)
                 found = true;
         EXPECT_TRUE(found);
@@ -122,4 +130,4 @@ TEST_F(DemoEditorTilesets, AMissionWrittenOnEachTilesetLoadsInTheGame) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ constexpr i32 BOX_X = 472, BOX_Y = 56, BOX_W = 124, BOX_H = 124;
 constexpr i32 NAME_ROWS = 24;
 
 class EditorPreview : public tool_test::ToolScreen {
-protected:
+  protected:
     void SetUp() override {
         ToolScreen::SetUp();
         picture("data/art/wide.tga", 300, 100, 0x03E0);
@@ -35,7 +35,8 @@ protected:
             px.emplace_back(10 * 10, c);
             px.back()[0] = 0;
         }
-        for (const auto& p : px) frames.push_back({10, 10, p.data(), nullptr, 0, nullptr, nullptr});
+        for (const auto& p : px)
+            frames.push_back({10, 10, p.data(), nullptr, 0, nullptr, nullptr});
         std::filesystem::create_directories("data/art");
         ASSERT_EQ(img_write_sprite_file("data/art/three.spr", SPRITE_FILE_PLAIN, frames.data(), 3), 1);
         write_text("data/models/tri.bse", BseBytes::triangle().bytes());
@@ -47,7 +48,7 @@ protected:
     }
     static void picture(const std::string& path, i32 w, i32 h, u16 colour) {
         std::vector<u16> px(static_cast<size_t>(w * h), colour);
-        px[0] = 0;  // the key
+        px[0] = 0; // the key
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         ASSERT_EQ(img_write_tga(path.c_str(), px.data(), w, h), 1);
     }
@@ -114,7 +115,7 @@ TEST_F(EditorPreview, ModelTurnsInsideTheBoxAndNothingLeavesIt) {
         EXPECT_EQ(d.elsewhere, 0);
         if (call == 0) first = frame_pixels();
     }
-    EXPECT_NE(frame_pixels(), first);  // it turned
+    EXPECT_NE(frame_pixels(), first); // it turned
     // A box smaller than what a picture would fill keeps everything inside.
     ResourceDef* wide = resource("data\\art\\wide.tga", DEF_LINK_IMAGE, "Wide");
     const Drawn small = draw(wide, 100, 300, 20, 20);
@@ -149,7 +150,7 @@ TEST_F(EditorPreview, NineKeyStepsAnAnimatedModel) {
     }
     EXPECT_NE(seen[0], at_start);
     EXPECT_NE(seen[1], seen[0]);
-    EXPECT_EQ(seen[3], at_start);  // two frames, one step between: four positions
+    EXPECT_EQ(seen[3], at_start); // two frames, one step between: four positions
 }
 
 TEST_F(EditorPreview, NoResourceDrawsNothing) {
@@ -157,4 +158,4 @@ TEST_F(EditorPreview, NoResourceDrawsNothing) {
     EXPECT_EQ(d.inside + d.above + d.elsewhere, 0);
 }
 
-}  // namespace
+} // namespace

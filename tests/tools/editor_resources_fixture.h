@@ -29,7 +29,8 @@ namespace edres_test {
 // A picture whose pixels tell it apart from the others by seed.
 inline void write_picture(const std::string& path, i32 w, i32 h, u16 seed) {
     std::vector<u16> px(static_cast<size_t>(w * h));
-    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<u16>((seed * 977 + i * 13) & 0x7FFF);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<u16>((seed * 977 + i * 13) & 0x7FFF);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     ASSERT_EQ(img_write_tga(path.c_str(), px.data(), w, h), 1);
 }
@@ -37,8 +38,10 @@ inline void write_picture(const std::string& path, i32 w, i32 h, u16 seed) {
 inline void write_sprite(const std::string& path, i32 frames) {
     std::vector<std::vector<u16>> pixels;
     std::vector<SpriteFrameSource> sources;
-    for (i32 f = 0; f < frames; ++f) pixels.emplace_back(6 * 4, static_cast<u16>(0x1000 + f));
-    for (const auto& p : pixels) sources.push_back({6, 4, p.data(), nullptr, 0, nullptr, nullptr});
+    for (i32 f = 0; f < frames; ++f)
+        pixels.emplace_back(6 * 4, static_cast<u16>(0x1000 + f));
+    for (const auto& p : pixels)
+        sources.push_back({6, 4, p.data(), nullptr, 0, nullptr, nullptr});
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     ASSERT_EQ(img_write_sprite_file(path.c_str(), SPRITE_FILE_PLAIN, sources.data(), frames), 1);
 }
@@ -52,7 +55,7 @@ inline bool block_is_live(const void* pointer) {
 }
 
 class EditorResources : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host_dialog_reset();
         host_dialog_force_headless(true);
@@ -83,7 +86,8 @@ protected:
     // The global record of that name, or null.
     static ResourceDef* global(const char* name) {
         for (i32 i = 0; i < editor_global_resource_count; ++i)
-            if (std::strcmp(editor_global_resource_table[i].name, name) == 0) return &editor_global_resource_table[i];
+            if (std::strcmp(editor_global_resource_table[i].name, name) == 0)
+                return &editor_global_resource_table[i];
         return nullptr;
     }
     static EdResourceInfo* info(const char* name) {
@@ -97,7 +101,7 @@ protected:
     static std::string last_message() { return host_dialog_last_text() ? host_dialog_last_text() : ""; }
     const TempFolder& folder() const { return folder_; }
 
-private:
+  private:
     static void clear() {
         ed_free_global_resources();
         def_unload_all();
@@ -120,4 +124,4 @@ private:
     ExitGuard exits_;
 };
 
-}  // namespace edres_test
+} // namespace edres_test

@@ -32,18 +32,20 @@ TEST_F(EditorResources, MissingFileIsReportedAndFails) {
 }
 
 TEST_F(EditorResources, ReadsWhatTheEditorShows) {
-    ASSERT_EQ(load("; a comment\n/ another\n" +
-                   block("Tank", "TYPE LANDBASE\nSPEED 2.5\nVISUAL_RANGE 900\nSTEALTH_FACTOR 40\nRANGE 1 2 3 4\n"
-                                 "ORDINANCE Shell 41 20 7 700 90 3\nORDINANCE Rifle 5 5 0 300\n"
-                                 "ALLPASS 0.5\nOCEAN_BEACH 0.8\nOCEAN 0.1\nLINKEDRESOURCE\nICON data\\art\\icon.tga\n") +
-                   "GENERIC_RESOURCE Smoke\n2DFILE data\\art\\b.tga\nEND_RESOURCE\n"
-                   "NUKE_RESOURCE X Bomb\n"
-                   "WORLD_RESOURCE Rock\n2DFILE data\\art\\c.tga\nTYPE BARRIER\nEND_RESOURCE\n"),
-              0);
+    ASSERT_EQ(
+        load("; a comment\n/ another\n" +
+             block("Tank",
+                   "TYPE LANDBASE\nSPEED 2.5\nVISUAL_RANGE 900\nSTEALTH_FACTOR 40\nRANGE 1 2 3 4\n"
+                   "ORDINANCE Shell 41 20 7 700 90 3\nORDINANCE Rifle 5 5 0 300\n"
+                   "ALLPASS 0.5\nOCEAN_BEACH 0.8\nOCEAN 0.1\nLINKEDRESOURCE\nICON data\\art\\icon.tga\n") +
+             "GENERIC_RESOURCE Smoke\n2DFILE data\\art\\b.tga\nEND_RESOURCE\n"
+             "NUKE_RESOURCE X Bomb\n"
+             "WORLD_RESOURCE Rock\n2DFILE data\\art\\c.tga\nTYPE BARRIER\nEND_RESOURCE\n"),
+        0);
     ASSERT_EQ(editor_global_resource_count, 2);
     const ResourceDef& t = *global("Tank");
     const EdResourceInfo& ti = *info("Tank");
-    EXPECT_EQ(t.type, DEF_TYPE_LAND);  // "LANDBASE" holds LAND, tested first
+    EXPECT_EQ(t.type, DEF_TYPE_LAND); // "LANDBASE" holds LAND, tested first
     EXPECT_FLOAT_EQ(t.speed, 2.5f);
     EXPECT_EQ(t.visual_range, 900);
     EXPECT_EQ(t.stealth_factor, 40);
@@ -54,7 +56,7 @@ TEST_F(EditorResources, ReadsWhatTheEditorShows) {
     EXPECT_EQ(ti.ordnance_value[3][1], 7);
     EXPECT_EQ(ti.ordnance_value[3][2], 700);
     EXPECT_EQ(ti.ordnance_value[3][3], 90);
-    EXPECT_STREQ(ti.ordnance_name[0], "Rifle");  // slot and cost by default
+    EXPECT_STREQ(ti.ordnance_name[0], "Rifle"); // slot and cost by default
     EXPECT_EQ(ti.ordnance_value[0][3], 100);
     EXPECT_FLOAT_EQ(t.terrain_speed[0], 0.5f);
     EXPECT_FLOAT_EQ(t.terrain_speed[9], 0.8f);
@@ -86,16 +88,17 @@ TEST_F(EditorResources, GraphicKindsAndLinks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        ASSERT_EQ(load(std::string("UNIQUE_RESOURCE R\n") + c.line + "\n2DFILE data\\art\\b.tga\n2DDIRFILE data\\art\\c.tga\n"
-                                                                   "2DSPTANIM data\\art\\s.spr 5\nEND_RESOURCE\n"),
+        ASSERT_EQ(load(std::string("UNIQUE_RESOURCE R\n") + c.line +
+                       "\n2DFILE data\\art\\b.tga\n2DDIRFILE data\\art\\c.tga\n"
+                       "2DSPTANIM data\\art\\s.spr 5\nEND_RESOURCE\n"),
                   0);
         ASSERT_EQ(editor_global_resource_count, 1);
         const ResourceDef& r = editor_global_resource_table[0];
         EXPECT_EQ(r.link_kind, c.kind);
         EXPECT_EQ(r.graphic, c.word);
-        EXPECT_EQ(r.link_count, 1);  // the 2DFILE; a later 2DDIRFILE adds nothing
+        EXPECT_EQ(r.link_count, 1); // the 2DFILE; a later 2DDIRFILE adds nothing
         EXPECT_EQ(r.link_graphic[0], GFX_IMAGE);
-        EXPECT_NE(r.anim_slots[5].pixels, nullptr);  // a later sprite set file goes into its slot
+        EXPECT_NE(r.anim_slots[5].pixels, nullptr); // a later sprite set file goes into its slot
         EXPECT_EQ(editor_global_resource_info[0].sprite_slot, 5);
     }
 }
@@ -111,20 +114,21 @@ TEST_F(EditorResources, EdgeCasesOfTheReader) {
                                        "ENTRY Truck 3 SUPPLY GROUND SUPPLY\n"
                                        "ENTRY Heli 2 PCKCHILD HELICOPTER FIRE\n"
                                        "ENTRY Jeep 2 CHILD ROADS WAIT\n") +
-                   package("Empty", "DESC nothing in it\n") + package("Next", "ENTRY Tank 1 FOLLOWER GROUND RECON\n")),
+                   package("Empty", "DESC nothing in it\n") +
+                   package("Next", "ENTRY Tank 1 FOLLOWER GROUND RECON\n")),
               0);
-    ASSERT_EQ(package_count, PACKAGE_RESERVED + 2);  // a package without entries is not added
+    ASSERT_EQ(package_count, PACKAGE_RESERVED + 2); // a package without entries is not added
     const Package& p = package_table[PACKAGE_RESERVED];
     EXPECT_STREQ(p.name, "Air_Drop");
     EXPECT_EQ(p.package_class, DEF_TYPE_LAND);
-    EXPECT_EQ(p.terrain, 1);  // an unknown terrain word keeps the last one
+    EXPECT_EQ(p.terrain, 1); // an unknown terrain word keeps the last one
     EXPECT_STREQ(p.description, "Two planes");
     EXPECT_STREQ(p.short_name, "Drop");
     ASSERT_EQ(p.entry_count, 4);
-    EXPECT_EQ(p.entries[0].count, 1);  // PRIMARY: one, whatever the line says
+    EXPECT_EQ(p.entries[0].count, 1); // PRIMARY: one, whatever the line says
     EXPECT_EQ(p.entries[0].role, PACKAGE_ROLE_PRIMARY);
     EXPECT_EQ(p.entries[0].transport, PACKAGE_BY_PLANE);
-    EXPECT_EQ(p.entries[0].order, ORDER_MOVE);  // AIRSUPPLY
+    EXPECT_EQ(p.entries[0].order, ORDER_MOVE); // AIRSUPPLY
     EXPECT_EQ(p.entries[1].count, 3);
     EXPECT_EQ(p.entries[1].role, PACKAGE_ROLE_SUPPLY);
     EXPECT_EQ(p.entries[1].order, ORDER_SUPPLY);
@@ -155,15 +159,16 @@ TEST_F(EditorResources, PlacedObjectsFindTheirPackagesAgainByName) {
     tileset_file(package("Moved", "ENTRY Tank 1 PRIMARY GROUND ATTACK\n") +
                  package("Other", "ENTRY Tank 1 PRIMARY GROUND ATTACK\n"));
     object_count = 3;
-    for (i32 row = 0; row < 3; ++row) object_table[row].def = 0;
+    for (i32 row = 0; row < 3; ++row)
+        object_table[row].def = 0;
     object_table[0].package_data = 3;
     object_table[1].package_data = 4;
     object_table[2].package_data = 2;
     host_dialog_reset();
     host_dialog_force_headless(true);
     ASSERT_EQ(ed_load_global_resources(), 0);
-    EXPECT_EQ(object_table[0].package_data, 3);  // kept, with one warning
-    EXPECT_EQ(object_table[1].package_data, 3);  // "Moved" is now the first package
+    EXPECT_EQ(object_table[0].package_data, 3); // kept, with one warning
+    EXPECT_EQ(object_table[1].package_data, 3); // "Moved" is now the first package
     EXPECT_EQ(object_table[2].package_data, 2);
     EXPECT_EQ(host_dialog_count(), 1);
     EXPECT_EQ(last_message(), "WARNING: Gone Used but Not found in\nlist of available packages.");
@@ -201,20 +206,25 @@ TEST_F(EditorResources, LinesWithValuesOutOfRangeAreIgnored) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(load(c.text), 0);
         EXPECT_EQ(package_count, PACKAGE_RESERVED);
-        for (i32 s = 0; s < 4; ++s) EXPECT_STREQ(cammo_names[s][0], "");
+        for (i32 s = 0; s < 4; ++s)
+            EXPECT_STREQ(cammo_names[s][0], "");
         const ResourceDef* t = global("T");
         if (std::string(c.what).rfind("sprite slot 16", 0) == 0) {
-            EXPECT_EQ(t, nullptr);  // the line would have made the record
+            EXPECT_EQ(t, nullptr); // the line would have made the record
             continue;
         }
         if (!t) continue;
         const EdResourceInfo& i = *info("T");
-        for (i32 s = 0; s < DEF_ORDNANCE_SLOTS; ++s) EXPECT_STREQ(i.ordnance_name[s], "");
-        for (const Image& slot : t->anim_slots) EXPECT_EQ(slot.pixels, nullptr);
-        for (f32 f : t->terrain_speed) EXPECT_EQ(f, 0.0f);
+        for (i32 s = 0; s < DEF_ORDNANCE_SLOTS; ++s)
+            EXPECT_STREQ(i.ordnance_name[s], "");
+        for (const Image& slot : t->anim_slots)
+            EXPECT_EQ(slot.pixels, nullptr);
+        for (f32 f : t->terrain_speed)
+            EXPECT_EQ(f, 0.0f);
     }
     // The largest values that fit are taken.
-    ASSERT_EQ(load(block("T", "ORDINANCE " + fits_name + " 1 2 3 4 5 4\n2DSPTANIM data\\art\\s.spr 15\nOILFIELD 0.5\n") +
+    ASSERT_EQ(load(block("T", "ORDINANCE " + fits_name +
+                                  " 1 2 3 4 5 4\n2DSPTANIM data\\art\\s.spr 15\nOILFIELD 0.5\n") +
                    package(std::string(47, 'p'), "ENTRY " + fits_name + " 1 PRIMARY GROUND ATTACK\n") +
                    "CAMMOTEXTURE data\\art\\a.tga data\\art\\b.tga 0\n"),
               0);
@@ -231,15 +241,18 @@ TEST_F(EditorResources, PackageTableAndEntriesStopAtTheirSizes) {
     for (i32 i = 0; i < PACKAGE_MAX + 5; ++i)
         text += package("P" + std::to_string(i), "ENTRY Tank 1 PRIMARY GROUND ATTACK\n");
     std::string entries;
-    for (i32 e = 0; e < PACKAGE_ENTRY_MAX + 3; ++e) entries += "ENTRY Unit" + std::to_string(e) + " 2 FOLLOWER GROUND MOVE\n";
+    for (i32 e = 0; e < PACKAGE_ENTRY_MAX + 3; ++e)
+        entries += "ENTRY Unit" + std::to_string(e) + " 2 FOLLOWER GROUND MOVE\n";
     ASSERT_EQ(load(package("Big", entries) + text), 0);
     EXPECT_EQ(package_count, PACKAGE_MAX);
     EXPECT_EQ(package_table[PACKAGE_RESERVED].entry_count, PACKAGE_ENTRY_MAX);
-    EXPECT_STREQ(package_table[PACKAGE_MAX - 1].name, ("P" + std::to_string(PACKAGE_MAX - PACKAGE_RESERVED - 2)).c_str());
+    EXPECT_STREQ(package_table[PACKAGE_MAX - 1].name,
+                 ("P" + std::to_string(PACKAGE_MAX - PACKAGE_RESERVED - 2)).c_str());
 }
 
 TEST_F(EditorResources, IconBeforeTheFirstGraphicIsRefused) {
-    ASSERT_EQ(load("UNIQUE_RESOURCE T\nICON data\\art\\icon.tga\n2DFILE data\\art\\a.tga\nEND_RESOURCE\n"), 0);
+    ASSERT_EQ(load("UNIQUE_RESOURCE T\nICON data\\art\\icon.tga\n2DFILE data\\art\\a.tga\nEND_RESOURCE\n"),
+              0);
     EXPECT_EQ(last_message(), "Resource Must Be Generated First.");
     EXPECT_EQ(global("T")->icon.pixels, nullptr);
 }
@@ -249,10 +262,11 @@ TEST_F(EditorResources, IconBeforeTheFirstGraphicIsRefused) {
 TEST_F(EditorResources, FullListRefusesWithItsMessage) {
     ed_ensure_global_tables();
     editor_global_resource_count = ED_GLOBAL_RESOURCE_MAX;
-    EXPECT_EQ(ed_add_global_resource("data\\art\\a.tga", DEF_LINK_IMAGE, 0, "Tank", 0), ED_GLOBAL_RESOURCE_MAX);
+    EXPECT_EQ(ed_add_global_resource("data\\art\\a.tga", DEF_LINK_IMAGE, 0, "Tank", 0),
+              ED_GLOBAL_RESOURCE_MAX);
     EXPECT_EQ(editor_global_resource_count, ED_GLOBAL_RESOURCE_MAX);
     EXPECT_EQ(last_message(), "Maximum Global Resources loaded. data\\art\\a.tga, Tank");
-    editor_global_resource_count = 0;  // the records hold no graphics
+    editor_global_resource_count = 0; // the records hold no graphics
 }
 
 TEST_F(EditorResources, NameOfThirtyTwoIsRefusedWithItsMessage) {
@@ -268,7 +282,8 @@ TEST_F(EditorResources, NameOfThirtyTwoIsRefusedWithItsMessage) {
 
 TEST_F(EditorResources, FifthLinkIsFatal) {
     std::string links;
-    for (i32 k = 0; k < DEF_LINK_MAX; ++k) links += "2DFILE data\\art\\b.tga\n";
+    for (i32 k = 0; k < DEF_LINK_MAX; ++k)
+        links += "2DFILE data\\art\\b.tga\n";
     ASSERT_EQ(load(block("Four", links)), 0);
     EXPECT_EQ(global("Four")->link_count, DEF_LINK_MAX);
     host_dialog_reset();
@@ -327,12 +342,13 @@ TEST_F(EditorResources, AddCopiesAndRefusesDuplicatesAndAFullList) {
     EXPECT_EQ(resource_def_count, RESOURCE_DEF_TABLE_SIZE);
     EXPECT_STREQ(resource_def_table[RESOURCE_DEF_TABLE_SIZE - 1].name, "Tank");
     EXPECT_EQ(RESOURCE_DEF_TABLE_SIZE, 760);
-    for (i32 i = 1; i < RESOURCE_DEF_TABLE_SIZE; ++i) resource_def_table[i] = ResourceDef{};
+    for (i32 i = 1; i < RESOURCE_DEF_TABLE_SIZE; ++i)
+        resource_def_table[i] = ResourceDef{};
     resource_def_count = 1;
 }
 
 class MissionListDelete : public EditorResources {
-protected:
+  protected:
     i32 place(i32 def, i32 x, i32 units = 1) {
         const i32 row = obj_spawn(def, x, 100, 0, nullptr, 0, 0);
         EXPECT_GT(row, 0);
@@ -352,19 +368,19 @@ TEST_F(MissionListDelete, RenumbersLaterDefinitionsAndFreesOnlyOwnedGraphics) {
         ed_add_mission_resource();
     }
     ASSERT_EQ(resource_def_count, 3);
-    static_object_count = 1;  // row 0 stands for the map's lodgements
+    static_object_count = 1; // row 0 stands for the map's lodgements
     object_count = 1;
     const i32 own = place(0, 10, 2);
     const i32 a = place(1, 20, 3);
     const i32 b = place(2, 30, 4);
     const i32 rider = place(2, 40, 5);
-    object_table[rider].carrier = a + 1;  // parented to the A object
+    object_table[rider].carrier = a + 1; // parented to the A object
     object_table[b].link = &resource_def_table[2].link_extra[0];
     object_table[b].link_2 = &resource_def_table[2].link_image[1];
     const i32 b_id = object_table[b].id;
     const i32 a_id = object_table[a].id;
     const i32 rider_id = object_table[rider].id;
-    const i32 rows = object_count;  // B has a second graphic: its objects have a part row each
+    const i32 rows = object_count; // B has a second graphic: its objects have a part row each
     EXPECT_EQ(ed_sum_group_sizes_of_type(2), 9);
     const u16* a_picture = resource_def_table[1].link_image[0].pixels;
 
@@ -379,7 +395,7 @@ TEST_F(MissionListDelete, RenumbersLaterDefinitionsAndFreesOnlyOwnedGraphics) {
     EXPECT_EQ(last_message(), "Remove Current Mission Resource?");
     ASSERT_EQ(resource_def_count, 2);
     EXPECT_STREQ(resource_def_table[1].name, "B");
-    EXPECT_EQ(obj_find_dynamic_by_id(a_id), 0);  // the A object and its rider are gone
+    EXPECT_EQ(obj_find_dynamic_by_id(a_id), 0); // the A object and its rider are gone
     EXPECT_EQ(obj_find_dynamic_by_id(rider_id), 0);
     EXPECT_EQ(object_count, rows - 3);
     EXPECT_EQ(object_table[own].def, 0);
@@ -389,7 +405,7 @@ TEST_F(MissionListDelete, RenumbersLaterDefinitionsAndFreesOnlyOwnedGraphics) {
     EXPECT_EQ(object_table[b_row].link, &resource_def_table[1].link_extra[0]);
     EXPECT_EQ(object_table[b_row].link_2, &resource_def_table[1].link_image[1]);
     EXPECT_EQ(ed_sum_group_sizes_of_type(1), 4);
-    EXPECT_TRUE(block_is_live(a_picture));  // the global record's own
+    EXPECT_TRUE(block_is_live(a_picture)); // the global record's own
     EXPECT_EQ(ed_current_mission_resource, 1);
 
     // The reader's definition owns its picture: it goes with it.
@@ -412,7 +428,7 @@ TEST_F(MissionListDelete, RenumbersLaterDefinitionsAndFreesOnlyOwnedGraphics) {
     EXPECT_EQ(resource_def_count, 0);
     EXPECT_EQ(ed_current_mission_resource, 0);
     host_dialog_script_answer(HOST_ANSWER_YES);
-    EXPECT_EQ(ed_delete_mission_resource(), 0);  // an empty list
+    EXPECT_EQ(ed_delete_mission_resource(), 0); // an empty list
 }
 
 TEST_F(EditorResources, ReloadHandsSharedPicturesToTheMissionCopy) {
@@ -420,11 +436,11 @@ TEST_F(EditorResources, ReloadHandsSharedPicturesToTheMissionCopy) {
     ed_current_global_resource = 0;
     ed_add_mission_resource();
     const u16* picture = resource_def_table[0].link_image[0].pixels;
-    ASSERT_EQ(load(block("Other", "")), 0);  // the next tileset
+    ASSERT_EQ(load(block("Other", "")), 0); // the next tileset
     EXPECT_TRUE(block_is_live(picture));
     EXPECT_EQ(resource_def_table[0].owns_graphics, 1);
     def_unload_all();
     EXPECT_FALSE(block_is_live(picture));
 }
 
-}  // namespace
+} // namespace

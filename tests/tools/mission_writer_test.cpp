@@ -47,15 +47,15 @@ std::string rules_text() {
     return text;
 }
 
-const char* const LODGEMENT_HEADER =
-    "\r\n\r\n\r\n;Lodgements\r\n"
-    ";command, Resource name, units, x, y, altitude, heading, ai, time, secondary ident, \"Primary Group name\", "
-    "\"Secondary Group name\",\r\n"
-    ";Ai of 0 is inactive.\r\n"
-    ";Group names should be unique..\r\n";
+const char* const LODGEMENT_HEADER = "\r\n\r\n\r\n;Lodgements\r\n"
+                                     ";command, Resource name, units, x, y, altitude, heading, ai, time, "
+                                     "secondary ident, \"Primary Group name\", "
+                                     "\"Secondary Group name\",\r\n"
+                                     ";Ai of 0 is inactive.\r\n"
+                                     ";Group names should be unique..\r\n";
 
 class MissionWriter : public EditorResources {
-protected:
+  protected:
     void SetUp() override {
         EditorResources::SetUp();
         tileset_file(TILESET);
@@ -105,7 +105,8 @@ const char* const GENERIC_PART =
     ";;Sound Efx\r\nSOUNDEFX data\\sounds\\boom.vag 5\r\n"
     ";;Sound Efx\r\nCOMMANDSOUNDEFX_ILA data\\sounds\\yes.vag ARMOR MOVE\r\n"
     "ENEMY_PACKAGES\r\n"
-    "\r\n\r\n;Smoke..\r\nGENERIC_RESOURCE Smoke\r\n2DFILE data\\art\\b.tga\r\n; kept with its block\r\nEND_RESOURCE\r\n"
+    "\r\n\r\n;Smoke..\r\nGENERIC_RESOURCE Smoke\r\n2DFILE data\\art\\b.tga\r\n; kept with its "
+    "block\r\nEND_RESOURCE\r\n"
     "\r\n\r\n;Dust..\r\nTRAIL_RESOURCE Dust\r\n2DFILE data\\art\\b.tga\r\nEND_RESOURCE\r\n"
     "BASE_PACKAGES\r\n"
     "\r\n\r\n\r\n;Other Resources...\r\n"
@@ -159,24 +160,24 @@ TEST_F(MissionWriter, SmallMissionMatchesItsGoldenText) {
     placement_table[j].object_id = 99;
     object_table[t].id = 4321;
 
-    const std::string expected =
-        ";Mission description\r\n\r\n\r\nMISSION_DESC \"Small\" 2\r\n"
-        ";Menu Startup File.\r\nMENUPAGE data\\mnc\\x.pgs\r\n"
-        ";CAMMO Texture Page\r\nCAMMOTEXTURE data\\art\\a.tga data\\art\\b.tga 1\r\n"
-        ";Map Project File.\r\nPROJECT maps\\demo.prj\r\n"
-        ";Night Mission Flag.\r\nNIGHTMISSION 1\r\n"
-        ";Tileset Type\r\nTILESET 1\r\n"
-        ";Camera Fixes Type\r\nFCAMERA 5\r\nECAMERA 6\r\nGCAMERA 7\r\n" +
-        std::string(GENERIC_PART) + rules_text() + LODGEMENT_HEADER +
-        "LODGE Tank 3 100 200 12 1024 5 77 2 \"Alpha '1'\"\r\n"
-        "COGS 0 1 20 4 9 5 1 64\r\n"
-        "EXTRA 1 2 4321 3 12 8 \r\n"
-        "LODGE Jeep 1 300 400 0 0 0 0 0 \"\"\r\n"
-        "COGS 0 0 0 " +
-        std::to_string(object_table[j].primary_command) + " 0 " + std::to_string(object_table[j].package_data) +
-        " 0 0\r\n"
-        "EXTRA 0 0 99 0 0 0 \r\n"
-        "PARENT 4321 16 -4 1\r\n";
+    const std::string expected = ";Mission description\r\n\r\n\r\nMISSION_DESC \"Small\" 2\r\n"
+                                 ";Menu Startup File.\r\nMENUPAGE data\\mnc\\x.pgs\r\n"
+                                 ";CAMMO Texture Page\r\nCAMMOTEXTURE data\\art\\a.tga data\\art\\b.tga 1\r\n"
+                                 ";Map Project File.\r\nPROJECT maps\\demo.prj\r\n"
+                                 ";Night Mission Flag.\r\nNIGHTMISSION 1\r\n"
+                                 ";Tileset Type\r\nTILESET 1\r\n"
+                                 ";Camera Fixes Type\r\nFCAMERA 5\r\nECAMERA 6\r\nGCAMERA 7\r\n" +
+                                 std::string(GENERIC_PART) + rules_text() + LODGEMENT_HEADER +
+                                 "LODGE Tank 3 100 200 12 1024 5 77 2 \"Alpha '1'\"\r\n"
+                                 "COGS 0 1 20 4 9 5 1 64\r\n"
+                                 "EXTRA 1 2 4321 3 12 8 \r\n"
+                                 "LODGE Jeep 1 300 400 0 0 0 0 0 \"\"\r\n"
+                                 "COGS 0 0 0 " +
+                                 std::to_string(object_table[j].primary_command) + " 0 " +
+                                 std::to_string(object_table[j].package_data) +
+                                 " 0 0\r\n"
+                                 "EXTRA 0 0 99 0 0 0 \r\n"
+                                 "PARENT 4321 16 -4 1\r\n";
     EXPECT_EQ(write(), expected);
 }
 
@@ -200,7 +201,8 @@ TEST_F(MissionWriter, EdgeCases) {
     struct Identification {
         i32 stored;
         const char* written;
-    } identifications[] = {{0, " 0\r\n"}, {1, " 1\r\n"}, {2, " 64\r\n"}, {3, " 65\r\n"}, {7, " 65\r\n"}, {-1, " 0\r\n"}};
+    } identifications[] = {{0, " 0\r\n"},  {1, " 1\r\n"},  {2, " 64\r\n"},
+                           {3, " 65\r\n"}, {7, " 65\r\n"}, {-1, " 0\r\n"}};
     for (const Identification& c : identifications) {
         SCOPED_TRACE(c.stored);
         object_table[object_count - 1].identification = c.stored;
@@ -234,7 +236,7 @@ TEST_F(MissionWriter, EdgeCases) {
 
 TEST_F(MissionWriter, MissingTilesetFileLeavesHeaderAndRules) {
     SetUpMissionFolder();
-    ed_tileset = 3;  // no jungle.res in this folder
+    ed_tileset = 3; // no jungle.res in this folder
     EXPECT_EQ(write(), header("TILESET 3\r\n") + "\r\n\r\n\r\n;Generic Resources...\r\n" +
                            "\r\n\r\n\r\n;Other Resources...\r\n" + rules_text() + LODGEMENT_HEADER);
 }
@@ -245,7 +247,9 @@ TEST_F(MissionWriter, DescriptionKeepsItsOwnLine) {
     for (const char* stored : {"MISSION_DESC \"A\"", "MISSION_DESC \"A\"\r\n", "MISSION_DESC \"A\"\n"}) {
         SCOPED_TRACE(stored);
         std::snprintf(mission_description, sizeof mission_description, "%s", stored);
-        EXPECT_EQ(write().rfind(";Mission description\r\n\r\n\r\nMISSION_DESC \"A\"\r\n;Menu Startup File.\r\n", 0), 0u);
+        EXPECT_EQ(
+            write().rfind(";Mission description\r\n\r\n\r\nMISSION_DESC \"A\"\r\n;Menu Startup File.\r\n", 0),
+            0u);
     }
 }
 
@@ -268,8 +272,8 @@ TEST_F(MissionWriter, GameReaderGivesBackEveryPlacedObject) {
     const i32 tank = add("Tank");
     const i32 jeep = add("Jeep");
     struct Placed {
-        i32 def, x, y, units, altitude, heading, state, transport, secondary, carry, shield, command, group, package,
-            process, identification, role, side, id, mode, script, link;
+        i32 def, x, y, units, altitude, heading, state, transport, secondary, carry, shield, command, group,
+            package, process, identification, role, side, id, mode, script, link;
         const char* name;
     } placed[] = {
         {tank, 100, 200, 3, 0, 1024, 0, 0, 1, 1, 20, 4, 9, 5, 1, 1, 1, 1, 501, 3, 12, 8, "Alpha"},
@@ -360,4 +364,4 @@ TEST_F(MissionWriter, GameReaderGivesBackEveryPlacedObject) {
     }
 }
 
-}  // namespace
+} // namespace
