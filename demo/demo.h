@@ -23,8 +23,17 @@ int demo_write_models(const std::string& root);
 int demo_write_source_models(const std::string& root);
 // The resource blocks that use them.
 std::string demo_source_model_resources();
-// data\maps\global.res, the tileset resource files and the art they name.
+// The resource blocks of the 3D models, with the camouflage slots they use.
+std::string demo_model_resources();
+// data\maps\global.res, the desert tileset's resource file and the art they name.
 int demo_write_resources(const std::string& root);
+// A tileset resource file's start: the placeholder block, then the tileset's
+// own scenery (a LANDBARRIER named scenery, drawn from buildings\<file>.tga).
+std::string demo_tileset_resources(const char* tileset, const char* scenery, const char* file);
+// data\maps\snow.res and jungle.res: the scenery of their tilesets and the
+// units, models and packages the mission editor offers on them. Needs the
+// resources and the models written first.
+int demo_write_editor_tilesets(const std::string& root);
 // The carrier, the missile launcher and the HQ vehicle: their art under
 // data\art\units and their definitions, which global.res takes in.
 int demo_write_carrier_art(const std::string& root);

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         {"resources", demo_write_resources},
         {"3D models", demo_write_models},
         {"3D models in the authoring formats", demo_write_source_models},
+        {"mission editor's tileset resources", demo_write_editor_tilesets},
         {"map", demo_write_map},
         {"mission", demo_write_mission},
         {"command scripts", demo_write_command_scripts},

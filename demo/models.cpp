@@ -321,6 +321,8 @@ const char* const MODEL_RESOURCES =
 
 }  // namespace
 
+std::string demo_model_resources() { return MODEL_RESOURCES; }
+
 int demo_write_models(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/models");
     if (folder.empty() || demo_make_folder(root, "data/art").empty() || demo_make_folder(root, "data/maps").empty())

@@ -355,15 +355,14 @@ std::string global_res() {
     return s;
 }
 
-// A tileset's own scenery, after its placeholder block.
-std::string tileset_res(const char* tileset, const char* scenery, const char* file) {
+}  // namespace
+
+std::string demo_tileset_resources(const char* tileset, const char* scenery, const char* file) {
     return std::string("; Scenery of the ") + tileset +
            " tileset. The first block only holds index 0, which means none.\n"
            "UNIQUE_RESOURCE None\n2DFILE data\\art\\none.tga\nEND_RESOURCE\n\n" +
            building(scenery, file, 32, 24, "TYPE LANDBARRIER\n");
 }
-
-}  // namespace
 
 int demo_write_resources(const std::string& root) {
     std::error_code ec;
@@ -372,7 +371,5 @@ int demo_write_resources(const std::string& root) {
     if (!write_art(root)) return 0;
     const std::string maps = root + "/data/maps/";
     return demo_write_text_file(maps + "global.res", global_res()) &&
-           demo_write_text_file(maps + "desert.res", tileset_res("desert", "DesertRock", "rock")) &&
-           demo_write_text_file(maps + "snow.res", tileset_res("snow", "SnowRock", "snowrock")) &&
-           demo_write_text_file(maps + "jungle.res", tileset_res("jungle", "JunglePine", "pine"));
+           demo_write_text_file(maps + "desert.res", demo_tileset_resources("desert", "DesertRock", "rock"));
 }

@@ -20,24 +20,9 @@ i32 build_row_count = 0;
 
 namespace {
 
-struct WordValue {
-    const char* word;
-    i32 value;
-};
-
-// First table entry whose word occurs in text, else fallback. The order of
-// each table matters: AIR must win over SUPPLY in "AIRSUPPLY", and so on.
-template <size_t N> i32 first_contained(const char* text, const WordValue (&table)[N], i32 fallback) {
-    for (const WordValue& entry : table)
-        if (std::strstr(text, entry.word)) return entry.value;
-    return fallback;
-}
-
-template <size_t N> i32 exact_value(const char* text, const WordValue (&table)[N], i32 fallback) {
-    for (const WordValue& entry : table)
-        if (std::strcmp(text, entry.word) == 0) return entry.value;
-    return fallback;
-}
+// The order of each table matters: AIR must win over SUPPLY in "AIRSUPPLY",
+// and so on.
+using WordValue = ResWordValue;
 
 // Package classes share the TYPE codes: the rules of engagement take either.
 constexpr WordValue kClasses[] = {{"LAND", DEF_TYPE_LAND},     {"AIR", DEF_TYPE_AIR},
@@ -109,10 +94,10 @@ void read_entry(ResParse* p, Package& package, i32& entries, i32& count) {
         return;
     }
     entry.def = -1;
-    entry.order = first_contained(order, kOrders, ORDER_ATTACK);
+    entry.order = res_first_contained(order, kOrders, ORDER_ATTACK);
     entry.transport = std::strcmp(transport, "GROUND") == 0 ? PACKAGE_BY_GROUND
-                                                            : first_contained(transport, kTransports, PACKAGE_BY_GROUND);
-    entry.role = first_contained(role, kRoles, PACKAGE_ROLE_NONE);
+                                                            : res_first_contained(transport, kTransports, PACKAGE_BY_GROUND);
+    entry.role = res_first_contained(role, kRoles, PACKAGE_ROLE_NONE);
     if (entry.role == PACKAGE_ROLE_PRIMARY) count = 1;
     entry.count = count;
     package.entries[entries++] = entry;
@@ -144,7 +129,7 @@ void read_build_row(ResParse* p, i32& block_rows) {
         return;
     }
     if (!res_networked()) roe_set_rule(row.unit, row.unit, 1);
-    row.kind = exact_value(kind, kBuildKinds, BUILD_KIND_BUILD);
+    row.kind = res_exact_value(kind, kBuildKinds, BUILD_KIND_BUILD);
     row.value = value;
     build_row_table[build_row_count++] = row;
     ++block_rows;
@@ -190,7 +175,7 @@ void def_read_package_block(ResParse* p) {
     plat_free_ptr(package.short_name);
     package = Package{};
     std::memcpy(package.name, package_name, sizeof package_name);
-    package.package_class = first_contained(class_word, kClasses, -1);
+    package.package_class = res_first_contained(class_word, kClasses, -1);
     package.terrain = 0;
     package.entry_count = 0;
 
@@ -201,7 +186,7 @@ void def_read_package_block(ResParse* p) {
         if (res_contains(p->word, "TERRAIN")) {
             char value[RES_WORD_SIZE] = "";
             res_scan(p, "%255s %255s", keyword, value);
-            package.terrain = static_cast<u8>(exact_value(value, kTerrains, package.terrain));
+            package.terrain = static_cast<u8>(res_exact_value(value, kTerrains, package.terrain));
         } else if (res_contains(p->word, "DESC")) {
             plat_free_ptr(package.description);
             package.description = quoted_text(p);

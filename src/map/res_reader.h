@@ -15,6 +15,7 @@
 // and the package and build-list blocks (packages.cpp), live in files of
 // their own: this header declares what they implement and what the reader
 // hands them.
+#include <cstddef>
 #include <cstdio>
 
 #include "host/types.h"
@@ -96,6 +97,24 @@ i32 res_next_line(ResParse* p);
 // The keyword tests.
 i32 res_exact(const char* word, const char* keyword);
 i32 res_contains(const char* word, const char* keyword);
+// A keyword's word and the value it gives; the tables of such pairs are
+// tested in their order, so that the first hit decides.
+struct ResWordValue {
+    const char* word;
+    i32 value;
+};
+// The value of the first entry whose word occurs in text, else fallback.
+template <size_t N> i32 res_first_contained(const char* text, const ResWordValue (&table)[N], i32 fallback) {
+    for (const ResWordValue& entry : table)
+        if (res_contains(text, entry.word)) return entry.value;
+    return fallback;
+}
+// The value of the entry whose word text is, else fallback.
+template <size_t N> i32 res_exact_value(const char* text, const ResWordValue (&table)[N], i32 fallback) {
+    for (const ResWordValue& entry : table)
+        if (res_exact(text, entry.word)) return entry.value;
+    return fallback;
+}
 // vsscanf over the whole line.
 i32 res_scan(const ResParse* p, const char* format, ...) __attribute__((format(scanf, 2, 3)));
 // A line that cannot be used: a message naming the file and line, then the

@@ -8,7 +8,7 @@
 #include "render3d/model.h"
 #include "sim/resource_defs_internal.h"
 
-ResourceDef resource_def_table[RESOURCE_DEF_MAX];
+ResourceDef resource_def_table[RESOURCE_DEF_TABLE_SIZE];
 i32 resource_def_count = 0;
 char def_second_image_path[256];
 
@@ -98,8 +98,11 @@ void def_unload_all() {
         const i32 root = d.linked_def - 1;
         if (d.linked_def >= 1 && root < resource_def_count) release_copy_own_images(d, resource_def_table[root]);
     }
+    // A record that does not own its graphics (the mission editor's copy of a
+    // global resource) leaves them to their owner.
     for (i32 i = 0; i < resource_def_count; ++i)
-        if (resource_def_table[i].linked_def < 1) release_definition(resource_def_table[i]);
+        if (resource_def_table[i].linked_def < 1 && resource_def_table[i].owns_graphics)
+            release_definition(resource_def_table[i]);
     def_graphics_release_all();
     resource_def_count = 0;
 }

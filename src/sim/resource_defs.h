@@ -13,7 +13,9 @@
 #include "sim/command_classes.h"
 #include "sim/type_codes.h"
 
-constexpr i32 RESOURCE_DEF_MAX = 759;
+constexpr i32 RESOURCE_DEF_MAX = 759;  // what the definition reader fills
+// The mission editor uses the whole table, one record more than the reader.
+constexpr i32 RESOURCE_DEF_TABLE_SIZE = RESOURCE_DEF_MAX + 1;
 constexpr i32 DEF_LINK_MAX = 4;        // further graphic links, each a part row
 constexpr i32 DEF_ANIM_SLOTS = 16;     // animation-set slots (kind-7 links)
 constexpr i32 DEF_NAME_SIZE = 32;
@@ -142,9 +144,13 @@ struct ResourceDef {
     i32 build_pos[DEF_BUILD_POSITIONS][3];
     i32 particle_script;
     i32 particle_def;
+    // 1: the pictures, sprites and models were loaded for this record and go
+    // with it. The definition reader sets it; the mission editor's copies of
+    // its global resources share the global record's graphics and clear it.
+    i32 owns_graphics;
 };
 
-extern ResourceDef resource_def_table[RESOURCE_DEF_MAX];
+extern ResourceDef resource_def_table[RESOURCE_DEF_TABLE_SIZE];
 extern i32 resource_def_count;
 
 // The second picture the next kind-3 link blends with; the store clears it

@@ -142,6 +142,7 @@ void reset_definition(ResourceDef& d, const char* name, i32 kind, i32 slot) {
     d.anim_set = slot;
     d.link_kind = kind;
     d.editor_value = 1;
+    d.owns_graphics = 1;
 }
 
 i32 create_definition(const char* path, i32 kind, const char* name, i32 slot, f32 model_scale) {

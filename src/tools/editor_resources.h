@@ -7,9 +7,12 @@
 #include "host/types.h"
 #include "platform/memory.h"
 #include "sim/resource_defs.h"
+#include "ui/package_table.h"
 
 constexpr i32 ED_GLOBAL_RESOURCE_MAX = 1023;
-// Memory of the global list carries ALLOC_TAG_GLOBAL_RESOURCES (platform/memory.h),
+// The mission list is the whole of resource_def_table.
+constexpr i32 ED_MISSION_RESOURCE_MAX = RESOURCE_DEF_TABLE_SIZE;
+// The global list's records carry ALLOC_TAG_GLOBAL_RESOURCES (platform/memory.h),
 // so the whole list is freed at once.
 constexpr i32 ED_TILESET_FILES = 10;
 // The resource file of each tileset value 0..9.
@@ -19,6 +22,7 @@ extern const char* const ed_tileset_resource_files[ED_TILESET_FILES];
 struct EdResourceInfo {
     i32 ranges[4];
     char ordnance_name[DEF_ORDNANCE_SLOTS][DEF_NAME_SIZE];
+    // Per ordnance slot: damage, sound, reach and supply cost (100 unless given).
     i32 ordnance_value[DEF_ORDNANCE_SLOTS][4];
     i32 sprite_slot;
     i32 linked;  // LINKEDRESOURCE
@@ -57,5 +61,13 @@ i32 ed_find_resource_by_name(const char* name);
 i32 ed_sum_group_sizes_of_type(i32 definition);
 // How many entries of the loaded packages (from the fourth on) name the unit.
 i32 ed_count_package_name_uses(const char* name);
+// The name of a placed object's package type; "" for a type outside the
+// package table.
+const char* ed_package_name(i32 package_type);
+
+// The package names as they stood before the first read of the run; placed
+// objects keep their packages across a reload by these names.
+extern char ed_kept_package_names[PACKAGE_MAX][PACKAGE_NAME_SIZE];
+extern i32 ed_package_names_kept;
 // The preview box of a resource (of either list), clipped to the box.
 void ed_draw_resource_preview(i32 x, i32 y, i32 width, i32 height, ResourceDef* resource);

@@ -155,7 +155,12 @@ TEST_F(DemoResources, TilesetFilesStartWithAPlaceholder) {
         def_graphics_release_all();
         def_unload_all();
         EXPECT_EQ(load(path), "");
-        ASSERT_EQ(resource_def_count, 2);
+        // The desert file, which the demo mission copies, holds only its
+        // scenery; the others also offer the mission editor its palette.
+        if (std::strstr(path, "desert"))
+            EXPECT_EQ(resource_def_count, 2);
+        else
+            EXPECT_GT(resource_def_count, 2);
         EXPECT_STREQ(resource_def_table[0].name, "None");
         EXPECT_EQ(resource_def_table[1].type, DEF_TYPE_LANDBARRIER);
     }
