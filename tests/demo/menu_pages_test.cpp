@@ -137,7 +137,8 @@ TEST_F(DemoMenuPages, TheCreditsPagePlaysEveryEffect) {
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->type, m.type);
         EXPECT_EQ(e->flags & m.flags, m.flags);
-        EXPECT_NE(e->data, nullptr);
+        // A fade keeps its file in its fade state; the animations keep theirs.
+        EXPECT_NE(m.type == PAGE_COLOUR_FADE ? e->second_image.image.pixels : e->data, nullptr);
     }
     // The slide show: two more slides, hidden until their turn.
     const PageElement* roles = element("roles");
