@@ -17,6 +17,7 @@
 #include "sim/objects.h"
 #include "sim/particle_scripts.h"
 #include "tools/editor_resources.h"
+#include "tools/mission_editor.h"
 
 namespace {
 
@@ -171,15 +172,6 @@ void quoted_group_name(const char* name, char* out) {
     out[n] = '\0';
 }
 
-// The object holds the behaviour, not its number: the lowest number that
-// gives it (several give "Do Nothing").
-i32 secondary_code_of(ObjectProcess process) {
-    if (!process) return 0;
-    for (i32 i = 0; i < SECONDARY_STATE_COUNT; ++i)
-        if (secondary_state_table[i].process == process) return i;
-    return 0;
-}
-
 void write_object(Out& out, const char* name, i32 row) {
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& place = placement_table[row];
@@ -193,7 +185,7 @@ void write_object(Out& out, const char* name, i32 row) {
             ? 0
             : (o.identification > IDENTIFICATION_MAX ? IDENTIFICATION_MAX : o.identification);
     putf(out, "COGS 0 %d %d %d %d %d %d %d\r\n", o.carry_state, o.hit_shield, o.primary_command,
-         o.group_value, o.package_data, secondary_code_of(o.secondary_process),
+         o.group_value, o.package_data, ed_secondary_process_of(row),
          static_cast<i32>(identification_flags[identification]));
     putf(out, "EXTRA %d %d %d %d %d %d %s\r\n", o.lodge_extra[0], place.side, place.object_id, o.script_mode,
          o.script_number, o.lodge_extra[1], fx_script_name(o.particle_script));
