@@ -150,6 +150,11 @@ struct ResourceDef {
     i32 owns_graphics;
 };
 
+// Clears a definition record to the defaults a new definition starts from
+// (ranges, stealth, zoom, ordnance, terrain speeds), with its name (when it
+// fits), graphic kind and sprite slot.
+void def_reset_definition(ResourceDef& d, const char* name, i32 kind, i32 slot);
+
 extern ResourceDef resource_def_table[RESOURCE_DEF_TABLE_SIZE];
 extern i32 resource_def_count;
 

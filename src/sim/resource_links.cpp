@@ -123,33 +123,12 @@ void load_camouflaged_image(const char* path, Image* image) {
     if (image->pixels) def_apply_camouflage(path, image);
 }
 
-void reset_definition(ResourceDef& d, const char* name, i32 kind, i32 slot) {
-    std::memset(&d, 0, sizeof d);
-    if (name && std::strlen(name) < DEF_NAME_SIZE) std::strcpy(d.name, name);
-    d.visual_range = 128;
-    d.stealth_factor = 100;
-    d.obj_zoom = 1.0f;
-    for (i32 s = 0; s < DEF_ORDNANCE_SLOTS; ++s) {
-        d.shot_count[s] = 1;
-        d.slot_p5[s] = 100;
-    }
-    d.alt_delta_2 = 6;
-    d.building_list = -1;
-    static constexpr f32 terrain_defaults[DEF_TERRAIN_CLASSES] = {
-        1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f, 0.9f, 0.85f, 0.0f, 0.0f, 0.0f, 0.16f, 0.95f, 0.8f, 0.0f};
-    std::memcpy(d.terrain_speed, terrain_defaults, sizeof terrain_defaults);
-    d.player = local_player_slot - 1;
-    d.anim_set = slot;
-    d.link_kind = kind;
-    d.editor_value = 1;
-    d.owns_graphics = 1;
-}
 
 i32 create_definition(const char* path, i32 kind, const char* name, i32 slot, f32 model_scale) {
     if (resource_def_count >= RESOURCE_DEF_MAX) return RESOURCE_DEF_MAX;
     const i32 index = resource_def_count;
     ResourceDef& d = resource_def_table[index];
-    reset_definition(d, name, kind, slot);
+    def_reset_definition(d, name, kind, slot);
     u32 word = link_kind_word[kind];
     switch (kind) {
     case DEF_LINK_IMAGE:
@@ -207,6 +186,28 @@ i32 add_link(ResourceDef& d, i32 def, const char* path, i32 kind, i32 slot, f32 
 }
 
 }  // namespace
+
+void def_reset_definition(ResourceDef& d, const char* name, i32 kind, i32 slot) {
+    std::memset(&d, 0, sizeof d);
+    if (name && std::strlen(name) < DEF_NAME_SIZE) std::strcpy(d.name, name);
+    d.visual_range = 128;
+    d.stealth_factor = 100;
+    d.obj_zoom = 1.0f;
+    for (i32 s = 0; s < DEF_ORDNANCE_SLOTS; ++s) {
+        d.shot_count[s] = 1;
+        d.slot_p5[s] = 100;
+    }
+    d.alt_delta_2 = 6;
+    d.building_list = -1;
+    static constexpr f32 terrain_defaults[DEF_TERRAIN_CLASSES] = {
+        1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f, 0.9f, 0.85f, 0.0f, 0.0f, 0.0f, 0.16f, 0.95f, 0.8f, 0.0f};
+    std::memcpy(d.terrain_speed, terrain_defaults, sizeof terrain_defaults);
+    d.player = local_player_slot - 1;
+    d.anim_set = slot;
+    d.link_kind = kind;
+    d.editor_value = 1;
+    d.owns_graphics = 1;
+}
 
 void def_apply_camouflage(const char* path, Image* image) {
     Image mask{};

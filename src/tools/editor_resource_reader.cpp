@@ -206,7 +206,8 @@ void start_block(Block& b) {
         b.def = &scratch_def;
         b.info = &scratch_info;
     }
-    *b.def = ResourceDef{};
+    // A new record starts where the game's own reader starts one.
+    def_reset_definition(*b.def, "", 0, 0);
     *b.info = EdResourceInfo{};
 }
 

@@ -186,9 +186,10 @@ void draw_global_info() {
     if (info) {
         draw_text_at(GLOBAL_INFO_X, line(), "Ranges: %d %d %d %d %d", info->ranges[0], info->ranges[1], info->ranges[2],
                      info->ranges[3], r->visual_range);
-        draw_text_at(GLOBAL_INFO_X, line(), "Cost: %d %d %d %d %d", info->ordnance_value[0][0],
-                     info->ordnance_value[1][0], info->ordnance_value[2][0], info->ordnance_value[3][0],
-                     info->ordnance_value[4][0]);
+        // Each ordnance slot's supply cost.
+        draw_text_at(GLOBAL_INFO_X, line(), "Cost: %d %d %d %d %d", info->ordnance_value[0][3],
+                     info->ordnance_value[1][3], info->ordnance_value[2][3], info->ordnance_value[3][3],
+                     info->ordnance_value[4][3]);
     }
     draw_text_at(GLOBAL_INFO_X, line(), "Stealth Factor %d Percent", r->stealth_factor);
 }

@@ -55,6 +55,8 @@ TEST(MissionEditorEndToEnd, PlacesAnObjectOnTheDemoMap) {
     ASSERT_TRUE(s.wait_for(30000, &empty, editor_shown)) << "no editor after the project\n" << s.log();
 
     note("add a resource and place it");
+    s.click(498, 12);  // past the tileset's placeholder to its first real resource
+    pause_ms(300);
     s.click(478, 462);  // the current global resource into the mission
     pause_ms(300);
     s.key_down("ctrl");

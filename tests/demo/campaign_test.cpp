@@ -287,10 +287,11 @@ TEST_P(DemoSkirmishGame, TheComputerTrainsAndSendsItsUnitsAgainstThePlayersSite)
             ObjectRecord& o = object_table[r];
             if (!(o.script_flags & SCRIPT_FLAG_SKIRMISH_SIDE)) continue;
             ++attackers;
-            // The attacker's script came from the side's folder.
+            // The attacker's script came from the folder chosen for the side.
             const i32 slot = script_slot_of(o);
+            const std::string script = std::string("\\") + skirmish_folder_table[skirmish_folder_index] + "\\CBMS0001.qws";
             if ((o.script_flags & SCRIPT_FLAG_COMPILED) && slot >= 0 && slot < SCRIPT_SLOTS &&
-                std::strstr(script_slot_table[slot].path, "\\Standard\\CBMS0001.qws") && script_slot_table[slot].length > 1)
+                std::strstr(script_slot_table[slot].path, script.c_str()) && script_slot_table[slot].length > 1)
                 ++compiled;
         }
     EXPECT_GE(attackers, tanks + infantry) << "the column did not go over to the attack";

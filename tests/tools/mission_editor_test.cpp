@@ -985,3 +985,34 @@ TEST_F(MissionEditorScreen, GoldenFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resource of the tileset's own file, added and placed, shows on the map:
+// its record starts from the defaults the game's reader gives a new
+// definition (a zoom of 0 drew nothing).
+TEST_F(MissionEditorScreen, APlacedTilesetResourceIsDrawn) {
+    ed_global_resource_reader = ed_load_global_resources;
+    std::vector<u16> before, after;
+    f32 zoom = 0.0f;
+    run(30, [&](i32 f) {
+        if (f == 1) answer_dialog(DEMO_PROJECT);
+        key(f, 1, 'L');
+        click(f, 4, 498, 12, HOST_BUTTON_LEFT);   // past the placeholder: the desert rock
+        click(f, 7, 478, 462, HOST_BUTTON_LEFT);  // into the mission
+        if (f == 9) before = frame_pixels();
+        place_at(f, 10, 200, 200);
+        if (f == 20) {
+            after = frame_pixels();
+            zoom = object_table[mission_editor.selected].zoom;
+        }
+    });
+    EXPECT_EQ(zoom, 1.0f);
+    ASSERT_EQ(before.size(), after.size());
+    i32 changed = 0;
+    for (i32 y = sy(200) - 30; y < sy(200) + 30; ++y)
+        for (i32 x = sx(200) - 30; x < sx(200) + 30; ++x) changed += before[y * 800 + x] != after[y * 800 + x];
+    EXPECT_GT(changed, 100) << "the rock did not show";
+}
+
+}  // namespace
