@@ -62,6 +62,8 @@ int demo_write_rules_panel_art(const std::string& root);
 int demo_write_pages(const std::string& root);
 // The phase-plan screen's background and the pages' exit button with its mask.
 int demo_write_phase_plan_art(const std::string& root);
+// The debrief's background, buttons, page parts and animations.
+int demo_write_debrief_art(const std::string& root);
 // data\maps\particle.sct and the lighter data\maps\lowpart.sct.
 int demo_write_particles(const std::string& root);
 // The resource blocks the particle scripts and effects ask for by name.

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
         {"rules panel art", demo_write_rules_panel_art},
         {"front-end pages and popup art", demo_write_pages},
         {"phase plan art", demo_write_phase_plan_art},
+        {"debrief art", demo_write_debrief_art},
         {"map editor's sector picture", demo_write_sector_picture},
         {"map editor art", demo_write_editor_art},
         {"archive", demo_write_archive},  // last: packs what the others wrote
