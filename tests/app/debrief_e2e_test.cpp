@@ -47,13 +47,7 @@ TEST(DebriefEndToEnd, StandingDownShowsTheDebriefAndItsMainMenuButtonLeadsBack) 
     pause_ms(1000);
 
     Shot shot;
-    bool asked = false;
-    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
-        note("Esc");
-        s.press("Escape");
-        asked = s.wait_for(8000, &shot, question_shown);
-    }
-    ASSERT_TRUE(asked) << "no stand-down question\n" << s.log();
+    ASSERT_TRUE(ask_to_stand_down(s, &shot)) << "no stand-down question\n" << s.log();
     note("Y: stand down");
     s.press("y");
     ASSERT_TRUE(s.wait_for(30000, &shot, debrief_shown)) << "no debrief\n" << s.log();

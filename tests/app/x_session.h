@@ -434,4 +434,15 @@ inline ::testing::AssertionResult play_demo_mission(GameRun& run, Shot* menu,
     return ::testing::AssertionSuccess();
 }
 
+// Esc in the mission until the stand-down question is up (a press can
+// land while the mission is busy starting); its picture is kept.
+inline bool ask_to_stand_down(Session& s, Shot* shot) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        note("Esc");
+        s.press("Escape");
+        if (s.wait_for(8000, shot, question_shown)) return true;
+    }
+    return false;
+}
+
 }  // namespace e2e
