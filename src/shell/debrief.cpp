@@ -152,11 +152,6 @@ void load_art() {
 
 bool network_game() { return net_state != NET_STATE_OFF; }
 
-const char* own_network_name() {
-    const i32 owner = net_local_owner();
-    return owner > 0 && owner <= NET_MAX_PLAYERS ? net_player_names[owner - 1] : "";
-}
-
 // Player names arrive from the peers: they are shown up to their table's size.
 const char* player_name(i32 slot) {
     static char name[NET_PLAYER_NAME_SIZE];
@@ -165,6 +160,8 @@ const char* player_name(i32 slot) {
     name[NET_PLAYER_NAME_SIZE - 1] = '\0';
     return name;
 }
+
+const char* own_network_name() { return player_name(net_local_owner() - 1); }
 
 i32 friendly_built(i32 c) { return mission_statistics[STATS_BUILT_FIRST + c][0]; }
 i32 friendly_lost(i32 c) { return mission_statistics[STATS_LOST_FIRST + c][1]; }
