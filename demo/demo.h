@@ -118,6 +118,8 @@ int demo_write_phase_plan_art(const std::string& root);
 // The slide show's button "data\tgas\nextbut.tga" and the menu video's small
 // twin vids\column.mpl; needs the MPEG video written first.
 int demo_write_page_show_art(const std::string& root);
+// The debrief's background, buttons, page parts and animations.
+int demo_write_debrief_art(const std::string& root);
 // data\maps\particle.sct and the lighter data\maps\lowpart.sct.
 int demo_write_particles(const std::string& root);
 // The resource blocks the particle scripts and effects ask for by name.

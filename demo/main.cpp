@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
         {"credits page", demo_write_credits_page},
         {"phase plan art", demo_write_phase_plan_art},
         {"page effects art", demo_write_page_show_art},
+        {"debrief art", demo_write_debrief_art},
         {"map editor's sector picture", demo_write_sector_picture},
         {"map editor art", demo_write_editor_art},
         {"pause screen art, hints and credits", demo_write_pause_credits_art},

@@ -12,15 +12,16 @@ constexpr i32 ASSET_SPECOPS = 4;
 constexpr i32 ASSET_BUILT = 5;
 constexpr i32 ASSET_CLASSES = 5;
 
-// Ten tables of ten words: the lost tables of the five classes (Air, Land,
-// Sea, Spec., Built), then their built-or-deployed tables. In each table [0]
-// and [1] are this machine's counts (built: [0] friendly, [1] enemy; lost:
-// [1] friendly, [0] enemy); [2 + 2s] and [3 + 2s] hold network player slot
-// s's own pair. Saved games and the debrief read the tables as they stand.
+// Ten tables of ten words: the built-or-deployed tables of the five classes
+// (Air, Land, Sea, Spec., Built), then their lost tables, as the debrief
+// shows them and the network statistics message carries them. In each table
+// [0] and [1] are this machine's counts (built: [0] friendly, [1] enemy;
+// lost: [1] friendly, [0] enemy); [2 + 2s] and [3 + 2s] hold network player
+// slot s's own pair.
 constexpr i32 STATS_TABLES = 10;
 constexpr i32 STATS_WORDS = 10;
-constexpr i32 STATS_LOST_FIRST = 0;
-constexpr i32 STATS_BUILT_FIRST = 5;
+constexpr i32 STATS_BUILT_FIRST = 0;
+constexpr i32 STATS_LOST_FIRST = 5;
 extern i32 mission_statistics[STATS_TABLES][STATS_WORDS];
 
 // The table of a class (1..5) and kind, and the word of side 1 or 2.

@@ -13,6 +13,7 @@ extern const char sound_effect_list[SND_BUILTIN_EFFECT_COUNT + 1][SND_EFFECT_NAM
 
 // Sample numbers of the built-in effects the game names.
 enum : i32 {
+    SFX_EXPLODE = 3,
     SFX_DIALOG = 4,
     SFX_TARGET = 5,
     SFX_BIG_EXPLOSION = 6,

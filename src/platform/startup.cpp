@@ -31,6 +31,7 @@ char net_host_address[112] = "";
 char launch_player_name[64] = "";
 i32 net_role_switch = 0;
 i32 network_role = 0;
+i32 launch_network_start = NETWORK_START_MENU;
 i32 timing_overlay_on = 0;
 i32 sound_tool_mode = 0;
 i32 map_editor_active = 0;
@@ -154,6 +155,7 @@ void apply_switch(const char* token, const bool* blank_at) {
 
 void plat_parse_command_line(const char* command_line, i32 network_start_default) {
     reset_launch_options();
+    launch_network_start = network_start_default;
     char* line = launch_command_line;
     copy_cut(line, command_line ? command_line : "", sizeof launch_command_line);
     const size_t len = std::strlen(line);

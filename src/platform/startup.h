@@ -11,6 +11,8 @@ enum : i32 {
     NETWORK_START_MENU = 0,  // open the main menu
     NETWORK_START_JOIN = 1,  // join a network game on this machine's network at once
 };
+// The program's own choice of the two, as the command line was read with it.
+extern i32 launch_network_start;
 
 // Launch options: filled from the command line by plat_parse_command_line.
 constexpr i32 LAUNCH_MAX_ARGS = 20;  // row 0 unused: at most 19 switches

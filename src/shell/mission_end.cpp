@@ -28,9 +28,6 @@ namespace {
 
 constexpr i32 GAME_END_ANSWERS_BEFORE_END = 3;
 constexpr i32 SPECIAL_WON_MISSION = 12;
-constexpr i32 DEBRIEF_LOST = 0;
-constexpr i32 DEBRIEF_WON = 1;
-constexpr i32 DEBRIEF_STOOD_DOWN = 2;
 
 bool network_game() { return net_state != NET_STATE_OFF; }
 bool single_play() { return net_state == NET_STATE_OFF && !skirmish_active; }
@@ -47,7 +44,7 @@ void won(i32 popup_kind) {
         ui_show_result_popup(popup_kind);
     }
     shell_restore_menu_display();
-    shell_run_debrief(DEBRIEF_WON);
+    shell_run_debrief(DEBRIEF_RESULT_WON);
 }
 
 void lost() {
@@ -57,7 +54,7 @@ void lost() {
         ui_show_result_popup(RESULT_KIND_LOST);
     }
     shell_restore_menu_display();
-    shell_run_debrief(DEBRIEF_LOST);
+    shell_run_debrief(DEBRIEF_RESULT_LOST);
 }
 
 // The end state (or the triggers' answer) decides what the player sees.
@@ -69,7 +66,7 @@ i32 finish(i32 end) {
     case MISSION_END_STOOD_DOWN:
         count_result(0);
         shell_restore_menu_display();
-        shell_run_debrief(DEBRIEF_STOOD_DOWN);
+        shell_run_debrief(DEBRIEF_RESULT_STOOD_DOWN);
         return 1;
     case MISSION_END_VICTORY_WON: won(shell_result_popup_kind(current_mission_number, end)); return 1;
     case MISSION_END_VICTORY_LOST: lost(); return 1;

@@ -66,11 +66,15 @@ TEST_F(Statistics, TablesKeepTheDebriefsLayout) {
     ai_unit_class_count(jet, SIDE_OWN);
     ai_unit_class_count(jet, SIDE_OTHER);
     ai_unit_class_count(jet, SIDE_OTHER);
-    // Built tables follow the lost ones; built [0] friendly, lost [1] friendly.
-    EXPECT_EQ(mission_statistics[STATS_BUILT_FIRST + ASSET_LAND - 1][0], 1);
-    EXPECT_EQ(mission_statistics[STATS_BUILT_FIRST + ASSET_LAND - 1][1], 2);
-    EXPECT_EQ(mission_statistics[STATS_LOST_FIRST + ASSET_AIR - 1][1], 1);
-    EXPECT_EQ(mission_statistics[STATS_LOST_FIRST + ASSET_AIR - 1][0], 2);
+    // The five built tables come first (Air, Land, ...), the five lost ones
+    // after them; built [0] friendly, lost [1] friendly. The network message
+    // carries the tables in this order, so the numbers are pinned here.
+    EXPECT_EQ(STATS_BUILT_FIRST, 0);
+    EXPECT_EQ(STATS_LOST_FIRST, 5);
+    EXPECT_EQ(mission_statistics[1][0], 1);  // Land built, friendly
+    EXPECT_EQ(mission_statistics[1][1], 2);  // Land built, enemy
+    EXPECT_EQ(mission_statistics[5][1], 1);  // Air lost, friendly
+    EXPECT_EQ(mission_statistics[5][0], 2);  // Air lost, enemy
     ai_uncount_unit_class(tank, SIDE_OTHER);
     EXPECT_EQ(stats_built(ASSET_LAND, SIDE_OTHER), 1);
 }

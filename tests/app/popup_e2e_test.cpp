@@ -26,13 +26,7 @@ TEST(PopupEndToEnd, DragTheStandDownQuestionThenAnswerNoAndPlayOn) {
     pause_ms(1000);
 
     Shot shot;
-    bool asked = false;
-    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
-        note("Esc");
-        s.press("Escape");
-        asked = s.wait_for(8000, &shot, question_shown);
-    }
-    ASSERT_TRUE(asked) << "no stand-down question\n" << s.log();
+    ASSERT_TRUE(ask_to_stand_down(s, &shot)) << "no stand-down question\n" << s.log();
     const int top = rim_row(shot, 100, 300);
     ASSERT_GE(top, 0);
 

@@ -328,6 +328,14 @@ public:
     void point(int wx, int wy) {
         x("xdotool mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy));
     }
+    // Wheel notches over a point, one every `every_ms` so that each lands on
+    // a frame of its own; button 4 turns the wheel up, 5 down.
+    void wheel(int wx, int wy, int button, int notches, int every_ms) {
+        x("xdotool windowfocus --sync " + window_);
+        point(wx, wy);
+        x("xdotool click --repeat " + std::to_string(notches) + " --delay " + std::to_string(every_ms) + " " +
+          std::to_string(button));
+    }
     // A press, a drag through the middle and a release, as a hand draws a box.
     void drag(int x0, int y0, int x1, int y1) {
         x("xdotool windowfocus --sync " + window_);
@@ -434,6 +442,17 @@ inline ::testing::AssertionResult play_demo_mission(GameRun& run, Shot* menu,
     if (!mission_up) return ::testing::AssertionFailure() << "the mission view did not come up\n" << s.log();
     note("mission view up");
     return ::testing::AssertionSuccess();
+}
+
+// Esc in the mission until the stand-down question is up (a press can
+// land while the mission is busy starting); its picture is kept.
+inline bool ask_to_stand_down(Session& s, Shot* shot) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        note("Esc");
+        s.press("Escape");
+        if (s.wait_for(8000, shot, question_shown)) return true;
+    }
+    return false;
 }
 
 }  // namespace e2e

@@ -2,6 +2,7 @@
 
 #include "harness.h"
 #include "host/clock.h"
+#include "host/keys.h"
 #include "map/fog.h"
 #include "map/map_project.h"
 #include "map/mission_load.h"
@@ -12,12 +13,14 @@
 #include "media/sound_fx.h"
 #include "net/net_state.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "platform/startup.h"
 #include "script/phase_plan.h"
 #include "script/popup.h"
 #include "script/triggers.h"
 #include "shell/camera.h"
 #include "shell/config.h"
+#include "shell/debrief.h"
 #include "shell/mission_loop.h"
 #include "shell/saved_games.h"
 #include "shell/shell.h"
@@ -72,6 +75,13 @@ namespace {
 // The harness's player waves phase messages away at once, with the answer
 // each was put up with; a test that reads them puts in its own.
 void dismiss_phase_message(const char*) {}
+
+// And leaves the debrief for the main menu with Enter as soon as it shows.
+i32 (*present_before_harness)() = nullptr;
+i32 leave_debrief() {
+    if (debrief_showing && !(plat_key_down(VK_RETURN) & 0x8000)) inject_key_held(VK_RETURN, 2);
+    return present_before_harness ? present_before_harness() : 0;
+}
 }  // namespace
 
 GameHarness::GameHarness()
@@ -81,6 +91,9 @@ GameHarness::GameHarness()
     if (!copy_demo_data(folder_->root())) return;
     window_ = std::make_unique<MainWindow>();
     if (!window_->ok()) return;
+    // After the window: making it installs the shell's hooks afresh.
+    present_before_harness = display_hooks.present_begin;
+    display_hooks.present_begin = leave_debrief;
     config_block = ConfigBlock{};
     config_block.effects_volume = config_block.speech_volume = 1024;
     config_block.music_volume = 625;
@@ -93,6 +106,7 @@ GameHarness::GameHarness()
 }
 
 GameHarness::~GameHarness() {
+    if (display_hooks.present_begin == leave_debrief) display_hooks.present_begin = present_before_harness;
     mission_frame_hook = nullptr;
     phase_plan_show_modal = popup_show_modal;
     reset_words();
