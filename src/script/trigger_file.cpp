@@ -358,8 +358,9 @@ void kw_weather(TriggerParse* p) {
 
 void kw_end_by_cbms(TriggerParse*) { trigger_switches.end_by_cbms = 1; }
 
+// Lines past the pause screen's room are passed over.
 void add_objective_line(char* text) {
-    if (objective_line_count >= OBJECTIVE_LINE_SLOTS) table_full("To Many Objective Lines");
+    if (objective_line_count >= OBJECTIVE_LINE_SLOTS) return;
     const i32 indent = objective_line_count == 0 ? 0 : OBJECTIVE_INDENT;
     AllocTagScope tag(ALLOC_TAG_DEFAULT);
     objective_lines[objective_line_count++] =

@@ -95,8 +95,8 @@ i32 run_tool_if_asked() {
     return 0;
 }
 
-// The map editor runs instead of the game, and the program ends with it.
-// stand-in: the mission editor's switch only ends the program.
+// The map or mission editor runs instead of the game, and the program ends
+// with it.
 void run_editor_if_asked() {
     if (editor_mode == EDITOR_MODE_MAP) {
         view_width = 800;

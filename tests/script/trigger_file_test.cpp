@@ -397,7 +397,6 @@ const OverflowCase overflow_cases[] = {
          repeat("WIN_TRIGGER INTERDICT 1 0 0 0 0 0 0 0 0", 10) +
          repeat("LOSE_TRIGGER INTERDICT 1 0 0 0 0 0 0 0 0", 6),
      "To Many Interdict Timers"},
-    {"ObjectiveLine257", objective_block(257), "To Many Objective Lines"},
 };
 
 class Overflows : public TriggerFile, public testing::WithParamInterface<OverflowCase> {};
@@ -423,6 +422,14 @@ TEST_F(TriggerFile, TheTablesFillToTheirLastRecord) {
 }
 
 // --- Objective text --------------------------------------------------------------------
+
+// The pause screen has room for 256 objective lines: more are passed over,
+// and the rest of the file still counts.
+TEST_F(TriggerFile, ObjectiveLinesPastTheLastSlotArePassedOver) {
+    EXPECT_EQ(load_exit(objective_block(300) + "NEXTMISSION 12\n"), -1);
+    EXPECT_EQ(objective_line_count, 256);
+    EXPECT_EQ(next_mission_number, 12);
+}
 
 TEST_F(TriggerFile, ObjectiveLinesAreWrappedAndIndentedAfterTheFirst) {
     load("OBJECTIVETEXT\n"

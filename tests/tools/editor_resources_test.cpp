@@ -219,8 +219,11 @@ TEST_F(EditorResources, LinesWithValuesOutOfRangeAreIgnored) {
             EXPECT_STREQ(i.ordnance_name[s], "");
         for (const Image& slot : t->anim_slots)
             EXPECT_EQ(slot.pixels, nullptr);
-        for (f32 f : t->terrain_speed)
-            EXPECT_EQ(f, 0.0f);
+        // The terrain factors stay those a new definition starts with.
+        ResourceDef fresh;
+        def_reset_definition(fresh, "", 0, 0);
+        for (i32 k = 0; k < DEF_TERRAIN_CLASSES; ++k)
+            EXPECT_EQ(t->terrain_speed[k], fresh.terrain_speed[k]);
     }
     // The largest values that fit are taken.
     ASSERT_EQ(load(block("T", "ORDINANCE " + fits_name +
