@@ -5,21 +5,28 @@
 #include <iterator>
 #include <type_traits>
 
+#include "ai/pad_claims.h"
 #include "ai/state_codes.h"
 #include "ai/unit_statistics.h"
 #include "host/files.h"
+#include "map/terrain.h"
 #include "platform/memory.h"
+#include "render3d/lights.h"
 #include "script/command_script.h"
 #include "script/popup.h"
+#include "script/roe.h"
 #include "script/script_slots.h"
 #include "script/triggers.h"
 #include "shell/config.h"
+#include "sim/command_lists.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/position_index.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
+#include "sim/spawn.h"
+#include "ui/patrol_paths.h"
 #include "ui/selection.h"
 
 namespace {
@@ -245,6 +252,190 @@ const char* check_selected(const u8* in) {
     return n == -1 || obj_row_in_table(n) ? nullptr : "a selected row outside the object table";
 }
 
+// --- Command lists: the file holds 130 lists, this program runs 128; the
+// last two are written as zeros and not read.
+constexpr i32 FILE_LISTS = 130;
+static_assert(CMD_LIST_COUNT <= FILE_LISTS);
+void enc_lists(u8* out) {
+    for (i32 l = 0; l < CMD_LIST_COUNT; ++l)
+        for (i32 st = 0; st < CMD_LIST_STEPS; ++st)
+            for (i32 e = 0; e < CMD_LIST_ENTRIES; ++e) {
+                const CommandListEntry& c = command_list_table[l].entries[st][e];
+                u8* p = out + l * COMMAND_LIST_SIZE + (st * CMD_LIST_ENTRIES + e) * COMMAND_ENTRY_SIZE;
+                const i32 w[7] = {c.actor_id, c.order_code, c.x, c.y, c.target_id, c.speed_or_view, c.helper_id};
+                for (i32 k = 0; k < 7; ++k) puti(p + 4 * k, w[k]);
+            }
+}
+void dec_lists(const u8* in) {
+    for (i32 l = 0; l < CMD_LIST_COUNT; ++l)
+        for (i32 st = 0; st < CMD_LIST_STEPS; ++st)
+            for (i32 e = 0; e < CMD_LIST_ENTRIES; ++e) {
+                CommandListEntry& c = command_list_table[l].entries[st][e];
+                const u8* p = in + l * COMMAND_LIST_SIZE + (st * CMD_LIST_ENTRIES + e) * COMMAND_ENTRY_SIZE;
+                c = CommandListEntry{geti(p),      geti(p + 4),  geti(p + 8), geti(p + 12),
+                                     geti(p + 16), geti(p + 20), geti(p + 24)};
+            }
+}
+template <auto& A>
+void enc_list_words(u8* out) {
+    for (i32 l = 0; l < CMD_LIST_COUNT; ++l) puti(out + 4 * l, A[l]);
+}
+template <auto& A>
+void dec_list_words(const u8* in) {
+    for (i32 l = 0; l < CMD_LIST_COUNT; ++l) A[l] = geti(in + 4 * l);
+}
+void enc_list_marks(u8* out) { std::memcpy(out, list_mark, CMD_LIST_COUNT); }
+void dec_list_marks(const u8* in) { std::memcpy(list_mark, in, CMD_LIST_COUNT); }
+template <auto& A>
+constexpr SaveDataBlock LIST_WORDS() {
+    return {FILE_LISTS * 4, enc_list_words<A>, dec_list_words<A>, nullptr};
+}
+
+// --- Pad claims: claimers and sites; a loaded claim is granted at once.
+void enc_pad_claimers(u8* out) {
+    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) puti(out + 4 * i, pad_claim_table.claimer[i]);
+}
+void dec_pad_claimers(const u8* in) {
+    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) {
+        pad_claim_table.claimer[i] = geti(in + 4 * i);
+        pad_claim_table.tick[i] = 0;
+    }
+}
+void enc_pad_sites(u8* out) {
+    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) puti(out + 4 * i, pad_claim_table.site[i]);
+}
+void dec_pad_sites(const u8* in) {
+    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) pad_claim_table.site[i] = geti(in + 4 * i);
+}
+const char* check_pad_rows(const u8* in) {
+    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i)
+        if (!obj_row_in_table(geti(in + 4 * i))) return "a pad claim row outside the object table";
+    return nullptr;
+}
+
+// --- Patrol paths.
+void enc_markers(u8* out) {
+    for (i32 i = 0; i < PATROL_MARKER_MAX; ++i) {
+        puti(out + 8 * i, hud_patrol_marker_list[i][0]);
+        puti(out + 8 * i + 4, hud_patrol_marker_list[i][1]);
+    }
+}
+void dec_markers(const u8* in) {
+    for (i32 i = 0; i < PATROL_MARKER_MAX; ++i) {
+        hud_patrol_marker_list[i][0] = geti(in + 8 * i);
+        hud_patrol_marker_list[i][1] = geti(in + 8 * i + 4);
+    }
+}
+void enc_paths(u8* out) {
+    for (i32 p = 0; p < PATROL_PATH_COUNT; ++p)
+        for (i32 i = 0; i < PATROL_MARKER_MAX; ++i) {
+            puti(out + p * 128 + 8 * i, hud_patrol_path_table[p][i][0]);
+            puti(out + p * 128 + 8 * i + 4, hud_patrol_path_table[p][i][1]);
+        }
+}
+void dec_paths(const u8* in) {
+    for (i32 p = 0; p < PATROL_PATH_COUNT; ++p)
+        for (i32 i = 0; i < PATROL_MARKER_MAX; ++i) {
+            hud_patrol_path_table[p][i][0] = geti(in + p * 128 + 8 * i);
+            hud_patrol_path_table[p][i][1] = geti(in + p * 128 + 8 * i + 4);
+        }
+}
+const char* check_marker_count(const u8* in) {
+    const i32 n = geti(in);
+    return n >= 0 && n <= PATROL_MARKER_MAX ? nullptr : "a patrol marker count past its list";
+}
+const char* check_path_next(const u8* in) {
+    const i32 n = geti(in);
+    return n >= 0 && n < PATROL_PATH_COUNT ? nullptr : "a patrol path index outside its table";
+}
+
+// --- Phase triggers and the trigger texts.
+constexpr i32 TRIGGER_RECORD_BYTES = TRIGGER_WORDS * 4;
+void enc_phase_triggers(u8* out) {
+    for (i32 t = 0; t < TRIGGER_TABLE_SIZE; ++t)
+        for (i32 k = 0; k < TRIGGER_WORDS; ++k) puti(out + t * TRIGGER_RECORD_BYTES + 4 * k, phase_trigger_table[t].word[k]);
+}
+void dec_phase_triggers(const u8* in) {
+    for (i32 t = 0; t < TRIGGER_TABLE_SIZE; ++t)
+        for (i32 k = 0; k < TRIGGER_WORDS; ++k) phase_trigger_table[t].word[k] = geti(in + t * TRIGGER_RECORD_BYTES + 4 * k);
+}
+template <i32 K>
+void enc_trigger_texts(u8* out) {
+    std::memcpy(out, trigger_message_table[K], sizeof trigger_message_table[K]);
+}
+template <i32 K>
+void dec_trigger_texts(const u8* in) {
+    std::memcpy(trigger_message_table[K], in, sizeof trigger_message_table[K]);
+}
+const char* check_trigger_texts(const u8* in) {
+    for (i32 t = 0; t < TRIGGER_TABLE_SIZE; ++t)
+        if (!terminated(in + t * TRIGGER_TEXT_SIZE, TRIGGER_TEXT_SIZE)) return "a trigger text without its terminator";
+    return nullptr;
+}
+template <i32 K>
+constexpr SaveDataBlock TRIGGER_TEXTS() {
+    return {TRIGGER_TABLE_SIZE * TRIGGER_TEXT_SIZE, enc_trigger_texts<K>, dec_trigger_texts<K>, check_trigger_texts};
+}
+
+// --- Lights and the sector tiles.
+void enc_lights(u8* out) {
+    for (i32 l = 0; l < LIGHT_SLOTS; ++l)
+        for (i32 k = 0; k < LIGHT_SLOT_WORDS; ++k) puti(out + (l * LIGHT_SLOT_WORDS + k) * 4, light_table[l][k]);
+}
+void dec_lights(const u8* in) {
+    for (i32 l = 0; l < LIGHT_SLOTS; ++l)
+        for (i32 k = 0; k < LIGHT_SLOT_WORDS; ++k) light_table[l][k] = geti(in + (l * LIGHT_SLOT_WORDS + k) * 4);
+}
+void enc_sector_tiles(u8* out) {
+    for (i32 s = 0; s < MAP_SECTOR_MAX; ++s)
+        for (i32 k = 0; k < MAP_SECTOR_TILES; ++k) {
+            const u16 w = sector_tile_pool[s][k];
+            out[(s * MAP_SECTOR_TILES + k) * 2] = static_cast<u8>(w);
+            out[(s * MAP_SECTOR_TILES + k) * 2 + 1] = static_cast<u8>(w >> 8);
+        }
+}
+void dec_sector_tiles(const u8* in) {
+    for (i32 s = 0; s < MAP_SECTOR_MAX; ++s)
+        for (i32 k = 0; k < MAP_SECTOR_TILES; ++k) {
+            const u8* p = in + (s * MAP_SECTOR_TILES + k) * 2;
+            sector_tile_pool[s][k] = static_cast<u16>(p[0] | (p[1] << 8));
+        }
+}
+const char* check_sector_tiles(const u8* in) {
+    for (i32 i = 0; i < MAP_SECTOR_MAX * MAP_SECTOR_TILES; ++i) {
+        const i32 tile = (in[2 * i] | (in[2 * i + 1] << 8)) & TILE_INDEX_MASK;
+        if (tile != 0 && tile >= terrain_tile_count) return "a terrain tile outside the tile table";
+    }
+    return nullptr;
+}
+
+// --- Rules of engagement: the value, then the name and label texts.
+constexpr i32 ROE_RECORD_BYTES = 4 + 2 * ROE_TEXT_SIZE;
+void enc_roe(u8* out) {
+    for (i32 r = 0; r < ROE_MAX_RULES; ++r) {
+        u8* p = out + r * ROE_RECORD_BYTES;
+        puti(p, roe_table[r].value);
+        std::memcpy(p + 4, roe_table[r].name, ROE_TEXT_SIZE);
+        std::memcpy(p + 4 + ROE_TEXT_SIZE, roe_table[r].label, ROE_TEXT_SIZE);
+    }
+}
+void dec_roe(const u8* in) {
+    for (i32 r = 0; r < ROE_MAX_RULES; ++r) {
+        const u8* p = in + r * ROE_RECORD_BYTES;
+        roe_table[r].value = geti(p);
+        std::memcpy(roe_table[r].name, p + 4, ROE_TEXT_SIZE);
+        std::memcpy(roe_table[r].label, p + 4 + ROE_TEXT_SIZE, ROE_TEXT_SIZE);
+    }
+}
+const char* check_roe(const u8* in) {
+    for (i32 r = 0; r < ROE_MAX_RULES; ++r) {
+        const u8* p = in + r * ROE_RECORD_BYTES;
+        if (!terminated(p + 4, ROE_TEXT_SIZE) || !terminated(p + 4 + ROE_TEXT_SIZE, ROE_TEXT_SIZE))
+            return "a rules text without its terminator";
+    }
+    return nullptr;
+}
+
 constexpr SaveDataBlock ZEROS(i32 size) { return {size, nullptr, nullptr, nullptr}; }
 template <auto& V>
 constexpr SaveDataBlock WORD() {
@@ -268,41 +459,41 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     ZEROS(4480),    // 0 group-order recording list
     ZEROS(4480),    // 1 carrier order block
     ZEROS(4480),    // 2 order block
-    ZEROS(582400),  // 3 command list storage (130 lists)
-    ZEROS(520),     // 4 command list step words
-    ZEROS(520),     // 5
-    ZEROS(130),     // 6
-    ZEROS(520),     // 7 command list delays
-    ZEROS(520),     // 8 command list script links
-    ZEROS(520),     // 9 command list owners
-    ZEROS(520),     // 10
+    {FILE_LISTS * COMMAND_LIST_SIZE, enc_lists, dec_lists, nullptr},  // 3 command lists
+    LIST_WORDS<list_step>(),                                         // 4
+    LIST_WORDS<list_helper_id>(),                                    // 5
+    {FILE_LISTS, enc_list_marks, dec_list_marks, nullptr},           // 6
+    LIST_WORDS<list_delay>(),                                        // 7
+    LIST_WORDS<list_script_link>(),                                  // 8
+    LIST_WORDS<list_owner_id>(),                                     // 9
+    ZEROS(520),                                                      // 10
     ZEROS(4),       // 11 command list slot last taken
     ZEROS(4),       // 12 frames played
-    ZEROS(2048),    // 13 pad claimers
-    ZEROS(2048),    // 14 pad claim keys
+    {PAD_CLAIM_MAX * 4, enc_pad_claimers, dec_pad_claimers, check_pad_rows},  // 13
+    {PAD_CLAIM_MAX * 4, enc_pad_sites, dec_pad_sites, check_pad_rows},        // 14
     {SAVE_ARRIVAL_BLOCK_SIZE, enc_arrivals, dec_arrivals, nullptr},  // 15 arrival queue
-    ZEROS(4),                                                        // 16 patrol marker count
-    ZEROS(128),                                                      // 17 patrol markers
-    ZEROS(4),                                                        // 18 next patrol path
-    ZEROS(131072),                                                   // 19 patrol paths
+    {4, enc_word<patrol_marker_count>, dec_word<patrol_marker_count>, check_marker_count},    // 16
+    {PATROL_MARKER_MAX * 8, enc_markers, dec_markers, nullptr},                               // 17
+    {4, enc_word<patrol_history_next>, dec_word<patrol_history_next>, check_path_next},      // 18
+    {PATROL_PATH_COUNT * PATROL_MARKER_MAX * 8, enc_paths, dec_paths, nullptr},               // 19
     {8, enc_words<side_supply_table>, dec_words<side_supply_table>, nullptr},          // 20
     {8, enc_words<side_supply_cap_table>, dec_words<side_supply_cap_table>, nullptr},  // 21
     ZEROS(8),      // 22 recomputed every step
-    ZEROS(8),      // 23 power used
-    ZEROS(8),      // 24 power produced
+    {8, enc_words<side_power_used>, dec_words<side_power_used>, nullptr},          // 23
+    {8, enc_words<side_power_produced>, dec_words<side_power_produced>, nullptr},  // 24
     ZEROS(256),    // 25 trigger module tables
     ZEROS(256),    // 26
     ZEROS(256),    // 27
     ZEROS(256),    // 28
     ZEROS(256),    // 29
-    ZEROS(560),    // 30 phase trigger records
-    ZEROS(40),     // 31 phase trigger kinds
-    ZEROS(10240),  // 32 trigger texts
-    ZEROS(10240),  // 33
-    ZEROS(10240),  // 34
-    ZEROS(10240),  // 35
-    ZEROS(10240),  // 36
-    ZEROS(10240),  // 37
+    {TRIGGER_TABLE_SIZE * TRIGGER_RECORD_BYTES, enc_phase_triggers, dec_phase_triggers, nullptr},  // 30
+    {TRIGGER_TABLE_SIZE * 4, enc_words<phase_trigger_kind>, dec_words<phase_trigger_kind>, nullptr},  // 31
+    TRIGGER_TEXTS<0>(),  // 32..37
+    TRIGGER_TEXTS<1>(),
+    TRIGGER_TEXTS<2>(),
+    TRIGGER_TEXTS<3>(),
+    TRIGGER_TEXTS<4>(),
+    TRIGGER_TEXTS<5>(),
     WORD<camera_zoom>(),
     WORD<camera_zoom_target>(),
     WORD<camera_x>(),
@@ -335,8 +526,8 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     STATS<7>(),
     STATS<8>(),
     STATS<9>(),
-    ZEROS(15360),   // 70 lights
-    ZEROS(409600),  // 71 sector tiles
+    {LIGHT_SLOTS * LIGHT_SLOT_WORDS * 4, enc_lights, dec_lights, nullptr},                           // 70
+    {MAP_SECTOR_MAX * MAP_SECTOR_TILES * 2, enc_sector_tiles, dec_sector_tiles, check_sector_tiles},  // 71
     ZEROS(4),       // 72 script clock
     ZEROS(4096),    // 73 target panel table
     {SCRIPT_SLOTS * SCRIPT_PATH_SIZE, enc_slot_paths, dec_slot_paths, check_slot_paths},  // 74
@@ -346,13 +537,13 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     {4, enc_word<hud_selected_unit>, dec_word<hud_selected_unit>, check_selected},        // 78
     ZEROS(4),      // 79 own player id
     ZEROS(128),    // 80 player table
-    ZEROS(4),      // 81 SUPPLY_DAMAGE
-    ZEROS(4),      // 82 SUPPLY_AMOUNT
-    ZEROS(40920),  // 83 rules of engagement
-    ZEROS(4),      // 84 script main clock
+    WORD<roe_supply_damage>(),                                                   // 81
+    WORD<roe_supply_amount>(),                                                   // 82
+    {ROE_MAX_RULES * ROE_RECORD_BYTES, enc_roe, dec_roe, check_roe},             // 83
+    WORD<main_clock>(),                                                          // 84
     {SCRIPT_SLOTS * 4, enc_slot_flags, dec_slot_flags, nullptr},  // 85
     ZEROS(4),    // 86 army choice
-    ZEROS(128),  // 87 destroyed building ring
+    {DESTROYED_RING_SIZE * 4, enc_words<destroyed_building_ring>, dec_words<destroyed_building_ring>, nullptr},  // 87
     ZEROS(16),   // 88 kill levels
     WORD<skirmish_difficulty>(),  // 89
 };

@@ -183,6 +183,18 @@ TEST_F(SaveFileTest, HostileFilesAreRefusedAndTheMissionStays) {
         {"patrol index past its points",
          [&](std::vector<u8>& b) { put32(b, lay.block(b, 55) + 128, SCRIPT_PATROL_POINTS * 2); }},
         {"skirmish folder past its table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 58), SKIRMISH_FOLDERS); }},
+        {"pad claim row past the table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 13) + 8, OBJ_TABLE_ROWS); }},
+        {"patrol path index past its table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 18), 1024); }},
+        {"patrol marker count past its list", [&](std::vector<u8>& b) { put32(b, lay.block(b, 16), 17); }},
+        {"terrain tile past its table", [&](std::vector<u8>& b) {
+             const size_t at = lay.block(b, 71) + 2 * 7;
+             b[at] = 0xFF;
+             b[at + 1] = 0x3F;
+         }},
+        {"trigger text without terminator",
+         [&](std::vector<u8>& b) { std::memset(b.data() + lay.block(b, 34) + 1024, 'x', 1024); }},
+        {"rules text without terminator",
+         [&](std::vector<u8>& b) { std::memset(b.data() + lay.block(b, 83) + 132 * 2 + 4, 'x', 64); }},
         {"path with ..", [&](std::vector<u8>& b) { path_at(b, 5, "DATA\\SBMS\\LEVEL01\\..\\..\\CBMS0001.qws"); }},
         {"path outside the folders", [&](std::vector<u8>& b) { path_at(b, 5, "data\\gamesave\\config.gam"); }},
         {"unknown skirmish folder",
