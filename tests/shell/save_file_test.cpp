@@ -74,9 +74,9 @@ protected:
                             0);
             if (++queued_ >= 3) break;
         }
-        std::snprintf(script_slot_table[3].path, SCRIPT_PATH_SIZE, "DATA\\SBMS\\LEVEL01\\CBMS0002.qws");
-        script_slot_table[3].patrol_index = 4;
-        script_slot_table[3].found_id = 77;
+        std::snprintf(script_slot_table[200].path, SCRIPT_PATH_SIZE, "DATA\\SBMS\\LEVEL01\\CBMS0002.qws");
+        script_slot_table[200].patrol_index = 4;
+        script_slot_table[200].found_id = 77;
     }
     Scenario scenario_{7};
     i32 queued_ = 0;
@@ -89,6 +89,11 @@ TEST_F(SaveFileTest, SaveLoadSaveIsByteIdenticalAndKeepsEveryTable) {
     EXPECT_GT(queued_order_count, 0);
     const u64 world = Scenario::digest();
     const i32 count = object_count, statics = static_object_count, orders = queued_order_count;
+    // The scripts running now are compiled again from their files.
+    std::vector<std::pair<i32, i32>> scripts;
+    for (i32 sl = 0; sl < SCRIPT_SLOTS; ++sl)
+        if (script_slot_table[sl].code) scripts.emplace_back(sl, script_slot_table[sl].length);
+    EXPECT_FALSE(scripts.empty());
     // What the running program keeps over a load.
     config_block.wins[0] = 41;
     ASSERT_EQ(save_load_game(first), 1);
@@ -98,7 +103,11 @@ TEST_F(SaveFileTest, SaveLoadSaveIsByteIdenticalAndKeepsEveryTable) {
     EXPECT_EQ(static_object_count, statics);
     EXPECT_EQ(queued_order_count, orders);
     EXPECT_EQ(Scenario::digest(), world);
-    EXPECT_EQ(script_slot_table[3].found_id, 77);
+    EXPECT_EQ(script_slot_table[200].found_id, 77);
+    std::vector<std::pair<i32, i32>> restored;
+    for (i32 sl = 0; sl < SCRIPT_SLOTS; ++sl)
+        if (script_slot_table[sl].code) restored.emplace_back(sl, script_slot_table[sl].length);
+    EXPECT_EQ(restored, scripts);
     const std::vector<u8> second = save_encode_game(header_named("Round trip"));
     ASSERT_EQ(first.size(), second.size());
     // Block by block, so that a difference names its block.
