@@ -4,6 +4,7 @@
 // does not read.
 #include "tools/mission_writer.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
