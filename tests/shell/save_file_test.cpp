@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "script/popup.h"
 #include "script/script_slots.h"
 #include "shell/config.h"
 #include "shell/save_file.h"
@@ -137,6 +138,22 @@ TEST_F(SaveFileTest, WrittenSlotReadsBackAndReplacesTheOldFile) {
     // No file at all: refused, nothing changed.
     EXPECT_EQ(save_read_game(40), 0);
     EXPECT_EQ(save_encode_game(header_named("Slot two")), expected);
+}
+
+TEST_F(SaveFileTest, RefusedSlotFileSaysSoAndTheMissionGoesOn) {
+    std::filesystem::create_directories("data/gamesave");
+    std::vector<u8> bad = save_encode_game(header_named("Damaged"));
+    std::memcpy(bad.data() + SAVE_HEADER_SIZE, "JUNK", 4);
+    {
+        std::ofstream out("data/gamesave/game06.sav", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+    }
+    const std::vector<u8> before = save_encode_game(header_named("Damaged"));
+    popup_message_state = POPUP_MESSAGE_NONE;
+    EXPECT_EQ(save_read_game(5), 0);
+    EXPECT_NE(popup_message_state, POPUP_MESSAGE_NONE);
+    EXPECT_EQ(save_encode_game(header_named("Damaged")), before);
+    scenario_.run(5);
 }
 
 TEST_F(SaveFileTest, FailedWriteKeepsTheOldFile) {
