@@ -5,6 +5,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "ai/orders.h"
 #include "ai/pad_claims.h"
 #include "ai/state_codes.h"
 #include "ai/unit_statistics.h"
@@ -256,25 +257,40 @@ const char* check_selected(const u8* in) {
 // last two are written as zeros and not read.
 constexpr i32 FILE_LISTS = 130;
 static_assert(CMD_LIST_COUNT <= FILE_LISTS);
+void enc_list(const CommandList& list, u8* out) {
+    for (i32 st = 0; st < CMD_LIST_STEPS; ++st)
+        for (i32 e = 0; e < CMD_LIST_ENTRIES; ++e) {
+            const CommandListEntry& c = list.entries[st][e];
+            u8* p = out + (st * CMD_LIST_ENTRIES + e) * COMMAND_ENTRY_SIZE;
+            const i32 w[7] = {c.actor_id, c.order_code, c.x, c.y, c.target_id, c.speed_or_view, c.helper_id};
+            for (i32 k = 0; k < 7; ++k) puti(p + 4 * k, w[k]);
+        }
+}
+void dec_list(const u8* in, CommandList& list) {
+    for (i32 st = 0; st < CMD_LIST_STEPS; ++st)
+        for (i32 e = 0; e < CMD_LIST_ENTRIES; ++e) {
+            const u8* p = in + (st * CMD_LIST_ENTRIES + e) * COMMAND_ENTRY_SIZE;
+            list.entries[st][e] = CommandListEntry{geti(p),      geti(p + 4),  geti(p + 8), geti(p + 12),
+                                                   geti(p + 16), geti(p + 20), geti(p + 24)};
+        }
+}
 void enc_lists(u8* out) {
-    for (i32 l = 0; l < CMD_LIST_COUNT; ++l)
-        for (i32 st = 0; st < CMD_LIST_STEPS; ++st)
-            for (i32 e = 0; e < CMD_LIST_ENTRIES; ++e) {
-                const CommandListEntry& c = command_list_table[l].entries[st][e];
-                u8* p = out + l * COMMAND_LIST_SIZE + (st * CMD_LIST_ENTRIES + e) * COMMAND_ENTRY_SIZE;
-                const i32 w[7] = {c.actor_id, c.order_code, c.x, c.y, c.target_id, c.speed_or_view, c.helper_id};
-                for (i32 k = 0; k < 7; ++k) puti(p + 4 * k, w[k]);
-            }
+    for (i32 l = 0; l < CMD_LIST_COUNT; ++l) enc_list(command_list_table[l], out + l * COMMAND_LIST_SIZE);
 }
 void dec_lists(const u8* in) {
-    for (i32 l = 0; l < CMD_LIST_COUNT; ++l)
-        for (i32 st = 0; st < CMD_LIST_STEPS; ++st)
-            for (i32 e = 0; e < CMD_LIST_ENTRIES; ++e) {
-                CommandListEntry& c = command_list_table[l].entries[st][e];
-                const u8* p = in + l * COMMAND_LIST_SIZE + (st * CMD_LIST_ENTRIES + e) * COMMAND_ENTRY_SIZE;
-                c = CommandListEntry{geti(p),      geti(p + 4),  geti(p + 8), geti(p + 12),
-                                     geti(p + 16), geti(p + 20), geti(p + 24)};
-            }
+    for (i32 l = 0; l < CMD_LIST_COUNT; ++l) dec_list(in + l * COMMAND_LIST_SIZE, command_list_table[l]);
+}
+template <auto& L>
+void enc_one_list(u8* out) {
+    enc_list(L, out);
+}
+template <auto& L>
+void dec_one_list(const u8* in) {
+    dec_list(in, L);
+}
+const char* check_started_list(const u8* in) {
+    const i32 n = geti(in);
+    return n >= -1 && n < CMD_LIST_COUNT ? nullptr : "a command list index outside its table";
 }
 template <auto& A>
 void enc_list_words(u8* out) {
@@ -457,8 +473,8 @@ constexpr SaveDataBlock STATS() {
 // so that files stay interchangeable, and is not read.
 constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     ZEROS(4480),    // 0 group-order recording list
-    ZEROS(4480),    // 1 carrier order block
-    ZEROS(4480),    // 2 order block
+    {COMMAND_LIST_SIZE, enc_one_list<carrier_plan_block>, dec_one_list<carrier_plan_block>, nullptr},  // 1
+    {COMMAND_LIST_SIZE, enc_one_list<order_block>, dec_one_list<order_block>, nullptr},                // 2
     {FILE_LISTS * COMMAND_LIST_SIZE, enc_lists, dec_lists, nullptr},  // 3 command lists
     LIST_WORDS<list_step>(),                                         // 4
     LIST_WORDS<list_helper_id>(),                                    // 5
@@ -467,7 +483,7 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     LIST_WORDS<list_script_link>(),                                  // 8
     LIST_WORDS<list_owner_id>(),                                     // 9
     ZEROS(520),                                                      // 10
-    ZEROS(4),       // 11 command list slot last taken
+    {4, enc_word<order_started_list>, dec_word<order_started_list>, check_started_list},  // 11
     ZEROS(4),       // 12 frames played
     {PAD_CLAIM_MAX * 4, enc_pad_claimers, dec_pad_claimers, check_pad_rows},  // 13
     {PAD_CLAIM_MAX * 4, enc_pad_sites, dec_pad_sites, check_pad_rows},        // 14

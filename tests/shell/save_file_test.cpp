@@ -209,6 +209,7 @@ TEST_F(SaveFileTest, HostileFilesAreRefusedAndTheMissionStays) {
         {"patrol index past its points",
          [&](std::vector<u8>& b) { put32(b, lay.block(b, 55) + 128, SCRIPT_PATROL_POINTS * 2); }},
         {"skirmish folder past its table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 58), SKIRMISH_FOLDERS); }},
+        {"command list index past its table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 11), 128); }},
         {"pad claim row past the table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 13) + 8, OBJ_TABLE_ROWS); }},
         {"patrol path index past its table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 18), 1024); }},
         {"patrol marker count past its list", [&](std::vector<u8>& b) { put32(b, lay.block(b, 16), 17); }},
