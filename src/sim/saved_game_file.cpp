@@ -15,8 +15,6 @@ static_assert(SAVE_ARRIVAL_BLOCK_SIZE == ARRIVAL_QUEUE_MAX * ARRIVAL_RECORD_SIZE
 
 i32 pending_load_slot = 0;
 
-i32 save_read_game(i32) { return 0; }  // stand-in: nothing is ever read.
-
 namespace {
 
 constexpr i32 ARRIVAL_WORDS = ARRIVAL_RECORD_SIZE / 4;

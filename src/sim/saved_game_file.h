@@ -6,7 +6,8 @@
 // The saved-game slot to load when the next mission starts; 0 none.
 extern i32 pending_load_slot;
 
-// Reads saved game `slot`; 1 when it was read.
+// Reads saved game `slot` over the freshly started mission (shell/save_file);
+// 1 when it was read. A refused file leaves the mission as it was.
 i32 save_read_game(i32 slot);
 
 // The arrival queue's block of the global state: every entry, free ones too,

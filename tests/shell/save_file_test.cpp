@@ -1,0 +1,281 @@
+// The saved-game file on the demo mission: a save read back and saved again
+// gives the same bytes, and a damaged or hostile file is refused whole,
+// leaving the running mission exactly as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "script/popup.h"
+#include "script/script_slots.h"
+#include "shell/config.h"
+#include "shell/save_file.h"
+#include "sim/mission_state.h"
+#include "sim/objects.h"
+#include "sim/queued_orders.h"
+#include "sim/resource_defs.h"
+#include "support/scenario.h"
+
+namespace {
+
+void put32(std::vector<u8>& b, size_t at, u32 v) {
+    for (i32 i = 0; i < 4; ++i) b[at + i] = static_cast<u8>(v >> (8 * i));
+}
+u32 get32(const std::vector<u8>& b, size_t at) {
+    u32 v = 0;
+    for (i32 i = 0; i < 4; ++i) v |= static_cast<u32>(b[at + i]) << (8 * i);
+    return v;
+}
+
+SaveHeader header_named(const char* name) {
+    SaveHeader h{};
+    h.mission = static_cast<u8>(current_mission_number);
+    h.header_length = SAVE_HEADER_SIZE;
+    h.name_offset = SAVE_NAME_OFFSET;
+    h.version = SAVE_VERSION;
+    h.skirmish = static_cast<u8>(skirmish_active);
+    std::snprintf(h.name, sizeof h.name, "%s", name);
+    return h;
+}
+
+// Where each chunk's payload starts in a file the writer made.
+struct Layout {
+    size_t resc = 0, comd = 0, data = 0;
+    explicit Layout(const std::vector<u8>& b) {
+        size_t at = SAVE_HEADER_SIZE;
+        while (at + 8 <= b.size()) {
+            const std::string tag(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4);
+            if (tag == "RESC") resc = at + 8;
+            if (tag == "COMD") comd = at + 8;
+            if (tag == "DATA") data = at + 8;
+            at += 8 + get32(b, at + 4);
+        }
+    }
+    size_t block(const std::vector<u8>&, i32 n) const {
+        size_t at = data;
+        for (i32 k = 0; k < n; ++k) at += static_cast<size_t>(save_data_block_table[k].size);
+        return at;
+    }
+};
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!scenario_.load_demo_mission()) GTEST_SKIP() << "no demo data set";
+        // 200 seeded steps, then orders queued for a few units.
+        scenario_.run(200);
+        for (i32 r = static_object_count; r < object_count; ++r) {
+            if (obj_row_is_free(r) || object_table[r].def <= 0 || object_table[r].max_speed <= 0.0f) continue;
+            obj_queue_order(r, 1, static_cast<i32>(placement_table[r].x) + 64, static_cast<i32>(placement_table[r].y),
+                            0);
+            if (++queued_ >= 3) break;
+        }
+        std::snprintf(script_slot_table[200].path, SCRIPT_PATH_SIZE, "DATA\\SBMS\\LEVEL01\\CBMS0002.qws");
+        script_slot_table[200].patrol_index = 4;
+        script_slot_table[200].found_id = 77;
+    }
+    Scenario scenario_{7};
+    i32 queued_ = 0;
+};
+
+TEST_F(SaveFileTest, SaveLoadSaveIsByteIdenticalAndKeepsEveryTable) {
+    const std::vector<u8> first = save_encode_game(header_named("Round trip"));
+    EXPECT_EQ(first.size(), SAVE_HEADER_SIZE + 8 + 8 + SAVE_OBJECT_RECORD_SIZE * static_cast<size_t>(obj_used_rows()) +
+                                8 + 4 + QUEUED_ORDER_SIZE * static_cast<size_t>(queued_order_count) + 8 + SAVE_DATA_SIZE);
+    EXPECT_GT(queued_order_count, 0);
+    const u64 world = Scenario::digest();
+    const i32 count = object_count, statics = static_object_count, orders = queued_order_count;
+    // The scripts running now are compiled again from their files.
+    std::vector<std::pair<i32, i32>> scripts;
+    for (i32 sl = 0; sl < SCRIPT_SLOTS; ++sl)
+        if (script_slot_table[sl].code) scripts.emplace_back(sl, script_slot_table[sl].length);
+    EXPECT_FALSE(scripts.empty());
+    // What the running program keeps over a load.
+    config_block.wins[0] = 41;
+    ASSERT_EQ(save_load_game(first), 1);
+    EXPECT_EQ(config_block.wins[0], 41);
+    config_block.wins[0] = 0;
+    EXPECT_EQ(object_count, count);
+    EXPECT_EQ(static_object_count, statics);
+    EXPECT_EQ(queued_order_count, orders);
+    EXPECT_EQ(Scenario::digest(), world);
+    EXPECT_EQ(script_slot_table[200].found_id, 77);
+    std::vector<std::pair<i32, i32>> restored;
+    for (i32 sl = 0; sl < SCRIPT_SLOTS; ++sl)
+        if (script_slot_table[sl].code) restored.emplace_back(sl, script_slot_table[sl].length);
+    EXPECT_EQ(restored, scripts);
+    const std::vector<u8> second = save_encode_game(header_named("Round trip"));
+    ASSERT_EQ(first.size(), second.size());
+    // Block by block, so that a difference names its block.
+    const Layout lay(first);
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + static_cast<long>(lay.data), second.begin()));
+    for (i32 n = 0; n < SAVE_DATA_BLOCKS; ++n) {
+        const size_t at = lay.block(first, n);
+        const size_t size = static_cast<size_t>(save_data_block_table[n].size);
+        EXPECT_EQ(std::memcmp(first.data() + at, second.data() + at, size), 0) << "block " << n;
+    }
+    // The loaded mission plays on.
+    scenario_.run(20);
+    EXPECT_EQ(save_check_game(save_encode_game(header_named("Later"))), nullptr);
+}
+
+TEST_F(SaveFileTest, WrittenSlotReadsBackAndReplacesTheOldFile) {
+    std::filesystem::create_directories("data/gamesave");
+    { std::ofstream("data/gamesave/game02.sav") << "old"; }
+    ASSERT_EQ(save_write_game(1, header_named("Slot two")), 1);
+    EXPECT_FALSE(std::filesystem::exists("data/gamesave/game02.sav.new"));
+    const std::vector<u8> expected = save_encode_game(header_named("Slot two"));
+    std::ifstream in("data/gamesave/game02.sav", std::ios::binary);
+    const std::vector<u8> on_disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(on_disk, expected);
+    EXPECT_EQ(save_read_game(1), 1);
+    EXPECT_EQ(save_encode_game(header_named("Slot two")), expected);
+    // No file at all: refused, nothing changed.
+    EXPECT_EQ(save_read_game(40), 0);
+    EXPECT_EQ(save_encode_game(header_named("Slot two")), expected);
+}
+
+TEST_F(SaveFileTest, RefusedSlotFileSaysSoAndTheMissionGoesOn) {
+    std::filesystem::create_directories("data/gamesave");
+    std::vector<u8> bad = save_encode_game(header_named("Damaged"));
+    std::memcpy(bad.data() + SAVE_HEADER_SIZE, "JUNK", 4);
+    {
+        std::ofstream out("data/gamesave/game06.sav", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+    }
+    const std::vector<u8> before = save_encode_game(header_named("Damaged"));
+    popup_message_state = POPUP_MESSAGE_NONE;
+    EXPECT_EQ(save_read_game(5), 0);
+    EXPECT_NE(popup_message_state, POPUP_MESSAGE_NONE);
+    EXPECT_EQ(save_encode_game(header_named("Damaged")), before);
+    scenario_.run(5);
+}
+
+TEST_F(SaveFileTest, FailedWriteKeepsTheOldFile) {
+    std::filesystem::create_directories("data/gamesave");
+    { std::ofstream("data/gamesave/game03.sav") << "old"; }
+    // A folder where the new file would go: it cannot be written.
+    std::filesystem::create_directories("data/gamesave/game03.sav.new");
+    EXPECT_EQ(save_write_game(2, header_named("Slot three")), 0);
+    std::ifstream in("data/gamesave/game03.sav");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "old");
+}
+
+TEST_F(SaveFileTest, HostileFilesAreRefusedAndTheMissionStays) {
+    const std::vector<u8> good = save_encode_game(header_named("Hostile"));
+    const Layout lay(good);
+    ASSERT_NE(lay.resc, 0u);
+    ASSERT_NE(lay.comd, 0u);
+    ASSERT_NE(lay.data, 0u);
+    const size_t first_dynamic = lay.resc + 8 + SAVE_OBJECT_RECORD_SIZE * static_cast<size_t>(static_object_count);
+    ASSERT_LT(static_object_count, object_count);
+    auto path_at = [&](std::vector<u8>& b, i32 slot, const char* path) {
+        const size_t at = lay.block(b, 74) + static_cast<size_t>(slot) * SCRIPT_PATH_SIZE;
+        std::memset(b.data() + at, 0, SCRIPT_PATH_SIZE);
+        std::memcpy(b.data() + at, path, std::strlen(path));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<u8>&)> damage;
+    };
+    const Case cases[] = {
+        {"unknown tag", [&](std::vector<u8>& b) { std::memcpy(b.data() + lay.comd - 8, "CMDX", 4); }},
+        {"chunk twice", [&](std::vector<u8>& b) { std::memcpy(b.data() + lay.comd - 8, "RESC", 4); }},
+        {"missing chunk", [&](std::vector<u8>& b) { b.resize(lay.data - 8); }},
+        {"count past 3096", [&](std::vector<u8>& b) { put32(b, lay.resc + 4, OBJ_TABLE_ROWS + 1); }},
+        {"static count above count",
+         [&](std::vector<u8>& b) { put32(b, lay.resc, get32(b, lay.resc + 4) + 1); }},
+        {"lying chunk length", [&](std::vector<u8>& b) { put32(b, lay.resc - 4, get32(b, lay.resc - 4) + 1); }},
+        {"chunk past the end", [&](std::vector<u8>& b) { put32(b, lay.data - 4, SAVE_DATA_SIZE + 1); }},
+        {"cut file", [&](std::vector<u8>& b) { b.pop_back(); }},
+        {"order count lies", [&](std::vector<u8>& b) { put32(b, lay.comd, get32(b, lay.comd) + 1); }},
+        {"header length", [&](std::vector<u8>& b) { b[1] = 63; }},
+        {"version 13", [&](std::vector<u8>& b) { b[3] = 13; }},
+        {"another mission", [&](std::vector<u8>& b) { b[0] = static_cast<u8>(current_mission_number + 1); }},
+        {"unterminated name", [&](std::vector<u8>& b) { std::memset(b.data() + SAVE_NAME_OFFSET, 'a', SAVE_NAME_SIZE); }},
+        {"unterminated type name",
+         [&](std::vector<u8>& b) { std::memset(b.data() + first_dynamic, 'a', SAVE_TYPE_NAME_SIZE); }},
+        {"definition past its table",
+         [&](std::vector<u8>& b) { put32(b, first_dynamic + 108, RESOURCE_DEF_MAX); }},
+        {"selected row past the table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 78), OBJ_TABLE_ROWS); }},
+        {"trigger count past its table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 44), 1000); }},
+        {"patrol index past its points",
+         [&](std::vector<u8>& b) { put32(b, lay.block(b, 55) + 128, SCRIPT_PATROL_POINTS * 2); }},
+        {"skirmish folder past its table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 58), SKIRMISH_FOLDERS); }},
+        {"command list index past its table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 11), 128); }},
+        {"pad claim row past the table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 13) + 8, OBJ_TABLE_ROWS); }},
+        {"patrol path index past its table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 18), 1024); }},
+        {"patrol marker count past its list", [&](std::vector<u8>& b) { put32(b, lay.block(b, 16), 17); }},
+        {"terrain tile past its table", [&](std::vector<u8>& b) {
+             const size_t at = lay.block(b, 71) + 2 * 7;
+             b[at] = 0xFF;
+             b[at + 1] = 0x3F;
+         }},
+        {"trigger text without terminator",
+         [&](std::vector<u8>& b) { std::memset(b.data() + lay.block(b, 34) + 1024, 'x', 1024); }},
+        {"rules text without terminator",
+         [&](std::vector<u8>& b) { std::memset(b.data() + lay.block(b, 83) + 132 * 2 + 4, 'x', 64); }},
+        {"path with ..", [&](std::vector<u8>& b) { path_at(b, 5, "DATA\\SBMS\\LEVEL01\\..\\..\\CBMS0001.qws"); }},
+        {"path outside the folders", [&](std::vector<u8>& b) { path_at(b, 5, "data\\gamesave\\config.gam"); }},
+        {"unknown skirmish folder",
+         [&](std::vector<u8>& b) { path_at(b, 5, "DATA\\SBMS\\SKIRMISH\\Other\\CBMS0001.qws"); }},
+        {"path without terminator", [&](std::vector<u8>& b) {
+             std::memset(b.data() + lay.block(b, 74) + 5 * SCRIPT_PATH_SIZE, 'a', SCRIPT_PATH_SIZE);
+         }},
+    };
+    const u64 world = Scenario::digest();
+    for (const Case& c : cases) {
+        std::vector<u8> bad = good;
+        c.damage(bad);
+        EXPECT_NE(save_check_game(bad), nullptr) << c.what;
+        EXPECT_EQ(save_load_game(bad), 0) << c.what;
+        EXPECT_EQ(Scenario::digest(), world) << c.what;
+        EXPECT_EQ(save_encode_game(header_named("Hostile")), good) << c.what;
+    }
+    EXPECT_EQ(save_check_game(good), nullptr);
+}
+
+TEST(SaveScriptPaths, OnlyTheGamesOwnScriptFolders) {
+    const struct {
+        const char* path;
+        bool allowed;
+    } cases[] = {
+        {"", true},
+        {"DATA\\SBMS\\LEVEL01\\CBMS0001.qws", true},
+        {"DATA\\SBMS\\LEVEL12\\CBMS9999.qws", true},
+        {"DATA\\SBMS\\SKIRMISH\\MAIN\\CBMS0003.qws", true},
+        {"DATA\\SBMS\\SKIRMISH\\BigBoys\\CBMS0003.qws", true},
+        {"DATA\\SBMS\\SKIRMISH\\..\\CBMS0003.qws", false},
+        {"DATA\\SBMS\\SKIRMISH\\Main2\\CBMS0003.qws", false},
+        {"DATA\\SBMS\\LEVEL1\\CBMS0001.qws", false},
+        {"DATA\\SBMS\\LEVEL01\\CBMS001.qws", false},
+        {"DATA\\SBMS\\LEVEL01\\CBMS0001.qws.txt", false},
+        {"DATA\\SBMS\\LEVEL01\\CBMS0001.qwsx", false},
+        {"DATA\\SBMS\\LEVEL01\\sub\\CBMS0001.qws", false},
+        {"/etc/passwd", false},
+        {"..\\DATA\\SBMS\\LEVEL01\\CBMS0001.qws", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(save_script_path_allowed(c.path), c.allowed) << c.path;
+}
+
+TEST(SaveDataBlocks, NinetyBlocksFillTheChunk) {
+    i64 total = 0;
+    for (const SaveDataBlock& b : save_data_block_table) {
+        EXPECT_GT(b.size, 0);
+        EXPECT_EQ(b.encode == nullptr, b.decode == nullptr);
+        total += b.size;
+    }
+    EXPECT_EQ(total, SAVE_DATA_SIZE);
+    EXPECT_EQ(save_data_block_table[3].size, 582400);
+    EXPECT_EQ(save_data_block_table[71].size, 409600);
+    EXPECT_EQ(save_data_block_table[76].size, CONFIG_BLOCK_SIZE);
+}
+
+}  // namespace
