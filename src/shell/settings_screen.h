@@ -38,5 +38,14 @@ i32 cfg_apply_settings();
 // Waits n milliseconds on the host clock, sleeping.
 void cfg_wait_ms(u32 n);
 
+// The screen's 49 rows of art under "data\config\".
+constexpr i32 SETTINGS_WIDGET_ROWS = 49;
+// Display modes the machine cannot show (bit 0 640 x 480, bit 1 800 x 600,
+// bit 2 1024 x 768): their buttons show the unavailable look.
+extern i32 settings_unavailable_modes;
+// Set when the renderer gave up on 3D for lack of texture memory: the 3D
+// switch is locked like during a mission.
+extern i32 settings_3d_switched_off;
+
 // Runs until Apply or a confirmed Cancel; callers re-read the settings.
 void cfg_run_settings_screen();
