@@ -218,7 +218,8 @@ void load_rows() {
         r = Row{place.x, place.y, place.w, place.h, 0, 0, {}, false};
         char path[IMAGE_PATH_SIZE];
         std::snprintf(path, sizeof path, "data\\config\\%s", place.file);
-        ui_load_image_record(&r.art, path);
+        // Missing art leaves its row undrawn; the row still takes clicks.
+        if (img_image_exists(path)) ui_load_image_record(&r.art, path);
         r.right = r.x + r.w;
         r.bottom = r.y + r.h;
     }
