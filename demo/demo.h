@@ -115,6 +115,8 @@ int demo_write_pages(const std::string& root);
 int demo_write_page_effect_files(const std::string& root);
 // The phase-plan screen's background and the pages' exit button with its mask.
 int demo_write_phase_plan_art(const std::string& root);
+// The settings screen's art under data\config.
+int demo_write_settings_art(const std::string& root);
 // The slide show's button "data\tgas\nextbut.tga" and the menu video's small
 // twin vids\column.mpl; needs the MPEG video written first.
 int demo_write_page_show_art(const std::string& root);

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
         {"menu page effect files", demo_write_page_effect_files},
         {"credits page", demo_write_credits_page},
         {"phase plan art", demo_write_phase_plan_art},
+        {"settings screen art", demo_write_settings_art},
         {"page effects art", demo_write_page_show_art},
         {"debrief art", demo_write_debrief_art},
         {"map editor's sector picture", demo_write_sector_picture},

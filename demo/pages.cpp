@@ -181,6 +181,10 @@ constexpr const char MAIN_MENU_PAGE[] =
     "!quit\r\n"
     "TRANSPARENT_IMAGE -gamesel\\quitbut.tga 320 450 0 0 0\r\n"
     "HIGHLIGHT_IMAGE quit -gamesel\\quitbuth.tga\r\n"
+    "!settings\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\setbut.tga 310 505 0 0 0\r\n"
+    "HIGHLIGHT_IMAGE settings -gamesel\\setbuth.tga\r\n"
+    "CONFIGURATION settings\r\n"
     "LINKTOMISSION play 1\r\n"
     "SKIRMISH skirmish\r\n"
     "; A quick skirmish on the first skirmish map, sides and colours drawn.\r\n"
@@ -204,6 +208,7 @@ bool write_menu_buttons(const std::string& folder) {
         {"campbut", "CAMPAIGN", 180, 40, 2, 13}, {"credbut", "CREDITS", 180, 40, 2, 13},
         // The way back from the campaign and credits pages.
         {"backbut", "BACK", 160, 40, 3, 10},
+        {"setbut", "SETTINGS", 180, 40, 2, 13},
     };
     for (const auto& b : buttons)
         for (const bool lit : {false, true})

@@ -1,9 +1,13 @@
 #include "shell/config.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "host/clock.h"
+#include "host/files.h"
 #include "host/keys.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -122,6 +126,10 @@ i32 cfg_load_file() {
     cfg_encode(config_block, image);
     plat_read_data_file_head(CONFIG_FILE_PATH, image, size < CONFIG_BLOCK_SIZE ? size : CONFIG_BLOCK_SIZE);
     cfg_decode(image, &config_block);
+    // The volumes go straight to the sliders and the sound levels, which only
+    // know 0..1024.
+    for (i32* v : {&config_block.effects_volume, &config_block.speech_volume, &config_block.music_volume})
+        *v = *v < 0 ? 0 : (*v > CFG_VOLUME_MAX ? CFG_VOLUME_MAX : *v);
     return 1;
 }
 
@@ -141,8 +149,39 @@ void cfg_count_mission_result(i32 mission, i32 won) {
     if (count < INT32_MAX) ++count;
 }
 
-void shell_save_config() {
+namespace {
+u32 write_through_stdio(FILE* f, const u8* bytes, u32 n) { return static_cast<u32>(std::fwrite(bytes, 1, n, f)); }
+}  // namespace
+
+u32 (*cfg_write_bytes)(FILE* f, const u8* bytes, u32 n) = write_through_stdio;
+
+i32 cfg_write_file(const char* path, const u8* bytes, u32 n) {
+    // The new record goes beside the old one and replaces it only once all of
+    // it is on the disk: a full disk or a cut write leaves the old file whole.
+    char fresh[512];
+    if (std::snprintf(fresh, sizeof fresh, "%s.new", path) >= static_cast<i32>(sizeof fresh)) return 0;
+    FILE* f = host_files_open(fresh, "wb");
+    if (!f) return 0;
+    bool ok = cfg_write_bytes(f, bytes, n) == n;
+    ok = ok && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+    host_files_close(f);
+    char fresh_real[1024], target_real[1024];
+    if (!host_files_resolve(fresh, fresh_real, sizeof fresh_real)) return 0;
+    // The target's real name is the new file's, less the ending.
+    std::snprintf(target_real, sizeof target_real, "%s", fresh_real);
+    target_real[std::strlen(target_real) - 4] = '\0';
+    char existing[1024];
+    if (host_files_resolve(path, existing, sizeof existing)) std::snprintf(target_real, sizeof target_real, "%s", existing);
+    if (ok) ok = std::rename(fresh_real, target_real) == 0;
+    if (!ok) std::remove(fresh_real);
+    host_files_note_write();
+    return ok ? 1 : 0;
+}
+
+i32 shell_save_config() {
     u8 image[CONFIG_BLOCK_SIZE];
     cfg_encode(config_block, image);
-    plat_write_file(CONFIG_FILE_PATH, image, CONFIG_BLOCK_SIZE);
+    if (cfg_write_file(CONFIG_FILE_PATH, image, CONFIG_BLOCK_SIZE)) return 1;
+    std::fprintf(stderr, "Warning: the settings could not be saved to %s; the old file is kept.\n", CONFIG_FILE_PATH);
+    return 0;
 }

@@ -2,6 +2,7 @@
 // The settings and campaign record: one fixed block, held in config_block
 // from start-up to exit and stored byte for byte as "data\gamesave\config.gam".
 #include <cstddef>
+#include <cstdio>
 
 #include "host/types.h"
 #include "ui/hotkeys.h"
@@ -12,6 +13,7 @@ constexpr i32 CONFIG_HOTKEY_PAIRS = HOTKEY_PAIRS;
 constexpr i32 CONFIG_HOTKEY_BYTES = CONFIG_HOTKEY_PAIRS * 2;
 constexpr i32 CONFIG_LAST_STATS = 3;  // friendly land, air and sea units of the last debrief
 constexpr i32 CONFIG_PLAYER_NAME_SIZE = 64;
+constexpr i32 CFG_VOLUME_MAX = 1024;  // volumes are 0..1024
 constexpr const char* CONFIG_FILE_PATH = "data\\gamesave\\config.gam";
 
 // Byte offsets of the fields in the file (and in the block).
@@ -104,5 +106,11 @@ void cfg_set_defaults(i32 resolution_bits, i32 hardware_3d_on_now);
 // the rest as it was, a long one gives only its first CONFIG_BLOCK_SIZE
 // bytes. 1 when a file was read.
 i32 cfg_load_file();
+// Writes a whole file by name the safe way: into a new file beside it, every
+// write checked, then renamed over the old one. 0 when anything failed; the
+// old file is then as it was.
+i32 cfg_write_file(const char* path, const u8* bytes, u32 n);
+// How the bytes reach the new file; tests put a failing writer here.
+extern u32 (*cfg_write_bytes)(FILE* f, const u8* bytes, u32 n);
 // Counts a win or a loss for a mission; ids outside the tables are not counted.
 void cfg_count_mission_result(i32 mission, i32 won);

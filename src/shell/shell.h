@@ -35,8 +35,9 @@ void shell_point_at_frame_buffer();
 void shell_restore_menu_display();
 // Frees everything a mission loaded for display and play.
 void shell_free_mission_data();
-// Writes the settings block to its file.
-void shell_save_config();
+// Writes the settings block to its file; on failure the old file stays, a
+// warning is printed and the result is 0.
+i32 shell_save_config();
 // Measures and stores cpu_rating (platform/timers.h); returns it truncated.
 i32 shell_measure_cpu_speed();
 

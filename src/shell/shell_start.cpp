@@ -132,6 +132,9 @@ void shell_apply_live_settings(i32 file_loaded) {
     } else {
         trail_effects_on = 1;
         dynamic_lights_on = 1;
+        // The block shows what is live, so the settings screen opens with
+        // the lights switch as the player sees the game.
+        config_block.lights_on = dynamic_lights_on;
         smoke_effects_on = water_effect_enabled = 0;
     }
     shell_apply_fog_mode();

@@ -15,6 +15,7 @@
 #include "host/dialog.h"
 #include "map/fog.h"
 #include "render3d/depth_image.h"
+#include "render3d/lights.h"
 #include "render3d/model.h"
 #include "sim/mission_state.h"
 #include "map/terrain_draw.h"
@@ -202,9 +203,10 @@ TEST(DriverSettings, FileIsReadOverTheDefaults) {
     };
     const Case cases[] = {
         {"no file", 0, 0, false, 625, 0, true},
-        {"whole file", CONFIG_BLOCK_SIZE, 1, true, 0x01010101, 0x01010101, false},
-        {"short file", 0x60C, 2, true, 0x02020202, 0, true},
-        {"long file", CONFIG_BLOCK_SIZE + 500, 3, true, 0x03030303, 0x03030303, false},
+        // Volumes past 1024 in the file are held to 1024.
+        {"whole file", CONFIG_BLOCK_SIZE, 1, true, 1024, 0x01010101, false},
+        {"short file", 0x60C, 2, true, 1024, 0, true},
+        {"long file", CONFIG_BLOCK_SIZE + 500, 3, true, 1024, 0x03030303, false},
         {"zero file", CONFIG_BLOCK_SIZE, 0, true, 0, 0, true},
     };
     for (const Case& c : cases) {
@@ -310,6 +312,10 @@ TEST(DriverSettings, LiveSwitchesFollowTheFileOrTheStartUpChoices) {
         EXPECT_EQ(smoke_effects_on, c.live_water);
         if (c.loaded) {
             EXPECT_EQ(config_block.effects_on_copy, c.effects);
+        } else {
+            // Without a file the lights are on, and the block says so too.
+            EXPECT_EQ(dynamic_lights_on, 1);
+            EXPECT_EQ(config_block.lights_on, 1);
         }
     }
     fog_display_on = 1;
