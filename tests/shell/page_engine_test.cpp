@@ -304,6 +304,8 @@ TEST_F(PageEngine, ActionTable) {
         page_join(page_state.base_page, "home.pgs", "");
         shell_request = 0;
         current_mission_number = 0;
+        // The saved-games menu is left with Esc.
+        if (c.action == PAGE_ACTION_LOAD_SAVE) inject_key_tap_at(1, VK_ESCAPE);
         EXPECT_EQ(page_run_action(c.action, c.parameter, c.target), c.outcome) << c.action;
         EXPECT_STREQ(page_state.current_page, c.current_page) << c.action;
         EXPECT_EQ(shell_request, c.request) << c.action;
