@@ -106,6 +106,8 @@ int demo_write_hud_frame_art(const std::string& root);
 int demo_write_rules_panel_art(const std::string& root);
 // The skirmish set-up screen's art and the camouflage patterns it offers.
 int demo_write_skirmish_art(const std::string& root);
+// The saved-games menu's background and its Load and Save buttons.
+int demo_write_save_menu_art(const std::string& root);
 // The main menu pages "data\mnc\gamesel\page1*.pgs" with their texts, the
 // popup art of the questions and the result popup, and the save area.
 int demo_write_pages(const std::string& root);

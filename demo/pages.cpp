@@ -181,8 +181,12 @@ constexpr const char MAIN_MENU_PAGE[] =
     "!quit\r\n"
     "TRANSPARENT_IMAGE -gamesel\\quitbut.tga 320 450 0 0 0\r\n"
     "HIGHLIGHT_IMAGE quit -gamesel\\quitbuth.tga\r\n"
+    "; Saved games: the menu opens to load one.\r\n"
+    "!load\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\loadbut.tga 210 505 0 0 0\r\n"
+    "HIGHLIGHT_IMAGE load -gamesel\\loadbuth.tga\r\n"
     "!settings\r\n"
-    "TRANSPARENT_IMAGE -gamesel\\setbut.tga 310 505 0 0 0\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\setbut.tga 410 505 0 0 0\r\n"
     "HIGHLIGHT_IMAGE settings -gamesel\\setbuth.tga\r\n"
     "CONFIGURATION settings\r\n"
     "LINKTOMISSION play 1\r\n"
@@ -190,6 +194,7 @@ constexpr const char MAIN_MENU_PAGE[] =
     "; A quick skirmish on the first skirmish map, sides and colours drawn.\r\n"
     "F_SKIRMISH quick 50\r\n"
     "QUIT_LINK quit\r\n"
+    "LOADSAVE load\r\n"
     "WAIT_FOREVER\r\n";
 
 constexpr const char MENU_TITLE[] = "DUNMERE\r\n";
@@ -206,6 +211,7 @@ bool write_menu_buttons(const std::string& folder) {
         {"playbut", "PLAY", 160, 40, 3, 10},     {"quitbut", "QUIT", 160, 40, 3, 10},
         {"skirbut", "SKIRMISH", 180, 40, 2, 13}, {"quickbut", "QUICK SKIRMISH", 180, 40, 2, 13},
         {"campbut", "CAMPAIGN", 180, 40, 2, 13}, {"credbut", "CREDITS", 180, 40, 2, 13},
+        {"loadbut", "LOAD", 180, 40, 2, 13},
         // The way back from the campaign and credits pages.
         {"backbut", "BACK", 160, 40, 3, 10},
         {"setbut", "SETTINGS", 180, 40, 2, 13},

@@ -29,7 +29,6 @@ namespace {
 constexpr i32 MENU_POPUP_X = 230, MENU_POPUP_Y = 160;
 constexpr i32 STAND_DOWN_TAUNT = 2;
 constexpr i32 POPUP_STOPPED = 3, POPUP_GOES_ON = 4;
-constexpr i32 SAVE_SLOT_FIRST_GAME = 2;
 const char* const stand_down_question = "\n\n  Do You Want To\n  Order Forces\n  To Stand Down?";
 const char* const paused_notice = "has paused.";
 

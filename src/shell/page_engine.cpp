@@ -651,8 +651,9 @@ i32 page_run_action(i32 action, i32 parameter, const char* target) {
     case PAGE_ACTION_LOAD_SAVE:
         pending_load_slot = -1;
         pending_load_slot = save_run_menu();
-        if (pending_load_slot < 2) return STAY;
-        shell_request = 4;
+        if (pending_load_slot < SAVE_SLOT_FIRST_GAME) return STAY;
+        current_mission_number = save_chosen_mission;
+        shell_request = SHELL_REQUEST_LOAD_GAME;
         return LEAVE;
     case PAGE_ACTION_SETTINGS: cfg_run_settings_screen(); return STAY;
     case PAGE_ACTION_QUICK_SKIRMISH: return shell_setup_random_skirmish(parameter) && skirmish_active ? LEAVE : STAY;

@@ -10,7 +10,7 @@ namespace {
 
 using namespace e2e;
 
-constexpr int SETTINGS_X = 400, SETTINGS_Y = 525;
+constexpr int SETTINGS_X = 500, SETTINGS_Y = 525;
 constexpr int LAMP_X = 635, SHADOWS_Y = 121;
 constexpr int APPLY_X = 600, APPLY_Y = 568;
 constexpr int SHADOWS_OFFSET = 0x628;

@@ -115,12 +115,13 @@ TEST_F(DemoFrontEnd, MenuPagesNameOnlyFilesThatExistAndLowerCaseNames) {
             EXPECT_TRUE(std::filesystem::exists(folder.root() + "/" + file_of(second, true))) << line;
         }
         if (keyword == "LINKTOMISSION" || keyword == "QUIT_LINK" || keyword == "HIGHLIGHT_IMAGE" ||
-            keyword == "SKIRMISH" || keyword == "F_SKIRMISH" || keyword == "CONFIGURATION") {
+            keyword == "SKIRMISH" || keyword == "F_SKIRMISH" || keyword == "CONFIGURATION" ||
+            keyword == "LOADSAVE") {
             EXPECT_NE(std::find(elements_named.begin(), elements_named.end(), first), elements_named.end())
                 << "no element named " << first;
         }
     }
-    EXPECT_EQ(elements_named, std::vector<std::string>({"play", "skirmish", "quick", "campaign", "credits", "quit", "settings"}));
+    EXPECT_EQ(elements_named, std::vector<std::string>({"play", "skirmish", "quick", "campaign", "credits", "quit", "load", "settings"}));
     EXPECT_TRUE(std::filesystem::exists(folder.root() + "/data/missions/miss01.mis"));  // PLAY starts mission 1
     EXPECT_TRUE(std::filesystem::is_directory(folder.root() + "/data/gamesave"));
 }

@@ -306,6 +306,8 @@ TEST_F(PageEngine, ActionTable) {
         current_mission_number = 0;
         // The settings screen stays until Apply: clicked a few frames in.
         if (c.action == PAGE_ACTION_SETTINGS) inject_click_at(6, 600, 565);
+        // The saved-games menu is left with Esc.
+        if (c.action == PAGE_ACTION_LOAD_SAVE) inject_key_tap_at(1, VK_ESCAPE);
         EXPECT_EQ(page_run_action(c.action, c.parameter, c.target), c.outcome) << c.action;
         EXPECT_STREQ(page_state.current_page, c.current_page) << c.action;
         EXPECT_EQ(shell_request, c.request) << c.action;

@@ -1,0 +1,68 @@
+// Saving from the mission as a player does it in a real X window: the menu
+// button drops the sheet, its save/load item opens the saved-games menu,
+// a click on the empty entry asks for a name, and after Enter the slot file
+// is there with that name; Esc goes back to the battle.
+#include <filesystem>
+#include <fstream>
+
+#include "app/x_session.h"
+
+namespace {
+
+using namespace e2e;
+
+// The demo's saved-games background: dark steel, striped every third row.
+bool save_menu_shown(const Shot& s) { return s.w >= 800 && s.h >= 600 && near(s.at(20, 301), 3 << 3, 8 << 3, 10 << 3, 10); }
+
+std::string head_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string h(64, '\0');
+    in.read(h.data(), 64);
+    return in.gcount() == 64 ? h : std::string();
+}
+
+TEST(SaveMenuEndToEnd, SavingFromTheMissionsMenuWritesTheNamedFile) {
+    GameRun game;
+    Session& s = game.session;
+    Shot shot;
+    ASSERT_TRUE(play_demo_mission(game, &shot));
+    const std::string file = game.folder.root() + "/data/gamesave/game01.sav";
+    ASSERT_FALSE(std::filesystem::exists(file));
+
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        note("the menu button, then the save/load item");
+        s.click(36, 14);
+        pause_ms(1500);
+        s.click(34, 66);
+        shown = s.wait_for(8000, &shot, save_menu_shown);
+    }
+    ASSERT_TRUE(shown) << "no saved-games menu\n" << s.log();
+
+    note("the empty entry asks for a name");
+    s.click(420, 131);
+    pause_ms(1000);
+    s.press("a");
+    s.press("b");
+    s.press("c");
+    s.press("Return");
+    bool written = false;
+    for (int waited = 0; waited < 15000 && !written; waited += 250) {
+        pause_ms(250);
+        written = std::filesystem::exists(file) && !head_of(file).empty();
+    }
+    ASSERT_TRUE(written) << "no saved file\n" << s.log();
+    const std::string h = head_of(file);
+    EXPECT_STREQ(h.c_str() + 8, "ABC");
+    EXPECT_EQ(h[3], 15) << "the version";
+
+    note("Esc goes back to the battle");
+    pause_ms(1500);
+    s.press("Escape");
+    ASSERT_TRUE(s.wait_for(10000, &shot, [](const Shot& now) { return !save_menu_shown(now) && !menu_shown(now); }))
+        << "the menu stayed\n" << s.log();
+    pause_ms(1500);
+    EXPECT_FALSE(s.game().ended()) << "the game plays on\n" << s.log();
+}
+
+}  // namespace
