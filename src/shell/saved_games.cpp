@@ -254,7 +254,10 @@ void save_into(Menu& m, i32 j) {
     e.header[HEADER_NAME_OFFSET] = SAVE_MENU_NAME_OFFSET;
     e.header[HEADER_VERSION] = SAVE_MENU_VERSION;
     e.header[HEADER_SKIRMISH] = static_cast<u8>(skirmish_active);
-    save_write_game(j, e.header);
+    static_assert(sizeof(SaveHeader) == sizeof e.header);
+    SaveHeader header;
+    std::memcpy(&header, e.header, sizeof header);
+    save_write_game(j, header);
     popup_message_state = POPUP_MESSAGE_CLOSE;
     popup_show_message(nullptr, 1);
     plat_present_frame();
