@@ -11,14 +11,6 @@
 
 namespace {
 
-// The computer's script folders (rows of skirmish_folder_table) the
-// headquarters' ground chooses between.
-constexpr i32 FOLDER_STANDARD = 0;
-constexpr i32 FOLDER_BIG_MAPS = 1;  // maps shown at another zoom
-constexpr i32 FOLDER_SEA = 3;       // open water near the computer's base
-
-constexpr i32 PLAYER = 0, COMPUTER = 1;
-
 // Slot `cammo_slot` wears pattern `index` of the camouflage list and its
 // mask; a pattern that is not there leaves the slot's pictures empty.
 void wear_pattern(i32 cammo_slot, i32 index) {
@@ -32,7 +24,7 @@ void wear_pattern(i32 cammo_slot, i32 index) {
 // The side's own copies of the mission's definitions, read as its army.
 i32 load_side(i32 record) {
     local_player_slot = record + 1;
-    res_loading_side = net_player_table[record].side != 0 ? 0 : 1;  // the loader counts 0 as US
+    res_loading_side = net_player_table[record].side != ARMY_ILA ? 0 : 1;  // the loader counts 0 as US
     return def_parse_file(current_mission_path, 0);
 }
 
@@ -44,27 +36,27 @@ i32 shell_get_player_slot_flag(i32 slot) {
 }
 
 void shell_choose_skirmish_script_folder(i32 x, i32 y) {
-    skirmish_folder_index = FOLDER_STANDARD;
+    skirmish_folder_index = SKIRMISH_FOLDER_STANDARD;
     if (mission_zoom != 1.0f) {
-        skirmish_folder_index = FOLDER_BIG_MAPS;
+        skirmish_folder_index = SKIRMISH_FOLDER_BIG_MAPS;
         return;
     }
     i32 wx = 0, wy = 0;
-    if (ai_find_free_water_near(x, y, &wx, &wy)) skirmish_folder_index = FOLDER_SEA;
+    if (ai_find_free_water_near(x, y, &wx, &wy)) skirmish_folder_index = SKIRMISH_FOLDER_SEA;
 }
 
-void shell_reset_skirmish_script_folder() { skirmish_folder_index = FOLDER_STANDARD; }
+void shell_reset_skirmish_script_folder() { skirmish_folder_index = SKIRMISH_FOLDER_STANDARD; }
 
 i32 shell_load_side_camouflage() {
     // The player's pattern falls back to one every data set has; a colour
     // from a saved game or the set-up never reaches past the list.
-    i32 colour = net_player_table[PLAYER].camouflage;
+    i32 colour = net_player_table[SKIRMISH_PLAYER].camouflage;
     char name[CAMMO_NAME_SIZE];
     if (!net_camouflage_file(colour, 0, name, sizeof name) || !img_image_exists(name))
         colour = (colour % NET_CAMOUFLAGE_BUILTIN + NET_CAMOUFLAGE_BUILTIN) % NET_CAMOUFLAGE_BUILTIN;
     wear_pattern(0, colour);
-    load_side(PLAYER);
+    load_side(SKIRMISH_PLAYER);
 
-    wear_pattern(1, net_player_table[COMPUTER].camouflage);
-    return load_side(COMPUTER);
+    wear_pattern(1, net_player_table[SKIRMISH_COMPUTER].camouflage);
+    return load_side(SKIRMISH_COMPUTER);
 }

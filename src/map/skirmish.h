@@ -3,6 +3,11 @@
 // screen (shell/skirmish_setup.h) chooses them.
 #include "host/types.h"
 
+// The two skirmish sides' records in the player table.
+constexpr i32 SKIRMISH_PLAYER = 0, SKIRMISH_COMPUTER = 1;
+// A skirmish record's army word.
+constexpr i32 ARMY_ILA = 0, ARMY_US = 1;
+
 // The army word of skirmish player slot i (0 the player, 1 the computer):
 // 1 = US, 0 = ILA. The headquarters placement reads one slot's word as the
 // other side's army (non-zero: the other side is ILA), so each side stands

@@ -63,6 +63,11 @@ extern i32 script_restore_slot;
 constexpr i32 SKIRMISH_FOLDERS = 8;
 extern const char* const skirmish_folder_table[SKIRMISH_FOLDERS];
 extern i32 skirmish_folder_index;  // 0..7
+// The rows the skirmish set-up chooses: the standard scripts, those for maps
+// shown at another zoom, and those for open water near the computer's base.
+constexpr i32 SKIRMISH_FOLDER_STANDARD = 0;
+constexpr i32 SKIRMISH_FOLDER_BIG_MAPS = 1;
+constexpr i32 SKIRMISH_FOLDER_SEA = 3;
 
 // The first free slot (the restore slot in restore mode); SCRIPT_NO_SLOT when none.
 i32 scr_alloc_code_slot();

@@ -50,9 +50,6 @@ const char* const art_files[ART_COUNT] = {
 };
 ImageRecord art[ART_COUNT];
 
-constexpr i32 PLAYER = 0, COMPUTER = 1;
-constexpr i32 ARMY_ILA = 0, ARMY_US = 1;
-
 // Where the controls stand on the 800 x 600 screen.
 constexpr i32 START_X = 400, BUTTON_Y = 578, BACK_X = 0;
 constexpr i32 MAP_LIST_X = 248, MAP_LIST_Y = 75, MAP_LIST_W = 430, MAP_LIST_H = 100;
@@ -108,14 +105,14 @@ i32& army_of(i32 record) { return net_player_table[record].side; }
 // The player takes the army the computer does not; the voices, the music
 // and the supply stations follow the player's.
 void take_sides() {
-    const i32 computer = army_of(COMPUTER);
-    if (computer == ARMY_ILA || computer == ARMY_US) army_of(PLAYER) = computer == ARMY_US ? ARMY_ILA : ARMY_US;
+    const i32 computer = army_of(SKIRMISH_COMPUTER);
+    if (computer == ARMY_ILA || computer == ARMY_US) army_of(SKIRMISH_PLAYER) = computer == ARMY_US ? ARMY_ILA : ARMY_US;
     skirmish_opponent_army = computer;
-    player_side_flag = army_of(PLAYER) == ARMY_US ? 0 : 1;
+    player_side_flag = army_of(SKIRMISH_PLAYER) == ARMY_US ? 0 : 1;
 }
 
 // The player's army as the screen shows it: the one the computer's is not.
-i32 players_army() { return army_of(COMPUTER) == ARMY_ILA ? ARMY_US : ARMY_ILA; }
+i32 players_army() { return army_of(SKIRMISH_COMPUTER) == ARMY_ILA ? ARMY_US : ARMY_ILA; }
 
 void free_screen() {
     roe_free_panel_images();
@@ -160,7 +157,7 @@ void run_army_button(i32 army, i32 y, i32 down, i32 over) {
     draw(over, ARMY_X, y);
     if (mouse_buttons_pressed & MOUSE_LEFT) {
         snd_play_centred(SFX_VIDGROW);
-        army_of(COMPUTER) = army == ARMY_US ? ARMY_ILA : ARMY_US;
+        army_of(SKIRMISH_COMPUTER) = army == ARMY_US ? ARMY_ILA : ARMY_US;
     }
 }
 
@@ -169,8 +166,8 @@ void frame_swatch(i32 x, i32 y, const Rgb5& c) { img_fill_rect(x, y, SWATCH_FRAM
 void run_swatches() {
     const NetCamouflageList& C = net_camouflage;
     const i32 y = C.count < 7 ? SWATCH_Y_SHORT : SWATCH_Y_PAGED;
-    NetPlayerRecord& player = net_player_table[PLAYER];
-    NetPlayerRecord& computer = net_player_table[COMPUTER];
+    NetPlayerRecord& player = net_player_table[SKIRMISH_PLAYER];
+    NetPlayerRecord& computer = net_player_table[SKIRMISH_COMPUTER];
     for (i32 d = 0; d < NET_CAMOUFLAGE_SHOWN; ++d) {
         const i32 index = C.scroll + d;
         // A colour from a record may lie past the patterns loaded: it then
@@ -243,8 +240,8 @@ void shell_run_difficulty_widget(i32 x, i32 y) {
 
 i32 shell_run_skirmish_setup() {
     skirmish_active = 0;
-    net_player_table[PLAYER].camouflage = 0;
-    net_player_table[COMPUTER].camouflage = 1;
+    net_player_table[SKIRMISH_PLAYER].camouflage = 0;
+    net_player_table[SKIRMISH_COMPUTER].camouflage = 1;
     net_unit_state_batch_limit = SKIRMISH_BATCH_LIMIT;
     net_packet_budget = SKIRMISH_PACKET_BUDGET;
     net_load_camouflage_textures();
@@ -308,9 +305,9 @@ i32 shell_setup_random_skirmish(i32 mission) {
     net_packet_budget = SKIRMISH_PACKET_BUDGET;
     // Colour first, then the army: the same seed gives the same game.
     const i32 colour = sim_random() % NET_CAMOUFLAGE_BUILTIN;
-    net_player_table[PLAYER].camouflage = colour;
-    net_player_table[COMPUTER].camouflage = (colour + 1) % NET_CAMOUFLAGE_BUILTIN;
-    army_of(COMPUTER) = sim_random() % 2;
+    net_player_table[SKIRMISH_PLAYER].camouflage = colour;
+    net_player_table[SKIRMISH_COMPUTER].camouflage = (colour + 1) % NET_CAMOUFLAGE_BUILTIN;
+    army_of(SKIRMISH_COMPUTER) = sim_random() % 2;
     take_sides();
     skirmish_active = 1;
     current_mission_number = mission;

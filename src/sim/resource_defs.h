@@ -21,6 +21,8 @@ constexpr i32 DEF_ANIM_SLOTS = 16;     // animation-set slots (kind-7 links)
 constexpr i32 DEF_NAME_SIZE = 32;
 constexpr i32 DEF_DESC_SIZE = 64;
 constexpr i32 DEF_ORDNANCE_SLOTS = 5;  // weapon slots 0..4 (engagement categories)
+// An ORDINANCE line's last value (its supply cost) when the line leaves it out.
+constexpr i32 DEF_ORDNANCE_COST_DEFAULT = 100;
 constexpr i32 DEF_LINKED_NAMES = 24;   // ORDINANCE / LINKTO names
 constexpr i32 DEF_LINKED_NAME_SIZE = 96;
 constexpr i32 DEF_TERRAIN_CLASSES = 16;
@@ -122,7 +124,7 @@ struct ResourceDef {
     // ORDINANCE values per slot, named as the object's copies are.
     i32 slot_p2[DEF_ORDNANCE_SLOTS];
     i32 slot_p3[DEF_ORDNANCE_SLOTS];
-    i32 slot_p5[DEF_ORDNANCE_SLOTS];  // default 100
+    i32 slot_p5[DEF_ORDNANCE_SLOTS];  // default DEF_ORDNANCE_COST_DEFAULT
     i32 slot_p4[DEF_ORDNANCE_SLOTS];
     i32 slot_flags[DEF_ORDNANCE_SLOTS];
     i32 rotate_link;  // ROTATE_LINK_TURRET: part row 0 is a turret that aims

@@ -195,7 +195,7 @@ void def_reset_definition(ResourceDef& d, const char* name, i32 kind, i32 slot) 
     d.obj_zoom = 1.0f;
     for (i32 s = 0; s < DEF_ORDNANCE_SLOTS; ++s) {
         d.shot_count[s] = 1;
-        d.slot_p5[s] = 100;
+        d.slot_p5[s] = DEF_ORDNANCE_COST_DEFAULT;
     }
     d.alt_delta_2 = 6;
     d.building_list = -1;

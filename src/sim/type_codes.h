@@ -23,3 +23,10 @@ constexpr i32 DEF_TYPE_MORALE = 16;
 constexpr i32 DEF_TYPE_SMALLBULLET = 17;
 constexpr i32 DEF_TYPE_LANDBASE = 18;
 constexpr i32 DEF_TYPE_LANDBARRIER = 24;
+
+// What the mission editor calls the types up to the small bullet.
+constexpr i32 DEF_TYPE_NAMED_COUNT = DEF_TYPE_SMALLBULLET + 1;
+inline constexpr const char* def_type_display_names[DEF_TYPE_NAMED_COUNT] = {
+    "Generic", "Land", "Sea", "Air", "Spec. Ops", "Building", "Satellite", "Projectile", "Bridge",
+    "LargeMissile", "GuidedMissile", "Transport", "Lodge Transport", "Supply", "Barrier", "E. War", "Morale", "Bullet",
+};

@@ -18,9 +18,7 @@
 
 namespace {
 
-constexpr u32 ADD_LINK = 0x80000000u;
 constexpr i32 ENTRY_COUNT_DEFAULT = 1;
-constexpr i32 ORDNANCE_COST_DEFAULT = 100;
 
 // The order of each table decides ("AIRSUPPLY" before "SUPPLY", "PCKCHILD"
 // before "CHILD").
@@ -213,7 +211,7 @@ void start_block(Block& b) {
 
 void read_ordnance(ResParse* p, Block& b) {
     char name[RES_WORD_SIZE] = "";
-    i32 flags = 0, damage = 0, sound = 0, reach = 0, cost = ORDNANCE_COST_DEFAULT, slot = 0;
+    i32 flags = 0, damage = 0, sound = 0, reach = 0, cost = DEF_ORDNANCE_COST_DEFAULT, slot = 0;
     res_scan(p, "%*s %255s %d %d %d %d %d %d", name, &flags, &damage, &sound, &reach, &cost, &slot);
     if (slot < 0 || slot >= DEF_ORDNANCE_SLOTS) {
         res_bad_line(p, "ordnance slot outside 0..4");
@@ -260,7 +258,7 @@ void read_graphic(ResParse* p, Block& b, const Graphic& g) {
         return;
     }
     if (directions) return; // only a first graphic
-    ed_add_global_resource_with_alpha(path, g.kind, static_cast<u32>(b.record) | ADD_LINK, b.name, slot,
+    ed_add_global_resource_with_alpha(path, g.kind, static_cast<u32>(b.record) | ED_ADD_LINK, b.name, slot,
                                       second);
 }
 

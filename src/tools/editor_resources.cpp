@@ -31,7 +31,6 @@ i32 ed_package_names_kept = 0;
 
 namespace {
 
-constexpr u32 ADD_LINK = 0x80000000u;
 
 // Every new global record starts from these; neutral, as nothing reads them
 // but the screen.
@@ -175,7 +174,7 @@ i32 ed_add_global_resource_with_alpha(const char* path, i32 kind, u32 resource, 
         ++editor_global_resource_count;
         return index;
     }
-    const i32 index = static_cast<i32>(resource & ~ADD_LINK);
+    const i32 index = static_cast<i32>(resource & ~ED_ADD_LINK);
     if (index < 0 || index >= editor_global_resource_count) return editor_global_resource_count;
     ResourceDef& d = editor_global_resource_table[index];
     if (kind == DEF_LINK_ANIM_SET) {

@@ -45,7 +45,8 @@ extern i32 ed_current_mission_resource;
 // message "No Global Resource File Found!").
 i32 ed_load_global_resources();
 // resource 0: a new record named name from the graphic; resource = index |
-// 0x80000000: one more graphic link on that record. Returns the index.
+// ED_ADD_LINK: one more graphic link on that record. Returns the index.
+constexpr u32 ED_ADD_LINK = 0x80000000u;
 i32 ed_add_global_resource(const char* path, i32 kind, u32 resource, const char* name, i32 slot);
 // Frees the global list and its graphics; the list is empty after.
 void ed_free_global_resources();

@@ -154,12 +154,6 @@ ResourceDef* current_mission_resource() {
     return &resource_def_table[ed_current_mission_resource];
 }
 
-constexpr const char* type_names[] = {
-    "Generic", "Land", "Sea", "Air", "Spec. Ops", "Building", "Satellite", "Projectile", "Bridge",
-    "LargeMissile", "GuidedMissile", "Transport", "Lodge Transport", "Supply", "Barrier", "E. War", "Morale", "Bullet",
-};
-constexpr i32 TYPE_NAME_COUNT = static_cast<i32>(sizeof type_names / sizeof type_names[0]);
-
 void draw_global_info() {
     const ResourceDef* r = current_global();
     if (!r) return;
@@ -172,7 +166,7 @@ void draw_global_info() {
         return at;
     };
     draw_text_at(GLOBAL_INFO_X, line(), "Component Type: %s",
-                 r->type >= 0 && r->type < TYPE_NAME_COUNT ? type_names[r->type] : "");
+                 r->type >= 0 && r->type < DEF_TYPE_NAMED_COUNT ? def_type_display_names[r->type] : "");
     draw_text_at(GLOBAL_INFO_X, line(), "Motion Speed: %f", static_cast<f64>(r->speed));
     draw_text_at(GLOBAL_INFO_X, line(), "Visual Range: %d", r->visual_range);
     static constexpr const char* ordnance_labels[DEF_ORDNANCE_SLOTS] = {
