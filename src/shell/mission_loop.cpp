@@ -514,6 +514,7 @@ i32 run_frame(MissionRun* run) {
     ui_start_hot_rect_frame();
     draw_decision(run);
     ++run->frame_counter;
+    if (!simulation_paused) ++mission_unpaused_frames;
     const MapCentre centre = map_centre();
     clear_hover();
     ocean_background(run);

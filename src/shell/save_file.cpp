@@ -3,14 +3,19 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 
+#include "ai/damage.h"
 #include "ai/orders.h"
 #include "ai/pad_claims.h"
 #include "ai/state_codes.h"
 #include "ai/unit_statistics.h"
 #include "host/files.h"
+#include "map/skirmish.h"
 #include "map/terrain.h"
+#include "net/map_list.h"
+#include "net/net_state.h"
 #include "platform/memory.h"
 #include "render3d/lights.h"
 #include "script/command_script.h"
@@ -27,6 +32,7 @@
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
+#include "ui/hud_roster.h"
 #include "ui/patrol_paths.h"
 #include "ui/selection.h"
 
@@ -452,6 +458,75 @@ const char* check_roe(const u8* in) {
     return nullptr;
 }
 
+// --- Counters that only grow: a negative one is damage.
+const char* check_counter(const u8* in) {
+    return geti(in) >= 0 ? nullptr : "a negative counter";
+}
+
+// --- The target panel's list: the file keeps its first 1024 rows.
+constexpr i32 FILE_TARGETS = 1024;
+constexpr i32 KEPT_TARGETS = PANEL_LIST_MAX < FILE_TARGETS ? PANEL_LIST_MAX : FILE_TARGETS;
+void enc_targets(u8* out) {
+    for (i32 k = 0; k < KEPT_TARGETS; ++k) puti(out + 4 * k, target_list[k]);
+}
+void dec_targets(const u8* in) {
+    for (i32 k = 0; k < KEPT_TARGETS; ++k) target_list[k] = geti(in + 4 * k);
+}
+const char* check_targets(const u8* in) {
+    for (i32 k = 0; k < KEPT_TARGETS; ++k)
+        if (!obj_row_in_table(geti(in + 4 * k))) return "a target row outside the object table";
+    return nullptr;
+}
+
+// --- The player records: eight words each in the file, of which this
+// program keeps the last tick (4), the side (12) and the camouflage (16).
+// The others, and the session's player ids, are written as zeros and not
+// read.
+constexpr i32 PLAYER_RECORD_BYTES = 32;
+constexpr i32 PLAYER_TICK = 4, PLAYER_SIDE = 12, PLAYER_CAMOUFLAGE = 16;
+void enc_players(u8* out) {
+    for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
+        u8* p = out + k * PLAYER_RECORD_BYTES;
+        puti(p + PLAYER_TICK, net_player_table[k].tick);
+        puti(p + PLAYER_SIDE, net_player_table[k].side);
+        puti(p + PLAYER_CAMOUFLAGE, net_player_table[k].camouflage);
+    }
+}
+void dec_players(const u8* in) {
+    for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
+        const u8* p = in + k * PLAYER_RECORD_BYTES;
+        net_player_table[k].tick = geti(p + PLAYER_TICK);
+        net_player_table[k].side = geti(p + PLAYER_SIDE);
+        net_player_table[k].camouflage = geti(p + PLAYER_CAMOUFLAGE);
+    }
+}
+const char* check_players(const u8* in) {
+    for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
+        const i32 c = geti(in + k * PLAYER_RECORD_BYTES + PLAYER_CAMOUFLAGE);
+        if (c < 0 || c >= NET_CAMOUFLAGE_MAX) return "a camouflage outside the pattern list";
+    }
+    return nullptr;
+}
+
+const char* check_army(const u8* in) {
+    const i32 a = geti(in);
+    return a == ARMY_ILA || a == ARMY_US ? nullptr : "an army word other than 0 or 1";
+}
+
+// --- Nuclear blasts set off, per player slot 1..4 (slot 0 is never counted).
+void enc_blasts(u8* out) {
+    for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k) puti(out + 4 * (k - 1), area_weapon_count[k]);
+}
+void dec_blasts(const u8* in) {
+    for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k) area_weapon_count[k] = geti(in + 4 * (k - 1));
+}
+const char* check_blasts(const u8* in) {
+    for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k)
+        if (geti(in + 4 * (k - 1)) < 0) return "a negative count of blasts";
+    return nullptr;
+}
+static_assert((AREA_WEAPON_SLOTS - 1) * 4 == 16);
+
 constexpr SaveDataBlock ZEROS(i32 size) { return {size, nullptr, nullptr, nullptr}; }
 template <auto& V>
 constexpr SaveDataBlock WORD() {
@@ -484,7 +559,7 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     LIST_WORDS<list_owner_id>(),                                     // 9
     ZEROS(520),                                                      // 10
     {4, enc_word<order_started_list>, dec_word<order_started_list>, check_started_list},  // 11
-    ZEROS(4),       // 12 frames played
+    {4, enc_word<mission_unpaused_frames>, dec_word<mission_unpaused_frames>, check_counter},  // 12
     {PAD_CLAIM_MAX * 4, enc_pad_claimers, dec_pad_claimers, check_pad_rows},  // 13
     {PAD_CLAIM_MAX * 4, enc_pad_sites, dec_pad_sites, check_pad_rows},        // 14
     {SAVE_ARRIVAL_BLOCK_SIZE, enc_arrivals, dec_arrivals, nullptr},  // 15 arrival queue
@@ -528,8 +603,8 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     {SCRIPT_SLOTS * RING_BYTES, enc_slot_rings, dec_slot_rings, nullptr},                      // 53
     SLOT_WORDS<&ScriptSlot::loop_count>(),                                                     // 54
     {SCRIPT_SLOTS * PATROL_BYTES, enc_slot_patrols, dec_slot_patrols, check_slot_patrols},     // 55
-    ZEROS(128),  // 56 patrol being built
-    ZEROS(4),    // 57
+    ZEROS(128),  // 56 a patrol being built: ours lives only inside the command that builds it
+    ZEROS(4),    // 57 unnamed; nothing of ours matches it
     {4, enc_word<skirmish_folder_index>, dec_word<skirmish_folder_index>, check_folder},  // 58
     ZEROS(4),    // 59 spare word
     STATS<0>(),  // 60..69 mission statistics
@@ -544,23 +619,23 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     STATS<9>(),
     {LIGHT_SLOTS * LIGHT_SLOT_WORDS * 4, enc_lights, dec_lights, nullptr},                           // 70
     {MAP_SECTOR_MAX * MAP_SECTOR_TILES * 2, enc_sector_tiles, dec_sector_tiles, check_sector_tiles},  // 71
-    ZEROS(4),       // 72 script clock
-    ZEROS(4096),    // 73 target panel table
+    {4, enc_word<mission_step_count>, dec_word<mission_step_count>, check_counter},  // 72
+    {FILE_TARGETS * 4, enc_targets, dec_targets, check_targets},  // 73
     {SCRIPT_SLOTS * SCRIPT_PATH_SIZE, enc_slot_paths, dec_slot_paths, check_slot_paths},  // 74
     {SCRIPT_SLOTS * 4, enc_slot_code, dec_slot_code, nullptr},                            // 75
     {CONFIG_BLOCK_SIZE, enc_config, dec_config, nullptr},                                 // 76
     WORD<hud_multi_selection_count>(),                                                    // 77
     {4, enc_word<hud_selected_unit>, dec_word<hud_selected_unit>, check_selected},        // 78
-    ZEROS(4),      // 79 own player id
-    ZEROS(128),    // 80 player table
+    WORD<net_local_player_id>(),                                               // 79
+    {NET_MAX_PLAYERS * PLAYER_RECORD_BYTES, enc_players, dec_players, check_players},  // 80
     WORD<roe_supply_damage>(),                                                   // 81
     WORD<roe_supply_amount>(),                                                   // 82
     {ROE_MAX_RULES * ROE_RECORD_BYTES, enc_roe, dec_roe, check_roe},             // 83
     WORD<main_clock>(),                                                          // 84
     {SCRIPT_SLOTS * 4, enc_slot_flags, dec_slot_flags, nullptr},  // 85
-    ZEROS(4),    // 86 army choice
+    {4, enc_word<skirmish_opponent_army>, dec_word<skirmish_opponent_army>, check_army},  // 86
     {DESTROYED_RING_SIZE * 4, enc_words<destroyed_building_ring>, dec_words<destroyed_building_ring>, nullptr},  // 87
-    ZEROS(16),   // 88 kill levels
+    {(AREA_WEAPON_SLOTS - 1) * 4, enc_blasts, dec_blasts, check_blasts},  // 88
     WORD<skirmish_difficulty>(),  // 89
 };
 
@@ -643,6 +718,7 @@ const char* stage(const std::vector<u8>& bytes, Staged* st) {
     const u32 statics = get32(st->resc.payload), count = get32(st->resc.payload + 4);
     if (count > OBJ_TABLE_ROWS || statics > count) return "an object count outside the table";
     if (st->resc.length != 8 + static_cast<u64>(SAVE_OBJECT_RECORD_SIZE) * count) return "an object chunk of the wrong length";
+    const std::unique_ptr<ObjectRecord> scratch = std::make_unique<ObjectRecord>();
     for (u32 r = 0; r < count; ++r) {
         const u8* rec = st->resc.payload + 8 + static_cast<size_t>(r) * SAVE_OBJECT_RECORD_SIZE;
         if (!terminated(rec, SAVE_TYPE_NAME_SIZE)) return "a type name without its terminator";
@@ -650,6 +726,9 @@ const char* stage(const std::vector<u8>& bytes, Staged* st) {
         const i32 def = geti(obj + OBJ_OFF_DEF), parent = geti(obj + OBJ_OFF_PARENT_DEF);
         if (def < -1 || def >= RESOURCE_DEF_MAX) return "a definition outside its table";
         if (parent < -1 || parent >= RESOURCE_DEF_MAX) return "a parent definition outside its table";
+        // Every field that names another row must name one of the table.
+        obj_decode_object(obj, *scratch);
+        if (const char* fault = obj_row_reference_fault(*scratch)) return fault;
     }
     // COMD: the count and the records it implies.
     if (st->comd.length < 4) return "a cut order chunk";

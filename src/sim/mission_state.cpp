@@ -37,6 +37,7 @@ i32 skirmish_difficulty = 0;
 i32 skirmish_opponent_army = 0;
 i32 mission_end_state = MISSION_END_RUNNING;
 i32 mission_step_count = 0;
+i32 mission_unpaused_frames = 0;
 i32 camera_follow_mode = 0;
 i32 camera_followed_row = 0;
 i32 effects_skip_frames = 0;

@@ -63,6 +63,8 @@ enum : i32 {
 extern i32 mission_end_state;
 // Steps taken while not paused since the mission began.
 extern i32 mission_step_count;
+// Frames of the mission loop played while not paused (kept with saved games).
+extern i32 mission_unpaused_frames;
 // In mode 1 the camera follows camera_followed_row; mode 3 follows the row a
 // command list chose.
 extern i32 camera_follow_mode;

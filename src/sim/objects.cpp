@@ -393,6 +393,25 @@ bool obj_live_row(i32 row) {
     return row >= 0 && row < object_count && !obj_row_is_free(row);
 }
 
+const char* obj_row_reference_fault(const ObjectRecord& o) {
+    auto row_or_none = [](i32 v) { return v >= -1 && v < OBJ_TABLE_ROWS; };
+    for (const RefField& f : ref_fields) {
+        const u8* at = reinterpret_cast<const u8*>(&o) + f.offset;
+        const i32 v = f.wide ? reinterpret_cast<const RowRef*>(at)->value : reinterpret_cast<const RowRef16*>(at)->value;
+        bool ok = f.plus_one ? v >= 0 && v <= OBJ_TABLE_ROWS : row_or_none(v);
+        // A blocker may also hold -(row + 1): a unit that must wait for it.
+        if (f.offset == offsetof(ObjectRecord, blocker)) ok = v >= -OBJ_TABLE_ROWS && v <= OBJ_TABLE_ROWS;
+        if (!ok) return f.offset == offsetof(ObjectRecord, next_in_cell) ? "a grid link outside the object table"
+                        : f.plus_one ? "a carrier, pad or blocker link outside the object table"
+                                     : "a row reference outside the object table";
+    }
+    for (i32 part : o.part_rows)
+        if (!row_or_none(part)) return "a part row outside the object table";
+    for (i32 k = 3; k <= 4; ++k)
+        if (!row_or_none(o.group_links_2[k])) return "a group link outside the object table";
+    return nullptr;
+}
+
 i32 obj_linked_row(i32 link) {
     // The word comes from saves and peers: the lowest i32 has no row below it.
     return link > 0 && obj_live_row(link - 1) ? link - 1 : -1;

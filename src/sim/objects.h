@@ -379,6 +379,11 @@ bool obj_live_row(i32 row);
 // The row a link word names (carrier, boarding carrier, pad: row + 1, 0 none)
 // when that row is live, else -1. Link words come from saved games and peers.
 i32 obj_linked_row(i32 link);
+// Null when every field of the record that names a row holds a row of the
+// table or the field's own "none" (-1 or 0; row + 1 links 0..rows, a
+// blocker also its negative form); else the name of the first that does not.
+// Records read from files are checked with it before they are used.
+const char* obj_row_reference_fault(const ObjectRecord& o);
 // Marks one row free.
 void obj_clear_row(i32 row);
 // The allocation keeps an index of the rows that may be free. What frees a

@@ -25,6 +25,7 @@
 #include "script/triggers.h"
 #include "sim/blast.h"
 #include "sim/command_lists.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
@@ -80,6 +81,7 @@ void sim_reset_world() {
     // afresh, so that a mission played again looks the same.
     plat_seed_present_random(1);
     main_clock = 0;
+    mission_unpaused_frames = 0;
     start_popup_pending = 0;
     popup_message_state = 0;
 

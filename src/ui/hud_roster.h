@@ -19,6 +19,9 @@ char hud_roster_status_letter(i32 row);
 // The target panel's first shown row and the number of targets listed last.
 extern i32 target_scroll;
 extern i32 target_count;
+// The rows the target panel lists, rebuilt each time it is drawn (saved
+// games keep it as they found it).
+extern i32 target_list[PANEL_LIST_MAX];
 // Fills list with the spotted enemies the selected unit can reach (every
 // spotted enemy when no single unit is selected) and stores the count.
 void hud_list_targets_in_range(i32* list);

@@ -31,6 +31,7 @@
 
 i32 target_scroll = 0;
 i32 target_count = 0;
+i32 target_list[PANEL_LIST_MAX];
 
 namespace {
 
@@ -40,8 +41,6 @@ constexpr i32 ART_X = 504, ART_Y = 463;
 constexpr i32 AREA_X0 = 507, AREA_Y0 = 484, AREA_X1 = 759, AREA_Y1 = 574;
 constexpr i32 MARKED_TINT[3] = {-8, -2, -8};
 constexpr i32 HOVER_TINT[3] = {12, -6, -6};
-
-i32 target_list[PANEL_LIST_MAX];
 
 bool live_row(i32 row) { return row >= 1 && row < obj_used_rows() && !obj_row_is_free(row); }
 i32 selected_unit() {

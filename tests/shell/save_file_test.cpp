@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/damage.h"
+#include "net/net_state.h"
 #include "script/popup.h"
 #include "script/script_slots.h"
 #include "shell/config.h"
@@ -20,6 +22,7 @@
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "support/scenario.h"
+#include "ui/hud_roster.h"
 
 namespace {
 
@@ -78,6 +81,51 @@ protected:
         std::snprintf(script_slot_table[200].path, SCRIPT_PATH_SIZE, "DATA\\SBMS\\LEVEL01\\CBMS0002.qws");
         script_slot_table[200].patrol_index = 4;
         script_slot_table[200].found_id = 77;
+        // Words of the mission loop, the target panel, the player records,
+        // the skirmish opponent and the blast counts, none of them zero.
+        mission_unpaused_frames = 230;
+        mission_step_count = 190;
+        target_list[0] = static_object_count;
+        target_list[1] = object_count - 1;
+        net_local_player_id = 0x1234;
+        for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
+            net_player_table[k].tick = 100 + k;
+            net_player_table[k].side = k & 1;
+            net_player_table[k].camouflage = 3 + k;
+        }
+        skirmish_opponent_army = 1;
+        for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k) area_weapon_count[k] = k;
+    }
+    void TearDown() override {
+        net_local_player_id = 0;
+        for (NetPlayerRecord& p : net_player_table) p = NetPlayerRecord{};
+        skirmish_opponent_army = 0;
+    }
+    // What the file holds of those words, as the test set them.
+    struct Words {
+        i32 frames, steps, targets[2], own_id, ticks[NET_MAX_PLAYERS], sides[NET_MAX_PLAYERS],
+            camouflage[NET_MAX_PLAYERS], army, blasts[AREA_WEAPON_SLOTS];
+        bool operator==(const Words&) const = default;
+    };
+    static Words words() {
+        Words w{mission_unpaused_frames, mission_step_count, {target_list[0], target_list[1]}, net_local_player_id,
+                {}, {}, {}, skirmish_opponent_army, {}};
+        for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
+            w.ticks[k] = net_player_table[k].tick;
+            w.sides[k] = net_player_table[k].side;
+            w.camouflage[k] = net_player_table[k].camouflage;
+        }
+        for (i32 k = 0; k < AREA_WEAPON_SLOTS; ++k) w.blasts[k] = area_weapon_count[k];
+        return w;
+    }
+    static void clear_words() {
+        mission_unpaused_frames = mission_step_count = 0;
+        target_list[0] = target_list[1] = 0;
+        net_local_player_id = 0;
+        for (i32 k = 0; k < NET_MAX_PLAYERS; ++k)
+            net_player_table[k].tick = net_player_table[k].side = net_player_table[k].camouflage = 0;
+        skirmish_opponent_army = 0;
+        for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k) area_weapon_count[k] = 0;
     }
     Scenario scenario_{7};
     i32 queued_ = 0;
@@ -97,6 +145,9 @@ TEST_F(SaveFileTest, SaveLoadSaveIsByteIdenticalAndKeepsEveryTable) {
     EXPECT_FALSE(scripts.empty());
     // What the running program keeps over a load.
     config_block.wins[0] = 41;
+    // The words above come back from the file, not from memory.
+    const Words saved = words();
+    clear_words();
     ASSERT_EQ(save_load_game(first), 1);
     EXPECT_EQ(config_block.wins[0], 41);
     config_block.wins[0] = 0;
@@ -105,6 +156,7 @@ TEST_F(SaveFileTest, SaveLoadSaveIsByteIdenticalAndKeepsEveryTable) {
     EXPECT_EQ(queued_order_count, orders);
     EXPECT_EQ(Scenario::digest(), world);
     EXPECT_EQ(script_slot_table[200].found_id, 77);
+    EXPECT_TRUE(words() == saved);
     std::vector<std::pair<i32, i32>> restored;
     for (i32 sl = 0; sl < SCRIPT_SLOTS; ++sl)
         if (script_slot_table[sl].code) restored.emplace_back(sl, script_slot_table[sl].length);
@@ -181,6 +233,14 @@ TEST_F(SaveFileTest, HostileFilesAreRefusedAndTheMissionStays) {
         std::memset(b.data() + at, 0, SCRIPT_PATH_SIZE);
         std::memcpy(b.data() + at, path, std::strlen(path));
     };
+    // An object record's image, and where its row fields lie in it.
+    const size_t first_object = first_dynamic + 108, static_object = lay.resc + 8 + 108;
+    constexpr size_t PART_ROWS = 128, GROUP_LINKS_2 = 268, CARRIER = 296, PAD = 300, SHOOTER = 312,
+                     PASSENGERS = 384, TARGET = 484, DEFEND = 520, GRID_LINK = 524, PROTECT = 792, BLOCKER = 896;
+    auto put16 = [](std::vector<u8>& b, size_t at, i32 v) {
+        b[at] = static_cast<u8>(v);
+        b[at + 1] = static_cast<u8>(v >> 8);
+    };
     struct Case {
         const char* what;
         std::function<void(std::vector<u8>&)> damage;
@@ -204,6 +264,37 @@ TEST_F(SaveFileTest, HostileFilesAreRefusedAndTheMissionStays) {
          [&](std::vector<u8>& b) { std::memset(b.data() + first_dynamic, 'a', SAVE_TYPE_NAME_SIZE); }},
         {"definition past its table",
          [&](std::vector<u8>& b) { put32(b, first_dynamic + 108, RESOURCE_DEF_MAX); }},
+        {"target row past the table", [&](std::vector<u8>& b) { put32(b, first_object + TARGET, OBJ_TABLE_ROWS); }},
+        {"target row below none", [&](std::vector<u8>& b) { put32(b, first_object + TARGET, static_cast<u32>(-2)); }},
+        {"defended row past the table",
+         [&](std::vector<u8>& b) { put32(b, first_object + DEFEND, OBJ_TABLE_ROWS + 5); }},
+        {"protected row past the table",
+         [&](std::vector<u8>& b) { put32(b, first_object + PROTECT, 0x7FFFFFFF); }},
+        {"shooter row past the table", [&](std::vector<u8>& b) { put32(b, first_object + SHOOTER, OBJ_TABLE_ROWS); }},
+        {"carrier link past the table",
+         [&](std::vector<u8>& b) { put32(b, first_object + CARRIER, OBJ_TABLE_ROWS + 1); }},
+        {"pad link below none", [&](std::vector<u8>& b) { put32(b, first_object + PAD, static_cast<u32>(-1)); }},
+        {"blocker past the table",
+         [&](std::vector<u8>& b) { put32(b, first_object + BLOCKER, static_cast<u32>(-(OBJ_TABLE_ROWS + 1))); }},
+        {"grid link past the table", [&](std::vector<u8>& b) { put16(b, first_object + GRID_LINK, OBJ_TABLE_ROWS); }},
+        {"map object's grid link past the table",
+         [&](std::vector<u8>& b) { put16(b, static_object + GRID_LINK, -7); }},
+        {"passenger past the table",
+         [&](std::vector<u8>& b) { put32(b, first_object + PASSENGERS + 4 * 7, OBJ_TABLE_ROWS); }},
+        {"part row past the table",
+         [&](std::vector<u8>& b) { put32(b, first_object + PART_ROWS + 4 * 3, OBJ_TABLE_ROWS); }},
+        {"group link past the table",
+         [&](std::vector<u8>& b) { put32(b, first_object + GROUP_LINKS_2 + 4 * 4, OBJ_TABLE_ROWS); }},
+        {"negative count of unpaused frames",
+         [&](std::vector<u8>& b) { put32(b, lay.block(b, 12), static_cast<u32>(-1)); }},
+        {"negative script clock", [&](std::vector<u8>& b) { put32(b, lay.block(b, 72), 0x80000000u); }},
+        {"target list row past the table",
+         [&](std::vector<u8>& b) { put32(b, lay.block(b, 73) + 4 * 1023, OBJ_TABLE_ROWS); }},
+        {"camouflage past the pattern list",
+         [&](std::vector<u8>& b) { put32(b, lay.block(b, 80) + 32 * 2 + 16, 18); }},
+        {"negative camouflage", [&](std::vector<u8>& b) { put32(b, lay.block(b, 80) + 16, static_cast<u32>(-1)); }},
+        {"army word other than 0 or 1", [&](std::vector<u8>& b) { put32(b, lay.block(b, 86), 2); }},
+        {"negative count of blasts", [&](std::vector<u8>& b) { put32(b, lay.block(b, 88) + 12, static_cast<u32>(-3)); }},
         {"selected row past the table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 78), OBJ_TABLE_ROWS); }},
         {"trigger count past its table", [&](std::vector<u8>& b) { put32(b, lay.block(b, 44), 1000); }},
         {"patrol index past its points",
