@@ -26,6 +26,7 @@
 #include "render3d/raster.h"
 #include "shell/shell.h"
 #include "sim/mission_state.h"
+#include "sim/sim_step.h"
 #include "ui/hotkeys.h"
 
 SettingsControls settings_controls{};
@@ -421,8 +422,12 @@ Leave frame(Screen& screen) {
     plat_pump_frame();
     snd_service();
     page_menu_music_tick();
+    // The other players keep hearing from this machine while it sits here.
     ui_modal_service_network();
-    if (net_state != NET_STATE_OFF) net_flush_send_queue();
+    if (net_state != NET_STATE_OFF) {
+        net_flush_send_queue();
+        net_send_tick_report(simulation_tick);
+    }
     ui_modal_pace(start, MODAL_FRAME_MS);
     return leave;
 }
