@@ -85,18 +85,30 @@ TEST(SavedSettings, ALoadKeepsTheRunningRecordAndTakesTheSavedSettings) {
     struct Case {
         const char* what;
         std::function<bool(const ConfigBlock&, const ConfigBlock&)> same;
-        bool kept;  // the running program's value stays
+        bool kept; // the running program's value stays
     };
     const Case cases[] = {
-        {"best scores", [](const ConfigBlock& a, const ConfigBlock& b) { return a.best_score[12] == b.best_score[12]; }, true},
+        {"best scores",
+         [](const ConfigBlock& a, const ConfigBlock& b) { return a.best_score[12] == b.best_score[12]; },
+         true},
         {"wins", [](const ConfigBlock& a, const ConfigBlock& b) { return a.wins[12] == b.wins[12]; }, true},
-        {"losses", [](const ConfigBlock& a, const ConfigBlock& b) { return a.losses[31] == b.losses[31]; }, true},
+        {"losses", [](const ConfigBlock& a, const ConfigBlock& b) { return a.losses[31] == b.losses[31]; },
+         true},
         {"U.S. campaign progress",
-         [](const ConfigBlock& a, const ConfigBlock& b) { return a.us_campaign_progress == b.us_campaign_progress; }, true},
+         [](const ConfigBlock& a, const ConfigBlock& b) {
+             return a.us_campaign_progress == b.us_campaign_progress;
+         },
+         true},
         {"I.L.A. campaign progress",
-         [](const ConfigBlock& a, const ConfigBlock& b) { return a.ila_campaign_progress == b.ila_campaign_progress; }, true},
-        {"3D switch", [](const ConfigBlock& a, const ConfigBlock& b) { return a.hardware_3d == b.hardware_3d; }, true},
-        {"resolution", [](const ConfigBlock& a, const ConfigBlock& b) { return a.resolution_bits == b.resolution_bits; }, true},
+         [](const ConfigBlock& a, const ConfigBlock& b) {
+             return a.ila_campaign_progress == b.ila_campaign_progress;
+         },
+         true},
+        {"3D switch",
+         [](const ConfigBlock& a, const ConfigBlock& b) { return a.hardware_3d == b.hardware_3d; }, true},
+        {"resolution",
+         [](const ConfigBlock& a, const ConfigBlock& b) { return a.resolution_bits == b.resolution_bits; },
+         true},
         {"volumes",
          [](const ConfigBlock& a, const ConfigBlock& b) {
              return a.music_volume == b.music_volume && a.effects_volume == b.effects_volume &&
@@ -105,21 +117,30 @@ TEST(SavedSettings, ALoadKeepsTheRunningRecordAndTakesTheSavedSettings) {
          false},
         {"switches",
          [](const ConfigBlock& a, const ConfigBlock& b) {
-             return a.lights_on == b.lights_on && a.trails_on == b.trails_on && a.shadows_on == b.shadows_on &&
-                    a.effects_on == b.effects_on && a.fog_bits == b.fog_bits;
+             return a.lights_on == b.lights_on && a.trails_on == b.trails_on &&
+                    a.shadows_on == b.shadows_on && a.effects_on == b.effects_on && a.fog_bits == b.fog_bits;
          },
          false},
         {"hot keys",
-         [](const ConfigBlock& a, const ConfigBlock& b) { return std::memcmp(a.hotkeys, b.hotkeys, sizeof a.hotkeys) == 0; },
+         [](const ConfigBlock& a, const ConfigBlock& b) {
+             return std::memcmp(a.hotkeys, b.hotkeys, sizeof a.hotkeys) == 0;
+         },
          false},
-        {"last statistics", [](const ConfigBlock& a, const ConfigBlock& b) { return a.last_stats[12][1] == b.last_stats[12][1]; },
+        {"last statistics",
+         [](const ConfigBlock& a, const ConfigBlock& b) {
+             return a.last_stats[12][1] == b.last_stats[12][1];
+         },
          false},
         {"player name",
-         [](const ConfigBlock& a, const ConfigBlock& b) { return std::strcmp(a.player_name, b.player_name) == 0; }, false},
+         [](const ConfigBlock& a, const ConfigBlock& b) {
+             return std::strcmp(a.player_name, b.player_name) == 0;
+         },
+         false},
     };
-    for (const Case& c : cases) EXPECT_TRUE(c.same(config_block, c.kept ? running : saved)) << c.what;
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.same(config_block, c.kept ? running : saved)) << c.what;
     config_block = ConfigBlock{};
     current_hotkeys = &config_block.hotkeys[0][0];
 }
 
-}  // namespace
+} // namespace
