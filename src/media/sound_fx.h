@@ -38,6 +38,8 @@ enum : i32 {
     SFX_HARRIER = 38,
     SFX_SPLASH = 39,
     SFX_MOUSE_OVER_2 = 40,
+    SFX_MUSIC_SAMPLE = 41,  // the settings screen's music slider
+    SFX_VOICE_SAMPLE = 42,  // and its speech slider
     SFX_POWER_UP = 44,
     SFX_POWER_DOWN = 45,
     SFX_LOW_POWER = 46,

@@ -79,7 +79,7 @@ struct Colour {
 constexpr Colour LOADABLE = {220, 220, 220}, LOADABLE_SELECTED = {220, 200, 60}, LOADABLE_HOVERED = {240, 40, 40};
 constexpr Colour OLD = {120, 120, 120}, OLD_SELECTED = {120, 100, 30}, OLD_HOVERED = {120, 20, 20};
 
-constexpr u32 SAVING_PAUSE_MS = 1000;
+constexpr u32 SAVING_PAUSE_MS = 1000, WARNING_PAUSE_MS = 1000;
 constexpr u32 RELEASE_SETTLE_MS = 1000;
 
 constexpr i32 HEADER_MISSION = 0, HEADER_LENGTH = 1, HEADER_NAME_OFFSET = 2, HEADER_VERSION = 3, HEADER_SKIRMISH = 4;
@@ -119,10 +119,12 @@ void read_head(i32 slot, Entry& e) {
     e.header[SAVE_MENU_HEADER_SIZE - 1] = 0;
 }
 
+// A slot counts when its file holds something: the list ends at the first
+// slot without one, an empty file included.
 bool slot_exists(i32 slot) {
     char path[32];
     save_menu_slot_path(slot, path, sizeof path);
-    return plat_data_file_exists(path) != 0;
+    return plat_data_file_size(path) != 0;
 }
 
 void scan(Menu& m) {
@@ -257,7 +259,13 @@ void save_into(Menu& m, i32 j) {
     static_assert(sizeof(SaveHeader) == sizeof e.header);
     SaveHeader header;
     std::memcpy(&header, e.header, sizeof header);
-    save_write_game(j, header);
+    if (!save_write_game(j, header)) {
+        // The writer has opened its warning: it stays on screen a second,
+        // so that a failed save does not pass for a saved one.
+        popup_show_message(nullptr, 1);
+        plat_present_frame();
+        wait_pumping(WARNING_PAUSE_MS);
+    }
     popup_message_state = POPUP_MESSAGE_CLOSE;
     popup_show_message(nullptr, 1);
     plat_present_frame();

@@ -26,6 +26,7 @@
 #include "render3d/raster.h"
 #include "shell/shell.h"
 #include "sim/mission_state.h"
+#include "sim/sim_step.h"
 #include "ui/hotkeys.h"
 
 SettingsControls settings_controls{};
@@ -132,7 +133,6 @@ constexpr i32 SLIDER_X = 589;
 constexpr i32 BAR_PIXELS = 94;
 // The 3D row of the backdrop, darkened while 3D cannot be switched.
 constexpr i32 DARK_X = 383, DARK_Y = 92, DARK_W = 234, DARK_H = 13, DARK_BY = -24;
-constexpr i32 FULL_LEVEL = 16384;
 constexpr i32 NORMAL_PITCH = 1024;
 constexpr const char* CANCEL_QUESTION = "Are you sure you\nwant to quit without\nsaving?";
 
@@ -161,7 +161,7 @@ struct Slider {
     i32 channel, sample;
 };
 // Music, effects and speech, in the order of their rows.
-constexpr Slider sliders[SETTINGS_SLIDERS] = {{3, 41}, {4, SFX_BIG_EXPLOSION}, {5, 42}};
+constexpr Slider sliders[SETTINGS_SLIDERS] = {{3, SFX_MUSIC_SAMPLE}, {4, SFX_BIG_EXPLOSION}, {5, SFX_VOICE_SAMPLE}};
 
 struct RowPlace {
     i32 x, y, w, h;
@@ -359,7 +359,7 @@ Leave act(i32 pressed, Screen& screen) {
         if (k == SWITCH_3D && (three_d_locked() || display_is_windowed)) return Leave::STAY;
         i32& word = *switch_word(k);
         word = word ? 0 : 1;
-        snd_play(word ? SFX_OPTION_ON : SFX_OPTION_OFF, FULL_LEVEL, FULL_LEVEL);
+        snd_play(word ? SFX_OPTION_ON : SFX_OPTION_OFF, SND_VOLUME_FULL, SND_VOLUME_FULL);
     } else if (pressed >= ROW_BAR && pressed < ROW_FILLED) {
         c.pending[pressed - ROW_BAR] = clamp_slider(mouse_x - SLIDER_X);
     } else if (pressed >= ROW_KNOB && pressed < ROW_RES_NORMAL) {
@@ -367,7 +367,7 @@ Leave act(i32 pressed, Screen& screen) {
         c.pending[k] = clamp_slider(c.pending[k] + mouse_x - screen.last_mouse_x);
     } else if (pressed >= ROW_RES_NORMAL && pressed < ROW_RES_CURRENT) {
         const i32 i = (pressed - ROW_RES_NORMAL) % RESOLUTION_BUTTONS;
-        if (c.resolution_index != i) snd_play(SFX_OPTION_ON, FULL_LEVEL, FULL_LEVEL);
+        if (c.resolution_index != i) snd_play(SFX_OPTION_ON, SND_VOLUME_FULL, SND_VOLUME_FULL);
         c.resolution_index = i;
     }
     return Leave::STAY;
@@ -403,7 +403,8 @@ Leave frame(Screen& screen) {
     // The hover sound plays on entering a control, not on moving inside it.
     const i32 control = hovered < 0 ? -1 : control_of(hovered);
     const bool dark_3d = control == ROW_FIRST_SWITCH + 3 * SWITCH_3D && three_d_locked();
-    if (control >= 0 && control != screen.hovered_control && !dark_3d) snd_play(SFX_MOUSE_OVER_2, FULL_LEVEL, FULL_LEVEL);
+    if (control >= 0 && control != screen.hovered_control && !dark_3d)
+        snd_play(SFX_MOUSE_OVER_2, SND_VOLUME_FULL, SND_VOLUME_FULL);
     screen.hovered = hovered;
     screen.hovered_control = control;
 
@@ -421,8 +422,12 @@ Leave frame(Screen& screen) {
     plat_pump_frame();
     snd_service();
     page_menu_music_tick();
+    // The other players keep hearing from this machine while it sits here.
     ui_modal_service_network();
-    if (net_state != NET_STATE_OFF) net_flush_send_queue();
+    if (net_state != NET_STATE_OFF) {
+        net_flush_send_queue();
+        net_send_tick_report(simulation_tick);
+    }
     ui_modal_pace(start, MODAL_FRAME_MS);
     return leave;
 }

@@ -16,6 +16,7 @@
 #include "host/files.h"
 #include "host/keys.h"
 #include "host/window.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/startup.h"
 #include "script/popup.h"
@@ -134,6 +135,10 @@ TEST_F(SaveMenu, SavingFromTheMissionsMenu) {
         {"Esc in the name saves nothing", {},
          [] { click(4, ROW_X, row_y(0)); tap(40, 'A'); tap(70, 'B'); tap(100, VK_ESCAPE); tap(200, VK_ESCAPE); },
          nullptr, 0, ""},
+        // An empty slot file holds nothing: the list ends there and the
+        // empty entry takes its place.
+        {"an empty slot file ends the list", {""},
+         [] { tap(4, 'S'); tap(40, 'A'); tap(70, 'B'); tap(100, VK_RETURN); tap(260, VK_ESCAPE); }, nullptr, 0, "AB"},
         {"the empty entry after a file saves beside it without asking", {head("OLD", 15)},
          [] { click(4, ROW_X, row_y(1)); tap(40, 'N'); tap(70, 'E'); tap(100, VK_RETURN); tap(260, VK_ESCAPE); },
          nullptr, 1, "NE"},
@@ -212,6 +217,39 @@ TEST_F(SaveMenu, TheLastOfNinetyNineFilesIsAskedAbout) {
         EXPECT_EQ(name_in(read_head(97)), "F98");
         plat_pump_frame();
     }
+}
+
+// Notes, at every present, whether the writer's warning was the message
+// on screen.
+struct WarningWatch {
+    static inline bool shown = false;
+    static inline i32 (*chained)() = nullptr;
+    static i32 hook() {
+        if (popup_message_state == POPUP_MESSAGE_SHOWN && std::strstr(popup_last_text, "error while trying to save"))
+            shown = true;
+        return chained ? chained() : 0;
+    }
+};
+
+// A save that cannot be written says so on screen before the menu comes
+// back, and no file appears.
+TEST_F(SaveMenu, AFailedSaveShowsTheWarning) {
+    // A folder where the new file would go: the slot cannot be written.
+    write("data/gamesave/game01.sav.new/keep.txt", "");
+    WarningWatch::shown = false;
+    WarningWatch::chained = display_hooks.present_begin;
+    display_hooks.present_begin = WarningWatch::hook;
+    tap(4, 'S');
+    tap(40, 'A');
+    tap(70, 'B');
+    tap(100, VK_RETURN);
+    tap(600, VK_ESCAPE);
+    EXPECT_EQ(save_run_menu(), 0);
+    display_hooks.present_begin = WarningWatch::chained;
+    EXPECT_TRUE(WarningWatch::shown);
+    EXPECT_EQ(read_head(0), "");
+    // The warning is closed with the menu's saving message.
+    EXPECT_EQ(popup_message_state, POPUP_MESSAGE_NONE);
 }
 
 TEST_F(SaveMenu, LoadingKeepsTheFilesMissionAndSkirmishFlag) {

@@ -11,6 +11,7 @@
 
 #include "host/files.h"
 #include "host/keys.h"
+#include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -20,7 +21,9 @@
 #include "shell/settings_screen.h"
 #include "shell/shell_words.h"
 #include "sim/mission_state.h"
+#include "sim/sim_step.h"
 #include "ui/hotkeys.h"
+#include "ui/modal_frame.h"
 
 using screens_test::Presents;
 
@@ -132,6 +135,54 @@ TEST_F(SettingsScreen, CancelAsksAndYesDropsTheChanges) {
     }
 }
 
+// The resolution a file names shows as its button's current look, and Apply
+// stores it back: 1 (640 x 480) shows the 640 button current and becomes 0;
+// 8 (1280 x 960) has no button, shows none current and stays.
+TEST_F(SettingsScreen, TheStoredResolutionShowsAndApplies) {
+    struct Case {
+        const char* what;
+        i32 stored;
+        i32 current;  // button shown in its current look, -1 none
+        i32 applied;
+    };
+    const Case cases[] = {
+        {"1 shows 640 x 480 current and applies 0", 1, 0, 0},
+        {"0 is 640 x 480 too", 0, 0, 0},
+        {"2 shows 800 x 600", 2, 1, 2},
+        {"4 shows 1024 x 768", 4, 2, 4},
+        {"8 shows none and stays", 8, -1, 8},
+    };
+    const char* const looks[2][3] = {{"640butt", "800butt", "102butt"}, {"640butth", "800butth", "102butth"}};
+    std::vector<u16> art[2][3];
+    for (i32 look = 0; look < 2; ++look)
+        for (i32 b = 0; b < 3; ++b) {
+            ImageRecord r{};
+            ui_load_image_record(&r, (std::string("data\\config\\") + looks[look][b] + ".tga").c_str());
+            ASSERT_EQ(r.image.width, 390);
+            ASSERT_EQ(r.image.height, 21);
+            art[look][b].assign(r.image.pixels, r.image.pixels + 390 * 21);
+            ui_free_image_record(&r);
+        }
+    for (const Case& c : cases) {
+        cfg_set_defaults(c.stored, 0);
+        cfg_ensure_default_hotkeys();
+        Presents::count = 0;
+        Presents::keep({1});
+        inject_mouse_move(10, 10);
+        inject_click_at(FIRST_FRAME_PUMP + 4, APPLY_X, APPLY_Y);
+        cfg_run_settings_screen();
+        ASSERT_EQ(Presents::kept[0].size(), 800u * 600u) << c.what;
+        for (i32 b = 0; b < 3; ++b) {
+            std::vector<u16> shown;
+            for (i32 y = 237 + 22 * b; y < 237 + 22 * b + 21; ++y)
+                shown.insert(shown.end(), Presents::kept[0].begin() + y * 800 + 402,
+                             Presents::kept[0].begin() + y * 800 + 402 + 390);
+            EXPECT_EQ(shown, art[b == c.current ? 1 : 0][b]) << c.what << ", button " << b;
+        }
+        EXPECT_EQ(config_block.resolution_bits, c.applied) << c.what;
+    }
+}
+
 // During a mission the 3D switch does not flip, and its row is darkened.
 TEST_F(SettingsScreen, TheThreeDSwitchIsLockedInAMission) {
     std::vector<std::vector<u16>> frames;
@@ -163,6 +214,31 @@ TEST_F(SettingsScreen, TheThreeDSwitchIsLockedInAMission) {
         }
     EXPECT_GT(darker, 234 * 13 / 2);
     EXPECT_EQ(other_changes, 0);
+}
+
+// In a network game the screen keeps reporting this machine's tick, so the
+// others do not wait on a player who sits in the settings.
+TEST_F(SettingsScreen, ANetworkGameHearsTheTickWhileTheScreenRuns) {
+    struct Case {
+        const char* what;
+        i32 state, reported;
+    };
+    for (const Case c : {Case{"off line nothing is reported", NET_STATE_OFF, 0},
+                         Case{"a client reports", NET_STATE_CLIENT, 4321},
+                         Case{"the host reports", NET_STATE_HOST, 4321}}) {
+        net_player_table[1] = NetPlayerRecord{7, 0, 0};
+        net_local_player_id = 7;
+        net_state = c.state;
+        simulation_tick = 4321;
+        inject_mouse_move(10, 10);
+        inject_click_at(FIRST_FRAME_PUMP + 4, APPLY_X, APPLY_Y);
+        cfg_run_settings_screen();
+        net_state = NET_STATE_OFF;
+        EXPECT_EQ(net_player_table[1].tick, c.reported) << c.what;
+    }
+    net_player_table[1] = NetPlayerRecord{};
+    net_local_player_id = 0;
+    simulation_tick = 0;
 }
 
 TEST_F(SettingsScreen, GoldenFrame) {

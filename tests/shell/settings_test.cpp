@@ -138,6 +138,39 @@ TEST_F(SettingsBlock, AFirstPairOfZerosInstallsEveryDefault) {
     EXPECT_EQ(std::memcmp(config_block.hotkeys, default_hotkey_table, CONFIG_HOTKEY_BYTES), 0);
 }
 
+// The same from a settings file read at start-up: a table that starts with
+// two zero bytes is replaced whole, later pairs and all; one that starts
+// with a key is kept as it is.
+TEST_F(SettingsBlock, AFileWhoseFirstPairIsEmptyGetsTheDefaultTable) {
+    struct Case {
+        const char* what;
+        u8 first[2];
+        bool defaulted;
+    };
+    const Case cases[] = {{"first pair empty", {0, 0}, true},
+                          {"only its first key empty", {0, 'K'}, false},
+                          {"only its second key empty", {'K', 0}, false}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        ConfigBlock file = config_block;
+        std::memset(file.hotkeys, 0, sizeof file.hotkeys);
+        file.hotkeys[0][0] = c.first[0];
+        file.hotkeys[0][1] = c.first[1];
+        file.hotkeys[5][0] = file.hotkeys[5][1] = 'Q';
+        file.hotkeys[22][0] = 'Z';
+        u8 image[CONFIG_BLOCK_SIZE];
+        cfg_encode(file, image);
+        folder.write("data/gamesave/config.gam", std::string(reinterpret_cast<char*>(image), sizeof image));
+        ASSERT_EQ(cfg_load_file(), 1) << c.what;
+        EXPECT_EQ(cfg_ensure_default_hotkeys(), c.defaulted ? 1 : 0) << c.what;
+        if (c.defaulted) {
+            EXPECT_EQ(std::memcmp(config_block.hotkeys, default_hotkey_table, CONFIG_HOTKEY_BYTES), 0) << c.what;
+        } else {
+            EXPECT_EQ(std::memcmp(config_block.hotkeys, file.hotkeys, CONFIG_HOTKEY_BYTES), 0) << c.what;
+        }
+    }
+}
+
 TEST_F(SettingsBlock, VolumesOutsideTheirRangeAreHeldOnLoad) {
     struct Case {
         i32 in, held;
