@@ -16,6 +16,7 @@
 #include "map/terrain.h"
 #include "net/map_list.h"
 #include "net/net_state.h"
+#include "platform/display.h"
 #include "platform/memory.h"
 #include "render3d/lights.h"
 #include "script/command_script.h"
@@ -24,6 +25,7 @@
 #include "script/script_slots.h"
 #include "script/triggers.h"
 #include "shell/config.h"
+#include "shell/saved_games.h"
 #include "sim/command_lists.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
@@ -39,6 +41,7 @@
 namespace {
 
 constexpr char WRITE_WARNING[] = "Warning:\nDunmere encountered an error while trying to save the file.";
+constexpr u32 SAVE_WARNING_MS = 1000;
 constexpr char READ_WARNING[] = "Warning:\nDunmere encountered an error while trying to load the file.";
 
 // Offsets inside a SaveObjectRecord.
@@ -905,36 +908,23 @@ i32 save_load_game(const std::vector<u8>& bytes) {
     return 1;
 }
 
+namespace {
+
+// A warning stays on screen a second before the caller goes on.
+void show_warning(const char* text) {
+    popup_show_message(text, 1);
+    plat_present_frame();
+    save_wait_pumping(SAVE_WARNING_MS);
+}
+
+}  // namespace
+
 i32 save_write_game(i32 slot, const SaveHeader& header) {
     const std::vector<u8> bytes = save_encode_game(header);
-    const std::string name = save_slot_file_name(slot);
-    const std::string fresh = name + ".new";
-    bool ok = false;
-    if (FILE* f = host_files_open(fresh.c_str(), "wb")) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fflush(f) == 0 && ok && !std::ferror(f);
-        host_files_close(f);
-    }
-    // The new file replaces the old only when it is whole.
-    char fresh_path[1024], old_path[1024];
-    if (ok) ok = host_files_resolve(fresh.c_str(), fresh_path, sizeof fresh_path) == 1;
-    if (ok) {
-        if (host_files_resolve(name.c_str(), old_path, sizeof old_path) != 1) {
-            // No file yet: the new one takes the slot's name beside it.
-            const char* cut = std::strrchr(fresh_path, '/');
-            const std::string base = name.substr(name.find_last_of('\\') + 1);
-            std::snprintf(old_path, sizeof old_path, "%.*s/%s", cut ? static_cast<int>(cut - fresh_path) : 1,
-                          cut ? fresh_path : ".", base.c_str());
-        }
-        ok = std::rename(fresh_path, old_path) == 0;
-        host_files_note_write();
-    }
-    if (!ok) {
-        if (host_files_resolve(fresh.c_str(), fresh_path, sizeof fresh_path) == 1) std::remove(fresh_path);
-        popup_show_message(WRITE_WARNING, 0);
-        return 0;
-    }
-    return 1;
+    // Written beside and renamed over the old file only when it is whole.
+    if (cfg_write_file(save_slot_file_name(slot).c_str(), bytes.data(), static_cast<u32>(bytes.size()))) return 1;
+    show_warning(WRITE_WARNING);
+    return 0;
 }
 
 i32 save_read_game(i32 slot) {
@@ -950,7 +940,7 @@ i32 save_read_game(i32 slot) {
         }
     }
     if (!read) {
-        popup_show_message(READ_WARNING, 0);
+        show_warning(READ_WARNING);
         return 0;
     }
     if (!save_load_game(bytes)) {

@@ -79,7 +79,7 @@ struct Colour {
 constexpr Colour LOADABLE = {220, 220, 220}, LOADABLE_SELECTED = {220, 200, 60}, LOADABLE_HOVERED = {240, 40, 40};
 constexpr Colour OLD = {120, 120, 120}, OLD_SELECTED = {120, 100, 30}, OLD_HOVERED = {120, 20, 20};
 
-constexpr u32 SAVING_PAUSE_MS = 1000, WARNING_PAUSE_MS = 1000;
+constexpr u32 SAVING_PAUSE_MS = 1000;
 constexpr u32 RELEASE_SETTLE_MS = 1000;
 
 constexpr i32 HEADER_MISSION = 0, HEADER_LENGTH = 1, HEADER_NAME_OFFSET = 2, HEADER_VERSION = 3, HEADER_SKIRMISH = 4;
@@ -213,7 +213,9 @@ void draw_list(Menu& m) {
     img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
 }
 
-void wait_pumping(u32 ms) {
+}  // namespace
+
+void save_wait_pumping(u32 ms) {
     const u32 start = host_tick_ms();
     while (host_tick_ms() - start < ms) {
         const u32 frame_start = host_tick_ms();
@@ -222,6 +224,8 @@ void wait_pumping(u32 ms) {
         ui_modal_pace(frame_start, MODAL_FRAME_MS);
     }
 }
+
+namespace {
 
 // The question before a file is replaced or loaded, with the file's name.
 bool ask_about(const char* question, i32 slot) {
@@ -251,7 +255,7 @@ void save_into(Menu& m, i32 j) {
     std::snprintf(message, sizeof message, "Saving File:\n%s", name);
     popup_show_message(message, 1);
     plat_present_frame();
-    wait_pumping(SAVING_PAUSE_MS);
+    save_wait_pumping(SAVING_PAUSE_MS);
     e.header[HEADER_LENGTH] = SAVE_MENU_HEADER_SIZE;
     e.header[HEADER_NAME_OFFSET] = SAVE_MENU_NAME_OFFSET;
     e.header[HEADER_VERSION] = SAVE_MENU_VERSION;
@@ -259,13 +263,9 @@ void save_into(Menu& m, i32 j) {
     static_assert(sizeof(SaveHeader) == sizeof e.header);
     SaveHeader header;
     std::memcpy(&header, e.header, sizeof header);
-    if (!save_write_game(j, header)) {
-        // The writer has opened its warning: it stays on screen a second,
-        // so that a failed save does not pass for a saved one.
-        popup_show_message(nullptr, 1);
-        plat_present_frame();
-        wait_pumping(WARNING_PAUSE_MS);
-    }
+    // A file that cannot be written leaves the writer's warning on screen
+    // for a second before this closes it.
+    save_write_game(j, header);
     popup_message_state = POPUP_MESSAGE_CLOSE;
     popup_show_message(nullptr, 1);
     plat_present_frame();
@@ -345,7 +345,7 @@ void save_free_menu_images() {
 }
 
 void save_wait_input_release() {
-    wait_pumping(RELEASE_SETTLE_MS);
+    save_wait_pumping(RELEASE_SETTLE_MS);
     const i32 escape = VK_ESCAPE;
     ui_modal_wait_release(&escape, 1);
     while (mouse_buttons_held) {

@@ -32,6 +32,10 @@ extern i32 save_chosen_mission;
 // start-map request.
 i32 save_run_menu();
 
+// Pumps messages and services sound for ms milliseconds of the host clock,
+// sleeping between frames.
+void save_wait_pumping(u32 ms);
+
 // Pumps and services sound for a second, then waits until Escape and every
 // mouse button are let go, so the screen below does not take the same press.
 void save_wait_input_release();
