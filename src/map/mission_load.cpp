@@ -62,7 +62,9 @@ i32 def_load_mission(i32 n) {
         def_parse_file(current_mission_path, 0);
         net_load_player_resources();
     } else if (skirmish_active) {
-        if (pending_load_slot != 0) save_read_game(pending_load_slot - 2);
+        // A pending saved game brings its sides' choices now; its world is
+        // read at mission start, once the definitions and the map stand.
+        if (pending_load_slot != 0) save_read_skirmish_choices(pending_load_slot - 2);
         def_parse_file(current_mission_path, 0);
         shell_load_side_camouflage();
     } else {

@@ -819,6 +819,7 @@ void apply(const Staged& st) {
         ScriptSlot& sl = script_slot_table[s];
         const u32 flags = sl.flags;
         const i32 multi = sl.multi_order, found = sl.found_id, second = sl.second_id;
+        const i32 found_side = sl.found_side, second_side = sl.second_side;
         script_restore_slot = s + 1;
         scr_compile_object_script(0);
         script_restore_slot = 0;
@@ -826,6 +827,8 @@ void apply(const Staged& st) {
         sl.multi_order = multi;
         sl.found_id = found;
         sl.second_id = second;
+        sl.found_side = found_side;
+        sl.second_side = second_side;
     }
 }
 

@@ -9,6 +9,12 @@ extern i32 pending_load_slot;
 // Reads saved game `slot` over the freshly started mission (shell/save_file);
 // 1 when it was read. A refused file leaves the mission as it was.
 i32 save_read_game(i32 slot);
+// Takes only the skirmish choices of saved game `slot` (the sides' armies and
+// camouflage, the opponent's script folder, the difficulty), for the loader
+// to place the sides as they were before the world itself is read. Says
+// nothing about a file it cannot take: the whole read at mission start does.
+// 1 when they were taken.
+i32 save_read_skirmish_choices(i32 slot);
 
 // The arrival queue's block of the global state: every entry, free ones too,
 // as eighteen little-endian words.

@@ -97,4 +97,53 @@ inline std::string spots(const std::vector<Spot>& list) {
     return text.empty() ? " none" : text;
 }
 
+// The mini-map of the 16 x 16 cell demo map is 128 x 128 and stands beside
+// the lower panel of an 800 x 600 window: (788 - 128, 600 - 128 - 24).
+constexpr int MAP_X = 660, MAP_Y = 448, MAP_SIDE = 128;
+
+// The middle of the camera outline drawn in the mini-map (red 0x7000), or
+// (-1, -1) when none shows.
+inline Spot outline_centre(const Shot& s) {
+    int x0 = MAP_X + MAP_SIDE, y0 = MAP_Y + MAP_SIDE, x1 = -1, y1 = -1;
+    for (int y = MAP_Y; y < std::min(s.h, MAP_Y + MAP_SIDE); ++y)
+        for (int x = MAP_X; x < std::min(s.w, MAP_X + MAP_SIDE); ++x)
+            if (near(s.at(x, y), 224, 0, 0, 10)) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return {-1, -1};
+    return {(x0 + x1) / 2, (y0 + y1) / 2};
+}
+
+// The demo's sheet hangs from y 27 once open: its first item's amber mark
+// and its exit item's red one, 20 x 3 each.
+inline int mark_pixels(const Shot& s, int y, int r, int g, int b) {
+    int n = 0;
+    for (int yy = y; yy < y + 3; ++yy)
+        for (int x = 12; x < 32; ++x) n += near(s.at(x, yy), r, g, b, 12);
+    return n;
+}
+inline bool sheet_out(const Shot& s) { return mark_pixels(s, 40, 248, 192, 32) >= 40 && mark_pixels(s, 124, 224, 32, 32) >= 40; }
+
+// The menu button drops the sheet (a press can land while the mission is
+// busy), and its exit item asks the exit question.
+inline bool menu_sheet_then_exit_question(Session& s) {
+    Shot shot;
+    bool out = false;
+    for (int attempt = 0; attempt < 3 && !out; ++attempt) {
+        note("the menu button");
+        s.click(36, 14);
+        out = s.wait_for(4000, &shot, sheet_out);
+    }
+    EXPECT_TRUE(out) << "the sheet did not drop\n" << s.log();
+    if (!out) return false;
+    note("the exit item");
+    s.click(34, 126);
+    const bool asked = s.wait_for(8000, &shot, question_shown);
+    EXPECT_TRUE(asked) << "no exit question\n" << s.log();
+    return asked;
+}
+
 }  // namespace e2e
