@@ -42,6 +42,8 @@ namespace {
 
 constexpr char WRITE_WARNING[] = "Warning:\nDunmere encountered an error while trying to save the file.";
 constexpr u32 SAVE_WARNING_MS = 1000;
+// Larger than any file this program writes: a bigger one is not read.
+constexpr i64 SAVE_FILE_MAX = 64 * 1024 * 1024;
 constexpr char READ_WARNING[] = "Warning:\nDunmere encountered an error while trying to load the file.";
 
 // Offsets inside a SaveObjectRecord.
@@ -642,6 +644,11 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     WORD<skirmish_difficulty>(),  // 89
 };
 
+// The blocks the skirmish set-up fills: the opponent's script folder, the
+// sides' records (army and camouflage), the opponent's army and the
+// difficulty. A skirmish load takes them before the sides are placed.
+constexpr i32 SKIRMISH_CHOICE_BLOCKS[] = {58, 80, 86, 89};
+
 namespace {
 
 constexpr i32 data_size() {
@@ -691,7 +698,8 @@ struct Staged {
     Chunk resc, comd, data;
 };
 
-const char* stage(const std::vector<u8>& bytes, Staged* st) {
+// The header and the chunk framing: each chunk once, inside the file.
+const char* frame(const std::vector<u8>& bytes, Staged* st) {
     if (bytes.size() < SAVE_HEADER_SIZE) return "shorter than its header";
     std::memcpy(&st->header, bytes.data(), SAVE_HEADER_SIZE);
     const SaveHeader& h = st->header;
@@ -716,6 +724,12 @@ const char* stage(const std::vector<u8>& bytes, Staged* st) {
         at += 8 + length;
     }
     if (!st->resc.payload || !st->comd.payload || !st->data.payload) return "a missing chunk";
+    if (st->data.length != static_cast<u32>(SAVE_DATA_SIZE)) return "a data chunk of the wrong length";
+    return nullptr;
+}
+
+const char* stage(const std::vector<u8>& bytes, Staged* st) {
+    if (const char* fault = frame(bytes, st)) return fault;
     // RESC: the counts and the records they imply.
     if (st->resc.length < 8) return "a cut object chunk";
     const u32 statics = get32(st->resc.payload), count = get32(st->resc.payload + 4);
@@ -738,7 +752,6 @@ const char* stage(const std::vector<u8>& bytes, Staged* st) {
     const u32 orders = get32(st->comd.payload);
     if (st->comd.length != 4 + static_cast<u64>(QUEUED_ORDER_SIZE) * orders) return "an order chunk of the wrong length";
     // DATA: every block, and what each block's own check asks.
-    if (st->data.length != static_cast<u32>(SAVE_DATA_SIZE)) return "a data chunk of the wrong length";
     const u8* b = st->data.payload;
     for (const SaveDataBlock& block : save_data_block_table) {
         if (block.check)
@@ -930,19 +943,26 @@ i32 save_write_game(i32 slot, const SaveHeader& header) {
     return 0;
 }
 
-i32 save_read_game(i32 slot) {
+namespace {
+
+// The whole file of a slot; false when it cannot be read.
+bool read_slot(i32 slot, std::vector<u8>* bytes) {
     const std::string name = save_slot_file_name(slot);
     const i64 size = host_files_size(name.c_str());
+    if (size < 0 || size > SAVE_FILE_MAX) return false;
+    FILE* f = host_files_open(name.c_str(), "rb");
+    if (!f) return false;
+    bytes->resize(static_cast<size_t>(size));
+    const bool read = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
+    host_files_close(f);
+    return read;
+}
+
+}  // namespace
+
+i32 save_read_game(i32 slot) {
     std::vector<u8> bytes;
-    bool read = false;
-    if (size >= 0 && size <= 64 * 1024 * 1024) {
-        if (FILE* f = host_files_open(name.c_str(), "rb")) {
-            bytes.resize(static_cast<size_t>(size));
-            read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-            host_files_close(f);
-        }
-    }
-    if (!read) {
+    if (!read_slot(slot, &bytes)) {
         show_warning(READ_WARNING);
         return 0;
     }
@@ -950,5 +970,24 @@ i32 save_read_game(i32 slot) {
         popup_show_message(SAVE_BAD_FILE_TEXT, 0);
         return 0;
     }
+    return 1;
+}
+
+i32 save_read_skirmish_choices(i32 slot) {
+    std::vector<u8> bytes;
+    Staged st;
+    if (!read_slot(slot, &bytes) || frame(bytes, &st)) return 0;
+    // Where each block starts; all of the choices are checked before any is
+    // taken.
+    const u8* at[SAVE_DATA_BLOCKS];
+    const u8* b = st.data.payload;
+    for (i32 n = 0; n < SAVE_DATA_BLOCKS; ++n) {
+        at[n] = b;
+        b += save_data_block_table[n].size;
+    }
+    for (i32 n : SKIRMISH_CHOICE_BLOCKS)
+        if (save_data_block_table[n].check && save_data_block_table[n].check(at[n])) return 0;
+    for (i32 n : SKIRMISH_CHOICE_BLOCKS)
+        if (save_data_block_table[n].decode) save_data_block_table[n].decode(at[n]);
     return 1;
 }

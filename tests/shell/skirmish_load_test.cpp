@@ -194,7 +194,10 @@ TEST_F(SkirmishLoad, ASavedSkirmishLoadsAsItWasSavedAndPlaysOn) {
                 EXPECT_EQ(now.difficulty, saved.choices.difficulty);
                 EXPECT_EQ(now.folder, saved.choices.folder);
                 if (save_data_block_table[80].decode) EXPECT_TRUE(now == saved.choices);
+                // This frame is counted already as one played.
+                --mission_unpaused_frames;
                 const std::vector<u8> again = save_encode_game(saved.header);
+                ++mission_unpaused_frames;
                 EXPECT_EQ(again.size(), saved.bytes.size());
                 EXPECT_TRUE(again == saved.bytes) << "a save of the loaded world differs from the file";
                 EXPECT_NE(std::string(popup_last_text), SAVE_BAD_FILE_TEXT);
