@@ -210,27 +210,37 @@ int smoke_pixels(const Shot& s) {
     return n;
 }
 
-// The player scrolls the view to the southern front with the arrow keys:
-// shells burst there and the smoke stack behind the US troop puffs, in
-// frames that differ as the effects play and end.
+// The player takes the view to the southern front with a right press on
+// the mini-map (a machine busy with other work scrolls too slowly to see
+// the fight while it lasts), then looks about with the arrow keys: shells
+// burst there and the smoke stack behind the US troop puffs, in frames that
+// differ as the effects play and end.
 TEST(FrontEndEndToEnd, TheSouthernFrontShowsExplosionsAndSmoke) {
     GameRun game;
     Session& s = game.session;
     Shot menu;
     ASSERT_TRUE(play_demo_mission(game, &menu));
 
-    // Down to the map's southern edge, then right in short taps until the
-    // smoke stack or the fight comes into view; then the player watches.
-    note("scrolling south");
-    s.press_for("Down", 3000);
+    // The troops face each other about (3000, 4650) of the 5120-wide map:
+    // a mini-map pixel is 40 of the map's.
+    note("to the front on the mini-map");
+    const Spot front{MAP_X + 3000 * MAP_SIDE / 5120, MAP_Y + 4650 * MAP_SIDE / 5120};
     Shot shot;
     bool in_view = false;
-    for (int tap = 0; tap < 80 && !in_view; ++tap) {
-        s.press_for("Right", 80);
+    for (int attempt = 0; attempt < 3 && !in_view; ++attempt) {
+        s.click(front.x, front.y, 3);
+        s.point(400, 300);
+        in_view = s.wait_for(4000, &shot, [](const Shot& now) {
+            return smoke_pixels(now) > 30 || explosion_pixels(now) > 30;
+        });
+    }
+    // Else the stack stands a little west or east of the view's middle.
+    for (int tap = 0; tap < 12 && !in_view; ++tap) {
+        s.press_for(tap < 6 ? "Left" : "Right", 80);
         pause_ms(300);
         in_view = s.shoot(&shot, "front") && (smoke_pixels(shot) > 30 || explosion_pixels(shot) > 30);
     }
-    ASSERT_TRUE(in_view) << "no smoke or fire while scrolling east\n" << s.log();
+    ASSERT_TRUE(in_view) << "no smoke or fire at the front\n" << s.log();
     note("the front is in view; watching");
     int smoke = 0, fire = 0;
     std::vector<int> smoke_seen;
