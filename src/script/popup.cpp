@@ -21,7 +21,12 @@
 #include "ui/modal_frame.h"
 
 // An 800-wide screen's default place until a display says otherwise.
-PopupRequest popup_request = {.x = 240, .y = POPUP_DEFAULT_Y};
+PopupRequest popup_request = [] {
+    PopupRequest r{};
+    r.x = 240;
+    r.y = POPUP_DEFAULT_Y;
+    return r;
+}();
 i32 popup_message_state = 0;
 char popup_last_text[POPUP_NAME_SIZE] = {};
 void* popup_picture_table[POPUP_PICTURE_SLOTS] = {};
