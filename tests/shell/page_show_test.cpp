@@ -278,7 +278,9 @@ TEST_F(PageShow, HoveringAndClickingATitlePicksItsMission) {
         EXPECT_EQ(page_campaign_menu_callback(nullptr), c.returned) << c.what;
         const bool lit = c.returned != 0;
         EXPECT_EQ(playing_effects(), lit ? 1 : 0) << c.what << ": the highlight sound";
-        if (lit) EXPECT_TRUE(title_row(row, ila) == row_in(row, title, ila, 232, 200, 60)) << c.what;
+        if (lit) {
+            EXPECT_TRUE(title_row(row, ila) == row_in(row, title, ila, 232, 200, 60)) << c.what;
+        }
         // Staying on the same title sounds nothing more.
         EXPECT_EQ(page_campaign_menu_callback(nullptr), c.returned) << c.what;
         EXPECT_EQ(playing_effects(), lit ? 1 : 0) << c.what;
@@ -289,7 +291,9 @@ TEST_F(PageShow, HoveringAndClickingATitlePicksItsMission) {
         page_campaign_menu_callback(nullptr);
         EXPECT_EQ(page_state.mission_picked, c.picked) << c.what;
         EXPECT_EQ(playing_effects(), lit ? 2 : 0) << c.what << ": the click sound";
-        if (lit) EXPECT_TRUE(title_row(row, ila) == row_in(row, title, ila, 10, 75, 125)) << c.what;
+        if (lit) {
+            EXPECT_TRUE(title_row(row, ila) == row_in(row, title, ila, 10, 75, 125)) << c.what;
+        }
         let_go();
     }
     // Off the titles nothing is hovered.

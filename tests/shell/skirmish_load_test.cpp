@@ -168,12 +168,10 @@ TEST_F(SkirmishLoad, ASavedSkirmishLoadsAsItWasSavedAndPlaysOn) {
     // The sides are placed with the saved armies and patterns; the loader
     // says nothing yet.
     EXPECT_EQ(skirmish_difficulty, saved.choices.difficulty);
-    if (save_data_block_table[80].decode) {
-        EXPECT_EQ(net_player_table[SKIRMISH_PLAYER].side, saved.choices.army[0]);
-        EXPECT_EQ(net_player_table[SKIRMISH_COMPUTER].side, saved.choices.army[1]);
-        EXPECT_EQ(net_player_table[SKIRMISH_PLAYER].camouflage, saved.choices.camouflage[0]);
-        EXPECT_EQ(net_player_table[SKIRMISH_COMPUTER].camouflage, saved.choices.camouflage[1]);
-    }
+    EXPECT_EQ(net_player_table[SKIRMISH_PLAYER].side, saved.choices.army[0]);
+    EXPECT_EQ(net_player_table[SKIRMISH_COMPUTER].side, saved.choices.army[1]);
+    EXPECT_EQ(net_player_table[SKIRMISH_PLAYER].camouflage, saved.choices.camouflage[0]);
+    EXPECT_EQ(net_player_table[SKIRMISH_COMPUTER].camouflage, saved.choices.camouflage[1]);
     EXPECT_EQ(popup_message_state, POPUP_MESSAGE_NONE);
     EXPECT_EQ(pending_load_slot, SLOT + 2) << "the world is read at mission start";
 
@@ -193,7 +191,7 @@ TEST_F(SkirmishLoad, ASavedSkirmishLoadsAsItWasSavedAndPlaysOn) {
                 const Choices now = choices_now();
                 EXPECT_EQ(now.difficulty, saved.choices.difficulty);
                 EXPECT_EQ(now.folder, saved.choices.folder);
-                if (save_data_block_table[80].decode) EXPECT_TRUE(now == saved.choices);
+                EXPECT_TRUE(now == saved.choices);
                 // This frame is counted already as one played.
                 --mission_unpaused_frames;
                 const std::vector<u8> again = save_encode_game(saved.header);
