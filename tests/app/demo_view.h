@@ -146,4 +146,40 @@ inline bool menu_sheet_then_exit_question(Session& s) {
     return asked;
 }
 
+// A right press on the mini-map at `press` moves the view there: true once
+// the camera outline stands within `slack` pixels of it (where it stands in
+// *outline). A press can land while the mission is busy: three tries.
+inline bool view_moved_by_minimap(Session& s, Spot press, int slack, Spot* outline) {
+    Shot shot;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        note("a right press on the mini-map");
+        s.click(press.x, press.y, 3);
+        s.point(400, 300);
+        if (s.wait_for(4000, &shot, [&](const Shot& now) {
+                *outline = outline_centre(now);
+                return std::abs(outline->x - press.x) <= slack && std::abs(outline->y - press.y) <= slack;
+            }))
+            return true;
+    }
+    return false;
+}
+
+// The demo's saved-games background: dark steel, striped every third row.
+inline bool save_menu_shown(const Shot& s) {
+    return s.w >= 800 && s.h >= 600 && near(s.at(20, 301), 3 << 3, 8 << 3, 10 << 3, 10);
+}
+
+// The menu button, then the sheet's save/load item: true once the
+// saved-games menu shows.
+inline bool open_save_menu_from_sheet(Session& s, Shot* shot) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        note("the menu button, then the save/load item");
+        s.click(36, 14);
+        pause_ms(1500);
+        s.click(34, 66);
+        if (s.wait_for(8000, shot, save_menu_shown)) return true;
+    }
+    return false;
+}
+
 }  // namespace e2e

@@ -29,16 +29,7 @@ TEST(HudFrameEndToEnd, TheMenuSheetAsksTheExitQuestionAndTheMiniMapMovesTheView)
     // there and the outline with it.
     const Spot press = before.x < MAP_X + MAP_SIDE / 2 ? Spot{MAP_X + 100, MAP_Y + 24} : Spot{MAP_X + 28, MAP_Y + 24};
     Spot after{-1, -1};
-    bool moved = false;
-    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
-        note("a right press on the mini-map");
-        s.click(press.x, press.y, 3);
-        s.point(400, 300);
-        moved = s.wait_for(4000, &shot, [&](const Shot& now) {
-            after = outline_centre(now);
-            return std::abs(after.x - press.x) <= 3 && std::abs(after.y - press.y) <= 3;
-        });
-    }
+    const bool moved = view_moved_by_minimap(s, press, 3, &after);
     EXPECT_TRUE(moved) << "outline at" << spots({after}) << ", pressed at" << spots({press}) << "\n" << s.log();
 
     // And out through the sheet: Yes ends the program as a normal quit does.

@@ -5,14 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/demo_view.h"
 #include "app/x_session.h"
 
 namespace {
 
 using namespace e2e;
-
-// The demo's saved-games background: dark steel, striped every third row.
-bool save_menu_shown(const Shot& s) { return s.w >= 800 && s.h >= 600 && near(s.at(20, 301), 3 << 3, 8 << 3, 10 << 3, 10); }
 
 std::string head_of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,15 +27,7 @@ TEST(SaveMenuEndToEnd, SavingFromTheMissionsMenuWritesTheNamedFile) {
     const std::string file = game.folder.root() + "/data/gamesave/game01.sav";
     ASSERT_FALSE(std::filesystem::exists(file));
 
-    bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        note("the menu button, then the save/load item");
-        s.click(36, 14);
-        pause_ms(1500);
-        s.click(34, 66);
-        shown = s.wait_for(8000, &shot, save_menu_shown);
-    }
-    ASSERT_TRUE(shown) << "no saved-games menu\n" << s.log();
+    ASSERT_TRUE(open_save_menu_from_sheet(s, &shot)) << "no saved-games menu\n" << s.log();
 
     note("the empty entry asks for a name");
     s.click(420, 131);

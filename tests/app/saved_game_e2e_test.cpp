@@ -20,9 +20,6 @@ constexpr int FIRST_ENTRY_X = 420, FIRST_ENTRY_Y = 131;
 // a few world pixels, and the view is clamped to whole ones.
 constexpr int OUTLINE_SLACK = 3;
 
-// The demo's saved-games background: dark steel, striped every third row.
-bool save_menu_shown(const Shot& s) { return s.w >= 800 && s.h >= 600 && near(s.at(20, 301), 3 << 3, 8 << 3, 10 << 3, 10); }
-
 bool close_to(Spot a, Spot b) { return std::abs(a.x - b.x) <= OUTLINE_SLACK && std::abs(a.y - b.y) <= OUTLINE_SLACK; }
 
 std::string name_in(const std::string& path) {
@@ -49,28 +46,11 @@ TEST(SavedGameEndToEnd, AMissionSavedFromItsMenuLoadsFromTheMainMenuAfterARestar
     })) << "no camera outline in the mini-map\n" << s.log();
     const Spot press = start.x < MAP_X + MAP_SIDE / 2 ? Spot{MAP_X + 100, MAP_Y + 90} : Spot{MAP_X + 28, MAP_Y + 90};
     Spot saved{-1, -1};
-    bool moved = false;
-    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
-        note("a right press on the mini-map");
-        s.click(press.x, press.y, 3);
-        s.point(400, 300);
-        moved = s.wait_for(4000, &shot, [&](const Shot& now) {
-            saved = outline_centre(now);
-            return close_to(saved, press);
-        });
-    }
+    const bool moved = view_moved_by_minimap(s, press, OUTLINE_SLACK, &saved);
     ASSERT_TRUE(moved) << "the view did not move\n" << s.log();
     note(("view moved to" + spots({saved}) + " from" + spots({start})).c_str());
 
-    bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        note("the menu button, then the save/load item");
-        s.click(36, 14);
-        pause_ms(1500);
-        s.click(34, 66);
-        shown = s.wait_for(8000, &shot, save_menu_shown);
-    }
-    ASSERT_TRUE(shown) << "no saved-games menu\n" << s.log();
+    ASSERT_TRUE(open_save_menu_from_sheet(s, &shot)) << "no saved-games menu\n" << s.log();
     note("the empty entry, then a name");
     s.click(FIRST_ENTRY_X, FIRST_ENTRY_Y);
     pause_ms(1000);
@@ -97,7 +77,7 @@ TEST(SavedGameEndToEnd, AMissionSavedFromItsMenuLoadsFromTheMainMenuAfterARestar
     ASSERT_TRUE(s.start(root)) << "the game did not start again";
     ASSERT_TRUE(s.find_window(60000)) << "no window\n" << s.log();
     ASSERT_TRUE(s.wait_for(60000, &shot, menu_shown)) << "no main menu\n" << s.log();
-    shown = false;
+    bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         note("LOAD");
         s.click(LOAD_X, LOAD_Y);

@@ -17,6 +17,7 @@
 #include "script/script_slots.h"
 #include "shell/config.h"
 #include "shell/save_file.h"
+#include "save_fixture.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
@@ -33,17 +34,6 @@ u32 get32(const std::vector<u8>& b, size_t at) {
     u32 v = 0;
     for (i32 i = 0; i < 4; ++i) v |= static_cast<u32>(b[at + i]) << (8 * i);
     return v;
-}
-
-SaveHeader header_named(const char* name) {
-    SaveHeader h{};
-    h.mission = static_cast<u8>(current_mission_number);
-    h.header_length = SAVE_HEADER_SIZE;
-    h.name_offset = SAVE_NAME_OFFSET;
-    h.version = SAVE_VERSION;
-    h.skirmish = static_cast<u8>(skirmish_active);
-    std::snprintf(h.name, sizeof h.name, "%s", name);
-    return h;
 }
 
 // Where each chunk's payload starts in a file the writer made.
@@ -132,7 +122,7 @@ protected:
 };
 
 TEST_F(SaveFileTest, SaveLoadSaveIsByteIdenticalAndKeepsEveryTable) {
-    const std::vector<u8> first = save_encode_game(header_named("Round trip"));
+    const std::vector<u8> first = save_encode_game(save_header_named("Round trip"));
     EXPECT_EQ(first.size(), SAVE_HEADER_SIZE + 8 + 8 + SAVE_OBJECT_RECORD_SIZE * static_cast<size_t>(obj_used_rows()) +
                                 8 + 4 + QUEUED_ORDER_SIZE * static_cast<size_t>(queued_order_count) + 8 + SAVE_DATA_SIZE);
     EXPECT_GT(queued_order_count, 0);
@@ -161,7 +151,7 @@ TEST_F(SaveFileTest, SaveLoadSaveIsByteIdenticalAndKeepsEveryTable) {
     for (i32 sl = 0; sl < SCRIPT_SLOTS; ++sl)
         if (script_slot_table[sl].code) restored.emplace_back(sl, script_slot_table[sl].length);
     EXPECT_EQ(restored, scripts);
-    const std::vector<u8> second = save_encode_game(header_named("Round trip"));
+    const std::vector<u8> second = save_encode_game(save_header_named("Round trip"));
     ASSERT_EQ(first.size(), second.size());
     // Block by block, so that a difference names its block.
     const Layout lay(first);
@@ -173,38 +163,38 @@ TEST_F(SaveFileTest, SaveLoadSaveIsByteIdenticalAndKeepsEveryTable) {
     }
     // The loaded mission plays on.
     scenario_.run(20);
-    EXPECT_EQ(save_check_game(save_encode_game(header_named("Later"))), nullptr);
+    EXPECT_EQ(save_check_game(save_encode_game(save_header_named("Later"))), nullptr);
 }
 
 TEST_F(SaveFileTest, WrittenSlotReadsBackAndReplacesTheOldFile) {
     std::filesystem::create_directories("data/gamesave");
     { std::ofstream("data/gamesave/game02.sav") << "old"; }
-    ASSERT_EQ(save_write_game(1, header_named("Slot two")), 1);
+    ASSERT_EQ(save_write_game(1, save_header_named("Slot two")), 1);
     EXPECT_FALSE(std::filesystem::exists("data/gamesave/game02.sav.new"));
-    const std::vector<u8> expected = save_encode_game(header_named("Slot two"));
+    const std::vector<u8> expected = save_encode_game(save_header_named("Slot two"));
     std::ifstream in("data/gamesave/game02.sav", std::ios::binary);
     const std::vector<u8> on_disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(on_disk, expected);
     EXPECT_EQ(save_read_game(1), 1);
-    EXPECT_EQ(save_encode_game(header_named("Slot two")), expected);
+    EXPECT_EQ(save_encode_game(save_header_named("Slot two")), expected);
     // No file at all: refused, nothing changed.
     EXPECT_EQ(save_read_game(40), 0);
-    EXPECT_EQ(save_encode_game(header_named("Slot two")), expected);
+    EXPECT_EQ(save_encode_game(save_header_named("Slot two")), expected);
 }
 
 TEST_F(SaveFileTest, RefusedSlotFileSaysSoAndTheMissionGoesOn) {
     std::filesystem::create_directories("data/gamesave");
-    std::vector<u8> bad = save_encode_game(header_named("Damaged"));
+    std::vector<u8> bad = save_encode_game(save_header_named("Damaged"));
     std::memcpy(bad.data() + SAVE_HEADER_SIZE, "JUNK", 4);
     {
         std::ofstream out("data/gamesave/game06.sav", std::ios::binary);
         out.write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
     }
-    const std::vector<u8> before = save_encode_game(header_named("Damaged"));
+    const std::vector<u8> before = save_encode_game(save_header_named("Damaged"));
     popup_message_state = POPUP_MESSAGE_NONE;
     EXPECT_EQ(save_read_game(5), 0);
     EXPECT_NE(popup_message_state, POPUP_MESSAGE_NONE);
-    EXPECT_EQ(save_encode_game(header_named("Damaged")), before);
+    EXPECT_EQ(save_encode_game(save_header_named("Damaged")), before);
     scenario_.run(5);
 }
 
@@ -213,7 +203,7 @@ TEST_F(SaveFileTest, FailedWriteKeepsTheOldFile) {
     { std::ofstream("data/gamesave/game03.sav") << "old"; }
     // A folder where the new file would go: it cannot be written.
     std::filesystem::create_directories("data/gamesave/game03.sav.new");
-    EXPECT_EQ(save_write_game(2, header_named("Slot three")), 0);
+    EXPECT_EQ(save_write_game(2, save_header_named("Slot three")), 0);
     std::ifstream in("data/gamesave/game03.sav");
     std::string text;
     in >> text;
@@ -221,7 +211,7 @@ TEST_F(SaveFileTest, FailedWriteKeepsTheOldFile) {
 }
 
 TEST_F(SaveFileTest, HostileFilesAreRefusedAndTheMissionStays) {
-    const std::vector<u8> good = save_encode_game(header_named("Hostile"));
+    const std::vector<u8> good = save_encode_game(save_header_named("Hostile"));
     const Layout lay(good);
     ASSERT_NE(lay.resc, 0u);
     ASSERT_NE(lay.comd, 0u);
@@ -328,7 +318,7 @@ TEST_F(SaveFileTest, HostileFilesAreRefusedAndTheMissionStays) {
         EXPECT_NE(save_check_game(bad), nullptr) << c.what;
         EXPECT_EQ(save_load_game(bad), 0) << c.what;
         EXPECT_EQ(Scenario::digest(), world) << c.what;
-        EXPECT_EQ(save_encode_game(header_named("Hostile")), good) << c.what;
+        EXPECT_EQ(save_encode_game(save_header_named("Hostile")), good) << c.what;
     }
     EXPECT_EQ(save_check_game(good), nullptr);
 }

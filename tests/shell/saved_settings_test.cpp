@@ -10,21 +10,11 @@
 
 #include "shell/config.h"
 #include "shell/save_file.h"
+#include "save_fixture.h"
 #include "sim/mission_state.h"
 #include "support/scenario.h"
 
 namespace {
-
-SaveHeader header_named(const char* name) {
-    SaveHeader h{};
-    h.mission = static_cast<u8>(current_mission_number);
-    h.header_length = SAVE_HEADER_SIZE;
-    h.name_offset = SAVE_NAME_OFFSET;
-    h.version = SAVE_VERSION;
-    h.skirmish = static_cast<u8>(skirmish_active);
-    std::snprintf(h.name, sizeof h.name, "%s", name);
-    return h;
-}
 
 // One value when the game is saved, another in the program that loads it.
 void saved_values(ConfigBlock& b) {
@@ -75,7 +65,7 @@ TEST(SavedSettings, ALoadKeepsTheRunningRecordAndTakesTheSavedSettings) {
     cfg_set_defaults(1, 0);
     cfg_install_default_hotkeys();
     saved_values(config_block);
-    const std::vector<u8> file = save_encode_game(header_named("Settings"));
+    const std::vector<u8> file = save_encode_game(save_header_named("Settings"));
     running_values(config_block);
     ASSERT_EQ(save_load_game(file), 1);
 

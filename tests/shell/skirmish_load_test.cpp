@@ -20,6 +20,7 @@
 #include "script/script_slots.h"
 #include "shell/mission_loop.h"
 #include "shell/save_file.h"
+#include "save_fixture.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/random.h"
@@ -73,16 +74,6 @@ void let_go_when_paused(GameHarness& game, i32 frame) {
     if (pause_switch && frame % 4 == 1) game.press(VK_ESCAPE);
 }
 
-SaveHeader header_of_skirmish() {
-    SaveHeader h{};
-    h.mission = static_cast<u8>(current_mission_number);
-    h.header_length = SAVE_HEADER_SIZE;
-    h.name_offset = SAVE_NAME_OFFSET;
-    h.version = SAVE_VERSION;
-    h.skirmish = static_cast<u8>(skirmish_active);
-    std::snprintf(h.name, sizeof h.name, "Twin Banks");
-    return h;
-}
 
 std::vector<u8> slot_file() {
     std::ifstream in("data/gamesave/game05.sav", std::ios::binary);
@@ -122,7 +113,7 @@ protected:
                 game_.advance_clock(FRAME_MS);
                 let_go_when_paused(game_, frame);
                 if (frame < SAVE_AT_FRAME) return;
-                s.header = header_of_skirmish();
+                s.header = save_header_named("Twin Banks");
                 EXPECT_EQ(save_write_game(SLOT, s.header), 1);
                 s.bytes = save_encode_game(s.header);
                 s.digest = Scenario::digest();
