@@ -1,5 +1,6 @@
-// The campaign missions' music, "data\sounds\camp1.vag" .. "camp3.vag": a
-// small band played by the code (a brass-like lead, a plucked ostinato, a
+// The campaign missions' themes, "data\sounds\theme10.vag" .. "theme12.vag"
+// (the mission's number), which their briefing pages play: a small band
+// played by the code (a brass-like lead, a plucked ostinato, a
 // string pad, a bass, drums and timpani) from the scores below. One a
 // mission: a march for the first, a driving minor piece for the defence of
 // the base, and a broad one for the landing and the river crossing. Each
@@ -41,15 +42,15 @@ struct Score {
 // below), or r for a rest, then its length: s sixteenth, e eighth, q beat,
 // d beat and a half, h two, H three, w four.
 const Score scores[] = {
-    {"data\\sounds\\camp1.vag", 112, 293.66, MAJOR, {0, 3, 4, 0, 0, 3, 4, 4, 5, 3, 0, 4, 0, 3, 4, 0},
+    {"data\\sounds\\theme10.vag", 112, 293.66, MAJOR, {0, 3, 4, 0, 0, 3, 4, 4, 5, 3, 0, 4, 0, 3, 4, 0},
      "0q 0e 1e 2q 4q  3d 2e 3q 5q  4q 6q 4q 1q  2h 0h  0q 0e 1e 2q 4q  5d 4e 3q 5q  4q 6e 5e 4q 1q  4w "
      "5q 7q 5q 2q  3d 5e 3q 0q  2q 4q 7q 4q  6h 4h  7q 4e 4e 2q 4q  5d 3e 5q 7q  6q 4q 1q 6q  7H rq",
      "x.......x.......", "....x.......x..x", "....x.x.xxxxx.xx", "", false, false, 8101},
-    {"data\\sounds\\camp2.vag", 132, 220.0, MINOR, {0, 0, 5, 6, 0, 0, 3, 4, 5, 5, 6, 6, 0, 3, 4, 0},
+    {"data\\sounds\\theme11.vag", 132, 220.0, MINOR, {0, 0, 5, 6, 0, 0, 3, 4, 5, 5, 6, 6, 0, 3, 4, 0},
      "rw  rh 4q 3q  2H 1q  1w  rh 4q 5q  4h 2q 4q  3H 2q  4w  7h 5h  4q 5q 7q 9q  8h 6h  8q 9q 10h  "
      "7w  5h 3h  4h 6q 4q  7w",
      "x...x...x...x...", "....x.......x...", "....x...x.x.xxxx", "x.x.x.x.x.x.x.x.", true, true, 8201},
-    {"data\\sounds\\camp3.vag", 96, 349.23, MAJOR, {5, 3, 0, 4, 5, 3, 0, 4, 3, 4, 5, 5, 3, 4, 0, 0},
+    {"data\\sounds\\theme12.vag", 96, 349.23, MAJOR, {5, 3, 0, 4, 5, 3, 0, 4, 3, 4, 5, 5, 3, 4, 0, 0},
      "2h 0q 2q  3H 5q  4h 2q 0q  1w  2h 4q 5q  7H 5q  4q 2q 4q 7q  6w  7h 5q 3q  4h 6q 8q  9H 7q  5w  "
      "7d 5e 3q 5q  6h 8h  7w  7h rh",
      "x.......x.x.....", "....x.......x...", "....x...xxx.xxxx", "", false, true, 8301},

@@ -52,7 +52,7 @@ bool write_wave(const std::string& root, const std::string& game_name, u32 rate,
 // The crews' voice lines of both sides, each side's read by its own keyword,
 // given to every voice class named; the lines are added to `lines`.
 bool write_voice_lines(const std::string& root, const std::vector<std::string>& voice_classes, std::string* lines);
-// The campaign missions' music, "data\sounds\camp1.vag" .. "camp3.vag".
+// The campaign missions' music, "data\sounds\theme10.vag" .. "theme12.vag".
 bool write_campaign_music(const std::string& root);
 
 }  // namespace demo_sound

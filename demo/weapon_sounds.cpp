@@ -1,8 +1,8 @@
 // Every weapon's own sound and the crews' voice lines, and the resource lines
 // that load them. A weapon is what an ORDNANCE line that can hit something
 // (its flags not 0) names; each gets a sound made for its kind (cannon,
-// machine gun, flak, mortar, rocket, missile, bomb or mine, torpedo) and
-// varied by its name, in "data\sounds\weapons\<name>.vag", loaded by a
+// machine gun, flak, mortar, rocket, missile, bomb or mine, torpedo, a mine
+// being laid) and varied by its name, in "data\sounds\weapons\<name>.vag", loaded by a
 // SOUNDEFX line into a sample of its own. The ORDNANCE lines naming it get
 // that sample as their fire sound; a missile, whose launch always sounds
 // alike, gets it as the sound of its own burst instead. The voice lines go
@@ -170,7 +170,13 @@ Wave weapon_sound(const Weapon& w) {
         // A heavy gun: a deep boom that rolls on.
         return mix(crack, decay(mix(noise(1.4 * length, seed, 0.25), chirp(1.4 * length, 60 * pitch, 25), 0.9), 0.35), 1.0);
     }
-    if (has(w.name, "bomb") || has(w.name, "mine") || has(w.name, "charge") || w.type == "GENERIC" || w.type == "BARRIER") {
+    if (w.type == "BARRIER" || w.type == "LANDBARRIER" || w.type == "MORALE") {
+        // Laid, not fired: the charge set down with a clank and a rattle of
+        // its casing (it sounds its burst, its own weapon's, when it goes off).
+        const Wave clank = decay(mix(chirp(0.12, 1900 * pitch, 1500 * pitch, 0.5), noise(0.12, seed, 0.9), 0.5), 0.03);
+        return then(clank, decay(pulse(noise(0.2, seed + 1, 0.7), 30 * pitch, 0.9), 0.06));
+    }
+    if (has(w.name, "bomb") || has(w.name, "mine") || has(w.name, "charge") || w.type == "GENERIC") {
         // Earth thrown up: a thump and a dark, long blast.
         return mix(decay(chirp(0.4, 110 * pitch, 35), 0.12), explosion(0.9 * length, seed, 0.35), 0.9);
     }

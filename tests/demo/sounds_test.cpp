@@ -211,7 +211,7 @@ TEST_F(DemoSounds, EachSideHasItsOwnVoiceLinesThatDecodeAndPlay) {
 // briefing page's menu music does, and each runs long enough not to be
 // heard going round.
 TEST_F(DemoSounds, CampaignMusicDecodesAndLoops) {
-    for (const char* name : {"data\\sounds\\camp1.vag", "data\\sounds\\camp2.vag", "data\\sounds\\camp3.vag"}) {
+    for (const char* name : {"data\\sounds\\theme10.vag", "data\\sounds\\theme11.vag", "data\\sounds\\theme12.vag"}) {
         SCOPED_TRACE(name);
         SoundImage* image = snd_load_sound_image(name);
         ASSERT_NE(image, nullptr);
