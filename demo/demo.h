@@ -50,6 +50,9 @@ std::string demo_engineering_resources();
 // the engineers (resource file line ends).
 std::string demo_barracks_build_list();
 std::string demo_engineer_build_list();
+// Every weapon's sound and the crews' voice lines, with the lines and sample
+// numbers that load them added to global.res and models.res; needs those written.
+int demo_write_weapon_sounds(const std::string& root);
 // maps\demo.prj with its map files, and maps\demonite.prj for the night mission.
 int demo_write_map(const std::string& root);
 // data\missions\miss01.mis with its ".fis" header and ".trg" triggers; needs
@@ -149,5 +152,11 @@ int demo_write_editor_art(const std::string& root);
 int demo_write_pause_credits_art(const std::string& root);
 // The mission editor's screen picture and a menu page under an "L" folder.
 int demo_write_mission_editor_art(const std::string& root);
+// The files under root and their bytes; the generator reports them at its end.
+struct DemoDataSetSize {
+    unsigned long long files = 0, bytes = 0;
+};
+DemoDataSetSize demo_data_set_size(const std::string& root);
+void demo_report_data_set(const std::string& root);
 // Runs last: packs some of what the others wrote into data\bigfile.dat.
 int demo_write_archive(const std::string& root);

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         {"3D models", demo_write_models},
         {"3D models in the authoring formats", demo_write_source_models},
         {"mission editor's tileset resources", demo_write_editor_tilesets},
+        {"weapon sounds and voice lines", demo_write_weapon_sounds},
         {"map", demo_write_map},
         {"mission", demo_write_mission},
         {"command scripts", demo_write_command_scripts},
@@ -66,6 +67,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("demo data written to %s\n", root.c_str());
+    demo_report_data_set(root);
     return 0;
 }

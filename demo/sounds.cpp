@@ -1,152 +1,21 @@
 // The demo's sounds: every built-in effect, the four mission music tracks,
-// the credits music in stereo, unit voice lines and taunts. All of it is
-// synthesised here (tones, chirps, noise bursts from a seeded generator, so
-// every run writes the same bytes) and goes through the game's own wave to
-// sound file converter.
-#include <cctype>
+// the campaign missions' music, the credits music in stereo and taunts. All
+// of it is synthesised (sound_synth.h) and goes through the game's own wave
+// to sound file converter; the weapons' sounds and the voice lines come once
+// the resource files that name them are written (weapon_sounds.cpp).
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "demo.h"
+#include "demo_files.h"
 #include "media/sound_fx.h"
-#include "media/vag_encode.h"
-#include "media/wav_writer.h"
+#include "sound_synth.h"
 
 namespace {
 
-constexpr u32 EFFECT_RATE = 11025;
-constexpr f64 TAU = 6.283185307179586;
-
-// One side of a sound as floating-point samples in -1..1.
-using Wave = std::vector<f64>;
-
-// Same recurrence as the game's generators, so runs repeat exactly.
-struct Noise {
-    u32 state;
-    f64 next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<f64>((state >> 16) & 0x7FFF) / 16383.5 - 1.0;
-    }
-};
-
-u32 samples_for(f64 seconds) { return static_cast<u32>(seconds * EFFECT_RATE); }
-
-// A tone gliding from f0 to f1 Hz; mix is how much square wave is in it.
-Wave chirp(f64 seconds, f64 f0, f64 f1, f64 square_mix = 0.0) {
-    Wave w(samples_for(seconds));
-    f64 phase = 0.0;
-    for (size_t i = 0; i < w.size(); ++i) {
-        const f64 t = static_cast<f64>(i) / static_cast<f64>(w.size());
-        phase += TAU * (f0 + (f1 - f0) * t) / EFFECT_RATE;
-        const f64 s = std::sin(phase);
-        w[i] = (1.0 - square_mix) * s + square_mix * (s >= 0 ? 0.6 : -0.6);
-    }
-    return w;
-}
-
-Wave tone(f64 seconds, f64 f, f64 square_mix = 0.0) { return chirp(seconds, f, f, square_mix); }
-
-// Noise through a one-pole low-pass: smooth near 0, bright near 1.
-Wave noise(f64 seconds, u32 seed, f64 brightness) {
-    Wave w(samples_for(seconds));
-    Noise n{seed};
-    f64 y = 0.0;
-    for (f64& s : w) {
-        y += brightness * (n.next() - y);
-        s = y;
-    }
-    return w;
-}
-
-// Attack and release in seconds; the middle holds.
-Wave envelope(Wave w, f64 attack, f64 release) {
-    const f64 a = attack * EFFECT_RATE;
-    const f64 r = release * EFFECT_RATE;
-    const f64 n = static_cast<f64>(w.size());
-    for (size_t i = 0; i < w.size(); ++i) {
-        const f64 t = static_cast<f64>(i);
-        f64 g = 1.0;
-        if (a > 0 && t < a) g = t / a;
-        if (r > 0 && n - t < r) g = std::fmin(g, (n - t) / r);
-        w[i] *= g;
-    }
-    return w;
-}
-
-// Dies away exponentially: loud at once, a tail of `seconds`.
-Wave decay(Wave w, f64 seconds) {
-    for (size_t i = 0; i < w.size(); ++i) w[i] *= std::exp(-static_cast<f64>(i) / (seconds * EFFECT_RATE));
-    return w;
-}
-
-Wave mix(const Wave& a, const Wave& b, f64 gain_b = 1.0) {
-    Wave out(a.size() > b.size() ? a.size() : b.size(), 0.0);
-    for (size_t i = 0; i < a.size(); ++i) out[i] += a[i];
-    for (size_t i = 0; i < b.size(); ++i) out[i] += gain_b * b[i];
-    return out;
-}
-
-Wave then(Wave a, const Wave& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// Amplitude-modulated: engines, sonar pings, helicopter blades.
-Wave pulse(Wave w, f64 rate_hz, f64 depth) {
-    for (size_t i = 0; i < w.size(); ++i)
-        w[i] *= 1.0 - depth * 0.5 * (1.0 + std::cos(TAU * rate_hz * static_cast<f64>(i) / EFFECT_RATE));
-    return w;
-}
-
-i16 to_pcm(f64 s, f64 gain) {
-    const f64 v = std::round(s * gain * 32767.0);
-    return static_cast<i16>(v > 32767.0 ? 32767.0 : (v < -32768.0 ? -32768.0 : v));
-}
-
-// One side, or two interleaved (left first), as a 16-bit PCM wave.
-std::vector<u8> wave_file(u32 rate, const Wave& left, const Wave* right, f64 gain) {
-    std::vector<i16> pcm;
-    pcm.reserve(left.size() * (right ? 2 : 1));
-    for (size_t i = 0; i < left.size(); ++i) {
-        pcm.push_back(to_pcm(left[i], gain));
-        if (right) pcm.push_back(to_pcm(i < right->size() ? (*right)[i] : 0.0, gain));
-    }
-    return tool_make_wav(right ? 2 : 1, rate, pcm);
-}
-
-// "data\sounds\x.vag" under the root.
-std::filesystem::path data_path(const std::string& root, const std::string& game_name) {
-    std::string name = game_name;
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    return std::filesystem::path(root) / name;
-}
-
-bool write_file(const std::filesystem::path& path, const std::vector<u8>& bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
-}
-
-// Through the converter the sound tool uses: a wave in, a sound file out.
-bool write_sound(const std::string& root, const std::string& game_name, u32 rate, const Wave& left,
-                 const Wave* right = nullptr, f64 gain = 0.7) {
-    const std::vector<u8> wav = wave_file(rate, left, right, gain);
-    std::vector<u8> vag;
-    if (!tool_encode_wav_image(wav.data(), static_cast<u32>(wav.size()), &vag)) return false;
-    return write_file(data_path(root, game_name), vag);
-}
-
-// Explosions: a thump under a noise burst, longer and darker when bigger.
-Wave explosion(f64 seconds, u32 seed, f64 brightness) {
-    return decay(mix(noise(seconds, seed, brightness), chirp(seconds, 90, 35), 0.6), seconds / 4);
-}
+using namespace demo_sound;
 
 Wave engine(f64 seconds, f64 f, f64 throb, u32 seed) {
     return envelope(pulse(mix(tone(seconds, f, 0.7), noise(seconds, seed, 0.3), 0.4), throb, 0.5), 0.05, 0.1);
@@ -287,27 +156,12 @@ bool write_music(const std::string& root) {
     return write_sound(root, "data\\sounds\\credits.vag", EFFECT_RATE, left, &right, 0.5);
 }
 
-// Spoken responses stand in as short buzzy "syllables", one file per
-// response category ("data\sounds\voices\unitselect.vag" ...).
-bool write_voices(const std::string& root) {
-    for (i32 c = 0; c < VOICE_CATEGORY_COUNT; ++c) {
-        std::string name = unit_voice_category_names[c];
-        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        const f64 f = 140.0 + 15.0 * c;
-        const Wave syllable = envelope(pulse(chirp(0.18, f, f * 1.2, 0.5), 6, 0.5), 0.01, 0.05);
-        const Wave answer = envelope(pulse(chirp(0.22, f * 1.1, f * 0.8, 0.5), 5, 0.5), 0.01, 0.08);
-        if (!write_sound(root, "data\\sounds\\voices\\" + name + ".vag", EFFECT_RATE, then(syllable, answer)))
-            return false;
-    }
-    return true;
-}
-
 // One taunt as a sound file and one as a plain PCM wave, as recorded.
 bool write_taunts(const std::string& root) {
     const Wave jeer = envelope(pulse(then(chirp(0.3, 160, 260, 0.4), chirp(0.4, 260, 120, 0.4)), 7, 0.5), 0.02, 0.1);
     if (!write_sound(root, "data\\taunts\\1000.vag", EFFECT_RATE, jeer)) return false;
     const Wave laugh = envelope(pulse(chirp(0.6, 220, 180, 0.4), 8, 0.9), 0.02, 0.1);
-    return write_file(data_path(root, "data\\taunts\\1001.wav"), wave_file(EFFECT_RATE, laugh, nullptr, 0.7));
+    return write_wave(root, "data\\taunts\\1001.wav", EFFECT_RATE, laugh, 0.7);
 }
 
 // "sounds.lst" beside the data folder, for the sound tool: every built-in
@@ -322,8 +176,7 @@ bool write_sound_list(const std::string& root) {
         text += name + "\r\n";
     }
     text += "data\\sounds\\notmade.vag\r\n";
-    const std::vector<u8> bytes(text.begin(), text.end());
-    return write_file(std::filesystem::path(root) / "sounds.lst", bytes);
+    return demo_write_text_file(root + "/sounds.lst", text);
 }
 
 }  // namespace
@@ -333,5 +186,5 @@ int demo_write_sounds(const std::string& root) {
         const EffectRecipe* r = recipe_for(sound_effect_list[i]);
         if (!r || !write_sound(root, sound_effect_list[i], EFFECT_RATE, r->make(1000 + static_cast<u32>(i)))) return 0;
     }
-    return write_music(root) && write_voices(root) && write_taunts(root) && write_sound_list(root) ? 1 : 0;
+    return write_music(root) && write_campaign_music(root) && write_taunts(root) && write_sound_list(root) ? 1 : 0;
 }
