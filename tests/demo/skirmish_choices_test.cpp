@@ -139,4 +139,39 @@ TEST(DemoSkirmishChoices, TheHarderTheDifficultyTheMoreTheComputerTrains) {
     EXPECT_GT(trained[2], trained[1]);
 }
 
+// The same map in a network game: player n of the session stands at site n,
+// at the headquarters of the army its record names.
+TEST(DemoSkirmishChoices, ANetworkGameGivesPlayerNSiteN) {
+    const i32 sites[NET_MAX_PLAYERS][2] = {{400, 2560}, {4200, 2560}, {1200, 700}, {3800, 4400}};
+    for (i32 slot = 0; slot < NET_MAX_PLAYERS; ++slot) {
+        SCOPED_TRACE(slot);
+        Scenario world(7);
+        for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
+            net_player_table[k].player_id = 100 + k;
+            net_player_table[k].side_flag = k % 2;
+        }
+        net_local_player_id = 100 + slot;
+        net_state = NET_STATE_HOST;
+        testing::internal::CaptureStderr();
+        const bool loaded = world.load_demo_mission(SKIRMISH_MAP);
+        const std::string messages = testing::internal::GetCapturedStderr();
+        net_state = NET_STATE_OFF;
+        net_local_player_id = 0;
+        for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+        scr_free_all_scripts();
+        trig_reset_mission_tables();
+        if (!loaded) GTEST_SKIP() << "no demo data set";
+        EXPECT_EQ(messages, "");
+        i32 own = 0;
+        for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
+            const ResourceDef* d = def_of_row(r);
+            if (obj_live_row(r) && d && placement_table[r].side == SIDE_OWN && d->type == DEF_TYPE_LANDBASE) own = r;
+        }
+        ASSERT_GT(own, 0) << "no headquarters of this machine's";
+        EXPECT_EQ(static_cast<i32>(placement_table[own].x), sites[slot][0]);
+        EXPECT_EQ(static_cast<i32>(placement_table[own].y), sites[slot][1]);
+        EXPECT_STREQ(def_of_row(own)->name, slot % 2 ? "ILA_Headquarters" : "US_Headquarters");
+    }
+}
+
 }  // namespace
