@@ -83,9 +83,10 @@ struct Outcome {
     std::string messages;
 };
 
-// Runs the skirmish until it is decided or the steps run out; `player`, when
-// given, is called every step before the world moves.
-Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player) {
+// Runs the skirmish for its steps, or with `stop_when_decided` until it is
+// decided; `player`, when given, is called every step before the world moves
+// until then.
+Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player, bool stop_when_decided) {
     SkirmishRun skirmish(difficulty);
     Scenario world(seed);
     Outcome out;
@@ -106,8 +107,8 @@ Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player) {
     for (i32 r : land_units(SIDE_OWN)) player_ids.insert(object_table[r].id);
 
     i32 answers = 0, last_answer = 0;
-    for (i32 step = 1; step <= STEPS && out.result == 0; ++step) {
-        if (player) player(step);
+    for (i32 step = 1; step <= STEPS && !(stop_when_decided && out.result != 0); ++step) {
+        if (player && out.result == 0) player(step);
         world.run(1);
         const std::vector<i32> computer = land_units(SIDE_OTHER);
         for (i32 r : computer) {
@@ -119,7 +120,7 @@ Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player) {
                           object_table[player_hq].unit_health < player_hq_health))
             out.player_hq_hit = true;
         const i32 answer = ai_poll_game_end();
-        if (answer != 0) {
+        if (answer != 0 && out.result == 0) {
             answers = answer == last_answer ? answers + 1 : 1;
             last_answer = answer;
             if (answers > ANSWERS_BEFORE_END) {
@@ -127,17 +128,20 @@ Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player) {
                 out.decided_at = step;
             }
         }
-        if (step % REPORT_EVERY == 0 || out.result != 0) {
+        if (step % REPORT_EVERY == 0 || (out.result != 0 && out.decided_at == step)) {
             i32 player_units = static_cast<i32>(land_units(SIDE_OWN).size());
             std::printf("step %5d: computer %2zu on the ground (%zu ever), player %2d, nearest to the player's base %.0f%s\n",
                         step, computer.size(), computer_ids.size(), player_units, out.nearest_to_player_base,
                         out.player_hq_hit ? ", the player's headquarters hit" : "");
         }
+        if (out.decided_at == step) {
+            out.trained = static_cast<i32>(computer_ids.size() - computer_at_start);
+            std::set<i32> player_alive;
+            for (i32 r : land_units(SIDE_OWN)) player_alive.insert(object_table[r].id);
+            for (i32 id : player_ids) out.player_units_lost += player_alive.count(id) == 0;
+        }
     }
-    out.trained = static_cast<i32>(computer_ids.size() - computer_at_start);
-    std::set<i32> player_alive;
-    for (i32 r : land_units(SIDE_OWN)) player_alive.insert(object_table[r].id);
-    for (i32 id : player_ids) out.player_units_lost += player_alive.count(id) == 0;
+    if (out.result == 0) out.trained = static_cast<i32>(computer_ids.size() - computer_at_start);
     out.messages = testing::internal::GetCapturedStderr();
     return out;
 }
@@ -174,24 +178,28 @@ void send_player_against_the_computer(i32 step) {
 }
 
 TEST(DemoSkirmishLongRun, WithoutAPlayerTheComputerBuildsAttacksAndWins) {
-    const Outcome out = play(21, 1, nullptr);
+    // The world runs on to the last step after the game is decided, so that
+    // the computer's scripts are seen to run that long without a message.
+    const Outcome out = play(21, 1, nullptr, false);
     if (out.result < 0) GTEST_SKIP() << "no demo data set";
     EXPECT_EQ(out.messages, "");
     EXPECT_GT(out.trained, 0) << "the computer's headquarters trained nothing";
     EXPECT_EQ(out.player_units_lost, 3) << "the computer's units did not destroy the player's column";
     EXPECT_EQ(out.result, 2) << "the computer did not win within " << STEPS << " steps";
-    std::printf("decided at step %d; the computer trained %d, at most %d on the ground; the player lost %d\n",
-                out.decided_at, out.trained, out.most_computer_units, out.player_units_lost);
+    std::printf("decided at step %d; by then the computer had trained %d, the player lost %d of its column; at most %d of the computer's on the ground in the whole run\n",
+                out.decided_at, out.trained, out.player_units_lost, out.most_computer_units);
 }
 
 TEST(DemoSkirmishLongRun, APlayerWhoGoesForItBeatsTheComputer) {
-    const Outcome out = play(22, 0, send_player_against_the_computer);
+    // Ends with the decision: the player's force standing among the computer's
+    // fresh units makes every further step slow.
+    const Outcome out = play(22, 0, send_player_against_the_computer, true);
     if (out.result < 0) GTEST_SKIP() << "no demo data set";
     EXPECT_EQ(out.messages, "");
     EXPECT_GT(out.trained, 0) << "the computer's headquarters trained nothing";
     EXPECT_EQ(out.result, 1) << "the player did not win within " << STEPS << " steps";
-    std::printf("decided at step %d; the computer trained %d, at most %d on the ground; the player lost %d\n",
-                out.decided_at, out.trained, out.most_computer_units, out.player_units_lost);
+    std::printf("decided at step %d; by then the computer had trained %d, the player lost %d of its column; at most %d of the computer's on the ground in the whole run\n",
+                out.decided_at, out.trained, out.player_units_lost, out.most_computer_units);
 }
 
 }  // namespace
