@@ -1,17 +1,24 @@
-// The demo's skirmish map, "data\missions\miss50.mis": the demo map with two
-// headquarters sites, one each side of the river, which the loader hands
-// out to the two sides at random; each side's column waits away from both
-// sites, the player's in the south and the computer's in the north. The
-// headquarters here train units (the build list below), so the player
-// deploys from his and the computer's scripts from its own.
+// The demo's skirmish map, "data\missions\miss50.mis": the demo map with four
+// headquarters sites, two each side of the river. A skirmish against the
+// computer draws two of them at random for its two sides; a network game
+// gives player n (0..3) site n, so two players meet across the river and a
+// third and fourth take the north-west and south-east corners. Each side's
+// column waits away from every site, the player's in the south-west and the
+// computer's in the north. The headquarters train units (the build list
+// below), so the player deploys from his and the computer's scripts from its
+// own.
 //
 // The mission has no scripted object of its own, so the loader gives the
 // computer its four invisible script runners, whose scripts lie in
-// "DATA\SBMS\SKIRMISH\MAIN\": they find the computer's headquarters and
-// train from it, and now and then send what stands idle over to the
-// attack. The attackers' script lies in the side's folder, "Standard" (and
-// "seaoffa", which the folder rule picks when the computer's site lies
-// near open water).
+// "DATA\SBMS\SKIRMISH\MAIN\": the first trains from the computer's
+// headquarters for as long as it stands, the second calls the column home
+// and sends what gathers round the headquarters against the player in
+// waves (larger on the harder levels), the third pays the harder levels a
+// bonus, and the fourth sets what is out in the field on the nearest of the
+// player's units. The attackers' script lies in the side's folder, "Standard" (and
+// "seaoffa", which the folder rule picks when the computer's site lies near
+// open water): on to the player's headquarters, wherever it stands, and once
+// it is gone, after whatever the player has left.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -20,119 +27,255 @@
 
 #include "demo.h"
 #include "demo_files.h"
+#include "map/terrain.h"
+#include "sim/objects.h"
 
 namespace {
 
-// The two sites, west and east of the river; the demo mission marks the
-// same two.
-constexpr int WEST_X = 400, EAST_X = 4200, SITE_Y = 2560;
+// The four sites in the order the loader numbers them: west and east of the
+// river on the road, then the north-west and south-east corners. The demo
+// mission marks the first two.
+struct Site {
+    i32 x, y;
+    const char* name;
+};
+constexpr Site SITES[] = {
+    {400, 2560, "West HQ site"},
+    {4200, 2560, "East HQ site"},
+    {1200, 700, "North-west HQ site"},
+    {3800, 4400, "South-east HQ site"},
+};
+constexpr i32 SITE_COUNT = static_cast<i32>(sizeof SITES / sizeof SITES[0]);
+// The demo map is 16 cells a side.
+constexpr i32 MAP_SIDE = 16 * MAP_CELL_SIZE, MAP_MIDDLE = MAP_SIDE / 2;
+
+// A headquarters stands on its site's point and covers 128 x 96, so nothing
+// else stands within this half-width of the point: a count there asks whose
+// headquarters it is.
+constexpr i32 HQ_PROBE = 40;
+// Round the computer's headquarters: where its trained units come out and its
+// waves gather.
+constexpr i32 HOME_RADIUS = 900;
+// How near an attacker looks for something to fight at the player's base.
+constexpr i32 FIGHT_RADIUS = 1200;
+// Units in a wave on each difficulty (easy, medium, hard), and the most one
+// wave takes along (the id ring remembers 16).
+constexpr i32 WAVE_SIZE[3] = {4, 6, 8};
+constexpr i32 WAVE_MAX = 14;
 
 const char* const DESCRIPTION = "MISSION_DESC \"Twin Banks\" data\\missions\\miss50.tga\r\n";
 
 // What the headquarters train, for the player's deploy panel and the
-// computer's scripts alike. A block finds its list by name as it is read,
-// so the list goes in before the headquarters.
+// computer's scripts alike; the units come out beside the headquarters
+// rather than being flown in at the nearest corner of the map, which on this
+// map may lie out at sea. A block finds its list by name as it is read, so
+// the list goes in before the headquarters.
 const char* const HQ_BUILDS =
     "BUILD_LIST HQBuilds\n"
-    "BUILDRESOURCE Infantry SPAWNED 100\n"
-    "BUILDRESOURCE Engineers SPAWNED 150\n"
-    "BUILDRESOURCE Tank SPAWNED 300\n"
+    "BUILDRESOURCE Infantry T_SPAWNED 100\n"
+    "BUILDRESOURCE Engineers T_SPAWNED 150\n"
+    "BUILDRESOURCE Tank T_SPAWNED 300\n"
     "END_RESOURCE\n\n";
 
 // Object ids from 0x800500. Headings: 0 faces east, 2048 west.
-const std::vector<DemoPlacement> placements = {
-    {"HQ_Marker", WEST_X, SITE_Y, 0, 0, 0, "West HQ site", 0, 0, 0, 0},
-    {"HQ_Marker", EAST_X, SITE_Y, 0, 0, 0, "East HQ site", 0, 0, 0, 0},
-    {"Tank", 2600, 4500, 0, 0, 0, "Column 1", 1, 0x800501, 0, 0},
-    {"Tank", 2600, 4650, 0, 0, 0, "Column 2", 1, 0x800502, 0, 0},
-    {"Infantry", 2500, 4580, 0, 0, 0, "Column Rifles", 1, 0x800503, 0, 0},
-    {"Tank", 2900, 820, 0, 2048, 0, "Red Column 1", 2, 0x800511, 0, 0},
-    {"Tank", 3000, 900, 0, 2048, 0, "Red Column 2", 2, 0x800512, 0, 0},
-    {"Infantry", 2800, 860, 0, 2048, 0, "Red Column Rifles", 2, 0x800513, 0, 0},
-};
+std::vector<DemoPlacement> placements() {
+    std::vector<DemoPlacement> list;
+    for (const Site& s : SITES) list.push_back({"HQ_Marker", s.x, s.y, 0, 0, 0, s.name, 0, 0, 0, 0});
+    const DemoPlacement columns[] = {
+        {"Tank", 1000, 4750, 0, 0, 0, "Column 1", 1, 0x800501, 0, 0},
+        {"Tank", 1000, 4900, 0, 0, 0, "Column 2", 1, 0x800502, 0, 0},
+        {"Infantry", 900, 4820, 0, 0, 0, "Column Rifles", 1, 0x800503, 0, 0},
+        {"Tank", 2900, 820, 0, 2048, 0, "Red Column 1", 2, 0x800511, 0, 0},
+        {"Tank", 3000, 900, 0, 2048, 0, "Red Column 2", 2, 0x800512, 0, 0},
+        {"Infantry", 2800, 860, 0, 2048, 0, "Red Column Rifles", 2, 0x800513, 0, 0},
+    };
+    list.insert(list.end(), std::begin(columns), std::end(columns));
+    return list;
+}
 
-struct SkirmishScript {
-    bool main;  // a script runner's, else an attacker's in the side's folder
-    int number;
-    const char* text;
-};
+// Script text is built from the sites: words joined by blanks, a line ended
+// as the scripts end them.
+std::string word(i32 v) { return std::to_string(v); }
+std::string word(const char* v) { return v; }
+std::string word(const std::string& v) { return v; }
+template <class... Words>
+std::string line(const Words&... words) {
+    std::string s;
+    ((s += (s.empty() ? "" : " ") + word(words)), ...);
+    return s + "\r\n";
+}
+std::string label(const char* name, i32 site) { return std::string(name) + word(site); }
 
-// The computer's script runners (MAIN) and its attackers (the side's
-// folder). Its headquarters stands at one of the two sites: the one with a
-// side-2 object within 300 of it.
-const SkirmishScript scripts[] = {
-    {true, 1,
-     "; The computer's headquarters, at whichever site it was given: tanks and\r\n"
-     "; rifle squads for as long as the side can pay\r\n"
-     "WAITFORTIME 40\r\n"
-     "! find\r\n"
-     "CLEARARESOURCEID 0\r\n"
-     "CLEARARESOURCEID 1\r\n"
-     "FINDARESOURCEID ALL 2 400 2560 300 0\r\n"
-     "IF FOUND_RESOURCE THEN GOTO train\r\n"
-     "FINDARESOURCEID ALL 2 4200 2560 300 0\r\n"
-     "IF FOUND_RESOURCE THEN GOTO train\r\n"
-     "WAITFORTIME 200\r\n"
-     "GOTO find\r\n"
-     "! train\r\n"
-     "BUILD -1 0 -1 Tank\r\n"
-     "WAITFORTIME 300\r\n"
-     "BUILD -1 0 -1 Infantry\r\n"
-     "WAITFORTIME 300\r\n"
-     "GOTO train\r\n"},
-    {true, 2,
-     "; Now and then every ground unit that has not gone yet goes over to the\r\n"
-     "; attack (the side's script 1); the id ring remembers who went\r\n"
-     "WAITFORTIME 1200\r\n"
-     "CLEARTARGETS 0\r\n"
-     "! muster\r\n"
-     "CLEARARESOURCEID 1\r\n"
-     "FINDARESOURCEID ALLGROUND 2 -2 0 0 2\r\n"
-     "IF NOT_TARGET THEN GOTO rest\r\n"
-     "; the search put the unit in the ring; take it back out as the found id\r\n"
-     "POP_ID 0\r\n"
-     "PUSH_ID 0\r\n"
-     "TURN_MISSION_ON RUN_GENC2 -1 1\r\n"
-     "WAITFORTIME 10\r\n"
-     "GOTO muster\r\n"
-     "! rest\r\n"
-     "WAITFORTIME 900\r\n"
-     "GOTO muster\r\n"},
-    {true, 3,
-     "; On the harder levels the computer's supply grows now and then\r\n"
-     "! pay\r\n"
-     "WAITFORTIME 600\r\n"
-     "IF SKIRMISH_DIFFICULTY 0 THEN GOTO pay\r\n"
-     "SET_SUPPLY -2 50\r\n"
-     "GOTO pay\r\n"},
-    {true, 4,
-     "; The fourth runner has nothing to do on this map\r\n"
-     "NOOP\r\n"},
-    {false, 1,
-     "; An attacker: on to the player's headquarters (the site with a side-1\r\n"
-     "; object within 300), fighting whatever comes within 1200 on the way\r\n"
-     "IF IN_AREA 1 1 400 2560 300 THEN GOTO west\r\n"
-     "! east\r\n"
-     "SAD_UNIT -2 4200 2560\r\n"
-     "WAITFORTIME 200\r\n"
-     "CLEARARESOURCEID 1\r\n"
-     "FINDARESOURCEID ALLGROUND 1 -2 0 1200 1\r\n"
-     "IF NOT_TARGET THEN GOTO east\r\n"
-     "ATKUNIT -2 -1\r\n"
-     "WAITFORTIME 200\r\n"
-     "GOTO east\r\n"
-     "! west\r\n"
-     "SAD_UNIT -2 400 2560\r\n"
-     "WAITFORTIME 200\r\n"
-     "CLEARARESOURCEID 1\r\n"
-     "FINDARESOURCEID ALLGROUND 1 -2 0 1200 1\r\n"
-     "IF NOT_TARGET THEN GOTO west\r\n"
-     "ATKUNIT -2 -1\r\n"
-     "WAITFORTIME 200\r\n"
-     "GOTO west\r\n"},
-};
+// The lines that find the site of `side`'s headquarters and go on at
+// label<site>; with none found they wait and look again.
+std::string find_headquarters(i32 side, const char* at) {
+    std::string s = line("! find");
+    for (i32 k = 0; k < SITE_COUNT; ++k)
+        s += line("IF IN_AREA", side, 1, SITES[k].x, SITES[k].y, HQ_PROBE, "THEN GOTO", label(at, k));
+    return s + line("WAITFORTIME 200") + line("GOTO find");
+}
 
-// The map list's picture: both banks, the river and the sea, the two sites
+// Runner 1: the headquarters trains tanks and rifle squads for as long as it
+// stands; a build the side cannot pay for waits until it can.
+std::string trainer_script() {
+    std::string s =
+        "; The computer's headquarters, at whichever site it was given: tanks and\r\n"
+        "; rifle squads for as long as it stands and the side can pay\r\n"
+        "WAITFORTIME 40\r\n";
+    s += find_headquarters(SIDE_OTHER, "train");
+    for (i32 k = 0; k < SITE_COUNT; ++k) {
+        s += line("!", label("train", k));
+        s += line("CLEARARESOURCEID 0");
+        s += line("FINDARESOURCEID ALL", SIDE_OTHER, SITES[k].x, SITES[k].y, HQ_PROBE, 0);
+        s += line("IF NOT_RESOURCE THEN GOTO gone");
+        s += line("!", label("build", k));
+        s += line("IF DESTROYED -1 THEN GOTO gone");
+        s += line("BUILD -1 0 -1 Tank") + line("WAITFORTIME 250");
+        s += line("BUILD -1 0 -1 Infantry") + line("WAITFORTIME 250");
+        s += line("GOTO", label("build", k));
+    }
+    s += "; the headquarters is gone: nothing more is trained\r\n";
+    return s + line("! gone") + line("WAITFORTIME 1000") + line("GOTO gone");
+}
+
+// Runner 2: the column comes home to the gathering point; then whenever
+// enough stands round the headquarters for a wave, it goes over to the attack
+// (the side's script 1). The id ring keeps one call from taking a unit twice.
+std::string wave_script() {
+    std::string s =
+        "; The column comes home, then what gathers round the headquarters goes\r\n"
+        "; against the player in waves, larger on the harder levels\r\n"
+        "WAITFORTIME 60\r\n";
+    s += find_headquarters(SIDE_OTHER, "home");
+    static const char* const level_labels[3] = {"easy", "medium", "hard"};
+    for (i32 k = 0; k < SITE_COUNT; ++k) {
+        // The gathering point lies off the corner of the headquarters that
+        // faces the middle of the map.
+        const i32 gx = SITES[k].x + (SITES[k].x < MAP_MIDDLE ? 300 : -300);
+        const i32 gy = SITES[k].y + (SITES[k].y < MAP_MIDDLE ? 200 : -200);
+        s += line("!", label("home", k)) + line("CLEARTARGETS 0");
+        s += line("!", label("call", k)) + line("CLEARARESOURCEID 1");
+        s += line("FINDARESOURCEID ALLGROUND", SIDE_OTHER, SITES[k].x, SITES[k].y, 0, 2);
+        s += line("IF NOT_TARGET THEN GOTO", label("gather", k));
+        s += "; the search put the unit in the ring; take it back out as the found id\r\n";
+        s += line("POP_ID 0") + line("PUSH_ID 0");
+        s += line("MOVE_UNIT -1", gx, gy, 0);
+        s += line("GOTO", label("call", k));
+
+        s += line("!", label("gather", k)) + line("WAITFORTIME 300");
+        for (i32 level = 2; level >= 1; --level)
+            s += line("IF SKIRMISH_DIFFICULTY", level, "THEN GOTO", label(level_labels[level], k));
+        for (i32 level = 0; level < 3; ++level) {
+            if (level) s += line("!", label(level_labels[level], k));
+            // The headquarters counts itself.
+            s += line("IF IN_AREA", SIDE_OTHER, WAVE_SIZE[level] + 1, SITES[k].x, SITES[k].y, HOME_RADIUS,
+                      "THEN GOTO", label("wave", k));
+            s += line("GOTO", label("gather", k));
+        }
+
+        s += line("!", label("wave", k)) + line("CLEARTARGETS 0") + line("LOOPCOUNT 0");
+        s += line("!", label("send", k)) + line("CLEARARESOURCEID 1");
+        s += line("FINDARESOURCEID ALLGROUND", SIDE_OTHER, SITES[k].x, SITES[k].y, HOME_RADIUS, 2);
+        s += line("IF NOT_TARGET THEN GOTO", label("rest", k));
+        s += line("POP_ID 0") + line("PUSH_ID 0");
+        s += line("TURN_MISSION_ON RUN_GENC2 -1 1") + line("LOOPCOUNT 1");
+        s += line("IF LOOPCOUNT_GREATER", WAVE_MAX - 1, "THEN GOTO", label("rest", k));
+        s += line("WAITFORTIME 10") + line("GOTO", label("send", k));
+        s += line("!", label("rest", k)) + line("WAITFORTIME 900") + line("GOTO", label("gather", k));
+    }
+    return s;
+}
+
+// The attackers' script: on to the player's headquarters at whichever site it
+// stands, taking on the player's units near it; with none there (or no
+// headquarters left), after the nearest of the player's units the side can
+// see, and with none in sight, a search in a random direction. The game ends
+// with the last of a side's units, so it is the units that are hunted.
+std::string attacker_script() {
+    std::string s =
+        "; An attacker: on to the player's headquarters, fighting what stands\r\n"
+        "; near it; then after whatever the player has left\r\n";
+    s += line("! aim");
+    for (i32 k = 0; k < SITE_COUNT; ++k)
+        s += line("IF IN_AREA", SIDE_OWN, 1, SITES[k].x, SITES[k].y, HQ_PROBE, "THEN GOTO", label("base", k));
+    s += line("GOTO hunt");
+    for (i32 k = 0; k < SITE_COUNT; ++k) {
+        s += line("!", label("base", k));
+        s += line("SAD_UNIT -2", SITES[k].x, SITES[k].y) + line("WAITFORTIME 200");
+        s += line("CLEARARESOURCEID 1");
+        s += line("FINDARESOURCEID ALLGROUND", SIDE_OWN, -2, 0, FIGHT_RADIUS, 1);
+        s += line("IF NOT_TARGET THEN GOTO hunt");
+        s += line("ATKUNIT -2 -1") + line("WAITFORTIME 200") + line("GOTO aim");
+    }
+    s += line("! hunt") + line("CLEARARESOURCEID 1");
+    s += line("FINDARESOURCEID ALLGROUND", SIDE_OWN, -2, 0, 0, 1);
+    s += line("IF NOT_TARGET THEN GOTO roam");
+    s += line("ATKUNIT -2 -1") + line("WAITFORTIME 300") + line("GOTO hunt");
+    s += line("! roam") + line("RANDOM_SAD -2") + line("WAITFORTIME 400") + line("GOTO aim");
+    return s;
+}
+
+const char* const SUPPLY_SCRIPT =
+    "; On the harder levels the computer's supply grows now and then\r\n"
+    "! pay\r\n"
+    "WAITFORTIME 600\r\n"
+    "IF SKIRMISH_DIFFICULTY 0 THEN GOTO pay\r\n"
+    "SET_SUPPLY -2 50\r\n"
+    "GOTO pay\r\n";
+// Runner 4: the hunter. An attacker's own script sends it on to the player's
+// base, and the order it gives takes the unit's attention from then on; so
+// every so often the hunter goes through the computer's units that are out
+// in the field, nearest the player's headquarters first, and sets each on the
+// nearest of the player's units. It stops at the first that still stands at
+// home, where the waves gather.
+std::string hunter_script() {
+    std::string s =
+        "; Every so often what is out in the field goes for the nearest of the\r\n"
+        "; player's units, those nearest the player's base first\r\n"
+        "WAITFORTIME 80\r\n";
+    s += find_headquarters(SIDE_OTHER, "own");
+    for (i32 k = 0; k < SITE_COUNT; ++k) {
+        s += line("!", label("own", k));
+        for (i32 j = 0; j < SITE_COUNT; ++j)
+            if (j != k)
+                s += line("IF IN_AREA", SIDE_OWN, 1, SITES[j].x, SITES[j].y, HQ_PROBE, "THEN GOTO",
+                          label("hunt", k * SITE_COUNT + j));
+        // No headquarters of the player's left: from the middle of the map.
+        s += line("GOTO", label("hunt", k * SITE_COUNT + k));
+        for (i32 j = 0; j < SITE_COUNT; ++j) {
+            const i32 n = k * SITE_COUNT + j;
+            const i32 cx = j == k ? MAP_MIDDLE : SITES[j].x, cy = j == k ? MAP_MIDDLE : SITES[j].y;
+            s += line("!", label("hunt", n)) + line("WAITFORTIME 300") + line("CLEARTARGETS 0") + line("LOOPCOUNT 0");
+            s += line("!", label("next", n)) + line("CLEARARESOURCEID 1");
+            s += line("FINDARESOURCEID ALLGROUND", SIDE_OTHER, cx, cy, 0, 2);
+            s += line("IF NOT_TARGET THEN GOTO", label("own", k));
+            s += line("POP_ID 0") + line("PUSH_ID 0") + line("LOOPCOUNT 1");
+            s += line("IF LOOPCOUNT_GREATER", WAVE_MAX - 1, "THEN GOTO", label("own", k));
+            s += line("IF UNIT_IN_AREA -1", SITES[k].x - HOME_RADIUS, SITES[k].y - HOME_RADIUS, SITES[k].x + HOME_RADIUS,
+                      SITES[k].y + HOME_RADIUS, "THEN GOTO", label("own", k));
+            s += line("CLEARARESOURCEID 1");
+            s += line("FINDARESOURCEID ALLGROUND", SIDE_OWN, -3, 0, 0, 1);
+            s += line("IF NOT_TARGET THEN GOTO", label("own", k));
+            s += line("ATKUNIT -1 -1") + line("GOTO", label("next", n));
+        }
+    }
+    return s;
+}
+
+// Each script with its file: the runners' four in MAIN, the attackers' in
+// each side folder the demo fills.
+std::vector<std::pair<std::string, std::string>> script_files() {
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"main/cbms0001.qws", trainer_script()},
+        {"main/cbms0002.qws", wave_script()},
+        {"main/cbms0003.qws", SUPPLY_SCRIPT},
+        {"main/cbms0004.qws", hunter_script()},
+    };
+    for (const char* folder : {"standard", "seaoffa"}) files.push_back({std::string(folder) + "/cbms0001.qws", attacker_script()});
+    return files;
+}
+
+// The map list's picture: both banks, the river and the sea, the four sites
 // and where the columns wait.
 bool write_picture(const std::string& path) {
     constexpr i32 W = 160, H = 140;
@@ -143,12 +286,16 @@ bool write_picture(const std::string& path) {
     }
     c.rect(W - 9, 0, 9, H, img_pixel(4, 9, 20));
     c.rect(56, 68, 16, 4, img_pixel(14, 12, 9));
-    for (const auto& [x, y] : {std::pair<i32, i32>{13, 70}, {134, 70}}) {
+    for (const Site& s : SITES) {
+        const i32 x = s.x * W / MAP_SIDE, y = s.y * H / MAP_SIDE;
         c.rect(x - 6, y - 6, 12, 12, img_pixel(31, 26, 10));
         c.rect(x - 3, y - 3, 6, 6, img_pixel(24, 4, 4));
     }
-    c.disc(83 - W / 2.0, 124 - H / 2.0, 4, img_pixel(8, 14, 28));
-    c.disc(93 - W / 2.0, 24 - H / 2.0, 4, img_pixel(28, 8, 6));
+    // Where the columns wait: the player's blue, the computer's red.
+    for (const DemoPlacement& p : placements())
+        if (p.group == std::string("Column 1") || p.group == std::string("Red Column 1"))
+            c.disc(p.x * W / static_cast<double>(MAP_SIDE) - W / 2.0, p.y * H / static_cast<double>(MAP_SIDE) - H / 2.0, 4,
+                   p.army == SIDE_OWN ? img_pixel(8, 14, 28) : img_pixel(28, 8, 6));
     demo_stamp_centred(c, "TWIN BANKS", W / 2, 4, 1, img_pixel(31, 30, 20), img_pixel(1, 1, 2));
     return c.write(path);
 }
@@ -174,17 +321,13 @@ int demo_write_skirmish(const std::string& root) {
     const std::string generic = with_training_headquarters(demo_generic_resources(root));
     if (folder.empty() || generic.empty()) return 0;
     const std::string header = demo_mission_header(DESCRIPTION, "data\\maps\\demo.prj", 0);
-    const std::string mission = demo_mission_file(header, generic, demo_mission_resources(), placements);
+    const std::string mission = demo_mission_file(header, generic, demo_mission_resources(), placements());
     if (!demo_write_text_file(folder + "/miss50.mis", mission) || !demo_write_text_file(folder + "/miss50.fis", header) ||
         !write_picture(folder + "/miss50.tga"))
         return 0;
-    for (const SkirmishScript& s : scripts)
-        for (const char* sub : {"main", "standard", "seaoffa"}) {
-            if (s.main != (std::string(sub) == "main")) continue;
-            const std::string dir = demo_make_folder(root, ("data/sbms/skirmish/" + std::string(sub)).c_str());
-            char name[32];
-            std::snprintf(name, sizeof name, "/cbms%04d.qws", s.number);
-            if (dir.empty() || !demo_write_text_file(dir + name, s.text)) return 0;
-        }
+    for (const auto& [name, text] : script_files()) {
+        const std::string dir = demo_make_folder(root, ("data/sbms/skirmish/" + name.substr(0, name.find('/'))).c_str());
+        if (dir.empty() || !demo_write_text_file(dir + name.substr(name.find('/')), text)) return 0;
+    }
     return 1;
 }

@@ -7,6 +7,7 @@
 // attackers' compile whole and set the computer to work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -178,7 +179,8 @@ TEST(DemoCampaignEnd, TheLastMissionNamesItsClosingPageWhichExists) {
 
 // --- The skirmish map ---------------------------------------------------------
 
-constexpr i32 WEST_SITE_X = 400, EAST_SITE_X = 4200, SITE_Y = 2560;
+// The four headquarters sites, in the order a network game hands them out.
+constexpr i32 SITES[4][2] = {{400, 2560}, {4200, 2560}, {1200, 700}, {3800, 4400}};
 
 struct SkirmishGame {
     SkirmishGame() { skirmish_active = 1; }
@@ -208,20 +210,19 @@ TEST(DemoSkirmishMap, LoadsWithAHeadquartersForEachSideAndTheScriptRunners) {
     EXPECT_GE(image.height, 70);
     plat_free_ptr(image.pixels);
 
-    // One headquarters a side, one at each site.
-    i32 at_west = 0, at_east = 0;
+    // One headquarters a side, each at a site of its own.
+    std::vector<i32> sites_taken;
     for (const i32 side : {SIDE_OWN, SIDE_OTHER}) {
         SCOPED_TRACE(side);
         std::vector<i32> hqs = rows_of("US_Headquarters", side);
         for (i32 r : rows_of("ILA_Headquarters", side)) hqs.push_back(r);
         ASSERT_EQ(hqs.size(), 1u);
         const PlacementRecord& p = placement_table[hqs[0]];
-        EXPECT_EQ(static_cast<i32>(p.y), SITE_Y);
-        at_west += static_cast<i32>(p.x) == WEST_SITE_X;
-        at_east += static_cast<i32>(p.x) == EAST_SITE_X;
+        for (i32 k = 0; k < 4; ++k)
+            if (static_cast<i32>(p.x) == SITES[k][0] && static_cast<i32>(p.y) == SITES[k][1]) sites_taken.push_back(k);
     }
-    EXPECT_EQ(at_west, 1);
-    EXPECT_EQ(at_east, 1);
+    ASSERT_EQ(sites_taken.size(), 2u) << "a headquarters off every site";
+    EXPECT_NE(sites_taken[0], sites_taken[1]);
     // Each side's column, and the computer's four script runners.
     EXPECT_GE(rows_of("Tank", SIDE_OWN).size(), 2u);
     EXPECT_GE(rows_of("Tank", SIDE_OTHER).size(), 2u);
@@ -265,13 +266,13 @@ TEST(DemoSkirmishMap, EveryScriptTheComputerRunsCompilesWhole) {
     }
 }
 
-// The computer at work: its headquarters trains, and after a while its
-// column and what it trained go over to the attack on the player's site,
-// whichever site each side was given: seed 13 gives the player the west
-// site, 14 the east one.
+// The computer at work: its headquarters trains, its column comes home, and
+// once enough stands there a wave goes over to the attack and closes on the
+// player, whichever sites the two sides were given (seeds 13 and 14
+// give different draws).
 class DemoSkirmishGame : public testing::TestWithParam<u32> {};
 
-TEST_P(DemoSkirmishGame, TheComputerTrainsAndSendsItsUnitsAgainstThePlayersSite) {
+TEST_P(DemoSkirmishGame, TheComputerTrainsAndSendsItsUnitsAgainstThePlayer) {
     SkirmishGame skirmish;
     Scenario world(GetParam());
     if (!world.load_demo_mission(50)) GTEST_SKIP() << "no demo data set";
@@ -281,43 +282,53 @@ TEST_P(DemoSkirmishGame, TheComputerTrainsAndSendsItsUnitsAgainstThePlayersSite)
     const i32 trained = static_cast<i32>(rows_of("Tank", SIDE_OTHER).size() + rows_of("Infantry", SIDE_OTHER).size()) -
                         tanks - infantry;
     EXPECT_GT(trained, 0) << "the computer's headquarters trained nothing";
-    i32 attackers = 0, compiled = 0;
-    for (const char* unit : {"Tank", "Infantry"})
-        for (i32 r : rows_of(unit, SIDE_OTHER)) {
-            ObjectRecord& o = object_table[r];
-            if (!(o.script_flags & SCRIPT_FLAG_SKIRMISH_SIDE)) continue;
-            ++attackers;
-            // The attacker's script came from the folder chosen for the side.
-            const i32 slot = script_slot_of(o);
-            const std::string script = std::string("\\") + skirmish_folder_table[skirmish_folder_index] + "\\CBMS0001.qws";
-            if ((o.script_flags & SCRIPT_FLAG_COMPILED) && slot >= 0 && slot < SCRIPT_SLOTS &&
-                std::strstr(script_slot_table[slot].path, script.c_str()) && script_slot_table[slot].length > 1)
-                ++compiled;
-        }
-    EXPECT_GE(attackers, tanks + infantry) << "the column did not go over to the attack";
-    EXPECT_GT(compiled, 0) << "no attacker runs the side's script";
-
-    // The attackers close on the player's headquarters.
-    std::vector<i32> player_hq = rows_of("US_Headquarters", SIDE_OWN);
-    for (i32 r : rows_of("ILA_Headquarters", SIDE_OWN)) player_hq.push_back(r);
-    ASSERT_EQ(player_hq.size(), 1u);
-    const f32 hq_x = placement_table[player_hq[0]].x, hq_y = placement_table[player_hq[0]].y;
-    auto mean_distance = [&] {
-        f64 sum = 0;
-        i32 n = 0;
+    // The attackers: the units a wave sent, with the side's script.
+    auto attackers = [] {
+        std::vector<i32> rows;
         for (const char* unit : {"Tank", "Infantry"})
             for (i32 r : rows_of(unit, SIDE_OTHER))
-                if (object_table[r].script_flags & SCRIPT_FLAG_SKIRMISH_SIDE) {
-                    sum += std::hypot(placement_table[r].x - hq_x, placement_table[r].y - hq_y);
-                    ++n;
-                }
+                if (object_table[r].script_flags & SCRIPT_FLAG_SKIRMISH_SIDE) rows.push_back(r);
+        return rows;
+    };
+    for (i32 waited = 0; attackers().size() < 4 && waited < 3000; waited += 100) world.run(100);
+    ASSERT_GE(attackers().size(), 4u) << "no wave went over to the attack";
+    i32 compiled = 0;
+    for (i32 r : attackers()) {
+        ObjectRecord& o = object_table[r];
+        // The attacker's script came from the folder chosen for the side.
+        const i32 slot = script_slot_of(o);
+        const std::string script = std::string("\\") + skirmish_folder_table[skirmish_folder_index] + "\\CBMS0001.qws";
+        if ((o.script_flags & SCRIPT_FLAG_COMPILED) && slot >= 0 && slot < SCRIPT_SLOTS &&
+            std::strstr(script_slot_table[slot].path, script.c_str()) && script_slot_table[slot].length > 1)
+            ++compiled;
+    }
+    EXPECT_GT(compiled, 0) << "no attacker runs the side's script";
+
+    // The attackers close on the player: on its headquarters, or on the units
+    // it still has in the field.
+    std::vector<i32> player = rows_of("US_Headquarters", SIDE_OWN);
+    for (i32 r : rows_of("ILA_Headquarters", SIDE_OWN)) player.push_back(r);
+    ASSERT_EQ(player.size(), 1u);
+    auto mean_distance = [&] {
+        std::vector<i32> targets = player;
+        for (const char* unit : {"Tank", "Infantry"})
+            for (i32 r : rows_of(unit, SIDE_OWN)) targets.push_back(r);
+        f64 sum = 0;
+        i32 n = 0;
+        for (i32 a : attackers()) {
+            f64 nearest = 1e9;
+            for (i32 t : targets)
+                nearest = std::min(nearest, static_cast<f64>(std::hypot(placement_table[t].x - placement_table[a].x,
+                                                                        placement_table[t].y - placement_table[a].y)));
+            sum += nearest;
+            ++n;
+        }
         return n ? sum / n : 0.0;
     };
     const f64 before = mean_distance();
     world.run(600);
     const f64 after = mean_distance();
-    std::printf("the player's headquarters at x %.0f: the attackers' mean distance to it %.0f, 600 steps later %.0f\n",
-                static_cast<f64>(hq_x), before, after);
+    std::printf("the attackers' mean distance to the nearest of the player's %.0f, 600 steps later %.0f\n", before, after);
     EXPECT_LT(after, before - 300.0);
 }
 
