@@ -236,7 +236,7 @@ const char* const MODEL_RESOURCES =
 
 }  // namespace
 
-std::string demo_model_resources() { return MODEL_RESOURCES; }
+std::string demo_model_resources() { return MODEL_RESOURCES + demo_roster_model_resources(); }
 
 int demo_write_models(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/models");
