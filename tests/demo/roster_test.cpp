@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ai/arrival_queue.h"
 #include "ai/state_codes.h"
 #include "demo_definitions.h"
 #include "map/packages.h"
@@ -19,6 +22,7 @@
 #include "sim/resource_defs.h"
 #include "sim/type_codes.h"
 #include "support/scenario.h"
+#include "ui/hud_deploy.h"
 
 namespace {
 
@@ -174,6 +178,62 @@ TEST(DemoRosterOnTheMap, EachNewUnitStandsAndStepsWithoutAMessage) {
         ASSERT_GT(row, 0);
         EXPECT_TRUE(obj_live_row(row));
         EXPECT_EQ(object_table[row].def, def_find_by_name(placed[i].name));
+    }
+}
+
+// Each side's barracks and vehicle yard turn out every unit of their lists:
+// queued as the deploy panel queues them, each is made and comes out.
+TEST(DemoRosterOnTheMap, EachProducerTurnsOutEveryUnitOfItsList) {
+    Scenario world(5);
+    if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
+    struct Producer {
+        const char* name;
+        f32 x, y;
+        i32 side;
+    } producers[] = {{"US_Barracks", 300, 2800, 1},
+                     {"US_Vehicle_Yard", 250, 2000, 1},
+                     {"ILA_Barracks", 4100, 2700, 2},
+                     {"ILA_Vehicle_Yard", 4300, 2100, 2}};
+    // What each should bring out, by definition.
+    std::vector<std::vector<i32>> wanted;
+    std::set<i32> producer_ids;
+    // Units already on the map do not count, nor those the mission's own
+    // producers make.
+    std::set<i32> old_ids;
+    for (i32 r = static_object_count; r < object_count; ++r)
+        if (obj_live_row(r)) old_ids.insert(object_table[r].id);
+    for (const Producer& p : producers) {
+        SCOPED_TRACE(p.name);
+        const i32 def = def_find_by_name(p.name);
+        ASSERT_GT(def, 0);
+        const i32 row = world.spawn(def, p.x, p.y, 0, p.side);
+        ASSERT_GT(row, 0);
+        producer_ids.insert(object_table[row].id);
+        const BuildList& list = build_list_table[resource_def_table[def].building_list];
+        std::vector<i32> units;
+        for (i32 e = list.first_row; e < list.first_row + list.row_count; ++e) {
+            EXPECT_EQ(hud_queue_deploy_entry(row, e), 1) << "entry " << e - list.first_row;
+            units.push_back(build_row_table[e].resolved_unit);
+        }
+        wanted.push_back(units);
+    }
+    // Made units fight and may fall: each is counted as it first appears.
+    std::map<i32, std::set<i32>> made;
+    testing::internal::CaptureStderr();
+    for (i32 step = 0; step < 1500; ++step) {
+        world.run(1);
+        for (i32 r = static_object_count; r < object_count; ++r)
+            if (obj_live_row(r) && !old_ids.count(object_table[r].id)) made[object_table[r].def].insert(object_table[r].id);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const PendingArrival& a : arrival_queue)
+        EXPECT_FALSE(a.def_word != 0 && producer_ids.count(a.producer_id)) << "still waiting: " << a.def_word;
+    std::map<i32, size_t> expected;
+    for (const auto& units : wanted)
+        for (const i32 u : units) ++expected[u];
+    for (const auto& [def, n] : expected) {
+        SCOPED_TRACE(resource_def_table[def].name);
+        EXPECT_GE(made[def].size(), n);
     }
 }
 
