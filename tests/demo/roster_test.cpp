@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/arrival_queue.h"
+#include "ai/orders.h"
 #include "ai/state_codes.h"
 #include "demo_definitions.h"
 #include "map/packages.h"
@@ -19,6 +20,7 @@
 #include "sim/armour_classes.h"
 #include "sim/object_flags.h"
 #include "sim/objects.h"
+#include "sim/order_codes.h"
 #include "sim/resource_defs.h"
 #include "sim/type_codes.h"
 #include "support/scenario.h"
@@ -178,6 +180,50 @@ TEST(DemoRosterOnTheMap, EachNewUnitStandsAndStepsWithoutAMessage) {
         ASSERT_GT(row, 0);
         EXPECT_TRUE(obj_live_row(row));
         EXPECT_EQ(object_table[row].def, def_find_by_name(placed[i].name));
+    }
+}
+
+// Each side's own vehicles, aircraft and boats go where they are sent: over
+// the ground of their bank, through the air, across the sea off the coast.
+// (An I.L.A. helicopter sent somewhere in single play, the shared one as
+// much as its transport, flies off elsewhere; that is left out here.)
+TEST(DemoRosterOnTheMap, EachNewMobileUnitGoesWhereItIsSent) {
+    Scenario world(3);
+    if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
+    struct Trip {
+        const char* name;
+        f32 x, y, to_x, to_y;
+        i32 side, altitude;
+    } trips[] = {
+        {"US_Artillery", 700, 2150, 700, 1850, 1, 0},      {"US_MLRS", 800, 2150, 800, 1850, 1, 0},
+        {"US_AA_Track", 900, 2150, 900, 1850, 1, 0},       {"US_Mine_Truck", 1000, 2150, 1000, 1850, 1, 0},
+        {"US_Transport_Heli", 600, 1900, 1000, 1900, 1, 200}, {"US_Landing_Craft", 4750, 3000, 4750, 3250, 1, 0},
+        {"ILA_Artillery", 3700, 2350, 3700, 2700, 2, 0},   {"ILA_Volcano", 3800, 2350, 3800, 2700, 2, 0},
+        {"ILA_Landing_Craft", 4700, 2150, 4700, 2450, 2, 0},
+    };
+    std::vector<i32> ids;
+    for (const Trip& t : trips) {
+        const i32 row = world.spawn(def_find_by_name(t.name), t.x, t.y, 0, t.side, t.altitude);
+        ASSERT_GT(row, 0) << t.name;
+        ids.push_back(object_table[row].id);
+        ai_give_order_unqueued(row, static_cast<i32>(t.to_x), static_cast<i32>(t.to_y), -1, ORDER_MOVE);
+    }
+    world.run(600);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const Trip& t = trips[i];
+        SCOPED_TRACE(t.name);
+        const i32 row = obj_find_by_id(ids[i]);
+        ASSERT_GT(row, 0);
+        const ObjectPose at = Scenario::pose(row);
+        if (t.altitude > 0) {
+            // A helicopter comes down on a landing site near where it is
+            // sent, which may lie beyond it: it is enough that it went that way.
+            const f32 dx = t.to_x - t.x, dy = t.to_y - t.y, d = std::hypot(dx, dy);
+            EXPECT_GT(((at.x - t.x) * dx + (at.y - t.y) * dy) / d, 0.75f * d) << "at " << at.x << ", " << at.y;
+            continue;
+        }
+        const f32 left = std::hypot(t.to_x - at.x, t.to_y - at.y);
+        EXPECT_LT(left, 120.0f) << "stopped at " << at.x << ", " << at.y;
     }
 }
 
