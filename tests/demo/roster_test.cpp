@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ai/arrival_queue.h"
@@ -224,6 +225,27 @@ TEST(DemoRosterOnTheMap, EachNewMobileUnitGoesWhereItIsSent) {
         }
         const f32 left = std::hypot(t.to_x - at.x, t.to_y - at.y);
         EXPECT_LT(left, 120.0f) << "stopped at " << at.x << ", " << at.y;
+    }
+}
+
+// Each side's transport helicopter, sent to pick up a rifle squad standing
+// nearby, takes it aboard.
+TEST(DemoRosterOnTheMap, EachSidesTransportHelicopterPicksUpASquad) {
+    for (const auto& [name, side, x] : {std::tuple{"US_Transport_Heli", 1, 900.0f}, {"ILA_Transport_Heli", 2, 3700.0f}}) {
+        SCOPED_TRACE(name);
+        Scenario world(9);
+        if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
+        const i32 heli = world.spawn(def_find_by_name(name), x, 1900, 0, side);
+        const i32 squad = world.spawn(def_find_by_name("Infantry"), x + 150, 1900, 0, side);
+        ASSERT_GT(heli, 0);
+        ASSERT_GT(squad, 0);
+        ai_give_order_unqueued(heli, static_cast<i32>(x + 150), 1900, squad, ORDER_PICK_UP);
+        i32 aboard = 0;
+        for (i32 step = 0; step < 800 && aboard == 0; ++step) {
+            world.run(1);
+            aboard = obj_passenger_count(object_table[heli]);
+        }
+        EXPECT_EQ(aboard, 1);
     }
 }
 
