@@ -186,8 +186,6 @@ TEST(DemoRosterOnTheMap, EachNewUnitStandsAndStepsWithoutAMessage) {
 
 // Each side's own vehicles, aircraft and boats go where they are sent: over
 // the ground of their bank, through the air, across the sea off the coast.
-// (An I.L.A. helicopter sent somewhere in single play, the shared one as
-// much as its transport, flies off elsewhere; that is left out here.)
 TEST(DemoRosterOnTheMap, EachNewMobileUnitGoesWhereItIsSent) {
     Scenario world(3);
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
@@ -198,9 +196,9 @@ TEST(DemoRosterOnTheMap, EachNewMobileUnitGoesWhereItIsSent) {
     } trips[] = {
         {"US_Artillery", 700, 2150, 700, 1850, 1, 0},      {"US_MLRS", 800, 2150, 800, 1850, 1, 0},
         {"US_AA_Track", 900, 2150, 900, 1850, 1, 0},       {"US_Mine_Truck", 1000, 2150, 1000, 1850, 1, 0},
-        {"US_Transport_Heli", 600, 1900, 1000, 1900, 1, 200}, {"US_Landing_Craft", 4750, 3000, 4750, 3250, 1, 0},
+        {"US_Transport_Heli", 600, 1900, 1000, 1900, 1, 0}, {"US_Landing_Craft", 4750, 3000, 4750, 3250, 1, 0},
         {"ILA_Artillery", 3700, 2350, 3700, 2700, 2, 0},   {"ILA_Volcano", 3800, 2350, 3800, 2700, 2, 0},
-        {"ILA_Landing_Craft", 4700, 2150, 4700, 2450, 2, 0},
+        {"ILA_Transport_Heli", 3900, 1900, 3500, 1900, 2, 0}, {"ILA_Landing_Craft", 4700, 2150, 4700, 2450, 2, 0},
     };
     std::vector<i32> ids;
     for (const Trip& t : trips) {
@@ -216,11 +214,12 @@ TEST(DemoRosterOnTheMap, EachNewMobileUnitGoesWhereItIsSent) {
         const i32 row = obj_find_by_id(ids[i]);
         ASSERT_GT(row, 0);
         const ObjectPose at = Scenario::pose(row);
-        if (t.altitude > 0) {
+        if (resource_def_table[object_table[row].def].type == DEF_TYPE_AIR) {
             // A helicopter comes down on a landing site near where it is
             // sent, which may lie beyond it: it is enough that it went that way.
             const f32 dx = t.to_x - t.x, dy = t.to_y - t.y, d = std::hypot(dx, dy);
             EXPECT_GT(((at.x - t.x) * dx + (at.y - t.y) * dy) / d, 0.75f * d) << "at " << at.x << ", " << at.y;
+            EXPECT_LT(std::hypot(t.to_x - at.x, t.to_y - at.y), 400.0f) << "at " << at.x << ", " << at.y;
             continue;
         }
         const f32 left = std::hypot(t.to_x - at.x, t.to_y - at.y);
