@@ -42,6 +42,12 @@ std::string demo_carrier_resources();
 // launcher with its drone and ram truck: their art and their definitions.
 int demo_write_special_art(const std::string& root);
 std::string demo_special_resources();
+// Both armies' own units and buildings where the shared roster has none for
+// a side: their art and models, their definitions for global.res, and those
+// of the models, which models.res takes in.
+int demo_write_roster(const std::string& root);
+std::string demo_roster_resources();
+std::string demo_roster_model_resources();
 // The airbase site with its parts, the bridge site and its layer, the land
 // mine and the missile silo: their art, and their definitions for global.res.
 int demo_write_engineering_art(const std::string& root);

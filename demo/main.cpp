@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         {"particle scripts", demo_write_particles},
         {"resources", demo_write_resources},
         {"3D models", demo_write_models},
+        {"both armies' rosters", demo_write_roster},
         {"3D models in the authoring formats", demo_write_source_models},
         {"mission editor's tileset resources", demo_write_editor_tilesets},
         {"weapon sounds and voice lines", demo_write_weapon_sounds},

@@ -352,6 +352,7 @@ std::string global_res() {
     s += demo_carrier_resources();
     s += demo_engineering_resources();
     s += demo_special_resources();
+    s += demo_roster_resources();
     return s;
 }
 

@@ -85,7 +85,7 @@ TEST(DemoModels, EveryModelFileReadsAlikeInBothReaders) {
         EXPECT_EQ(checksum_of(m), static_cast<u32>(sum));
         mdl_free(0);
     }
-    EXPECT_EQ(files, 4);
+    EXPECT_EQ(files, 6);
 }
 
 TEST(DemoModels, TheIndependentReaderRefusesADamagedFile) {

@@ -396,4 +396,53 @@ TEST_F(DemoOwnModels, ACrowdOfModelsDrawsExactlyAsBefore) {
         }
 }
 
+
+// --- Both armies'' landing craft and power plants ---------------------------------
+
+// Each side's landing craft and power plant set down in the corner, drawn
+// from the demo's files: one model a kind, worn in each side's camouflage,
+// so the U.S. one shows more green and the I.L.A. one more sand.
+TEST_F(DemoOwnModels, EachSidesLandingCraftAndPowerPlantWearItsCamouflage) {
+    struct Pair {
+        const char* us;
+        const char* ila;
+        f32 dy;
+    } pairs[] = {{"US_Landing_Craft", "ILA_Landing_Craft", -110}, {"US_Power_Plant", "ILA_Power_Plant", 110}};
+    std::vector<std::pair<i32, bool>> placed;  // row, true for the U.S. one
+    for (const Pair& p : pairs)
+        for (const bool us : {true, false}) {
+            const i32 def = def_find_by_name(us ? p.us : p.ila);
+            ASSERT_GT(def, 0) << (us ? p.us : p.ila);
+            const i32 row = scenario.spawn(def, CORNER_X + (us ? -90.0f : 90.0f), CORNER_Y + p.dy, 0, us ? 1 : 2);
+            ASSERT_GT(row, 0);
+            placed.push_back({row, us});
+        }
+    Scenario::draw_where_placed();
+    r3d_set_shadows_enabled(0);
+    const View v = CORNER_VIEWS[0];
+    draw_view(v);
+    golden_dump_frame("roster_models_zoom1", frame);
+    const std::vector<u16> all = frame;
+    for (const auto& [row, us] : placed) {
+        SCOPED_TRACE(std::string(resource_def_table[object_table[row].def & 0x7FFF].name));
+        ObjectRecord& o = object_table[row];
+        const i32 x = o.drawn_x;
+        o.drawn_x = -10000;
+        draw_view(v);
+        o.drawn_x = x;
+        i32 green = 0, sand = 0, changed = 0;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            if (frame[i] == all[i]) continue;
+            ++changed;
+            green += img_green(all[i]) > img_red(all[i]);
+            sand += img_red(all[i]) > img_green(all[i]);
+        }
+        EXPECT_GT(changed, 300) << "drawn";
+        if (us)
+            EXPECT_GT(green, sand);
+        else
+            EXPECT_GT(sand, green);
+    }
+}
+
 }  // namespace
