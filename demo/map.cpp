@@ -206,10 +206,15 @@ bool listed(const std::pair<i32, i32>* list, size_t n, i32 tx, i32 ty) {
     return false;
 }
 
-// Patches of bare dirt on a coarse lattice, kept off the open ground where
-// the map is probed for grass.
+// Patches of bare dirt on a coarse lattice, in the north and the south of
+// the map: the armies start on the grass either side of the crossing, and
+// the models stand on a lawn in the south-west corner.
+constexpr i32 DIRT_NORTH_Y1 = 50, DIRT_SOUTH_Y0 = 110;
+constexpr i32 LAWN_X1 = 30, LAWN_Y0 = 130;
+
 bool dirt_at(i32 tx, i32 ty) {
-    if (tx < 8 && ty < 8) return false;
+    if ((tx < 8 && ty < 8) || (ty >= DIRT_NORTH_Y1 && ty <= DIRT_SOUTH_Y0) || (tx <= LAWN_X1 && ty >= LAWN_Y0))
+        return false;
     const f32 v = value_noise(static_cast<f32>(tx), static_cast<f32>(ty), 12, 1 << 20, 71);
     const f32 w = value_noise(static_cast<f32>(tx), static_cast<f32>(ty), 4, 1 << 20, 72);
     return v * 0.8f + w * 0.2f > 0.72f;
