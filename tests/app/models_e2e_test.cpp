@@ -79,9 +79,10 @@ bool within(int x, int y, Place p, int half_w, int half_h) {
     return std::abs(x - p.x) <= half_w && std::abs(y - p.y) <= half_h;
 }
 
-// The few colours of the demo's grass, from a corner of the view where
-// nothing stands (below the menu bar; the lower panel and its mini-map cover
-// the bottom of the window).
+// The colours of the demo's grass, from a corner of the view where nothing
+// stands (below the menu bar; the lower panel and its mini-map cover the
+// bottom of the window). The grass is drawn from noise, so the corner holds
+// a few hundred of them, all greens.
 std::vector<unsigned> grass_colours(const Shot& s) {
     std::vector<unsigned> colours;
     for (int y = 40; y < 140; ++y)
@@ -133,7 +134,8 @@ TEST(ModelsEndToEnd, EachSideInItsCamouflageAndShadowsOffTakesAwayOnlyTheShadows
     // in the picture without shadows, where every pixel that is not grass
     // is the car's own.
     const std::vector<unsigned> grass = grass_colours(without);
-    ASSERT_LE(grass.size(), 12u) << "the corner of the view is not plain grass";
+    ASSERT_LE(grass.size(), 600u) << "the corner of the view is not plain grass";
+    for (unsigned c : grass) ASSERT_GT((c >> 8) & 0xFF, c >> 16) << "the corner of the view is not plain grass";
     const Hues us = hues_at(without, US_CAR, grass), ila = hues_at(without, ILA_CAR, grass);
     EXPECT_GT(us.green + us.red + us.other, 200) << US_CAR.what << " is not in view";
     EXPECT_GT(ila.green + ila.red + ila.other, 200) << ILA_CAR.what << " is not in view";

@@ -1,7 +1,11 @@
 // The demo data set's map: it loads through its project, its terrain answers
-// with the classes painted, its water animates, its bridge is one chain, and
-// the whole map exports as a picture with the features where they belong.
+// with the classes painted, its tileset holds every kind of ground a player
+// should tell apart, its water and surf animate, its bridge is one chain,
+// and the whole map exports as a picture with the features where they belong.
 #include "project_fixture.h"
+
+#include <algorithm>
+#include <array>
 
 #include "map/map_export.h"
 #include "platform/memory.h"
@@ -80,27 +84,159 @@ TEST_F(DemoMap, LoadsWithEveryFeature) {
     EXPECT_NE(map_overlay_table[radar].next_overlay, static_cast<i16>(radar));
 }
 
+// The sea's swell runs through four frames, one every 100 ms, and comes back
+// to the first; the ground does not move.
 TEST_F(DemoMap, OceanAnimatesEveryHundredMilliseconds) {
     ASSERT_TRUE(copy_demo_data(folder.root()));
     FakeClock clock(1000);
     map_load_project("data\\maps\\demo.prj");
     const TerrainTile* first = &tile_under(150, 50);
+    const TerrainTile* ground = &tile_under(5, 5);
     tile_animation_last_step = 1000;
     map_animate_tiles();
     EXPECT_EQ(&tile_under(150, 50), first);
-    clock.advance(100);
-    map_animate_tiles();
-    const TerrainTile* second = &tile_under(150, 50);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(second->class_word & TILE_CLASS_LOW, 10);
+    std::vector<const TerrainTile*> seen{first};
+    for (i32 step = 1; step < 4; ++step) {
+        clock.advance(100);
+        map_animate_tiles();
+        const TerrainTile* now = &tile_under(150, 50);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), now), 0) << "step " << step;
+        EXPECT_EQ(now->class_word & TILE_CLASS_LOW, 10) << "step " << step;
+        seen.push_back(now);
+    }
     clock.advance(100);
     map_animate_tiles();
     EXPECT_EQ(&tile_under(150, 50), first);
-    // Ground does not move.
-    const TerrainTile* ground = &tile_under(5, 5);
+    EXPECT_EQ(&tile_under(5, 5), ground);
+}
+
+u32 channel_sum(const TerrainTile& t) {
+    u32 sum = 0;
+    for (i32 i = 0; i < TILE_PIXELS; ++i) {
+        const u16 p = t.pixels[i];
+        sum += ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31);
+    }
+    return sum;
+}
+
+// Mean red minus mean green over a tile, in 32nds of a step.
+i32 redder_than_green(const TerrainTile& t) {
+    i32 d = 0;
+    for (i32 i = 0; i < TILE_PIXELS; ++i) d += ((t.pixels[i] >> 10) & 31) - ((t.pixels[i] >> 5) & 31);
+    return d / 32;
+}
+
+bool any_masked_pixel(i32 tile) {
+    const u32* rows = map_tile_mask(tile);
+    for (i32 r = 0; r < 32; ++r)
+        if (rows[r]) return true;
+    return false;
+}
+
+i32 tile_index(i32 tx, i32 ty) { return static_cast<i32>(&tile_under(tx, ty) - terrain_tile_table); }
+
+// The tileset has the kinds of ground a player tells apart, each with the
+// class units move by: grass, dirt, woods whose crowns hide what passes
+// under them, shell holes in the grass and in the road, sand, rock, shallow
+// and deep sea, the beach, the road and its bridge with the broken bridge
+// it turns into, and the cliff; the land runs over into the water across
+// the tile edges instead of stopping at a straight line.
+TEST_F(DemoMap, TilesetHoldsEveryKindOfGround) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    map_load_project("data\\maps\\demo.prj");
+    ASSERT_EQ(host_dialog_count(), 0);
+
+    const TerrainTile& grass = tile_under(5, 5);
+    EXPECT_EQ(grass.class_word & TILE_CLASS_LOW, 6);
+    EXPECT_LT(redder_than_green(grass), 0);
+
+    // Somewhere on the open ground lies bare dirt, browner than the grass.
+    bool dirt = false;
+    for (i32 ty = 0; ty < 160 && !dirt; ++ty)
+        for (i32 tx = 0; tx < 134 && !dirt; ++tx) {
+            const TerrainTile& t = tile_under(tx, ty);
+            dirt = (t.class_word & 0x0F0F) == 6 && redder_than_green(t) > 0 && channel_sum(t) > channel_sum(grass);
+        }
+    EXPECT_TRUE(dirt);
+
+    // Woods: grass whose tree crowns go over the units.
+    const TerrainTile& wood = tile_under(13, 10);
+    EXPECT_EQ(wood.class_word & TILE_CLASS_LOW, 6);
+    EXPECT_NE(wood.class_word & TILE_CLASS_MASKED, 0);
+    EXPECT_TRUE(any_masked_pixel(tile_index(13, 10)));
+    EXPECT_EQ(grass.class_word & TILE_CLASS_MASKED, 0);
+
+    // Shell holes darken the grass and the road without changing how units cross them.
+    for (auto [tx, ty, cls, plain_x] : {std::array<i32, 4>{52, 74, 6, 5}, std::array<i32, 4>{44, 80, 3, 20}}) {
+        const TerrainTile& hole = tile_under(tx, ty);
+        EXPECT_EQ(hole.class_word & TILE_CLASS_LOW, cls) << tx;
+        EXPECT_LT(channel_sum(hole), channel_sum(tile_under(plain_x, ty))) << tx;
+    }
+
+    struct Probe {
+        const char* what;
+        i32 tx, ty, cls;
+    } probes[] = {{"sand", 135, 50, 8}, {"rock of the reef", 148, 40, 5}, {"shallow sea", 141, 50, 10},
+                  {"deep sea", 155, 50, 10}, {"road", 20, 80, 3}, {"bridge", 61, 80, 3}, {"cliff", 100, 30, 15}};
+    for (const Probe& p : probes) EXPECT_EQ(tile_under(p.tx, p.ty).class_word & TILE_CLASS_LOW, p.cls) << p.what;
+    // Shallow water is lighter than the deep.
+    EXPECT_GT(channel_sum(tile_under(141, 50)), channel_sum(tile_under(155, 50)) + 4 * 1024);
+    // The destroyed bridge is a tile of its own, river to move by.
+    const TerrainTile& broken = terrain_tile_table[tile_under(61, 80).next_tile & TILE_NEXT_INDEX];
+    EXPECT_EQ(broken.class_word & TILE_CLASS_LOW, 11);
+    EXPECT_NE(&broken, &tile_under(61, 20));
+
+    // The bank of the river: the river tile shows land along its west edge
+    // and water in its middle, the land tile beside it none.
+    const TerrainTile& bank = tile_under(60, 20);
+    i32 green_edge = 0, blue_middle = 0;
+    for (i32 y = 0; y < 32; ++y) {
+        const u16 edge = bank.pixels[y * 32], middle = bank.pixels[y * 32 + 20];
+        green_edge += ((edge >> 5) & 31) > (edge & 31);
+        blue_middle += (middle & 31) > ((middle >> 5) & 31);
+    }
+    EXPECT_GT(green_edge, 16);
+    EXPECT_EQ(blue_middle, 32);
+
+    // The cliff stands at the edge of higher ground, and the hills rise
+    // away from where the missions place their units.
+    EXPECT_GT(height_map[29 * 160 + 100], height_map[33 * 160 + 100] + 20);
+    EXPECT_GE(height_map[9 * 160 + 74], 50);
+    EXPECT_GE(height_map[126 * 160 + 121], 50);
+    EXPECT_EQ(height_map[80 * 160 + 61], 0);  // the bridge lies level
+}
+
+// The surf on the beach washes in and out: the sea half of the beach tile
+// runs through frames like the sea beside it, every frame keeping the
+// tile's two classes on the same pixels, so units move the same whatever
+// the frame.
+TEST_F(DemoMap, ShoreTilesAnimate) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    FakeClock clock(1000);
+    map_load_project("data\\maps\\demo.prj");
+    for (i32 ty : {0, 50, 81, 159}) {
+        const TerrainTile& shore = tile_under(139, ty);
+        ASSERT_EQ(tile_animate_mode(shore), TILE_ANIMATE_ALWAYS) << ty;
+        const TerrainTile* frame = &shore;
+        i32 frames = 0;
+        do {
+            EXPECT_EQ(frame->class_word & 0x0F0F, (9 << 8) | 8) << ty;
+            for (i32 i = 0; i < TILE_PIXELS; ++i)
+                ASSERT_EQ(frame->pixels[i] & TILE_PIXEL_HALF, i % 32 >= 16 ? TILE_PIXEL_HALF : 0) << ty;
+            const TerrainTile* next = &terrain_tile_table[frame->next_tile & TILE_NEXT_INDEX];
+            EXPECT_NE(map_tiles_equal(frame->pixels, next->pixels), 0) << ty;
+            frame = next;
+        } while (frame != &shore && ++frames < 16);
+        EXPECT_EQ(frame, &shore) << ty;
+        EXPECT_EQ(frames + 1, 4) << ty;
+    }
+    // In play the surf moves on with the sea.
+    const TerrainTile* before = &tile_under(139, 50);
+    tile_animation_last_step = 1000;
     clock.advance(100);
     map_animate_tiles();
-    EXPECT_EQ(&tile_under(5, 5), ground);
+    EXPECT_NE(&tile_under(139, 50), before);
+    EXPECT_EQ(&tile_under(139, 50), &terrain_tile_table[before->next_tile & TILE_NEXT_INDEX]);
 }
 
 struct Picture {

@@ -114,10 +114,10 @@ Played play_demo(i32 steps) {
 TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
-    EXPECT_EQ(run.steps[99], 16258992667489099839ull);
-    EXPECT_EQ(run.steps[399], 6561400827365023657ull);
-    EXPECT_EQ(fold(run.steps), 2952910371026797997ull);
-    EXPECT_EQ(run.spawns, 12784731744322422711ull);
+    EXPECT_EQ(run.steps[99], 13962722222186577258ull);
+    EXPECT_EQ(run.steps[399], 8366386974699686450ull);
+    EXPECT_EQ(fold(run.steps), 12548393599455357969ull);
+    EXPECT_EQ(run.spawns, 184929797253791857ull);
 }
 
 // The crowd of the step's benchmark, driving, patrolling, following and
