@@ -157,10 +157,11 @@ std::vector<DemoPlacement> placements_11() {
 // --- Mission 12: combined arms ------------------------------------------------------
 
 // The landing craft: a patrol boat's hull that carries a few land units and
-// runs up to the shore to put them out.
+// runs up to the shore to put them out. Its length (VECTORS) puts its ramp,
+// where they come out, over the beach when it stops short of the sand.
 const char* const RESOURCES_12 =
     "UNIQUE_RESOURCE Landing_Craft\r\nLINKEDRESOURCE Boat\r\nDESC Landing_Craft\r\nMAXCHILDREN 4\r\n"
-    "PRIMARY_COMMAND PICKUP\r\nEND_RESOURCE\r\n\r\n";
+    "VECTORS 40 40 40 40\r\nPRIMARY_COMMAND PICKUP\r\nEND_RESOURCE\r\n\r\n";
 
 const char* const TRIGGERS_12 =
     "; Over the River\r\n"

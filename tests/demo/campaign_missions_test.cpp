@@ -255,11 +255,13 @@ TEST(DemoOverTheRiver, TheLandingCraftRunInAndPutTheirSquadsOutAtTheShore) {
             std::printf("%x at %.0f, %.0f, %s\n", id, static_cast<f64>(placement_table[r].x),
                         static_cast<f64>(placement_table[r].y), object_table[r].carrier != 0 ? "aboard" : "out");
         }
-    // The squads are out at the water's edge.
+    // The squads are out on the beach, not in the water (the ocean begins
+    // at x 4480).
     for (i32 k = 0; k < 2; ++k) {
         const i32 squad = row_of_id(cargo[k][1]);
         EXPECT_EQ(object_table[squad].carrier, 0) << "squad " << k + 1;
-        EXPECT_LT(std::fabs(placement_table[squad].x - 4480.0f), 120.0f) << "squad " << k + 1;
+        EXPECT_LT(placement_table[squad].x, 4480.0f) << "squad " << k + 1;
+        EXPECT_GT(placement_table[squad].x, 4300.0f) << "squad " << k + 1;
     }
     // The first wave on the sand counts as ashore from the start.
     EXPECT_GE(trig_count_units_in_rect(SIDE_OWN, 3900, 1800, 4440, 3400, DEF_TYPE_LAND), 3);
