@@ -2,7 +2,7 @@
 // phase plan, a briefing message whose page, voice, video and theme are in
 // the data set, and its objectives; mission 11's waves come and surviving
 // them wins, its headquarters lost loses it; mission 12's landing craft run
-// in to the shore and put their squads out; and each win, through the mission
+// in to the shore and put their tanks out on the beach; and each win, through the mission
 // loop, the result popup and the debrief, scores the mission and opens the
 // next one, the last closing the campaign with its page and the credits.
 #include <gtest/gtest.h>
@@ -212,7 +212,7 @@ TEST(DemoHoldTheLine, LosingTheHeadquartersLosesItBeforeTheWavesAreSpent) {
 
 // --- Mission 12: the landing -----------------------------------------------------------
 
-TEST(DemoOverTheRiver, TheLandingCraftRunInAndPutTheirSquadsOutAtTheShore) {
+TEST(DemoOverTheRiver, TheLandingCraftRunInAndPutTheirTanksOutOnTheBeach) {
     FreeMission free_mission;
     Scenario world(23);
     if (!world.load_demo_mission(12)) GTEST_SKIP() << "no demo data set";
@@ -239,14 +239,14 @@ TEST(DemoOverTheRiver, TheLandingCraftRunInAndPutTheirSquadsOutAtTheShore) {
         std::printf("craft %d at x %.0f\n", k + 1, static_cast<f64>(placement_table[craft].x));
         EXPECT_LT(placement_table[craft].x, 4650.0) << "craft " << k + 1 << " did not run in";
     }
-    // The cargo sent onto the sand, as the player sends it (a move order to
-    // a unit aboard): its craft puts it out at the shore.
-    for (i32 k = 0; k < 2; ++k)
-        for (i32 id : cargo[k]) {
-            const i32 r = row_of_id(id);
-            ASSERT_GT(r, 0);
-            ai_give_order(r, 4250, k == 0 ? 2350 : 2700, -1, ORDER_MOVE, ORDER_NOW);
-        }
+    // Each craft's tank sent onto the sand, as the player sends it (a move
+    // order to a unit aboard): its craft puts it out on the beach and goes
+    // back out with the squad still aboard.
+    for (i32 k = 0; k < 2; ++k) {
+        const i32 r = row_of_id(cargo[k][0]);
+        ASSERT_GT(r, 0);
+        ai_give_order(r, 4250, k == 0 ? 2350 : 2700, -1, ORDER_MOVE, ORDER_NOW);
+    }
     world.run(1500);
     for (i32 k = 0; k < 2; ++k)
         for (i32 id : cargo[k]) {
@@ -255,13 +255,13 @@ TEST(DemoOverTheRiver, TheLandingCraftRunInAndPutTheirSquadsOutAtTheShore) {
             std::printf("%x at %.0f, %.0f, %s\n", id, static_cast<f64>(placement_table[r].x),
                         static_cast<f64>(placement_table[r].y), object_table[r].carrier != 0 ? "aboard" : "out");
         }
-    // The squads are out on the beach, not in the water (the ocean begins
+    // The tanks are out on the beach, not in the water (the ocean begins
     // at x 4480).
     for (i32 k = 0; k < 2; ++k) {
-        const i32 squad = row_of_id(cargo[k][1]);
-        EXPECT_EQ(object_table[squad].carrier, 0) << "squad " << k + 1;
-        EXPECT_LT(placement_table[squad].x, 4480.0f) << "squad " << k + 1;
-        EXPECT_GT(placement_table[squad].x, 4300.0f) << "squad " << k + 1;
+        const i32 tank = row_of_id(cargo[k][0]);
+        EXPECT_EQ(object_table[tank].carrier, 0) << "tank " << k + 1;
+        EXPECT_LT(placement_table[tank].x, 4480.0f) << "tank " << k + 1;
+        EXPECT_GT(placement_table[tank].x, 4300.0f) << "tank " << k + 1;
     }
     // The first wave on the sand counts as ashore from the start.
     EXPECT_GE(trig_count_units_in_rect(SIDE_OWN, 3900, 1800, 4440, 3400, DEF_TYPE_LAND), 3);
