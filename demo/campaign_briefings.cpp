@@ -23,6 +23,7 @@
 #include "media/qvd_writer.h"
 #include "media/vag_encode.h"
 #include "media/wav_writer.h"
+#include "sound_synth.h"
 
 namespace {
 
@@ -228,29 +229,6 @@ bool write_video(const std::string& vids, int number) {
 
 // --- The radio calls and themes -----------------------------------------------------
 
-// The briefing officer's call: a squelch, then buzzy syllables.
-std::vector<i16> radio_call(i32 syllables, f64 pitch, u32 seed) {
-    std::vector<i16> s;
-    auto add = [&](f64 seconds, auto sample) {
-        const i32 n = static_cast<i32>(seconds * SOUND_RATE);
-        for (i32 i = 0; i < n; ++i) {
-            const f64 t = static_cast<f64>(i) / SOUND_RATE;
-            const f64 edge = std::fmin(1.0, std::fmin(t, seconds - t) / 0.01);
-            s.push_back(static_cast<i16>(std::lround(sample(t) * edge * 12000.0)));
-        }
-    };
-    add(0.08, [&](f64) {
-        seed = seed * 214013u + 2531011u;
-        return static_cast<f64>((seed >> 16) & 0x7FFF) / 16384.0 - 1.0;
-    });
-    for (i32 k = 0; k < syllables; ++k) {
-        const f64 f = pitch * (1.0 + 0.07 * ((k * 7) % 4));
-        add(0.15, [&](f64 t) { return std::sin(2.0 * DEMO_PI * f * t) * (std::sin(2.0 * DEMO_PI * 28.0 * t) > 0 ? 1.0 : 0.4); });
-        add(0.06, [](f64) { return 0.0; });
-    }
-    return s;
-}
-
 // The theme stands in as the given track until a theme of its own is there.
 bool keep_theme(const std::string& root, int number, const char* stand_in) {
     namespace fs = std::filesystem;
@@ -276,7 +254,7 @@ int demo_write_campaign_briefings(const std::string& root) {
         const std::string stem = "/brief" + std::to_string(b.number);
         if (!demo_write_text_file(pages + stem + ".dmt", briefing_page(b)) ||
             !demo_write_text_file(pages + stem + ".qwt", b.text) ||
-            !demo_write_sound_file(voices + stem + ".vag", SOUND_RATE, radio_call(7 + b.number % 3, 165.0, seed++)) ||
+            !demo_write_sound_file(voices + stem + ".vag", SOUND_RATE, demo_sound::radio_call(7 + b.number % 3, 165.0, seed++)) ||
             !write_video(vids, b.number) || !keep_theme(root, b.number, b.stand_in))
             return 0;
     }

@@ -9,6 +9,7 @@
 
 #include "demo.h"
 #include "demo_files.h"
+#include "sound_synth.h"
 
 namespace {
 
@@ -115,30 +116,6 @@ bool write_plate(const std::string& path, bool lit) {
     return c.write(path);
 }
 
-constexpr u32 VOICE_RATE = 22050;
-
-// A voice stands in as a radio call: a squelch, then buzzy syllables.
-std::vector<i16> radio_call(i32 syllables, f64 pitch, u32 seed) {
-    std::vector<i16> s;
-    auto add = [&](f64 seconds, auto sample) {
-        const i32 n = static_cast<i32>(seconds * VOICE_RATE);
-        for (i32 i = 0; i < n; ++i) {
-            const f64 t = static_cast<f64>(i) / VOICE_RATE;
-            const f64 edge = std::fmin(1.0, std::fmin(t, seconds - t) / 0.01);
-            s.push_back(static_cast<i16>(std::lround(sample(t) * edge * 12000.0)));
-        }
-    };
-    add(0.08, [&](f64) {
-        seed = seed * 214013u + 2531011u;
-        return static_cast<f64>((seed >> 16) & 0x7FFF) / 16384.0 - 1.0;
-    });
-    for (i32 k = 0; k < syllables; ++k) {
-        const f64 f = pitch * (1.0 + 0.08 * ((k * 5) % 3));
-        add(0.16, [&](f64 t) { return std::sin(2.0 * DEMO_PI * f * t) * (std::sin(2.0 * DEMO_PI * 30.0 * t) > 0 ? 1.0 : 0.4); });
-        add(0.05, [](f64) { return 0.0; });
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -159,8 +136,8 @@ int demo_write_phase_pages(const std::string& root) {
                    demo_write_text_file(folder + "/id17p001.dmt", warning_page) &&
                    demo_write_text_file(folder + "/id17t001.qwt", WARNING_TEXT) &&
                    write_plate(folder + "/plate.tga", false) && write_plate(folder + "/plateh.tga", true) &&
-                   demo_write_sound_file(sounds + "/bridge.vag", VOICE_RATE, radio_call(6, 180.0, 17)) &&
-                   demo_write_sound_file(sounds + "/ids17.vag", VOICE_RATE, radio_call(8, 150.0, 29))
+                   demo_write_sound_file(sounds + "/bridge.vag", demo_sound::VOICE_RATE, demo_sound::radio_call(6, 180.0, 17)) &&
+                   demo_write_sound_file(sounds + "/ids17.vag", demo_sound::VOICE_RATE, demo_sound::radio_call(8, 150.0, 29))
                ? 1
                : 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "media/vag_encode.h"
 #include "media/wav_writer.h"
@@ -123,6 +124,28 @@ bool write_sound(const std::string& root, const std::string& game_name, u32 rate
 
 bool write_wave(const std::string& root, const std::string& game_name, u32 rate, const Wave& left, f64 gain) {
     return write_file(data_path(root, game_name), wave_file(rate, left, nullptr, gain));
+}
+
+std::vector<i16> radio_call(i32 syllables, f64 pitch, u32 seed) {
+    std::vector<i16> s;
+    auto add = [&](f64 seconds, auto sample) {
+        const i32 n = static_cast<i32>(seconds * VOICE_RATE);
+        for (i32 i = 0; i < n; ++i) {
+            const f64 t = static_cast<f64>(i) / VOICE_RATE;
+            const f64 edge = std::fmin(1.0, std::fmin(t, seconds - t) / 0.01);
+            s.push_back(static_cast<i16>(std::lround(sample(t) * edge * 12000.0)));
+        }
+    };
+    add(0.08, [&](f64) {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<f64>((seed >> 16) & 0x7FFF) / 16384.0 - 1.0;
+    });
+    for (i32 k = 0; k < syllables; ++k) {
+        const f64 f = pitch * (1.0 + 0.08 * ((k * 5) % 3));
+        add(0.16, [&](f64 t) { return std::sin(2.0 * (TAU / 2) * f * t) * (std::sin(2.0 * (TAU / 2) * 30.0 * t) > 0 ? 1.0 : 0.4); });
+        add(0.05, [](f64) { return 0.0; });
+    }
+    return s;
 }
 
 }  // namespace demo_sound

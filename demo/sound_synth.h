@@ -10,6 +10,7 @@
 namespace demo_sound {
 
 constexpr u32 EFFECT_RATE = 11025;
+constexpr u32 VOICE_RATE = 22050;
 constexpr f64 TAU = 6.283185307179586;
 
 // One side of a sound as floating-point samples in -1..1.
@@ -48,6 +49,10 @@ bool write_sound(const std::string& root, const std::string& game_name, u32 rate
                  const Wave* right = nullptr, f64 gain = 0.7);
 // The same as a plain 16-bit PCM wave file, as a recording would be.
 bool write_wave(const std::string& root, const std::string& game_name, u32 rate, const Wave& left, f64 gain);
+
+// A voice that stands in for speech over the radio, at the voice rate: a
+// squelch, then buzzy syllables around `pitch` Hz.
+std::vector<i16> radio_call(i32 syllables, f64 pitch, u32 seed);
 
 // The crews' voice lines of both sides, each side's read by its own keyword,
 // given to every voice class named; the lines are added to `lines`.
