@@ -48,7 +48,8 @@ constexpr int HQ_10 = 0x800101, HQ_11 = 0x800201, HQ_12 = 0x800301;
 // Lead Tank (0x800102, 8388866) carries the lesson on: its arrival before
 // the road guards brings the attack lesson.
 const char* const TRIGGERS_10 =
-    "; First Command\r\n"
+    "; First Command, played at dusk\r\n"
+    "WEATHER 1 0 0\r\n"
     "GAME_STARTPOS 900 2450 0\r\n"
     "NEXTMISSION 11\r\n"
     "INITIAL_PHASE 1\r\n"

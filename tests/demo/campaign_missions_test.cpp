@@ -92,12 +92,13 @@ struct MissionCase {
     i32 number;
     i32 last_phase;
     const char* first_phase;
+    bool dusk;  // played in weather, under the dusk tint
 };
 
 const MissionCase missions[] = {
-    {10, 2, "Take command"},
-    {11, 2, "Dig in"},
-    {12, 3, "Secure the beachhead"},
+    {10, 2, "Take command", true},
+    {11, 2, "Dig in", false},
+    {12, 3, "Secure the beachhead", false},
 };
 
 class DemoCampaignMission : public testing::TestWithParam<MissionCase> {};
@@ -112,6 +113,7 @@ TEST_P(DemoCampaignMission, HasItsPhasePlanAndABriefingWhosePageVoiceVideoAndThe
     if (!loaded) GTEST_SKIP() << "no demo data set";
     EXPECT_EQ(messages, "") << "mission " << c.number;
 
+    EXPECT_EQ(mission_weather != 0, c.dusk) << "mission " << c.number;
     EXPECT_EQ(phase_plan.current_phase, 1);
     EXPECT_EQ(phase_plan.last_phase, c.last_phase);
     EXPECT_STREQ(phase_plan.names[1], c.first_phase);
