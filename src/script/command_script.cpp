@@ -3,7 +3,9 @@
 #include "ai/state_codes.h"
 #include "script/popup.h"
 #include "script/script_slots.h"
+#include "sim/command_lists.h"
 #include "sim/objects.h"
+#include "sim/queued_orders.h"
 
 i32 current_script_object = 0;
 i32 script_build_test_flag = 0;
@@ -40,9 +42,47 @@ void end_script(ObjectRecord& o, ScriptSlot& s) {
     s.flags &= ~static_cast<u32>(SCRIPT_SLOT_STREAM);
 }
 
+// The row whose script has just moved from its process to its secondary
+// process. The step calls an object's secondary process right after its
+// process, so the script, which has had its tick, sits that call out; the
+// mark goes with the next script call of any object.
+i32 moved_to_secondary = 0;
+
+// The object holds an order that will take its process over: an entry of a
+// running command list, or a queued order. A refused order leaves none.
+bool holds_order(i32 row) {
+    if (obj_has_queued_order(row)) return true;
+    const i32 id = object_table[row].id;
+    if (id == 0) return false;
+    for (i32 l = 0; l < CMD_LIST_COUNT; ++l) {
+        if (list_step[l] < 0 || list_step[l] >= CMD_STEP_IDLE) continue;
+        for (const auto& step : command_list_table[l].entries)
+            for (const CommandListEntry& e : step)
+                if (e.actor_id == id && e.order_code != 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
+void scr_keep_script_past_own_order(i32 row) {
+    if (row <= 0 || row != current_script_object || !obj_row_in_table(row)) return;
+    ObjectRecord& o = object_table[row];
+    if (o.process != ai_state_run_command_script || o.secondary_process) return;
+    if ((o.script_flags & SCRIPT_FLAG_COMPILED) == 0 || !holds_order(row)) return;
+    o.secondary_process = ai_state_run_command_script;
+    const bool aircraft = o.mode_byte == MODE_PLANE || o.mode_byte == MODE_HELICOPTER;
+    o.process = ai_state_handler_of(aircraft ? o.mode_byte : STATE_WAIT_FOR_ORDERS);
+    moved_to_secondary = row;
+}
+
 void scr_run_object_script(i32 row) {
+    if (moved_to_secondary) {
+        const bool moved = moved_to_secondary == row;
+        moved_to_secondary = 0;
+        if (moved) return;
+    }
+
     if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
     const i32 slot = script_slot_of(o);

@@ -20,3 +20,10 @@ extern i32 target_board_flag;
 void scr_compile_object_script(i32 row);
 // Runs one step of the object's compiled command script.
 void scr_run_object_script(i32 row);
+// Called as a script gives an order to the object it runs on. A script
+// running as that object's process would be put out by the order, which
+// takes the process over on the next step, and would never reach its next
+// line; so it moves to the object's free secondary process and runs on beside
+// the order, as a secondary script does. The object idles until its order
+// starts. With the secondary process taken the script ends with the order.
+void scr_keep_script_past_own_order(i32 row);

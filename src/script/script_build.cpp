@@ -194,6 +194,7 @@ void give_build_order(i32 builder, i32 x, i32 y, i32 target, i32 kind) {
     if (target > 0 && kind == BUILD_KIND_REPAIR) code = ORDER_PRODUCE;
     if (target > 0 && kind != BUILD_KIND_REPLACE && kind != BUILD_KIND_REPAIR) target = 0;
     ai_give_order(builder, x, y, target, code, ORDER_NOW);
+    scr_keep_script_past_own_order(builder);
 }
 
 bool queued_kind(i32 kind) {

@@ -72,10 +72,14 @@ i32 turn_mission_on(i32 slot, const i32* w, i32* deferred) {
         o.script_flags |= SCRIPT_FLAG_SKIRMISH_SIDE;
     else
         o.script_flags |= self_flags & SCRIPT_FLAG_SKIRMISH_SIDE;
-    if (mode == SCRIPT_MODE_RUN_SECC2)
+    if (mode == SCRIPT_MODE_RUN_SECC2) {
         o.secondary_process = ai_state_run_command_script;
-    else
+    } else {
         o.process = ai_state_run_command_script;
+        // An earlier script of this object may have moved to the secondary
+        // process to run beside an order: the new one runs alone, once a step.
+        if (o.secondary_process == ai_state_run_command_script) o.secondary_process = nullptr;
+    }
     return row;
 }
 

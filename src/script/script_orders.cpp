@@ -136,6 +136,7 @@ void give(i32 slot, i32 row, i32 x, i32 y, i32 target, i32 code, bool leave_list
     script_multi_order = multi;
     ai_give_order(row, x, y, target, code, ORDER_NOW);
     script_multi_order = 0;
+    scr_keep_script_past_own_order(row);
 }
 
 // A point operand: -1 is the slot's stored point.

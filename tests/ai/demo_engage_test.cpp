@@ -8,7 +8,9 @@
 #include "ai/auto_engage.h"
 #include "ai/orders.h"
 #include "ai/wrecks_drones.h"
+#include "sim/order_codes.h"
 #include "sim/spawn.h"
+#include "sim/type_codes.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "support/scenario.h"
@@ -91,6 +93,48 @@ TEST(DemoEngage, TheRamTruckDrivesIntoWhatItIsSentAgainst) {
     }
     EXPECT_TRUE(rammed);
     EXPECT_TRUE(blew_up);
+}
+
+// A computer tank beside the player's headquarters, ordered to attack it,
+// turns and fires on it: the headquarters takes damage within a few shots
+// and falls. A building's damage steps are ten times a vehicle's, so its
+// health shows the hits only once a whole step is lost.
+TEST(DemoEngage, ATankOrderedAgainstTheHeadquartersFiresOnIt) {
+    Scenario world{5};
+    ASSERT_TRUE(world.load_demo_mission());
+    i32 hq = 0;
+    for (i32 r = static_object_count; r < obj_used_rows() && !hq; ++r) {
+        const ResourceDef* d = def_of_row(r);
+        if (obj_live_row(r) && d && d->type == DEF_TYPE_LANDBASE && placement_table[r].side == SIDE_OWN) hq = r;
+    }
+    ASSERT_GT(hq, 0);
+    const i32 tank_def = def_find_by_name("Tank");
+    ASSERT_GT(tank_def, 0);
+    const PlacementRecord& hp = placement_table[hq];
+    const i32 tank = world.spawn(tank_def, hp.x + 150, hp.y, 0, SIDE_OTHER);
+    ASSERT_GT(tank, 0);
+    const i32 hq_id = object_table[hq].id;
+    const i32 hq_def = object_table[hq].def;
+    world.run(5);
+    ai_give_order(tank, static_cast<i32>(hp.x), static_cast<i32>(hp.y), hq, ORDER_ATTACK, ORDER_NOW);
+    const auto hq_hit = [&] {
+        const ObjectRecord& h = object_table[hq];
+        return obj_find_by_id(hq_id) != hq || placement_table[hq].side != SIDE_OWN || h.unit_damage > 0 ||
+               h.units_lost > 0;
+    };
+    i32 first_hit = -1;
+    for (i32 step = 0; step < 150 && first_hit < 0; ++step) {
+        world.run(1);
+        if (hq_hit()) first_hit = step;
+    }
+    EXPECT_GE(first_hit, 0) << "no shot reached the headquarters";
+    bool fell = false;
+    for (i32 step = 0; step < 400 && !fell; ++step) {
+        world.run(1);
+        fell = obj_find_by_id(hq_id) != hq || placement_table[hq].side != SIDE_OWN || object_table[hq].def != hq_def;
+    }
+    EXPECT_TRUE(fell) << "the tank stays on the headquarters until it has fallen; damage "
+                      << object_table[hq].unit_damage << ", steps lost " << object_table[hq].units_lost;
 }
 
 TEST(DemoBattle, TheSameSeedPlaysTheSameSixHundredSteps) {

@@ -1,12 +1,13 @@
 // Scripts run by the world's own steps where the interpreter and the
 // commands meet: streams of orders, a search whose find an order then uses,
 // a condition in front of an order, a script that gives its own object a new
-// one, a patrol put together over several ticks and a script that waits for
+// one, a unit's script that orders the unit itself and goes on, a patrol put together over several ticks and a script that waits for
 // its own message popup.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "ai/behaviour_wait.h"
 #include "script/script_commands.h"
 #include "sim/command_lists.h"
 #include "sim/order_codes.h"
@@ -219,6 +220,83 @@ TEST_F(ScriptScenario, AScriptWaitingOnItsOwnPopupGoesOnWhenThePopupCloses) {
     step();
     EXPECT_EQ(slot().loop_count, 1);
     popup_message_state = 0;
+}
+
+// A unit's own script sends the unit off, waits and then sends it on. The
+// order takes the unit's process over; the script goes on beside it as the
+// secondary process, one instruction a step, and its next order is given.
+TEST_F(ScriptScenario, AUnitsScriptThatOrdersItsUnitGoesOnAfterItsWait) {
+    ScriptSlot& s = load({SOP_SAD_UNIT, -2, 1800, 1200,  // 0
+                          SOP_WAITFORTIME, 20, 20,       // 4
+                          SOP_LOOPCOUNT, 1,              // 7
+                          SOP_SAD_UNIT, -2, 600, 1500,   // 9
+                          SOP_WAITFORTIME, 1000, 1000,   // 13
+                          SOP_END});
+    ObjectRecord& o = object_table[self];
+    step();
+    EXPECT_EQ(pc(), 4);
+    EXPECT_EQ(s.code[4], SOP_WAITFORTIME) << "one instruction in the step of the order";
+    EXPECT_EQ(o.secondary_process, ai_state_run_command_script);
+    EXPECT_NE(o.process, ai_state_run_command_script);
+
+    step(5);
+    EXPECT_EQ(o.dest_x, 1800);
+    EXPECT_EQ(o.dest_y, 1200);
+    EXPECT_EQ(s.code[4], SOP_WAITING) << "the script waits beside the order";
+    EXPECT_NE(o.process, nullptr);
+    EXPECT_NE(o.process, ai_state_run_command_script) << "the order runs as the unit's process";
+    EXPECT_EQ(pc(), 4);
+    EXPECT_TRUE(running());
+
+    step(25);
+    EXPECT_EQ(slot().loop_count, 1) << "past its wait";
+    EXPECT_EQ(pc(), 13);
+    EXPECT_EQ(o.dest_x, 600);
+    EXPECT_EQ(o.dest_y, 1500);
+    EXPECT_EQ(o.secondary_process, ai_state_run_command_script);
+    EXPECT_NE(o.process, ai_state_run_command_script);
+}
+
+// An object whose secondary process is already taken has nowhere to move its
+// script: the order ends it as before. Orders the script gives other units
+// leave it where it runs.
+TEST_F(ScriptScenario, AScriptStaysAsTheProcessUnlessItOrdersItsOwnUnit) {
+    const i32 other = unit(900, 900, SIDE_OTHER);
+    ScriptSlot& s = load({SOP_SAD_UNIT, id_of(other), 1800, 1200,  // 0
+                          SOP_SAD_UNIT, -2, 1800, 1200,            // 4
+                          SOP_WAITFORTIME, 20, 20,                 // 8
+                          SOP_LOOPCOUNT, 1,                        // 11
+                          SOP_END});
+    ObjectRecord& o = object_table[self];
+    o.secondary_process = ai_state_wait_for_orders;
+    step();
+    EXPECT_EQ(pc(), 4);
+    EXPECT_EQ(o.process, ai_state_run_command_script);
+    EXPECT_EQ(o.secondary_process, ai_state_wait_for_orders);
+    step();
+    EXPECT_EQ(pc(), 8);
+    step(40);
+    EXPECT_EQ(pc(), 8) << "its order put the script out";
+    EXPECT_EQ(s.loop_count, 0);
+    EXPECT_EQ(o.dest_x, 1800);
+    obj_kill(other);
+}
+
+// A new script given to a unit whose old one runs beside an order takes the
+// unit's process, and only that: it runs alone, once a step.
+TEST_F(ScriptScenario, ANewScriptForAUnitWhoseScriptRunsBesideAnOrderRunsAlone) {
+    load({SOP_SAD_UNIT, -2, 1800, 1200,                         // 0
+          SOP_WAITFORTIME, 3, 3,                                // 4
+          SOP_TURN_MISSION_ON, SCRIPT_MODE_RUN_GENC2, -2, 7,    // 7
+          SOP_END});
+    ObjectRecord& o = object_table[self];
+    step(2);
+    ASSERT_EQ(o.secondary_process, ai_state_run_command_script);
+    step(6);
+    EXPECT_EQ(o.script_number, 7);
+    EXPECT_EQ(o.process, ai_state_run_command_script);
+    EXPECT_EQ(o.secondary_process, nullptr);
+    slot() = ScriptSlot{};
 }
 
 }  // namespace
