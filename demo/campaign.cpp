@@ -71,7 +71,7 @@ const char* const TRIGGERS_10 =
     "; Phase 1 is done once a U.S. land unit stands at the rally point\r\n"
     "DOCTRINE_TRIGGER FRIENDLYFORCES 1 1000 2300 1300 2800 1 0 0 1\r\n"
     "; Phase 2: the lead tank comes up to the road guards\r\n"
-    "DOCTRINE_MESSAGE WIN \"I.L.A. rifles hold the road ahead.\\nSelect your units, press A and click an enemy to attack it.\"\r\n"
+    "DOCTRINE_MESSAGE WIN \"I.L.A. rifles hold the road ahead.\\nSelect your units and click an enemy to attack it.\"\r\n"
     "DOCTRINE_TRIGGER LOCATION 8388866 1400 2500 180 0 0 0 0 2\r\n"
     "; Won once a U.S. land unit stands at the west end of the bridge\r\n"
     "WIN_TRIGGER FRIENDLYFORCES 1 1600 2400 1915 2800 1 0 0 0\r\n"

@@ -48,7 +48,7 @@ const Briefing briefings[] = {
      "\\n\r\n"
      "Take the column up the road to the rally point. I.L.A.\\n\r\n"
      "rifles guard the road before the bridge: select your units,\\n\r\n"
-     "press A and click an enemy to attack it.\\n\r\n"
+     "then click an enemy to attack it.\\n\r\n"
      "\\n\r\n"
      "Reach the west end of the bridge. Keep the headquarters.\r\n",
      "data\\sounds\\mull1.vag"},

@@ -269,7 +269,9 @@ TEST(DemoSkirmishMap, EveryScriptTheComputerRunsCompilesWhole) {
         const i32* code = script_slot_table[0].code;
         for (i32 at = 0; at < length - 1; at += scr_opcode_words(code[at])) {
             ASSERT_GT(scr_opcode_words(code[at]), 0);
-            if (code[at] == SOP_GOTO || code[at] == SOP_GOSUB) EXPECT_GE(code[at + 1], 0) << "a jump to no label";
+            if (code[at] == SOP_GOTO || code[at] == SOP_GOSUB) {
+                EXPECT_GE(code[at + 1], 0) << "a jump to no label";
+            }
         }
     }
 }

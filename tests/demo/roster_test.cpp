@@ -332,7 +332,9 @@ TEST(DemoRosterOnTheMap, ArtilleryLobsItsShellsOntoWhatItFiresAt) {
     // Both took hits (or were destroyed by them).
     for (const i32 id : {us_id, ila_id}) {
         const i32 row = obj_find_by_id(id);
-        if (row > 0 && obj_live_row(row)) EXPECT_LT(object_table[row].unit_health, object_table[row].max_health);
+        if (row > 0 && obj_live_row(row)) {
+            EXPECT_LT(object_table[row].unit_health, object_table[row].max_health);
+        }
     }
 }
 

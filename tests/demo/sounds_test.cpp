@@ -153,8 +153,9 @@ TEST_F(DemoSounds, EveryWeaponHasItsOwnSoundThatDecodes) {
         ASSERT_LT(sample, SND_SAMPLE_TAUNT);
         EXPECT_TRUE(weapon_of_sample.emplace(sample, weapon.name).second) << "shares its sample with "
                                                                           << weapon_of_sample[sample];
-        if (weapon.type == DEF_TYPE_LARGEMISSILE || weapon.type == DEF_TYPE_GUIDEDMISSILE)
+        if (weapon.type == DEF_TYPE_LARGEMISSILE || weapon.type == DEF_TYPE_GUIDEDMISSILE) {
             EXPECT_EQ(weapon.slot_p3[0], sample) << "a missile bursts with its own sound";
+        }
         ASSERT_NE(sound_sample_table[sample], nullptr) << "no sound line loads sample " << sample;
         const Decoded d = decode_sample(sound_sample_table[sample]);
         expect_audible(d, 0.1, weapon.name);
