@@ -74,7 +74,7 @@ const DemoScript scripts[] = {
 int demo_command_script_of(int object_id) {
     for (const DemoScript& s : scripts)
         if (s.object_id == object_id) return s.number;
-    return 0;
+    return demo_campaign_script_of(object_id);
 }
 
 int demo_write_command_scripts(const std::string& root) {

@@ -89,10 +89,17 @@ std::string demo_mission_resources();
 std::string demo_lodgements(const std::vector<DemoPlacement>& placements);
 std::string demo_mission_file(const std::string& header, const std::string& generic, const std::string& own,
                               const std::vector<DemoPlacement>& placements);
-// Campaign missions 10 and 11 ("data\missions\miss10.*", "miss11.*"), the
-// campaign page "data\mnc\gamesel\campaign.pgs" over them and the closing
-// page the last one's trigger file names.
+// Campaign missions 10, 11 and 12 ("data\missions\miss10.*" ...), the
+// scripts of mission 11's waves, the campaign page
+// "data\mnc\gamesel\campaign.pgs" over them, the closing page the last one's
+// trigger file names, and the missions' briefing pages with their videos,
+// voices and themes; and the number of the script the campaign object with
+// that id runs (0 none).
 int demo_write_campaign(const std::string& root);
+int demo_campaign_script_of(int object_id);
+// The briefing pages "data\mnc\mnd\brief1N.dmt" with their texts, voices,
+// videos (vids\brief1N.qvd) and themes (data\sounds\theme1N.vag).
+int demo_write_campaign_briefings(const std::string& root);
 // The skirmish map "data\missions\miss50.mis" with its title and picture,
 // and the computer's command scripts under "data\sbms\skirmish".
 int demo_write_skirmish(const std::string& root);

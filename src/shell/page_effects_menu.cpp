@@ -208,6 +208,16 @@ bool header_title(i32 mission, char* out) {
     return true;
 }
 
+// Whether mission n's file is in the data: the menu offers no mission that
+// is not there to be played. The mission in hand keeps its file name.
+bool mission_exists(i32 n) {
+    char kept[MISSION_PATH_SIZE];
+    std::memcpy(kept, current_mission_path, MISSION_PATH_SIZE);
+    const bool there = def_mission_file_size(n) != 0;
+    std::memcpy(current_mission_path, kept, MISSION_PATH_SIZE);
+    return there;
+}
+
 // What reading the headers overwrites: the mission the front end has in
 // hand keeps its own header.
 struct HeaderWords {
@@ -391,6 +401,7 @@ i32 page_campaign_menu_callback(PageElement*) {
         for (i32 i = 0; i < CAMPAIGN_TITLE_COUNT; ++i) {
             const i32 mission = col.first_mission + i;
             const char* title = col.titles[i];
+            if (!title[0]) continue;  // no such mission
             const bool open = i == 0 || wins_of(mission - 1) != 0;
             const Colour colour = wins_of(mission) != 0 ? WON_COLOUR : open ? OPEN_COLOUR : LOCKED_COLOUR;
             img_select_font(CAMPAIGN_FONT, colour.r, colour.g, colour.b);
@@ -428,8 +439,11 @@ void page_build_mission_titles() {
     for (i32 k = 1; k <= CAMPAIGN_TITLE_COUNT; ++k) {
         char* us = campaign_us_titles[k - 1];
         char* ila = campaign_ila_titles[k - 1];
-        if (!header_title(CAMPAIGN_US_FIRST - 1 + k, us)) std::snprintf(us, CAMPAIGN_TITLE_SIZE, "US Mission #%d", k);
-        if (!header_title(CAMPAIGN_ILA_FIRST - 1 + k, ila))
+        // A mission that is not there keeps an empty title and is not offered.
+        us[0] = ila[0] = 0;
+        if (mission_exists(CAMPAIGN_US_FIRST - 1 + k) && !header_title(CAMPAIGN_US_FIRST - 1 + k, us))
+            std::snprintf(us, CAMPAIGN_TITLE_SIZE, "US Mission #%d", k);
+        if (mission_exists(CAMPAIGN_ILA_FIRST - 1 + k) && !header_title(CAMPAIGN_ILA_FIRST - 1 + k, ila))
             std::snprintf(ila, CAMPAIGN_TITLE_SIZE, "ILA Mission #%d", k);
     }
     restore_header_words(saved);

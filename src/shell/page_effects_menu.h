@@ -12,6 +12,8 @@ constexpr i32 CAMPAIGN_ILA_FIRST = 30;
 // first 63 characters of it.
 constexpr i32 CAMPAIGN_TITLE_TEXT_MAX = 256;
 
+// A title is empty when its mission's file is not in the data: the menu
+// neither draws nor offers it.
 extern char campaign_us_titles[CAMPAIGN_TITLE_COUNT][CAMPAIGN_TITLE_SIZE];
 extern char campaign_ila_titles[CAMPAIGN_TITLE_COUNT][CAMPAIGN_TITLE_SIZE];
 // Set once page_build_mission_titles has read the headers; clearing it makes

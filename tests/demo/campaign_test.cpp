@@ -1,8 +1,9 @@
 // The demo's campaign missions and skirmish map as the mission loader reads
-// them: each loads without a message; a campaign mission is won when a U.S.
-// land unit reaches its objective and lost with the U.S. headquarters, the
-// first leading to the second and the second ending the campaign with its
-// closing page; the skirmish map gives each side a headquarters at one of its
+// them: each loads without a message; campaign missions 10 and 12 are won
+// when a U.S. land unit reaches their objective and lost with the U.S.
+// headquarters, 10 leading on to 11 and 12 ending the campaign with its
+// closing page (mission 11, held against waves, is tried with the others'
+// briefings in campaign_missions_test.cpp); the skirmish map gives each side a headquarters at one of its
 // two sites and the computer its script runners, whose scripts and the
 // attackers' compile whole and set the computer to work.
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include "map/res_reader.h"
 #include "media/image.h"
 #include "platform/memory.h"
+#include "script/phase_plan.h"
+#include "script/popup.h"
 #include "script/script_compiler.h"
 #include "script/script_slots.h"
 #include "script/trigger_counts.h"
@@ -79,13 +82,18 @@ struct CampaignCase {
 };
 
 const CampaignCase campaign[] = {
-    {10, "Road to the Bridge", 11, 0x800101, 1600, 2400, 1915, 2800},
-    {11, "Across the River", -2, 0x800201, 3950, 2350, 4450, 2800},
+    {10, "First Command", 11, 0x800101, 1600, 2400, 1915, 2800},
+    {12, "Over the River", -2, 0x800301, 400, 1250, 1000, 1750},
 };
+
+// The phase messages (the briefing first) are taken without their modal popup.
+void take_phase_message(const char*) {}
 
 class DemoCampaign : public testing::TestWithParam<CampaignCase> {
 protected:
+    void SetUp() override { phase_plan_show_modal = take_phase_message; }
     void TearDown() override {
+        phase_plan_show_modal = popup_show_modal;
         trig_free_objective_lines();
         trig_reset_mission_tables();
     }
@@ -170,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Campaign, DemoCampaign, testing::ValuesIn(campaign),
 
 TEST(DemoCampaignEnd, TheLastMissionNamesItsClosingPageWhichExists) {
     Scenario world(2);
-    if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+    if (!world.load_demo_mission(12)) GTEST_SKIP() << "no demo data set";
     EXPECT_STREQ(trigger_switches.win_scripts_name, "gamesel\\campend.pgs");
     EXPECT_FALSE(read_text(demo_data_folder() + "/data/mnc/gamesel/campend.pgs").empty());
     trig_free_objective_lines();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/page_effects.h"
+#include "shell/page_effects_menu.h"
 #include "shell/page_fixture.h"
 #include "support/harness.h"
 
@@ -83,11 +84,19 @@ TEST_F(DemoMenuPages, TheCampaignPageListsTheMissionsOverItsPicture) {
     expect_button(back);
     ASSERT_NE(back->link_page, nullptr);
     EXPECT_STREQ(back->link_page, "gamesel\\page1.pgs");
-    for (const char* mission : {"miss10", "miss11"}) {
+    for (const char* mission : {"miss10", "miss11", "miss12"}) {
         SCOPED_TRACE(mission);
         EXPECT_TRUE(exists(std::string("data/missions/") + mission + ".mis"));
         EXPECT_TRUE(exists(std::string("data/missions/") + mission + ".fis"));
         EXPECT_TRUE(exists(std::string("data/missions/") + mission + ".trg"));
+    }
+    // The page offers exactly those three, by their titles, and no I.L.A. mission.
+    campaign_titles_built = 0;
+    page_build_mission_titles();
+    const char* const titles[] = {"First Command", "Hold the Line", "Over the River"};
+    for (i32 k = 0; k < CAMPAIGN_TITLE_COUNT; ++k) {
+        EXPECT_STREQ(campaign_us_titles[k], k < 3 ? titles[k] : "") << k;
+        EXPECT_STREQ(campaign_ila_titles[k], "") << k;
     }
 }
 

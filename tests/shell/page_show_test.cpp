@@ -2,6 +2,7 @@
 // hovering and picking; the text slide show with its button; overlays merged
 // into a picture; the ticker's strip; the photo frame; the full-screen video
 // on the fake clock; and a campaign page against its golden frame.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -154,6 +155,16 @@ std::vector<u16> row_in(i32 row, const char* title, bool right_aligned, i32 r, i
     return title_row(row, right_aligned);
 }
 
+// Mission files without a title for the given numbers: the menu offers
+// them under their numbered names.
+void write_untitled_missions(const TempFolder& folder, std::initializer_list<i32> numbers) {
+    for (const i32 n : numbers) {
+        char name[64];
+        std::snprintf(name, sizeof name, "data/missions/miss%02d.mis", n);
+        folder.write(name, "; a mission\n");
+    }
+}
+
 struct ColourCase {
     const char* what;
     std::vector<i32> won;  // missions with a win
@@ -175,6 +186,7 @@ TEST_F(PageShow, CampaignTitlesTakeTheColourOfTheirRecord) {
         {"the I.L.A. column opens on its own wins", {30}, 31, 220, 220, 220},
         {"the last I.L.A. mission", {40, 41}, 41, 30, 95, 145},
     };
+    write_untitled_missions(folder, {10, 11, 12, 30, 31, 41});
     for (const ColourCase& c : cases) {
         for (i32& w : config_block.wins) w = 0;
         for (i32 m : c.won) config_block.wins[m] = 1;
@@ -223,9 +235,9 @@ TEST_F(PageShow, TitlesComeFromTheHeadersOrAreNumbered) {
         EXPECT_STREQ((c.ila ? campaign_ila_titles : campaign_us_titles)[c.row], c.title) << c.file;
     }
     EXPECT_EQ(std::string(campaign_us_titles[5]), long_title.substr(0, CAMPAIGN_TITLE_SIZE - 1));
-    // A missing header never repeats the one read before it.
-    EXPECT_STREQ(campaign_us_titles[6], "US Mission #7");
-    EXPECT_STREQ(campaign_ila_titles[1], "ILA Mission #2");
+    // A mission that is not there has no title, and never the one read before it.
+    EXPECT_STREQ(campaign_us_titles[6], "");
+    EXPECT_STREQ(campaign_ila_titles[1], "");
     EXPECT_STREQ(mission_description, "MISSION_DESC \"Current\"");
     EXPECT_EQ(mission_description_present, 1);
     EXPECT_STREQ(mission_menu_page, "current.pgs");
@@ -251,6 +263,7 @@ TEST_F(PageShow, HoveringAndClickingATitlePicksItsMission) {
     start("p.pgs");
     ASSERT_NE(page_state.highlight_sound, nullptr);
     ASSERT_NE(page_state.selection_sound, nullptr);
+    write_untitled_missions(folder, {10, 11, 12, 30, 31, 41});
     page_build_mission_titles();
     const HoverCase cases[] = {
         {"the first U.S. mission", {}, 10, 1, 10},
@@ -302,6 +315,44 @@ TEST_F(PageShow, HoveringAndClickingATitlePicksItsMission) {
     EXPECT_EQ(campaign_hovered_title, -1);
 }
 
+TEST_F(PageShow, AMissionThatIsNotThereIsNeitherDrawnNorOffered) {
+    // Mission 10 is there and won, so 11 would be open; 11 is not there.
+    write_untitled_missions(folder, {10, 12});
+    for (i32& w : config_block.wins) w = 0;
+    config_block.wins[10] = 1;
+    config_block.wins[11] = 1;
+    page_build_mission_titles();
+    EXPECT_STREQ(campaign_us_titles[1], "");
+    EXPECT_STREQ(campaign_us_titles[2], "US Mission #3");
+    EXPECT_STREQ(campaign_ila_titles[0], "");
+    const std::vector<u16> blank = (clear_screen(), title_row(1, false));
+    for (const i32 row : {1, 2}) {
+        campaign_hovered_title = -1;
+        page_state.mission_picked = 0;
+        move_to(364, title_y(row) - 2);
+        clear_screen();
+        const i32 returned = page_campaign_menu_callback(nullptr);
+        press_at(364, title_y(row) - 2);
+        clear_screen();
+        page_campaign_menu_callback(nullptr);
+        if (row == 1) {
+            EXPECT_EQ(returned, 0) << "nothing to hover";
+            EXPECT_EQ(page_state.mission_picked, 0) << "nothing to pick";
+            EXPECT_TRUE(title_row(1, false) == blank) << "nothing drawn";
+        } else {
+            // The mission after it stands where it always does, and opens on its own record.
+            EXPECT_EQ(returned, 3);
+            EXPECT_EQ(page_state.mission_picked, 12);
+        }
+        let_go();
+    }
+    // The I.L.A. column has no mission at all: nothing drawn there.
+    clear_screen();
+    page_campaign_menu_callback(nullptr);
+    const std::vector<u16> ila = title_row(0, true);
+    EXPECT_TRUE(std::all_of(ila.begin(), ila.end(), [](u16 p) { return (p & 0x7FFF) == 0; }));
+}
+
 TEST_F(PageShow, TheVersionShowsOnlyUnderTheMouse) {
     page_build_mission_titles();
     for (const bool over : {false, true}) {
@@ -321,6 +372,7 @@ TEST_F(PageShow, TheVersionShowsOnlyUnderTheMouse) {
 // The page engine leaves with the mission a click on its title picked.
 TEST_F(PageShow, AClickedTitleLeavesThePagesWithItsMission) {
     folder.write("data/art/bg.tga", tga(8, 8, 0x0421));
+    write_untitled_missions(folder, {10, 11});
     for (const bool open : {true, false}) {
         page_reset_state();
         for (i32& w : config_block.wins) w = 0;

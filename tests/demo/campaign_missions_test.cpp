@@ -1,0 +1,379 @@
+// The three campaign missions as a player meets them, headless: each has its
+// phase plan, a briefing message whose page, voice, video and theme are in
+// the data set, and its objectives; mission 11's waves come and surviving
+// them wins, its headquarters lost loses it; mission 12's landing craft run
+// in to the shore and put their tanks out on the beach; and each win, through the mission
+// loop, the result popup and the debrief, scores the mission and opens the
+// next one, the last closing the campaign with its page and the credits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ai/damage.h"
+#include "ai/orders.h"
+#include "host/keys.h"
+#include "map/res_reader.h"
+#include "platform/display.h"
+#include "script/phase_plan.h"
+#include "script/popup.h"
+#include "script/trigger_counts.h"
+#include "script/trigger_events.h"
+#include "script/triggers.h"
+#include "shell/config.h"
+#include "shell/debrief.h"
+#include "shell/mission_loop.h"
+#include "shell/shell.h"
+#include "shell/shell_words.h"
+#include "sim/mission_state.h"
+#include "sim/objects.h"
+#include "sim/order_codes.h"
+#include "sim/resource_defs.h"
+#include "sim/type_codes.h"
+#include "support/game_harness.h"
+#include "support/harness.h"
+#include "support/scenario.h"
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A data-folder name as the game writes it ("data\\x\\y") under the demo set.
+std::string in_demo_set(std::string name) {
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    return demo_data_folder() + "/" + name;
+}
+
+i32 row_of_id(i32 id) {
+    for (i32 r = static_object_count; r < object_count; ++r)
+        if (object_table[r].id == id && obj_live_row(r)) return r;
+    return -1;
+}
+
+// Frees the mission's trigger tables after the test; meanwhile the phase
+// messages (the briefing first) are taken without their modal popup.
+void take_phase_message(const char*) {}
+struct FreeMission {
+    FreeMission() { phase_plan_show_modal = take_phase_message; }
+    ~FreeMission() {
+        phase_plan_show_modal = popup_show_modal;
+        trig_free_objective_lines();
+        trig_reset_mission_tables();
+    }
+};
+
+// Polls the triggers as the mission loop does, a step each, until the
+// mission is decided or the steps run out; 0 when undecided. each_step(step)
+// runs before each step.
+template <typename F> i32 play_until_decided(Scenario& world, i32 steps, F each_step) {
+    trigger_end_countdown = TRIGGER_END_COUNTDOWN;
+    for (i32 i = 0; i < steps; ++i) {
+        each_step(i);
+        trig_tick_timers();
+        world.run(1);
+        if (const i32 answer = trig_handle_event(0, TRIGGER_EVENT_POLL)) return answer;
+    }
+    return 0;
+}
+
+// --- What each mission brings ------------------------------------------------------
+
+struct MissionCase {
+    i32 number;
+    i32 last_phase;
+    const char* first_phase;
+};
+
+const MissionCase missions[] = {
+    {10, 2, "Take command"},
+    {11, 2, "Dig in"},
+    {12, 3, "Secure the beachhead"},
+};
+
+class DemoCampaignMission : public testing::TestWithParam<MissionCase> {};
+
+TEST_P(DemoCampaignMission, HasItsPhasePlanAndABriefingWhosePageVoiceVideoAndThemeExist) {
+    const MissionCase& c = GetParam();
+    FreeMission free_mission;
+    Scenario world(3);
+    testing::internal::CaptureStderr();
+    const bool loaded = world.load_demo_mission(c.number);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    if (!loaded) GTEST_SKIP() << "no demo data set";
+    EXPECT_EQ(messages, "") << "mission " << c.number;
+
+    EXPECT_EQ(phase_plan.current_phase, 1);
+    EXPECT_EQ(phase_plan.last_phase, c.last_phase);
+    EXPECT_STREQ(phase_plan.names[1], c.first_phase);
+    for (i32 p = 1; p <= c.last_phase; ++p) {
+        EXPECT_NE(phase_plan.names[p][0], '\0') << "phase " << p;
+        EXPECT_NE(phase_plan.texts[p][0], '\0') << "phase " << p;
+    }
+    EXPECT_GE(objective_line_count, 3);
+
+    // The briefing: the first phase record's message, with its page and voice.
+    ASSERT_GT(phase_trigger_count, 0);
+    EXPECT_EQ(phase_trigger_table[0].word[TRIGGER_WORD_CODE], TRIGGER_TIMER);
+    EXPECT_EQ(phase_trigger_table[0].word[TRIGGER_WORD_PHASE], 1);
+    EXPECT_NE(trigger_message_table[TRIGGER_TEXT_A][0][0], '\0');
+    const std::string page_name = trigger_message_table[TRIGGER_TEXT_PAGE][0];
+    const std::string voice = trigger_message_table[TRIGGER_TEXT_VOICE][0];
+    EXPECT_EQ(page_name, "mnd\\brief" + std::to_string(c.number) + ".dmt");
+    EXPECT_GT(read_text(in_demo_set(voice)).size(), 100u) << voice;
+
+    // The page names its text, video with its soundtrack, theme, and the
+    // plates of its two buttons: each is in the data set.
+    const std::string page = read_text(in_demo_set("data\\mnc\\" + page_name));
+    ASSERT_FALSE(page.empty()) << page_name;
+    const std::string stem = "brief" + std::to_string(c.number);
+    for (const std::string& part : {"TEXTFILE mnd\\" + stem + ".qwt", "IMMEDIATE_VIDEO " + stem + ".qvd " + stem + ".vag",
+                                    "MENUMUSIC data\\sounds\\theme" + std::to_string(c.number) + ".vag",
+                                    std::string("LINKTOPHASE plan"), std::string("-mnd\\plate.tga")})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    for (const std::string& file : {"data\\mnc\\mnd\\" + stem + ".qwt", "vids\\" + stem + ".qvd", "vids\\" + stem + ".vag",
+                                    "data\\sounds\\theme" + std::to_string(c.number) + ".vag",
+                                    std::string("data\\mnc\\mnd\\plate.tga")})
+        EXPECT_GT(read_text(in_demo_set(file)).size(), 100u) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, DemoCampaignMission, testing::ValuesIn(missions),
+                         [](const testing::TestParamInfo<MissionCase>& info) {
+                             return "Mission" + std::to_string(info.param.number);
+                         });
+
+// --- Mission 11: the waves ------------------------------------------------------------
+
+constexpr i32 HQ_11 = 0x800201;
+constexpr i32 WAVE_UNITS[3][3] = {{0x800211, 0x800212, 0}, {0x800213, 0x800214, 0}, {0x800215, 0x800216, 0x800217}};
+constexpr i32 WAVE_SETS_OUT[3] = {300, 1100, 2000};
+constexpr i32 SURVIVE_STEPS = 4000;
+
+f64 distance_to_base(i32 id) {
+    const i32 r = row_of_id(id);
+    if (r < 0) return -1;
+    return std::hypot(placement_table[r].x - 500.0, placement_table[r].y - 2560.0);
+}
+
+TEST(DemoHoldTheLine, TheWavesComeEachAtItsHourAndSurvivingThemWins) {
+    FreeMission free_mission;
+    Scenario world(21);
+    if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+    ASSERT_EQ(win_trigger_count, 1);
+    EXPECT_EQ(win_trigger_table[0].word[TRIGGER_WORD_CODE], TRIGGER_TIMER);
+    EXPECT_EQ(win_trigger_table[0].word[1], SURVIVE_STEPS);
+    // Every wave unit runs its script.
+    for (const auto& wave : WAVE_UNITS)
+        for (i32 id : wave)
+            if (id) {
+                const i32 r = row_of_id(id);
+                ASSERT_GT(r, 0) << std::hex << id;
+                EXPECT_GT(object_table[r].script_number, 0) << std::hex << id;
+            }
+
+    // Where each wave's lead stands when the wave before it sets out, and
+    // a while after its own hour.
+    f64 before[3], after[3];
+    const i32 answer = play_until_decided(world, SURVIVE_STEPS + 2 * TRIGGER_END_COUNTDOWN, [&](i32 step) {
+        for (i32 w = 0; w < 3; ++w) {
+            if (step == WAVE_SETS_OUT[w] - 100) before[w] = distance_to_base(WAVE_UNITS[w][0]);
+            if (step == WAVE_SETS_OUT[w] + 400) after[w] = distance_to_base(WAVE_UNITS[w][0]);
+        }
+    });
+    for (i32 w = 0; w < 3; ++w) {
+        std::printf("wave %d: its lead %.0f from the base before its hour, %.0f 400 steps after\n", w + 1, before[w],
+                    after[w]);
+        EXPECT_GT(before[w], 1500.0) << "wave " << w + 1 << " left early";
+        // Gone (destroyed) or well on its way.
+        EXPECT_TRUE(after[w] < 0 || after[w] < before[w] - 400.0) << "wave " << w + 1 << " did not come";
+    }
+    EXPECT_EQ(answer, TRIGGER_RESULT_WON);
+    EXPECT_GT(row_of_id(HQ_11), 0) << "the headquarters stood";
+}
+
+TEST(DemoHoldTheLine, LosingTheHeadquartersLosesItBeforeTheWavesAreSpent) {
+    FreeMission free_mission;
+    Scenario world(22);
+    if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+    const i32 answer = play_until_decided(world, 1200, [&](i32 step) {
+        if (step == 800) ai_apply_damage(row_of_id(HQ_11), 1000000, 0);
+    });
+    EXPECT_EQ(answer, TRIGGER_RESULT_LOST);
+}
+
+// --- Mission 12: the landing -----------------------------------------------------------
+
+TEST(DemoOverTheRiver, TheLandingCraftRunInAndPutTheirTanksOutOnTheBeach) {
+    FreeMission free_mission;
+    Scenario world(23);
+    if (!world.load_demo_mission(12)) GTEST_SKIP() << "no demo data set";
+    const i32 crafts[] = {0x800302, 0x800305};
+    const i32 cargo[][2] = {{0x800303, 0x800304}, {0x800306, 0x800307}};
+    for (i32 k = 0; k < 2; ++k) {
+        const i32 craft = row_of_id(crafts[k]);
+        ASSERT_GT(craft, 0);
+        EXPECT_EQ(def_of_row(craft)->type, DEF_TYPE_SEA);
+        for (i32 id : cargo[k]) {
+            const i32 r = row_of_id(id);
+            ASSERT_GT(r, 0);
+            EXPECT_EQ(obj_linked_row(object_table[r].carrier), craft) << std::hex << id << " rides its craft";
+        }
+    }
+    // The fighters ride the carrier; the gunships and the carrier are free.
+    EXPECT_EQ(obj_linked_row(object_table[row_of_id(0x800309)].carrier), row_of_id(0x800308));
+
+    // The craft make for the beach on their own.
+    world.run(600);
+    for (i32 k = 0; k < 2; ++k) {
+        const i32 craft = row_of_id(crafts[k]);
+        ASSERT_GT(craft, 0);
+        std::printf("craft %d at x %.0f\n", k + 1, static_cast<f64>(placement_table[craft].x));
+        EXPECT_LT(placement_table[craft].x, 4650.0) << "craft " << k + 1 << " did not run in";
+    }
+    // Each craft's tank sent onto the sand, as the player sends it (a move
+    // order to a unit aboard): its craft puts it out on the beach and goes
+    // back out with the squad still aboard.
+    for (i32 k = 0; k < 2; ++k) {
+        const i32 r = row_of_id(cargo[k][0]);
+        ASSERT_GT(r, 0);
+        ai_give_order(r, 4250, k == 0 ? 2350 : 2700, -1, ORDER_MOVE, ORDER_NOW);
+    }
+    world.run(1500);
+    for (i32 k = 0; k < 2; ++k)
+        for (i32 id : cargo[k]) {
+            const i32 r = row_of_id(id);
+            ASSERT_GT(r, 0);
+            std::printf("%x at %.0f, %.0f, %s\n", id, static_cast<f64>(placement_table[r].x),
+                        static_cast<f64>(placement_table[r].y), object_table[r].carrier != 0 ? "aboard" : "out");
+        }
+    // The tanks are out on the beach, not in the water (the ocean begins
+    // at x 4480).
+    for (i32 k = 0; k < 2; ++k) {
+        const i32 tank = row_of_id(cargo[k][0]);
+        EXPECT_EQ(object_table[tank].carrier, 0) << "tank " << k + 1;
+        EXPECT_LT(placement_table[tank].x, 4480.0f) << "tank " << k + 1;
+        EXPECT_GT(placement_table[tank].x, 4300.0f) << "tank " << k + 1;
+    }
+    // The first wave on the sand counts as ashore from the start.
+    EXPECT_GE(trig_count_units_in_rect(SIDE_OWN, 3900, 1800, 4440, 3400, DEF_TYPE_LAND), 3);
+}
+
+// --- Winning opens the next --------------------------------------------------------------
+
+// Answers the result popup with Enter, as the player does.
+class AnswerResultPopup {
+public:
+    AnswerResultPopup() {
+        before = display_hooks.present_begin;
+        display_hooks.present_begin = answer;
+    }
+    ~AnswerResultPopup() { display_hooks.present_begin = before; }
+    AnswerResultPopup(const AnswerResultPopup&) = delete;
+    AnswerResultPopup& operator=(const AnswerResultPopup&) = delete;
+
+private:
+    static i32 answer() {
+        if (result_popup_state != 0) inject_key_held(VK_RETURN, 3);
+        return before ? before() : 0;
+    }
+    static inline i32 (*before)() = nullptr;
+};
+
+// The phase messages are taken without their modal popup.
+std::vector<std::string> phase_messages;
+void record_phase_message(const char* text) { phase_messages.emplace_back(text); }
+
+std::vector<std::string> pages_run;
+i32 credits_run = 0;
+void record_page(const char* name) { pages_run.emplace_back(name); }
+void record_credits() { ++credits_run; }
+
+struct ProgressCase {
+    i32 mission;
+    i32 progress;  // the campaign progress the win leaves; 0 the campaign is over
+    // A U.S. land unit to bring into the objective, and where; 0 none (the
+    // timer is run out instead).
+    i32 unit;
+    i32 x, y;
+};
+
+class DemoCampaignProgress : public testing::TestWithParam<ProgressCase> {};
+
+TEST_P(DemoCampaignProgress, AWinIsScoredByTheDebriefAndOpensTheNextMission) {
+    const ProgressCase& c = GetParam();
+    FreeMission free_mission;
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    ASSERT_TRUE(game.load_mission(c.mission));
+    current_mission_number = c.mission;
+    config_block.wins[c.mission] = 0;
+    config_block.best_score[c.mission] = 0;
+    config_block.us_campaign_progress = c.mission;
+    pages_run.clear();
+    credits_run = 0;
+    void (*saved_pages)(const char*) = shell_page_runner;
+    void (*saved_credits)() = debrief_credits_runner;
+    shell_page_runner = record_page;
+    debrief_credits_runner = record_credits;
+    phase_messages.clear();
+    phase_plan_show_modal = record_phase_message;
+    {
+        AnswerResultPopup popup;
+        game.run_mission(
+            [&](i32 frame) {
+                // A campaign mission opens paused behind its briefing box: Enter plays on.
+                if (frame == 3) game.press(VK_RETURN);
+                if (frame != 60) return;
+                if (c.unit) {
+                    const i32 r = row_of_id(c.unit);
+                    ASSERT_GT(r, 0);
+                    placement_table[r].x = static_cast<f32>(c.x);
+                    placement_table[r].y = static_cast<f32>(c.y);
+                } else {
+                    win_trigger_table[0].word[1] = 1;  // the waves are spent at the next tick
+                }
+            },
+            1500);
+    }
+    shell_page_runner = saved_pages;
+    debrief_credits_runner = saved_credits;
+    phase_plan_show_modal = popup_show_modal;
+    EXPECT_FALSE(game.stopped_by_limit()) << "the triggers ended the mission";
+    EXPECT_EQ(result_popup_state, TRIGGER_RESULT_WON);
+    // The debrief scored it and kept the record the campaign page reads:
+    // the mission won opens the next.
+    EXPECT_GE(debrief_score, 1);
+    EXPECT_EQ(config_block.best_score[c.mission], debrief_score);
+    EXPECT_EQ(config_block.wins[c.mission], 1);
+    EXPECT_EQ(config_block.us_campaign_progress, c.progress);
+    if (c.progress == 0) {
+        ASSERT_EQ(pages_run.size(), 1u);
+        EXPECT_EQ(pages_run[0], "gamesel\\campend.pgs");
+        EXPECT_EQ(credits_run, 1);
+    } else {
+        EXPECT_TRUE(pages_run.empty());
+        EXPECT_EQ(credits_run, 0);
+    }
+}
+
+const ProgressCase progress[] = {
+    {10, 11, 0x800102, 1750, 2600},
+    {11, 12, 0, 0, 0},
+    {12, 0, 0x80030D, 700, 1500},
+};
+
+INSTANTIATE_TEST_SUITE_P(Campaign, DemoCampaignProgress, testing::ValuesIn(progress),
+                         [](const testing::TestParamInfo<ProgressCase>& info) {
+                             return "Mission" + std::to_string(info.param.mission);
+                         });
+
+}  // namespace
