@@ -369,7 +369,7 @@ bool host_window_wait_message(u32 timeout_ms) {
         host_sleep_ms(timeout_ms);
     } else {
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(timeout_ms))) translate(e);
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(host_clock_wall_ms(timeout_ms)))) translate(e);
     }
     return host_window_message_waiting();
 }
