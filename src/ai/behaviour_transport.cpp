@@ -547,8 +547,22 @@ void unload_from(i32 row, i32 c) {
     PlacementRecord& p = placement_table[row];
     ObjectRecord& co = object_table[c];
     const PlacementRecord& cp = placement_table[c];
-    obj_remove_from_command_lists(c);
-    ai_restore_saved_destination(row);
+    // The transport and the others aboard drop what they were told; the
+    // unit getting out keeps the steps after its unload (its own order).
+    obj_remove_id_from_command_lists(c);
+    for (i32 j = 0; j < ai_passenger_count(c); ++j)
+        if (co.passengers[j] != row && obj_live_row(co.passengers[j]))
+            obj_remove_id_from_command_lists(co.passengers[j]);
+    // The unload order's point is the aim; the destination of a rider is
+    // wherever its transport happens to be. A unit a mission puts aboard
+    // already getting out has no point of its own and steps out ahead of
+    // the transport.
+    if (o.aim_x != 0 || o.aim_y != 0) {
+        o.dest_x = o.aim_x;
+        o.dest_y = o.aim_y;
+    } else {
+        ai_restore_saved_destination(row);
+    }
     f32 dx = static_cast<f32>(o.dest_x), dy = static_cast<f32>(o.dest_y);
     if (ai_int_distance(cp.x, cp.y, dx, dy) <= 4) {
         along(cp.x, cp.y, cp.heading, co.size + 32.0f, &dx, &dy);

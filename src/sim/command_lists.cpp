@@ -6,6 +6,7 @@
 
 #include "ai/arrivals.h"
 #include "ai/behaviour_move.h"
+#include "ai/behaviour_transport.h"
 #include "ai/carrier_links.h"
 #include "ai/display_smoothing.h"
 #include "ai/group_approach.h"
@@ -19,6 +20,7 @@
 #include "map/packages.h"
 #include "map/passability.h"
 #include "net/net_state.h"
+#include "sim/command_classes.h"
 #include "sim/map_bounds.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
@@ -85,6 +87,16 @@ bool unload_must_wait(const CommandListEntry& e) {
 }
 
 bool entry_has_order(const CommandListEntry& e) { return e.actor_id != 0 && e.order_code != 0; }
+
+// A unit getting out of a transport that stands on the ground: its unload
+// entry stays in the list while it waits its turn at the door, so that the
+// steps after it (its own order, the transport going home) wait until it
+// is out instead of pulling it out where the transport floats.
+bool unload_under_way(i32 row, i32 code) {
+    if (code != ORDER_UNLOAD || !row || object_table[row].process != ai_state_move_from_parent) return false;
+    const i32 c = obj_linked_row(object_table[row].carrier);
+    return c >= 0 && object_table[c].primary_command == CMD_TRANSPORT && placement_table[c].altitude < 1;
+}
 
 void empty_entry(CommandListEntry& e) {
     e.actor_id = 0;
@@ -679,7 +691,7 @@ i32 obj_execute_command_entry(i32 list, i32 step, i32 entry) {
             keep = give_order(list, a, given, t, h, p);
         }
     }
-    if (!keep || step > 0) empty_entry(e);
+    if (!keep || (step > 0 && !unload_under_way(a, code))) empty_entry(e);
     return 1;
 }
 

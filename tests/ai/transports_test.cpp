@@ -12,9 +12,11 @@
 #include "ai/behaviour_transport.h"
 #include "ai/carrier_links.h"
 #include "ai/construction.h"
+#include "ai/orders.h"
 #include "ai/unit_statistics.h"
 #include "map/terrain_classes.h"
 #include "sim/armour_classes.h"
+#include "sim/command_lists.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/spawn.h"
@@ -209,6 +211,73 @@ TEST_F(Transports, AnImpassableShoreKeepsThePassengersAboard) {
     for (i32 r : rows) {
         EXPECT_EQ(object_table[r].carrier, c + 1);
         EXPECT_EQ(placement_table[r].x, placement_table[c].x);
+    }
+}
+
+// A landing craft standing off a beach (land west of x 1280, sea east of
+// it) with riders aboard, ordered ashore the way the player orders them.
+class Landing : public Transports {
+protected:
+    i32 craft_def = 0;
+    void SetUp() override {
+        Transports::SetUp();
+        world.paint_rect(40, 0, 79, 79, TERRAIN_OCEAN);
+        craft_def = world.add_def(7, "LandingCraft", DEF_TYPE_SEA, 2.0f, 0, 16.0f);
+        ResourceDef& boat = resource_def_table[craft_def];
+        boat.primary_command = CMD_TRANSPORT;
+        for (f32& f : boat.terrain_speed) f = 0.0f;
+        boat.terrain_speed[TERRAIN_OCEAN] = 1.0f;
+        // Nobody aboard can stand in the sea.
+        resource_def_table[trooper_def].terrain_speed[TERRAIN_OCEAN] = 0.0f;
+    }
+    void TearDown() override { obj_reset_command_lists(); }
+
+    i32 craft(f32 x, f32 y) {
+        const i32 row = world.spawn(craft_def, x, y, 0);
+        object_table[row].max_speed = 2.0f;
+        object_table[row].home_x = static_cast<i32>(x);
+        object_table[row].home_y = static_cast<i32>(y);
+        return row;
+    }
+    static bool on_land(i32 row) {
+        return map_terrain_class_at(static_cast<i32>(placement_table[row].x), static_cast<i32>(placement_table[row].y)) !=
+               TERRAIN_OCEAN;
+    }
+};
+
+TEST_F(Landing, RidersOrderedAshoreTogetherAllComeOutOnLand) {
+    struct Case {
+        const char* name;
+        i32 riders;
+        i32 ordered;  // how many of them get the order, in one selection order
+    } const cases[] = {
+        {"one rider", 1, 1},
+        {"two riders, both ordered", 2, 2},
+        {"three riders, all ordered", 3, 3},
+        {"two riders, one ordered: the other comes out with it", 2, 1},
+    };
+    // Each case on a stretch of beach of its own.
+    f32 y = 400.0f;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const i32 c = craft(1600.0f, y);
+        const std::vector<i32> rows = load(c, k.riders);
+        for (i32 n = 0; n < k.ordered; ++n)
+            ai_give_order(rows[n], 1000, static_cast<i32>(y) - 40 + 40 * n, 0, ORDER_MOVE, ORDER_NOW);
+        world.run(1500);
+        EXPECT_EQ(object_table[c].passenger_count, 0);
+        for (i32 r : rows) {
+            EXPECT_EQ(object_table[r].carrier, 0) << "row " << r << " stayed aboard";
+            EXPECT_EQ(object_table[r].boarding_carrier, 0) << "row " << r;
+            EXPECT_TRUE(on_land(r)) << "row " << r << " at " << placement_table[r].x << ", " << placement_table[r].y;
+            // Not left standing at the water's edge: on its way inland to the point.
+            EXPECT_LT(placement_table[r].x, 1100.0f) << "row " << r;
+        }
+        // The last one ordered went where it was sent.
+        const i32 last = rows[k.ordered - 1];
+        EXPECT_LT(std::hypot(placement_table[last].x - 1000.0f, placement_table[last].y - (y - 80.0f + 40.0f * k.ordered)),
+                  16.0f);
+        y += 500.0f;
     }
 }
 

@@ -214,7 +214,7 @@ TEST(DemoHoldTheLine, LosingTheHeadquartersLosesItBeforeTheWavesAreSpent) {
 
 // --- Mission 12: the landing -----------------------------------------------------------
 
-TEST(DemoOverTheRiver, TheLandingCraftRunInAndPutTheirTanksOutOnTheBeach) {
+TEST(DemoOverTheRiver, TheLandingCraftRunInAndPutTheirCargoOutOnTheBeach) {
     FreeMission free_mission;
     Scenario world(23);
     if (!world.load_demo_mission(12)) GTEST_SKIP() << "no demo data set";
@@ -241,14 +241,15 @@ TEST(DemoOverTheRiver, TheLandingCraftRunInAndPutTheirTanksOutOnTheBeach) {
         std::printf("craft %d at x %.0f\n", k + 1, static_cast<f64>(placement_table[craft].x));
         EXPECT_LT(placement_table[craft].x, 4650.0) << "craft " << k + 1 << " did not run in";
     }
-    // Each craft's tank sent onto the sand, as the player sends it (a move
-    // order to a unit aboard): its craft puts it out on the beach and goes
-    // back out with the squad still aboard.
-    for (i32 k = 0; k < 2; ++k) {
-        const i32 r = row_of_id(cargo[k][0]);
-        ASSERT_GT(r, 0);
-        ai_give_order(r, 4250, k == 0 ? 2350 : 2700, -1, ORDER_MOVE, ORDER_NOW);
-    }
+    // Each craft's tank and squad sent onto the sand together, as a
+    // selection order sends them (one order per unit): the craft puts both
+    // out on the beach.
+    for (i32 k = 0; k < 2; ++k)
+        for (i32 n = 0; n < 2; ++n) {
+            const i32 r = row_of_id(cargo[k][n]);
+            ASSERT_GT(r, 0);
+            ai_give_order(r, 4250, (k == 0 ? 2350 : 2700) + 40 * n, -1, ORDER_MOVE, ORDER_NOW);
+        }
     world.run(1500);
     for (i32 k = 0; k < 2; ++k)
         for (i32 id : cargo[k]) {
@@ -257,14 +258,15 @@ TEST(DemoOverTheRiver, TheLandingCraftRunInAndPutTheirTanksOutOnTheBeach) {
             std::printf("%x at %.0f, %.0f, %s\n", id, static_cast<f64>(placement_table[r].x),
                         static_cast<f64>(placement_table[r].y), object_table[r].carrier != 0 ? "aboard" : "out");
         }
-    // The tanks are out on the beach, not in the water (the ocean begins
-    // at x 4480).
-    for (i32 k = 0; k < 2; ++k) {
-        const i32 tank = row_of_id(cargo[k][0]);
-        EXPECT_EQ(object_table[tank].carrier, 0) << "tank " << k + 1;
-        EXPECT_LT(placement_table[tank].x, 4480.0f) << "tank " << k + 1;
-        EXPECT_GT(placement_table[tank].x, 4300.0f) << "tank " << k + 1;
-    }
+    // Both are out on the beach, not in the water (the ocean begins at
+    // x 4480).
+    for (i32 k = 0; k < 2; ++k)
+        for (i32 id : cargo[k]) {
+            const i32 r = row_of_id(id);
+            EXPECT_EQ(object_table[r].carrier, 0) << std::hex << id;
+            EXPECT_LT(placement_table[r].x, 4480.0f) << std::hex << id;
+            EXPECT_GT(placement_table[r].x, 4150.0f) << std::hex << id;
+        }
     // The first wave on the sand counts as ashore from the start.
     EXPECT_GE(trig_count_units_in_rect(SIDE_OWN, 3900, 1800, 4440, 3400, DEF_TYPE_LAND), 3);
 }
