@@ -4,22 +4,12 @@
 // menu button leads back to the menu with the settings file written.
 #include <filesystem>
 
+#include "app/demo_screens.h"
 #include "app/x_session.h"
 
 namespace {
 
 using namespace e2e;
-
-// The demo's debrief art: the emblem's plate at (93, 210), the buttons'
-// plates (6, 10, 16) and the scroll arrows' ink (20, 24, 30).
-bool plate(const unsigned char* p) { return near(p, 6 << 3, 10 << 3, 16 << 3, 10); }
-bool debrief_shown(const Shot& s) {
-    return s.w >= 800 && s.h >= 600 && near(s.at(97, 214), 10 << 3, 14 << 3, 22 << 3, 10) && plate(s.at(4, 596));
-}
-bool statistics_shown(const Shot& s) {
-    return debrief_shown(s) && near(s.at(737, 168), 20 << 3, 24 << 3, 30 << 3, 12) &&
-           near(s.at(737, 428), 20 << 3, 24 << 3, 30 << 3, 12);
-}
 
 // Share of the picture's rows 20..250 that the window shows at (410, top).
 double picture_in_window(const Shot& s, const Tga& picture, int top) {

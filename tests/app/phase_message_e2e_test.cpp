@@ -7,30 +7,13 @@
 // real time, so every wait is a bounded poll.
 #include <string>
 
+#include "app/demo_screens.h"
 #include "app/x_session.h"
 
 namespace {
 
 using namespace e2e;
 
-// The modal popup stands at its default place, centred 160 pixels down; the
-// demo's fonts put its button row 220 pixels into the box. Its page button
-// is taken at the row's left end.
-constexpr int BOX_X = 240, BOX_Y = 160, BUTTON_ROW = BOX_Y + 220;
-constexpr int PAGE_BUTTON_X = BOX_X + 39, PAGE_BUTTON_Y = BUTTON_ROW + 12;
-
-// A popup box of the demo's art over the mission.
-bool rim_at(const Shot& s, int y) {
-    int rim = 0;
-    for (int x = 250; x < 590; ++x) rim += near(s.at(x, y), 14 << 3, 18 << 3, 24 << 3, 10);
-    return rim >= 320;
-}
-bool box_shown(const Shot& s) {
-    if (s.w < 800 || s.h < 600) return false;
-    for (int y = BOX_Y - 10; y < BOX_Y + 60; ++y)
-        if (rim_at(s, y)) return true;
-    return false;
-}
 
 // The box's text: light, smoothed letters with a shadow on the dark face,
 // in the rows above its buttons.

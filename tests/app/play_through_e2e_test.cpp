@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/demo_screens.h"
 #include "app/x_session.h"
 
 namespace {
@@ -34,22 +35,6 @@ bool first_title_shown(const Shot& s) {
     return light > 20;
 }
 
-// A message box of the demo's art at its default place over the mission:
-// a row of its light rim near the top, light text inside; its page button
-// stands at the left end of its button row.
-constexpr int BOX_X = 240, BOX_Y = 160, BUTTON_ROW = BOX_Y + 220;
-constexpr int PAGE_BUTTON_X = BOX_X + 39, PAGE_BUTTON_Y = BUTTON_ROW + 12;
-bool rim_at(const Shot& s, int y) {
-    int rim = 0;
-    for (int x = 250; x < 590; ++x) rim += near(s.at(x, y), 14 << 3, 18 << 3, 24 << 3, 10);
-    return rim >= 320;
-}
-bool box_shown(const Shot& s) {
-    if (s.w < 800 || s.h < 600) return false;
-    for (int y = BOX_Y - 10; y < BOX_Y + 60; ++y)
-        if (rim_at(s, y)) return true;
-    return false;
-}
 bool message_shown(const Shot& s) {
     if (!box_shown(s) || menu_shown(s)) return false;
     int ink = 0;
@@ -121,16 +106,6 @@ bool victory_shown(const Shot& s) {
     return green > 165 * 155 / 2;
 }
 
-// The debrief as the debrief test sees it: the emblem's plate, the
-// buttons' plates, and the statistics window's scroll arrows.
-bool plate(const unsigned char* p) { return near(p, 6 << 3, 10 << 3, 16 << 3, 10); }
-bool debrief_shown(const Shot& s) {
-    return s.w >= 800 && s.h >= 600 && near(s.at(97, 214), 10 << 3, 14 << 3, 22 << 3, 10) && plate(s.at(4, 596));
-}
-bool statistics_shown(const Shot& s) {
-    return debrief_shown(s) && near(s.at(737, 168), 20 << 3, 24 << 3, 30 << 3, 12) &&
-           near(s.at(737, 428), 20 << 3, 24 << 3, 30 << 3, 12);
-}
 // Light ink of the statistics' lines and figures in the window.
 int statistics_ink(const Shot& s) {
     int ink = 0;
