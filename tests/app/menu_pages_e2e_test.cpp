@@ -52,17 +52,7 @@ TEST(MenuPagesEndToEnd, CreditsAndCampaignOpenFromTheMenuAndBackReturns) {
     if (testing::Test::HasFatalFailure()) return;
 
     // Out: Esc on the menu asks "Exit Program?", and Yes ends the program.
-    note("leaving through the exit question");
-    const auto until = Clock::now() + std::chrono::seconds(60);
-    while (!s.game().ended() && Clock::now() < until) {
-        if (s.shoot(&shot, "leaving") && question_shown(shot)) {
-            s.press("y");
-            pause_ms(1500);
-        } else {
-            s.press("Escape");
-            pause_ms(1500);
-        }
-    }
+    leave_program(s);
     ASSERT_TRUE(s.game().wait_end(20000)) << "the game did not end\n" << s.log();
     EXPECT_EQ(s.game().code(), 0) << s.log();
 }

@@ -32,14 +32,9 @@ TEST(SettingsEndToEnd, AClickPutsOutTheShadowsAndApplyKeepsIt) {
         if (!have_tool(tool)) GTEST_SKIP() << tool << " is missing: scripts/install-deps installs it";
     GameRun game;
     const std::string root = game.folder.root();
-    ASSERT_TRUE(copy_demo_data(root)) << "no demo data set";
-    std::filesystem::create_directories(root + "/data/gamesave");
-    ASSERT_FALSE(game.server.display().empty()) << "the virtual X server did not start";
     Session& s = game.session;
-    ASSERT_TRUE(s.start(root));
-    ASSERT_TRUE(s.find_window(60000)) << s.log();
     Shot shot;
-    ASSERT_TRUE(s.wait_for(60000, &shot, menu_shown)) << "no main menu\n" << s.log();
+    ASSERT_TRUE(open_main_menu(game, &shot));
     note("menu shown; clicking SETTINGS");
 
     s.click(SETTINGS_X, SETTINGS_Y);
@@ -107,34 +102,15 @@ bool settle(Session& s, Shot* shot, const char* name) {
     pause_ms(1000);
     return s.shoot(shot, name);
 }
-void leave_program(Session& s) {
-    note("leaving through the exit question");
-    Shot shot;
-    const auto until = Clock::now() + std::chrono::seconds(60);
-    while (!s.game().ended() && Clock::now() < until) {
-        if (s.shoot(&shot, "leaving") && question_shown(shot)) {
-            s.press("y");
-            pause_ms(1500);
-        } else {
-            s.press("Escape");
-            pause_ms(1500);
-        }
-    }
-}
 
 TEST(SettingsEndToEnd, AVolumeASwitchAndTheResolutionOutliveARestart) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!have_tool(tool)) GTEST_SKIP() << tool << " is missing: scripts/install-deps installs it";
     GameRun game;
     const std::string root = game.folder.root();
-    ASSERT_TRUE(copy_demo_data(root)) << "no demo data set";
-    std::filesystem::create_directories(root + "/data/gamesave");
-    ASSERT_FALSE(game.server.display().empty()) << "the virtual X server did not start";
     Session& s = game.session;
-    ASSERT_TRUE(s.start(root));
-    ASSERT_TRUE(s.find_window(60000)) << s.log();
     Shot shot, defaults, changed, reopened;
-    ASSERT_TRUE(s.wait_for(60000, &shot, menu_shown)) << "no main menu\n" << s.log();
+    ASSERT_TRUE(open_main_menu(game, &shot));
     ASSERT_TRUE(open_settings(s, &shot)) << "no settings screen\n" << s.log();
     ASSERT_TRUE(settle(s, &defaults, "defaults"));
 

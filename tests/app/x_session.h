@@ -408,10 +408,10 @@ inline void quiet_mission_messages(const std::string& root) {
         if (entry.is_regular_file()) drop_lines(entry.path(), "ACTIVE_POPUP");
 }
 
-// Starts the game (with any further switches), clicks PLAY in the main menu
-// and waits for the mission view; the menu's screenshot is kept.
-inline ::testing::AssertionResult play_demo_mission(GameRun& run, Shot* menu,
-                                                    const std::vector<std::string>& switches = {}) {
+// Starts the game on a copy of the demo data set (with any further
+// switches) and waits for the main menu, whose screenshot is kept.
+inline ::testing::AssertionResult open_main_menu(GameRun& run, Shot* menu,
+                                                 const std::vector<std::string>& switches = {}) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!have_tool(tool)) return ::testing::AssertionFailure() << tool << " is missing: scripts/install-deps installs it";
     if (!copy_demo_data(run.folder.root())) return ::testing::AssertionFailure() << "no demo data set";
@@ -425,6 +425,32 @@ inline ::testing::AssertionResult play_demo_mission(GameRun& run, Shot* menu,
 
     note("window mapped");
     if (!s.wait_for(60000, menu, menu_shown)) return ::testing::AssertionFailure() << "no main menu\n" << s.log();
+    return ::testing::AssertionSuccess();
+}
+
+// Leaves the program as a player does: Esc until the exit question is up,
+// then Yes; a minute at most.
+inline void leave_program(Session& s) {
+    note("leaving through the exit question");
+    Shot shot;
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (!s.game().ended() && Clock::now() < until) {
+        if (s.shoot(&shot, "leaving") && question_shown(shot)) {
+            s.press("y");
+            pause_ms(1500);
+        } else {
+            s.press("Escape");
+            pause_ms(1500);
+        }
+    }
+}
+
+// Starts the game (with any further switches), clicks PLAY in the main menu
+// and waits for the mission view; the menu's screenshot is kept.
+inline ::testing::AssertionResult play_demo_mission(GameRun& run, Shot* menu,
+                                                    const std::vector<std::string>& switches = {}) {
+    if (::testing::AssertionResult up = open_main_menu(run, menu, switches); !up) return up;
+    Session& s = run.session;
     // The PLAY button's word is drawn light on its plate at (320, 270), 160 x 40.
     int lit = 0;
     for (int y = 275; y < 305; ++y)
