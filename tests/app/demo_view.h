@@ -182,4 +182,26 @@ inline bool open_save_menu_from_sheet(Session& s, Shot* shot) {
     return false;
 }
 
+// The saved-games menu's name entry: the row's well is tinted down to black
+// while the name is typed (the empty entry is the first row when nothing is
+// saved, at y 131).
+inline bool name_entry_open(const Shot& s) {
+    if (s.w < 800 || s.h < 600) return false;
+    for (int x : {560, 640, 680}) {
+        const unsigned char* p = s.at(x, 127);
+        if (p[0] > 8 || p[1] > 8 || p[2] > 8) return false;
+    }
+    return true;
+}
+
+// A click on the first row opens its name entry; a click can land while the
+// menu is busy: three tries.
+inline bool open_first_name_entry(Session& s, Shot* shot) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        s.click(420, 131);
+        if (s.wait_for(5000, shot, name_entry_open)) return true;
+    }
+    return false;
+}
+
 }  // namespace e2e

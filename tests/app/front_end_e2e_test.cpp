@@ -246,7 +246,10 @@ TEST(FrontEndEndToEnd, TheSouthernFrontShowsExplosionsAndSmoke) {
     std::vector<int> smoke_seen;
     const auto until = Clock::now() + std::chrono::seconds(45);
     int taps = 0;
-    while (Clock::now() < until && !(smoke > 30 && fire > 30 && smoke_seen.size() > 8)) {
+    // Watched until both were seen and the smoke has changed: shots come
+    // slowly on a busy machine.
+    auto kinds = [&] { return std::set<int>(smoke_seen.begin(), smoke_seen.end()).size(); };
+    while (Clock::now() < until && !(smoke > 30 && fire > 30 && smoke_seen.size() > 8 && kinds() > 2)) {
         // The stack stands west of the fight: a little further east now and then.
         if (fire <= 30 && taps < 8 && smoke_seen.size() % 4 == 3) {
             s.press_for("Right", 80);
@@ -264,7 +267,7 @@ TEST(FrontEndEndToEnd, TheSouthernFrontShowsExplosionsAndSmoke) {
     EXPECT_GT(smoke, 30) << s.log();
     EXPECT_GT(fire, 30) << s.log();
     // The puffs rise, swell and go: the smoke on screen changes.
-    EXPECT_GT(std::set<int>(smoke_seen.begin(), smoke_seen.end()).size(), 2u);
+    EXPECT_GT(kinds(), 2u);
 }
 
 }  // namespace

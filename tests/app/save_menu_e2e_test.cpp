@@ -30,8 +30,7 @@ TEST(SaveMenuEndToEnd, SavingFromTheMissionsMenuWritesTheNamedFile) {
     ASSERT_TRUE(open_save_menu_from_sheet(s, &shot)) << "no saved-games menu\n" << s.log();
 
     note("the empty entry asks for a name");
-    s.click(420, 131);
-    pause_ms(1000);
+    ASSERT_TRUE(open_first_name_entry(s, &shot)) << "no name entry\n" << s.log();
     s.press("a");
     s.press("b");
     s.press("c");

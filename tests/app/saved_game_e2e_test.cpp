@@ -52,8 +52,7 @@ TEST(SavedGameEndToEnd, AMissionSavedFromItsMenuLoadsFromTheMainMenuAfterARestar
 
     ASSERT_TRUE(open_save_menu_from_sheet(s, &shot)) << "no saved-games menu\n" << s.log();
     note("the empty entry, then a name");
-    s.click(FIRST_ENTRY_X, FIRST_ENTRY_Y);
-    pause_ms(1000);
+    ASSERT_TRUE(open_first_name_entry(s, &shot)) << "no name entry\n" << s.log();
     for (const char* key : {"h", "i", "l", "l", "Return"}) s.press(key);
     bool written = false;
     for (int waited = 0; waited < 15000 && !written; waited += 250) {
