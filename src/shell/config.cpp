@@ -99,6 +99,10 @@ void cfg_decode(const u8* in, ConfigBlock* block) {
     // The name is used as a C string: a file without its terminator must not
     // let readers run past the block.
     block->player_name[CONFIG_PLAYER_NAME_SIZE - 1] = '\0';
+    // The volumes go straight to the sliders and the sound levels, which only
+    // know 0..1024, whether the block comes from the settings file or a save.
+    for (i32* v : {&block->effects_volume, &block->speech_volume, &block->music_volume})
+        *v = *v < 0 ? 0 : (*v > CFG_VOLUME_MAX ? CFG_VOLUME_MAX : *v);
 }
 
 void cfg_set_defaults(i32 resolution_bits, i32 hardware_3d_on_now) {
@@ -126,10 +130,6 @@ i32 cfg_load_file() {
     cfg_encode(config_block, image);
     plat_read_data_file_head(CONFIG_FILE_PATH, image, size < CONFIG_BLOCK_SIZE ? size : CONFIG_BLOCK_SIZE);
     cfg_decode(image, &config_block);
-    // The volumes go straight to the sliders and the sound levels, which only
-    // know 0..1024.
-    for (i32* v : {&config_block.effects_volume, &config_block.speech_volume, &config_block.music_volume})
-        *v = *v < 0 ? 0 : (*v > CFG_VOLUME_MAX ? CFG_VOLUME_MAX : *v);
     return 1;
 }
 

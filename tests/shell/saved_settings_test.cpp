@@ -133,4 +133,23 @@ TEST(SavedSettings, ALoadKeepsTheRunningRecordAndTakesTheSavedSettings) {
     current_hotkeys = &config_block.hotkeys[0][0];
 }
 
+// A saved game is a file too: volumes it holds outside 0..1024 come back
+// held to that range.
+TEST(SavedSettings, VolumesOutsideTheirRangeInASaveAreHeld) {
+    Scenario scenario;
+    if (!scenario.load_demo_mission()) GTEST_SKIP() << "no demo data set";
+    cfg_set_defaults(1, 0);
+    cfg_install_default_hotkeys();
+    config_block.music_volume = 5000;
+    config_block.effects_volume = -7;
+    config_block.speech_volume = 300;
+    const std::vector<u8> file = save_encode_game(save_header_named("Loud"));
+    ASSERT_EQ(save_load_game(file), 1);
+    EXPECT_EQ(config_block.music_volume, CFG_VOLUME_MAX);
+    EXPECT_EQ(config_block.effects_volume, 0);
+    EXPECT_EQ(config_block.speech_volume, 300);
+    config_block = ConfigBlock{};
+    current_hotkeys = &config_block.hotkeys[0][0];
+}
+
 } // namespace
