@@ -82,12 +82,11 @@ constexpr Colour OLD = {120, 120, 120}, OLD_SELECTED = {120, 100, 30}, OLD_HOVER
 constexpr u32 SAVING_PAUSE_MS = 1000;
 constexpr u32 RELEASE_SETTLE_MS = 1000;
 
-constexpr i32 HEADER_MISSION = 0, HEADER_LENGTH = 1, HEADER_NAME_OFFSET = 2, HEADER_VERSION = 3, HEADER_SKIRMISH = 4;
 
 // One row of the list: the head of its file (or the empty entry's record),
 // and whether its slot file exists.
 struct Entry {
-    u8 header[SAVE_MENU_HEADER_SIZE];
+    SaveHeader header;
     bool exists;
 };
 
@@ -103,28 +102,24 @@ struct Menu {
     i32 result;
 };
 
-char* name_of(Entry& e) { return reinterpret_cast<char*>(e.header + SAVE_MENU_NAME_OFFSET); }
-i32 version_of(const Entry& e) { return e.header[HEADER_VERSION]; }
-bool loadable(const Entry& e) { return version_of(e) == SAVE_MENU_VERSION || version_of(e) == SAVE_MENU_OLDEST_LOADABLE; }
+char* name_of(Entry& e) { return e.header.name; }
+i32 version_of(const Entry& e) { return e.header.version; }
+bool loadable(const Entry& e) { return version_of(e) == SAVE_VERSION || version_of(e) == SAVE_OLDEST_VERSION; }
 
-void set_name(Entry& e, const char* name) { std::snprintf(name_of(e), SAVE_MENU_NAME_SIZE, "%s", name); }
+void set_name(Entry& e, const char* name) { std::snprintf(name_of(e), SAVE_NAME_SIZE, "%s", name); }
 
 // The head of a slot file: a short file reads as zeros past its end, and a
 // name that runs to the end of its field is cut there.
 void read_head(i32 slot, Entry& e) {
-    char path[32];
-    save_menu_slot_path(slot, path, sizeof path);
-    std::memset(e.header, 0, sizeof e.header);
-    plat_read_data_file_head(path, e.header, SAVE_MENU_HEADER_SIZE);
-    e.header[SAVE_MENU_HEADER_SIZE - 1] = 0;
+    e.header = SaveHeader{};
+    plat_read_data_file_head(save_slot_file_name(slot).c_str(), &e.header, SAVE_HEADER_SIZE);
+    e.header.name[SAVE_NAME_SIZE - 1] = 0;
 }
 
 // A slot counts when its file holds something: the list ends at the first
 // slot without one, an empty file included.
 bool slot_exists(i32 slot) {
-    char path[32];
-    save_menu_slot_path(slot, path, sizeof path);
-    return plat_data_file_size(path) != 0;
+    return plat_data_file_size(save_slot_file_name(slot).c_str()) != 0;
 }
 
 void scan(Menu& m) {
@@ -138,8 +133,8 @@ void scan(Menu& m) {
     // With every slot taken the last file is offered as the empty entry:
     // its file still exists, so saving there asks first.
     Entry& empty = m.entries[m.count - 1];
-    std::memset(empty.header, 0, sizeof empty.header);
-    empty.header[HEADER_VERSION] = SAVE_MENU_VERSION;
+    empty.header = SaveHeader{};
+    empty.header.version = SAVE_VERSION;
     set_name(empty, plat_translate_text("Empty Save File", TRANSLATE_ESCAPED));
     empty.exists = files >= m.count;
     m.files = m.count - 1;
@@ -191,7 +186,7 @@ void draw_list(Menu& m) {
     for (i32 j = 0; j < shown_rows(m); ++j) {
         Entry& e = m.entries[j];
         const bool ok = loadable(e);
-        char text[SAVE_MENU_NAME_SIZE + 16];
+        char text[SAVE_NAME_SIZE + 16];
         if (ok)
             std::snprintf(text, sizeof text, "%s", name_of(e));
         else
@@ -231,7 +226,7 @@ namespace {
 bool ask_about(const char* question, i32 slot) {
     Entry file = {};
     read_head(slot, file);
-    char text[SAVE_MENU_NAME_SIZE + 64];
+    char text[SAVE_NAME_SIZE + 64];
     std::snprintf(text, sizeof text, "%s\n\n %s", question, name_of(file));
     return ui_ask_yes_no(text) != 0;
 }
@@ -241,7 +236,7 @@ bool ask_about(const char* question, i32 slot) {
 void save_into(Menu& m, i32 j) {
     page_play_selection_sound();
     Entry& e = m.entries[j];
-    e.header[HEADER_MISSION] = static_cast<u8>(current_mission_number);
+    e.header.mission = static_cast<u8>(current_mission_number);
     const i32 y = row_y(m, j);
     img_tint_rect(ROW_X + FRAME_DX, y + FRAME_DY, FRAME_W, FRAME_H, 20, 8, 8);
     img_tint_rect(ROW_X, y + WELL_DY, WELL_W, WELL_H, WELL_TINT, WELL_TINT, WELL_TINT);
@@ -256,16 +251,11 @@ void save_into(Menu& m, i32 j) {
     popup_show_message(message, 1);
     plat_present_frame();
     save_wait_pumping(SAVING_PAUSE_MS);
-    e.header[HEADER_LENGTH] = SAVE_MENU_HEADER_SIZE;
-    e.header[HEADER_NAME_OFFSET] = SAVE_MENU_NAME_OFFSET;
-    e.header[HEADER_VERSION] = SAVE_MENU_VERSION;
-    e.header[HEADER_SKIRMISH] = static_cast<u8>(skirmish_active);
-    static_assert(sizeof(SaveHeader) == sizeof e.header);
-    SaveHeader header;
-    std::memcpy(&header, e.header, sizeof header);
-    // A file that cannot be written leaves the writer's warning on screen
-    // for a second before this closes it.
-    save_write_game(j, header);
+    e.header.header_length = SAVE_HEADER_SIZE;
+    e.header.name_offset = SAVE_NAME_OFFSET;
+    e.header.version = SAVE_VERSION;
+    e.header.skirmish = static_cast<u8>(skirmish_active);
+    save_write_game(j, e.header);
     popup_message_state = POPUP_MESSAGE_CLOSE;
     popup_show_message(nullptr, 1);
     plat_present_frame();
@@ -304,8 +294,8 @@ bool run_buttons(Menu& m) {
         if (ask_about("Load Game File?", j)) {
             page_play_selection_sound();
             start_map_number = 0;
-            skirmish_active = e.header[HEADER_SKIRMISH];
-            save_chosen_mission = e.header[HEADER_MISSION];
+            skirmish_active = e.header.skirmish;
+            save_chosen_mission = e.header.mission;
             m.result = j + SAVE_SLOT_FIRST_GAME;
             return true;
         }
@@ -326,13 +316,6 @@ bool run_back() {
 Menu menu;
 
 }  // namespace
-
-void save_menu_slot_path(i32 slot, char* out, i32 out_size) {
-    if (slot < 0)
-        std::snprintf(out, out_size, "data\\gamesave\\tempsave.sav");
-    else
-        std::snprintf(out, out_size, "data\\gamesave\\game%02d.sav", slot + 1);
-}
 
 void save_load_menu_images() {
     for (i32 i = 0; i < ART_COUNT; ++i)

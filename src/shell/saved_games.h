@@ -7,14 +7,6 @@
 // At most this many slot files are listed; the list holds one more entry,
 // the empty one, within the same count.
 constexpr i32 SAVE_MENU_MAX_ENTRIES = 99;
-// The first bytes of a saved game: mission, header length, name offset,
-// version, skirmish flag, three spare bytes, then the name.
-constexpr i32 SAVE_MENU_HEADER_SIZE = 64;
-constexpr i32 SAVE_MENU_NAME_OFFSET = 8;
-constexpr i32 SAVE_MENU_NAME_SIZE = SAVE_MENU_HEADER_SIZE - SAVE_MENU_NAME_OFFSET;
-// The newest version, written by this program; the one before it still loads.
-constexpr i32 SAVE_MENU_VERSION = 15;
-constexpr i32 SAVE_MENU_OLDEST_LOADABLE = 14;
 // A typed name holds at most 31 characters; a shorter one than 2 is refused.
 constexpr i32 SAVE_MENU_TYPED_NAME_SIZE = 32;
 constexpr i32 SAVE_MENU_SHORTEST_NAME = 2;
@@ -43,7 +35,3 @@ void save_wait_input_release();
 // The menu's art; a picture whose file is missing stays empty.
 void save_load_menu_images();
 void save_free_menu_images();
-
-// "data\gamesave\game%02d.sav" of slot i (file number i + 1); slot -1 is
-// the temporary save. out_size of at least 32 holds every slot's name.
-void save_menu_slot_path(i32 slot, char* out, i32 out_size);

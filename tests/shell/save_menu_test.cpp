@@ -21,6 +21,7 @@
 #include "platform/startup.h"
 #include "script/popup.h"
 #include "script/screens_fixture.h"
+#include "shell/save_file.h"
 #include "shell/saved_games.h"
 #include "sim/mission_state.h"
 #include "support/popup_art_fixture.h"
@@ -56,11 +57,10 @@ std::string slot_file(i32 slot) {
 
 // The head of a slot as the game reads it; empty when there is no file.
 std::string read_head(i32 slot) {
-    char path[40];
-    save_menu_slot_path(slot, path, sizeof path);
-    if (!plat_data_file_exists(path)) return {};
+    const std::string path = save_slot_file_name(slot);
+    if (!plat_data_file_exists(path.c_str())) return {};
     std::string h(64, '\0');
-    plat_read_data_file_head(path, h.data(), 64);
+    plat_read_data_file_head(path.c_str(), h.data(), 64);
     return h;
 }
 
