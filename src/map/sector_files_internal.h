@@ -3,22 +3,15 @@
 // field access, whole-file reads and confined writes.
 #include <vector>
 
+#include "host/bytes.h"
 #include "host/types.h"
 
-inline u16 map_file_u16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-inline u32 map_file_u32(const u8* p) {
-    return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-           static_cast<u32>(p[3]) << 24;
-}
-inline i32 map_file_i32(const u8* p) { return static_cast<i32>(map_file_u32(p)); }
-inline void map_file_put_u16(u8* p, u16 v) {
-    p[0] = static_cast<u8>(v);
-    p[1] = static_cast<u8>(v >> 8);
-}
-inline void map_file_put_u32(u8* p, u32 v) {
-    for (i32 i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-inline void map_file_put_i32(u8* p, i32 v) { map_file_put_u32(p, static_cast<u32>(v)); }
+inline u16 map_file_u16(const u8* p) { return host_get_u16(p); }
+inline u32 map_file_u32(const u8* p) { return host_get_u32(p); }
+inline i32 map_file_i32(const u8* p) { return host_get_i32(p); }
+inline void map_file_put_u16(u8* p, u16 v) { host_put_u16(p, v); }
+inline void map_file_put_u32(u8* p, u32 v) { host_put_u32(p, v); }
+inline void map_file_put_i32(u8* p, i32 v) { host_put_i32(p, v); }
 // Runs of n words (records and pictures); each gives the byte after the run.
 inline const u8* map_file_u16s(const u8* p, u16* out, i64 n) {
     for (i64 i = 0; i < n; ++i) out[i] = map_file_u16(p + 2 * i);

@@ -11,6 +11,7 @@
 #include "ai/pad_claims.h"
 #include "ai/state_codes.h"
 #include "ai/unit_statistics.h"
+#include "host/bytes.h"
 #include "host/files.h"
 #include "map/skirmish.h"
 #include "map/terrain.h"
@@ -58,28 +59,6 @@ constexpr i32 OBJ_OFF_PARENT_DEF = 160;
 constexpr i32 OBJ_OFF_PROCESSES = 164;
 constexpr i32 PLACE_OFF_GRAPHIC = 0;
 
-void put32(u8* out, u32 v) {
-    for (i32 i = 0; i < 4; ++i) out[i] = static_cast<u8>(v >> (8 * i));
-}
-u32 get32(const u8* in) {
-    u32 v = 0;
-    for (i32 i = 0; i < 4; ++i) v |= static_cast<u32>(in[i]) << (8 * i);
-    return v;
-}
-void puti(u8* out, i32 v) { put32(out, static_cast<u32>(v)); }
-i32 geti(const u8* in) { return static_cast<i32>(get32(in)); }
-void putf(u8* out, f32 v) {
-    u32 b;
-    std::memcpy(&b, &v, 4);
-    put32(out, b);
-}
-f32 getf(const u8* in) {
-    const u32 b = get32(in);
-    f32 v;
-    std::memcpy(&v, &b, 4);
-    return v;
-}
-
 bool terminated(const u8* text, i32 size) { return std::memchr(text, 0, static_cast<size_t>(size)) != nullptr; }
 
 // --- Blocks ------------------------------------------------------------------
@@ -87,48 +66,48 @@ bool terminated(const u8* text, i32 size) { return std::memchr(text, 0, static_c
 template <auto& V>
 void enc_word(u8* out) {
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(V)>, f32>)
-        putf(out, V);
+        host_put_f32(out, V);
     else
-        puti(out, static_cast<i32>(V));
+        host_put_i32(out, static_cast<i32>(V));
 }
 template <auto& V>
 void dec_word(const u8* in) {
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(V)>, f32>)
-        V = getf(in);
+        V = host_get_f32(in);
     else
-        V = geti(in);
+        V = host_get_i32(in);
 }
 template <auto& A>
 void enc_words(u8* out) {
-    for (size_t i = 0; i < std::size(A); ++i) puti(out + 4 * i, A[i]);
+    for (size_t i = 0; i < std::size(A); ++i) host_put_i32(out + 4 * i, A[i]);
 }
 template <auto& A>
 void dec_words(const u8* in) {
-    for (size_t i = 0; i < std::size(A); ++i) A[i] = geti(in + 4 * i);
+    for (size_t i = 0; i < std::size(A); ++i) A[i] = host_get_i32(in + 4 * i);
 }
 template <i32 ScriptSlot::*F>
 void enc_slot_word(u8* out) {
-    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) puti(out + 4 * s, script_slot_table[s].*F);
+    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) host_put_i32(out + 4 * s, script_slot_table[s].*F);
 }
 template <i32 ScriptSlot::*F>
 void dec_slot_word(const u8* in) {
-    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) script_slot_table[s].*F = geti(in + 4 * s);
+    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) script_slot_table[s].*F = host_get_i32(in + 4 * s);
 }
 void enc_slot_flags(u8* out) {
-    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) put32(out + 4 * s, script_slot_table[s].flags);
+    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) host_put_u32(out + 4 * s, script_slot_table[s].flags);
 }
 void dec_slot_flags(const u8* in) {
-    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) script_slot_table[s].flags = get32(in + 4 * s);
+    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) script_slot_table[s].flags = host_get_u32(in + 4 * s);
 }
 
 constexpr i32 RING_BYTES = SCRIPT_ID_RING * 4;
 void enc_slot_rings(u8* out) {
     for (i32 s = 0; s < SCRIPT_SLOTS; ++s)
-        for (i32 k = 0; k < SCRIPT_ID_RING; ++k) puti(out + s * RING_BYTES + 4 * k, script_slot_table[s].id_ring[k]);
+        for (i32 k = 0; k < SCRIPT_ID_RING; ++k) host_put_i32(out + s * RING_BYTES + 4 * k, script_slot_table[s].id_ring[k]);
 }
 void dec_slot_rings(const u8* in) {
     for (i32 s = 0; s < SCRIPT_SLOTS; ++s)
-        for (i32 k = 0; k < SCRIPT_ID_RING; ++k) script_slot_table[s].id_ring[k] = geti(in + s * RING_BYTES + 4 * k);
+        for (i32 k = 0; k < SCRIPT_ID_RING; ++k) script_slot_table[s].id_ring[k] = host_get_i32(in + s * RING_BYTES + 4 * k);
 }
 
 // A slot's patrol: the 16 points, the next point's index, the kind and the
@@ -140,25 +119,25 @@ void enc_slot_patrols(u8* out) {
     for (i32 s = 0; s < SCRIPT_SLOTS; ++s) {
         const ScriptSlot& sl = script_slot_table[s];
         u8* p = out + s * PATROL_BYTES;
-        for (i32 k = 0; k < PATROL_WORDS; ++k) puti(p + 4 * k, sl.patrol_points[k]);
-        puti(p + 4 * PATROL_WORDS, sl.patrol_index);
-        puti(p + 4 * PATROL_WORDS + 4, sl.patrol_kind);
-        puti(p + 4 * PATROL_WORDS + 8, sl.patrol_collecting);
+        for (i32 k = 0; k < PATROL_WORDS; ++k) host_put_i32(p + 4 * k, sl.patrol_points[k]);
+        host_put_i32(p + 4 * PATROL_WORDS, sl.patrol_index);
+        host_put_i32(p + 4 * PATROL_WORDS + 4, sl.patrol_kind);
+        host_put_i32(p + 4 * PATROL_WORDS + 8, sl.patrol_collecting);
     }
 }
 void dec_slot_patrols(const u8* in) {
     for (i32 s = 0; s < SCRIPT_SLOTS; ++s) {
         ScriptSlot& sl = script_slot_table[s];
         const u8* p = in + s * PATROL_BYTES;
-        for (i32 k = 0; k < PATROL_WORDS; ++k) sl.patrol_points[k] = geti(p + 4 * k);
-        sl.patrol_index = geti(p + 4 * PATROL_WORDS);
-        sl.patrol_kind = geti(p + 4 * PATROL_WORDS + 4);
-        sl.patrol_collecting = geti(p + 4 * PATROL_WORDS + 8);
+        for (i32 k = 0; k < PATROL_WORDS; ++k) sl.patrol_points[k] = host_get_i32(p + 4 * k);
+        sl.patrol_index = host_get_i32(p + 4 * PATROL_WORDS);
+        sl.patrol_kind = host_get_i32(p + 4 * PATROL_WORDS + 4);
+        sl.patrol_collecting = host_get_i32(p + 4 * PATROL_WORDS + 8);
     }
 }
 const char* check_slot_patrols(const u8* in) {
     for (i32 s = 0; s < SCRIPT_SLOTS; ++s) {
-        const i32 index = geti(in + s * PATROL_BYTES + 4 * PATROL_WORDS);
+        const i32 index = host_get_i32(in + s * PATROL_BYTES + 4 * PATROL_WORDS);
         if (index < 0 || index > PATROL_WORDS - 2 || (index & 1)) return "a script patrol index outside its points";
     }
     return nullptr;
@@ -227,12 +206,12 @@ const char* check_slot_paths(const u8* in) {
 
 // Only whether a slot holds code means anything in a file.
 void enc_slot_code(u8* out) {
-    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) puti(out + 4 * s, script_slot_table[s].code ? 1 : 0);
+    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) host_put_i32(out + 4 * s, script_slot_table[s].code ? 1 : 0);
 }
 // Read by the script restore, never into the slots themselves.
 i32 saved_code_word[SCRIPT_SLOTS];
 void dec_slot_code(const u8* in) {
-    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) saved_code_word[s] = geti(in + 4 * s);
+    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) saved_code_word[s] = host_get_i32(in + 4 * s);
 }
 
 void enc_arrivals(u8* out) { save_encode_arrival_queue(out); }
@@ -243,24 +222,24 @@ void dec_config(const u8* in) { cfg_decode(in, &config_block); }
 
 template <i32 T>
 void enc_stats(u8* out) {
-    for (i32 k = 0; k < STATS_WORDS; ++k) puti(out + 4 * k, mission_statistics[T][k]);
+    for (i32 k = 0; k < STATS_WORDS; ++k) host_put_i32(out + 4 * k, mission_statistics[T][k]);
 }
 template <i32 T>
 void dec_stats(const u8* in) {
-    for (i32 k = 0; k < STATS_WORDS; ++k) mission_statistics[T][k] = geti(in + 4 * k);
+    for (i32 k = 0; k < STATS_WORDS; ++k) mission_statistics[T][k] = host_get_i32(in + 4 * k);
 }
 
 template <i32 Max>
 const char* check_count(const u8* in) {
-    const i32 n = geti(in);
+    const i32 n = host_get_i32(in);
     return n >= 0 && n <= Max ? nullptr : "a trigger count past its table";
 }
 const char* check_folder(const u8* in) {
-    const i32 n = geti(in);
+    const i32 n = host_get_i32(in);
     return n >= 0 && n < SKIRMISH_FOLDERS ? nullptr : "a skirmish folder index outside its table";
 }
 const char* check_selected(const u8* in) {
-    const i32 n = geti(in);
+    const i32 n = host_get_i32(in);
     return n == -1 || obj_row_in_table(n) ? nullptr : "a selected row outside the object table";
 }
 
@@ -274,15 +253,15 @@ void enc_list(const CommandList& list, u8* out) {
             const CommandListEntry& c = list.entries[st][e];
             u8* p = out + (st * CMD_LIST_ENTRIES + e) * COMMAND_ENTRY_SIZE;
             const i32 w[7] = {c.actor_id, c.order_code, c.x, c.y, c.target_id, c.speed_or_view, c.helper_id};
-            for (i32 k = 0; k < 7; ++k) puti(p + 4 * k, w[k]);
+            for (i32 k = 0; k < 7; ++k) host_put_i32(p + 4 * k, w[k]);
         }
 }
 void dec_list(const u8* in, CommandList& list) {
     for (i32 st = 0; st < CMD_LIST_STEPS; ++st)
         for (i32 e = 0; e < CMD_LIST_ENTRIES; ++e) {
             const u8* p = in + (st * CMD_LIST_ENTRIES + e) * COMMAND_ENTRY_SIZE;
-            list.entries[st][e] = CommandListEntry{geti(p),      geti(p + 4),  geti(p + 8), geti(p + 12),
-                                                   geti(p + 16), geti(p + 20), geti(p + 24)};
+            list.entries[st][e] = CommandListEntry{host_get_i32(p),      host_get_i32(p + 4),  host_get_i32(p + 8), host_get_i32(p + 12),
+                                                   host_get_i32(p + 16), host_get_i32(p + 20), host_get_i32(p + 24)};
         }
 }
 void enc_lists(u8* out) {
@@ -300,16 +279,16 @@ void dec_one_list(const u8* in) {
     dec_list(in, L);
 }
 const char* check_started_list(const u8* in) {
-    const i32 n = geti(in);
+    const i32 n = host_get_i32(in);
     return n >= -1 && n < CMD_LIST_COUNT ? nullptr : "a command list index outside its table";
 }
 template <auto& A>
 void enc_list_words(u8* out) {
-    for (i32 l = 0; l < CMD_LIST_COUNT; ++l) puti(out + 4 * l, A[l]);
+    for (i32 l = 0; l < CMD_LIST_COUNT; ++l) host_put_i32(out + 4 * l, A[l]);
 }
 template <auto& A>
 void dec_list_words(const u8* in) {
-    for (i32 l = 0; l < CMD_LIST_COUNT; ++l) A[l] = geti(in + 4 * l);
+    for (i32 l = 0; l < CMD_LIST_COUNT; ++l) A[l] = host_get_i32(in + 4 * l);
 }
 void enc_list_marks(u8* out) { std::memcpy(out, list_mark, CMD_LIST_COUNT); }
 void dec_list_marks(const u8* in) { std::memcpy(list_mark, in, CMD_LIST_COUNT); }
@@ -320,59 +299,59 @@ constexpr SaveDataBlock LIST_WORDS() {
 
 // --- Pad claims: claimers and sites; a loaded claim is granted at once.
 void enc_pad_claimers(u8* out) {
-    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) puti(out + 4 * i, pad_claim_table.claimer[i]);
+    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) host_put_i32(out + 4 * i, pad_claim_table.claimer[i]);
 }
 void dec_pad_claimers(const u8* in) {
     for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) {
-        pad_claim_table.claimer[i] = geti(in + 4 * i);
+        pad_claim_table.claimer[i] = host_get_i32(in + 4 * i);
         pad_claim_table.tick[i] = 0;
     }
 }
 void enc_pad_sites(u8* out) {
-    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) puti(out + 4 * i, pad_claim_table.site[i]);
+    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) host_put_i32(out + 4 * i, pad_claim_table.site[i]);
 }
 void dec_pad_sites(const u8* in) {
-    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) pad_claim_table.site[i] = geti(in + 4 * i);
+    for (i32 i = 0; i < PAD_CLAIM_MAX; ++i) pad_claim_table.site[i] = host_get_i32(in + 4 * i);
 }
 const char* check_pad_rows(const u8* in) {
     for (i32 i = 0; i < PAD_CLAIM_MAX; ++i)
-        if (!obj_row_in_table(geti(in + 4 * i))) return "a pad claim row outside the object table";
+        if (!obj_row_in_table(host_get_i32(in + 4 * i))) return "a pad claim row outside the object table";
     return nullptr;
 }
 
 // --- Patrol paths.
 void enc_markers(u8* out) {
     for (i32 i = 0; i < PATROL_MARKER_MAX; ++i) {
-        puti(out + 8 * i, hud_patrol_marker_list[i][0]);
-        puti(out + 8 * i + 4, hud_patrol_marker_list[i][1]);
+        host_put_i32(out + 8 * i, hud_patrol_marker_list[i][0]);
+        host_put_i32(out + 8 * i + 4, hud_patrol_marker_list[i][1]);
     }
 }
 void dec_markers(const u8* in) {
     for (i32 i = 0; i < PATROL_MARKER_MAX; ++i) {
-        hud_patrol_marker_list[i][0] = geti(in + 8 * i);
-        hud_patrol_marker_list[i][1] = geti(in + 8 * i + 4);
+        hud_patrol_marker_list[i][0] = host_get_i32(in + 8 * i);
+        hud_patrol_marker_list[i][1] = host_get_i32(in + 8 * i + 4);
     }
 }
 void enc_paths(u8* out) {
     for (i32 p = 0; p < PATROL_PATH_COUNT; ++p)
         for (i32 i = 0; i < PATROL_MARKER_MAX; ++i) {
-            puti(out + p * 128 + 8 * i, hud_patrol_path_table[p][i][0]);
-            puti(out + p * 128 + 8 * i + 4, hud_patrol_path_table[p][i][1]);
+            host_put_i32(out + p * 128 + 8 * i, hud_patrol_path_table[p][i][0]);
+            host_put_i32(out + p * 128 + 8 * i + 4, hud_patrol_path_table[p][i][1]);
         }
 }
 void dec_paths(const u8* in) {
     for (i32 p = 0; p < PATROL_PATH_COUNT; ++p)
         for (i32 i = 0; i < PATROL_MARKER_MAX; ++i) {
-            hud_patrol_path_table[p][i][0] = geti(in + p * 128 + 8 * i);
-            hud_patrol_path_table[p][i][1] = geti(in + p * 128 + 8 * i + 4);
+            hud_patrol_path_table[p][i][0] = host_get_i32(in + p * 128 + 8 * i);
+            hud_patrol_path_table[p][i][1] = host_get_i32(in + p * 128 + 8 * i + 4);
         }
 }
 const char* check_marker_count(const u8* in) {
-    const i32 n = geti(in);
+    const i32 n = host_get_i32(in);
     return n >= 0 && n <= PATROL_MARKER_MAX ? nullptr : "a patrol marker count past its list";
 }
 const char* check_path_next(const u8* in) {
-    const i32 n = geti(in);
+    const i32 n = host_get_i32(in);
     return n >= 0 && n < PATROL_PATH_COUNT ? nullptr : "a patrol path index outside its table";
 }
 
@@ -380,11 +359,11 @@ const char* check_path_next(const u8* in) {
 constexpr i32 TRIGGER_RECORD_BYTES = TRIGGER_WORDS * 4;
 void enc_phase_triggers(u8* out) {
     for (i32 t = 0; t < TRIGGER_TABLE_SIZE; ++t)
-        for (i32 k = 0; k < TRIGGER_WORDS; ++k) puti(out + t * TRIGGER_RECORD_BYTES + 4 * k, phase_trigger_table[t].word[k]);
+        for (i32 k = 0; k < TRIGGER_WORDS; ++k) host_put_i32(out + t * TRIGGER_RECORD_BYTES + 4 * k, phase_trigger_table[t].word[k]);
 }
 void dec_phase_triggers(const u8* in) {
     for (i32 t = 0; t < TRIGGER_TABLE_SIZE; ++t)
-        for (i32 k = 0; k < TRIGGER_WORDS; ++k) phase_trigger_table[t].word[k] = geti(in + t * TRIGGER_RECORD_BYTES + 4 * k);
+        for (i32 k = 0; k < TRIGGER_WORDS; ++k) phase_trigger_table[t].word[k] = host_get_i32(in + t * TRIGGER_RECORD_BYTES + 4 * k);
 }
 template <i32 K>
 void enc_trigger_texts(u8* out) {
@@ -407,11 +386,11 @@ constexpr SaveDataBlock TRIGGER_TEXTS() {
 // --- Lights and the sector tiles.
 void enc_lights(u8* out) {
     for (i32 l = 0; l < LIGHT_SLOTS; ++l)
-        for (i32 k = 0; k < LIGHT_SLOT_WORDS; ++k) puti(out + (l * LIGHT_SLOT_WORDS + k) * 4, light_table[l][k]);
+        for (i32 k = 0; k < LIGHT_SLOT_WORDS; ++k) host_put_i32(out + (l * LIGHT_SLOT_WORDS + k) * 4, light_table[l][k]);
 }
 void dec_lights(const u8* in) {
     for (i32 l = 0; l < LIGHT_SLOTS; ++l)
-        for (i32 k = 0; k < LIGHT_SLOT_WORDS; ++k) light_table[l][k] = geti(in + (l * LIGHT_SLOT_WORDS + k) * 4);
+        for (i32 k = 0; k < LIGHT_SLOT_WORDS; ++k) light_table[l][k] = host_get_i32(in + (l * LIGHT_SLOT_WORDS + k) * 4);
 }
 void enc_sector_tiles(u8* out) {
     for (i32 s = 0; s < MAP_SECTOR_MAX; ++s)
@@ -441,7 +420,7 @@ constexpr i32 ROE_RECORD_BYTES = 4 + 2 * ROE_TEXT_SIZE;
 void enc_roe(u8* out) {
     for (i32 r = 0; r < ROE_MAX_RULES; ++r) {
         u8* p = out + r * ROE_RECORD_BYTES;
-        puti(p, roe_table[r].value);
+        host_put_i32(p, roe_table[r].value);
         std::memcpy(p + 4, roe_table[r].name, ROE_TEXT_SIZE);
         std::memcpy(p + 4 + ROE_TEXT_SIZE, roe_table[r].label, ROE_TEXT_SIZE);
     }
@@ -449,7 +428,7 @@ void enc_roe(u8* out) {
 void dec_roe(const u8* in) {
     for (i32 r = 0; r < ROE_MAX_RULES; ++r) {
         const u8* p = in + r * ROE_RECORD_BYTES;
-        roe_table[r].value = geti(p);
+        roe_table[r].value = host_get_i32(p);
         std::memcpy(roe_table[r].name, p + 4, ROE_TEXT_SIZE);
         std::memcpy(roe_table[r].label, p + 4 + ROE_TEXT_SIZE, ROE_TEXT_SIZE);
     }
@@ -465,21 +444,21 @@ const char* check_roe(const u8* in) {
 
 // --- Counters that only grow: a negative one is damage.
 const char* check_counter(const u8* in) {
-    return geti(in) >= 0 ? nullptr : "a negative counter";
+    return host_get_i32(in) >= 0 ? nullptr : "a negative counter";
 }
 
 // --- The target panel's list: the file keeps its first 1024 rows.
 constexpr i32 FILE_TARGETS = 1024;
 constexpr i32 KEPT_TARGETS = PANEL_LIST_MAX < FILE_TARGETS ? PANEL_LIST_MAX : FILE_TARGETS;
 void enc_targets(u8* out) {
-    for (i32 k = 0; k < KEPT_TARGETS; ++k) puti(out + 4 * k, target_list[k]);
+    for (i32 k = 0; k < KEPT_TARGETS; ++k) host_put_i32(out + 4 * k, target_list[k]);
 }
 void dec_targets(const u8* in) {
-    for (i32 k = 0; k < KEPT_TARGETS; ++k) target_list[k] = geti(in + 4 * k);
+    for (i32 k = 0; k < KEPT_TARGETS; ++k) target_list[k] = host_get_i32(in + 4 * k);
 }
 const char* check_targets(const u8* in) {
     for (i32 k = 0; k < KEPT_TARGETS; ++k)
-        if (!obj_row_in_table(geti(in + 4 * k))) return "a target row outside the object table";
+        if (!obj_row_in_table(host_get_i32(in + 4 * k))) return "a target row outside the object table";
     return nullptr;
 }
 
@@ -492,42 +471,42 @@ constexpr i32 PLAYER_TICK = 4, PLAYER_SIDE = 12, PLAYER_CAMOUFLAGE = 16;
 void enc_players(u8* out) {
     for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
         u8* p = out + k * PLAYER_RECORD_BYTES;
-        puti(p + PLAYER_TICK, net_player_table[k].tick);
-        puti(p + PLAYER_SIDE, net_player_table[k].side);
-        puti(p + PLAYER_CAMOUFLAGE, net_player_table[k].camouflage);
+        host_put_i32(p + PLAYER_TICK, net_player_table[k].tick);
+        host_put_i32(p + PLAYER_SIDE, net_player_table[k].side);
+        host_put_i32(p + PLAYER_CAMOUFLAGE, net_player_table[k].camouflage);
     }
 }
 void dec_players(const u8* in) {
     for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
         const u8* p = in + k * PLAYER_RECORD_BYTES;
-        net_player_table[k].tick = geti(p + PLAYER_TICK);
-        net_player_table[k].side = geti(p + PLAYER_SIDE);
-        net_player_table[k].camouflage = geti(p + PLAYER_CAMOUFLAGE);
+        net_player_table[k].tick = host_get_i32(p + PLAYER_TICK);
+        net_player_table[k].side = host_get_i32(p + PLAYER_SIDE);
+        net_player_table[k].camouflage = host_get_i32(p + PLAYER_CAMOUFLAGE);
     }
 }
 const char* check_players(const u8* in) {
     for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
-        const i32 c = geti(in + k * PLAYER_RECORD_BYTES + PLAYER_CAMOUFLAGE);
+        const i32 c = host_get_i32(in + k * PLAYER_RECORD_BYTES + PLAYER_CAMOUFLAGE);
         if (c < 0 || c >= NET_CAMOUFLAGE_MAX) return "a camouflage outside the pattern list";
     }
     return nullptr;
 }
 
 const char* check_army(const u8* in) {
-    const i32 a = geti(in);
+    const i32 a = host_get_i32(in);
     return a == ARMY_ILA || a == ARMY_US ? nullptr : "an army word other than 0 or 1";
 }
 
 // --- Nuclear blasts set off, per player slot 1..4 (slot 0 is never counted).
 void enc_blasts(u8* out) {
-    for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k) puti(out + 4 * (k - 1), area_weapon_count[k]);
+    for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k) host_put_i32(out + 4 * (k - 1), area_weapon_count[k]);
 }
 void dec_blasts(const u8* in) {
-    for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k) area_weapon_count[k] = geti(in + 4 * (k - 1));
+    for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k) area_weapon_count[k] = host_get_i32(in + 4 * (k - 1));
 }
 const char* check_blasts(const u8* in) {
     for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k)
-        if (geti(in + 4 * (k - 1)) < 0) return "a negative count of blasts";
+        if (host_get_i32(in + 4 * (k - 1)) < 0) return "a negative count of blasts";
     return nullptr;
 }
 static_assert((AREA_WEAPON_SLOTS - 1) * 4 == 16);
@@ -663,7 +642,7 @@ constexpr i32 data_size() {
 void put_tag(std::vector<u8>& out, const char* tag, u32 length) {
     out.insert(out.end(), tag, tag + 4);
     u8 len[4];
-    put32(len, length);
+    host_put_u32(len, length);
     out.insert(out.end(), len, len + 4);
 }
 
@@ -711,7 +690,7 @@ const char* frame(const std::vector<u8>& bytes, Staged* st) {
     while (at < bytes.size()) {
         if (bytes.size() - at < 8) return "a cut chunk header";
         const u8* p = bytes.data() + at;
-        const u32 length = get32(p + 4);
+        const u32 length = host_get_u32(p + 4);
         if (length > bytes.size() - at - 8) return "a chunk longer than the file";
         Chunk* c = nullptr;
         if (std::memcmp(p, "RESC", 4) == 0) c = &st->resc;
@@ -732,7 +711,7 @@ const char* stage(const std::vector<u8>& bytes, Staged* st) {
     if (const char* fault = frame(bytes, st)) return fault;
     // RESC: the counts and the records they imply.
     if (st->resc.length < 8) return "a cut object chunk";
-    const u32 statics = get32(st->resc.payload), count = get32(st->resc.payload + 4);
+    const u32 statics = host_get_u32(st->resc.payload), count = host_get_u32(st->resc.payload + 4);
     if (count > OBJ_TABLE_ROWS || statics > count) return "an object count outside the table";
     if (st->resc.length != 8 + static_cast<u64>(SAVE_OBJECT_RECORD_SIZE) * count) return "an object chunk of the wrong length";
     const std::unique_ptr<ObjectRecord> scratch = std::make_unique<ObjectRecord>();
@@ -740,7 +719,7 @@ const char* stage(const std::vector<u8>& bytes, Staged* st) {
         const u8* rec = st->resc.payload + 8 + static_cast<size_t>(r) * SAVE_OBJECT_RECORD_SIZE;
         if (!terminated(rec, SAVE_TYPE_NAME_SIZE)) return "a type name without its terminator";
         const u8* obj = rec + REC_OBJECT;
-        const i32 def = geti(obj + OBJ_OFF_DEF), parent = geti(obj + OBJ_OFF_PARENT_DEF);
+        const i32 def = host_get_i32(obj + OBJ_OFF_DEF), parent = host_get_i32(obj + OBJ_OFF_PARENT_DEF);
         if (def < -1 || def >= RESOURCE_DEF_MAX) return "a definition outside its table";
         if (parent < -1 || parent >= RESOURCE_DEF_MAX) return "a parent definition outside its table";
         // Every field that names another row must name one of the table.
@@ -749,7 +728,7 @@ const char* stage(const std::vector<u8>& bytes, Staged* st) {
     }
     // COMD: the count and the records it implies.
     if (st->comd.length < 4) return "a cut order chunk";
-    const u32 orders = get32(st->comd.payload);
+    const u32 orders = host_get_u32(st->comd.payload);
     if (st->comd.length != 4 + static_cast<u64>(QUEUED_ORDER_SIZE) * orders) return "an order chunk of the wrong length";
     // DATA: every block, and what each block's own check asks.
     const u8* b = st->data.payload;
@@ -767,26 +746,26 @@ void apply(const Staged& st) {
     scr_free_all_scripts();
     obj_reset_tables();
     // Objects.
-    const i32 statics = static_cast<i32>(get32(st.resc.payload));
-    const i32 count = static_cast<i32>(get32(st.resc.payload + 4));
+    const i32 statics = static_cast<i32>(host_get_u32(st.resc.payload));
+    const i32 count = static_cast<i32>(host_get_u32(st.resc.payload + 4));
     u8 obj[OBJECT_RECORD_SIZE];
     for (i32 r = 0; r < count; ++r) {
         const u8* rec = st.resc.payload + 8 + static_cast<size_t>(r) * SAVE_OBJECT_RECORD_SIZE;
         std::memcpy(obj, rec + REC_OBJECT, sizeof obj);
-        const bool drawn = get32(rec + REC_PLACEMENT + PLACE_OFF_GRAPHIC) != GFX_FREE;
+        const bool drawn = host_get_u32(rec + REC_PLACEMENT + PLACE_OFF_GRAPHIC) != GFX_FREE;
         if (r >= statics && drawn) {
             // Definitions are found again by name: a name that no longer
             // exists gives none.
             i32 found = def_find_by_name(reinterpret_cast<const char*>(rec));
             if (found < 0) found = 0;
-            if (geti(obj + OBJ_OFF_DEF) != -1) puti(obj + OBJ_OFF_DEF, found);
-            else if (geti(obj + OBJ_OFF_PART_INDEX) >= 0 && geti(obj + OBJ_OFF_PARENT_DEF) > 0)
-                puti(obj + OBJ_OFF_PARENT_DEF, found);
+            if (host_get_i32(obj + OBJ_OFF_DEF) != -1) host_put_i32(obj + OBJ_OFF_DEF, found);
+            else if (host_get_i32(obj + OBJ_OFF_PART_INDEX) >= 0 && host_get_i32(obj + OBJ_OFF_PARENT_DEF) > 0)
+                host_put_i32(obj + OBJ_OFF_PARENT_DEF, found);
         }
         // Behaviours come from the record's own state codes.
         for (i32 k = 0; k < 3; ++k) {
-            const i32 code = drawn ? geti(rec + REC_STATES + 4 * k) : -1;
-            puti(obj + OBJ_OFF_PROCESSES + 4 * k, code >= 0 && code <= 254 ? code : -1);
+            const i32 code = drawn ? host_get_i32(rec + REC_STATES + 4 * k) : -1;
+            host_put_i32(obj + OBJ_OFF_PROCESSES + 4 * k, code >= 0 && code <= 254 ? code : -1);
         }
         PlacementRecord p{};
         obj_decode_placement(rec + REC_PLACEMENT, p);
@@ -800,14 +779,14 @@ void apply(const Staged& st) {
     obj_index_rows_rewritten();
     script_restore_slot = 0;
     // Queued orders.
-    const i32 orders = static_cast<i32>(get32(st.comd.payload));
+    const i32 orders = static_cast<i32>(host_get_u32(st.comd.payload));
     if (orders > 0) {
         queued_order_list = static_cast<QueuedOrder*>(plat_alloc(orders * QUEUED_ORDER_SIZE));
         queued_order_count = orders;
         for (i32 i = 0; i < orders; ++i) {
             const u8* q = st.comd.payload + 4 + static_cast<size_t>(i) * QUEUED_ORDER_SIZE;
-            queued_order_list[i] = QueuedOrder{geti(q),      geti(q + 4),  geti(q + 8), geti(q + 12),
-                                               geti(q + 16), geti(q + 20), geti(q + 24)};
+            queued_order_list[i] = QueuedOrder{host_get_i32(q),      host_get_i32(q + 4),  host_get_i32(q + 8), host_get_i32(q + 12),
+                                               host_get_i32(q + 16), host_get_i32(q + 20), host_get_i32(q + 24)};
         }
     }
     // Global state; the campaign record and the display settings stay the
@@ -866,9 +845,9 @@ std::vector<u8> save_encode_game(const SaveHeader& header) {
     const i32 statics = static_object_count < 0 ? 0 : (static_object_count > count ? count : static_object_count);
     put_tag(out, "RESC", static_cast<u32>(8 + SAVE_OBJECT_RECORD_SIZE * count));
     u8 word[4];
-    put32(word, static_cast<u32>(statics));
+    host_put_u32(word, static_cast<u32>(statics));
     out.insert(out.end(), word, word + 4);
-    put32(word, static_cast<u32>(count));
+    host_put_u32(word, static_cast<u32>(count));
     out.insert(out.end(), word, word + 4);
     u8 rec[SAVE_OBJECT_RECORD_SIZE];
     for (i32 r = 0; r < count; ++r) {
@@ -880,20 +859,20 @@ std::vector<u8> save_encode_game(const SaveHeader& header) {
         obj_encode_object(object_table[r], rec + REC_OBJECT);
         const bool drawn = placement_table[r].graphic != GFX_FREE;
         for (i32 k = 0; k < 3; ++k)
-            puti(rec + REC_STATES + 4 * k, drawn ? geti(rec + REC_OBJECT + OBJ_OFF_PROCESSES + 4 * k) : -1);
-        puti(rec + REC_STATES + 12, -1);  // no fourth behaviour is kept
+            host_put_i32(rec + REC_STATES + 4 * k, drawn ? host_get_i32(rec + REC_OBJECT + OBJ_OFF_PROCESSES + 4 * k) : -1);
+        host_put_i32(rec + REC_STATES + 12, -1);  // no fourth behaviour is kept
         out.insert(out.end(), rec, rec + sizeof rec);
     }
     // Queued orders.
     const i32 orders = queued_order_list ? queued_order_count : 0;
     put_tag(out, "COMD", static_cast<u32>(4 + QUEUED_ORDER_SIZE * orders));
-    put32(word, static_cast<u32>(orders));
+    host_put_u32(word, static_cast<u32>(orders));
     out.insert(out.end(), word, word + 4);
     for (i32 i = 0; i < orders; ++i) {
         const QueuedOrder& q = queued_order_list[i];
         const i32 w[7] = {q.actor_id, q.order_code, q.x, q.y, q.target_id, q.build_slot, q.order_serial};
         for (i32 v : w) {
-            puti(word, v);
+            host_put_i32(word, v);
             out.insert(out.end(), word, word + 4);
         }
     }

@@ -6,6 +6,7 @@
 
 #include "ai/arrival_queue.h"
 #include "ai/arrivals.h"
+#include "host/bytes.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr i32 ARRIVAL_WORDS = ARRIVAL_RECORD_SIZE / 4;
 static_assert(sizeof(PendingArrival) == ARRIVAL_WORDS * sizeof(i32));
-
-void put_word(u8* out, i32 v) {
-    const u32 u = static_cast<u32>(v);
-    for (i32 i = 0; i < 4; ++i) out[i] = static_cast<u8>(u >> (8 * i));
-}
-
-i32 get_word(const u8* in) {
-    u32 u = 0;
-    for (i32 i = 0; i < 4; ++i) u |= static_cast<u32>(in[i]) << (8 * i);
-    return static_cast<i32>(u);
-}
 
 // Why a saved entry cannot be served; null when it can.
 const char* arrival_fault(const PendingArrival& a) {
@@ -65,7 +55,7 @@ void save_encode_arrival_queue(u8* out) {
         // The record is eighteen words in file order, without padding.
         i32 w[ARRIVAL_WORDS];
         std::memcpy(w, &arrival_queue[e], sizeof w);
-        for (i32 k = 0; k < ARRIVAL_WORDS; ++k) put_word(out + e * ARRIVAL_RECORD_SIZE + k * 4, w[k]);
+        for (i32 k = 0; k < ARRIVAL_WORDS; ++k) host_put_i32(out + e * ARRIVAL_RECORD_SIZE + k * 4, w[k]);
     }
 }
 
@@ -76,7 +66,7 @@ i32 save_decode_arrival_queue(const u8* in, i32 size) {
     for (i32 e = 0; e < ARRIVAL_QUEUE_MAX; ++e) {
         PendingArrival& a = arrival_queue[e];
         i32 w[ARRIVAL_WORDS];
-        for (i32 k = 0; k < ARRIVAL_WORDS; ++k) w[k] = get_word(in + e * ARRIVAL_RECORD_SIZE + k * 4);
+        for (i32 k = 0; k < ARRIVAL_WORDS; ++k) w[k] = host_get_i32(in + e * ARRIVAL_RECORD_SIZE + k * 4);
         std::memcpy(&a, w, sizeof w);
         if (a.def_word == 0) {
             a = PendingArrival{};
