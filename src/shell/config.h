@@ -41,7 +41,9 @@ constexpr i32 CFG_OFF_US_CAMPAIGN_PROGRESS = 0xC68;
 constexpr i32 CFG_OFF_ILA_CAMPAIGN_PROGRESS = 0xC6C;
 constexpr i32 CFG_OFF_PLAYER_NAME = 0xC70;
 
-// Mission display modes of resolution_bits; anything else is 640 x 480.
+// Mission display modes of resolution_bits; anything else is 640 x 480. A
+// stored 1 also names 640 x 480; Apply stores that one as 0.
+constexpr i32 CFG_RESOLUTION_640 = 1;
 constexpr i32 CFG_RESOLUTION_800 = 2;
 constexpr i32 CFG_RESOLUTION_1024 = 4;
 constexpr i32 CFG_RESOLUTION_1280 = 8;
@@ -95,7 +97,8 @@ extern const u8 default_hotkey_table[CONFIG_HOTKEY_BYTES];
 i32 cfg_ensure_default_hotkeys();
 void cfg_install_default_hotkeys();
 
-// The file image, field by field at the offsets above.
+// The file image, field by field at the offsets above. Decoding ends the name
+// within its field and holds the volumes to 0..CFG_VOLUME_MAX.
 void cfg_encode(const ConfigBlock& block, u8* out);
 void cfg_decode(const u8* in, ConfigBlock* block);
 

@@ -11,23 +11,23 @@
 #include "media/sound.h"
 #include "media/sound_fx.h"
 #include "net/net_state.h"
-#include "platform/timers.h"
-#include "shell/camera.h"
-#include "shell/modal.h"
-#include "shell/pages.h"
-#include "shell/shell_words.h"
-#include "ui/modal_frame.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/startup.h"
+#include "platform/timers.h"
 #include "render3d/depth_image.h"
 #include "render3d/device.h"
 #include "render3d/lights.h"
 #include "render3d/raster.h"
+#include "shell/camera.h"
+#include "shell/modal.h"
+#include "shell/pages.h"
 #include "shell/shell.h"
+#include "shell/shell_words.h"
 #include "sim/mission_state.h"
 #include "sim/sim_step.h"
 #include "ui/hotkeys.h"
+#include "ui/modal_frame.h"
 
 SettingsControls settings_controls{};
 
@@ -57,7 +57,7 @@ i32 cfg_resolution_bits_from_index(i32 index) {
 
 i32 cfg_resolution_index_from_bits(i32 bits) {
     switch (bits) {
-        case 1: return 0;
+        case CFG_RESOLUTION_640: return 0;
         case CFG_RESOLUTION_800: return 1;
         case CFG_RESOLUTION_1024: return 2;
         case CFG_RESOLUTION_1280: return 3;
