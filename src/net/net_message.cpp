@@ -1,6 +1,9 @@
 #include "net/net_message.h"
 
 #include <cstddef>
+#include <vector>
+
+#include "net/net_state.h"
 
 u8 net_message_block[NET_MESSAGE_BLOCK_SIZE];
 
@@ -53,3 +56,46 @@ NetMessageHeader net_decode_header(const u8* in) {
 
 void net_assign_sequence_id(u8*) {}  // stand-in: every message stays unreliable (sequence 0).
 i32 net_send_message(u8*, i32) { return 0; }  // stand-in: nothing goes out until the transport exists.
+
+namespace {
+
+struct Received {
+    i32 sender_id;
+    std::vector<u8> bytes;
+};
+i32 step_depth = 0;
+std::vector<Received> deferred;
+
+}  // namespace
+
+void net_begin_step() { ++step_depth; }
+
+void net_end_step() {
+    if (step_depth > 0) --step_depth;
+    if (step_depth > 0) return;
+    // Applying may receive more (it never does while no step runs): take the
+    // queue first.
+    std::vector<Received> waiting;
+    waiting.swap(deferred);
+    for (const Received& r : waiting) net_apply_message(r.bytes.data(), static_cast<i32>(r.bytes.size()), r.sender_id);
+}
+
+i32 net_in_step() { return step_depth > 0 ? 1 : 0; }
+
+void net_take_message(const u8* message, i32 length, i32 sender_id) {
+    if (!message || length <= 0) return;
+    if (step_depth == 0) {
+        net_apply_message(message, length, sender_id);
+        return;
+    }
+    deferred.push_back({sender_id, std::vector<u8>(message, message + length)});
+}
+
+i32 net_deferred_count() { return static_cast<i32>(deferred.size()); }
+
+void net_apply_message(const u8*, i32, i32) {}  // stand-in: no game message is applied yet.
+
+void net_receive_messages() {}  // stand-in: nothing arrives.
+void net_resend_unacknowledged() {}  // stand-in: nothing was sent.
+void net_flush_send_queue() {}  // stand-in: nothing is sent.
+void net_free_resend_list() {}  // stand-in: nothing is ever queued.

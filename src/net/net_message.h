@@ -46,3 +46,7 @@ void net_assign_sequence_id(u8* message);
 // Routes a message of `length` bytes to the other machines; 0 or the
 // session's error.
 i32 net_send_message(u8* message, i32 length);
+
+// Frees the list of sent messages waiting for an acknowledgement, then the
+// send queue.
+void net_free_resend_list();

@@ -5,7 +5,3 @@
 // Hosts when network_role is 1, joins otherwise. 1 when a game is to start,
 // 0 when the screens were left or failed.
 i32 net_start_host_or_join();
-// The queue of messages received ahead of their tick, and the list of sent
-// messages waiting for an acknowledgement.
-void net_free_deferred_messages();
-void net_free_resend_list();

@@ -1,8 +1,5 @@
 #include "net/net_state.h"
 
-#include <vector>
-
-#include "ai/orders.h"
 #include "sim/objects.h"
 
 i32 net_state = NET_STATE_OFF;
@@ -45,49 +42,8 @@ i32 net_own_side_flag() {
 
 void net_load_player_resources() {}  // stand-in: there are no other players to load.
 
-namespace {
-
-struct Received {
-    i32 sender_id;
-    std::vector<u8> bytes;
-};
-i32 step_depth = 0;
-std::vector<Received> deferred;
-
-}  // namespace
-
-void net_begin_step() { ++step_depth; }
-
-void net_end_step() {
-    if (step_depth > 0) --step_depth;
-    if (step_depth > 0) return;
-    // Applying may receive more (it never does while no step runs): take the
-    // queue first.
-    std::vector<Received> waiting;
-    waiting.swap(deferred);
-    for (const Received& r : waiting) net_apply_message(r.bytes.data(), static_cast<i32>(r.bytes.size()), r.sender_id);
-}
-
-i32 net_in_step() { return step_depth > 0 ? 1 : 0; }
-
-void net_take_message(const u8* message, i32 length, i32 sender_id) {
-    if (!message || length <= 0) return;
-    if (step_depth == 0) {
-        net_apply_message(message, length, sender_id);
-        return;
-    }
-    deferred.push_back({sender_id, std::vector<u8>(message, message + length)});
-}
-
-i32 net_deferred_count() { return static_cast<i32>(deferred.size()); }
-
-void net_apply_message(const u8*, i32, i32) {}  // stand-in: no game message is applied yet.
-
-void net_receive_messages() {}  // stand-in: nothing arrives.
 void net_run_local_command_queue() {}  // stand-in: nothing is queued.
-void net_resend_unacknowledged() {}  // stand-in: nothing was sent.
 void net_check_player_timeouts() {}  // stand-in: nobody times out.
-void net_flush_send_queue() {}  // stand-in: nothing is sent.
 
 void net_set_own_tick(i32 tick) {
     i32 slot = net_player_slot_of(net_local_player_id);
@@ -119,26 +75,6 @@ i32 net_slowest_player_tick() { return net_state == NET_STATE_OFF ? 0 : extreme_
 i32 net_fastest_player_tick() { return net_state == NET_STATE_OFF ? 0 : extreme_tick(1, nullptr); }
 void net_collect_unit_state(i32) {}  // stand-in: nothing is sent.
 void net_send_unit_state_batch() {}  // stand-in: nothing is sent.
-void net_flush_object_events() {}  // stand-in: nothing is sent.
-void net_queue_object_event(i32, i32, i32) {}  // stand-in: nothing is sent.
-
-void net_send_object_created(i32, i32, i32, i32, i32, i32, i32) {}  // stand-in: nothing is sent.
-void net_send_object_removed(i32) {}  // stand-in: nothing is sent.
-void net_send_object_state(i32) {}  // stand-in: nothing is sent.
-void net_send_object_mode(i32) {}  // stand-in: nothing is sent.
-void net_send_object_counter(i32, i32) {}  // stand-in: nothing is sent.
-void net_send_area_removal(i32, i32, i32, i32) {}  // stand-in: nothing is sent.
-i32 net_send_rekey_object(i32, i32) { return 0; }  // stand-in: nothing is sent.
-void net_do_nothing() {}
-
-// stand-in: the message is counted but nothing goes out; the sender's own
-// copy of the order runs here as every machine's will, through the received
-// path.
-void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
-    ++net_messages_sent;
-    OrderScope received(ORDER_FLAG_RECEIVED);
-    ai_give_order_unqueued(row, x, y, target_row, code);
-}
 
 // stand-in: no repair runs.
 i32 net_step_unit_countdown(i32 row, i32) {
@@ -146,8 +82,3 @@ i32 net_step_unit_countdown(i32 row, i32) {
     return 0;
 }
 
-void net_send_weapon_fired(i32) {}  // stand-in: nothing is sent.
-void net_send_aimed_fire(i32) {}  // stand-in: nothing is sent.
-void net_send_damage_event(i32, i32, i32, i32, i32, i32, i32) {}  // stand-in: nothing is sent.
-void net_send_attack_pair(i32, i32) {}  // stand-in: nothing is sent.
-void net_send_path(const i32*, i32, i32) {}  // stand-in: nothing is sent.

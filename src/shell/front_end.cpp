@@ -12,6 +12,8 @@
 #include "map/terrain.h"
 #include "media/sound_fx.h"
 #include "media/stream.h"
+#include "net/game_messages.h"
+#include "net/net_message.h"
 #include "net/net_screens.h"
 #include "net/net_state.h"
 #include "net/session.h"

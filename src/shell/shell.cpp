@@ -10,6 +10,8 @@
 #include "media/blit.h"
 #include "media/font.h"
 #include "media/shade.h"
+#include "net/game_messages.h"
+#include "net/net_message.h"
 #include "net/net_screens.h"
 #include "render3d/lights.h"
 #include "render3d/model.h"
