@@ -257,8 +257,10 @@ void ai_count_area_weapon_for_side(i32 row) {
 }
 
 i32 ai_owner_of_id(i32 id) {
-    const i32 owner = (static_cast<u32>(id) >> 24) & 0xF;
-    return owner >= 1 && owner <= OBJ_MAX_OWNER ? owner : 0;
+    // One bit per owner, as ids are given out: bit 24 for owner 1 up to bit 27.
+    for (i32 owner = 1; owner <= OBJ_MAX_OWNER; ++owner)
+        if (obj_id_belongs_to(id, owner)) return owner;
+    return 0;
 }
 
 namespace {

@@ -27,8 +27,6 @@ constexpr i32 RADAR_LOW_REACH = 300;
 constexpr f64 SHIP_BEAM_FACTOR = 1.2;
 // Objects just outside the map edge (reinforcements coming in) still show.
 constexpr i32 MAP_EDGE_MARGIN = 10;
-// A designated target blows up this many steps later.
-constexpr i32 DESIGNATION_STEPS = 120;
 
 i32 armor_of(const ResourceDef* d) { return d ? d->armor_class : ARMOR_NONE; }
 

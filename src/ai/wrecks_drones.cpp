@@ -259,7 +259,6 @@ namespace {
 
 // A unit jammed this recently (timer 132 or more) is left alone.
 constexpr i32 JAM_RENEW_BELOW = 132;
-constexpr i32 JAM_STEPS = 180;
 constexpr i32 JAM_MARKER_DY = 1;
 
 bool is_unit_type(i32 type) { return type >= DEF_TYPE_LAND && type <= DEF_TYPE_SPECOPS; }

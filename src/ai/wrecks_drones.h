@@ -12,6 +12,8 @@ i32 ai_state_attached_follow(i32 row);
 // kills it; the result of obj_kill.
 i32 ai_replace_with_successor(i32 row);
 
+// A jammed unit's jam timer starts here and counts down to 0.
+constexpr i32 JAM_STEPS = 180;
 // The jamming scan of a jammer, run from its spotting scan.
 void ai_jam_nearby_units(i32 row);
 // The marker drawn over a jammed unit.

@@ -56,6 +56,9 @@ NetMessageHeader net_decode_header(const u8* in) {
 
 void net_assign_sequence_id(u8*) {}  // stand-in: every message stays unreliable (sequence 0).
 i32 net_send_message(u8*, i32) { return 0; }  // stand-in: nothing goes out until the transport exists.
+i32 net_send_if_host(u8* message, i32 length) {
+    return net_state == NET_STATE_HOST ? net_send_message(message, length) : 0;
+}
 
 namespace {
 

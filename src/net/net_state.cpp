@@ -42,7 +42,6 @@ i32 net_own_side_flag() {
 
 void net_load_player_resources() {}  // stand-in: there are no other players to load.
 
-void net_run_local_command_queue() {}  // stand-in: nothing is queued.
 void net_check_player_timeouts() {}  // stand-in: nobody times out.
 
 void net_set_own_tick(i32 tick) {
@@ -81,4 +80,5 @@ i32 net_step_unit_countdown(i32 row, i32) {
     if (row < 0 || row >= OBJ_TABLE_ROWS || obj_row_is_free(row)) return -1;
     return 0;
 }
-
+i32 net_apply_group_order(const u8*) { return 0; }  // stand-in: a group order moves nobody yet.
+void net_apply_unit_state_batch(const u8*) {}  // stand-in: no correction is applied.

@@ -93,6 +93,10 @@ void net_do_nothing();
 // Orders, weapons, damage and paths.
 void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code);
 i32 net_step_unit_countdown(i32 row, i32 finish);
+// A received group order (the message); the units it ordered.
+i32 net_apply_group_order(const u8* message);
+// A received unit-state batch (the message).
+void net_apply_unit_state_batch(const u8* message);
 void net_send_weapon_fired(i32 row);
 void net_send_aimed_fire(i32 row);
 void net_send_damage_event(i32 target, i32 damage, i32 area_kind, i32 attacker_id,
