@@ -23,6 +23,24 @@ static_assert(sizeof(NetMessageHeader) == NET_HEADER_SIZE, "the message header i
 
 // Message types.
 constexpr i32 NET_MSG_RULES = 6;  // the rules of engagement, from the host
+// The game messages (net/game_messages.h holds their payloads).
+constexpr i32 NET_MSG_OBJECT_REMOVED = 8;
+constexpr i32 NET_MSG_OBJECT_CREATED = 9;
+constexpr i32 NET_MSG_UNIT_ORDER = 10;
+constexpr i32 NET_MSG_DAMAGE = 13;
+constexpr i32 NET_MSG_PACKAGE_SPAWNED = 14;
+constexpr i32 NET_MSG_OBJECT_STATE = 16;
+constexpr i32 NET_MSG_AIMED_FIRE = 17;
+constexpr i32 NET_MSG_OBJECT_COUNTER = 18;
+constexpr i32 NET_MSG_OBJECT_EVENTS = 19;
+constexpr i32 NET_MSG_AREA_REMOVAL = 20;
+constexpr i32 NET_MSG_GAME_WON = 23;
+constexpr i32 NET_MSG_ATTACK_PAIR = 26;
+constexpr i32 NET_MSG_REKEY_OBJECT = 30;
+constexpr i32 NET_MSG_STATISTICS = 31;
+constexpr i32 NET_MSG_OBJECT_MODE = 33;
+constexpr i32 NET_MSG_PATH = 34;
+constexpr i32 NET_MSG_WEAPON_FIRED = 35;
 
 // Largest payload a sender builds.
 constexpr i32 NET_MAX_PAYLOAD = 5120;
