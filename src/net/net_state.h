@@ -15,6 +15,10 @@ constexpr i32 NET_MAX_PLAYERS = 4;
 constexpr i32 NET_PLAYER_NAME_SIZE = 128;
 
 extern i32 net_state;
+// Set after a network game's debrief while an S switch is in force: the front
+// end reopens the network screens with the same role. Nothing received is
+// handled meanwhile.
+extern i32 return_to_lobby;
 
 struct NetPlayerRecord {
     i32 player_id;  // the session's id for the player; 0 for an empty slot
