@@ -51,14 +51,14 @@ i32 ai_claim_pad(i32 row, i32 site) {
         const i32 free_entry = first_free_entry();
         if (free_entry < 0) return 0;
         store(free_entry, site, row);
-        net_send_attack_pair(site, row);
+        net_send_attack_pair(row, site);
         return 0;
     }
     const i32 q = pad_claim_table.claimer[k];
     if (q == row) return now >= pad_claim_table.tick[k] ? 1 : 0;
     if (q > 0 && (now < pad_claim_table.tick[k] + PAD_CLAIM_STALE_AFTER || still_using_site(q))) return 0;
     store(k, site, row);
-    net_send_attack_pair(site, row);
+    net_send_attack_pair(row, site);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "sim/objects.h"
 
 i32 net_state = NET_STATE_OFF;
+i32 return_to_lobby = 0;
 NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
 char net_player_names[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
 i32 net_player_present[NET_MAX_PLAYERS];

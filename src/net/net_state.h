@@ -15,6 +15,10 @@ constexpr i32 NET_MAX_PLAYERS = 4;
 constexpr i32 NET_PLAYER_NAME_SIZE = 128;
 
 extern i32 net_state;
+// Set after a network game's debrief while an S switch is in force: the front
+// end reopens the network screens with the same role. Nothing received is
+// handled meanwhile.
+extern i32 return_to_lobby;
 
 struct NetPlayerRecord {
     i32 player_id;  // the session's id for the player; 0 for an empty slot
@@ -101,7 +105,12 @@ void net_send_weapon_fired(i32 row);
 void net_send_aimed_fire(i32 row);
 void net_send_damage_event(i32 target, i32 damage, i32 area_kind, i32 attacker_id,
                            i32 attacker_row, i32 x, i32 y);
-void net_send_attack_pair(i32 pad_row, i32 claimer_row);
+// Announces that the aircraft in claimer_row claimed the pad, landing site or
+// carrier in site_row.
+void net_send_attack_pair(i32 claimer_row, i32 site_row);
+// Announces the package just spawned at (x, y) with its leader (0 none): the
+// ids and rows its first four objects got.
+void net_send_package_spawned(i32 package, i32 x, i32 y, i32 leader_row);
 void net_send_path(const i32* points, i32 count, i32 slot);
 
 // Unit-state corrections sent this frame; the frame driver resets it.
