@@ -7,9 +7,6 @@
 // A game message ahead of its tick waits however long it takes; one that
 // names an object not made yet is tried once a frame, this many times.
 constexpr i32 NET_DEFERRED_TRIES = 10;
-// A message stamped further ahead of this machine's tick than this is
-// refused: honest machines stay within one 1000-step barrier of each other.
-constexpr i32 NET_TICK_LEAD_LIMIT = 1100;
 // Game messages take effect ahead of their tick until the mission has run
 // this many steps (the lobby and the start barriers count ticks of their own).
 constexpr i32 NET_DEFER_FROM_TICK = 5;

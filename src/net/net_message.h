@@ -83,6 +83,11 @@ constexpr i32 NET_MSG_DUPLICATE = -1;
 constexpr i32 NET_CONTROL_MESSAGE_SIZE = 16;
 constexpr i32 NET_ACK_SIZE = 36;
 
+// Honest machines stay within a barrier of 1000 steps of each other; a
+// message stamped further ahead of this machine's tick is forged, and would
+// make this machine catch up forever.
+constexpr i32 NET_TICK_LEAD_LIMIT = 1100;
+
 // Largest payload a sender builds.
 constexpr i32 NET_MAX_PAYLOAD = 5120;
 constexpr i32 NET_MESSAGE_BLOCK_SIZE = NET_HEADER_SIZE + NET_MAX_PAYLOAD;

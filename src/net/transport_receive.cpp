@@ -20,10 +20,6 @@ namespace {
 // Receive calls a pass makes at most.
 constexpr i32 RECEIVES_PER_PASS = 257;
 constexpr i32 PACKET_INFO_TIMER = 15;
-// Honest machines stay within a barrier of 1000 steps of each other; a tick
-// further ahead than this is forged and would make this machine catch up
-// forever.
-constexpr i32 TICK_LEAD_LIMIT = 1100;
 
 // One ring of ids per sending slot (and one for origins the table does not
 // know): late resends of one player cannot be pushed out of reach by the
@@ -72,7 +68,7 @@ bool is_game_type(i32 type) {
 }
 
 bool tick_too_far_ahead(i32 tick) {
-    return static_cast<i64>(tick) > static_cast<i64>(simulation_tick) + TICK_LEAD_LIMIT;
+    return static_cast<i64>(tick) > static_cast<i64>(simulation_tick) + NET_TICK_LEAD_LIMIT;
 }
 
 void raise_last_tick(i32 slot, i32 tick) {
