@@ -2,6 +2,12 @@
 // received message does, and what a forged or broken one does not.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <deque>
 #include <random>
@@ -10,6 +16,7 @@
 #include "host/clock.h"
 #include "host/keys.h"
 #include "host/session.h"
+#include "host/session_wire.h"
 #include "net/lockstep.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -715,6 +722,187 @@ TEST_F(Transport, ForgedAndMalformedMessagesChangeNothing) {
     net_put_i32(e.data() + NET_AT_SEQUENCE, 0x02000002);
     deliver(A, compressed(e, 128));
     EXPECT_EQ(net_player_table[1].tick, 35);
+}
+
+// --- Through the real session -------------------------------------------------------
+//
+// This machine hosts on 127.0.0.1; two fake machines on 127.0.0.2 and
+// 127.0.0.3 join with the session's own datagrams, written by hand, and speak
+// game messages over it.
+
+constexpr u8 APPLICATION[16] = {0x44, 0x75, 0x6E, 0x6D, 0x65, 0x72, 0x65, 0x20,
+                                0x74, 0x72, 0x61, 0x6E, 0x73, 0x70, 0x6F, 0x72};
+
+Bytes session_datagram(i32 kind, const Bytes& body) {
+    Bytes b{'D', 'N', 'M', 'S', static_cast<u8>(kind), 0, 0, 0};
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+Bytes le(u32 v) { return {static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16), static_cast<u8>(v >> 24)}; }
+
+struct FakeMachine {
+    int fd = -1;
+    explicit FakeMachine(const char* at) {
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        inet_pton(AF_INET, at, &sa.sin_addr);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0) << at;
+    }
+    ~FakeMachine() { close(fd); }
+    FakeMachine(const FakeMachine&) = delete;
+    FakeMachine& operator=(const FakeMachine&) = delete;
+    u16 port() const {
+        sockaddr_in sa{};
+        socklen_t len = sizeof sa;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        return ntohs(sa.sin_port);
+    }
+    void send(const Bytes& b, u16 to_port) const {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(0x7F000001u);
+        sa.sin_port = htons(to_port);
+        ASSERT_EQ(sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
+                  static_cast<ssize_t>(b.size()));
+    }
+    // Game messages already waiting (the session's data datagrams, unwrapped).
+    std::vector<Bytes> messages() const {
+        std::vector<Bytes> all;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 0) != 1) break;
+            Bytes b(70000);
+            const ssize_t n = recv(fd, b.data(), b.size(), 0);
+            if (n < 8) break;
+            if (b[4] == HOST_SESSION_KIND_DATA) all.emplace_back(b.begin() + 8, b.begin() + n);
+        }
+        return all;
+    }
+    // Joins by hand; the id the session gives.
+    i32 join(u16 port) const {
+        Bytes body(APPLICATION, APPLICATION + 16);
+        for (u8 x : le(0x1111)) body.push_back(x);
+        send(session_datagram(HOST_SESSION_KIND_JOIN, body), port);
+        host_session_poll();
+        Bytes create = le(0x2222);
+        create.resize(4 + HOST_SESSION_NAME_SIZE, 0);
+        std::memcpy(create.data() + 4, "Fake", 4);
+        send(session_datagram(HOST_SESSION_KIND_CREATE, create), port);
+        host_session_poll();
+        i32 id = 0;
+        for (;;) {
+            pollfd p{fd, POLLIN, 1000};
+            if (poll(&p, 1, 1000) != 1) break;
+            Bytes b(70000);
+            const ssize_t n = recv(fd, b.data(), b.size(), 0);
+            if (n >= 16 && b[4] == HOST_SESSION_KIND_PLAYER) {
+                id = net_get_i32(b.data() + 12);
+                break;
+            }
+        }
+        return id;
+    }
+};
+
+class TransportSession : public ::testing::Test {
+protected:
+    u16 port = 0;
+    i32 host_id = 0, id1 = 0, id2 = 0;
+    void SetUp() override {
+        {
+            FakeMachine probe("127.0.0.1");
+            port = probe.port();
+        }
+        host_clock_use_fake(true, START_MS);
+        host_keys_reset();
+        host_session_set_local("127.0.0.1", port);
+        ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
+        HostSessionDesc desc{};
+        std::memcpy(desc.application, APPLICATION, 16);
+        std::strcpy(desc.name, "Transport test");
+        desc.max_players = 4;
+        ASSERT_EQ(host_session_create(desc), HOST_SESSION_OK);
+        host_id = host_session_create_player("Host", 1, 0);
+        ASSERT_NE(host_id, 0);
+        net_set_wire(nullptr);
+        net_transport_reset();
+        simulation_tick = 10;
+    }
+    void TearDown() override {
+        net_transport_reset();
+        net_state = NET_STATE_OFF;
+        net_local_player_id = net_host_player_id = 0;
+        for (auto& r : net_player_table) r = NetPlayerRecord{};
+        simulation_tick = 0;
+        host_session_stop();
+        host_clock_use_fake(false);
+    }
+    void seat(const std::vector<i32>& ids) {
+        for (size_t s = 0; s < ids.size(); ++s) net_player_table[s].player_id = ids[s];
+        net_host_player_id = net_local_player_id = host_id;
+        net_state = NET_STATE_HOST;
+    }
+};
+
+TEST_F(TransportSession, TheHostAcknowledgesRelaysAndRefusesAForgedOrigin) {
+    FakeMachine m1("127.0.0.2"), m2("127.0.0.3");
+    id1 = m1.join(port);
+    id2 = m2.join(port);
+    ASSERT_NE(id1, 0);
+    ASSERT_NE(id2, 0);
+    host_session_poll();
+    m1.messages();
+    m2.messages();
+    seat({host_id, id1, id2});
+
+    // The first machine's name, reliable; the transport relays it itself
+    // (game messages are relayed by their handler).
+    const Bytes order = make({NET_MSG_PLAYER_NAME, id1, host_id, 176, 0x02000001, 20});
+    m1.send(session_datagram(HOST_SESSION_KIND_DATA, order), port);
+    net_receive_messages();
+    net_flush_send_queue();
+    const auto to1 = m1.messages();
+    ASSERT_EQ(to1.size(), 1u) << "the acknowledgement, nothing relayed back";
+    EXPECT_EQ(to1[0].size(), 36u);
+    EXPECT_EQ(w(to1[0], NET_AT_TYPE), NET_MSG_ACK);
+    EXPECT_EQ(w(to1[0], NET_AT_ACKED_SEQUENCE), 0x02000001);
+    const auto to2 = m2.messages();
+    ASSERT_EQ(to2.size(), 1u);
+    const i32 type = w(to2[0], NET_AT_TYPE);
+    ASSERT_TRUE(type == NET_MSG_BUNDLE || type == NET_MSG_COMPRESSED_BUNDLE);
+    u8 payload[NET_MAX_PAYLOAD];
+    i32 n = w(to2[0], NET_AT_PAYLOAD_LENGTH);
+    if (type == NET_MSG_COMPRESSED_BUNDLE)
+        n = plat_decompress(to2[0].data() + 48, static_cast<i32>(to2[0].size()) - 48, payload, NET_MAX_PAYLOAD);
+    else
+        std::memcpy(payload, to2[0].data() + 48, static_cast<size_t>(n));
+    ASSERT_EQ(n, 176);
+    EXPECT_EQ(net_get_i32(payload + NET_AT_TYPE), NET_MSG_PLAYER_NAME);
+    EXPECT_EQ(net_get_i32(payload + NET_AT_ORIGIN), id1);
+    EXPECT_EQ(net_get_i32(payload + NET_AT_DESTINATION), id2);
+    EXPECT_EQ(net_get_i32(payload + NET_AT_SEQUENCE), 0x02000001);
+    EXPECT_EQ(net_resend_list_count(), 1);
+
+    // The second machine acknowledges its copy: nothing is resent.
+    Bytes ack = make({NET_MSG_ACK, id2, host_id, 36});
+    net_put_i32(ack.data() + NET_AT_ACKED_SEQUENCE, 0x02000001);
+    m2.send(session_datagram(HOST_SESSION_KIND_DATA, ack), port);
+    net_receive_messages();
+    host_clock_advance(1000);
+    net_resend_unacknowledged();
+    net_flush_send_queue();
+    EXPECT_EQ(net_resend_list_count(), 0);
+    EXPECT_TRUE(m1.messages().empty());
+    EXPECT_TRUE(m2.messages().empty());
+
+    // The second machine forges a message in the first one's name.
+    const Bytes forged = make({NET_MSG_PLAYER_NAME, id1, host_id, 176, 0x02000002, 30});
+    m2.send(session_datagram(HOST_SESSION_KIND_DATA, forged), port);
+    net_receive_messages();
+    net_flush_send_queue();
+    EXPECT_TRUE(m1.messages().empty());
+    EXPECT_TRUE(m2.messages().empty());
 }
 
 }  // namespace
