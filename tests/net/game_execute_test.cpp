@@ -13,6 +13,7 @@
 #include "ai/launchers.h"
 #include "ai/pad_claims.h"
 #include "ai/sight.h"
+#include "ai/state_codes.h"
 #include "map/path_store.h"
 #include "net/game_messages.h"
 #include "net/net_message.h"
@@ -26,6 +27,7 @@
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
+#include "sim/weapons.h"
 
 namespace {
 
@@ -453,6 +455,100 @@ TEST_F(NetGameExecute, ForgedOrMalformedMessagesChangeNothing) {
         ASSERT_NE(stored_path_table[3], nullptr) << "the host's path under its slot";
         EXPECT_EQ(stored_path_table[3]->count, 1);
     }
+}
+
+// A message built with its type's codec, from a player, at this tick.
+template <class T>
+Message encoded(i32 type, i32 origin_slot, const T& payload, i32 (*encode)(const T&, u8*)) {
+    std::vector<u8> scratch(NET_MAX_PAYLOAD, 0);
+    const i32 n = encode(payload, scratch.data());
+    Message m(type, PLAYER_ID[origin_slot], simulation_tick, n);
+    std::memcpy(m.bytes.data() + NET_HEADER_SIZE, scratch.data(), static_cast<size_t>(n));
+    return m;
+}
+
+TEST_F(NetGameExecute, StateBoardsOrLeavesOnlyCarriersThatExistHere) {
+    become(OTHER);
+    const i32 unit = remote_unit(CLIENT, tank, 200, 200, 1);
+    const i32 carrier = remote_unit(CLIENT, tank, 210, 200, 2);
+    NetObjectState st;
+    st.id = object_table[unit].id;
+    st.state_code = ai_state_index_of(object_table[unit].process);
+    st.x = 200;
+    st.y = 200;
+    const struct {
+        const char* what;
+        i32 carrier_id, boarding_id;
+        i32 carrier_link, boarding_link;
+    } cases[] = {
+        {"a carrier id with no row here", id_of(CLIENT, 77), id_of(CLIENT, 78), 0, 0},
+        {"the carrier that exists", object_table[carrier].id, object_table[carrier].id, carrier + 1, carrier + 1},
+        {"out of its carrier", 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        st.carrier_id = c.carrier_id;
+        st.boarding_id = c.boarding_id;
+        encoded(NET_MSG_OBJECT_STATE, CLIENT, st, net_encode_object_state).execute();
+        EXPECT_EQ(object_table[unit].carrier, c.carrier_link) << c.what;
+        EXPECT_EQ(object_table[unit].boarding_carrier, c.boarding_link) << c.what;
+    }
+}
+
+TEST_F(NetGameExecute, TheHostsPathIsStoredUnderItsSlotAndReversed) {
+    become(CLIENT);
+    NetPath path;
+    path.count = 3;
+    path.slot = 5;
+    path.points[0] = {1, 2};
+    path.points[1] = {3, 4};
+    path.points[2] = {5, 6};
+    encoded(NET_MSG_PATH, HOST, path, net_encode_path).execute();
+    ASSERT_NE(stored_path_table[5], nullptr);
+    const PathPoint* forward = stored_path_points(stored_path_table[5]);
+    EXPECT_EQ(forward[0].x, 1);
+    EXPECT_EQ(forward[2].y, 6);
+    i32 reversed_slots = 0;
+    for (i32 s = 0; s < PATH_STORE_SLOTS; ++s) {
+        const StoredPath* sp = stored_path_table[s];
+        if (s != 5 && sp && sp->count == 3 && stored_path_points(sp)[0].x == 5 && stored_path_points(sp)[2].y == 2)
+            ++reversed_slots;
+    }
+    EXPECT_EQ(reversed_slots, 1);
+    EXPECT_EQ(working_path_count, 0);
+    EXPECT_EQ(path_apply_host_slot, 0);
+}
+
+TEST_F(NetGameExecute, AClientRemovesItsOwnObjectsAndBarriersOnly) {
+    become(OTHER);
+    const i32 wire = remote_unit(HOST, barrier, 300, 300, 1);
+    const i32 own = remote_unit(CLIENT, tank, 200, 200, 2);
+    const i32 hosts = remote_unit(HOST, tank, 250, 200, 3);
+    for (const i32 row : {wire, own, hosts})
+        encoded(NET_MSG_OBJECT_REMOVED, CLIENT, NetObjectRemoved{object_table[row].id, 0}, net_encode_object_removed)
+            .execute();
+    EXPECT_EQ(object_table[wire].process, obj_state_end) << "a barrier, whoever laid it";
+    EXPECT_EQ(object_table[own].process, obj_state_end) << "its own unit";
+    EXPECT_NE(object_table[hosts].process, obj_state_end) << "the host's unit";
+}
+
+TEST_F(NetGameExecute, APadClaimIsTakenForTheClaimersOwner) {
+    become(OTHER);
+    const i32 site = remote_unit(HOST, park, 300, 300, 1);
+    const i32 plane = remote_unit(CLIENT, tank, 200, 200, 2);
+    encoded(NET_MSG_ATTACK_PAIR, CLIENT, NetAttackPair{object_table[site].id, object_table[plane].id},
+            net_encode_attack_pair)
+        .execute();
+    EXPECT_EQ(pad_claim_table.site[0], site);
+    EXPECT_EQ(pad_claim_table.claimer[0], plane);
+}
+
+TEST_F(NetGameExecute, AShotThatLaunchesNothingLeavesNoLaunchIdBehind) {
+    const i32 shooter = remote_unit(CLIENT, tank, 200, 200, 1);
+    NetWeaponFired shot;
+    shot.shooter_id = object_table[shooter].id;
+    shot.launch_id = id_of(CLIENT, 60);
+    encoded(NET_MSG_WEAPON_FIRED, CLIENT, shot, net_encode_weapon_fired).execute();
+    EXPECT_EQ(pending_launch_id, 0);
 }
 
 TEST_F(NetGameExecute, MineDamageAndCountersComeFromTheMinesOwner) {
