@@ -182,6 +182,19 @@ TEST_F(NetGameExecute, AnOrderWaitsForItsTickAndRunsAtOnceWhenItIsPast) {
     EXPECT_EQ(placement_table[row].x, 555.0f);
 }
 
+TEST_F(NetGameExecute, TheHostRelaysAtOnceWhatWaitsHereButNothingItRefuses) {
+    const i32 row = remote_unit(CLIENT, tank, 200, 200, 1);
+    net_clear_send_queue();
+    order(CLIENT, simulation_tick + 10, object_table[row].id, 333.0f).execute();
+    EXPECT_EQ(net_send_queue_count(), 2) << "one copy for each other client, while it waits here";
+    EXPECT_EQ(net_deferred_message_count(), 1);
+    replay_frames(3);
+    EXPECT_EQ(net_send_queue_count(), 2) << "a waiting message is relayed once";
+    order(CLIENT, simulation_tick, id_of(OTHER, 3), 333.0f).execute();
+    EXPECT_EQ(net_send_queue_count(), 2) << "an order for another's unit goes nowhere";
+    net_clear_send_queue();
+}
+
 TEST_F(NetGameExecute, AnOrderBeforeItsUnitWaitsTenFrames) {
     const struct {
         const char* what;
