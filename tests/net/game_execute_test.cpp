@@ -1,6 +1,6 @@
 // Received game messages: when they take effect, what waits for its tick or
 // its object, and what a machine may tell the others at all. Messages are
-// built word by word at their documented offsets.
+// built with their codecs; forged fields are written at their offsets.
 #include "net/game_execute.h"
 
 #include <gtest/gtest.h>
@@ -72,17 +72,42 @@ struct Message {
     }
 };
 
-Message creation(i32 slot, i32 def, i32 x, i32 y, i32 id, i32 row_hint = 0) {
-    Message m(NET_MSG_OBJECT_CREATED, PLAYER_ID[slot], simulation_tick, 60);
-    m.at(0, def).at(4, x).at(8, y).at(20, id).at(24, slot + 1).at(48, PLAYER_ID[slot]).at(52, row_hint);
+// A message built with its type's codec, from a player, at a tick.
+template <class T>
+Message encoded_at(i32 tick, i32 type, i32 origin_slot, const T& payload, i32 (*encode)(const T&, u8*)) {
+    std::vector<u8> scratch(NET_MAX_PAYLOAD, 0);
+    const i32 n = encode(payload, scratch.data());
+    Message m(type, PLAYER_ID[origin_slot], tick, n);
+    std::memcpy(m.bytes.data() + NET_HEADER_SIZE, scratch.data(), static_cast<size_t>(n));
     return m;
+}
+template <class T>
+Message encoded(i32 type, i32 origin_slot, const T& payload, i32 (*encode)(const T&, u8*)) {
+    return encoded_at(simulation_tick, type, origin_slot, payload, encode);
+}
+
+Message creation(i32 slot, i32 def, i32 x, i32 y, i32 id, i32 row_hint = 0) {
+    NetObjectCreated c;
+    c.def = def;
+    c.x = x;
+    c.y = y;
+    c.id = id;
+    c.owner = slot + 1;
+    c.creator_player_id = PLAYER_ID[slot];
+    c.creator_row = row_hint;
+    return encoded(NET_MSG_OBJECT_CREATED, slot, c, net_encode_object_created);
 }
 
 Message order(i32 origin_slot, i32 tick, i32 unit_id, f32 placed_x) {
-    Message m(NET_MSG_UNIT_ORDER, PLAYER_ID[origin_slot], tick, 80);
-    m.at(0, unit_id).at(4, 400).at(8, 400).at(16, ORDER_MOVE).at_float(32, placed_x).at_float(36, 200.0f);
-    m.at(52, SIDE_OTHER).at(64, 400).at(68, 400);
-    return m;
+    NetUnitOrder o;
+    o.unit_id = unit_id;
+    o.x = o.y = 400;
+    o.code = ORDER_MOVE;
+    o.placement_x = placed_x;
+    o.placement_y = 200.0f;
+    o.side = SIDE_OTHER;
+    o.second_x = o.second_y = 400;
+    return encoded_at(tick, NET_MSG_UNIT_ORDER, origin_slot, o, net_encode_unit_order);
 }
 
 // Everything a message could change: both tables, the pad claims and the
@@ -468,16 +493,6 @@ TEST_F(NetGameExecute, ForgedOrMalformedMessagesChangeNothing) {
         ASSERT_NE(stored_path_table[3], nullptr) << "the host's path under its slot";
         EXPECT_EQ(stored_path_table[3]->count, 1);
     }
-}
-
-// A message built with its type's codec, from a player, at this tick.
-template <class T>
-Message encoded(i32 type, i32 origin_slot, const T& payload, i32 (*encode)(const T&, u8*)) {
-    std::vector<u8> scratch(NET_MAX_PAYLOAD, 0);
-    const i32 n = encode(payload, scratch.data());
-    Message m(type, PLAYER_ID[origin_slot], simulation_tick, n);
-    std::memcpy(m.bytes.data() + NET_HEADER_SIZE, scratch.data(), static_cast<size_t>(n));
-    return m;
 }
 
 TEST_F(NetGameExecute, StateBoardsOrLeavesOnlyCarriersThatExistHere) {
