@@ -28,6 +28,7 @@
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "sim/weapons.h"
+#include "ui/package_table.h"
 
 namespace {
 
@@ -373,6 +374,11 @@ TEST_F(NetGameExecute, ForgedOrMalformedMessagesChangeNothing) {
     {
         Message m(NET_MSG_PACKAGE_SPAWNED, c, t, 48);
         add("a client's package under another's ids", m.at(0, 0).at(16, id_of(OTHER, 70)));
+    }
+    {
+        Message m(NET_MSG_PACKAGE_SPAWNED, h, t, 48);
+        add("a package past the package table", m.at(0, PACKAGE_MAX).at(16, id_of(HOST, 71)));
+        EXPECT_EQ(net_game_message_allowed(m.bytes.data()), 0);
     }
     {
         Message m(NET_MSG_OBJECT_STATE, c, t, 76);
