@@ -294,7 +294,7 @@ void unit_order(const Received& r, const u8* message) {
     p.heading = static_cast<i16>(m.heading);
     p.target_heading = m.target_heading;
     p.altitude = static_cast<i16>(m.altitude);
-    if (m.code == ORDER_TO_RALLY_POINT && target > 0 && o.state_byte == 1) {
+    if (m.code == ORDER_TO_RALLY_POINT && target > 0 && o.mode_byte == MODE_PLANE) {
         // An aircraft sent to its rally point waits on the air park there.
         object_table[target].parked = row;
         o.aim_x = static_cast<i32>(placement_table[target].x);

@@ -528,6 +528,27 @@ TEST_F(NetGameExecute, StateBoardsOrLeavesOnlyCarriersThatExistHere) {
     }
 }
 
+TEST_F(NetGameExecute, APlaneSentToItsRallyPointWaitsOnTheAirPark) {
+    const i32 plane = remote_unit(CLIENT, tank, 200, 200, 1);
+    object_table[plane].mode_byte = MODE_PLANE;
+    placement_table[plane].altitude = 50;
+    const i32 site = remote_unit(CLIENT, park, 300, 320, 2);
+    NetUnitOrder o;
+    o.unit_id = object_table[plane].id;
+    o.x = 300;
+    o.y = 320;
+    o.target_id = object_table[site].id;
+    o.code = ORDER_TO_RALLY_POINT;
+    o.placement_x = 200.0f;
+    o.placement_y = 200.0f;
+    o.altitude = 50;
+    encoded(NET_MSG_UNIT_ORDER, CLIENT, o, net_encode_unit_order).execute();
+    EXPECT_EQ(object_table[site].parked, plane);
+    EXPECT_EQ(object_table[plane].aim_x, 300);
+    EXPECT_EQ(object_table[plane].aim_y, 320);
+    EXPECT_EQ(placement_table[plane].altitude, 0);
+}
+
 TEST_F(NetGameExecute, TheHostsPathIsStoredUnderItsSlotAndReversed) {
     become(CLIENT);
     NetPath path;
