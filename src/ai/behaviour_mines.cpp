@@ -268,7 +268,15 @@ i32 ai_state_mine(i32 row) {
     if (m.weapon_def < 0) return defused ? remove_mine(row) : 1;
     if (type == DEF_TYPE_MORALE) {
         if (launcher > 0 && placement_table[launcher].side == placement_table[hit].side) return 1;
-        v.countdown_step -= 2;
+        // In a network game the machine whose side laid the mine speaks for
+        // the hit; the others hear of it.
+        if (net_state == NET_STATE_OFF) {
+            v.countdown_step -= 2;
+        } else if (v.id != 0 && m.army == SIDE_OWN) {
+            v.countdown_step -= 2;
+            net_send_object_counter(hit, -2);
+            net_send_area_removal(row, static_cast<i32>(mp.x), static_cast<i32>(mp.y), NET_AREA_REMOVAL_CHARGE);
+        }
         ai_neutralise_unit(hit);
         return obj_kill(row);
     }

@@ -20,7 +20,6 @@
 #include "ui/patrol_paths.h"
 
 u32 net_unit_update_ms[OBJ_TABLE_ROWS];
-NetSentObserver net_sent_observer = nullptr;
 
 // --- Senders ------------------------------------------------------------------
 //
@@ -70,13 +69,11 @@ u8* start_message(i32 type, i32 payload_length, i32 tick) {
     return net_message_block + NET_HEADER_SIZE;
 }
 
-// Stamps the length on the wire, makes the message reliable once the world
-// has run its first ticks, and hands it on.
+// Stamps the length on the wire, makes the message reliable (the transport
+// leaves the first ticks' messages unreliable) and hands it on.
 i32 send_message(i32 bytes) {
-    net_put_i32(net_message_block + 40, bytes);
-    if (simulation_tick >= NET_RELIABLE_FROM_TICK) net_assign_sequence_id(net_message_block);
-    ++net_messages_sent;
-    if (net_sent_observer) net_sent_observer(net_message_block, bytes);
+    net_put_i32(net_message_block + NET_AT_TOTAL_LENGTH, bytes);
+    net_assign_sequence_id(net_message_block);
     return net_send_message(net_message_block, bytes);
 }
 

@@ -19,18 +19,9 @@ void net_execute_message();
 // they name): emptied at session start, mission end and shutdown.
 void net_free_deferred_messages();
 
-// Game messages sent before this tick are unreliable (no sequence id): the
-// others may still be loading the mission.
-constexpr i32 NET_RELIABLE_FROM_TICK = 4;
-
 // When each unit last took an order or a correction from the network (host
 // milliseconds); the unit-state corrections leave recently ordered units be.
 extern u32 net_unit_update_ms[OBJ_TABLE_ROWS];
-
-// Called with every game message as it is handed to the transport (whole
-// message, header included); none by default. Tests look at what was sent.
-using NetSentObserver = void (*)(const u8* message, i32 length);
-extern NetSentObserver net_sent_observer;
 
 enum class NetDecode {
     ok,

@@ -5,6 +5,8 @@
 
 #include "ai/behaviour_mines.h"
 #include "map/terrain_classes.h"
+#include "net/net_message.h"
+#include "net/net_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sequences.h"
@@ -115,6 +117,46 @@ TEST_F(Mines, AMineWithoutAVictimExpires) {
     EXPECT_NE(object_table[mine].process, obj_state_end);
     step(mine, ai_state_mine, 2);
     EXPECT_EQ(object_table[mine].process, obj_state_end);
+}
+
+TEST_F(Mines, AMoraleMineHitIsCountedByTheMachineOfTheMinesSide) {
+    const i32 morale_def = world.add_def(4, "Leaflets", DEF_TYPE_MORALE, 0.0f);
+    struct Case {
+        const char* name;
+        i32 state;
+        i32 army;  // the side that laid the mine
+        bool with_id;
+        i32 strength_after;
+        i32 messages;  // the counter change and the area removal
+    } cases[] = {
+        {"single play", NET_STATE_OFF, SIDE_OTHER, true, 6, 0},
+        {"network, this machine's mine", NET_STATE_HOST, SIDE_OWN, true, 6, 2},
+        {"network, another machine's mine", NET_STATE_HOST, SIDE_OTHER, true, 8, 0},
+        {"network, a unit without an id", NET_STATE_HOST, SIDE_OWN, false, 8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 mine = obj_spawn(morale_def, 1000, 1000, 0, ai_state_mine, 0, SIDE_OWN);
+        ASSERT_GT(mine, 0);
+        object_table[mine].weapon_def = shell_def;
+        object_table[mine].weapon_p4 = 20;
+        object_table[mine].army = c.army;
+        const i32 enemy = world.spawn(tank_def, 1010.0f, 1000.0f, 0, SIDE_OTHER);
+        if (!c.with_id) object_table[enemy].id = 0;
+        ASSERT_EQ(object_table[enemy].countdown_step, 8);
+        net_state = c.state;
+        net_local_player_id = net_host_player_id = net_player_table[0].player_id = 1000;
+        const i32 before = net_messages_sent;
+        step(mine, ai_state_mine, 1);
+        EXPECT_EQ(net_messages_sent - before, c.messages);
+        net_state = NET_STATE_OFF;
+        net_transport_reset();
+        EXPECT_EQ(object_table[enemy].countdown_step, c.strength_after);
+        EXPECT_EQ(object_table[mine].process, obj_state_end);
+        obj_kill(enemy);
+        world.run(1);
+    }
+    net_local_player_id = net_host_player_id = net_player_table[0].player_id = 0;
 }
 
 }  // namespace
