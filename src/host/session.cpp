@@ -338,6 +338,7 @@ void host_takes(const HostSessionDatagram& d, const Endpoint& from) {
         w.word(static_cast<i32>(d.number));
         w.word(s.desc.max_players);
         w.word(s.desc.players);
+        w.word(s.server_id);
         w.name(s.desc.name);
         send_to(from, w);
         return;
@@ -434,6 +435,7 @@ void member_takes(const HostSessionDatagram& d, const Endpoint& from) {
             s.host_gone = false;
             s.desc.max_players = d.room;
             s.desc.players = d.players;
+            s.server_id = d.player_id;
             copy_name(s.desc.name, d.name);
         }
         return;
@@ -597,11 +599,12 @@ i32 host_session_parse(const u8* bytes, i32 length, HostSessionDatagram* out) {
         out->players = host_get_i32(p + 24);
         return room_ok(out->room, out->players) && copy_field(p + 28, out->name);
     case HOST_SESSION_KIND_ACCEPT:
-        if (rest != 12 + HOST_SESSION_NAME_SIZE) return 0;
+        if (rest != 16 + HOST_SESSION_NAME_SIZE) return 0;
         out->number = host_get_u32(p);
         out->room = host_get_i32(p + 4);
         out->players = host_get_i32(p + 8);
-        return room_ok(out->room, out->players) && copy_field(p + 12, out->name);
+        out->player_id = host_get_i32(p + 12);
+        return room_ok(out->room, out->players) && copy_field(p + 16, out->name);
     case HOST_SESSION_KIND_REFUSE:
         if (rest != 8) return 0;
         out->number = host_get_u32(p);

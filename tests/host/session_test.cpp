@@ -77,11 +77,12 @@ Bytes answer(const u8* a, u32 number, i32 room, i32 players, const char* n) {
     name(b, n);
     return b;
 }
-Bytes accept(u32 number, i32 room, i32 players, const char* n) {
+Bytes accept(u32 number, i32 room, i32 players, i32 server, const char* n) {
     Bytes b = head(HOST_SESSION_KIND_ACCEPT);
     word(b, number);
     word(b, room);
     word(b, players);
+    word(b, static_cast<u32>(server));
     name(b, n);
     return b;
 }
@@ -264,6 +265,7 @@ class HostSession : public testing::Test {
         const Bytes a = m.receive();
         EXPECT_EQ(kind_of(a), HOST_SESSION_KIND_ACCEPT);
         EXPECT_EQ(word_at(a, 8), 0x1111);
+        EXPECT_EQ(word_at(a, 20), host_session_server_player()) << "the server player, known before any table";
         m.send(create(0x2222, player_name), port);
         host_session_poll();
         const Bytes p = m.receive();
@@ -351,7 +353,7 @@ TEST(HostSessionDatagrams, EveryKindIsReadOnlyWhenWellFormed) {
         {"search", search(OUR_APP, 5), true},
         {"answer", answer(OUR_APP, 5, 4, 1, "s"), true},
         {"join", join(OUR_APP, 5), true},
-        {"accept", accept(5, 4, 1, "s"), true},
+        {"accept", accept(5, 4, 1, 0x100, "s"), true},
         {"refuse", refuse(5), true},
         {"create", create(5, "p"), true},
         {"player", player(5, 77), true},
@@ -691,7 +693,7 @@ TEST_F(HostSession, ForgedAndMalformedDatagramsAreDropped) {
         {"a create cut short", &m1, cut(create(1, "x"), 20)},
         {"a table from a member", &m1, table(id1, 4, {{id1, 0, 0, "me"}})},
         {"a closing from a member", &m1, head(HOST_SESSION_KIND_CLOSED)},
-        {"an accept from a stranger", &stranger, accept(1, 4, 1, "x")},
+        {"an accept from a stranger", &stranger, accept(1, 4, 1, 0x100, "x")},
         {"a create from a stranger", &stranger, create(1, "x")},
         {"a leave from a stranger", &stranger, head(HOST_SESSION_KIND_LEAVE)},
         {"a join of another application", &stranger, join(OTHER_APP, 1)},
@@ -783,7 +785,7 @@ struct FakeHost {
             if (b.size() < 16) continue;
             const u32 number = static_cast<u32>(word_at(b, kind_of(b) == HOST_SESSION_KIND_CREATE ? 8 : 24));
             if (kind_of(b) == HOST_SESSION_KIND_JOIN) {
-                peer.send(refuse_joins ? refuse(number) : accept(number, 4, 2, "Fake session"), game_port);
+                peer.send(refuse_joins ? refuse(number) : accept(number, 4, 2, HOST_ID, "Fake session"), game_port);
             } else if (kind_of(b) == HOST_SESSION_KIND_CREATE) {
                 ++creates;
                 peer.send(player(number, GAME_ID), game_port);
@@ -808,6 +810,7 @@ TEST_F(HostSession, AMemberJoinsTalksAndKeepsTheTableWhenTheHostIsGone) {
     ASSERT_EQ(host_session_join(0, 5000), HOST_SESSION_OK);
     ASSERT_NE(host_session_desc(), nullptr);
     EXPECT_STREQ(host_session_desc()->name, "Fake session");
+    EXPECT_EQ(host_session_server_player(), FakeHost::HOST_ID);
     // The player is made once the id and the table holding it are here.
     EXPECT_EQ(host_session_create_player("Game", 0, 5000), FakeHost::GAME_ID);
     i32 ids[4] = {};
