@@ -8,7 +8,9 @@
 #include "host/session_wire.h"
 
 namespace {
-bool terminated(const char* field) { return std::memchr(field, 0, HOST_SESSION_NAME_SIZE) != nullptr; }
+bool terminated(const char* field) {
+    return std::memchr(field, 0, HOST_SESSION_NAME_SIZE) != nullptr;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if ((d.kind == HOST_SESSION_KIND_ANSWER || d.kind == HOST_SESSION_KIND_ACCEPT ||
          d.kind == HOST_SESSION_KIND_TABLE) &&
-        (d.room < 1 || d.room > HOST_SESSION_MAX_PLAYERS || d.players < 0 || d.players > HOST_SESSION_MAX_PLAYERS))
+        (d.room < 1 || d.room > HOST_SESSION_MAX_PLAYERS || d.players < 0 ||
+         d.players > HOST_SESSION_MAX_PLAYERS))
         __builtin_trap();
     return 0;
 }

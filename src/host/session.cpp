@@ -82,7 +82,7 @@ struct State {
     // The session.
     Role role = ROLE_NONE;
     HostSessionDesc desc = {};
-    Endpoint host_at;      // member: the host, while it is there
+    Endpoint host_at;  // member: the host, while it is there
     bool host_gone = false;
     std::vector<Player> players;     // admission order
     std::vector<Endpoint> admitted;  // host: the members' machines, with or without a player
@@ -209,11 +209,17 @@ bool send_to(const Endpoint& at, const u8* bytes, i32 length) {
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS || errno == EINTR;
 }
 
-bool send_to(const Endpoint& at, const Writer& w) { return send_to(at, w.bytes, w.length); }
+bool send_to(const Endpoint& at, const Writer& w) {
+    return send_to(at, w.bytes, w.length);
+}
 
-i32 machines_in_session() { return 1 + static_cast<i32>(s.admitted.size()); }
+i32 machines_in_session() {
+    return 1 + static_cast<i32>(s.admitted.size());
+}
 
-void refresh_player_count() { s.desc.players = static_cast<i32>(s.players.size()); }
+void refresh_player_count() {
+    s.desc.players = static_cast<i32>(s.players.size());
+}
 
 // Host: the table of players, their addresses and the description, to every
 // member's machine.
@@ -233,7 +239,8 @@ void push_table() {
             w.address(p.at.address, p.at.port);
         w.name(p.name);
     }
-    for (const auto& at : s.admitted) send_to(at, w);
+    for (const auto& at : s.admitted)
+        send_to(at, w);
 }
 
 void send_leave_to_host() {
@@ -331,6 +338,7 @@ void host_takes(const HostSessionDatagram& d, const Endpoint& from) {
         w.word(static_cast<i32>(d.number));
         w.word(s.desc.max_players);
         w.word(s.desc.players);
+        w.word(s.server_id);
         w.name(s.desc.name);
         send_to(from, w);
         return;
@@ -393,11 +401,19 @@ void member_takes_table(const HostSessionDatagram& d) {
     }
     for (const auto& old : s.players) {
         bool still = false;
-        for (const auto& p : table) still = still || p.id == old.id;
+        for (const auto& p : table)
+            still = still || p.id == old.id;
         if (!still) notice(HOST_SESSION_NOTICE_LEFT, old.id);
     }
     for (const auto& p : table)
         if (!player_by_id(p.id) && p.id != s.own_id) notice(HOST_SESSION_NOTICE_CAME, p.id);
+    // Left out of the host's table: this machine's player was dropped.
+    if (s.own_id && player_by_id(s.own_id)) {
+        bool kept = false;
+        for (const auto& p : table)
+            kept = kept || p.id == s.own_id;
+        if (!kept) s.own_id = 0;
+    }
     s.players = std::move(table);
     s.server_id = d.player_id;
     s.desc.max_players = d.room;
@@ -419,6 +435,7 @@ void member_takes(const HostSessionDatagram& d, const Endpoint& from) {
             s.host_gone = false;
             s.desc.max_players = d.room;
             s.desc.players = d.players;
+            s.server_id = d.player_id;
             copy_name(s.desc.name, d.name);
         }
         return;
@@ -514,7 +531,8 @@ bool resolve_local(u32* address, u16* port) {
     *address = INADDR_ANY;
     if (!text.empty()) {
         u16 unused = 0;
-        if (!host_session_parse_address(text.c_str(), 1, address, &unused) || text.find(':') != std::string::npos)
+        if (!host_session_parse_address(text.c_str(), 1, address, &unused) ||
+            text.find(':') != std::string::npos)
             return false;
     }
     i32 p = s.local_port;
@@ -563,7 +581,8 @@ i32 host_session_parse(const u8* bytes, i32 length, HostSessionDatagram* out) {
     const u8* p = bytes + HOST_SESSION_HEADER_SIZE;
     const i32 rest = length - HOST_SESSION_HEADER_SIZE;
     const auto room_ok = [](i32 room, i32 players) {
-        return room >= 1 && room <= HOST_SESSION_MAX_PLAYERS && players >= 0 && players <= HOST_SESSION_MAX_PLAYERS;
+        return room >= 1 && room <= HOST_SESSION_MAX_PLAYERS && players >= 0 &&
+               players <= HOST_SESSION_MAX_PLAYERS;
     };
     switch (out->kind) {
     case HOST_SESSION_KIND_SEARCH:
@@ -580,11 +599,12 @@ i32 host_session_parse(const u8* bytes, i32 length, HostSessionDatagram* out) {
         out->players = host_get_i32(p + 24);
         return room_ok(out->room, out->players) && copy_field(p + 28, out->name);
     case HOST_SESSION_KIND_ACCEPT:
-        if (rest != 12 + HOST_SESSION_NAME_SIZE) return 0;
+        if (rest != 16 + HOST_SESSION_NAME_SIZE) return 0;
         out->number = host_get_u32(p);
         out->room = host_get_i32(p + 4);
         out->players = host_get_i32(p + 8);
-        return room_ok(out->room, out->players) && copy_field(p + 12, out->name);
+        out->player_id = host_get_i32(p + 12);
+        return room_ok(out->room, out->players) && copy_field(p + 16, out->name);
     case HOST_SESSION_KIND_REFUSE:
         if (rest != 8) return 0;
         out->number = host_get_u32(p);
@@ -607,7 +627,8 @@ i32 host_session_parse(const u8* bytes, i32 length, HostSessionDatagram* out) {
         out->players = host_get_i32(p + 8);
         if (!room_ok(out->room, out->players) || !copy_field(p + 12, out->name)) return 0;
         const i32 count = host_get_i32(p + 12 + HOST_SESSION_NAME_SIZE);
-        if (count < 0 || count > HOST_SESSION_MAX_PLAYERS || rest != fixed + count * HOST_SESSION_TABLE_ENTRY_SIZE)
+        if (count < 0 || count > HOST_SESSION_MAX_PLAYERS ||
+            rest != fixed + count * HOST_SESSION_TABLE_ENTRY_SIZE)
             return 0;
         out->entry_count = count;
         bool server_listed = false;
@@ -645,7 +666,8 @@ i32 host_session_parse(const u8* bytes, i32 length, HostSessionDatagram* out) {
 i32 host_session_parse_address(const char* text, u16 default_port, u32* address, u16* port) {
     if (!text || !address || !port) return 0;
     const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     u32 a = 0;
     u32 parts[4];
     if (p[0] == '0' && (p[1] == '\0' || p[1] == ':' || p[1] == ' ' || p[1] == '\t')) {
@@ -663,7 +685,8 @@ i32 host_session_parse_address(const char* text, u16 default_port, u32* address,
         ++p;
         if (!read_number(p, 65535, &n) || n == 0) return 0;
     }
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     if (*p != '\0' || n == 0) return 0;
     *address = a;
     *port = static_cast<u16>(n);
@@ -703,7 +726,9 @@ void host_session_stop() {
     s.found.clear();
 }
 
-i32 host_session_started() { return s.fd >= 0 ? 1 : 0; }
+i32 host_session_started() {
+    return s.fd >= 0 ? 1 : 0;
+}
 
 void host_session_poll() {
     if (s.fd < 0) return;
@@ -712,8 +737,8 @@ void host_session_poll() {
     for (i32 reads = 0; reads < POLL_READS_MAX; ++reads) {
         sockaddr_in sa{};
         socklen_t len = sizeof sa;
-        const ssize_t n =
-            recvfrom(s.fd, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&sa), &len);
+        const ssize_t n = recvfrom(s.fd, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC,
+                                   reinterpret_cast<sockaddr*>(&sa), &len);
         if (n < 0) {
             if (errno == EINTR) continue;
             return;  // nothing more waits (or the system refused: the next poll tries again)
@@ -746,12 +771,17 @@ i32 host_session_search(const char* address, const u8 application[16]) {
     return sent ? HOST_SESSION_OK : HOST_SESSION_FAILED;
 }
 
-void host_session_clear_found() { s.found.clear(); }
+void host_session_clear_found() {
+    s.found.clear();
+}
 
-i32 host_session_found_count() { return static_cast<i32>(s.found.size()); }
+i32 host_session_found_count() {
+    return static_cast<i32>(s.found.size());
+}
 
 const HostSessionDesc* host_session_found(i32 index) {
-    if (index < 0 || index >= HOST_SESSION_FOUND_MAX || index >= static_cast<i32>(s.found.size())) return nullptr;
+    if (index < 0 || index >= HOST_SESSION_FOUND_MAX || index >= static_cast<i32>(s.found.size()))
+        return nullptr;
     return &s.found[static_cast<size_t>(index)].desc;
 }
 
@@ -784,7 +814,8 @@ i32 host_session_join(i32 found_index, u32 wait_ms) {
         send_to(target.at, w);
     };
     ask();
-    if (!wait_for_host(wait_ms, [] { return !s.join_pending; }, ask)) {
+    if (!wait_for_host(
+            wait_ms, [] { return !s.join_pending; }, ask)) {
         s.join_pending = false;
         if (s.role == ROLE_NONE) s.desc = {};
         return HOST_SESSION_NO_ANSWER;
@@ -802,12 +833,15 @@ i32 host_session_set_desc(const HostSessionDesc& desc) {
     return HOST_SESSION_OK;
 }
 
-const HostSessionDesc* host_session_desc() { return s.role == ROLE_NONE ? nullptr : &s.desc; }
+const HostSessionDesc* host_session_desc() {
+    return s.role == ROLE_NONE ? nullptr : &s.desc;
+}
 
 void host_session_close() {
     if (s.role == ROLE_HOST) {
         const Writer w(HOST_SESSION_KIND_CLOSED);
-        for (const auto& at : s.admitted) send_to(at, w);
+        for (const auto& at : s.admitted)
+            send_to(at, w);
     } else {
         send_leave_to_host();
     }
@@ -844,7 +878,8 @@ i32 host_session_create_player(const char* name, i32 server, u32 wait_ms) {
     ask();
     // Done when the id has come and the host's table holds it (the host
     // sends the table right after the id).
-    wait_for_host(wait_ms, [] { return !s.create_pending && player_by_id(s.own_id); }, ask);
+    wait_for_host(
+        wait_ms, [] { return !s.create_pending && player_by_id(s.own_id); }, ask);
     s.create_pending = false;
     return s.own_id;
 }
@@ -855,7 +890,8 @@ void host_session_destroy_player(i32 player_id) {
         if (player_id != s.own_id) return;  // only the host drops others
         send_leave_to_host();
         for (size_t i = 0; i < s.players.size(); ++i)
-            if (s.players[i].id == player_id) s.players.erase(s.players.begin() + static_cast<std::ptrdiff_t>(i));
+            if (s.players[i].id == player_id)
+                s.players.erase(s.players.begin() + static_cast<std::ptrdiff_t>(i));
         s.own_id = 0;
         return;
     }
@@ -879,7 +915,9 @@ void host_session_destroy_player(i32 player_id) {
     }
 }
 
-i32 host_session_server_player() { return s.role == ROLE_NONE ? 0 : s.server_id; }
+i32 host_session_server_player() {
+    return s.role == ROLE_NONE ? 0 : s.server_id;
+}
 
 i32 host_session_players(i32* ids, char (*names)[HOST_SESSION_NAME_SIZE], i32 max) {
     i32 n = 0;

@@ -10,7 +10,7 @@
 //   search   application (16), search number (4)                        28 bytes
 //   answer   application (16), search number, room, players, name       164 bytes
 //   join     application (16), join number (4)                           28 bytes
-//   accept   join number, room, players, name                            148 bytes
+//   accept   join number, room, players, the server player's id, name   152 bytes
 //   refuse   join number, reason (1 = full)                              16 bytes
 //   create   create number, name                                         140 bytes
 //   player   create number, the new player's id                          16 bytes
@@ -61,7 +61,7 @@ struct HostSessionDatagram {
     i32 room;
     i32 players;
     i32 reason;
-    i32 player_id;  // player: the new id; table: the server player's id
+    i32 player_id;  // player: the new id; accept and table: the server player's id
     char name[HOST_SESSION_NAME_SIZE];
     i32 entry_count;
     HostSessionEntry entries[HOST_SESSION_MAX_PLAYERS];

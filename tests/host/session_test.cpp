@@ -19,7 +19,9 @@
 
 #include "host/bytes.h"
 #include "host/session.h"
+#include "host/registry.h"
 #include "host/session_wire.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -38,16 +40,21 @@ u32 ip(const char* text) {
 
 // ---- datagrams by hand -------------------------------------------------
 
-Bytes head(u8 kind) { return Bytes{'D', 'N', 'M', 'S', kind, 0, 0, 0}; }
+Bytes head(u8 kind) {
+    return Bytes{'D', 'N', 'M', 'S', kind, 0, 0, 0};
+}
 void word(Bytes& b, u32 v) {
-    for (i32 i = 0; i < 4; ++i) b.push_back(static_cast<u8>(v >> (8 * i)));
+    for (i32 i = 0; i < 4; ++i)
+        b.push_back(static_cast<u8>(v >> (8 * i)));
 }
 void name(Bytes& b, const char* text) {
     const size_t at = b.size();
     b.resize(at + HOST_SESSION_NAME_SIZE, 0);
     std::strncpy(reinterpret_cast<char*>(b.data() + at), text, HOST_SESSION_NAME_SIZE - 1);
 }
-void app(Bytes& b, const u8* a) { b.insert(b.end(), a, a + 16); }
+void app(Bytes& b, const u8* a) {
+    b.insert(b.end(), a, a + 16);
+}
 
 Bytes search(const u8* a, u32 number) {
     Bytes b = head(HOST_SESSION_KIND_SEARCH);
@@ -70,11 +77,12 @@ Bytes answer(const u8* a, u32 number, i32 room, i32 players, const char* n) {
     name(b, n);
     return b;
 }
-Bytes accept(u32 number, i32 room, i32 players, const char* n) {
+Bytes accept(u32 number, i32 room, i32 players, i32 server, const char* n) {
     Bytes b = head(HOST_SESSION_KIND_ACCEPT);
     word(b, number);
     word(b, room);
     word(b, players);
+    word(b, static_cast<u32>(server));
     name(b, n);
     return b;
 }
@@ -175,7 +183,8 @@ struct Peer {
     // Everything already waiting, without waiting.
     std::vector<Bytes> drain() const {
         std::vector<Bytes> all;
-        for (Bytes b = receive(0); !b.empty(); b = receive(0)) all.push_back(b);
+        for (Bytes b = receive(0); !b.empty(); b = receive(0))
+            all.push_back(b);
         return all;
     }
 };
@@ -185,8 +194,12 @@ Bytes cut(Bytes b, size_t size) {
     return b;
 }
 
-i32 kind_of(const Bytes& b) { return b.size() >= 8 ? b[4] : -1; }
-i32 word_at(const Bytes& b, size_t at) { return at + 4 <= b.size() ? host_get_i32(b.data() + at) : 0; }
+i32 kind_of(const Bytes& b) {
+    return b.size() >= 8 ? b[4] : -1;
+}
+i32 word_at(const Bytes& b, size_t at) {
+    return at + 4 <= b.size() ? host_get_i32(b.data() + at) : 0;
+}
 
 // A free port of 127.0.0.1 for the game's session: the system picks one.
 u16 free_port() {
@@ -252,6 +265,7 @@ class HostSession : public testing::Test {
         const Bytes a = m.receive();
         EXPECT_EQ(kind_of(a), HOST_SESSION_KIND_ACCEPT);
         EXPECT_EQ(word_at(a, 8), 0x1111);
+        EXPECT_EQ(word_at(a, 20), host_session_server_player()) << "the server player, known before any table";
         m.send(create(0x2222, player_name), port);
         host_session_poll();
         const Bytes p = m.receive();
@@ -339,7 +353,7 @@ TEST(HostSessionDatagrams, EveryKindIsReadOnlyWhenWellFormed) {
         {"search", search(OUR_APP, 5), true},
         {"answer", answer(OUR_APP, 5, 4, 1, "s"), true},
         {"join", join(OUR_APP, 5), true},
-        {"accept", accept(5, 4, 1, "s"), true},
+        {"accept", accept(5, 4, 1, 0x100, "s"), true},
         {"refuse", refuse(5), true},
         {"create", create(5, "p"), true},
         {"player", player(5, 77), true},
@@ -357,28 +371,54 @@ TEST(HostSessionDatagrams, EveryKindIsReadOnlyWhenWellFormed) {
         {"kind 12", head(12), false},
         {"kind 255", head(255), false},
         {"search cut", cut(search(OUR_APP, 5), 27), false},
-        {"search long", [] { Bytes b = search(OUR_APP, 5); b.push_back(0); return b; }(), false},
+        {"search long",
+         [] {
+             Bytes b = search(OUR_APP, 5);
+             b.push_back(0);
+             return b;
+         }(),
+         false},
         {"answer room 0", answer(OUR_APP, 5, 0, 0, "s"), false},
         {"answer room 5", answer(OUR_APP, 5, 5, 1, "s"), false},
         {"answer players -1", answer(OUR_APP, 5, 4, -1, "s"), false},
         {"create name without end", bad_name(), false},
         {"player id 0", player(5, 0), false},
         {"refuse cut", cut(refuse(5), 12), false},
-        {"leave with bytes", [] { Bytes b = head(HOST_SESSION_KIND_LEAVE); b.push_back(0); return b; }(), false},
+        {"leave with bytes",
+         [] {
+             Bytes b = head(HOST_SESSION_KIND_LEAVE);
+             b.push_back(0);
+             return b;
+         }(),
+         false},
         {"empty data", datagram(Bytes{}), false},
         {"oversized data", datagram(Bytes(HOST_SESSION_MAX_MESSAGE + 1, 9)), false},
-        {"table of five", table(0, 4, {{1, 1, 1, "a"}, {2, 1, 1, "b"}, {3, 1, 1, "c"}, {4, 1, 1, "d"}, {5, 1, 1, "e"}}),
+        {"table of five",
+         table(0, 4, {{1, 1, 1, "a"}, {2, 1, 1, "b"}, {3, 1, 1, "c"}, {4, 1, 1, "d"}, {5, 1, 1, "e"}}),
          false},
         {"table id twice", table(0, 4, {member_row, member_row}), false},
         {"table id 0", table(0, 4, {{0, 1, 1, "a"}}), false},
         {"table member without port", table(0x100, 4, {host_row, {0x200, ip("127.0.0.3"), 0, "m"}}), false},
         {"table server not in it", table(0x100, 4, {member_row}), false},
-        {"table count above its rows", [&] { Bytes b = table(0, 4, {member_row}); b[148] = 2; return b; }(), false},
-        {"table row cut", [&] { Bytes b = table(0, 4, {member_row}); b.pop_back(); return b; }(), false},
+        {"table count above its rows",
+         [&] {
+             Bytes b = table(0, 4, {member_row});
+             b[148] = 2;
+             return b;
+         }(),
+         false},
+        {"table row cut",
+         [&] {
+             Bytes b = table(0, 4, {member_row});
+             b.pop_back();
+             return b;
+         }(),
+         false},
     };
     for (const auto& c : cases) {
         HostSessionDatagram d{};
-        EXPECT_EQ(host_session_parse(c.bytes.data(), static_cast<i32>(c.bytes.size()), &d), c.ok ? 1 : 0) << c.what;
+        EXPECT_EQ(host_session_parse(c.bytes.data(), static_cast<i32>(c.bytes.size()), &d), c.ok ? 1 : 0)
+            << c.what;
     }
     // What a table says.
     const Bytes t = table(0x100, 3, {host_row, member_row});
@@ -590,10 +630,12 @@ TEST_F(HostSession, DataGoesBothWaysWithTheSenderFromTheTable) {
 
     // Refusals.
     const Bytes big(HOST_SESSION_MAX_MESSAGE + 1, 1);
-    EXPECT_EQ(host_session_send(host_id, id1, big.data(), static_cast<i32>(big.size())), HOST_SESSION_TOO_LONG);
+    EXPECT_EQ(host_session_send(host_id, id1, big.data(), static_cast<i32>(big.size())),
+              HOST_SESSION_TOO_LONG);
     EXPECT_EQ(host_session_send(host_id, id1, reply.data(), 0), HOST_SESSION_FAILED);
     EXPECT_EQ(host_session_send(host_id, 999, reply.data(), 6), HOST_SESSION_NO_PLAYER);
-    EXPECT_EQ(host_session_send(id1, id2, reply.data(), 6), HOST_SESSION_NO_PLAYER) << "not this machine's player";
+    EXPECT_EQ(host_session_send(id1, id2, reply.data(), 6), HOST_SESSION_NO_PLAYER)
+        << "not this machine's player";
     EXPECT_TRUE(m1.receive(0).empty());
 
     // A buffer too small for the message: dropped and reported.
@@ -636,12 +678,22 @@ TEST_F(HostSession, ForgedAndMalformedDatagramsAreDropped) {
         {"one byte", &m1, Bytes{'D'}},
         {"header cut before its kind", &m1, Bytes{'D', 'N', 'M', 'S'}},
         {"header cut after its kind", &m1, Bytes{'D', 'N', 'M', 'S', HOST_SESSION_KIND_DATA, 0, 0}},
-        {"another magic", &m1, [] { Bytes b = datagram(Bytes{1}); b[3] = 'X'; return b; }()},
-        {"unknown kind", &m1, [] { Bytes b = datagram(Bytes{1}); b[4] = 99; return b; }()},
+        {"another magic", &m1,
+         [] {
+             Bytes b = datagram(Bytes{1});
+             b[3] = 'X';
+             return b;
+         }()},
+        {"unknown kind", &m1,
+         [] {
+             Bytes b = datagram(Bytes{1});
+             b[4] = 99;
+             return b;
+         }()},
         {"a create cut short", &m1, cut(create(1, "x"), 20)},
         {"a table from a member", &m1, table(id1, 4, {{id1, 0, 0, "me"}})},
         {"a closing from a member", &m1, head(HOST_SESSION_KIND_CLOSED)},
-        {"an accept from a stranger", &stranger, accept(1, 4, 1, "x")},
+        {"an accept from a stranger", &stranger, accept(1, 4, 1, 0x100, "x")},
         {"a create from a stranger", &stranger, create(1, "x")},
         {"a leave from a stranger", &stranger, head(HOST_SESSION_KIND_LEAVE)},
         {"a join of another application", &stranger, join(OTHER_APP, 1)},
@@ -655,7 +707,8 @@ TEST_F(HostSession, ForgedAndMalformedDatagramsAreDropped) {
         i32 now[4];
         ASSERT_EQ(host_session_players(now, nullptr, 4), count) << c.what;
         EXPECT_EQ(std::memcmp(before, now, sizeof(i32) * static_cast<size_t>(count)), 0) << c.what;
-        for (const Peer* p : {&m1, &m2, &lurker, &stranger}) EXPECT_TRUE(p->drain().empty()) << c.what;
+        for (const Peer* p : {&m1, &m2, &lurker, &stranger})
+            EXPECT_TRUE(p->drain().empty()) << c.what;
     }
 
     // A member's bytes that name another player still come from that member.
@@ -721,13 +774,18 @@ struct FakeHost {
         ASSERT_EQ(host_session_found_count(), 1);
         thread = std::thread([this] { run(); });
     }
+    // Stops answering; the socket stays, for the test to read.
+    void halt() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
     void run() {
         while (!stop) {
             const Bytes b = peer.receive(20);
             if (b.size() < 16) continue;
             const u32 number = static_cast<u32>(word_at(b, kind_of(b) == HOST_SESSION_KIND_CREATE ? 8 : 24));
             if (kind_of(b) == HOST_SESSION_KIND_JOIN) {
-                peer.send(refuse_joins ? refuse(number) : accept(number, 4, 2, "Fake session"), game_port);
+                peer.send(refuse_joins ? refuse(number) : accept(number, 4, 2, HOST_ID, "Fake session"), game_port);
             } else if (kind_of(b) == HOST_SESSION_KIND_CREATE) {
                 ++creates;
                 peer.send(player(number, GAME_ID), game_port);
@@ -752,6 +810,7 @@ TEST_F(HostSession, AMemberJoinsTalksAndKeepsTheTableWhenTheHostIsGone) {
     ASSERT_EQ(host_session_join(0, 5000), HOST_SESSION_OK);
     ASSERT_NE(host_session_desc(), nullptr);
     EXPECT_STREQ(host_session_desc()->name, "Fake session");
+    EXPECT_EQ(host_session_server_player(), FakeHost::HOST_ID);
     // The player is made once the id and the table holding it are here.
     EXPECT_EQ(host_session_create_player("Game", 0, 5000), FakeHost::GAME_ID);
     i32 ids[4] = {};
@@ -764,7 +823,7 @@ TEST_F(HostSession, AMemberJoinsTalksAndKeepsTheTableWhenTheHostIsGone) {
     // Asked again, the player is the same one.
     EXPECT_EQ(host_session_create_player("Game", 0, 100), FakeHost::GAME_ID);
     EXPECT_EQ(fake->creates, 1);
-    fake.reset();  // the fake host stops answering; its socket stays until the peer goes
+    fake->halt();
     take_all();
 
     // Data from the other member, its sender from the table; a stranger's is dropped.
@@ -773,7 +832,8 @@ TEST_F(HostSession, AMemberJoinsTalksAndKeepsTheTableWhenTheHostIsGone) {
     std::vector<Message> got = take_data();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].sender, FakeHost::OTHER_ID);
-    ASSERT_EQ(host_session_send(FakeHost::GAME_ID, FakeHost::OTHER_ID, got[0].bytes.data(), 2), HOST_SESSION_OK);
+    ASSERT_EQ(host_session_send(FakeHost::GAME_ID, FakeHost::OTHER_ID, got[0].bytes.data(), 2),
+              HOST_SESSION_OK);
     EXPECT_EQ(other.receive(), datagram(Bytes{7, 7}));
 
     // Only the host may change the table or close the session.
@@ -782,6 +842,24 @@ TEST_F(HostSession, AMemberJoinsTalksAndKeepsTheTableWhenTheHostIsGone) {
     host_session_poll();
     EXPECT_EQ(host_session_players(ids, nullptr, 4), 3);
     EXPECT_EQ(host_session_server_player(), FakeHost::HOST_ID);
+
+    // The host drops this machine's player: the table without it.
+    fake->peer.send(table(FakeHost::HOST_ID, 4,
+                          {{FakeHost::HOST_ID, 0, 0, "Fake host"},
+                           {FakeHost::OTHER_ID, ip("127.0.0.3"), other.port, "Other"}}),
+                    port);
+    const std::vector<Message> notices = take_all();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(host_get_i32(notices[0].bytes.data()), HOST_SESSION_NOTICE_LEFT);
+    EXPECT_EQ(host_get_i32(notices[0].bytes.data() + 4), FakeHost::GAME_ID);
+    const Bytes m{1};
+    EXPECT_EQ(host_session_send(FakeHost::GAME_ID, FakeHost::OTHER_ID, m.data(), 1), HOST_SESSION_NO_PLAYER);
+
+    // Leaving tells the host.
+    host_session_close();
+    EXPECT_EQ(fake->peer.receive(), head(HOST_SESSION_KIND_LEAVE));
+    EXPECT_EQ(host_session_desc(), nullptr);
+    EXPECT_EQ(host_session_players(ids, nullptr, 4), 0);
 }
 
 TEST_F(HostSession, AMemberKeepsTheTableAfterTheHostClosed) {
@@ -833,4 +911,74 @@ TEST_F(HostSession, JoinIsRefusedWhenFullAndGivesUpWithoutAnAnswer) {
     // The fake host is gone: the join gives up after its time.
     EXPECT_EQ(host_session_join(0, 60), HOST_SESSION_NO_ANSWER);
     EXPECT_EQ(host_session_desc(), nullptr);
+}
+
+TEST_F(HostSession, TheHostDropsAPlayer) {
+    const i32 host_id = host();
+    Peer m1("127.0.0.2"), m2("127.0.0.3");
+    const i32 id1 = member_joins(m1, "First");
+    const i32 id2 = member_joins(m2, "Second");
+    m1.drain();
+    m2.drain();
+    take_all();
+    host_session_destroy_player(id1);
+    // Both hear the table without the dropped player, then the dropped
+    // machine is a stranger.
+    for (const Peer* m : {&m1, &m2}) {
+        HostSessionDatagram t{};
+        ASSERT_TRUE(last_table(m->drain(), &t));
+        ASSERT_EQ(t.entry_count, 2);
+        EXPECT_EQ(t.entries[0].id, host_id);
+        EXPECT_EQ(t.entries[1].id, id2);
+    }
+    m1.send(datagram(Bytes{1}), port);
+    m1.send(create(5, "Again"), port);
+    EXPECT_EQ(host_session_message_count(), 0);
+    EXPECT_TRUE(m1.receive(0).empty());
+    const Bytes m{1};
+    EXPECT_EQ(host_session_send(host_id, id1, m.data(), 1), HOST_SESSION_NO_PLAYER);
+    EXPECT_EQ(host_session_send(host_id, id2, m.data(), 1), HOST_SESSION_OK);
+}
+
+TEST(HostSessionLocalEnd, TakesTheSettingsWhereTheCallerLeavesThemOpen) {
+    TempFolder tmp;
+    const u16 port = free_port();
+    ASSERT_TRUE(host_registry_set("NetAddress", "127.0.0.1"));
+    ASSERT_TRUE(host_registry_set("NetPort", std::to_string(port).c_str()));
+    host_session_set_local(nullptr, 0);
+    ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
+    HostSessionDesc desc{};
+    std::memcpy(desc.application, OUR_APP, 16);
+    std::strcpy(desc.name, "Set up");
+    desc.max_players = 2;
+    ASSERT_EQ(host_session_create(desc), HOST_SESSION_OK);
+    // Found at the port of the settings, and "0" means this machine there.
+    Peer searcher("127.0.0.2");
+    searcher.send(search(OUR_APP, 1), port);
+    host_session_poll();
+    EXPECT_EQ(kind_of(searcher.receive()), HOST_SESSION_KIND_ANSWER);
+    ASSERT_EQ(host_session_search("0", OUR_APP), HOST_SESSION_OK);
+    host_session_poll();  // the search reaches this host, its answer this searcher
+    host_session_poll();
+    ASSERT_EQ(host_session_found_count(), 1);
+    EXPECT_STREQ(host_session_found(0)->name, "Set up");
+    host_session_stop();
+
+    // A local address that is not one is refused; a port of the caller's
+    // wins over the settings.
+    host_session_set_local("127.0.0.300", 0);
+    EXPECT_EQ(host_session_start(), HOST_SESSION_BAD_ADDRESS);
+    EXPECT_EQ(host_session_started(), 0);
+    ASSERT_TRUE(host_registry_set("NetAddress", "not here"));
+    host_session_set_local("", 0);
+    EXPECT_EQ(host_session_start(), HOST_SESSION_BAD_ADDRESS);
+    const u16 other = free_port();
+    host_session_set_local("127.0.0.1", other);
+    ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
+    ASSERT_EQ(host_session_create(desc), HOST_SESSION_OK);
+    searcher.send(search(OUR_APP, 2), other);
+    host_session_poll();
+    EXPECT_EQ(kind_of(searcher.receive()), HOST_SESSION_KIND_ANSWER);
+    host_session_stop();
+    EXPECT_EQ(host_session_create(desc), HOST_SESSION_NOT_OPEN);
 }
