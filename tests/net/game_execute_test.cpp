@@ -669,11 +669,13 @@ TEST_F(NetGameExecute, TheDeferredQueueIsFreedAndKeepsOnlyWholeMessages) {
 
 TEST_F(NetGameExecute, AReceivedPackageTakesTheSendersIdsAndRowsOnce) {
     const i32 p = tank_package(2);
+    const i32 carrier = remote_unit(CLIENT, tank, 600, 600, 39);
     const i32 first_row = obj_block_first_row(CLIENT + 1) + 30;
     NetPackageSpawned pk;
     pk.package = p;
     pk.x = 600;
     pk.y = 640;
+    pk.leader_id = object_table[carrier].id;
     pk.ids = {id_of(CLIENT, 40), id_of(CLIENT, 41), id_of(CLIENT, 42), 0};
     pk.rows = {first_row, first_row + 1, first_row + 2, 0};
     const Message m = encoded(NET_MSG_PACKAGE_SPAWNED, CLIENT, pk, net_encode_package_spawned);
@@ -688,6 +690,7 @@ TEST_F(NetGameExecute, AReceivedPackageTakesTheSendersIdsAndRowsOnce) {
         EXPECT_EQ(placement_table[row].side, SIDE_OTHER);
         EXPECT_EQ(group_leader_row(object_table[row]), first_row) << "one group, led by the first unit";
         EXPECT_EQ(group_package(object_table[row]), p);
+        EXPECT_EQ(object_table[row].carrier, carrier + 1) << "aboard the carrier the sender named";
     }
     EXPECT_EQ(group_next_row(object_table[first_row]), first_row + 1);
     EXPECT_EQ(group_next_row(object_table[first_row + 1]), first_row + 2);
