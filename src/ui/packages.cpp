@@ -498,7 +498,12 @@ void hud_spawn_mission_packages(i32 row) {
     --spawn_depth;
 }
 
-void hud_reset_package_groups() { next_group_key = 0; }
+void hud_reset_package_groups() {
+    next_group_key = 0;
+    hud_spawned_leader_row = 0;
+    hud_spawned_last_row = 0;
+    hud_package_origin_player = 0;
+}
 
 i32 hud_board_group_into_carrier(i32 row, i32 carrier) {
     if (!in_group(row) || !in_used_rows(carrier)) return 1;
