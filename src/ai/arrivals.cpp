@@ -90,7 +90,7 @@ i32 make_unit(PendingArrival& a) {
             a.start_row = obj_find_by_id(a.link_id);
             carrier = a.start_row;
         }
-        hud_spawn_package_group(a.def_word, a.start_x, a.start_y, a.side, carrier);
+        hud_spawn_package(a.def_word, a.start_x, a.start_y, a.side, carrier);
         return hud_spawned_leader_row;
     }
     return obj_spawn(a.def_word, a.start_x, a.start_y, 0, ai_state_do_nothing, 0, a.side);

@@ -462,7 +462,7 @@ void raise_entry(i32 row, const Entry& e, i32 k) {
     const i32 side = placement_table[builder].side;
     o.state_data_3 = -1;  // nothing to wait for, unless a part below must appear
     if (e.package > 0) {
-        hud_spawn_package_group(e.package, e.x, e.y, placement_table[row].side, 0);
+        hud_spawn_package(e.package, e.x, e.y, placement_table[row].side, 0);
         if (hud_spawned_leader_row > 0) o.linked_row = hud_spawned_leader_row;
         return;
     }

@@ -27,15 +27,18 @@
 #include "net/game_messages.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "sim/blast.h"
 #include "sim/command_lists.h"
 #include "sim/objects.h"
 #include "sim/particles.h"
+#include "sim/position_index.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "sim/weapons.h"
 #include "ui/package_table.h"
+#include "ui/packages.h"
 #include "ui/patrol_paths.h"
 
 i32 net_replaying_deferred = 0;
@@ -241,12 +244,17 @@ void object_created(const Received& r) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     const bool raising = process == ai_state_build_building;
-    // The site is raised on the machine that started it; here it only stands.
-    if (raising || process == ai_state_engineer_build) o.process = nullptr;
+    // The site is raised on the machine that started it; here it only stands,
+    // showing what is being built.
+    if (raising || process == ai_state_engineer_build) {
+        o.process = nullptr;
+        o.build_state = resource_def_table[o.def].object_mask;
+    }
     o.state_byte = static_cast<u8>(m.state_byte);
     if (row_of(m.builder_id) > 0) p.kind = PLACE_KIND_PROJECTILE;
     if (raising) p.kind = PLACE_KIND_ANNOUNCED;
     if (is_supply_process(process)) {
+        if (resource_def_table[o.def].armor_class == ARMOR_SEA_SUPPLY_CARRIER) o.move_mode = MOVE_MODE_NAVAL;
         o.state_counter = 1;
         o.vel_x = o.vel_y = o.vel_z = 0.0f;
         o.speed = 0.0f;
@@ -261,6 +269,8 @@ void object_created(const Received& r) {
         }
         ai_rekey_object_references(m.replaced_id, m.id);
     }
+    // The alias the creator's clients announce its removal under.
+    if (m.spawn_word_b != 0) o.alias_id = m.spawn_word_b;
 }
 
 void unit_order(const Received& r, const u8* message) {
@@ -341,15 +351,24 @@ void package_spawned(const Received& r) {
     NetPackageSpawned m;
     decoded(r, net_decode_package_spawned, m);
     if (obj_id_in_use(m.ids[0])) return;  // a resent or relayed copy
-    // stand-in: the ids and rows wait for the package replay of the panels,
-    // which spawns nothing yet.
+    // The sender's list ends at its first empty entry (a package of fewer
+    // than four units); nothing is made here without the id it has there.
     SpawnList& l = spawn_received_list;
     l = SpawnList{};
-    for (size_t k = 0; k < m.ids.size(); ++k) {
+    for (size_t k = 0; k < m.ids.size() && m.ids[k] != 0; ++k) {
         l.ids[k] = m.ids[k];
         l.rows[k] = m.rows[k];
+        l.count = static_cast<i32>(k) + 1;
     }
-    l.count = static_cast<i32>(m.ids.size());
+    hud_package_origin_player = r.h.origin;
+    hud_spawn_package(m.package, m.x, m.y, SIDE_OTHER, row_of(m.leader_id));
+    hud_package_origin_player = 0;
+    const i32 last = hud_spawned_last_row;
+    if (last > 0 && obj_live_row(last)) {
+        placement_table[last].x = static_cast<f32>(m.x);
+        placement_table[last].y = static_cast<f32>(m.y);
+        obj_index_moved(last);
+    }
 }
 
 void object_state(const Received& r) {
@@ -611,8 +630,13 @@ void net_apply_damage_message(const u8* message, i32 row) {
     o.damage_events = m.accumulated;
     o.units_lost = m.level;
     o.unit_damage = m.partial;
+    // An area blast's kind holds while its damage is applied, as it did on
+    // the host. The blast centre (+20, +24) has no use here: the linked
+    // objects take the same damage wherever they stand.
+    area_blast_kind = m.context;
     ai_damage_linked_units(row, m.damage, attacker);
     ai_apply_damage(row, m.damage, attacker);
+    area_blast_kind = 0;
 }
 
 void net_execute_message() {

@@ -126,5 +126,8 @@ constexpr i32 ARMOR_DEPOT = 80;
 constexpr i32 ARMOR_AIR_DEPOT = 81;
 constexpr i32 ARMOR_LARGE_AIR_DEPOT = 82;
 constexpr i32 ARMOR_SEA_DEPOT = 83;
+// A supply carrier that sails: another machine's creation of one waiting at
+// or running from its depot moves on water here.
+constexpr i32 ARMOR_SEA_SUPPLY_CARRIER = 71;
 // A headquarters marker: a lodgement of this class records a headquarters position.
 constexpr i32 ARMOR_HEADQUARTERS_MARKER = 128;

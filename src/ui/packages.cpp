@@ -9,6 +9,7 @@
 #include "ai/construction.h"
 #include "ai/state_codes.h"
 #include "ai/weapon_reach.h"
+#include "net/net_state.h"
 #include "sim/command_classes.h"
 #include "sim/position_index.h"
 #include "sim/spawn.h"
@@ -223,6 +224,9 @@ constexpr f32 LODGED_X = -200.0f, LODGED_Y = -200.0f;
 i32 spawn_depth = 0;
 i32 pending_first_id = 0;
 i32 pending_first_heading = 0;
+// The network spawn mode of the units of a package spawned in play; a
+// mission's own packages keep the loader's.
+i32 package_net_mode = SPAWN_NORMAL;
 
 ObjectProcess transport_process(i32 transport) {
     if (transport == PACKAGE_BY_PLANE) return ai_state_handler_of(STATE_PLANE_WAITING);
@@ -308,12 +312,19 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
     if (entry.def <= 0) return;  // a unit without definition still takes its place on the fan
     f32 ux = 0.0f, uy = 0.0f;
     unit_vector(hud_fan_angle(s.heading, n), &ux, &uy);
+    // A replayed unit is made for the player who made it there.
+    i32 spawn_side = s.side;
+    if (package_net_mode != SPAWN_NORMAL) spawn_context.net_mode = package_net_mode;
+    if (package_net_mode == SPAWN_REMOTE_PACKAGE) spawn_side = hud_package_origin_player;
     const i32 row = obj_spawn(entry.def, static_cast<i32>(x + GROUP_SPACING * ux), static_cast<i32>(y + GROUP_SPACING * uy),
-                              static_cast<i16>(s.heading), transport_process(entry.transport), 0, s.side);
+                              static_cast<i16>(s.heading), transport_process(entry.transport), 0, spawn_side);
     if (row <= 0 || !in_used_rows(row)) {
-        s.failed = true;  // a full table: the rest of the package is not placed
+        // A full table, or a replay whose ids ran out: the rest of the package
+        // is not placed.
+        s.failed = true;
         return;
     }
+    hud_spawned_last_row = row;
     settle_unit(row, entry, s.side);
     ObjectRecord& o = object_table[row];
     if (entry.role == PACKAGE_ROLE_CHILD) {
@@ -405,10 +416,32 @@ i32 spawn_group(i32 package, f32 x, f32 y, i32 side, i32 carrier) {
 }  // namespace
 
 i32 hud_spawned_leader_row = 0;
+i32 hud_spawned_last_row = 0;
+i32 hud_package_origin_player = 0;
 
 i32 hud_spawn_package_group(i32 package, i32 x, i32 y, i32 side, i32 carrier) {
     hud_spawned_leader_row = 0;
-    return spawn_group(package, static_cast<f32>(x), static_cast<f32>(y), side, carrier > 0 ? carrier : -1);
+    hud_spawned_last_row = 0;
+    // Every machine must make the same units under the same ids: this
+    // machine's own are listed for the message, another's are replayed.
+    package_net_mode = net_state == NET_STATE_OFF ? SPAWN_NORMAL
+                       : side == SIDE_OWN         ? SPAWN_PACKAGE
+                       : side == SIDE_OTHER       ? SPAWN_REMOTE_PACKAGE
+                                                  : SPAWN_NORMAL;
+    const i32 handled = spawn_group(package, static_cast<f32>(x), static_cast<f32>(y), side, carrier > 0 ? carrier : -1);
+    package_net_mode = SPAWN_NORMAL;
+    return handled;
+}
+
+void hud_spawn_package(i32 package, i32 x, i32 y, i32 side, i32 carrier) {
+    spawn_package_list.count = 0;
+    spawn_received_list.read_index = 0;
+    hud_spawn_package_group(package, x, y, side, carrier);
+    // The others board the package into the same carrier.
+    if (net_state != NET_STATE_OFF && side == SIDE_OWN) net_send_package_spawned(package, x, y, carrier);
+    // A used list is never replayed twice.
+    spawn_package_list.count = 0;
+    spawn_received_list = SpawnList{};
 }
 
 void hud_spawn_mission_packages(i32 row) {
@@ -465,7 +498,12 @@ void hud_spawn_mission_packages(i32 row) {
     --spawn_depth;
 }
 
-void hud_reset_package_groups() { next_group_key = 0; }
+void hud_reset_package_groups() {
+    next_group_key = 0;
+    hud_spawned_leader_row = 0;
+    hud_spawned_last_row = 0;
+    hud_package_origin_player = 0;
+}
 
 i32 hud_board_group_into_carrier(i32 row, i32 carrier) {
     if (!in_group(row) || !in_used_rows(carrier)) return 1;

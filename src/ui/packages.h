@@ -66,6 +66,15 @@ void hud_leader_anchor_position(i32 row);
 i32 hud_spawn_package_group(i32 package, i32 x, i32 y, i32 side, i32 carrier);
 // The leader row of the last package spawned as a group; 0 when none was made.
 extern i32 hud_spawned_leader_row;
+// The row of the last unit that spawn made; 0 when none.
+extern i32 hud_spawned_last_row;
+// A package produced or delivered in play. In a network game a package of
+// side 1 is this machine's own and the others are told of it; one of side 2
+// replays another machine's package, its units taking the ids and rows of
+// spawn_received_list in order for hud_package_origin_player.
+void hud_spawn_package(i32 package, i32 x, i32 y, i32 side, i32 carrier);
+// The network id of the player whose package is replayed.
+extern i32 hud_package_origin_player;
 // A mission's LODGE of a package: the lodged object leads the package when it
 // is the package's first unit, else the whole package takes its place.
 void hud_spawn_mission_packages(i32 row);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "net/net_state.h"
 #include "support/scenario.h"
 #include "sim/armour_classes.h"
+#include "sim/blast.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/order_codes.h"
@@ -29,6 +31,7 @@
 #include "sim/type_codes.h"
 #include "sim/weapons.h"
 #include "ui/package_table.h"
+#include "ui/packages.h"
 
 namespace {
 
@@ -157,6 +160,7 @@ struct NetGameExecute : ::testing::Test {
         net_free_deferred_messages();
     }
     void TearDown() override {
+        hud_reset_package_tables();
         net_free_deferred_messages();
         simulation_tick = 0;
         net_host_player_id = 0;
@@ -178,6 +182,26 @@ struct NetGameExecute : ::testing::Test {
     }
     static void replay_frames(i32 n) {
         for (i32 i = 0; i < n; ++i) net_run_local_command_queue();
+    }
+    // A package of a leading tank and `members` tanks behind it.
+    static i32 tank_package(i32 members) {
+        const i32 index = package_count++;
+        Package& p = package_table[index];
+        p = Package{};
+        std::snprintf(p.name, sizeof p.name, "Column");
+        p.entry_count = 2;
+        const i32 counts[2] = {1, members};
+        const i32 roles[2] = {PACKAGE_ROLE_PRIMARY, PACKAGE_ROLE_SUBORDINATE};
+        for (i32 e = 0; e < 2; ++e) {
+            PackageEntry& pe = p.entries[e];
+            std::snprintf(pe.unit, sizeof pe.unit, "Tank");
+            pe.count = counts[e];
+            pe.role = roles[e];
+            pe.order = ORDER_ATTACK;
+            pe.def = -1;
+        }
+        hud_resolve_package_entries();
+        return index;
     }
 };
 
@@ -641,6 +665,146 @@ TEST_F(NetGameExecute, TheDeferredQueueIsFreedAndKeepsOnlyWholeMessages) {
     net_state = NET_STATE_OFF;
     order(CLIENT, simulation_tick + 3, object_table[row].id, 333.0f).execute();
     EXPECT_EQ(net_deferred_message_count(), 0);
+}
+
+TEST_F(NetGameExecute, AReceivedPackageTakesTheSendersIdsAndRowsOnce) {
+    const i32 p = tank_package(2);
+    const i32 carrier = remote_unit(CLIENT, tank, 600, 600, 39);
+    const i32 first_row = obj_block_first_row(CLIENT + 1) + 30;
+    NetPackageSpawned pk;
+    pk.package = p;
+    pk.x = 600;
+    pk.y = 640;
+    pk.leader_id = object_table[carrier].id;
+    pk.ids = {id_of(CLIENT, 40), id_of(CLIENT, 41), id_of(CLIENT, 42), 0};
+    pk.rows = {first_row, first_row + 1, first_row + 2, 0};
+    const Message m = encoded(NET_MSG_PACKAGE_SPAWNED, CLIENT, pk, net_encode_package_spawned);
+    net_clear_send_queue();
+    m.execute();
+    EXPECT_EQ(net_send_queue_count(), 2) << "relayed to the other clients, and nothing announced here";
+    for (i32 k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const i32 row = pk.rows[static_cast<size_t>(k)];
+        ASSERT_EQ(obj_find_by_id(pk.ids[static_cast<size_t>(k)]), row) << "the sender's id in the sender's row";
+        EXPECT_EQ(object_table[row].owner, CLIENT + 1);
+        EXPECT_EQ(placement_table[row].side, SIDE_OTHER);
+        EXPECT_EQ(group_leader_row(object_table[row]), first_row) << "one group, led by the first unit";
+        EXPECT_EQ(group_package(object_table[row]), p);
+        EXPECT_EQ(object_table[row].carrier, carrier + 1) << "aboard the carrier the sender named";
+    }
+    EXPECT_EQ(group_next_row(object_table[first_row]), first_row + 1);
+    EXPECT_EQ(group_next_row(object_table[first_row + 1]), first_row + 2);
+    EXPECT_EQ(placement_table[first_row + 2].x, 600.0f) << "the last unit made stands on the package's point";
+    EXPECT_EQ(placement_table[first_row + 2].y, 640.0f);
+    EXPECT_EQ(spawn_received_list.count, 0) << "the replay lists are spent";
+
+    const WorldSnapshot before = WorldSnapshot::take();
+    m.execute();
+    EXPECT_TRUE(before == WorldSnapshot::take()) << "a resent copy spawns nothing";
+    net_clear_send_queue();
+}
+
+TEST_F(NetGameExecute, AClientsOwnPackageIsToldOnceAndReplayedAlikeAtTheHost) {
+    const i32 p = tank_package(2);
+    become(CLIENT);
+    net_clear_send_queue();
+    hud_spawn_package(p, 700, 720, SIDE_OWN, 0);
+    EXPECT_EQ(net_send_queue_count(), 1) << "one package message to the host, no creation per unit";
+    const NetMessageHeader h = net_decode_header(net_message_block);
+    ASSERT_EQ(h.type, NET_MSG_PACKAGE_SPAWNED);
+    NetPackageSpawned told;
+    ASSERT_EQ(net_decode_package_spawned(net_message_block + NET_HEADER_SIZE, h.payload_length, told), NetDecode::ok);
+    EXPECT_EQ(told.package, p);
+    EXPECT_EQ(told.leader_id, 0) << "no carrier";
+    std::vector<i32> made_rows;
+    for (i32 k = 0; k < 3; ++k) {
+        const i32 row = told.rows[static_cast<size_t>(k)];
+        ASSERT_GT(row, 0) << k;
+        EXPECT_TRUE(obj_row_in_block(row, CLIENT + 1)) << k;
+        EXPECT_EQ(object_table[row].id, told.ids[static_cast<size_t>(k)]) << k;
+        made_rows.push_back(row);
+    }
+    EXPECT_EQ(told.ids[3], 0);
+    const std::vector<u8> bytes(net_message_block, net_message_block + h.total_length);
+
+    // The host's world has none of it yet: the same message there makes the
+    // same units in the same rows.
+    for (const i32 row : made_rows) obj_free_slot(row);
+    become(HOST);
+    net_clear_send_queue();
+    std::memcpy(net_message_block, bytes.data(), bytes.size());
+    net_execute_message();
+    for (i32 k = 0; k < 3; ++k) {
+        const i32 row = made_rows[static_cast<size_t>(k)];
+        EXPECT_EQ(object_table[row].id, told.ids[static_cast<size_t>(k)]) << k;
+        EXPECT_EQ(placement_table[row].side, SIDE_OTHER) << k;
+    }
+    EXPECT_EQ(net_send_queue_count(), 2) << "the host relays it and announces nothing of its own";
+    net_clear_send_queue();
+}
+
+TEST_F(NetGameExecute, ACreationKeepsWhatItsProcessAndSpawnWordsMeanHere) {
+    const i32 depot = world.add_def(5, "Depot", DEF_TYPE_BUILDING, 0.0f);
+    resource_def_table[depot].object_mask = 6;
+    const i32 tanker = world.add_def(6, "Tanker", DEF_TYPE_SEA, 2.0f, ARMOR_SEA_SUPPLY_CARRIER);
+    const i32 lorry = world.add_def(7, "Lorry", DEF_TYPE_LAND, 2.0f);
+    const struct {
+        const char* what;
+        i32 def;
+        i32 state_code;
+        i32 word_b;
+        i32 build_state, move_mode, alias_id;
+        bool process_kept;
+    } cases[] = {
+        {"a site being raised shows what it builds", depot, STATE_BUILD_BUILDING, 0, 6, 0, 0, false},
+        {"a sea supply carrier sails", tanker, STATE_SEA_SUPPLY, 0, 0, MOVE_MODE_NAVAL, 0, true},
+        {"a land supply carrier does not", lorry, STATE_LAND_SUPPLY, 0, 0, 0, 0, true},
+        {"spawn word B is kept as the alias", lorry, STATE_WAIT_FOR_ORDERS, id_of(CLIENT, 99), 0, 0, id_of(CLIENT, 99), true},
+    };
+    i32 serial = 80;
+    for (const auto& c : cases) {
+        NetObjectCreated m;
+        m.def = c.def;
+        m.x = m.y = 300;
+        m.id = id_of(CLIENT, ++serial);
+        m.owner = CLIENT + 1;
+        m.state_code = c.state_code;
+        m.spawn_word_b = c.word_b;
+        m.creator_player_id = PLAYER_ID[CLIENT];
+        encoded(NET_MSG_OBJECT_CREATED, CLIENT, m, net_encode_object_created).execute();
+        const i32 row = obj_find_by_id(m.id);
+        ASSERT_GT(row, 0) << c.what;
+        const ObjectRecord& o = object_table[row];
+        EXPECT_EQ(o.build_state, c.build_state) << c.what;
+        EXPECT_EQ(o.move_mode, c.move_mode) << c.what;
+        EXPECT_EQ(o.alias_id, c.alias_id) << c.what;
+        EXPECT_EQ(o.process == ai_state_handler_of(c.state_code), c.process_kept) << c.what;
+    }
+}
+
+TEST_F(NetGameExecute, AnAreaBlastsDamageIsOverwhelmingWhileItIsApplied) {
+    become(CLIENT);
+    const struct {
+        const char* what;
+        i32 context;
+        bool destroyed;
+    } cases[] = {
+        {"an ordinary hit of 1", 0, false},
+        {"a hit of 1 by a nuclear blast", 1, true},
+        {"a hit of 1 by a particle cloud", 2, true},
+    };
+    i32 serial = 20;
+    for (const auto& c : cases) {
+        const i32 row = remote_unit(OTHER, tank, 200, 200, ++serial);
+        NetDamage d;
+        d.unit_id = object_table[row].id;
+        d.damage = 1;
+        d.context = c.context;
+        encoded(NET_MSG_DAMAGE, HOST, d, net_encode_damage).execute();
+        EXPECT_EQ(placement_table[row].side == SIDE_NEUTRAL, c.destroyed) << c.what;
+        if (!c.destroyed) EXPECT_EQ(object_table[row].unit_damage, 1) << c.what;
+        EXPECT_EQ(area_blast_kind, 0) << c.what << ": held only while applied";
+    }
 }
 
 }  // namespace
