@@ -135,8 +135,8 @@ extern u32 net_frame_time;
 // 1 only while the resend pass hands a kept message back to net_send_message.
 extern i32 net_resending;
 
-// Back to the start of a session: both queues freed, the duplicate filter
-// empty, sequence ids from 1 again, the link tuning at its start values.
+// Back to the start of a session: both queues and the messages waiting for
+// their tick freed, the duplicate filter empty, sequence ids from 1 again, the link tuning at its start values.
 void net_transport_reset();
 
 // Gives the message in the buffer a reliable sequence id (from tick 4 on;

@@ -126,8 +126,8 @@ void handle_reliable_kinds(u8* m, i32 length, i32 ack_tick) {
         net_receive_player_name(m, length);
         net_send_if_host(m, length);
     } else if (type == NET_MSG_RULES) {
-        roe_receive_rules(m, length, word(m, NET_AT_ORIGIN));
-        net_send_if_host(m, length);
+        // Only the host's rules are taken, and only what was taken is passed on.
+        if (roe_receive_rules(m, length, word(m, NET_AT_ORIGIN))) net_send_if_host(m, length);
     } else {
         execute_game_message(m, length);
     }

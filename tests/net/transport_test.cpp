@@ -681,6 +681,9 @@ TEST_F(Transport, ForgedAndMalformedMessagesChangeNothing) {
         {"a compressed bundle claiming more than 5120", HOST, A, compressed(good, 5121)},
         {"a compressed bundle of garbage", HOST, A, with(make({NET_MSG_COMPRESSED_BUNDLE, A, HOST, 60, 0, 0, 0, 128}), 48, 0x7FFFFFFF), true},
         {"a packet budget from a client", HOST, A, make({NET_MSG_PACKET_BUDGET, A, HOST, 56}), true},
+        {"rules from a client, alone", HOST, A, with(with(rules_message(2, 0), NET_AT_ORIGIN, A), NET_AT_DESTINATION, HOST), true},
+        {"rules from a client, bundled", HOST, A,
+         bundle_of({with(with(rules_message(2, 0), NET_AT_ORIGIN, A), NET_AT_DESTINATION, HOST)}, A), true},
         {"anything while back to the lobby", HOST, A, Bytes()},
     };
     for (const Case& c : cases) {
@@ -707,6 +710,7 @@ TEST_F(Transport, ForgedAndMalformedMessagesChangeNothing) {
             EXPECT_EQ(net_player_table[s].player_id != 0, true);
             EXPECT_EQ(net_last_heard_table[s], c.heard && s == 1 ? START_MS : 0u);
         }
+        EXPECT_EQ(roe_supply_amount, 0);
         EXPECT_EQ(net_message_block[0], 0xEE) << "nothing reached the message block";
         EXPECT_EQ(net_message_block[NET_MESSAGE_BLOCK_SIZE - 1], 0xEE);
     }
