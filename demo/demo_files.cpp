@@ -34,7 +34,7 @@ bool demo_write_sound_file(const std::string& path, u32 rate, const std::vector<
 
 bool demo_write_directions(const std::string& root, const char* stem, i32 size, DemoDirectionDrawer draw) {
     for (i32 d = 0; d < 8; ++d) {
-        DemoPicture c(size, size, DEMO_KEY);
+        DemoPicture c(size, size, DEMO_UNIT_KEY);
         draw(c, demo_heading(d));
         if (!c.write(root + "/data/art/units/" + stem + std::to_string(d) + ".tga")) return false;
     }

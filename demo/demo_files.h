@@ -19,6 +19,11 @@ bool demo_write_sound_file(const std::string& path, u32 rate, const std::vector<
 
 // Magenta, painted as the first pixel of keyed art so it becomes the key.
 constexpr u16 DEMO_KEY = 0x7C1F;
+// The ground of the pictures of units and buildings, their key in turn: the
+// map leaves it out, while the roster, the targets, the unit panel and the
+// deploy list draw a definition's first picture as it stands, where it
+// reads as the lower panel's dark steel plate.
+constexpr u16 DEMO_UNIT_KEY = img_pixel(3, 4, 6);
 
 // A 5:5:5 picture being drawn, rows top to bottom, every pixel first `fill`;
 // points outside it are not drawn.

@@ -20,7 +20,7 @@ const u16 HANGAR_ROOF = img_pixel(9, 12, 19);
 
 // The building site: yellow and black hazard stripes round a bare plot.
 DemoPicture site_picture(i32 w, i32 h) {
-    DemoPicture c(w, h, DEMO_KEY);
+    DemoPicture c(w, h, DEMO_UNIT_KEY);
     for (i32 y = 1; y < h; ++y)
         for (i32 x = 0; x < w; ++x) {
             const bool rim = x < 6 || y < 6 || x >= w - 6 || y >= h - 6;
@@ -31,7 +31,7 @@ DemoPicture site_picture(i32 w, i32 h) {
 }
 
 DemoPicture roofed(i32 w, i32 h, u16 roof) {
-    DemoPicture c(w, h, DEMO_KEY);
+    DemoPicture c(w, h, DEMO_UNIT_KEY);
     c.rect(0, 1, w, h - 1, img_pixel(6, 6, 7));
     c.rect(2, 3, w - 4, h - 5, roof);
     c.rect(2, h - 8, w - 4, 3, US_GREEN);
@@ -72,7 +72,7 @@ int demo_write_engineering_art(const std::string& root) {
     mine.disc(0, 0, 4, img_pixel(7, 7, 5));
     mine.disc(0, 0, 1.5, img_pixel(26, 6, 4));
     // The silo seen from above: a concrete ring round its shut door.
-    DemoPicture silo(48, 48, DEMO_KEY);
+    DemoPicture silo(48, 48, DEMO_UNIT_KEY);
     silo.disc(0, 0, 22, img_pixel(16, 16, 15));
     silo.disc(0, 0, 14, img_pixel(4, 4, 4));
     silo.box(-7, 0, 6.5, 14, 0, img_pixel(10, 12, 8));

@@ -16,13 +16,14 @@ namespace {
 constexpr u16 KEY = DEMO_KEY;
 
 struct Canvas : DemoPicture {
-    Canvas(i32 width, i32 height) : DemoPicture(width, height, KEY) {}
+    Canvas(i32 width, i32 height, u16 key = KEY) : DemoPicture(width, height, key) {}
     // A one-pixel rim of colour c round what is drawn, so that the art reads
     // on any ground. The first pixel stays the key.
     void outline(u16 c) {
         const std::vector<u16> drawn = px;
+        const u16 key = drawn[0];
         const auto at = [&](i32 x, i32 y) {
-            return x >= 0 && y >= 0 && x < w && y < h && drawn[static_cast<size_t>(y) * w + x] != KEY;
+            return x >= 0 && y >= 0 && x < w && y < h && drawn[static_cast<size_t>(y) * w + x] != key;
         };
         for (i32 y = 0; y < h; ++y)
             for (i32 x = 0; x < w; ++x)
@@ -115,7 +116,7 @@ void draw_truck(Canvas& c, double a, u16 col) {
 // Eight direction pictures named <stem>0.tga .. <stem>7.tga.
 bool write_directions(const std::string& root, const std::string& stem, i32 size, Drawer draw, u16 colour) {
     for (i32 d = 0; d < 8; ++d) {
-        Canvas c(size, size);
+        Canvas c(size, size, DEMO_UNIT_KEY);
         draw(c, demo_heading(d), colour);
         c.outline(img_pixel(2, 3, 2));
         if (!write_tga(root, "units/" + stem + std::to_string(d) + ".tga", c)) return false;
@@ -124,8 +125,10 @@ bool write_directions(const std::string& root, const std::string& stem, i32 size
 }
 
 // A flat-roofed building of the given footprint, with a stripe in the side's colour.
+// Its ground is the units' key: the map leaves it out, the panels under the
+// view show it as their plate.
 bool write_building(const std::string& root, const std::string& name, i32 w, i32 h, u16 roof, u16 stripe) {
-    Canvas c(w, h);
+    Canvas c(w, h, DEMO_UNIT_KEY);
     c.box(0, 0, w / 2.0 - 1, h / 2.0 - 1, 0, img_pixel(8, 8, 8));
     c.box(0, 0, w / 2.0 - 3, h / 2.0 - 3, 0, roof);
     c.box(0, h / 2.0 - 6, w / 2.0 - 3, 2, 0, stripe);

@@ -107,8 +107,9 @@ void draw_mine_layer(DemoPicture& c, double a, const Side& s) {
 // A pale outline round what is drawn, so the units read on any ground.
 void outline(DemoPicture& c) {
     const std::vector<u16> drawn = c.px;
+    const u16 key = drawn[0];
     const auto at = [&](i32 x, i32 y) {
-        return x >= 0 && y >= 0 && x < c.w && y < c.h && drawn[static_cast<size_t>(y) * c.w + x] != DEMO_KEY;
+        return x >= 0 && y >= 0 && x < c.w && y < c.h && drawn[static_cast<size_t>(y) * c.w + x] != key;
     };
     for (i32 y = 0; y < c.h; ++y)
         for (i32 x = 0; x < c.w; ++x)
@@ -145,7 +146,7 @@ DemoPicture icon_picture(const Side& s, const UnitArt& u) {
 bool write_unit_art(const std::string& root, const Side& s, const UnitArt& u) {
     const std::string stem = art_stem(s, u.stem);
     for (i32 d = 0; d < 8; ++d) {
-        DemoPicture c(u.size, u.size, DEMO_KEY);
+        DemoPicture c(u.size, u.size, DEMO_UNIT_KEY);
         u.draw(c, demo_heading(d), s);
         outline(c);
         if (!c.write(root + "/data/art/units/" + stem + std::to_string(d) + ".tga")) return false;
@@ -157,7 +158,7 @@ bool write_unit_art(const std::string& root, const Side& s, const UnitArt& u) {
 
 // Long huts in rows, a flag-coloured stripe on each roof.
 DemoPicture barracks_picture(const Side& s) {
-    DemoPicture c(96, 64, DEMO_KEY);
+    DemoPicture c(96, 64, DEMO_UNIT_KEY);
     c.rect(0, 1, 96, 63, img_pixel(12, 11, 9));  // the trodden yard
     for (i32 hut = 0; hut < 3; ++hut) {
         const i32 y = 6 + hut * 19;
@@ -169,7 +170,7 @@ DemoPicture barracks_picture(const Side& s) {
 
 // A workshop hall with its doors open onto a concrete apron.
 DemoPicture yard_picture(const Side& s) {
-    DemoPicture c(128, 96, DEMO_KEY);
+    DemoPicture c(128, 96, DEMO_UNIT_KEY);
     c.rect(0, 1, 128, 95, img_pixel(16, 16, 15));
     for (i32 x = 0; x < 128; x += 16) c.rect(x, 1, 1, 95, img_pixel(12, 12, 12));  // apron joints
     c.framed(8, 6, 119, 54, img_pixel(11, 12, 13), img_pixel(5, 5, 6));
@@ -181,7 +182,7 @@ DemoPicture yard_picture(const Side& s) {
 
 // What stops a vehicle: concrete teeth (U.S.) or a sandbag wall (I.L.A.).
 DemoPicture barrier_picture(const Side& s) {
-    DemoPicture c(32, 16, DEMO_KEY);
+    DemoPicture c(32, 16, DEMO_UNIT_KEY);
     if (&s == &US) {
         for (i32 k = 0; k < 4; ++k) {
             const double cx = -12 + k * 8;

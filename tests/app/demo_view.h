@@ -19,12 +19,16 @@ struct Spot {
     int grey = 0;  // track-grey pixels: about 100 a tank
 };
 
+// The lower panel of an 800 x 600 window starts this far down; its roster
+// and unit panel show the units' pictures too, which stand on no map.
+constexpr int VIEW_BOTTOM = 448;
+
 // The tanks in a picture of the mission view: clusters of track grey of a
 // tank's size, the player's or (enemy) the I.L.A.'s, whose sand-coloured
 // hull shows red above green.
 inline std::vector<Spot> tanks_of_side(const Shot& s, bool enemy) {
     constexpr int CELL = 16;
-    const int cw = s.w / CELL, ch = s.h / CELL;
+    const int cw = s.w / CELL, ch = std::min(s.h, VIEW_BOTTOM) / CELL;
     std::vector<int> count(static_cast<size_t>(cw) * ch, 0), sx(count.size(), 0), sy(count.size(), 0);
     for (int y = 20; y < ch * CELL; ++y)
         for (int x = 0; x < cw * CELL; ++x)

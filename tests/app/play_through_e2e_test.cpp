@@ -82,12 +82,13 @@ int yellow_ink(const Shot& s, int x0, int y0, int x1, int y1) {
 }
 bool briefing_page_shown(const Shot& s) { return menu_shown(s) && yellow_ink(s, 225, 465, 435, 495) > 40; }
 
-// A selection of several units lists them below the view, one cell each
-// on the cells' purple ground (189, 0, 189): about 370 pixels of it a cell.
+// A selection of several units lists them below the view, one cell each,
+// tinted green as selected: the dark steel ground of a unit's picture
+// (3, 4, 6) shows as (0, 16, 0) there, about 400 pixels of it a cell.
 int selection_pixels(const Shot& s) {
     int n = 0;
     for (int y = 460; y < std::min(s.h, 600); ++y)
-        for (int x = 300; x < std::min(s.w, 460); ++x) n += near(s.at(x, y), 189, 0, 189, 12);
+        for (int x = 300; x < std::min(s.w, 460); ++x) n += near(s.at(x, y), 0, 16, 0, 6);
     return n;
 }
 bool column_selected(const Shot& s) { return selection_pixels(s) > 3 * 250; }

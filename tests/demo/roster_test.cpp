@@ -18,6 +18,7 @@
 #include "demo_definitions.h"
 #include "map/packages.h"
 #include "map/res_graphics.h"
+#include "media/shade.h"
 #include "sim/armour_classes.h"
 #include "sim/object_flags.h"
 #include "sim/objects.h"
@@ -90,6 +91,39 @@ TEST_F(DemoRoster, EveryKindIsThereForBothSidesWithItsArt) {
                 EXPECT_EQ(def_graphics_table[d].directions[0].count, 8);
             }
         }
+    mdl_reset_all();
+}
+
+// The roster, the targets, the unit panel and the deploy list draw a unit's
+// first direction picture, or a building's picture, as it stands, key and
+// all: the ground round every unit and building must read as a plate there,
+// not as the magenta see-through colour, while the map still leaves it out
+// as the picture's key.
+TEST_F(DemoRoster, EveryUnitsFirstPictureStandsOnAGroundThePanelsCanShow) {
+    mdl_reset_all();
+    ASSERT_EQ(load_generic(), "");
+    i32 units = 0;
+    for (i32 d = 1; d < resource_def_count; ++d) {
+        const ResourceDef& def = resource_def_table[d];
+        const bool building = def.type == DEF_TYPE_BUILDING || def.type == DEF_TYPE_LANDBASE ||
+                              def.type == DEF_TYPE_LANDBARRIER;
+        if (def_graphics_table[d].directions[0].count != 8 && !building) continue;
+        const Image& first = def.link_image[0];
+        if (!first.pixels) continue;
+        SCOPED_TRACE(resource_def_table[d].name);
+        ++units;
+        const u16 key = static_cast<u16>(first.colour_key);
+        EXPECT_EQ(key, first.pixels[0]) << "the ground is the key the map leaves out";
+        EXPECT_FALSE(img_is_key_colour(key));
+        i32 magenta = 0, unit = 0;
+        for (i32 i = 0; i < first.width * first.height; ++i) {
+            magenta += img_is_key_colour(first.pixels[i]);
+            unit += first.pixels[i] != key;
+        }
+        EXPECT_EQ(magenta, 0);
+        EXPECT_GT(unit, first.width * first.height / 20) << "the unit itself is drawn in other colours";
+    }
+    EXPECT_GT(units, 20);
     mdl_reset_all();
 }
 
