@@ -103,6 +103,19 @@ int demo_write_campaign_briefings(const std::string& root);
 // The skirmish map "data\missions\miss50.mis" with its title and picture,
 // and the computer's command scripts under "data\sbms\skirmish".
 int demo_write_skirmish(const std::string& root);
+// The headquarters sites of the network maps, in the order the loader numbers
+// them; the skirmish opponent's scripts find its headquarters by them.
+struct DemoSite {
+    int x, y;
+    const char* name;
+};
+constexpr int DEMO_NETWORK_SITES = 4;
+extern const DemoSite demo_network_sites[DEMO_NETWORK_SITES];
+// The generic resources with both headquarters training units, as the
+// network maps carry them ("" when one is missing).
+std::string demo_network_resources(const std::string& root);
+// The second network map "data\missions\miss52.mis" with its title, picture and triggers.
+int demo_write_night_crossing(const std::string& root);
 // The credits page "data\mnc\gamesel\credits.pgs", which plays every page
 // effect, with its pictures.
 int demo_write_credits_page(const std::string& root);

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
         {"night mission", demo_write_night_mission},
         {"campaign missions and pages", demo_write_campaign},
         {"skirmish map and scripts", demo_write_skirmish},
+        {"second network map", demo_write_night_crossing},
         {"resource tuning", demo_write_resource_tuning},
         {"ocean", demo_write_ocean},
         {"interface art", demo_write_hud_art},

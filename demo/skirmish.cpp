@@ -35,16 +35,8 @@ namespace {
 // The four sites in the order the loader numbers them: west and east of the
 // river on the road, then the north-west and south-east corners. The demo
 // mission marks the first two.
-struct Site {
-    i32 x, y;
-    const char* name;
-};
-constexpr Site SITES[] = {
-    {400, 2560, "West HQ site"},
-    {4200, 2560, "East HQ site"},
-    {1200, 700, "North-west HQ site"},
-    {3800, 4400, "South-east HQ site"},
-};
+using Site = DemoSite;
+const auto& SITES = demo_network_sites;
 constexpr i32 SITE_COUNT = static_cast<i32>(sizeof SITES / sizeof SITES[0]);
 // The demo map is 16 cells a side.
 constexpr i32 MAP_SIDE = 16 * MAP_CELL_SIZE, MAP_MIDDLE = MAP_SIDE / 2;
@@ -316,9 +308,20 @@ std::string with_training_headquarters(std::string generic) {
 
 }  // namespace
 
+const DemoSite demo_network_sites[DEMO_NETWORK_SITES] = {
+    {400, 2560, "West HQ site"},
+    {4200, 2560, "East HQ site"},
+    {1200, 700, "North-west HQ site"},
+    {3800, 4400, "South-east HQ site"},
+};
+
+std::string demo_network_resources(const std::string& root) {
+    return with_training_headquarters(demo_generic_resources(root));
+}
+
 int demo_write_skirmish(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/missions");
-    const std::string generic = with_training_headquarters(demo_generic_resources(root));
+    const std::string generic = demo_network_resources(root);
     if (folder.empty() || generic.empty()) return 0;
     const std::string header = demo_mission_header(DESCRIPTION, "data\\maps\\demo.prj", 0);
     const std::string mission = demo_mission_file(header, generic, demo_mission_resources(), placements());
