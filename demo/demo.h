@@ -116,6 +116,14 @@ extern const DemoSite demo_network_sites[DEMO_NETWORK_SITES];
 std::string demo_network_resources(const std::string& root);
 // The second network map "data\missions\miss52.mis" with its title, picture and triggers.
 int demo_write_night_crossing(const std::string& root);
+// A network map's picture for the map list: both banks, the river and the
+// sea in the map's colours (16-bit pixels), the headquarters sites, a disc
+// where each given column lead waits, and the title along the top.
+struct DemoMapColours {
+    unsigned short ground, river, sea, bridge, site, title;
+};
+bool demo_write_network_map_picture(const std::string& path, const char* title, const DemoMapColours& colours,
+                                    const std::vector<DemoPlacement>& leads);
 // The credits page "data\mnc\gamesel\credits.pgs", which plays every page
 // effect, with its pictures.
 int demo_write_credits_page(const std::string& root);

@@ -61,25 +61,12 @@ const char* const TRIGGERS =
 // The map list's picture: the dark banks, the river and the sea, the sites
 // and the two columns.
 bool write_picture(const std::string& path) {
-    constexpr int W = 160, H = 140;
-    DemoPicture c(W, H, img_pixel(4, 6, 9));
-    for (int y = 0; y < H; ++y) {
-        const int bend = static_cast<int>(4.0 * std::sin(y / 15.0));
-        c.rect(60 + bend, y, 8, 1, img_pixel(2, 4, 12));
-    }
-    c.rect(W - 9, 0, 9, H, img_pixel(1, 3, 10));
-    c.rect(56, 68, 16, 4, img_pixel(9, 9, 8));
-    for (const DemoSite& s : demo_network_sites) {
-        const int x = s.x * W / MAP_SIDE, y = s.y * H / MAP_SIDE;
-        c.rect(x - 6, y - 6, 12, 12, img_pixel(20, 20, 12));
-        c.rect(x - 3, y - 3, 6, 6, img_pixel(24, 4, 4));
-    }
+    std::vector<DemoPlacement> leads;
     for (const DemoPlacement& p : placements())
-        if (p.army != 0 && std::string(p.resource) == "Tank" && std::string(p.group).back() == '1')
-            c.disc(p.x * W / static_cast<double>(MAP_SIDE) - W / 2.0, p.y * H / static_cast<double>(MAP_SIDE) - H / 2.0, 4,
-                   p.army == 1 ? img_pixel(8, 14, 28) : img_pixel(28, 8, 6));
-    demo_stamp_centred(c, "NIGHT CROSSING", W / 2, 4, 1, img_pixel(24, 26, 31), img_pixel(1, 1, 2));
-    return c.write(path);
+        if (p.army != 0 && std::string(p.resource) == "Tank" && std::string(p.group).back() == '1') leads.push_back(p);
+    const DemoMapColours colours = {img_pixel(4, 6, 9), img_pixel(2, 4, 12), img_pixel(1, 3, 10),
+                                    img_pixel(9, 9, 8), img_pixel(20, 20, 12), img_pixel(24, 26, 31)};
+    return demo_write_network_map_picture(path, "NIGHT CROSSING", colours, leads);
 }
 
 }  // namespace

@@ -267,29 +267,42 @@ std::vector<std::pair<std::string, std::string>> script_files() {
     return files;
 }
 
+}  // namespace
+
+bool demo_write_network_map_picture(const std::string& path, const char* title, const DemoMapColours& colours,
+                                    const std::vector<DemoPlacement>& leads) {
+    constexpr i32 W = 160, H = 140;
+    DemoPicture c(W, H, colours.ground);
+    for (i32 y = 0; y < H; ++y) {
+        const i32 bend = static_cast<i32>(4.0 * std::sin(y / 15.0));
+        c.rect(60 + bend, y, 8, 1, colours.river);
+    }
+    c.rect(W - 9, 0, 9, H, colours.sea);
+    c.rect(56, 68, 16, 4, colours.bridge);
+    for (const DemoSite& s : demo_network_sites) {
+        const i32 x = s.x * W / MAP_SIDE, y = s.y * H / MAP_SIDE;
+        c.rect(x - 6, y - 6, 12, 12, colours.site);
+        c.rect(x - 3, y - 3, 6, 6, img_pixel(24, 4, 4));
+    }
+    // Where the columns wait: the player's blue, the other side's red.
+    for (const DemoPlacement& p : leads)
+        c.disc(p.x * W / static_cast<double>(MAP_SIDE) - W / 2.0, p.y * H / static_cast<double>(MAP_SIDE) - H / 2.0, 4,
+               p.army == SIDE_OWN ? img_pixel(8, 14, 28) : img_pixel(28, 8, 6));
+    demo_stamp_centred(c, title, W / 2, 4, 1, colours.title, img_pixel(1, 1, 2));
+    return c.write(path);
+}
+
+namespace {
+
 // The map list's picture: both banks, the river and the sea, the four sites
 // and where the columns wait.
 bool write_picture(const std::string& path) {
-    constexpr i32 W = 160, H = 140;
-    DemoPicture c(W, H, img_pixel(22, 18, 11));
-    for (i32 y = 0; y < H; ++y) {
-        const i32 bend = static_cast<i32>(4.0 * std::sin(y / 15.0));
-        c.rect(60 + bend, y, 8, 1, img_pixel(6, 12, 22));
-    }
-    c.rect(W - 9, 0, 9, H, img_pixel(4, 9, 20));
-    c.rect(56, 68, 16, 4, img_pixel(14, 12, 9));
-    for (const Site& s : SITES) {
-        const i32 x = s.x * W / MAP_SIDE, y = s.y * H / MAP_SIDE;
-        c.rect(x - 6, y - 6, 12, 12, img_pixel(31, 26, 10));
-        c.rect(x - 3, y - 3, 6, 6, img_pixel(24, 4, 4));
-    }
-    // Where the columns wait: the player's blue, the computer's red.
+    std::vector<DemoPlacement> leads;
     for (const DemoPlacement& p : placements())
-        if (p.group == std::string("Column 1") || p.group == std::string("Red Column 1"))
-            c.disc(p.x * W / static_cast<double>(MAP_SIDE) - W / 2.0, p.y * H / static_cast<double>(MAP_SIDE) - H / 2.0, 4,
-                   p.army == SIDE_OWN ? img_pixel(8, 14, 28) : img_pixel(28, 8, 6));
-    demo_stamp_centred(c, "TWIN BANKS", W / 2, 4, 1, img_pixel(31, 30, 20), img_pixel(1, 1, 2));
-    return c.write(path);
+        if (p.group == std::string("Column 1") || p.group == std::string("Red Column 1")) leads.push_back(p);
+    const DemoMapColours colours = {img_pixel(22, 18, 11), img_pixel(6, 12, 22), img_pixel(4, 9, 20),
+                                    img_pixel(14, 12, 9), img_pixel(31, 26, 10), img_pixel(31, 30, 20)};
+    return demo_write_network_map_picture(path, "TWIN BANKS", colours, leads);
 }
 
 // The generic resources with both headquarters given their build list.
