@@ -118,3 +118,12 @@ i32 host_session_message_count();
 // waits. *sender is the id of the player it came from, looked up from its
 // address; 0 for a notice of the session itself (a player came or left).
 i32 host_session_receive(i32* sender, u8* buffer, i32 capacity);
+
+// A notice is HOST_SESSION_NOTICE_SIZE bytes: what happened and the player's
+// id, two little-endian words. A member is told that the host's player left
+// when the host closes the session.
+constexpr i32 HOST_SESSION_NOTICE_SIZE = 8;
+enum HostSessionNotice : i32 {
+    HOST_SESSION_NOTICE_CAME = 1,
+    HOST_SESSION_NOTICE_LEFT = 2,
+};

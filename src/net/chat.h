@@ -9,3 +9,5 @@ extern i32 net_chat_open;
 void net_chat_input_line(i32 draw, i32 edit);
 // Sends "<own name> <text>" to everybody.
 void net_send_chat_line(const char* text);
+// A chat line as the receive loop hands it over (the host has relayed it).
+void net_receive_chat(const u8* message, i32 length);

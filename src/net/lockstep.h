@@ -25,3 +25,16 @@ void net_send_statistics();
 // Waits, for at most 20 s, until every other player's statistics have
 // arrived; 1 when they all did.
 i32 net_wait_for_statistics();
+
+// When each slot was last heard from (host clock ms); 0 never.
+extern u32 net_last_heard_table[4];
+
+// What the receive loop hands over, each message whole as received (the host
+// has relayed those it relays). A slot is 0..3.
+void net_receive_leave(i32 slot);
+void net_receive_phase(i32 slot, i32 phase);
+void net_receive_game_won(const u8* message, i32 length);
+void net_receive_link_probe(const u8* message, i32 length);
+void net_receive_player_addresses(const u8* message, i32 length);
+void net_receive_packet_budget(const u8* message, i32 length);
+void net_receive_statistics(const u8* message, i32 length);

@@ -6,6 +6,7 @@
 #include "net/net_state.h"
 
 u8 net_message_block[NET_MESSAGE_BLOCK_SIZE];
+u8 net_control_message_block[NET_CONTROL_MESSAGE_SIZE];
 
 namespace {
 
@@ -15,18 +16,17 @@ struct Field {
     i32 offset;
 };
 constexpr Field header_fields[] = {
-    {&NetMessageHeader::tick, 0},
-    {&NetMessageHeader::type, 4},
-    {&NetMessageHeader::origin, 8},
-    {&NetMessageHeader::destination, 12},
-    {&NetMessageHeader::payload_length, 16},
-    {&NetMessageHeader::only_to, 20},
-    {&NetMessageHeader::resend_count, 24},
-    {&NetMessageHeader::acked_sequence, 28},
-    {&NetMessageHeader::sequence, 32},
-    {&NetMessageHeader::send_time, 36},
-    {&NetMessageHeader::total_length, 40},
-    {&NetMessageHeader::link, 44},
+    {&NetMessageHeader::tick, NET_AT_TICK},
+    {&NetMessageHeader::type, NET_AT_TYPE},
+    {&NetMessageHeader::origin, NET_AT_ORIGIN},
+    {&NetMessageHeader::destination, NET_AT_DESTINATION},
+    {&NetMessageHeader::payload_length, NET_AT_PAYLOAD_LENGTH},
+    {&NetMessageHeader::only_to, NET_AT_ONLY_TO},
+    {&NetMessageHeader::resend_count, NET_AT_RESEND_COUNT},
+    {&NetMessageHeader::acked_sequence, NET_AT_ACKED_SEQUENCE},
+    {&NetMessageHeader::sequence, NET_AT_SEQUENCE},
+    {&NetMessageHeader::send_time, NET_AT_SEND_TIME},
+    {&NetMessageHeader::total_length, NET_AT_TOTAL_LENGTH},
 };
 
 }  // namespace
@@ -46,6 +46,8 @@ i32 net_get_i32(const u8* at) {
 
 void net_encode_header(const NetMessageHeader& header, u8* out) {
     for (const Field& f : header_fields) net_put_i32(out + f.offset, header.*f.member);
+    // A queue's link means nothing to the machine at the other end.
+    net_put_i32(out + NET_AT_LINK, 0);
 }
 
 NetMessageHeader net_decode_header(const u8* in) {
@@ -54,8 +56,40 @@ NetMessageHeader net_decode_header(const u8* in) {
     return header;
 }
 
-void net_assign_sequence_id(u8*) {}  // stand-in: every message stays unreliable (sequence 0).
-i32 net_send_message(u8*, i32) { return 0; }  // stand-in: nothing goes out until the transport exists.
+i32 net_wire_text(char* field, i32 size) {
+    if (!field || size <= 0) return 0;
+    i32 n = 0;
+    while (n < size - 1 && field[n] != 0) {
+        const u8 c = static_cast<u8>(field[n]);
+        if (c < 0x20 || c >= 0x7F || c == '~') field[n] = ' ';
+        ++n;
+    }
+    field[n] = 0;
+    return n;
+}
+
+bool net_is_immediate_type(i32 type) {
+    switch (type) {
+    case NET_MSG_TICK_REPORT:
+    case NET_MSG_LEAVE:
+    case NET_MSG_PHASE:
+    case NET_MSG_ACK:
+    case NET_MSG_GAME_WON:
+    case NET_MSG_LINK_PROBE:
+    case NET_MSG_PLAYER_ADDRESSES:
+    case NET_MSG_PACKET_BUDGET:
+    case NET_MSG_STATISTICS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool net_is_broadcast_type(i32 type) {
+    return type == NET_MSG_TICK_REPORT || type == NET_MSG_LEAVE || type == NET_MSG_PHASE;
+}
+
+bool net_is_never_resent_type(i32 type) { return net_is_broadcast_type(type) || type == NET_MSG_ACK; }
 
 namespace {
 
@@ -92,10 +126,3 @@ void net_take_message(const u8* message, i32 length, i32 sender_id) {
 }
 
 i32 net_deferred_count() { return static_cast<i32>(deferred.size()); }
-
-void net_apply_message(const u8*, i32, i32) {}  // stand-in: no game message is applied yet.
-
-void net_receive_messages() {}  // stand-in: nothing arrives.
-void net_resend_unacknowledged() {}  // stand-in: nothing was sent.
-void net_flush_send_queue() {}  // stand-in: nothing is sent.
-void net_free_resend_list() {}  // stand-in: nothing is ever queued.

@@ -5,6 +5,7 @@
 #include "sim/objects.h"
 
 i32 net_state = NET_STATE_OFF;
+i32 return_to_lobby = 0;
 i32 net_player_id_table[NET_MAX_PLAYERS];
 NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
 char net_player_name_table[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];

@@ -20,6 +20,10 @@ constexpr i32 NET_PLAYER_ADDRESS_SIZE = 256;
 constexpr i32 NET_GAME_VERSION = 6;
 
 extern i32 net_state;
+// Set after a network game's debrief while an S switch is in force: the front
+// end reopens the network screens with the same role. Nothing received is
+// handled meanwhile.
+extern i32 return_to_lobby;
 
 // A player slot's state.
 constexpr i32 NET_PLAYER_EMPTY = 0;

@@ -2,7 +2,6 @@
 
 i32 shell_request = SHELL_REQUEST_NONE;
 i32 shell_show_menus = 1;
-i32 return_to_lobby = 0;
 i32 in_mission = 0;
 
 

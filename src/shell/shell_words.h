@@ -6,6 +6,7 @@
 // saved-game slot to load is in sim/saved_game_file.h.
 #include "host/types.h"
 #include "map/res_reader.h"
+#include "net/net_state.h"
 #include "sim/mission_state.h"
 
 // What the front end does on its next pass.
@@ -21,9 +22,8 @@ enum : i32 {
 extern i32 shell_request;
 // 1: the menu pages run before the next mission; 0: straight into it.
 extern i32 shell_show_menus;
-// Set after a network game's debrief while an S switch is in force: the front
-// end reopens the network screens with the same role.
-extern i32 return_to_lobby;
+// return_to_lobby, which the network's receive loop reads too, is in
+// net/net_state.h.
 // 1 while a mission runs.
 extern i32 in_mission;
 // The mission's own menu page (its MENUPAGE), filled while its header is

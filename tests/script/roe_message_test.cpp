@@ -2,6 +2,7 @@
 // codec, what the host builds, and which copies a client takes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -28,7 +29,11 @@ TEST(MessageHeader, EveryWordRoundTripsAtItsOffset) {
     EXPECT_EQ(wire[7], static_cast<u8>(static_cast<u32>(h.type) >> 24));
     EXPECT_EQ(net_get_i32(wire + 40), h.total_length);
     const NetMessageHeader back = net_decode_header(wire);
-    EXPECT_EQ(std::memcmp(&back, &h, sizeof h), 0);
+    // Every word but the last, a local queue's link, which is never taken
+    // off the wire.
+    EXPECT_EQ(std::memcmp(&back, &h, offsetof(NetMessageHeader, link)), 0);
+    EXPECT_EQ(net_get_i32(wire + 44), 0);
+    EXPECT_EQ(back.link, 0);
 }
 
 class RulesMessage : public testing::Test {
