@@ -5,6 +5,7 @@
 #include "host/clock.h"
 #include "host/session.h"
 #include "net/chat.h"
+#include "net/game_messages.h"
 #include "net/lockstep.h"
 #include "net/map_list.h"
 #include "net/net_message.h"
@@ -18,8 +19,6 @@ const u8* net_application_guid = nullptr;
 i32 net_link_speed = 0;
 i32 net_version_mismatch = 0;
 
-void net_release() {}  // stand-in: there is no session to release.
-
 namespace {
 
 constexpr const char* VERSION_WARNING = "Warning: Game versions are not compatible.";
@@ -28,6 +27,8 @@ constexpr const char* VERSION_WARNING = "Warning: Game versions are not compatib
 constexpr u32 WARNING_PUMP_MS = 3000;
 constexpr u32 LEAVE_PUMP_MS = 500;
 constexpr u32 PUMP_STEP_MS = 10;
+// The others get this long to hear a leaving host before the session goes.
+constexpr u32 RELEASE_WAIT_MS = 1000;
 
 i32 own_slot() { return net_player_slot_of(net_local_player_id); }
 
@@ -74,13 +75,18 @@ bool record_allowed(const NetPlayerRecord& r) {
 i32 version_of(const NetPlayerRecord& r) { return static_cast<i32>(static_cast<u32>(r.version_rating) >> 24); }
 i32 rating_of(i32 version_rating) { return version_rating & 0xFFFFFF; }
 
-// A leave sent straight to one player, past the queues: the sender is
-// turning that player away, or going himself.
-void send_leave_to(i32 player_id) {
+// This machine's leave, in the control block.
+void build_leave() {
     std::memset(net_control_message_block, 0, NET_CONTROL_MESSAGE_SIZE);
     net_put_i32(net_control_message_block + 0, simulation_tick);
     net_put_i32(net_control_message_block + 4, NET_MSG_LEAVE);
     net_put_i32(net_control_message_block + 8, net_local_player_id);
+}
+
+// A leave sent straight to one player, past the queues: the sender is
+// turning that player away, or going himself.
+void send_leave_to(i32 player_id) {
+    build_leave();
     net_send_now(net_local_player_id, player_id, net_control_message_block, NET_CONTROL_MESSAGE_SIZE);
 }
 
@@ -141,7 +147,41 @@ bool take_client_record(i32 slot, const u8* payload) {
     return true;
 }
 
+i32 occupied_slots() {
+    i32 n = 0;
+    for (const i32 id : net_player_id_table) n += id != 0 ? 1 : 0;
+    return n;
+}
+
+void free_queues() {
+    net_free_deferred_messages();
+    net_free_resend_list();
+}
+
 }  // namespace
+
+// stand-in: the release popups and the frame they are shown in come with
+// the network screens.
+void net_release() {
+    if (!host_session_started()) return;
+    if (net_drop_reason == NET_DROP_VERSION) net_drop_reason = NET_DROP_NORMAL;
+    const i32 slot = own_slot();
+    if (net_state == NET_STATE_HOST && slot < NET_MAX_PLAYERS && net_player_table[slot].state != NET_PLAYER_EMPTY &&
+        occupied_slots() > 1) {
+        free_queues();
+        build_leave();
+        net_send_message(net_control_message_block, NET_CONTROL_MESSAGE_SIZE);
+        net_flush_send_queue_now();
+    }
+    host_sleep_ms(RELEASE_WAIT_MS);
+    host_session_destroy_player(net_local_player_id);
+    if (slot < NET_MAX_PLAYERS) net_player_id_table[slot] = 0;
+    host_session_close();
+    host_session_stop();
+    net_chat_open = 0;
+    free_queues();
+    net_state = NET_STATE_OFF;
+}
 
 void net_send_player_table() {
     if (net_state == NET_STATE_OFF) return;

@@ -568,11 +568,28 @@ TEST(SessionOnLoopback, AJoinerTakesTheFirstFreeSlotWithAnUnusedColourAndGetsThe
     }
     EXPECT_TRUE(got_table);
 
+    // The host releases: the joiner hears the host leave, and the session
+    // is gone. The release's wait runs on the fake clock.
+    host_clock_use_fake(true, 1000);
+    net_release();
+    EXPECT_GE(host_tick_ms(), 2000u);
+    host_clock_use_fake(false);
+    EXPECT_EQ(net_state, NET_STATE_OFF);
+    EXPECT_EQ(host_session_started(), 0);
+    EXPECT_EQ(net_player_id_table[0], 0) << "the own slot is emptied";
+    bool got_leave = false;
+    for (const Bytes& b : joiner.drain()) {
+        if (b.size() < HOST_SESSION_HEADER_SIZE + NET_CONTROL_MESSAGE_SIZE || b[4] != HOST_SESSION_KIND_DATA) continue;
+        const u8* m = b.data() + HOST_SESSION_HEADER_SIZE;
+        if (net_get_i32(m + 4) == NET_MSG_LEAVE && net_get_i32(m + 8) == host_id) got_leave = true;
+    }
+    EXPECT_TRUE(got_leave);
+    // Nothing more to release.
+    net_release();
+
     net_transport_reset();
-    net_state = NET_STATE_OFF;
     net_local_player_id = net_host_player_id = 0;
     net_reset_player_tables();
-    host_session_stop();
 }
 
 }  // namespace
