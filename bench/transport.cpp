@@ -64,7 +64,7 @@ void seat(i32 own) {
     host_clock_use_fake(true, 100000);
     for (i32 s = 0; s < 4; ++s) {
         net_player_table[s] = NetPlayerRecord{};
-        net_player_table[s].player_id = IDS[s];
+        net_player_id_table[s] = IDS[s];
     }
     net_host_player_id = IDS[0];
     net_local_player_id = own;

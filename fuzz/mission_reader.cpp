@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     skirmish_active = (mode >> 1) & 1;
     mission_editor_active = (mode >> 2) & 1;
     net_local_player_id = 1000;
-    net_player_table[(mode >> 3) & 3].player_id = 1000;
+    net_player_id_table[(mode >> 3) & 3] = 1000;
     host_process_set_exit_hook(fuzz_scratch::throw_on_exit);
     obj_reset_tables();
     obj_reset_spawn_state();
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     obj_reset_tables();
     hud_reset_package_tables();
     def_unload_all();
-    for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+    net_reset_player_tables();
     net_state = NET_STATE_OFF;
     skirmish_active = 0;
     mission_editor_active = 0;

@@ -352,7 +352,7 @@ i32 ai_state_supply_station(i32 row) {
         p.side = static_cast<u8>(winner == net_local_owner() - 1 ? SIDE_OWN : SIDE_OTHER);
         o.army = p.side;
         o.owner = winner + 1;
-        const bool us = net_player_table[winner].side_flag == 0;
+        const bool us = net_player_table[winner].side == 0;
         take_model(row, us ? STATION_US : STATION_ILA, winner);
     } else {
         if (skirmish_active) p.side = static_cast<u8>(winner == 0 ? SIDE_OTHER : SIDE_OWN);

@@ -9,5 +9,8 @@ extern i32 net_chat_open;
 void net_chat_input_line(i32 draw, i32 edit);
 // Sends "<own name> <text>" to everybody.
 void net_send_chat_line(const char* text);
+// Sends a line to the player `id`, or to the player called `name` when that
+// is given and not empty, else to everybody.
+void net_send_chat_text(const char* text, const char* name, i32 id);
 // A chat line as the receive loop hands it over (the host has relayed it).
 void net_receive_chat(const u8* message, i32 length);

@@ -6,6 +6,7 @@ i32 net_tick_throttle = 0;
 i32 net_winner_slot = 0;
 i32 net_statistics_received[4] = {};
 u32 net_last_heard_table[4] = {};
+i32 net_drop_reason = NET_DROP_NORMAL;
 
 void net_barrier(i32) {}  // stand-in: nobody else is waited for.
 void net_find_slowest_machine() {}  // stand-in: there is no other machine.
@@ -18,9 +19,12 @@ i32 net_wait_for_statistics() { return 1; }  // stand-in: there is no other play
 // stand-in: the player only leaves the slot empty.
 void net_receive_leave(i32 slot) {
     if (slot < 0 || slot >= NET_MAX_PLAYERS) return;
+    net_player_id_table[slot] = 0;
     net_player_table[slot] = NetPlayerRecord{};
     net_player_present[slot] = 0;
 }
+// stand-in: the player only leaves the slot empty.
+void net_drop_player(i32 slot) { net_receive_leave(slot); }
 void net_receive_phase(i32, i32) {}  // stand-in: nobody waits at a barrier yet.
 void net_receive_game_won(const u8*, i32) {}  // stand-in: nobody wins a network game yet.
 void net_receive_link_probe(const u8*, i32) {}  // stand-in: links are not measured yet.

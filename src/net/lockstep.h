@@ -26,6 +26,13 @@ void net_send_statistics();
 // arrived; 1 when they all did.
 i32 net_wait_for_statistics();
 
+// Why a session ends, for the release popup.
+constexpr i32 NET_DROP_NORMAL = 0, NET_DROP_CONNECTION_LOST = 1, NET_DROP_VERSION = 2;
+extern i32 net_drop_reason;
+// Takes a player out of the session: his slot is emptied (the own slot ends
+// this machine's session).
+void net_drop_player(i32 slot);
+
 // When each slot was last heard from (host clock ms); 0 never.
 extern u32 net_last_heard_table[4];
 

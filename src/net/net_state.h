@@ -13,6 +13,11 @@ constexpr i32 NET_STATE_CLIENT = 2;
 
 constexpr i32 NET_MAX_PLAYERS = 4;
 constexpr i32 NET_PLAYER_NAME_SIZE = 128;
+constexpr i32 NET_PLAYER_ADDRESS_SIZE = 256;
+
+// The game version every record carries in the top byte of its version word;
+// a player whose copy says otherwise is turned away.
+constexpr i32 NET_GAME_VERSION = 6;
 
 extern i32 net_state;
 // Set after a network game's debrief while an S switch is in force: the front
@@ -20,18 +25,52 @@ extern i32 net_state;
 // handled meanwhile.
 extern i32 return_to_lobby;
 
+// A player slot's state.
+constexpr i32 NET_PLAYER_EMPTY = 0;
+constexpr i32 NET_PLAYER_JOINED = 1;
+constexpr i32 NET_PLAYER_READY = 2;
+constexpr i32 NET_PLAYER_STARTED = 3;
+
+// One player slot as the session keeps it. The record travels inside the
+// player-table message and fills block 80 of a saved game, so its eight
+// little-endian words are a wire and file format (net_encode_player_record).
 struct NetPlayerRecord {
-    i32 player_id;  // the session's id for the player; 0 for an empty slot
-    i32 side_flag;  // non-zero = ILA
-    i32 tick;
-    i32 side = 0;        // non-zero = ILA; a skirmish keeps each side's army word here (1 = US)
-    i32 camouflage = 0;  // index into the camouflage list (net/map_list.h)
+    i32 state = 0;          // NET_PLAYER_...
+    i32 last_tick = 0;      // the highest tick heard from the player
+    i32 mission = 0;        // the mission the host chose; copied to every started player
+    i32 side = 0;           // non-zero = ILA; a skirmish keeps each side's army word here (1 = US)
+    i32 camouflage = 0;     // index into the camouflage list (net/map_list.h)
+    i32 colour = 0;         // colour and start site + 1 (1..4); 0 while the slot is empty
+    i32 barrier_phase = 0;  // the last barrier phase the player reported
+    i32 version_rating = 0; // NET_GAME_VERSION in the top byte, the machine's rating below
 };
+constexpr i32 NET_PLAYER_RECORD_SIZE = 32;
+static_assert(sizeof(NetPlayerRecord) == NET_PLAYER_RECORD_SIZE, "a player record is eight words");
 static_assert(offsetof(NetPlayerRecord, side) == 12 && offsetof(NetPlayerRecord, camouflage) == 16);
+
+// The record's eight words at their offsets, out and in.
+void net_encode_player_record(const NetPlayerRecord& record, u8* out);
+NetPlayerRecord net_decode_player_record(const u8* in);
+
+// The version word a record of this machine carries.
+i32 net_own_version_rating();
+
+// The session's player id of each slot (0 = empty). A player keeps his slot
+// for the whole session; the host's table is the one clients copy.
+extern i32 net_player_id_table[NET_MAX_PLAYERS];
 extern NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
-extern char net_player_names[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
+extern char net_player_name_table[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
+// Each slot's Internet address as text; empty while unknown.
+extern char net_player_address_table[NET_MAX_PLAYERS][NET_PLAYER_ADDRESS_SIZE];
 extern i32 net_player_present[NET_MAX_PLAYERS];
+// Empties every slot: ids, records, names, addresses and presence.
+void net_reset_player_tables();
 extern i32 net_local_player_id;
+// The mission of the game: the host's record's mission, at the clients too.
+extern i32 net_host_mission;
+// Set once a client has the host's table (always on the host); while it is
+// set, messages from a player without a slot are ignored.
+extern i32 net_player_table_received;
 // The session host's player id (this machine's own on the host); 0 outside
 // a network game.
 extern i32 net_host_player_id;

@@ -140,7 +140,7 @@ i32 net_send_message(u8* message, i32 length) {
     }
     i32 result = 0;
     for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) {
-        const i32 id = net_player_table[s].player_id;
+        const i32 id = net_player_id_table[s];
         if (!wanted(id)) continue;
         if (immediate) {
             result = net_send_now(own, id, message, length);
@@ -172,7 +172,7 @@ i32 net_bundle_outgoing() {
     const i32 budget = net_packet_budget < NET_MAX_PAYLOAD ? net_packet_budget : NET_MAX_PAYLOAD;
     i32 sent = 0;
     for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) {
-        const i32 id = net_player_table[s].player_id;
+        const i32 id = net_player_id_table[s];
         if (id == 0 || id == own) continue;
         i32 size = 0;
         u8* payload = bundle_block + NET_HEADER_SIZE;

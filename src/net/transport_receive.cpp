@@ -72,7 +72,7 @@ bool tick_too_far_ahead(i32 tick) {
 }
 
 void raise_last_tick(i32 slot, i32 tick) {
-    if (slot < NET_MAX_PLAYERS && tick >= net_player_table[slot].tick) net_player_table[slot].tick = tick;
+    if (slot < NET_MAX_PLAYERS && tick >= net_player_table[slot].last_tick) net_player_table[slot].last_tick = tick;
 }
 
 // The checks every message passes, alone or out of a bundle: from a machine
@@ -203,7 +203,7 @@ void net_apply_message(const u8* message, i32 length, i32 sender_id) {
 
     const i32 origin = word(m, NET_AT_ORIGIN);
     const i32 slot = net_player_slot_of(origin);
-    if (slot < NET_MAX_PLAYERS && net_player_table[slot].player_id != 0) net_last_heard_table[slot] = host_tick_ms();
+    if (slot < NET_MAX_PLAYERS && net_player_id_table[slot] != 0) net_last_heard_table[slot] = host_tick_ms();
 
     switch (type) {
     case NET_MSG_LINK_PROBE:

@@ -156,7 +156,7 @@ bool network_game() { return net_state != NET_STATE_OFF; }
 const char* player_name(i32 slot) {
     static char name[NET_PLAYER_NAME_SIZE];
     if (slot < 0 || slot >= NET_MAX_PLAYERS) return "";
-    std::memcpy(name, net_player_names[slot], NET_PLAYER_NAME_SIZE);
+    std::memcpy(name, net_player_name_table[slot], NET_PLAYER_NAME_SIZE);
     name[NET_PLAYER_NAME_SIZE - 1] = '\0';
     return name;
 }

@@ -462,27 +462,15 @@ const char* check_targets(const u8* in) {
     return nullptr;
 }
 
-// --- The player records: eight words each in the file, of which this
-// program keeps the last tick (4), the side (12) and the camouflage (16).
-// The others, and the session's player ids, are written as zeros and not
-// read.
-constexpr i32 PLAYER_RECORD_BYTES = 32;
-constexpr i32 PLAYER_TICK = 4, PLAYER_SIDE = 12, PLAYER_CAMOUFLAGE = 16;
+// --- The player records, as the session keeps them (the session's player
+// ids are not part of the block).
+constexpr i32 PLAYER_RECORD_BYTES = NET_PLAYER_RECORD_SIZE;
+constexpr i32 PLAYER_CAMOUFLAGE = offsetof(NetPlayerRecord, camouflage);
 void enc_players(u8* out) {
-    for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
-        u8* p = out + k * PLAYER_RECORD_BYTES;
-        host_put_i32(p + PLAYER_TICK, net_player_table[k].tick);
-        host_put_i32(p + PLAYER_SIDE, net_player_table[k].side);
-        host_put_i32(p + PLAYER_CAMOUFLAGE, net_player_table[k].camouflage);
-    }
+    for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) net_encode_player_record(net_player_table[k], out + k * PLAYER_RECORD_BYTES);
 }
 void dec_players(const u8* in) {
-    for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
-        const u8* p = in + k * PLAYER_RECORD_BYTES;
-        net_player_table[k].tick = host_get_i32(p + PLAYER_TICK);
-        net_player_table[k].side = host_get_i32(p + PLAYER_SIDE);
-        net_player_table[k].camouflage = host_get_i32(p + PLAYER_CAMOUFLAGE);
-    }
+    for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) net_player_table[k] = net_decode_player_record(in + k * PLAYER_RECORD_BYTES);
 }
 const char* check_players(const u8* in) {
     for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {

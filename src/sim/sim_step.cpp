@@ -116,7 +116,7 @@ i32 own_slot() { return net_player_slot_of(net_local_player_id); }
 void show_waiting_banner() {
     const i32 slot = net_slowest_slot >= 0 && net_slowest_slot < NET_MAX_PLAYERS ? net_slowest_slot : 0;
     char text[256];
-    std::snprintf(text, sizeof text, "%s%s", plat_translate_text("Waiting for\n", 0), net_player_names[slot]);
+    std::snprintf(text, sizeof text, "%s%s", plat_translate_text("Waiting for\n", 0), net_player_name_table[slot]);
     hud_show_alert_notice(text);
 }
 

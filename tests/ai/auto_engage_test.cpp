@@ -442,9 +442,9 @@ TEST_F(Engage, AFriendUnderAttackGetsHelp) {
 TEST(EngagePeers, OnlyTheHostStartsFightsAndJamsAndOnlyTheOwnerReplaces) {
     // Player ids as a session hands them out; slot 0 hosts.
     const i32 host_id = 0x5101, owner_id = 0x5102, third_id = 0x5103;
-    net_player_table[0].player_id = host_id;
-    net_player_table[1].player_id = owner_id;
-    net_player_table[2].player_id = third_id;
+    net_player_id_table[0] = host_id;
+    net_player_id_table[1] = owner_id;
+    net_player_id_table[2] = third_id;
     const auto sender = [](i32 player_id) { return net_player_slot_of(player_id) + 1; };
     const i32 unit_of_owner = static_cast<i32>(OBJ_ID_BASE | (2u << 24) | 9u);
     struct Case {
@@ -471,7 +471,7 @@ TEST(EngagePeers, OnlyTheHostStartsFightsAndJamsAndOnlyTheOwnerReplaces) {
                   c.allowed)
             << c.what;
     }
-    for (auto& p : net_player_table) p = NetPlayerRecord{};
+    net_reset_player_tables();
 }
 
 }  // namespace

@@ -289,8 +289,8 @@ TEST_F(SupplyStation, AMissingModelKeepsTheOldOne) {
 }
 
 TEST_F(SupplyStation, OnlyTheFourPlayersCountInANetworkGame) {
-    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) net_player_table[s].player_id = 1000 + s;
-    net_player_table[2].side_flag = 1;
+    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) net_player_id_table[s] = 1000 + s;
+    net_player_table[2].side = 1;
     net_local_player_id = 1000;
     mission_started_networked = 1;
     const i32 a = world.spawn(tank_def, 1000.0f, 1040.0f, 0, SIDE_OTHER);
@@ -304,7 +304,7 @@ TEST_F(SupplyStation, OnlyTheFourPlayersCountInANetworkGame) {
     EXPECT_EQ(object_table[station].def, ila);
     mission_started_networked = 0;
     net_local_player_id = 0;
-    for (NetPlayerRecord& p : net_player_table) p = NetPlayerRecord{};
+    net_reset_player_tables();
 }
 
 TEST_F(Supply, CancelRefundsTheSiteAndTheBuilderForgetsIt) {

@@ -147,8 +147,9 @@ TEST(DemoSkirmishChoices, ANetworkGameGivesPlayerNSiteN) {
         SCOPED_TRACE(slot);
         Scenario world(7);
         for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
-            net_player_table[k].player_id = 100 + k;
-            net_player_table[k].side_flag = k % 2;
+            net_player_id_table[k] = 100 + k;
+            net_player_table[k].side = k % 2;
+            net_player_table[k].colour = k + 1;
         }
         net_local_player_id = 100 + slot;
         net_state = NET_STATE_HOST;
@@ -157,7 +158,7 @@ TEST(DemoSkirmishChoices, ANetworkGameGivesPlayerNSiteN) {
         const std::string messages = testing::internal::GetCapturedStderr();
         net_state = NET_STATE_OFF;
         net_local_player_id = 0;
-        for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+        net_reset_player_tables();
         scr_free_all_scripts();
         trig_reset_mission_tables();
         if (!loaded) GTEST_SKIP() << "no demo data set";

@@ -20,7 +20,7 @@ protected:
         obj_reset_spawn_state();
         lodgements_placed = 1;
         net_local_player_id = 0;
-        for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+        net_reset_player_tables();
         hud_reset_package_tables();
         pending_load_slot = 0;
         mission_lodged_object_count = 0;
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override {
         net_local_player_id = 0;
-        for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+        net_reset_player_tables();
         obj_reset_tables();
         hud_reset_package_tables();
         host_clock_use_fake(false);

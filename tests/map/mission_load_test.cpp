@@ -213,7 +213,7 @@ TEST_F(MissionLoad, SkirmishGamesLoadEachSide) {
     add_root("Root");
     skirmish_active = 1;
     net_player_table[0].side = 1;  // the army words: the player US, the computer ILA
-    net_player_table[1].player_id = 1000;
+    net_player_id_table[1] = 1000;
     net_local_player_id = 1000;
     def_load_mission(2);
     const struct {

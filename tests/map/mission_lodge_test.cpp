@@ -314,8 +314,11 @@ TEST_F(Lodge, TooFewHeadquartersMarkersPlaceNone) {
 }
 
 TEST_F(Lodge, NetworkHeadquartersAtTheOwnColour) {
-    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) net_player_table[s].player_id = 1000 + s;
-    net_player_table[2].side_flag = 1;
+    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) {
+        net_player_id_table[s] = 1000 + s;
+        net_player_table[s].colour = s + 1;
+    }
+    net_player_table[2].side = 1;
     const struct {
         i32 slot;
         const char* name;

@@ -133,7 +133,7 @@ protected:
         const i32 ids[4] = {HOST, A, B, C};
         for (i32 s = 0; s < 4; ++s) {
             net_player_table[s] = NetPlayerRecord{};
-            net_player_table[s].player_id = ids[s];
+            net_player_id_table[s] = ids[s];
             net_player_present[s] = 1;
             net_last_heard_table[s] = 0;
         }
@@ -149,7 +149,7 @@ protected:
         net_state = NET_STATE_OFF;
         net_local_player_id = 0;
         net_host_player_id = 0;
-        for (auto& r : net_player_table) r = NetPlayerRecord{};
+        net_reset_player_tables();
         for (auto& p : net_player_present) p = 0;
         simulation_tick = 0;
         host_keys_reset();
@@ -435,11 +435,11 @@ TEST_F(Transport, TheSameReliableMessageTwiceIsAcknowledgedTwiceAndAppliedOnce) 
     Bytes order = make({NET_MSG_UNIT_ORDER, B, A, 128, 0x04000001, 20});
     deliver(HOST, order);
     EXPECT_EQ(net_get_i32(net_message_block + NET_AT_TYPE), NET_MSG_UNIT_ORDER);
-    EXPECT_EQ(net_player_table[2].tick, 20);
+    EXPECT_EQ(net_player_table[2].last_tick, 20);
     net_put_i32(order.data() + NET_AT_TICK, 30);
     deliver(HOST, order);
     EXPECT_EQ(net_get_i32(net_message_block + NET_AT_TYPE), NET_MSG_ACK);
-    EXPECT_EQ(net_player_table[2].tick, 20) << "a duplicate raises nothing";
+    EXPECT_EQ(net_player_table[2].last_tick, 20) << "a duplicate raises nothing";
     const auto acks = sent_of_type(NET_MSG_ACK);
     ASSERT_EQ(acks.size(), 4u);
     EXPECT_EQ(w(acks[3].bytes, NET_AT_ONLY_TO), B);
@@ -555,7 +555,7 @@ TEST_F(Transport, BundledReliableMessagesAreKeptAndTheirEntriesAcknowledged) {
     std::copy(e2.begin(), e2.end(), bundle.begin() + 48 + 128);
     deliver(A, bundle);
     EXPECT_EQ(sent_of_type(NET_MSG_ACK).size(), 2u);
-    EXPECT_EQ(net_player_table[1].tick, 41);
+    EXPECT_EQ(net_player_table[1].last_tick, 41);
     EXPECT_EQ(net_get_i32(net_message_block + NET_AT_RESEND_COUNT), 0);
     EXPECT_EQ(net_get_i32(net_message_block + NET_AT_TOTAL_LENGTH), 100);
 }
@@ -568,11 +568,11 @@ TEST_F(Transport, APassMakesAtMost257Receives) {
     net_receive_messages();
     EXPECT_EQ(receive_calls, 257);
     EXPECT_EQ(arriving.size(), 43u);
-    EXPECT_EQ(net_player_table[0].tick, 10 + 256);
+    EXPECT_EQ(net_player_table[0].last_tick, 10 + 256);
 }
 
 TEST_F(Transport, ControlMessagesAreRelayedAndKeptByTheirSlot) {
-    net_player_table[1].tick = 50;
+    net_player_table[1].last_tick = 50;
     struct Case {
         const char* what;
         i32 type, tick, expect_tick;
@@ -584,7 +584,7 @@ TEST_F(Transport, ControlMessagesAreRelayedAndKeptByTheirSlot) {
         SCOPED_TRACE(c.what);
         sent.clear();
         deliver(A, make({c.type, A, HOST, 16, 0, c.tick}));
-        EXPECT_EQ(net_player_table[1].tick, c.expect_tick);
+        EXPECT_EQ(net_player_table[1].last_tick, c.expect_tick);
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[0].to, B);
         EXPECT_EQ(sent[1].to, C);
@@ -594,7 +594,7 @@ TEST_F(Transport, ControlMessagesAreRelayedAndKeptByTheirSlot) {
     // A leave empties the slot (after it is relayed).
     sent.clear();
     deliver(A, make({NET_MSG_LEAVE, A, HOST, 16}));
-    EXPECT_EQ(net_player_table[1].player_id, 0);
+    EXPECT_EQ(net_player_id_table[1], 0);
     EXPECT_EQ(sent.size(), 2u);
 }
 
@@ -692,7 +692,7 @@ TEST_F(Transport, ForgedAndMalformedMessagesChangeNothing) {
         net_transport_reset();
         sent.clear();
         for (i32 s = 0; s < 4; ++s) {
-            net_player_table[s].tick = 5;
+            net_player_table[s].last_tick = 5;
             net_last_heard_table[s] = 0;
         }
         std::memset(net_message_block, 0xEE, sizeof net_message_block);
@@ -706,8 +706,8 @@ TEST_F(Transport, ForgedAndMalformedMessagesChangeNothing) {
         return_to_lobby = 0;
         EXPECT_TRUE(sent.empty());
         for (i32 s = 0; s < 4; ++s) {
-            EXPECT_EQ(net_player_table[s].tick, 5);
-            EXPECT_EQ(net_player_table[s].player_id != 0, true);
+            EXPECT_EQ(net_player_table[s].last_tick, 5);
+            EXPECT_EQ(net_player_id_table[s] != 0, true);
             EXPECT_EQ(net_last_heard_table[s], c.heard && s == 1 ? START_MS : 0u);
         }
         EXPECT_EQ(roe_supply_amount, 0);
@@ -718,14 +718,14 @@ TEST_F(Transport, ForgedAndMalformedMessagesChangeNothing) {
     // reason it names.
     as(HOST);
     deliver(A, good);
-    EXPECT_EQ(net_player_table[1].tick, 20);
+    EXPECT_EQ(net_player_table[1].last_tick, 20);
     EXPECT_EQ(sent_of_type(NET_MSG_ACK).size(), 1u);
     deliver(A, bundle_of({with(order(A, HOST, 128, 30), NET_AT_SEQUENCE, 0x02000003)}, A));
-    EXPECT_EQ(net_player_table[1].tick, 30);
+    EXPECT_EQ(net_player_table[1].last_tick, 30);
     Bytes e = order(A, HOST, 128, 35);
     net_put_i32(e.data() + NET_AT_SEQUENCE, 0x02000002);
     deliver(A, compressed(e, 128));
-    EXPECT_EQ(net_player_table[1].tick, 35);
+    EXPECT_EQ(net_player_table[1].last_tick, 35);
 }
 
 // --- Through the real session -------------------------------------------------------
@@ -837,13 +837,13 @@ protected:
         net_transport_reset();
         net_state = NET_STATE_OFF;
         net_local_player_id = net_host_player_id = 0;
-        for (auto& r : net_player_table) r = NetPlayerRecord{};
+        net_reset_player_tables();
         simulation_tick = 0;
         host_session_stop();
         host_clock_use_fake(false);
     }
     void seat(const std::vector<i32>& ids) {
-        for (size_t s = 0; s < ids.size(); ++s) net_player_table[s].player_id = ids[s];
+        for (size_t s = 0; s < ids.size(); ++s) net_player_id_table[s] = ids[s];
         net_host_player_id = net_local_player_id = host_id;
         net_state = NET_STATE_HOST;
     }

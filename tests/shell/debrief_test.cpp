@@ -451,7 +451,7 @@ TEST_F(Debrief, ThePlayersCountsStandAtTheirSlotsWords) {
     // count [3 + 2] of the lost ones: drawn, they make ink on the page.
     net_state = NET_STATE_HOST;
     net_statistics_received[1] = 1;
-    std::snprintf(net_player_names[1], NET_PLAYER_NAME_SIZE, "Ridge");
+    std::snprintf(net_player_name_table[1], NET_PLAYER_NAME_SIZE, "Ridge");
     shell_build_statistics_page();
     const auto ink_in = [](i32 x0, i32 x1, i32 y0, i32 y1) {
         i32 ink = 0;
@@ -466,7 +466,7 @@ TEST_F(Debrief, ThePlayersCountsStandAtTheirSlotsWords) {
     shell_build_statistics_page();
     EXPECT_GT(ink_in(150, 200, 245, 262), zero_built);
     EXPECT_GT(ink_in(250, 300, 245, 262), zero_lost);
-    net_player_names[1][0] = '\0';
+    net_player_name_table[1][0] = '\0';
 }
 
 // The wheel takes the page down to its end (150 - 360); then the up arrow,

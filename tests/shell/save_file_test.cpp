@@ -79,7 +79,7 @@ protected:
         target_list[1] = object_count - 1;
         net_local_player_id = 0x1234;
         for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
-            net_player_table[k].tick = 100 + k;
+            net_player_table[k].last_tick = 100 + k;
             net_player_table[k].side = k & 1;
             net_player_table[k].camouflage = 3 + k;
         }
@@ -101,7 +101,7 @@ protected:
         Words w{mission_unpaused_frames, mission_step_count, {target_list[0], target_list[1]}, net_local_player_id,
                 {}, {}, {}, skirmish_opponent_army, {}};
         for (i32 k = 0; k < NET_MAX_PLAYERS; ++k) {
-            w.ticks[k] = net_player_table[k].tick;
+            w.ticks[k] = net_player_table[k].last_tick;
             w.sides[k] = net_player_table[k].side;
             w.camouflage[k] = net_player_table[k].camouflage;
         }
@@ -113,7 +113,7 @@ protected:
         target_list[0] = target_list[1] = 0;
         net_local_player_id = 0;
         for (i32 k = 0; k < NET_MAX_PLAYERS; ++k)
-            net_player_table[k].tick = net_player_table[k].side = net_player_table[k].camouflage = 0;
+            net_player_table[k].last_tick = net_player_table[k].side = net_player_table[k].camouflage = 0;
         skirmish_opponent_army = 0;
         for (i32 k = 1; k < AREA_WEAPON_SLOTS; ++k) area_weapon_count[k] = 0;
     }

@@ -226,7 +226,8 @@ TEST_F(SettingsScreen, ANetworkGameHearsTheTickWhileTheScreenRuns) {
     for (const Case c : {Case{"off line nothing is reported", NET_STATE_OFF, 0},
                          Case{"a client reports", NET_STATE_CLIENT, 4321},
                          Case{"the host reports", NET_STATE_HOST, 4321}}) {
-        net_player_table[1] = NetPlayerRecord{7, 0, 0};
+        net_player_table[1] = NetPlayerRecord{};
+        net_player_id_table[1] = 7;
         net_local_player_id = 7;
         net_state = c.state;
         simulation_tick = 4321;
@@ -234,9 +235,9 @@ TEST_F(SettingsScreen, ANetworkGameHearsTheTickWhileTheScreenRuns) {
         inject_click_at(FIRST_FRAME_PUMP + 4, APPLY_X, APPLY_Y);
         cfg_run_settings_screen();
         net_state = NET_STATE_OFF;
-        EXPECT_EQ(net_player_table[1].tick, c.reported) << c.what;
+        EXPECT_EQ(net_player_table[1].last_tick, c.reported) << c.what;
     }
-    net_player_table[1] = NetPlayerRecord{};
+    net_reset_player_tables();
     net_local_player_id = 0;
     simulation_tick = 0;
 }

@@ -27,7 +27,7 @@ inline void reset_object_world() {
     map_editor_active = 0;
     net_state = NET_STATE_OFF;
     net_local_player_id = 0;
-    std::memset(net_player_table, 0, sizeof net_player_table);
+    net_reset_player_tables();
     mission_started_networked = 0;
     skirmish_active = 0;
     camera_follow_mode = 0;
@@ -74,7 +74,7 @@ inline i32 add_def(const char* name, i32 type, i32 armor = 0, f32 speed = 0.0f) 
 // Puts player ids into the four slots and makes this machine slot `local`
 // (0..3) of a game started networked.
 inline void start_network_game(i32 local, i32 state = NET_STATE_HOST) {
-    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) net_player_table[s].player_id = 1000 + s;
+    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) net_player_id_table[s] = 1000 + s;
     net_local_player_id = 1000 + local;
     net_state = state;
     mission_started_networked = 1;

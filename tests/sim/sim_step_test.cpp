@@ -328,19 +328,23 @@ protected:
         SimStep::SetUp();
         net_state = NET_STATE_HOST;
         net_local_player_id = 11;
-        net_player_table[0] = NetPlayerRecord{11, 0, 0};
-        net_player_table[1] = NetPlayerRecord{22, 1, 0};
+        net_player_id_table[0] = 11;
+        net_player_id_table[1] = 22;
+        net_player_table[0] = NetPlayerRecord{};
+        net_player_table[1] = NetPlayerRecord{};
+        net_player_table[1].side = 1;
         net_player_present[0] = net_player_present[1] = 1;
     }
     void TearDown() override {
         net_state = NET_STATE_OFF;
+        net_reset_player_tables();
         SimStep::TearDown();
     }
 };
 
 TEST_F(NetworkFrames, AMachineBehindCatchesUpSixStepsAFrame) {
     simulation_tick = 40;
-    net_player_table[1].tick = 50;
+    net_player_table[1].last_tick = 50;
     simulation_paused = 1;
     world.run(1);
     EXPECT_EQ(simulation_paused, 0) << "a network game cannot stay paused";
@@ -349,19 +353,19 @@ TEST_F(NetworkFrames, AMachineBehindCatchesUpSixStepsAFrame) {
     EXPECT_EQ(simulation_tick, 49);
     world.run(1);
     EXPECT_EQ(simulation_tick, 50) << "at least one step a frame";
-    EXPECT_EQ(net_player_table[0].tick, 49);
+    EXPECT_EQ(net_player_table[0].last_tick, 49);
 }
 
 TEST_F(NetworkFrames, EveryThousandthStepWaitsForTheSlowest) {
     simulation_tick = 2000;
-    net_player_table[1].tick = 1850;
+    net_player_table[1].last_tick = 1850;
     for (i32 i = 0; i < 12; ++i) world.run(1);
     EXPECT_EQ(simulation_tick, 2000);
     EXPECT_EQ(sim_wait_frames, 12);
-    net_player_table[1].tick = 1998;
+    net_player_table[1].last_tick = 1998;
     world.run(1);
     EXPECT_EQ(simulation_tick, 2000);
-    net_player_table[1].tick = 1999;
+    net_player_table[1].last_tick = 1999;
     world.run(1);
     EXPECT_EQ(simulation_tick, 2001);
     EXPECT_EQ(sim_wait_frames, 0);
@@ -369,8 +373,8 @@ TEST_F(NetworkFrames, EveryThousandthStepWaitsForTheSlowest) {
 
 TEST_F(NetworkFrames, TheSlowestMachineItselfNeverWaits) {
     simulation_tick = 2000;
-    net_player_table[0].tick = 2000;
-    net_player_table[1].tick = 2100;
+    net_player_table[0].last_tick = 2000;
+    net_player_table[1].last_tick = 2100;
     net_local_player_id = 11;
     // This machine reports its tick before the test, so it is the slowest.
     world.run(1);

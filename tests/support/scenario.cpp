@@ -39,8 +39,7 @@ void clear_world() {
     lodgements_placed = 1;
     net_state = NET_STATE_OFF;
     net_local_player_id = 0;
-    for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
-    for (i32& p : net_player_present) p = 0;
+    net_reset_player_tables();
     simulation_enabled = 1;
     simulation_paused = 0;
     fog_setting = 0;
