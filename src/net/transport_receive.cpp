@@ -35,7 +35,7 @@ void set_word(u8* m, i32 at, i32 v) { net_put_i32(m + at, v); }
 bool is_host() { return net_local_player_id == net_host_player_id; }
 // Once the host's table is here (always so on the host), an origin it does
 // not name is nobody's.
-bool table_known() { return is_host() || net_player_slot_of(net_local_player_id) < NET_MAX_PLAYERS; }
+bool table_known() { return is_host() || net_player_table_received != 0; }
 
 i32 minimum_length(i32 type) {
     if (net_is_broadcast_type(type)) return NET_CONTROL_MESSAGE_SIZE;

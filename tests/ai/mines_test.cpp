@@ -145,7 +145,7 @@ TEST_F(Mines, AMoraleMineHitIsCountedByTheMachineOfTheMinesSide) {
         if (!c.with_id) object_table[enemy].id = 0;
         ASSERT_EQ(object_table[enemy].countdown_step, 8);
         net_state = c.state;
-        net_local_player_id = net_host_player_id = net_player_table[0].player_id = 1000;
+        net_local_player_id = net_host_player_id = net_player_id_table[0] = 1000;
         const i32 before = net_messages_sent;
         step(mine, ai_state_mine, 1);
         EXPECT_EQ(net_messages_sent - before, c.messages);
@@ -156,7 +156,7 @@ TEST_F(Mines, AMoraleMineHitIsCountedByTheMachineOfTheMinesSide) {
         obj_kill(enemy);
         world.run(1);
     }
-    net_local_player_id = net_host_player_id = net_player_table[0].player_id = 0;
+    net_local_player_id = net_host_player_id = net_player_id_table[0] = 0;
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ struct GameSenders : ObjectWorld {
         side_supply_table[0] = SUPPLY;
         side_supply_table[1] = 99;
         start_network_game(0);
-        net_player_table[2].player_id = net_player_table[3].player_id = 0;
+        net_player_id_table[2] = net_player_id_table[3] = 0;
         net_host_player_id = OWN;
         net_recording_group_order = 0;
     }

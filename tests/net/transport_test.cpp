@@ -156,9 +156,11 @@ protected:
         host_clock_use_fake(false);
         net_set_wire(nullptr);
     }
+    // This machine plays as `own`, with the host's player table in hand.
     static void as(i32 own) {
         net_local_player_id = own;
         net_state = own == net_host_player_id ? NET_STATE_HOST : NET_STATE_CLIENT;
+        net_player_table_received = 1;
     }
     // Sends from the block as a sender would.
     static i32 send(const Msg& s) {
@@ -598,6 +600,17 @@ TEST_F(Transport, ControlMessagesAreRelayedAndKeptByTheirSlot) {
     EXPECT_EQ(sent.size(), 2u);
 }
 
+// While a client waits for the host's table, the host's messages count even
+// though the client does not know the host's slot yet; once the table is
+// here, an origin it does not name is refused (the forged table below).
+TEST_F(Transport, BeforeTheHostsTableAClientTakesWhatTheHostSends) {
+    as(A);
+    net_player_table_received = 0;
+    net_player_id_table[0] = 0;
+    deliver(HOST, rules_message(2, 0));
+    EXPECT_EQ(roe_supply_amount, 2);
+}
+
 TEST_F(Transport, WhatArrivesDuringAStepWaitsForItsEnd) {
     as(A);
     net_begin_step();
@@ -656,6 +669,7 @@ TEST_F(Transport, ForgedAndMalformedMessagesChangeNothing) {
         {"at a client, a message not from the host", A, B, order(B, A, 128)},
         {"from the session itself", HOST, 0, order(A, HOST, 128)},
         {"origin nobody in the table", HOST, STRANGER, order(STRANGER, HOST, 128)},
+        {"at a client with the host's table, origin nobody in it", A, HOST, order(STRANGER, A, 128)},
         {"for another player", HOST, A, order(A, B, 128)},
         {"our own echo", A, HOST, order(A, A, 128)},
         {"shorter than a header", HOST, A, Bytes(good.begin(), good.begin() + 47)},
