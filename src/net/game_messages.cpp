@@ -242,12 +242,11 @@ void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
         m.order_serial = o.order_serial;
         m.second_x = o.patrol_2_x;
         m.second_y = o.patrol_2_y;
-        if (net_unit_order_has_path(code, x))
-            if (const i32(*path)[2] = hud_patrol_path(x)) {
-                // The path ends at its first (0, 0); nothing after it goes.
-                for (i32 i = 0; i < NET_PATROL_PATH_POINTS && (path[i][0] != 0 || path[i][1] != 0); ++i)
-                    m.patrol_path[static_cast<size_t>(i)] = {path[i][0], path[i][1]};
-            }
+        using PathPoint = i32[2];
+        const PathPoint* path = net_unit_order_has_path(code, x) ? hud_patrol_path(x) : nullptr;
+        // The path ends at its first (0, 0); nothing after it goes.
+        for (i32 i = 0; path && i < NET_PATROL_PATH_POINTS && (path[i][0] != 0 || path[i][1] != 0); ++i)
+            m.patrol_path[static_cast<size_t>(i)] = {path[i][0], path[i][1]};
         const i32 bytes =
             net_encode_unit_order(m, start_message(NET_MSG_UNIT_ORDER, NET_UNIT_ORDER_PAYLOAD, simulation_tick));
         send_message(NET_HEADER_SIZE + bytes);
