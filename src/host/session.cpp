@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr u8 MAGIC[4] = {'D', 'N', 'M', 'S'};
 // Messages kept for the game between two reads; beyond it arrivals are
 // dropped, as a full socket would drop them.
 constexpr size_t INBOX_MAX = 1024;
@@ -161,7 +160,7 @@ struct Writer {
     u8 bytes[HOST_SESSION_DATAGRAM_MAX];
     i32 length = 0;
     explicit Writer(i32 kind) {
-        std::memcpy(bytes, MAGIC, 4);
+        std::memcpy(bytes, HOST_SESSION_MAGIC, 4);
         bytes[4] = static_cast<u8>(kind);
         bytes[5] = bytes[6] = bytes[7] = 0;
         length = HOST_SESSION_HEADER_SIZE;
@@ -575,7 +574,7 @@ bool copy_field(const u8* p, char* out) {
 
 i32 host_session_parse(const u8* bytes, i32 length, HostSessionDatagram* out) {
     if (!bytes || !out || length < HOST_SESSION_HEADER_SIZE) return 0;
-    if (std::memcmp(bytes, MAGIC, 4) != 0 || bytes[5] || bytes[6] || bytes[7]) return 0;
+    if (std::memcmp(bytes, HOST_SESSION_MAGIC, 4) != 0 || bytes[5] || bytes[6] || bytes[7]) return 0;
     std::memset(out, 0, sizeof *out);
     out->kind = bytes[4];
     const u8* p = bytes + HOST_SESSION_HEADER_SIZE;

@@ -26,6 +26,8 @@
 // the address its datagrams come from.
 #include "host/session.h"
 
+// The first four bytes of every datagram of the session.
+constexpr u8 HOST_SESSION_MAGIC[4] = {'D', 'N', 'M', 'S'};
 constexpr i32 HOST_SESSION_HEADER_SIZE = 8;
 constexpr i32 HOST_SESSION_DATAGRAM_MAX = HOST_SESSION_HEADER_SIZE + HOST_SESSION_MAX_MESSAGE;
 constexpr i32 HOST_SESSION_TABLE_ENTRY_SIZE = 140;

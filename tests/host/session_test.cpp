@@ -22,10 +22,11 @@
 #include "host/registry.h"
 #include "host/session_wire.h"
 #include "support/harness.h"
+#include "support/session_peer.h"
 
 namespace {
 
-using Bytes = std::vector<u8>;
+using Bytes = SessionBytes;
 
 constexpr u8 OUR_APP[16] = {0x5A, 0x11, 0x03, 0x9C, 0x42, 0x77, 0x10, 0xE1,
                             0x0B, 0xD4, 0x61, 0x2F, 0x88, 0x3E, 0xC5, 0x19};
@@ -40,68 +41,52 @@ u32 ip(const char* text) {
 
 // ---- datagrams by hand -------------------------------------------------
 
-Bytes head(u8 kind) {
-    return Bytes{'D', 'N', 'M', 'S', kind, 0, 0, 0};
-}
-void word(Bytes& b, u32 v) {
-    for (i32 i = 0; i < 4; ++i)
-        b.push_back(static_cast<u8>(v >> (8 * i)));
-}
-void name(Bytes& b, const char* text) {
-    const size_t at = b.size();
-    b.resize(at + HOST_SESSION_NAME_SIZE, 0);
-    std::strncpy(reinterpret_cast<char*>(b.data() + at), text, HOST_SESSION_NAME_SIZE - 1);
-}
-void app(Bytes& b, const u8* a) {
-    b.insert(b.end(), a, a + 16);
-}
-
 Bytes search(const u8* a, u32 number) {
-    Bytes b = head(HOST_SESSION_KIND_SEARCH);
-    app(b, a);
-    word(b, number);
+    Bytes b = session_head(HOST_SESSION_KIND_SEARCH);
+    session_put_application(b, a);
+    session_put_word(b, number);
     return b;
 }
 Bytes join(const u8* a, u32 number) {
-    Bytes b = head(HOST_SESSION_KIND_JOIN);
-    app(b, a);
-    word(b, number);
+    Bytes b = session_head(HOST_SESSION_KIND_JOIN);
+    session_put_application(b, a);
+    session_put_word(b, number);
     return b;
 }
 Bytes answer(const u8* a, u32 number, i32 room, i32 players, const char* n) {
-    Bytes b = head(HOST_SESSION_KIND_ANSWER);
-    app(b, a);
-    word(b, number);
-    word(b, room);
-    word(b, players);
-    name(b, n);
+    Bytes b = session_head(HOST_SESSION_KIND_ANSWER);
+    session_put_application(b, a);
+    session_put_word(b, number);
+    session_put_word(b, room);
+    session_put_word(b, players);
+    session_put_name(b, n);
     return b;
 }
 Bytes accept(u32 number, i32 room, i32 players, i32 server, const char* n) {
-    Bytes b = head(HOST_SESSION_KIND_ACCEPT);
-    word(b, number);
-    word(b, room);
-    word(b, players);
-    word(b, static_cast<u32>(server));
-    name(b, n);
+    Bytes b = session_head(HOST_SESSION_KIND_ACCEPT);
+    session_put_word(b, number);
+    session_put_word(b, room);
+    session_put_word(b, players);
+    session_put_word(b, static_cast<u32>(server));
+    session_put_name(b, n);
     return b;
 }
 Bytes refuse(u32 number) {
-    Bytes b = head(HOST_SESSION_KIND_REFUSE);
-    word(b, number);
-    word(b, HOST_SESSION_REFUSED_FULL);
+    Bytes b = session_head(HOST_SESSION_KIND_REFUSE);
+    session_put_word(b, number);
+    session_put_word(b, HOST_SESSION_REFUSED_FULL);
     return b;
 }
 Bytes create(u32 number, const char* n) {
-    Bytes b = head(HOST_SESSION_KIND_CREATE);
-    word(b, number);
-    name(b, n);
+    Bytes b = session_head(HOST_SESSION_KIND_CREATE);
+    session_put_word(b, number);
+    session_put_name(b, n);
     return b;
 }
 Bytes player(u32 number, i32 id) {
-    Bytes b = head(HOST_SESSION_KIND_PLAYER);
-    word(b, number);
-    word(b, static_cast<u32>(id));
+    Bytes b = session_head(HOST_SESSION_KIND_PLAYER);
+    session_put_word(b, number);
+    session_put_word(b, static_cast<u32>(id));
     return b;
 }
 struct Row {
@@ -111,14 +96,14 @@ struct Row {
     const char* name;
 };
 Bytes table(i32 server, i32 room, const std::vector<Row>& rows) {
-    Bytes b = head(HOST_SESSION_KIND_TABLE);
-    word(b, static_cast<u32>(server));
-    word(b, room);
-    word(b, static_cast<u32>(rows.size()));
-    name(b, "Fake session");
-    word(b, static_cast<u32>(rows.size()));
+    Bytes b = session_head(HOST_SESSION_KIND_TABLE);
+    session_put_word(b, static_cast<u32>(server));
+    session_put_word(b, room);
+    session_put_word(b, static_cast<u32>(rows.size()));
+    session_put_name(b, "Fake session");
+    session_put_word(b, static_cast<u32>(rows.size()));
     for (const auto& r : rows) {
-        word(b, static_cast<u32>(r.id));
+        session_put_word(b, static_cast<u32>(r.id));
         b.push_back(static_cast<u8>(r.address >> 24));
         b.push_back(static_cast<u8>(r.address >> 16));
         b.push_back(static_cast<u8>(r.address >> 8));
@@ -127,67 +112,17 @@ Bytes table(i32 server, i32 room, const std::vector<Row>& rows) {
         b.push_back(static_cast<u8>(r.port >> 8));
         b.push_back(0);
         b.push_back(0);
-        name(b, r.name);
+        session_put_name(b, r.name);
     }
     return b;
 }
 Bytes datagram(const Bytes& message) {
-    Bytes b = head(HOST_SESSION_KIND_DATA);
+    Bytes b = session_head(HOST_SESSION_KIND_DATA);
     b.insert(b.end(), message.begin(), message.end());
     return b;
 }
 
 // ---- a fake machine ----------------------------------------------------
-
-struct Peer {
-    int fd = -1;
-    u32 address = 0;
-    u16 port = 0;
-
-    explicit Peer(const char* at) {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(ip(at));
-        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0) << at;
-        socklen_t len = sizeof sa;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-        address = ntohl(sa.sin_addr.s_addr);
-        port = ntohs(sa.sin_port);
-    }
-    ~Peer() { close(fd); }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    void send(const Bytes& b, u16 to_port, u32 to = 0x7F000001u) const {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(to);
-        sa.sin_port = htons(to_port);
-        ASSERT_EQ(sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
-                  static_cast<ssize_t>(b.size()));
-    }
-    // The next datagram, waiting at most `wait_ms` for it; empty when none.
-    Bytes receive(int wait_ms = 1000, u16* from_port = nullptr) const {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, wait_ms) != 1) return {};
-        Bytes b(70000);
-        sockaddr_in sa{};
-        socklen_t len = sizeof sa;
-        const ssize_t n = recvfrom(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), &len);
-        if (n < 0) return {};
-        if (from_port) *from_port = ntohs(sa.sin_port);
-        b.resize(static_cast<size_t>(n));
-        return b;
-    }
-    // Everything already waiting, without waiting.
-    std::vector<Bytes> drain() const {
-        std::vector<Bytes> all;
-        for (Bytes b = receive(0); !b.empty(); b = receive(0))
-            all.push_back(b);
-        return all;
-    }
-};
 
 Bytes cut(Bytes b, size_t size) {
     b.resize(size);
@@ -201,11 +136,6 @@ i32 word_at(const Bytes& b, size_t at) {
     return at + 4 <= b.size() ? host_get_i32(b.data() + at) : 0;
 }
 
-// A free port of 127.0.0.1 for the game's session: the system picks one.
-u16 free_port() {
-    Peer probe("127.0.0.1");
-    return probe.port;
-}
 
 // The last table among datagrams (read with the parser the game uses).
 bool last_table(const std::vector<Bytes>& all, HostSessionDatagram* out) {
@@ -243,7 +173,7 @@ class HostSession : public testing::Test {
     u16 port = 0;
 
     void SetUp() override {
-        port = free_port();
+        port = session_free_port();
         host_session_set_local("127.0.0.1", port);
         ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
     }
@@ -259,7 +189,7 @@ class HostSession : public testing::Test {
         return host_session_create_player("Hoster", 1, 0);
     }
     // A fake machine joins by hand and creates its player; its id.
-    i32 member_joins(const Peer& m, const char* player_name) {
+    i32 member_joins(const SessionPeer& m, const char* player_name) {
         m.send(join(OUR_APP, 0x1111), port);
         host_session_poll();
         const Bytes a = m.receive();
@@ -359,17 +289,17 @@ TEST(HostSessionDatagrams, EveryKindIsReadOnlyWhenWellFormed) {
         {"player", player(5, 77), true},
         {"table", table(0x100, 4, {host_row, member_row}), true},
         {"empty table", table(0, 4, {}), true},
-        {"leave", head(HOST_SESSION_KIND_LEAVE), true},
-        {"closed", head(HOST_SESSION_KIND_CLOSED), true},
+        {"leave", session_head(HOST_SESSION_KIND_LEAVE), true},
+        {"closed", session_head(HOST_SESSION_KIND_CLOSED), true},
         {"data", datagram(Bytes{1, 2, 3}), true},
         {"largest data", datagram(Bytes(HOST_SESSION_MAX_MESSAGE, 9)), true},
         {"nothing", Bytes{}, false},
-        {"header cut", Bytes{'D', 'N', 'M', 'S', HOST_SESSION_KIND_LEAVE}, false},
-        {"other magic", with(head(HOST_SESSION_KIND_LEAVE), 0, 'X'), false},
-        {"reserved byte set", with(head(HOST_SESSION_KIND_LEAVE), 6, 1), false},
-        {"kind 0", head(0), false},
-        {"kind 12", head(12), false},
-        {"kind 255", head(255), false},
+        {"header cut", cut(session_head(HOST_SESSION_KIND_LEAVE), 5), false},
+        {"other magic", with(session_head(HOST_SESSION_KIND_LEAVE), 0, 'X'), false},
+        {"reserved byte set", with(session_head(HOST_SESSION_KIND_LEAVE), 6, 1), false},
+        {"kind 0", session_head(0), false},
+        {"kind 12", session_head(12), false},
+        {"kind 255", session_head(255), false},
         {"search cut", cut(search(OUR_APP, 5), 27), false},
         {"search long",
          [] {
@@ -386,7 +316,7 @@ TEST(HostSessionDatagrams, EveryKindIsReadOnlyWhenWellFormed) {
         {"refuse cut", cut(refuse(5), 12), false},
         {"leave with bytes",
          [] {
-             Bytes b = head(HOST_SESSION_KIND_LEAVE);
+             Bytes b = session_head(HOST_SESSION_KIND_LEAVE);
              b.push_back(0);
              return b;
          }(),
@@ -436,7 +366,7 @@ TEST(HostSessionDatagrams, EveryKindIsReadOnlyWhenWellFormed) {
 TEST_F(HostSession, ASearchFindsOnlySessionsOfOurApplication) {
     // This machine hosts: a search for another application is not answered.
     host();
-    Peer searcher("127.0.0.2");
+    SessionPeer searcher("127.0.0.2");
     searcher.send(search(OTHER_APP, 42), port);
     host_session_poll();
     EXPECT_TRUE(searcher.receive(0).empty());
@@ -455,7 +385,7 @@ TEST_F(HostSession, ASearchFindsOnlySessionsOfOurApplication) {
 
     // This machine searches: of three fake hosts answering, one is of
     // another application and one answers with another search's number.
-    Peer ours("127.0.0.3"), theirs("127.0.0.4"), stale("127.0.0.5");
+    SessionPeer ours("127.0.0.3"), theirs("127.0.0.4"), stale("127.0.0.5");
     const std::string at = "127.0.0.3:" + std::to_string(ours.port);
     ASSERT_EQ(host_session_search(at.c_str(), OUR_APP), HOST_SESSION_OK);
     const Bytes q = ours.receive();
@@ -488,7 +418,7 @@ TEST_F(HostSession, JoinsGetDistinctRandomIdsAndEveryMemberTheTable) {
     const i32 host_id = host();
     ASSERT_NE(host_id, 0);
     EXPECT_EQ(host_session_server_player(), host_id);
-    Peer m1("127.0.0.2"), m2("127.0.0.3");
+    SessionPeer m1("127.0.0.2"), m2("127.0.0.3");
     const i32 id1 = member_joins(m1, "First");
     const i32 id2 = member_joins(m2, "Second");
     EXPECT_NE(id1, 0);
@@ -507,7 +437,7 @@ TEST_F(HostSession, JoinsGetDistinctRandomIdsAndEveryMemberTheTable) {
 
     // Both members hold the latest table: every player, the host's without
     // an address (they know it by its datagrams), the members' as seen.
-    for (const Peer* m : {&m1, &m2}) {
+    for (const SessionPeer* m : {&m1, &m2}) {
         HostSessionDatagram t{};
         ASSERT_TRUE(last_table(m->drain(), &t));
         EXPECT_EQ(t.player_id, host_id);
@@ -553,7 +483,7 @@ TEST_F(HostSession, JoinsGetDistinctRandomIdsAndEveryMemberTheTable) {
     }
 
     // A member leaves: the others get the table without it, the host a notice.
-    m1.send(head(HOST_SESSION_KIND_LEAVE), port);
+    m1.send(session_head(HOST_SESSION_KIND_LEAVE), port);
     host_session_poll();
     HostSessionDatagram t{};
     ASSERT_TRUE(last_table(m2.drain(), &t));
@@ -568,7 +498,7 @@ TEST_F(HostSession, JoinsGetDistinctRandomIdsAndEveryMemberTheTable) {
 
 TEST_F(HostSession, AFullSessionRefusesJoins) {
     host(2);
-    Peer m1("127.0.0.2"), m2("127.0.0.3");
+    SessionPeer m1("127.0.0.2"), m2("127.0.0.3");
     member_joins(m1, "First");
     m2.send(join(OUR_APP, 0x4444), port);
     host_session_poll();
@@ -598,7 +528,7 @@ TEST_F(HostSession, AFullSessionRefusesJoins) {
 
 TEST_F(HostSession, DataGoesBothWaysWithTheSenderFromTheTable) {
     const i32 host_id = host();
-    Peer m1("127.0.0.2"), m2("127.0.0.3");
+    SessionPeer m1("127.0.0.2"), m2("127.0.0.3");
     const i32 id1 = member_joins(m1, "First");
     const i32 id2 = member_joins(m2, "Second");
     take_all();
@@ -651,7 +581,7 @@ TEST_F(HostSession, DataGoesBothWaysWithTheSenderFromTheTable) {
 
 TEST_F(HostSession, ForgedAndMalformedDatagramsAreDropped) {
     const i32 host_id = host();
-    Peer m1("127.0.0.2"), m2("127.0.0.3"), lurker("127.0.0.4"), stranger("127.0.0.9");
+    SessionPeer m1("127.0.0.2"), m2("127.0.0.3"), lurker("127.0.0.4"), stranger("127.0.0.9");
     const i32 id1 = member_joins(m1, "First");
     const i32 id2 = member_joins(m2, "Second");
     // The lurker joined but has no player yet.
@@ -666,7 +596,7 @@ TEST_F(HostSession, ForgedAndMalformedDatagramsAreDropped) {
     host_put_i32(forged_header.data() + 8, id2);  // claims to come from the second member
     const struct {
         const char* what;
-        const Peer* from;
+        const SessionPeer* from;
         Bytes bytes;
     } cases[] = {
         {"data from an unknown machine", &stranger, datagram(Bytes{1, 2, 3})},
@@ -676,8 +606,8 @@ TEST_F(HostSession, ForgedAndMalformedDatagramsAreDropped) {
         {"empty data", &m1, datagram(Bytes{})},
         {"no bytes", &m1, Bytes{}},
         {"one byte", &m1, Bytes{'D'}},
-        {"header cut before its kind", &m1, Bytes{'D', 'N', 'M', 'S'}},
-        {"header cut after its kind", &m1, Bytes{'D', 'N', 'M', 'S', HOST_SESSION_KIND_DATA, 0, 0}},
+        {"header cut before its kind", &m1, cut(session_head(HOST_SESSION_KIND_DATA), 4)},
+        {"header cut after its kind", &m1, cut(session_head(HOST_SESSION_KIND_DATA), 7)},
         {"another magic", &m1,
          [] {
              Bytes b = datagram(Bytes{1});
@@ -692,10 +622,10 @@ TEST_F(HostSession, ForgedAndMalformedDatagramsAreDropped) {
          }()},
         {"a create cut short", &m1, cut(create(1, "x"), 20)},
         {"a table from a member", &m1, table(id1, 4, {{id1, 0, 0, "me"}})},
-        {"a closing from a member", &m1, head(HOST_SESSION_KIND_CLOSED)},
+        {"a closing from a member", &m1, session_head(HOST_SESSION_KIND_CLOSED)},
         {"an accept from a stranger", &stranger, accept(1, 4, 1, 0x100, "x")},
         {"a create from a stranger", &stranger, create(1, "x")},
-        {"a leave from a stranger", &stranger, head(HOST_SESSION_KIND_LEAVE)},
+        {"a leave from a stranger", &stranger, session_head(HOST_SESSION_KIND_LEAVE)},
         {"a join of another application", &stranger, join(OTHER_APP, 1)},
         {"a join cut short", &stranger, cut(join(OUR_APP, 1), 27)},
     };
@@ -707,7 +637,7 @@ TEST_F(HostSession, ForgedAndMalformedDatagramsAreDropped) {
         i32 now[4];
         ASSERT_EQ(host_session_players(now, nullptr, 4), count) << c.what;
         EXPECT_EQ(std::memcmp(before, now, sizeof(i32) * static_cast<size_t>(count)), 0) << c.what;
-        for (const Peer* p : {&m1, &m2, &lurker, &stranger})
+        for (const SessionPeer* p : {&m1, &m2, &lurker, &stranger})
             EXPECT_TRUE(p->drain().empty()) << c.what;
     }
 
@@ -722,7 +652,7 @@ TEST_F(HostSession, ForgedAndMalformedDatagramsAreDropped) {
 
 TEST_F(HostSession, ClosingTheHostTellsEveryMember) {
     host();
-    Peer m1("127.0.0.2"), m2("127.0.0.3");
+    SessionPeer m1("127.0.0.2"), m2("127.0.0.3");
     member_joins(m1, "First");
     member_joins(m2, "Second");
     m1.drain();
@@ -730,10 +660,10 @@ TEST_F(HostSession, ClosingTheHostTellsEveryMember) {
     host_session_close();
     EXPECT_EQ(host_session_desc(), nullptr);
     EXPECT_EQ(host_session_server_player(), 0);
-    for (const Peer* m : {&m1, &m2}) {
+    for (const SessionPeer* m : {&m1, &m2}) {
         const std::vector<Bytes> all = m->drain();
         ASSERT_EQ(all.size(), 1u);
-        EXPECT_EQ(all[0], head(HOST_SESSION_KIND_CLOSED));
+        EXPECT_EQ(all[0], session_head(HOST_SESSION_KIND_CLOSED));
     }
     // Nobody is heard any more.
     m1.send(datagram(Bytes{1}), port);
@@ -749,7 +679,7 @@ struct FakeHost {
     static constexpr i32 HOST_ID = 0x0100;
     static constexpr i32 GAME_ID = 0x2345;
     static constexpr i32 OTHER_ID = 0x0300;
-    Peer peer{"127.0.0.2"};
+    SessionPeer peer{"127.0.0.2"};
     u16 game_port;
     u16 other_port;
     bool refuse_joins = false;
@@ -802,7 +732,7 @@ struct FakeHost {
 }  // namespace
 
 TEST_F(HostSession, AMemberJoinsTalksAndKeepsTheTableWhenTheHostIsGone) {
-    Peer other("127.0.0.3"), stranger("127.0.0.9");
+    SessionPeer other("127.0.0.3"), stranger("127.0.0.9");
     std::unique_ptr<FakeHost> fake = std::make_unique<FakeHost>(port, other.port, false);
     // Without a found session there is nothing to join.
     EXPECT_EQ(host_session_join(0, 100), HOST_SESSION_NOT_OPEN);
@@ -838,7 +768,7 @@ TEST_F(HostSession, AMemberJoinsTalksAndKeepsTheTableWhenTheHostIsGone) {
 
     // Only the host may change the table or close the session.
     other.send(table(FakeHost::OTHER_ID, 4, {{FakeHost::OTHER_ID, 0, 0, "Usurper"}}), port);
-    other.send(head(HOST_SESSION_KIND_CLOSED), port);
+    other.send(session_head(HOST_SESSION_KIND_CLOSED), port);
     host_session_poll();
     EXPECT_EQ(host_session_players(ids, nullptr, 4), 3);
     EXPECT_EQ(host_session_server_player(), FakeHost::HOST_ID);
@@ -857,13 +787,13 @@ TEST_F(HostSession, AMemberJoinsTalksAndKeepsTheTableWhenTheHostIsGone) {
 
     // Leaving tells the host.
     host_session_close();
-    EXPECT_EQ(fake->peer.receive(), head(HOST_SESSION_KIND_LEAVE));
+    EXPECT_EQ(fake->peer.receive(), session_head(HOST_SESSION_KIND_LEAVE));
     EXPECT_EQ(host_session_desc(), nullptr);
     EXPECT_EQ(host_session_players(ids, nullptr, 4), 0);
 }
 
 TEST_F(HostSession, AMemberKeepsTheTableAfterTheHostClosed) {
-    Peer other("127.0.0.3");
+    SessionPeer other("127.0.0.3");
     FakeHost fake(port, other.port, false);
     fake.found_and_started();
     ASSERT_EQ(host_session_join(0, 5000), HOST_SESSION_OK);
@@ -873,7 +803,7 @@ TEST_F(HostSession, AMemberKeepsTheTableAfterTheHostClosed) {
     take_all();
 
     // The host closes: its player leaves, the rest of the table stays.
-    fake.peer.send(head(HOST_SESSION_KIND_CLOSED), port);
+    fake.peer.send(session_head(HOST_SESSION_KIND_CLOSED), port);
     const std::vector<Message> notices = take_all();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].sender, 0);
@@ -900,7 +830,7 @@ TEST_F(HostSession, AMemberKeepsTheTableAfterTheHostClosed) {
 }
 
 TEST_F(HostSession, JoinIsRefusedWhenFullAndGivesUpWithoutAnAnswer) {
-    Peer other("127.0.0.3");
+    SessionPeer other("127.0.0.3");
     {
         FakeHost fake(port, other.port, true);
         fake.found_and_started();
@@ -915,7 +845,7 @@ TEST_F(HostSession, JoinIsRefusedWhenFullAndGivesUpWithoutAnAnswer) {
 
 TEST_F(HostSession, TheHostDropsAPlayer) {
     const i32 host_id = host();
-    Peer m1("127.0.0.2"), m2("127.0.0.3");
+    SessionPeer m1("127.0.0.2"), m2("127.0.0.3");
     const i32 id1 = member_joins(m1, "First");
     const i32 id2 = member_joins(m2, "Second");
     m1.drain();
@@ -924,7 +854,7 @@ TEST_F(HostSession, TheHostDropsAPlayer) {
     host_session_destroy_player(id1);
     // Both hear the table without the dropped player, then the dropped
     // machine is a stranger.
-    for (const Peer* m : {&m1, &m2}) {
+    for (const SessionPeer* m : {&m1, &m2}) {
         HostSessionDatagram t{};
         ASSERT_TRUE(last_table(m->drain(), &t));
         ASSERT_EQ(t.entry_count, 2);
@@ -942,7 +872,7 @@ TEST_F(HostSession, TheHostDropsAPlayer) {
 
 TEST(HostSessionLocalEnd, TakesTheSettingsWhereTheCallerLeavesThemOpen) {
     TempFolder tmp;
-    const u16 port = free_port();
+    const u16 port = session_free_port();
     ASSERT_TRUE(host_registry_set("NetAddress", "127.0.0.1"));
     ASSERT_TRUE(host_registry_set("NetPort", std::to_string(port).c_str()));
     host_session_set_local(nullptr, 0);
@@ -953,7 +883,7 @@ TEST(HostSessionLocalEnd, TakesTheSettingsWhereTheCallerLeavesThemOpen) {
     desc.max_players = 2;
     ASSERT_EQ(host_session_create(desc), HOST_SESSION_OK);
     // Found at the port of the settings, and "0" means this machine there.
-    Peer searcher("127.0.0.2");
+    SessionPeer searcher("127.0.0.2");
     searcher.send(search(OUR_APP, 1), port);
     host_session_poll();
     EXPECT_EQ(kind_of(searcher.receive()), HOST_SESSION_KIND_ANSWER);
@@ -972,7 +902,7 @@ TEST(HostSessionLocalEnd, TakesTheSettingsWhereTheCallerLeavesThemOpen) {
     ASSERT_TRUE(host_registry_set("NetAddress", "not here"));
     host_session_set_local("", 0);
     EXPECT_EQ(host_session_start(), HOST_SESSION_BAD_ADDRESS);
-    const u16 other = free_port();
+    const u16 other = session_free_port();
     host_session_set_local("127.0.0.1", other);
     ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
     ASSERT_EQ(host_session_create(desc), HOST_SESSION_OK);

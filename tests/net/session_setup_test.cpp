@@ -2,12 +2,6 @@
 // table and name messages, the version check, and hosting and joining.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstring>
 #include <string>
@@ -24,6 +18,7 @@
 #include "net/session.h"
 #include "sim/random.h"
 #include "sim/sim_step.h"
+#include "support/session_peer.h"
 
 namespace {
 
@@ -449,68 +444,8 @@ TEST_F(PlayerTable, AnUnusedColourIsNeverOneInUse) {
 
 constexpr u8 APP[16] = {0x44, 0x75, 0x6E, 0x6D, 0x65, 0x72, 0x65, 0x2D, 0x74, 0x65, 0x73, 0x74, 0x01, 0x02, 0x03, 0x04};
 
-struct Joiner {
-    int fd = -1;
-    explicit Joiner(const char* at) {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        inet_pton(AF_INET, at, &sa.sin_addr);
-        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    }
-    ~Joiner() { close(fd); }
-    Joiner(const Joiner&) = delete;
-    Joiner& operator=(const Joiner&) = delete;
-
-    void send(u8 kind, const Bytes& body, u16 port) const {
-        Bytes b{'D', 'N', 'M', 'S', kind, 0, 0, 0};
-        b.insert(b.end(), body.begin(), body.end());
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(0x7F000001u);
-        sa.sin_port = htons(port);
-        sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    }
-    // The datagrams waiting (a short bounded poll for the first).
-    std::vector<Bytes> drain() const {
-        std::vector<Bytes> all;
-        for (int wait = 1000;; wait = 0) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, wait) != 1) return all;
-            Bytes b(HOST_SESSION_DATAGRAM_MAX + 16);
-            const ssize_t n = recv(fd, b.data(), b.size(), 0);
-            if (n <= 0) return all;
-            b.resize(static_cast<size_t>(n));
-            all.push_back(b);
-        }
-    }
-    // Joins and creates its player by hand; the id the host gives.
-    i32 join(u16 port, const char* player_name) const {
-        Bytes j(APP, APP + 16);
-        for (i32 i = 0; i < 4; ++i) j.push_back(static_cast<u8>(0x1111 >> (8 * i)));
-        send(HOST_SESSION_KIND_JOIN, j, port);
-        host_session_poll();
-        drain();
-        Bytes c;
-        for (i32 i = 0; i < 4; ++i) c.push_back(static_cast<u8>(0x2222 >> (8 * i)));
-        c.resize(4 + HOST_SESSION_NAME_SIZE, 0);
-        std::strcpy(reinterpret_cast<char*>(c.data() + 4), player_name);
-        send(HOST_SESSION_KIND_CREATE, c, port);
-        host_session_poll();
-        for (const Bytes& b : drain())
-            if (b.size() >= 16 && b[4] == HOST_SESSION_KIND_PLAYER) return net_get_i32(b.data() + 12);
-        return 0;
-    }
-};
-
 TEST(SessionOnLoopback, AJoinerTakesTheFirstFreeSlotWithAnUnusedColourAndGetsTheTable) {
-    Joiner probe("127.0.0.1");
-    sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    getsockname(probe.fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    const u16 port = ntohs(sa.sin_port);
-    close(probe.fd);
-    probe.fd = -1;
+    const u16 port = session_free_port();
 
     host_session_set_local("127.0.0.1", port);
     ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
@@ -536,10 +471,10 @@ TEST(SessionOnLoopback, AJoinerTakesTheFirstFreeSlotWithAnUnusedColourAndGetsThe
     net_player_table[2].colour = 4;  // a record the host still holds for slot 2
     net_player_id_table[2] = 0x7777;
 
-    Joiner joiner("127.0.0.2");
-    const i32 joiner_id = joiner.join(port, "Ridge~");
+    SessionPeer joiner("127.0.0.2");
+    const i32 joiner_id = joiner.join(port, APP, "Ridge~");
     ASSERT_NE(joiner_id, 0);
-    joiner.drain();
+    joiner.drain(1000);
     net_refresh_player_list();
     const i32 slot = net_player_slot_of(joiner_id);
     EXPECT_EQ(slot, 1) << "the first free slot";
@@ -555,7 +490,7 @@ TEST(SessionOnLoopback, AJoinerTakesTheFirstFreeSlotWithAnUnusedColourAndGetsThe
 
     // The joiner got the whole table, naming him in slot 1.
     bool got_table = false;
-    for (const Bytes& b : joiner.drain()) {
+    for (const Bytes& b : joiner.drain(1000)) {
         if (b.size() < HOST_SESSION_HEADER_SIZE + NET_HEADER_SIZE + NET_TABLE_END) continue;
         if (b[4] != HOST_SESSION_KIND_DATA) continue;
         const u8* m = b.data() + HOST_SESSION_HEADER_SIZE;
@@ -578,7 +513,7 @@ TEST(SessionOnLoopback, AJoinerTakesTheFirstFreeSlotWithAnUnusedColourAndGetsThe
     EXPECT_EQ(host_session_started(), 0);
     EXPECT_EQ(net_player_id_table[0], 0) << "the own slot is emptied";
     bool got_leave = false;
-    for (const Bytes& b : joiner.drain()) {
+    for (const Bytes& b : joiner.drain(1000)) {
         if (b.size() < HOST_SESSION_HEADER_SIZE + NET_CONTROL_MESSAGE_SIZE || b[4] != HOST_SESSION_KIND_DATA) continue;
         const u8* m = b.data() + HOST_SESSION_HEADER_SIZE;
         if (net_get_i32(m + 4) == NET_MSG_LEAVE && net_get_i32(m + 8) == host_id) got_leave = true;

@@ -2,12 +2,6 @@
 // received message does, and what a forged or broken one does not.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <deque>
 #include <random>
@@ -23,6 +17,7 @@
 #include "platform/compress.h"
 #include "script/roe.h"
 #include "sim/sim_step.h"
+#include "support/session_peer.h"
 
 namespace {
 
@@ -751,87 +746,12 @@ TEST_F(Transport, ForgedAndMalformedMessagesChangeNothing) {
 constexpr u8 APPLICATION[16] = {0x44, 0x75, 0x6E, 0x6D, 0x65, 0x72, 0x65, 0x20,
                                 0x74, 0x72, 0x61, 0x6E, 0x73, 0x70, 0x6F, 0x72};
 
-Bytes session_datagram(i32 kind, const Bytes& body) {
-    Bytes b{'D', 'N', 'M', 'S', static_cast<u8>(kind), 0, 0, 0};
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
-}
-Bytes le(u32 v) { return {static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16), static_cast<u8>(v >> 24)}; }
-
-struct FakeMachine {
-    int fd = -1;
-    explicit FakeMachine(const char* at) {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        inet_pton(AF_INET, at, &sa.sin_addr);
-        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0) << at;
-    }
-    ~FakeMachine() { close(fd); }
-    FakeMachine(const FakeMachine&) = delete;
-    FakeMachine& operator=(const FakeMachine&) = delete;
-    u16 port() const {
-        sockaddr_in sa{};
-        socklen_t len = sizeof sa;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-        return ntohs(sa.sin_port);
-    }
-    void send(const Bytes& b, u16 to_port) const {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(0x7F000001u);
-        sa.sin_port = htons(to_port);
-        ASSERT_EQ(sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
-                  static_cast<ssize_t>(b.size()));
-    }
-    // Game messages already waiting (the session's data datagrams, unwrapped).
-    std::vector<Bytes> messages() const {
-        std::vector<Bytes> all;
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 0) != 1) break;
-            Bytes b(70000);
-            const ssize_t n = recv(fd, b.data(), b.size(), 0);
-            if (n < 8) break;
-            if (b[4] == HOST_SESSION_KIND_DATA) all.emplace_back(b.begin() + 8, b.begin() + n);
-        }
-        return all;
-    }
-    // Joins by hand; the id the session gives.
-    i32 join(u16 port) const {
-        Bytes body(APPLICATION, APPLICATION + 16);
-        for (u8 x : le(0x1111)) body.push_back(x);
-        send(session_datagram(HOST_SESSION_KIND_JOIN, body), port);
-        host_session_poll();
-        Bytes create = le(0x2222);
-        create.resize(4 + HOST_SESSION_NAME_SIZE, 0);
-        std::memcpy(create.data() + 4, "Fake", 4);
-        send(session_datagram(HOST_SESSION_KIND_CREATE, create), port);
-        host_session_poll();
-        i32 id = 0;
-        for (;;) {
-            pollfd p{fd, POLLIN, 1000};
-            if (poll(&p, 1, 1000) != 1) break;
-            Bytes b(70000);
-            const ssize_t n = recv(fd, b.data(), b.size(), 0);
-            if (n >= 16 && b[4] == HOST_SESSION_KIND_PLAYER) {
-                id = net_get_i32(b.data() + 12);
-                break;
-            }
-        }
-        return id;
-    }
-};
-
 class TransportSession : public ::testing::Test {
 protected:
     u16 port = 0;
     i32 host_id = 0, id1 = 0, id2 = 0;
     void SetUp() override {
-        {
-            FakeMachine probe("127.0.0.1");
-            port = probe.port();
-        }
+        port = session_free_port();
         host_clock_use_fake(true, START_MS);
         host_keys_reset();
         host_session_set_local("127.0.0.1", port);
@@ -864,9 +784,9 @@ protected:
 };
 
 TEST_F(TransportSession, TheHostAcknowledgesRelaysAndRefusesAForgedOrigin) {
-    FakeMachine m1("127.0.0.2"), m2("127.0.0.3");
-    id1 = m1.join(port);
-    id2 = m2.join(port);
+    SessionPeer m1("127.0.0.2"), m2("127.0.0.3");
+    id1 = m1.join(port, APPLICATION, "Fake");
+    id2 = m2.join(port, APPLICATION, "Fake");
     ASSERT_NE(id1, 0);
     ASSERT_NE(id2, 0);
     host_session_poll();

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+
+#include "host/session_wire.h"
 
 namespace {
 
@@ -31,18 +34,6 @@ u32 fnv1a(const u8* bytes, i32 length) {
     u32 h = 2166136261u;
     for (i32 i = 0; i < length; ++i) h = (h ^ bytes[i]) * 16777619u;
     return h;
-}
-
-bool parse_number(const char*& p, u32 most, u32* out) {
-    if (*p < '0' || *p > '9') return false;
-    u32 v = 0;
-    i32 digits = 0;
-    while (*p >= '0' && *p <= '9') {
-        v = v * 10 + static_cast<u32>(*p++ - '0');
-        if (++digits > 5 || v > most) return false;
-    }
-    *out = v;
-    return true;
 }
 
 sockaddr_in socket_address(u32 address, u16 port) {
@@ -76,16 +67,20 @@ const char* net_relay_action_name(NetRelayAction action) {
 }
 
 bool net_relay_parse_endpoint(const std::string& text, u32* address, u16* port, bool allow_any_port) {
-    const char* p = text.c_str();
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string host = text.substr(0, colon), digits = text.substr(colon + 1);
+    // The address as the session reads a typed one, but written out in full:
+    // neither "0" nor blanks are taken here.
     u32 a = 0;
-    for (i32 i = 0; i < 4; ++i) {
-        u32 octet = 0;
-        if (!parse_number(p, 255, &octet)) return false;
-        a = a << 8 | octet;
-        if (i < 3 && *p++ != '.') return false;
-    }
+    u16 unused = 0;
+    if (host == "0" || host.find_first_of(" \t") != std::string::npos ||
+        !host_session_parse_address(host.c_str(), 1, &a, &unused))
+        return false;
     u32 n = 0;
-    if (*p++ != ':' || !parse_number(p, 65535, &n) || *p != '\0') return false;
+    const char* const end = digits.data() + digits.size();
+    const auto read = std::from_chars(digits.data(), end, n);
+    if (digits.empty() || digits.size() > 5 || read.ec != std::errc() || read.ptr != end || n > 65535) return false;
     if (a >> 24 != 127 || (n == 0 && !allow_any_port)) return false;
     *address = a;
     *port = static_cast<u16>(n);
