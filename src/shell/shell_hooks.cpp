@@ -9,6 +9,7 @@
 #include "media/timing_overlay.h"
 #include "media/video.h"
 #include "net/map_list.h"
+#include "net/net_screens.h"
 #include "net/net_state.h"
 #include "net/session.h"
 #include "platform/display.h"
@@ -21,6 +22,7 @@
 #include "script/popup.h"
 #include "script/roe.h"
 #include "shell/config.h"
+#include "shell/modal.h"
 #include "shell/pages.h"
 #include "shell/shell.h"
 #include "sim/mission_state.h"
@@ -105,6 +107,13 @@ void report_loading_tick() {
     if (net_state != 0) net_send_tick_report(simulation_tick);
 }
 
+// The network screens keep the player's name in the settings.
+char* settings_player_name(i32* size) {
+    *size = static_cast<i32>(sizeof config_block.player_name);
+    return config_block.player_name;
+}
+void save_settings() { shell_save_config(); }
+
 }  // namespace
 
 void shell_install_hooks() {
@@ -141,4 +150,5 @@ void shell_install_hooks() {
     popup_hooks.run_page = page_run_script;
     roe_panel_hooks = {page_play_selection_sound};
     net_map_list_hooks = {page_play_selection_sound};
+    net_screen_hooks = {ui_ask_yes_no, ui_edit_text_line, settings_player_name, save_settings, nullptr};
 }

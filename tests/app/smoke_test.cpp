@@ -43,8 +43,9 @@ TEST(Smoke, ProgramsStartPumpAndCloseWithCodeZero) {
     const Case cases[] = {
         {"dunmere2", "-G1", 0},
         {"dunmere2", "", 0},  // full screen
-        // Nobody hosts a game here: the join fails and says so.
-        {"dunmere", "-G1 \"-PJohn Smith\"", 1},
+        // Nobody hosts a game here: the join searches this machine (for
+        // 20 s before it asks) until the window is closed.
+        {"dunmere", "-G1 \"-PJohn Smith\"", 0},
     };
     for (const Case& c : cases) {
         TempFolder folder;

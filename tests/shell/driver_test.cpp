@@ -13,6 +13,8 @@
 
 #include "host/clock.h"
 #include "host/dialog.h"
+#include "host/keys.h"
+#include "host/session.h"
 #include "map/fog.h"
 #include "render3d/depth_image.h"
 #include "render3d/lights.h"
@@ -24,6 +26,7 @@
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/timers.h"
 #include "platform/startup.h"
@@ -537,16 +540,25 @@ TEST_F(FrontEnd, ExitQuestionOnTheMainPage) {
 TEST_F(FrontEnd, FailedNetworkStartUnderAnSwitchEndsTheProgram) {
     network_role = -1;
     net_role_switch = 1;
+    // The session stays on this machine; the host address is none.
+    host_session_set_local("127.0.0.1", 0);
+    net_host_address[0] = '\0';
     EXPECT_EQ(pass_exit_code(), EXIT_CODE_FAILURE);
     EXPECT_EQ(network_role, 0);
+    host_session_set_local(nullptr, 0);
 }
 
 TEST_F(FrontEnd, FailedNetworkStartWithoutSwitchOpensTheMenus) {
     network_role = -2;
     net_role_switch = 0;
+    // The host's screens are left with Esc: without an S switch the menus open.
+    host_session_set_local("127.0.0.1", 0);
+    plat_push_key(VK_ESCAPE);
     shell_front_end_pass();
     EXPECT_EQ(network_role, 1);
+    EXPECT_EQ(net_state, NET_STATE_OFF);
     EXPECT_EQ(pages_run, std::vector<std::string>{"gamesel\\page1.pgs"});
+    host_session_set_local(nullptr, 0);
 }
 
 TEST_F(FrontEnd, ParticleScriptAndMissionWordsPerPass) {

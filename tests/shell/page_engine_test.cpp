@@ -7,11 +7,13 @@
 
 #include "host/clock.h"
 #include "host/keys.h"
+#include "host/session.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "shell/saved_games.h"
 #include "shell/shell_words.h"
 #include "page_fixture.h"
+#include "support/popup_art_fixture.h"
 
 namespace {
 
@@ -308,6 +310,13 @@ TEST_F(PageEngine, ActionTable) {
         if (c.action == PAGE_ACTION_SETTINGS) inject_click_at(6, 600, 565);
         // The saved-games menu is left with Esc.
         if (c.action == PAGE_ACTION_LOAD_SAVE) inject_key_tap_at(1, VK_ESCAPE);
+        // Hosting opens a session on this machine (its popup needs the
+        // popup art); Esc leaves its lobby.
+        if (c.action == PAGE_ACTION_HOST) {
+            popup_art_fixture::write(folder);
+            host_session_set_local("127.0.0.1", 0);
+            inject_key_tap_at(1, VK_ESCAPE);
+        }
         EXPECT_EQ(page_run_action(c.action, c.parameter, c.target), c.outcome) << c.action;
         EXPECT_STREQ(page_state.current_page, c.current_page) << c.action;
         EXPECT_EQ(shell_request, c.request) << c.action;
@@ -315,6 +324,7 @@ TEST_F(PageEngine, ActionTable) {
     }
     EXPECT_EQ(pending_load_slot, 0);  // the save menu was left
     EXPECT_STREQ(page_state.folder, "data\\mnc\\sub\\");
+    host_session_set_local(nullptr, 0);
 }
 
 TEST_F(PageEngine, APageRunFromInsideAnotherLeavesTheOuterPageAsItWas) {

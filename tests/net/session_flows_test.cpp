@@ -1,0 +1,571 @@
+// Hosting and joining through the network screens, with the real session on
+// 127.0.0.1 and a fake machine speaking the session's datagrams by hand.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/dialog.h"
+#include "host/keys.h"
+#include "host/session.h"
+#include "host/session_wire.h"
+#include "net/net_message.h"
+#include "net/net_screens.h"
+#include "net/net_state.h"
+#include "net/session.h"
+#include "platform/input.h"
+#include "platform/startup.h"
+#include "sim/mission_state.h"
+#include "sim/random.h"
+#include "sim/sim_step.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+constexpr u8 APP[16] = {0x31, 0x07, 0xA2, 0x5C, 0x19, 0x44, 0x0E, 0xD1, 0x6B, 0x80, 0x22, 0x3F, 0x97, 0x05, 0xC8, 0x6A};
+
+// ---- datagrams by hand -------------------------------------------------
+
+Bytes head(u8 kind) { return Bytes{'D', 'N', 'M', 'S', kind, 0, 0, 0}; }
+void word(Bytes& b, u32 v) {
+    for (i32 i = 0; i < 4; ++i) b.push_back(static_cast<u8>(v >> (8 * i)));
+}
+void name(Bytes& b, const char* text) {
+    const size_t at = b.size();
+    b.resize(at + HOST_SESSION_NAME_SIZE, 0);
+    std::strncpy(reinterpret_cast<char*>(b.data() + at), text, HOST_SESSION_NAME_SIZE - 1);
+}
+i32 kind_of(const Bytes& b) { return b.size() >= 8 ? b[4] : -1; }
+i32 word_at(const Bytes& b, size_t at) { return at + 4 <= b.size() ? net_get_i32(b.data() + at) : 0; }
+u32 ip(const char* text) {
+    in_addr a{};
+    inet_pton(AF_INET, text, &a);
+    return ntohl(a.s_addr);
+}
+
+// A game message inside a data datagram: its type when it is one, else -1.
+i32 message_type(const Bytes& b) {
+    if (kind_of(b) != HOST_SESSION_KIND_DATA || b.size() < HOST_SESSION_HEADER_SIZE + NET_HEADER_SIZE) return -1;
+    return word_at(b, HOST_SESSION_HEADER_SIZE + 4);
+}
+const u8* message_of(const Bytes& b) { return b.data() + HOST_SESSION_HEADER_SIZE; }
+
+// A player-table message as a machine of the game sends it to another;
+// records, ids and names for the first slots.
+Bytes table_message(i32 origin, i32 destination, i32 payload_length, const std::vector<NetPlayerRecord>& records,
+                    const std::vector<i32>& ids, const std::vector<const char*>& names) {
+    Bytes m(NET_MESSAGE_BLOCK_SIZE, 0);
+    NetMessageHeader h{};
+    h.type = NET_MSG_PLAYER_TABLE;
+    h.origin = origin;
+    h.destination = destination;
+    h.payload_length = payload_length;
+    h.total_length = NET_MESSAGE_BLOCK_SIZE;
+    net_encode_header(h, m.data());
+    u8* p = m.data() + NET_HEADER_SIZE;
+    for (size_t s = 0; s < records.size(); ++s)
+        net_encode_player_record(records[s], p + NET_TABLE_RECORDS + s * NET_PLAYER_RECORD_SIZE);
+    for (size_t s = 0; s < ids.size(); ++s) net_put_i32(p + NET_TABLE_IDS + 4 * s, ids[s]);
+    for (size_t s = 0; s < names.size(); ++s)
+        std::strcpy(reinterpret_cast<char*>(p + NET_TABLE_NAMES + s * NET_PLAYER_NAME_SIZE), names[s]);
+    Bytes b = head(HOST_SESSION_KIND_DATA);
+    b.insert(b.end(), m.begin(), m.end());
+    return b;
+}
+
+NetPlayerRecord record(i32 state, i32 colour, i32 camouflage = 0, i32 mission = 0) {
+    NetPlayerRecord r{};
+    r.state = state;
+    r.colour = colour;
+    r.camouflage = camouflage;
+    r.mission = mission;
+    r.version_rating = NET_GAME_VERSION << 24 | 300;
+    return r;
+}
+
+struct Peer {
+    int fd = -1;
+    u16 port = 0;
+    explicit Peer(const char* at) {
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(ip(at));
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0) << at;
+        socklen_t len = sizeof sa;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        port = ntohs(sa.sin_port);
+    }
+    ~Peer() { close(fd); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    void send(const Bytes& b, u16 to_port) const {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(0x7F000001u);
+        sa.sin_port = htons(to_port);
+        sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    }
+    // The next datagram already waiting (or within wait_ms); empty when none.
+    Bytes receive(int wait_ms = 0) const {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, wait_ms) != 1) return {};
+        Bytes b(HOST_SESSION_DATAGRAM_MAX + 16);
+        const ssize_t n = recv(fd, b.data(), b.size(), 0);
+        if (n <= 0) return {};
+        b.resize(static_cast<size_t>(n));
+        return b;
+    }
+    bool idle() const {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, 0) == 0;
+    }
+};
+
+u16 free_port() {
+    Peer probe("127.0.0.1");
+    return probe.port;
+}
+
+// ---- the screens' hooks -------------------------------------------------
+
+char settings_name[64] = "";
+std::vector<std::string> questions;
+void (*frame_step)() = nullptr;
+
+i32 answer_no(const char* question) {
+    questions.emplace_back(question);
+    return 0;
+}
+char* player_name(i32* size) {
+    *size = static_cast<i32>(sizeof settings_name);
+    return settings_name;
+}
+void on_frame() {
+    if (frame_step) frame_step();
+}
+
+// The game as a network game starts it, on a fake clock, with the session
+// bound to 127.0.0.1 and this fixture's hooks.
+class SessionFlows : public testing::Test {
+  protected:
+    u16 port = 0;
+    void SetUp() override {
+        port = free_port();
+        host_session_set_local("127.0.0.1", port);
+        host_clock_use_fake(true, 5000);
+        sim_seed_random(7);
+        net_application_guid = APP;
+        net_reset_player_tables();
+        net_transport_reset();
+        net_address_typed = 0;
+        return_to_lobby = 0;
+        net_role_switch = 0;
+        launch_network_start = NETWORK_START_MENU;
+        questions.clear();
+        frame_step = nullptr;
+        net_screen_hooks = {answer_no, nullptr, player_name, nullptr, on_frame};
+    }
+    void TearDown() override {
+        net_release();
+        host_session_stop();
+        net_screen_hooks = {};
+        frame_step = nullptr;
+        net_application_guid = nullptr;
+        net_role_switch = 0;
+        network_role = 0;
+        net_state = NET_STATE_OFF;
+        net_local_player_id = net_host_player_id = 0;
+        net_reset_player_tables();
+        net_transport_reset();
+        host_clock_use_fake(false);
+    }
+};
+
+// ---- hosting --------------------------------------------------------------
+
+// A machine that joins by hand, one step each frame of the host's screens:
+// it joins, creates its player, waits for the table naming it, says it is
+// ready and waits to be started.
+struct FakeJoiner {
+    Peer peer{"127.0.0.2"};
+    u16 host_port = 0;
+    i32 stage = 0;
+    i32 id = 0;
+    i32 frames = 0;
+    bool started = false;
+    i32 started_mission = -1;
+    std::vector<Bytes> tables;
+
+    void step() {
+        ++frames;
+        if (frames > 3000) plat_push_key(VK_ESCAPE);  // never for ever
+        std::vector<Bytes> got;
+        for (Bytes b = peer.receive(); !b.empty(); b = peer.receive()) got.push_back(b);
+        if (stage == 0) {
+            Bytes j = head(HOST_SESSION_KIND_JOIN);
+            j.insert(j.end(), APP, APP + 16);
+            word(j, 0x1111);
+            peer.send(j, host_port);
+            stage = 1;
+            return;
+        }
+        for (const Bytes& b : got) {
+            if (stage == 1 && kind_of(b) == HOST_SESSION_KIND_ACCEPT) {
+                Bytes c = head(HOST_SESSION_KIND_CREATE);
+                word(c, 0x2222);
+                name(c, "Ridge");
+                peer.send(c, host_port);
+                stage = 2;
+            } else if (stage == 2 && kind_of(b) == HOST_SESSION_KIND_PLAYER) {
+                id = word_at(b, 12);
+                stage = 3;
+            } else if (message_type(b) == NET_MSG_PLAYER_TABLE) {
+                tables.push_back(b);
+                const u8* p = message_of(b) + NET_HEADER_SIZE;
+                const NetPlayerRecord mine = net_decode_player_record(p + NET_TABLE_RECORDS + NET_PLAYER_RECORD_SIZE);
+                if (stage == 3 && net_get_i32(p + NET_TABLE_IDS + 4) == id) {
+                    peer.send(table_message(id, net_local_player_id, NET_TABLE_CLIENT_PAYLOAD, {record(NET_PLAYER_READY, 0, 3)}, {}, {}),
+                              host_port);
+                    stage = 4;
+                } else if (stage == 4 && mine.state == NET_PLAYER_STARTED) {
+                    started = true;
+                    started_mission = mine.mission;
+                }
+            }
+        }
+    }
+};
+FakeJoiner* joiner = nullptr;
+
+TEST_F(SessionFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceReady) {
+    FakeJoiner fake;
+    fake.host_port = port;
+    joiner = &fake;
+    frame_step = [] { joiner->step(); };
+    std::strcpy(settings_name, "");  // no name of his own: the host is "Player #1"
+    network_role = 1;
+
+    const i32 result = net_start_host_or_join();
+    joiner = nullptr;
+    ASSERT_EQ(result, 1) << "stage " << fake.stage << " after " << fake.frames << " frames";
+    EXPECT_EQ(net_state, NET_STATE_HOST);
+    EXPECT_EQ(net_player_id_table[0], net_local_player_id);
+    EXPECT_EQ(net_host_player_id, net_local_player_id);
+    EXPECT_STREQ(net_player_name_table[0], "Player #1");
+    ASSERT_EQ(net_player_id_table[1], fake.id) << "the first free slot";
+    EXPECT_STREQ(net_player_name_table[1], "Ridge");
+    EXPECT_EQ(net_player_table[1].camouflage, 3) << "the joiner's own choice";
+    EXPECT_NE(net_player_table[0].colour, net_player_table[1].colour);
+    for (i32 s = 0; s < 2; ++s) {
+        EXPECT_EQ(net_player_table[s].state, NET_PLAYER_STARTED) << s;
+        EXPECT_EQ(net_player_table[s].mission, net_host_mission) << s;
+    }
+    EXPECT_EQ(simulation_tick, 0);
+    // Nobody joins a running game: the room is the started players.
+    ASSERT_NE(host_session_desc(), nullptr);
+    EXPECT_EQ(host_session_desc()->max_players, 2);
+    EXPECT_EQ(std::string(host_session_desc()->name), "Dunmere With Host: Player #1");
+    // The joiner hears that it is started.
+    for (i32 i = 0; i < 5 && !fake.started; ++i) {
+        for (Bytes b = fake.peer.receive(100); !b.empty(); b = fake.peer.receive())
+            if (message_type(b) == NET_MSG_PLAYER_TABLE) {
+                const NetPlayerRecord mine = net_decode_player_record(message_of(b) + NET_HEADER_SIZE +
+                                                                      NET_TABLE_RECORDS + NET_PLAYER_RECORD_SIZE);
+                if (mine.state == NET_PLAYER_STARTED) fake.started = true, fake.started_mission = mine.mission;
+            }
+    }
+    EXPECT_TRUE(fake.started);
+    EXPECT_EQ(fake.started_mission, net_host_mission);
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(SessionFlows, EscapeLeavesTheHostsLobbyAndTheSession) {
+    network_role = 1;
+    std::strcpy(settings_name, "Harbour");
+    static i32 frames;
+    frames = 0;
+    frame_step = [] {
+        if (++frames == 5) plat_push_key(VK_ESCAPE);
+    };
+    EXPECT_EQ(net_start_host_or_join(), 0);
+    EXPECT_EQ(net_state, NET_STATE_OFF);
+    EXPECT_EQ(host_session_started(), 0);
+    EXPECT_EQ(net_player_id_table[0], 0);
+    EXPECT_TRUE(questions.empty()) << "the menu program leaves without asking";
+    EXPECT_GE(frames, 5);
+}
+
+// ---- joining --------------------------------------------------------------
+
+// A host on its own thread: it answers searches, joins and creates, and
+// (when it gives a table) sends the game's player table after the create
+// and starts everybody once the joiner says it is ready. The screens' frame
+// hook waits until it has answered everything sent to it, so the game never
+// runs ahead of it.
+struct FakeHost {
+    static constexpr i32 HOST_ID = 0x0100;
+    static constexpr i32 GAME_ID = 0x2345;
+    Peer peer{"127.0.0.2"};
+    u16 game_port = 0;
+    bool gives_table = true;
+    std::mutex busy;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    // What the game sent, read after the flow.
+    std::vector<Bytes> messages;
+    i32 searches = 0;
+    // The joiner's name as the session gave it, then as it said it.
+    std::string game_name = "Game";
+
+    FakeHost(u16 game, bool table) : game_port(game), gives_table(table) {
+        thread = std::thread([this] { run(); });
+    }
+    ~FakeHost() {
+        stop = true;
+        thread.join();
+    }
+    void send_table(i32 state, i32 mission) {
+        peer.send(table_message(HOST_ID, GAME_ID, NET_TABLE_HOST_PAYLOAD,
+                                {record(state, 1, 0, mission), record(state == NET_PLAYER_STARTED ? state : NET_PLAYER_JOINED, 2, 0, mission)},
+                                {HOST_ID, GAME_ID}, {"Fake host", game_name.c_str()}),
+                  game_port);
+    }
+    void answer(const Bytes& b) {
+        switch (kind_of(b)) {
+        case HOST_SESSION_KIND_SEARCH: {
+            ++searches;
+            Bytes a = head(HOST_SESSION_KIND_ANSWER);
+            a.insert(a.end(), APP, APP + 16);
+            word(a, static_cast<u32>(word_at(b, 24)));
+            word(a, 4);
+            word(a, 1);
+            name(a, "Dunmere With Host: Fake host");
+            peer.send(a, game_port);
+            break;
+        }
+        case HOST_SESSION_KIND_JOIN: {
+            Bytes a = head(HOST_SESSION_KIND_ACCEPT);
+            word(a, static_cast<u32>(word_at(b, 24)));
+            word(a, 4);
+            word(a, 1);
+            word(a, HOST_ID);
+            name(a, "Dunmere With Host: Fake host");
+            peer.send(a, game_port);
+            break;
+        }
+        case HOST_SESSION_KIND_CREATE: {
+            Bytes p = head(HOST_SESSION_KIND_PLAYER);
+            word(p, static_cast<u32>(word_at(b, 8)));
+            word(p, GAME_ID);
+            peer.send(p, game_port);
+            Bytes t = head(HOST_SESSION_KIND_TABLE);
+            word(t, HOST_ID);
+            word(t, 4);
+            word(t, 2);
+            name(t, "Dunmere With Host: Fake host");
+            word(t, 2);
+            word(t, HOST_ID);
+            for (i32 i = 0; i < 8; ++i) t.push_back(0);
+            name(t, "Fake host");
+            word(t, GAME_ID);
+            for (u8 v : {127, 0, 0, 1}) t.push_back(v);
+            t.push_back(static_cast<u8>(game_port));
+            t.push_back(static_cast<u8>(game_port >> 8));
+            t.push_back(0);
+            t.push_back(0);
+            name(t, "Game");
+            peer.send(t, game_port);
+            if (gives_table) send_table(NET_PLAYER_JOINED, 51);
+            break;
+        }
+        case HOST_SESSION_KIND_DATA:
+            messages.push_back(b);
+            if (message_type(b) == NET_MSG_PLAYER_NAME)
+                game_name = reinterpret_cast<const char*>(message_of(b) + NET_HEADER_SIZE);
+            if (gives_table && message_type(b) == NET_MSG_PLAYER_TABLE &&
+                net_decode_player_record(message_of(b) + NET_HEADER_SIZE + NET_TABLE_RECORDS).state == NET_PLAYER_READY)
+                send_table(NET_PLAYER_STARTED, 51);
+            break;
+        default: break;
+        }
+    }
+    void run() {
+        while (!stop) {
+            pollfd p{peer.fd, POLLIN, 0};
+            poll(&p, 1, 20);
+            std::lock_guard<std::mutex> hold(busy);
+            for (Bytes b = peer.receive(); !b.empty(); b = peer.receive()) answer(b);
+        }
+    }
+    // Returns once everything the game sent has been answered (bounded).
+    void settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                std::lock_guard<std::mutex> hold(busy);
+                if (peer.idle()) return;
+            }
+            std::this_thread::yield();
+        }
+    }
+    std::vector<Bytes> sent_of_type(i32 type) {
+        std::lock_guard<std::mutex> hold(busy);
+        std::vector<Bytes> out;
+        for (const Bytes& b : messages)
+            if (message_type(b) == type) out.push_back(b);
+        return out;
+    }
+};
+FakeHost* fake_host = nullptr;
+
+TEST_F(SessionFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsMission) {
+    FakeHost fake(port, true);
+    fake_host = &fake;
+    frame_step = [] { fake_host->settle(); };
+    // Started to join this host: no prompt, the first session found.
+    net_role_switch = 1;
+    network_role = 0;
+    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
+    std::strcpy(settings_name, "Ridge");
+    current_mission_number = 0;
+
+    const i32 result = net_start_host_or_join();
+    fake_host->settle();
+    fake_host = nullptr;
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(net_state, NET_STATE_CLIENT);
+    EXPECT_EQ(net_local_player_id, FakeHost::GAME_ID);
+    EXPECT_EQ(net_host_player_id, FakeHost::HOST_ID);
+    EXPECT_EQ(net_player_table_received, 1);
+    EXPECT_EQ(net_player_slot_of(FakeHost::GAME_ID), 1);
+    EXPECT_EQ(current_mission_number, 51) << "the host's mission";
+    EXPECT_EQ(simulation_tick, 0);
+    EXPECT_STREQ(net_player_name_table[1], "Ridge");
+    EXPECT_GE(fake.searches, 1);
+
+    // The own name went out, then the own record: camouflage 0 is the
+    // host's, so it moved on to 1; the version word is this copy's.
+    const std::vector<Bytes> names = fake.sent_of_type(NET_MSG_PLAYER_NAME);
+    ASSERT_FALSE(names.empty());
+    EXPECT_STREQ(reinterpret_cast<const char*>(message_of(names[0]) + NET_HEADER_SIZE), "Ridge");
+    const std::vector<Bytes> records = fake.sent_of_type(NET_MSG_PLAYER_TABLE);
+    ASSERT_GE(records.size(), 2u);
+    const NetPlayerRecord first = net_decode_player_record(message_of(records[0]) + NET_HEADER_SIZE + NET_TABLE_RECORDS);
+    EXPECT_EQ(word_at(records[0], HOST_SESSION_HEADER_SIZE + 16), NET_TABLE_CLIENT_PAYLOAD);
+    EXPECT_EQ(first.camouflage, 1);
+    EXPECT_EQ(first.version_rating, net_own_version_rating());
+    EXPECT_EQ(first.barrier_phase, 0);
+    const NetPlayerRecord ready = net_decode_player_record(message_of(records.back()) + NET_HEADER_SIZE + NET_TABLE_RECORDS);
+    EXPECT_EQ(ready.state, NET_PLAYER_READY);
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(SessionFlows, AJoinerWithoutTheHostsTableGivesUpAfterItsPassesAndANo) {
+    FakeHost fake(port, false);
+    fake_host = &fake;
+    frame_step = [] { fake_host->settle(); };
+    net_role_switch = 1;
+    network_role = 0;
+    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
+
+    const i32 result = net_start_host_or_join();
+    fake_host = nullptr;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(net_state, NET_STATE_OFF);
+    EXPECT_EQ(host_session_started(), 0) << "the failure path releases the session";
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "No Connection Established.\nWould you like to try again?");
+    EXPECT_TRUE(fake.sent_of_type(NET_MSG_PLAYER_NAME).empty()) << "no login, no name";
+}
+
+// ---- the address prompt ------------------------------------------------------
+
+// What the player types into the entry (null: Esc or nothing), and how the
+// entry was opened.
+const char* typed_entry = nullptr;
+i32 entries_opened = 0;
+i32 entry_size = 0, entry_x = 0, entry_y = 0;
+char* type_entry(i32 x, i32 y, i32, i32, char* text, i32 size) {
+    ++entries_opened;
+    entry_x = x;
+    entry_y = y;
+    entry_size = size;
+    if (!typed_entry || !typed_entry[0]) return nullptr;
+    std::snprintf(text, static_cast<size_t>(size), "%s", typed_entry);
+    return text;
+}
+
+TEST_F(SessionFlows, TheAddressPromptTakesATypedAddressAndAnEmptyEntryMeansThisMachine) {
+    struct Case {
+        const char* before;
+        const char* typed;
+        const char* after;
+        i32 typed_flag;
+    };
+    const Case cases[] = {
+        {"", "127.0.0.5", "127.0.0.5", 1},
+        {"", nullptr, "0", 0},                // Esc or an empty entry: this machine
+        {"127.0.0.7", "", "0", 0},            // the prompt starts again from "0"
+        {"0", "127.0.0.1:4000", "127.0.0.1:4000", 1},
+    };
+    net_screen_hooks.edit_text_line = type_entry;
+    for (const Case& c : cases) {
+        std::snprintf(net_host_address, sizeof net_host_address, "%s", c.before);
+        net_address_typed = 0;
+        typed_entry = c.typed;
+        entries_opened = 0;
+        net_prompt_for_address();
+        EXPECT_STREQ(net_host_address, c.after) << (c.typed ? c.typed : "(none)");
+        EXPECT_EQ(net_address_typed, c.typed_flag) << (c.typed ? c.typed : "(none)");
+        EXPECT_EQ(entries_opened, 1);
+        EXPECT_EQ(entry_size, NET_ADDRESS_ENTRY_SIZE);
+        EXPECT_EQ(entry_x, NET_ADDRESS_ENTRY_X);
+        EXPECT_EQ(entry_y, NET_ADDRESS_ENTRY_Y);
+    }
+    typed_entry = nullptr;
+}
+
+TEST_F(SessionFlows, AJoinerAsksForTheAddressAndGivesUpOnOneThatIsNone) {
+    // Without an S switch and with the short default address, the prompt
+    // comes; what was typed is no address, so the join ends before any
+    // search goes out.
+    host_dialog_reset();
+    host_dialog_force_headless(true);
+    net_screen_hooks.edit_text_line = type_entry;
+    typed_entry = "host.example";
+    entries_opened = 0;
+    std::strcpy(net_host_address, "0");
+    network_role = 0;
+    EXPECT_EQ(net_start_host_or_join(), 0);
+    EXPECT_EQ(entries_opened, 1);
+    EXPECT_EQ(net_address_typed, 1);
+    EXPECT_EQ(net_state, NET_STATE_OFF);
+    EXPECT_EQ(host_session_started(), 0);
+    EXPECT_EQ(host_dialog_count(), 1);
+    EXPECT_NE(std::string(host_dialog_last_text()).find("Bad Create Address Call"), std::string::npos);
+    // Once an address was typed the prompt comes back, even for a long one.
+    std::strcpy(net_host_address, "127.0.0.200");
+    typed_entry = "nowhere";
+    EXPECT_EQ(net_join_game(), 0);
+    EXPECT_EQ(entries_opened, 2);
+    typed_entry = nullptr;
+    net_address_typed = 0;
+    host_dialog_reset();
+    host_dialog_force_headless(false);
+}
+
+}  // namespace
