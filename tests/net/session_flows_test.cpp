@@ -2,11 +2,7 @@
 // 127.0.0.1 and a fake machine speaking the session's datagrams by hand.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -30,31 +26,18 @@
 #include "sim/mission_state.h"
 #include "sim/random.h"
 #include "sim/sim_step.h"
+#include "support/session_peer.h"
 
 namespace {
 
-using Bytes = std::vector<u8>;
+using Bytes = SessionBytes;
 
 constexpr u8 APP[16] = {0x31, 0x07, 0xA2, 0x5C, 0x19, 0x44, 0x0E, 0xD1, 0x6B, 0x80, 0x22, 0x3F, 0x97, 0x05, 0xC8, 0x6A};
 
 // ---- datagrams by hand -------------------------------------------------
 
-Bytes head(u8 kind) { return Bytes{'D', 'N', 'M', 'S', kind, 0, 0, 0}; }
-void word(Bytes& b, u32 v) {
-    for (i32 i = 0; i < 4; ++i) b.push_back(static_cast<u8>(v >> (8 * i)));
-}
-void name(Bytes& b, const char* text) {
-    const size_t at = b.size();
-    b.resize(at + HOST_SESSION_NAME_SIZE, 0);
-    std::strncpy(reinterpret_cast<char*>(b.data() + at), text, HOST_SESSION_NAME_SIZE - 1);
-}
 i32 kind_of(const Bytes& b) { return b.size() >= 8 ? b[4] : -1; }
 i32 word_at(const Bytes& b, size_t at) { return at + 4 <= b.size() ? net_get_i32(b.data() + at) : 0; }
-u32 ip(const char* text) {
-    in_addr a{};
-    inet_pton(AF_INET, text, &a);
-    return ntohl(a.s_addr);
-}
 
 // A game message inside a data datagram: its type when it is one, else -1.
 i32 message_type(const Bytes& b) {
@@ -81,7 +64,7 @@ Bytes table_message(i32 origin, i32 destination, i32 payload_length, const std::
     for (size_t s = 0; s < ids.size(); ++s) net_put_i32(p + NET_TABLE_IDS + 4 * s, ids[s]);
     for (size_t s = 0; s < names.size(); ++s)
         std::strcpy(reinterpret_cast<char*>(p + NET_TABLE_NAMES + s * NET_PLAYER_NAME_SIZE), names[s]);
-    Bytes b = head(HOST_SESSION_KIND_DATA);
+    Bytes b = session_head(HOST_SESSION_KIND_DATA);
     b.insert(b.end(), m.begin(), m.end());
     return b;
 }
@@ -94,50 +77,6 @@ NetPlayerRecord record(i32 state, i32 colour, i32 camouflage = 0, i32 mission = 
     r.mission = mission;
     r.version_rating = NET_GAME_VERSION << 24 | 300;
     return r;
-}
-
-struct Peer {
-    int fd = -1;
-    u16 port = 0;
-    explicit Peer(const char* at) {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(ip(at));
-        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0) << at;
-        socklen_t len = sizeof sa;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-        port = ntohs(sa.sin_port);
-    }
-    ~Peer() { close(fd); }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-    void send(const Bytes& b, u16 to_port) const {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(0x7F000001u);
-        sa.sin_port = htons(to_port);
-        sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    }
-    // The next datagram already waiting (or within wait_ms); empty when none.
-    Bytes receive(int wait_ms = 0) const {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, wait_ms) != 1) return {};
-        Bytes b(HOST_SESSION_DATAGRAM_MAX + 16);
-        const ssize_t n = recv(fd, b.data(), b.size(), 0);
-        if (n <= 0) return {};
-        b.resize(static_cast<size_t>(n));
-        return b;
-    }
-    bool idle() const {
-        pollfd p{fd, POLLIN, 0};
-        return poll(&p, 1, 0) == 0;
-    }
-};
-
-u16 free_port() {
-    Peer probe("127.0.0.1");
-    return probe.port;
 }
 
 // ---- the screens' hooks -------------------------------------------------
@@ -164,7 +103,7 @@ class SessionFlows : public testing::Test {
   protected:
     u16 port = 0;
     void SetUp() override {
-        port = free_port();
+        port = session_free_port();
         host_session_set_local("127.0.0.1", port);
         host_clock_use_fake(true, 5000);
         sim_seed_random(7);
@@ -201,7 +140,7 @@ class SessionFlows : public testing::Test {
 // it joins, creates its player, waits for the table naming it, says it is
 // ready and waits to be started.
 struct FakeJoiner {
-    Peer peer{"127.0.0.2"};
+    SessionPeer peer{"127.0.0.2"};
     u16 host_port = 0;
     i32 stage = 0;
     i32 id = 0;
@@ -214,20 +153,20 @@ struct FakeJoiner {
         ++frames;
         if (frames > 3000) plat_push_key(VK_ESCAPE);  // never for ever
         std::vector<Bytes> got;
-        for (Bytes b = peer.receive(); !b.empty(); b = peer.receive()) got.push_back(b);
+        for (Bytes b = peer.receive(0); !b.empty(); b = peer.receive(0)) got.push_back(b);
         if (stage == 0) {
-            Bytes j = head(HOST_SESSION_KIND_JOIN);
+            Bytes j = session_head(HOST_SESSION_KIND_JOIN);
             j.insert(j.end(), APP, APP + 16);
-            word(j, 0x1111);
+            session_put_word(j, 0x1111);
             peer.send(j, host_port);
             stage = 1;
             return;
         }
         for (const Bytes& b : got) {
             if (stage == 1 && kind_of(b) == HOST_SESSION_KIND_ACCEPT) {
-                Bytes c = head(HOST_SESSION_KIND_CREATE);
-                word(c, 0x2222);
-                name(c, "Ridge");
+                Bytes c = session_head(HOST_SESSION_KIND_CREATE);
+                session_put_word(c, 0x2222);
+                session_put_name(c, "Ridge");
                 peer.send(c, host_port);
                 stage = 2;
             } else if (stage == 2 && kind_of(b) == HOST_SESSION_KIND_PLAYER) {
@@ -281,7 +220,7 @@ TEST_F(SessionFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceRea
     EXPECT_EQ(std::string(host_session_desc()->name), "Dunmere With Host: Player #1");
     // The joiner hears that it is started.
     for (i32 i = 0; i < 5 && !fake.started; ++i) {
-        for (Bytes b = fake.peer.receive(100); !b.empty(); b = fake.peer.receive())
+        for (Bytes b = fake.peer.receive(100); !b.empty(); b = fake.peer.receive(0))
             if (message_type(b) == NET_MSG_PLAYER_TABLE) {
                 const NetPlayerRecord mine = net_decode_player_record(message_of(b) + NET_HEADER_SIZE +
                                                                       NET_TABLE_RECORDS + NET_PLAYER_RECORD_SIZE);
@@ -319,7 +258,7 @@ TEST_F(SessionFlows, EscapeLeavesTheHostsLobbyAndTheSession) {
 struct FakeHost {
     static constexpr i32 HOST_ID = 0x0100;
     static constexpr i32 GAME_ID = 0x2345;
-    Peer peer{"127.0.0.2"};
+    SessionPeer peer{"127.0.0.2"};
     u16 game_port = 0;
     bool gives_table = true;
     std::mutex busy;
@@ -348,46 +287,46 @@ struct FakeHost {
         switch (kind_of(b)) {
         case HOST_SESSION_KIND_SEARCH: {
             ++searches;
-            Bytes a = head(HOST_SESSION_KIND_ANSWER);
-            a.insert(a.end(), APP, APP + 16);
-            word(a, static_cast<u32>(word_at(b, 24)));
-            word(a, 4);
-            word(a, 1);
-            name(a, "Dunmere With Host: Fake host");
+            Bytes a = session_head(HOST_SESSION_KIND_ANSWER);
+            session_put_application(a, APP);
+            session_put_word(a, static_cast<u32>(word_at(b, 24)));
+            session_put_word(a, 4);
+            session_put_word(a, 1);
+            session_put_name(a, "Dunmere With Host: Fake host");
             peer.send(a, game_port);
             break;
         }
         case HOST_SESSION_KIND_JOIN: {
-            Bytes a = head(HOST_SESSION_KIND_ACCEPT);
-            word(a, static_cast<u32>(word_at(b, 24)));
-            word(a, 4);
-            word(a, 1);
-            word(a, HOST_ID);
-            name(a, "Dunmere With Host: Fake host");
+            Bytes a = session_head(HOST_SESSION_KIND_ACCEPT);
+            session_put_word(a, static_cast<u32>(word_at(b, 24)));
+            session_put_word(a, 4);
+            session_put_word(a, 1);
+            session_put_word(a, HOST_ID);
+            session_put_name(a, "Dunmere With Host: Fake host");
             peer.send(a, game_port);
             break;
         }
         case HOST_SESSION_KIND_CREATE: {
-            Bytes p = head(HOST_SESSION_KIND_PLAYER);
-            word(p, static_cast<u32>(word_at(b, 8)));
-            word(p, GAME_ID);
+            Bytes p = session_head(HOST_SESSION_KIND_PLAYER);
+            session_put_word(p, static_cast<u32>(word_at(b, 8)));
+            session_put_word(p, GAME_ID);
             peer.send(p, game_port);
-            Bytes t = head(HOST_SESSION_KIND_TABLE);
-            word(t, HOST_ID);
-            word(t, 4);
-            word(t, 2);
-            name(t, "Dunmere With Host: Fake host");
-            word(t, 2);
-            word(t, HOST_ID);
+            Bytes t = session_head(HOST_SESSION_KIND_TABLE);
+            session_put_word(t, HOST_ID);
+            session_put_word(t, 4);
+            session_put_word(t, 2);
+            session_put_name(t, "Dunmere With Host: Fake host");
+            session_put_word(t, 2);
+            session_put_word(t, HOST_ID);
             for (i32 i = 0; i < 8; ++i) t.push_back(0);
-            name(t, "Fake host");
-            word(t, GAME_ID);
+            session_put_name(t, "Fake host");
+            session_put_word(t, GAME_ID);
             for (u8 v : {127, 0, 0, 1}) t.push_back(v);
             t.push_back(static_cast<u8>(game_port));
             t.push_back(static_cast<u8>(game_port >> 8));
             t.push_back(0);
             t.push_back(0);
-            name(t, "Game");
+            session_put_name(t, "Game");
             peer.send(t, game_port);
             if (gives_table) send_table(NET_PLAYER_JOINED, 51);
             break;
@@ -405,10 +344,12 @@ struct FakeHost {
     }
     void run() {
         while (!stop) {
+            // Wait for traffic without taking it, so that settle() never sees
+            // an empty socket while a datagram is still being answered.
             pollfd p{peer.fd, POLLIN, 0};
             poll(&p, 1, 20);
             std::lock_guard<std::mutex> hold(busy);
-            for (Bytes b = peer.receive(); !b.empty(); b = peer.receive()) answer(b);
+            for (Bytes b = peer.receive(0); !b.empty(); b = peer.receive(0)) answer(b);
         }
     }
     // Returns once everything the game sent has been answered (bounded).

@@ -87,6 +87,11 @@ std::vector<SessionBytes> SessionPeer::drain(int first_wait_ms) const {
     return all;
 }
 
+bool SessionPeer::idle() const {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+}
+
 std::vector<SessionBytes> SessionPeer::messages() const {
     std::vector<SessionBytes> all;
     for (const SessionBytes& b : drain())

@@ -38,6 +38,8 @@ struct SessionPeer {
     SessionBytes receive(int wait_ms = 1000, u16* from_port = nullptr) const;
     // Everything waiting; the first is waited for at most `first_wait_ms`.
     std::vector<SessionBytes> drain(int first_wait_ms = 0) const;
+    // True when nothing waits.
+    bool idle() const;
     // The game messages waiting (data datagrams unwrapped), without waiting.
     std::vector<SessionBytes> messages() const;
     // Joins the session on 127.0.0.1 at `to_port` by hand and creates its
