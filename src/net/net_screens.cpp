@@ -105,12 +105,6 @@ bool name_is_empty(const char* name) { return static_cast<u8>(name[0]) <= ' '; }
 
 i32 own_slot() { return net_player_slot_of(net_local_player_id); }
 
-i32 occupied_slots() {
-    i32 n = 0;
-    for (const i32 id : net_player_id_table) n += id != 0 ? 1 : 0;
-    return n;
-}
-
 // Both flows start from nothing of an earlier session, unless a finished
 // game returns to the same session's lobby.
 void common_start() {
