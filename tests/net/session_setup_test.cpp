@@ -447,14 +447,7 @@ constexpr u8 APP[16] = {0x44, 0x75, 0x6E, 0x6D, 0x65, 0x72, 0x65, 0x2D, 0x74, 0x
 TEST(SessionOnLoopback, AJoinerTakesTheFirstFreeSlotWithAnUnusedColourAndGetsTheTable) {
     const u16 port = session_free_port();
 
-    host_session_set_local("127.0.0.1", port);
-    ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
-    HostSessionDesc desc{};
-    std::memcpy(desc.application, APP, 16);
-    std::strcpy(desc.name, "Dunmere With Host: Harbour");
-    desc.max_players = 4;
-    ASSERT_EQ(host_session_create(desc), HOST_SESSION_OK);
-    const i32 host_id = host_session_create_player("Harbour", 1, 0);
+    const i32 host_id = session_host_on_loopback(port, APP, "Dunmere With Host: Harbour", "Harbour");
     ASSERT_NE(host_id, 0);
 
     // The host as its flow leaves it, with slot 1 taken by a player who has

@@ -754,14 +754,7 @@ protected:
         port = session_free_port();
         host_clock_use_fake(true, START_MS);
         host_keys_reset();
-        host_session_set_local("127.0.0.1", port);
-        ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
-        HostSessionDesc desc{};
-        std::memcpy(desc.application, APPLICATION, 16);
-        std::strcpy(desc.name, "Transport test");
-        desc.max_players = 4;
-        ASSERT_EQ(host_session_create(desc), HOST_SESSION_OK);
-        host_id = host_session_create_player("Host", 1, 0);
+        host_id = session_host_on_loopback(port, APPLICATION, "Transport test", "Host");
         ASSERT_NE(host_id, 0);
         net_set_wire(nullptr);
         net_transport_reset();

@@ -43,6 +43,18 @@ u16 session_free_port() {
     return probe.port;
 }
 
+i32 session_host_on_loopback(u16 port, const u8* application, const char* session_name, const char* player_name,
+                             i32 room) {
+    host_session_set_local("127.0.0.1", port);
+    if (host_session_start() != HOST_SESSION_OK) return 0;
+    HostSessionDesc desc{};
+    std::memcpy(desc.application, application, sizeof desc.application);
+    std::strncpy(desc.name, session_name, sizeof desc.name - 1);
+    desc.max_players = room;
+    if (host_session_create(desc) != HOST_SESSION_OK) return 0;
+    return host_session_create_player(player_name, 1, 0);
+}
+
 SessionPeer::SessionPeer(const char* at) {
     fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};

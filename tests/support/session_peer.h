@@ -21,6 +21,10 @@ SessionBytes session_datagram(u8 kind, const SessionBytes& body);
 
 // A free port of 127.0.0.1 for the game's session: the system picks one.
 u16 session_free_port();
+// This process hosts a session of `application` on 127.0.0.1 at `port`, with
+// its own server player: that player's id, 0 when any step failed.
+i32 session_host_on_loopback(u16 port, const u8* application, const char* session_name, const char* player_name,
+                             i32 room = 4);
 
 struct SessionPeer {
     int fd = -1;
