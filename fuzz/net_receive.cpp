@@ -112,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) {
         net_player_table[s] = NetPlayerRecord{};
         net_player_id_table[s] = IDS[s];
-        net_player_present[s] = 1;
     }
     net_host_player_id = IDS[0];
     const bool client = data[0] & 1;

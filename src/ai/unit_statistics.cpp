@@ -82,7 +82,7 @@ bool network_enemy_remains() {
     for (i32 r = 0; r < obj_used_rows(); ++r) {
         if (obj_row_is_free(r)) continue;
         const i32 owner = object_table[r].owner;
-        if (owner < 1 || owner > NET_MAX_PLAYERS || !net_player_present[owner - 1]) continue;
+        if (owner < 1 || owner > NET_MAX_PLAYERS || net_player_id_table[owner - 1] == 0) continue;
         if (counts_for_side(r, SIDE_OTHER)) return true;
     }
     return false;

@@ -21,7 +21,6 @@ void net_receive_leave(i32 slot) {
     if (slot < 0 || slot >= NET_MAX_PLAYERS) return;
     net_player_id_table[slot] = 0;
     net_player_table[slot] = NetPlayerRecord{};
-    net_player_present[slot] = 0;
 }
 // stand-in: the player only leaves the slot empty.
 void net_drop_player(i32 slot) { net_receive_leave(slot); }

@@ -10,7 +10,6 @@ i32 net_player_id_table[NET_MAX_PLAYERS];
 NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
 char net_player_name_table[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
 char net_player_address_table[NET_MAX_PLAYERS][NET_PLAYER_ADDRESS_SIZE];
-i32 net_player_present[NET_MAX_PLAYERS];
 i32 net_local_player_id = 0;
 i32 net_host_player_id = 0;
 i32 net_host_mission = 0;
@@ -60,7 +59,6 @@ void net_reset_player_tables() {
         net_player_table[s] = NetPlayerRecord{};
         net_player_name_table[s][0] = '\0';
         net_player_address_table[s][0] = '\0';
-        net_player_present[s] = 0;
     }
 }
 
@@ -116,7 +114,7 @@ namespace {
 i32 extreme_tick(i32 sign, i32* slot_out) {
     i32 best = 0, found = 0;
     for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) {
-        if (net_player_id_table[s] == 0 || !net_player_present[s]) continue;
+        if (net_player_id_table[s] == 0) continue;
         const i32 t = net_player_table[s].last_tick;
         if (!found || (sign < 0 ? t < best : t > best)) {
             best = t;

@@ -62,8 +62,8 @@ extern NetPlayerRecord net_player_table[NET_MAX_PLAYERS];
 extern char net_player_name_table[NET_MAX_PLAYERS][NET_PLAYER_NAME_SIZE];
 // Each slot's Internet address as text; empty while unknown.
 extern char net_player_address_table[NET_MAX_PLAYERS][NET_PLAYER_ADDRESS_SIZE];
-extern i32 net_player_present[NET_MAX_PLAYERS];
-// Empties every slot: ids, records, names, addresses and presence.
+// Empties every slot: ids, records, names and addresses (a slot is taken
+// while its id is not 0).
 void net_reset_player_tables();
 extern i32 net_local_player_id;
 // The mission of the game: the host's record's mission, at the clients too.

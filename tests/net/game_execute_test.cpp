@@ -153,7 +153,6 @@ struct NetGameExecute : ::testing::Test {
         barrier = world.add_def(3, "Wire", DEF_TYPE_BARRIER, 0.0f);
         park = world.add_def(4, "Park", DEF_TYPE_BUILDING, 0.0f, ARMOR_AIR_PARK);
         for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) net_player_id_table[s] = PLAYER_ID[s];
-        for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) net_player_present[s] = 1;
         become(HOST);
         mission_started_networked = 1;
         simulation_tick = 200;

@@ -69,6 +69,23 @@ TEST(PlayerRecord, TheVersionWordCarriesTheGameVersionOnTop) {
     EXPECT_EQ(word >> 24, static_cast<u32>(NET_GAME_VERSION));
 }
 
+// A slot is taken while its id stands in the table: the players the table
+// names are the ones whose ticks count, with nothing else to set.
+TEST(PlayerRecord, EveryPlayerTheTableNamesCountsForTheTicks) {
+    net_reset_player_tables();
+    net_state = NET_STATE_HOST;
+    net_player_id_table[0] = 101;
+    net_player_id_table[2] = 303;
+    net_player_table[0].last_tick = 50;
+    net_player_table[1].last_tick = 10;  // an empty slot's leftover
+    net_player_table[2].last_tick = 30;
+    EXPECT_EQ(net_slowest_player_tick(), 30);
+    EXPECT_EQ(net_slowest_slot, 2);
+    EXPECT_EQ(net_fastest_player_tick(), 50);
+    net_state = NET_STATE_OFF;
+    net_reset_player_tables();
+}
+
 TEST(PlayerRecord, OwnColourIsTheStartSiteAndNeverOutsideTheFour) {
     struct Case {
         i32 colour, expected;

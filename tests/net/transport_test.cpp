@@ -129,7 +129,6 @@ protected:
         for (i32 s = 0; s < 4; ++s) {
             net_player_table[s] = NetPlayerRecord{};
             net_player_id_table[s] = ids[s];
-            net_player_present[s] = 1;
             net_last_heard_table[s] = 0;
         }
         net_host_player_id = HOST;
@@ -145,7 +144,6 @@ protected:
         net_local_player_id = 0;
         net_host_player_id = 0;
         net_reset_player_tables();
-        for (auto& p : net_player_present) p = 0;
         simulation_tick = 0;
         host_keys_reset();
         host_clock_use_fake(false);

@@ -333,7 +333,6 @@ protected:
         net_player_table[0] = NetPlayerRecord{};
         net_player_table[1] = NetPlayerRecord{};
         net_player_table[1].side = 1;
-        net_player_present[0] = net_player_present[1] = 1;
     }
     void TearDown() override {
         net_state = NET_STATE_OFF;
