@@ -57,18 +57,6 @@ i32 kill_word(const ObjectRecord& o) {
 
 i32 first_side_supply() { return side_supply_table[0]; }
 
-// The header of a game message of `type` in the block; the payload follows.
-u8* start_message(i32 type, i32 payload_length, i32 tick) {
-    NetMessageHeader h{};
-    h.tick = tick;
-    h.type = type;
-    h.origin = net_local_player_id;
-    h.payload_length = payload_length;
-    h.only_to = 0;
-    net_encode_header(h, net_message_block);
-    return net_message_block + NET_HEADER_SIZE;
-}
-
 // Stamps the length on the wire, makes the message reliable (the transport
 // leaves the first ticks' messages unreliable) and hands it on.
 i32 send_message(i32 bytes) {
@@ -84,7 +72,7 @@ NetObjectEvents event_batch;
 void send_event_batch() {
     if (event_batch.count <= 0) return;
     const i32 length = net_object_events_payload_length(event_batch.count);
-    net_encode_object_events(event_batch, start_message(NET_MSG_OBJECT_EVENTS, length, simulation_tick));
+    net_encode_object_events(event_batch, net_begin_message(NET_MSG_OBJECT_EVENTS, length, simulation_tick));
     event_batch.count = 0;
     send_message(NET_HEADER_SIZE + length);
 }
@@ -142,7 +130,8 @@ void net_send_object_created(i32 def, i32 x, i32 y, i32 heading, i32 altitude, i
     m.creator_player_id = net_local_player_id;
     m.creator_row = row;
     m.replaced_id = 0;  // nothing built here replaces an object in place yet
-    net_encode_object_created(m, start_message(NET_MSG_OBJECT_CREATED, NET_OBJECT_CREATED_PAYLOAD, simulation_tick));
+    net_encode_object_created(m,
+                              net_begin_message(NET_MSG_OBJECT_CREATED, NET_OBJECT_CREATED_PAYLOAD, simulation_tick));
     send_message(NET_HEADER_SIZE + NET_OBJECT_CREATED_PAYLOAD);
 }
 
@@ -153,7 +142,7 @@ void net_send_object_removed(i32 id) {
     // An object already dead is removed by the others a little later.
     const i32 tick = placement_table[row].side == SIDE_NEUTRAL ? simulation_tick + 4 : simulation_tick;
     net_encode_object_removed({id, first_side_supply()},
-                              start_message(NET_MSG_OBJECT_REMOVED, NET_OBJECT_REMOVED_PAYLOAD, tick));
+                              net_begin_message(NET_MSG_OBJECT_REMOVED, NET_OBJECT_REMOVED_PAYLOAD, tick));
     send_message(NET_HEADER_SIZE + NET_OBJECT_REMOVED_PAYLOAD);
 }
 
@@ -178,35 +167,35 @@ void net_send_object_state(i32 row) {
     m.boarding_id = id_of_link(o.boarding_carrier);
     m.movement_word = o.dropping;
     m.weapon_state = o.jam_count;
-    net_encode_object_state(m, start_message(NET_MSG_OBJECT_STATE, NET_OBJECT_STATE_PAYLOAD, simulation_tick));
+    net_encode_object_state(m, net_begin_message(NET_MSG_OBJECT_STATE, NET_OBJECT_STATE_PAYLOAD, simulation_tick));
     send_message(NET_HEADER_SIZE + NET_OBJECT_STATE_PAYLOAD);
 }
 
 void net_send_object_mode(i32 row) {
     if (!network_on() || !obj_row_in_table(row)) return;
     net_encode_object_mode({object_table[row].id},
-                           start_message(NET_MSG_OBJECT_MODE, NET_OBJECT_MODE_PAYLOAD, simulation_tick));
+                           net_begin_message(NET_MSG_OBJECT_MODE, NET_OBJECT_MODE_PAYLOAD, simulation_tick));
     send_message(NET_HEADER_SIZE + NET_OBJECT_MODE_PAYLOAD);
 }
 
 void net_send_object_counter(i32 row, i32 amount) {
     if (!network_on() || !obj_live_row(row)) return;
     net_encode_object_counter({object_table[row].id, amount},
-                              start_message(NET_MSG_OBJECT_COUNTER, NET_OBJECT_COUNTER_PAYLOAD, simulation_tick));
+                              net_begin_message(NET_MSG_OBJECT_COUNTER, NET_OBJECT_COUNTER_PAYLOAD, simulation_tick));
     send_message(NET_HEADER_SIZE + NET_OBJECT_COUNTER_PAYLOAD);
 }
 
 void net_send_area_removal(i32 row, i32 x, i32 y, i32 range) {
     if (!network_on() || !obj_row_in_table(row)) return;
     net_encode_area_removal({object_table[row].def, range, x, y},
-                            start_message(NET_MSG_AREA_REMOVAL, NET_AREA_REMOVAL_PAYLOAD, simulation_tick));
+                            net_begin_message(NET_MSG_AREA_REMOVAL, NET_AREA_REMOVAL_PAYLOAD, simulation_tick));
     send_message(NET_HEADER_SIZE + NET_AREA_REMOVAL_PAYLOAD);
 }
 
 i32 net_send_rekey_object(i32 old_key, i32 new_key) {
     if (!network_on()) return 0;
     net_encode_rekey_object({old_key, new_key},
-                            start_message(NET_MSG_REKEY_OBJECT, NET_REKEY_OBJECT_PAYLOAD, simulation_tick));
+                            net_begin_message(NET_MSG_REKEY_OBJECT, NET_REKEY_OBJECT_PAYLOAD, simulation_tick));
     return send_message(NET_HEADER_SIZE + NET_REKEY_OBJECT_PAYLOAD);
 }
 
@@ -248,7 +237,7 @@ void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
         for (i32 i = 0; path && i < NET_PATROL_PATH_POINTS && (path[i][0] != 0 || path[i][1] != 0); ++i)
             m.patrol_path[static_cast<size_t>(i)] = {path[i][0], path[i][1]};
         const i32 bytes =
-            net_encode_unit_order(m, start_message(NET_MSG_UNIT_ORDER, NET_UNIT_ORDER_PAYLOAD, simulation_tick));
+            net_encode_unit_order(m, net_begin_message(NET_MSG_UNIT_ORDER, NET_UNIT_ORDER_PAYLOAD, simulation_tick));
         send_message(NET_HEADER_SIZE + bytes);
     }
     // Every machine runs the order through the received path, this one too:
@@ -269,7 +258,7 @@ void net_send_weapon_fired(i32 row) {
     }
     // The projectile's id, so that every machine's copy of it has the same.
     m.launch_id = pending_launch_id;
-    net_encode_weapon_fired(m, start_message(NET_MSG_WEAPON_FIRED, NET_WEAPON_FIRED_PAYLOAD, simulation_tick));
+    net_encode_weapon_fired(m, net_begin_message(NET_MSG_WEAPON_FIRED, NET_WEAPON_FIRED_PAYLOAD, simulation_tick));
     send_message(NET_HEADER_SIZE + NET_WEAPON_FIRED_PAYLOAD);
 }
 
@@ -291,7 +280,7 @@ void net_send_aimed_fire(i32 row) {
     m.target_heading = p.target_heading;
     m.altitude = p.altitude;
     m.kill_counters = kill_word(o);
-    net_encode_aimed_fire(m, start_message(NET_MSG_AIMED_FIRE, NET_AIMED_FIRE_PAYLOAD, simulation_tick));
+    net_encode_aimed_fire(m, net_begin_message(NET_MSG_AIMED_FIRE, NET_AIMED_FIRE_PAYLOAD, simulation_tick));
     send_message(NET_HEADER_SIZE + NET_AIMED_FIRE_PAYLOAD);
 }
 
@@ -309,14 +298,14 @@ void net_send_damage_event(i32 target, i32 damage, i32 area_kind, i32 attacker_i
     m.accumulated = o.damage_events;
     m.level = o.units_lost;
     m.partial = o.unit_damage;
-    net_encode_damage(m, start_message(NET_MSG_DAMAGE, NET_DAMAGE_PAYLOAD, simulation_tick));
+    net_encode_damage(m, net_begin_message(NET_MSG_DAMAGE, NET_DAMAGE_PAYLOAD, simulation_tick));
     send_message(NET_HEADER_SIZE + NET_DAMAGE_PAYLOAD);
 }
 
 void net_send_attack_pair(i32 claimer_row, i32 site_row) {
     if (!network_on() || !obj_row_in_table(claimer_row) || !obj_row_in_table(site_row)) return;
     net_encode_attack_pair({object_table[site_row].id, object_table[claimer_row].id},
-                           start_message(NET_MSG_ATTACK_PAIR, NET_ATTACK_PAIR_PAYLOAD, simulation_tick));
+                           net_begin_message(NET_MSG_ATTACK_PAIR, NET_ATTACK_PAIR_PAYLOAD, simulation_tick));
     send_message(NET_HEADER_SIZE + NET_ATTACK_PAIR_PAYLOAD);
 }
 
@@ -332,15 +321,15 @@ void net_send_package_spawned(i32 package, i32 x, i32 y, i32 leader_row) {
         m.ids[static_cast<size_t>(i)] = made.ids[i];
         m.rows[static_cast<size_t>(i)] = made.rows[i];
     }
-    net_encode_package_spawned(m,
-                               start_message(NET_MSG_PACKAGE_SPAWNED, NET_PACKAGE_SPAWNED_PAYLOAD, simulation_tick));
+    u8* payload = net_begin_message(NET_MSG_PACKAGE_SPAWNED, NET_PACKAGE_SPAWNED_PAYLOAD, simulation_tick);
+    net_encode_package_spawned(m, payload);
     send_message(NET_HEADER_SIZE + NET_PACKAGE_SPAWNED_PAYLOAD);
 }
 
 void net_send_path(const i32* points, i32 count, i32 slot) {
     // A longer path does not fit a message: the others find their own.
     if (!network_on() || count < 0 || count > NET_PATH_MAX_POINTS || (count > 0 && !points)) return;
-    u8* payload = start_message(NET_MSG_PATH, net_path_payload_length(count), simulation_tick);
+    u8* payload = net_begin_message(NET_MSG_PATH, net_path_payload_length(count), simulation_tick);
     net_put_i32(payload, count);
     net_put_i32(payload + 4, slot);
     for (i32 i = 0; i < 2 * count; ++i) net_put_i32(payload + 8 + 4 * i, points[i]);

@@ -56,6 +56,16 @@ NetMessageHeader net_decode_header(const u8* in) {
     return header;
 }
 
+u8* net_begin_message(i32 type, i32 payload_length, i32 tick) {
+    NetMessageHeader h = {};
+    h.tick = tick;
+    h.type = type;
+    h.origin = net_local_player_id;
+    h.payload_length = payload_length;
+    net_encode_header(h, net_message_block);
+    return net_message_block + NET_HEADER_SIZE;
+}
+
 i32 net_wire_text(char* field, i32 size) {
     if (!field || size <= 0) return 0;
     i32 n = 0;

@@ -106,6 +106,11 @@ extern u8 net_control_message_block[NET_CONTROL_MESSAGE_SIZE];
 void net_encode_header(const NetMessageHeader& header, u8* out);
 NetMessageHeader net_decode_header(const u8* in);
 
+// Starts one of this machine's messages in net_message_block: a header with
+// `tick`, `type`, this machine as origin, for everybody, and the payload
+// length; the rest of the block is left as it stands. Where the payload goes.
+u8* net_begin_message(i32 type, i32 payload_length, i32 tick);
+
 // Little-endian words of a payload, at a byte offset.
 void net_put_i32(u8* at, i32 value);
 i32 net_get_i32(const u8* at);

@@ -45,12 +45,7 @@ void pump_for(u32 ms) {
 // A header as every message of this file starts: own tick and id, to all.
 void begin_message(i32 type, i32 payload_length) {
     std::memset(net_message_block, 0, NET_MESSAGE_BLOCK_SIZE);
-    NetMessageHeader h = {};
-    h.tick = simulation_tick;
-    h.type = type;
-    h.origin = net_local_player_id;
-    h.payload_length = payload_length;
-    net_encode_header(h, net_message_block);
+    net_begin_message(type, payload_length, simulation_tick);
 }
 
 // A name as it travels: within its field, and blanked of what the text

@@ -28,13 +28,7 @@ void roe_send_rules() {
     const i32 length = RULES_LENGTH_BASE + 4 * count;
     u8* block = net_message_block;
     std::memset(block, 0, static_cast<size_t>(length));
-    NetMessageHeader header = {};
-    header.tick = simulation_tick;
-    header.type = NET_MSG_RULES;
-    header.origin = net_local_player_id;
-    header.payload_length = RULES_PAYLOAD_WORD;
-    header.only_to = 0;
-    net_encode_header(header, block);
+    net_begin_message(NET_MSG_RULES, RULES_PAYLOAD_WORD, simulation_tick);
     net_put_i32(block + AT_COUNT, count);
     net_put_i32(block + AT_SUPPLY_AMOUNT, roe_supply_amount);
     net_put_i32(block + AT_SUPPLY_DAMAGE, roe_supply_damage);
