@@ -130,8 +130,8 @@ void net_send_object_created(i32 def, i32 x, i32 y, i32 heading, i32 altitude, i
     m.creator_player_id = net_local_player_id;
     m.creator_row = row;
     m.replaced_id = 0;  // nothing built here replaces an object in place yet
-    net_encode_object_created(m,
-                              net_begin_message(NET_MSG_OBJECT_CREATED, NET_OBJECT_CREATED_PAYLOAD, simulation_tick));
+    u8* payload = net_begin_message(NET_MSG_OBJECT_CREATED, NET_OBJECT_CREATED_PAYLOAD, simulation_tick);
+    net_encode_object_created(m, payload);
     send_message(NET_HEADER_SIZE + NET_OBJECT_CREATED_PAYLOAD);
 }
 
@@ -141,8 +141,8 @@ void net_send_object_removed(i32 id) {
     if (row <= 0) return;
     // An object already dead is removed by the others a little later.
     const i32 tick = placement_table[row].side == SIDE_NEUTRAL ? simulation_tick + 4 : simulation_tick;
-    net_encode_object_removed({id, first_side_supply()},
-                              net_begin_message(NET_MSG_OBJECT_REMOVED, NET_OBJECT_REMOVED_PAYLOAD, tick));
+    u8* payload = net_begin_message(NET_MSG_OBJECT_REMOVED, NET_OBJECT_REMOVED_PAYLOAD, tick);
+    net_encode_object_removed({id, first_side_supply()}, payload);
     send_message(NET_HEADER_SIZE + NET_OBJECT_REMOVED_PAYLOAD);
 }
 
@@ -167,35 +167,36 @@ void net_send_object_state(i32 row) {
     m.boarding_id = id_of_link(o.boarding_carrier);
     m.movement_word = o.dropping;
     m.weapon_state = o.jam_count;
-    net_encode_object_state(m, net_begin_message(NET_MSG_OBJECT_STATE, NET_OBJECT_STATE_PAYLOAD, simulation_tick));
+    u8* payload = net_begin_message(NET_MSG_OBJECT_STATE, NET_OBJECT_STATE_PAYLOAD, simulation_tick);
+    net_encode_object_state(m, payload);
     send_message(NET_HEADER_SIZE + NET_OBJECT_STATE_PAYLOAD);
 }
 
 void net_send_object_mode(i32 row) {
     if (!network_on() || !obj_row_in_table(row)) return;
-    net_encode_object_mode({object_table[row].id},
-                           net_begin_message(NET_MSG_OBJECT_MODE, NET_OBJECT_MODE_PAYLOAD, simulation_tick));
+    u8* payload = net_begin_message(NET_MSG_OBJECT_MODE, NET_OBJECT_MODE_PAYLOAD, simulation_tick);
+    net_encode_object_mode({object_table[row].id}, payload);
     send_message(NET_HEADER_SIZE + NET_OBJECT_MODE_PAYLOAD);
 }
 
 void net_send_object_counter(i32 row, i32 amount) {
     if (!network_on() || !obj_live_row(row)) return;
-    net_encode_object_counter({object_table[row].id, amount},
-                              net_begin_message(NET_MSG_OBJECT_COUNTER, NET_OBJECT_COUNTER_PAYLOAD, simulation_tick));
+    u8* payload = net_begin_message(NET_MSG_OBJECT_COUNTER, NET_OBJECT_COUNTER_PAYLOAD, simulation_tick);
+    net_encode_object_counter({object_table[row].id, amount}, payload);
     send_message(NET_HEADER_SIZE + NET_OBJECT_COUNTER_PAYLOAD);
 }
 
 void net_send_area_removal(i32 row, i32 x, i32 y, i32 range) {
     if (!network_on() || !obj_row_in_table(row)) return;
-    net_encode_area_removal({object_table[row].def, range, x, y},
-                            net_begin_message(NET_MSG_AREA_REMOVAL, NET_AREA_REMOVAL_PAYLOAD, simulation_tick));
+    u8* payload = net_begin_message(NET_MSG_AREA_REMOVAL, NET_AREA_REMOVAL_PAYLOAD, simulation_tick);
+    net_encode_area_removal({object_table[row].def, range, x, y}, payload);
     send_message(NET_HEADER_SIZE + NET_AREA_REMOVAL_PAYLOAD);
 }
 
 i32 net_send_rekey_object(i32 old_key, i32 new_key) {
     if (!network_on()) return 0;
-    net_encode_rekey_object({old_key, new_key},
-                            net_begin_message(NET_MSG_REKEY_OBJECT, NET_REKEY_OBJECT_PAYLOAD, simulation_tick));
+    u8* payload = net_begin_message(NET_MSG_REKEY_OBJECT, NET_REKEY_OBJECT_PAYLOAD, simulation_tick);
+    net_encode_rekey_object({old_key, new_key}, payload);
     return send_message(NET_HEADER_SIZE + NET_REKEY_OBJECT_PAYLOAD);
 }
 
@@ -236,8 +237,8 @@ void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
         // The path ends at its first (0, 0); nothing after it goes.
         for (i32 i = 0; path && i < NET_PATROL_PATH_POINTS && (path[i][0] != 0 || path[i][1] != 0); ++i)
             m.patrol_path[static_cast<size_t>(i)] = {path[i][0], path[i][1]};
-        const i32 bytes =
-            net_encode_unit_order(m, net_begin_message(NET_MSG_UNIT_ORDER, NET_UNIT_ORDER_PAYLOAD, simulation_tick));
+        u8* payload = net_begin_message(NET_MSG_UNIT_ORDER, NET_UNIT_ORDER_PAYLOAD, simulation_tick);
+        const i32 bytes = net_encode_unit_order(m, payload);
         send_message(NET_HEADER_SIZE + bytes);
     }
     // Every machine runs the order through the received path, this one too:
@@ -258,7 +259,8 @@ void net_send_weapon_fired(i32 row) {
     }
     // The projectile's id, so that every machine's copy of it has the same.
     m.launch_id = pending_launch_id;
-    net_encode_weapon_fired(m, net_begin_message(NET_MSG_WEAPON_FIRED, NET_WEAPON_FIRED_PAYLOAD, simulation_tick));
+    u8* payload = net_begin_message(NET_MSG_WEAPON_FIRED, NET_WEAPON_FIRED_PAYLOAD, simulation_tick);
+    net_encode_weapon_fired(m, payload);
     send_message(NET_HEADER_SIZE + NET_WEAPON_FIRED_PAYLOAD);
 }
 
@@ -304,8 +306,8 @@ void net_send_damage_event(i32 target, i32 damage, i32 area_kind, i32 attacker_i
 
 void net_send_attack_pair(i32 claimer_row, i32 site_row) {
     if (!network_on() || !obj_row_in_table(claimer_row) || !obj_row_in_table(site_row)) return;
-    net_encode_attack_pair({object_table[site_row].id, object_table[claimer_row].id},
-                           net_begin_message(NET_MSG_ATTACK_PAIR, NET_ATTACK_PAIR_PAYLOAD, simulation_tick));
+    u8* payload = net_begin_message(NET_MSG_ATTACK_PAIR, NET_ATTACK_PAIR_PAYLOAD, simulation_tick);
+    net_encode_attack_pair({object_table[site_row].id, object_table[claimer_row].id}, payload);
     send_message(NET_HEADER_SIZE + NET_ATTACK_PAIR_PAYLOAD);
 }
 
