@@ -103,9 +103,13 @@ i32 img_set_font_lookup(const u8* file, u32 size) {
     return loaded_lookup_count;
 }
 
-void img_load_font_lookup() {
+void img_free_font_lookup() {
     plat_free_ptr(loaded_lookup);
     loaded_lookup_count = 0;
+}
+
+void img_load_font_lookup() {
+    img_free_font_lookup();
     const u32 size = plat_data_file_size(FONT_LOOKUP_PATH);
     if (size == 0) return;
     const u32 wanted = size < FONT_LOOKUP_MAX * 4u ? size : FONT_LOOKUP_MAX * 4u;

@@ -73,6 +73,8 @@ void img_load_font_lookup();
 i32 img_set_font_lookup(const u8* file, u32 size);
 // The table in use and its entry count.
 const u32* img_font_lookup(i32* count);
+// Back to the built-in table; the loaded one's block is freed.
+void img_free_font_lookup();
 // The table used without fontlook.bin, in the glyph order of the standard
 // font pictures: capitals, small letters, digits, then IMG_FONT_PUNCTUATION.
 const u32* img_builtin_font_lookup();

@@ -72,6 +72,8 @@ void shell_shutdown() {
     map_free_tile_library();
     map_free_overlays();
     img_free_all_fonts();
+    // The table lives in a tracked block the shutdown frees with the rest.
+    img_free_font_lookup();
     fog_free_grids();
     shell_free_mission_data();
     def_unload_all();

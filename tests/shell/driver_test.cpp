@@ -21,6 +21,7 @@
 #include "render3d/model.h"
 #include "sim/mission_state.h"
 #include "map/terrain_draw.h"
+#include "media/font.h"
 #include "media/loading_screen.h"
 #include "media/stream.h"
 #include "net/net_state.h"
@@ -530,11 +531,14 @@ TEST_F(FrontEnd, ExitQuestionOnTheMainPage) {
     page_actions.push_back({"gamesel\\page1.pgs", -999, -1, 1, 1});
     plat_show_loading_screen("");
     ASSERT_NE(loading_screen.background.pixels, nullptr);
+    img_load_font_lookup();
+    ASSERT_NE(img_font_lookup(nullptr), img_builtin_font_lookup()) << "the demo set has its own table";
     inject_key_held('Y', 6);
     EXPECT_EQ(pass_exit_code(), EXIT_CODE_QUIT);
     // Nothing keeps pointing into the blocks the shutdown freed.
     EXPECT_EQ(loading_screen.background.pixels, nullptr);
     EXPECT_EQ(loading_screen.loaded, 0);
+    EXPECT_EQ(img_font_lookup(nullptr), img_builtin_font_lookup());
 }
 
 TEST_F(FrontEnd, FailedNetworkStartUnderAnSwitchEndsTheProgram) {
