@@ -28,10 +28,12 @@ namespace {
 // run 0 to 9 as their key codes do, so Shift gives ")" for 0 and "!" for 1.
 constexpr i32 CHAT_KEY_COUNT = 48;
 constexpr u8 CHAT_KEYS[CHAT_KEY_COUNT] = {
-    'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P',
-    'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '0', '1', '2', '3', '4', '5',
-    '6', '7', '8', '9', VK_SPACE, VK_OEM_MINUS, VK_OEM_PLUS, VK_OEM_4, VK_OEM_6, VK_OEM_1, VK_OEM_7, VK_OEM_COMMA,
-    VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3, VK_OEM_5,
+    'A',      'B',      'C',      'D',          'E',           'F',          'G',         'H',
+    'I',      'J',      'K',      'L',          'M',           'N',          'O',         'P',
+    'Q',      'R',      'S',      'T',          'U',           'V',          'W',         'X',
+    'Y',      'Z',      '0',      '1',          '2',           '3',          '4',         '5',
+    '6',      '7',      '8',      '9',          VK_SPACE,      VK_OEM_MINUS, VK_OEM_PLUS, VK_OEM_4,
+    VK_OEM_6, VK_OEM_1, VK_OEM_7, VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2,     VK_OEM_3,    VK_OEM_5,
 };
 constexpr char CHAT_PLAIN[CHAT_KEY_COUNT + 1] = "abcdefghijklmnopqrstuvwxyz0123456789 -=[];',./`\\";
 constexpr char CHAT_SHIFTED[CHAT_KEY_COUNT + 1] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ)!@#$%^&*( _+{}:\"<>?`\\";
@@ -169,7 +171,8 @@ void take_key(i32 vk, const NetChatBox& box) {
         plat_clear_keys();
         return;
     }
-    if (net_chat_entry.length >= 3 * box.wrap_width - ENTRY_ROOM || net_chat_entry.lines >= ENTRY_MAX_LINES) return;
+    if (net_chat_entry.length >= 3 * box.wrap_width - ENTRY_ROOM || net_chat_entry.lines >= ENTRY_MAX_LINES)
+        return;
     const char c = net_chat_key_char(vk, plat_key_down(VK_SHIFT) != 0);
     if (c == 0) return;
     net_chat_entry.text[net_chat_entry.length++] = c;
@@ -208,7 +211,9 @@ void draw_box(const NetChatBox& box) {
         std::string shown(net_chat_entry.text, static_cast<size_t>(net_chat_entry.length));
         shown += '_';
         select_colour(PUBLIC_COLOUR);
-        img_draw_text(net_word_wrap(shown.c_str(), static_cast<i32>(shown.size()), box.wrap_width, 0, nullptr).c_str(), x, y);
+        img_draw_text(
+            net_word_wrap(shown.c_str(), static_cast<i32>(shown.size()), box.wrap_width, 0, nullptr).c_str(),
+            x, y);
     }
     const NetChatLineList& ring = net_chat_line_list;
     for (i32 k = 1; k < box.lines; ++k) {
@@ -236,8 +241,12 @@ void draw_box(const NetChatBox& box) {
 
 NetChatBox net_chat_box() {
     if (!net_chat_in_game) return LOBBY_BOX;
-    return NetChatBox{view_width / 2 - GAME_BOX_LEFT, view_height / 2 - GAME_BOX_ABOVE + hud_offset_y, GAME_BOX_WIDTH,
-                      GAME_BOX_HEIGHT, GAME_BOX_LINES, GAME_BOX_WRAP};
+    return NetChatBox{view_width / 2 - GAME_BOX_LEFT,
+                      view_height / 2 - GAME_BOX_ABOVE + hud_offset_y,
+                      GAME_BOX_WIDTH,
+                      GAME_BOX_HEIGHT,
+                      GAME_BOX_LINES,
+                      GAME_BOX_WRAP};
 }
 
 void net_chat_start() {
@@ -321,7 +330,8 @@ void net_send_chat_text(const char* text, const char* name, i32 id) {
     net_send_message(net_message_block, NET_MESSAGE_BLOCK_SIZE);
 
     i32 taunt = 0;
-    if (radio_taunt(text, &taunt) || (numbered_taunt(text, &taunt) && std::strlen(text) <= SHORT_TAUNT_LENGTH)) {
+    if (radio_taunt(text, &taunt) ||
+        (numbered_taunt(text, &taunt) && std::strlen(text) <= SHORT_TAUNT_LENGTH)) {
         snd_play_taunt(taunt, TAUNT_QUIETER);
         return;
     }

@@ -85,7 +85,8 @@ protected:
         simulation_tick = 40;
         be(ANN);
         // Taunts the demo set would have; each rate tells which one played.
-        for (i32 n : {12, 998, 2012, 2998}) write("data/taunts/" + std::to_string(n) + ".vag", vag_file(adpcm_bytes(200, n), 4000 + n, 0));
+        for (i32 n : {12, 998, 2012, 2998})
+            write("data/taunts/" + std::to_string(n) + ".vag", vag_file(adpcm_bytes(200, n), 4000 + n, 0));
     }
     void TearDown() override {
         snd_stop_all_effects();
@@ -273,7 +274,8 @@ TEST_F(Chat, PrivateLineTravelsThroughTheHostWithBothPrefixes) {
     EXPECT_EQ(net_decode_header(out[0].bytes.data()).only_to, BO);
     EXPECT_EQ(text_of(out[0].bytes), "gg");
     char prefix[64];
-    net_chat_prefix(net_chat_line_list.sender_id[newest()], net_chat_line_list.target_id[newest()], prefix, sizeof prefix);
+    net_chat_prefix(net_chat_line_list.sender_id[newest()], net_chat_line_list.target_id[newest()], prefix,
+                    sizeof prefix);
     EXPECT_STREQ(prefix, "<Ann To Bo>");
     EXPECT_STREQ(net_chat_line_list.text[newest()], "gg");
 
@@ -355,7 +357,8 @@ TEST_F(Chat, PrefixesAndTheirBounds) {
     const std::vector<Sent> sent_out = flushed();
     ASSERT_EQ(sent_out.size(), 1u);
     const std::string line = text_of(sent_out[0].bytes);
-    EXPECT_EQ(line, std::string(NET_PLAYER_NAME_SIZE - 1, 'a') + " " + std::string(NET_CHAT_TEXT_SIZE - 1 - NET_PLAYER_NAME_SIZE, 'z'));
+    EXPECT_EQ(line, std::string(NET_PLAYER_NAME_SIZE - 1, 'a') + " " +
+                        std::string(NET_CHAT_TEXT_SIZE - 1 - NET_PLAYER_NAME_SIZE, 'z'));
     EXPECT_STREQ(net_chat_line_list.text[0], line.c_str());
 }
 
@@ -484,7 +487,8 @@ TEST_F(Chat, OpeningAndClosingDuringPlay) {
 }
 
 TEST_F(Chat, TheRingKeepsTheLast32LinesAndForgetsSendersThatLeft) {
-    for (i32 i = 1; i <= 33; ++i) net_chat_add_line(("line " + std::to_string(i)).c_str(), i % 2 ? BO : HAL, 0);
+    for (i32 i = 1; i <= 33; ++i)
+        net_chat_add_line(("line " + std::to_string(i)).c_str(), i % 2 ? BO : HAL, 0);
     EXPECT_EQ(net_chat_line_list.next, 1);
     EXPECT_STREQ(net_chat_line_list.text[0], "line 33");
     EXPECT_STREQ(net_chat_line_list.text[1], "line 2");
