@@ -5,6 +5,7 @@
 // over a wire that keeps what each sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -167,6 +168,8 @@ TEST_F(Chat, SentLinesTauntsAndRadioMessages) {
         {"77", -1, false},  // a taunt without a file plays nothing and shows nothing
         {"hello there", -1, true},
     };
+    // What the last message built left in the block.
+    std::memset(net_message_block, 0x5A, NET_MESSAGE_BLOCK_SIZE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         be(ANN);
@@ -184,6 +187,9 @@ TEST_F(Chat, SentLinesTauntsAndRadioMessages) {
         EXPECT_EQ(h.payload_length, NET_CHAT_TEXT_SIZE);
         EXPECT_EQ(h.tick, 40);
         EXPECT_EQ(text_of(out[0].bytes), c.typed);
+        // Nothing of an earlier message in the block rides along.
+        EXPECT_TRUE(std::all_of(out[0].bytes.begin() + NET_HEADER_SIZE + NET_CHAT_TEXT_SIZE, out[0].bytes.end(),
+                                [](u8 b) { return b == 0; }));
         EXPECT_EQ(taunt_played(), c.taunt);
         EXPECT_EQ(net_chat_line_list.next, c.stored ? 1 : 0);
         if (c.stored) {
