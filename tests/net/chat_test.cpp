@@ -555,7 +555,9 @@ void expect_chat_frame(const char* name) {
     draw_target = {};
     golden_dump_frame(name, pixels);
     const std::string path = golden_path(DUNMERE_FIXTURES, name);
-    if (golden_regenerating()) ASSERT_TRUE(golden_write(path, FRAME_W, FRAME_H, pixels));
+    if (golden_regenerating()) {
+        ASSERT_TRUE(golden_write(path, FRAME_W, FRAME_H, pixels));
+    }
     const std::vector<u16> golden = golden_read(path, FRAME_W, FRAME_H);
     ASSERT_EQ(golden.size(), pixels.size()) << "no golden frame " << name;
     EXPECT_EQ(golden_differing_pixels(pixels, golden), 0) << name;
