@@ -156,12 +156,19 @@ bool write_music(const std::string& root) {
     return write_sound(root, "data\\sounds\\credits.vag", EFFECT_RATE, left, &right, 0.5);
 }
 
-// One taunt as a sound file and one as a plain PCM wave, as recorded.
+// One taunt as a sound file and one as a plain PCM wave, as recorded; the
+// taunt a player sends over the chat line by typing 12, and the radio
+// message he sends by typing R12, a crackle and two beeps.
 bool write_taunts(const std::string& root) {
     const Wave jeer = envelope(pulse(then(chirp(0.3, 160, 260, 0.4), chirp(0.4, 260, 120, 0.4)), 7, 0.5), 0.02, 0.1);
     if (!write_sound(root, "data\\taunts\\1000.vag", EFFECT_RATE, jeer)) return false;
     const Wave laugh = envelope(pulse(chirp(0.6, 220, 180, 0.4), 8, 0.9), 0.02, 0.1);
-    return write_wave(root, "data\\taunts\\1001.wav", EFFECT_RATE, laugh, 0.7);
+    if (!write_wave(root, "data\\taunts\\1001.wav", EFFECT_RATE, laugh, 0.7)) return false;
+    const Wave whistle = envelope(then(chirp(0.25, 500, 1100, 0.2), chirp(0.45, 1100, 400, 0.2)), 0.02, 0.15);
+    if (!write_sound(root, "data\\taunts\\12.vag", EFFECT_RATE, whistle)) return false;
+    const Wave beep = envelope(tone(0.12, 1200, 0.3), 0.005, 0.02);
+    const Wave radio = mix(then(then(beep, tone(0.08, 0)), beep), noise(0.32, 2012, 0.6), 0.25);
+    return write_sound(root, "data\\taunts\\2012.vag", EFFECT_RATE, radio);
 }
 
 // "sounds.lst" beside the data folder, for the sound tool: every built-in

@@ -118,7 +118,7 @@ void common_start() {
             net_player_address_table[s][0] = '\0';
         }
     }
-    net_chat_open = 0;
+    net_chat_start();
     for (i32& got : net_statistics_received) got = 0;
     for (u32& t : net_last_heard_table) t = 0;
     simulation_tick = 0;

@@ -587,7 +587,9 @@ i32 run_frame(MissionRun* run) {
 i32 shell_run_mission() {
     MissionRun run;
     mission_start(&run);
+    net_chat_in_game = 1;
     while (!run_frame(&run)) {
     }
+    net_chat_in_game = 0;
     return -2;
 }

@@ -114,7 +114,7 @@ TEST_F(DemoSounds, MusicTracksAndCreditsTakeTheLoopingPath) {
 }
 
 TEST_F(DemoSounds, TauntsPlay) {
-    for (i32 taunt : {1000, 1001}) {
+    for (i32 taunt : {1000, 1001, 12, 2012}) {
         EXPECT_EQ(snd_play_taunt(taunt, 0), 1) << taunt;
         EXPECT_EQ(snd_is_channel_playing(0), 1) << taunt;
         snd_stop_all_effects();
