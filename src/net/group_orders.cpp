@@ -354,9 +354,7 @@ bool collectable(i32 row, u32 now) {
     if (row < OBJ_BLOCK_FIRST && d->type != DEF_TYPE_LARGEMISSILE) return false;
     if (p.side != SIDE_OWN && p.side != SIDE_OTHER) return false;
     if (!unit_type(d->type)) return false;
-    if (ai_is_aircraft_in_transition(row) || ai_is_taking_off_or_manoeuvring(row) || o.carrier != 0) return false;
-    // A process the codes cannot name cannot be described to the others.
-    return ai_state_index_or_minus_one(o.process) >= 0 && ai_state_index_or_minus_one(o.saved_process) >= 0;
+    return !ai_is_aircraft_in_transition(row) && !ai_is_taking_off_or_manoeuvring(row) && o.carrier == 0;
 }
 
 // Processes a correction must not break into: the unit is going in or out of
@@ -390,8 +388,10 @@ void apply_record(i32 row, const NetUnitState& s) {
     p.target_heading = s.target_heading;
     p.heading = static_cast<i16>(s.heading);
     p.altitude = static_cast<i16>(s.altitude);
-    o.saved_process = ai_state_handler_of(s.saved_process);
-    o.process = ai_state_handler_of(s.process);
+    // A code names a behaviour, and no behaviour is sent as the first code:
+    // what already runs under the code stays.
+    if (s.saved_process != ai_state_index_of(o.saved_process)) o.saved_process = ai_state_handler_of(s.saved_process);
+    if (s.process != ai_state_index_of(o.process)) o.process = ai_state_handler_of(s.process);
     o.state_counter = s.tick_counter;
     if (s.pair_flags & NET_UNIT_STATE_PAIR_COUNTDOWN) {
         o.countdown_1 = static_cast<i16>(s.pair_a);
@@ -437,8 +437,8 @@ NetUnitState net_unit_state_of(i32 row) {
     s.target_heading = p.target_heading;
     s.heading = p.heading;
     s.altitude = p.altitude;
-    s.saved_process = ai_state_index_or_minus_one(o.saved_process) & 0xFF;
-    s.process = ai_state_index_or_minus_one(o.process) & 0xFF;
+    s.saved_process = ai_state_index_of(o.saved_process) & 0xFF;
+    s.process = ai_state_index_of(o.process) & 0xFF;
     s.tick_counter = signed16(o.state_counter);
     // A repair under way matters more than the kill counters.
     const bool repairing = o.countdown_1 != 0 || o.countdown_2 != 0;
