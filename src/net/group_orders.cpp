@@ -3,6 +3,7 @@
 #include "net/group_orders.h"
 
 #include <bit>
+#include <cmath>
 
 #include "ai/behaviour_aircraft.h"
 #include "ai/behaviour_mines.h"
@@ -20,6 +21,7 @@
 #include "net/net_state.h"
 #include "sim/blast.h"
 #include "sim/command_lists.h"
+#include "sim/map_bounds.h"
 #include "sim/effects.h"
 #include "sim/motion.h"
 #include "sim/objects.h"
@@ -216,6 +218,8 @@ i32 net_apply_group_order(const u8* message) {
         if (o.process == obj_state_end || o.process == obj_state_countdown_kill || o.process == fx_run_script ||
             strength(o) <= 0)
             continue;
+        // A position no honest machine holds would be the unit's undoing here.
+        if (!obj_position_acceptable(m.placement_x[k], m.placement_y[k])) continue;
         obj_remove_from_command_lists(row);
         p.x = m.placement_x[k];
         p.y = m.placement_y[k];
@@ -376,6 +380,13 @@ bool correctable(i32 row, u32 now) {
     if (o.carrier != 0 || ai_is_aircraft_in_transition(row) || ai_is_taking_off_or_manoeuvring(row)) return false;
     if (o.launch_countdown != 0 || now - net_unit_update_ms[row] < NET_UNIT_STATE_SETTLE_MS) return false;
     return o.process != nullptr && !left_alone(o.process);
+}
+
+// Where no honest host puts a unit: off beyond the map, or at a speed that
+// would carry it there within the ticks it is caught up by.
+bool plausible(const NetUnitState& s) {
+    constexpr f32 fastest = static_cast<f32>(OBJ_ENTRY_MARGIN) / NET_UNIT_STATE_STALE_TICKS;
+    return obj_position_acceptable(s.x, s.y) && std::isfinite(s.speed) && std::fabs(s.speed) <= fastest;
 }
 
 void apply_record(i32 row, const NetUnitState& s) {
@@ -563,6 +574,7 @@ void net_apply_unit_state_batch(const u8* message) {
         const NetUnitState& s = batch.records[static_cast<size_t>(i)];
         const i32 row = live_row_of(s.id);
         if (row == 0 || object_table[row].def == DEF_NONE || !correctable(row, now)) continue;
+        if (!plausible(s)) continue;
         apply_record(row, s);
         net_unit_update_ms[row] = now;
         catch_up(row, ticks);

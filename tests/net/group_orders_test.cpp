@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <utility>
 #include <cstring>
 #include <vector>
@@ -274,11 +275,12 @@ TEST_F(NetGroupOrders, AReceivedGroupOrderMovesTheSendersLiveUnitsOnly) {
     const i32 own = unit_of(HOST, 160.0f, 100.0f);
     const i32 second = unit_of(CLIENT, 180.0f, 100.0f);
     const i32 missing = id(second) + 77;
-    const std::vector<i32> ids = {id(alive), id(dead), id(foreign), id(own), missing, id(second)};
+    const i32 far_off = unit_of(CLIENT, 200.0f, 100.0f);
+    const std::vector<i32> ids = {id(alive), id(dead), id(foreign), id(own), missing, id(second), id(far_off)};
     std::vector<i32> words = {ORDER_MOVE, 1500, 1200, -1, static_cast<i32>(ids.size()), 42};
     words.insert(words.end(), ids.begin(), ids.end());
     for (size_t i = 0; i < ids.size(); ++i) {
-        words.push_back(bits(111.0f + static_cast<f32>(i)));
+        words.push_back(bits(i + 1 < ids.size() ? 111.0f + static_cast<f32>(i) : 1e30f));
         words.push_back(bits(222.0f));
     }
     const std::vector<u8> m = message(NET_MSG_GROUP_ORDER, CLIENT, simulation_tick, words);
@@ -298,6 +300,7 @@ TEST_F(NetGroupOrders, AReceivedGroupOrderMovesTheSendersLiveUnitsOnly) {
         {"another player's unit", foreign, false, before[1]},
         {"this machine's unit", own, false, before[2]},
         {"the unit after a missing one", second, true, 0.0f},
+        {"a unit sent far off the map", far_off, false, 200.0f},
     };
     for (const auto& c : cases) {
         const ObjectRecord& o = object_table[c.row];
@@ -658,6 +661,21 @@ TEST_F(NetUnitStates, AReceiverTakesOnlyTheHostsYoungWholeBatches) {
         {"a record cut short", batch(HOST, 0, 1, 1), false},
         {"7 ticks old", batch(HOST, 7, 1, 0), true},
     };
+    // A record that would put the unit far off the map, or speed it there.
+    const auto spoiled = [&](i32 word, i32 value) {
+        std::vector<u8> m = batch(HOST, 0, 1, 0);
+        net_put_i32(m.data() + NET_HEADER_SIZE + 4 + 4 * word, value);
+        return m;
+    };
+    for (const auto& [what, m] : {std::pair{"x far off the map", spoiled(1, bits(-3e9f))},
+                                   std::pair{"y not a number", spoiled(2, bits(std::nanf("")))},
+                                   std::pair{"a speed of 1e9", spoiled(3, bits(1e9f))}}) {
+        placement_table[row].x = 300.0f;
+        net_unit_update_ms[row] = 0;
+        const u64 before = Scenario::digest();
+        execute(m);
+        EXPECT_EQ(Scenario::digest(), before) << what;
+    }
     for (const auto& c : cases) {
         placement_table[row].x = 300.0f;
         net_unit_update_ms[row] = 0;
