@@ -40,7 +40,6 @@
 #include "sim/weapons.h"
 #include "ui/package_table.h"
 #include "ui/packages.h"
-#include "ui/patrol_paths.h"
 
 i32 net_replaying_deferred = 0;
 
@@ -292,14 +291,7 @@ void unit_order(const Received& r, const u8* message) {
     i32 target = row_of(m.target_id);
     o.group_order = m.order_word;
     i32 x = m.x;
-    if (net_unit_order_has_path(m.code, m.x)) {
-        i32 points[PATROL_MARKER_MAX][2];
-        for (i32 k = 0; k < PATROL_MARKER_MAX; ++k) {
-            points[k][0] = m.patrol_path[static_cast<size_t>(k)][0];
-            points[k][1] = m.patrol_path[static_cast<size_t>(k)][1];
-        }
-        x = hud_intern_patrol_path(points);
-    }
+    if (net_unit_order_has_path(m.code, m.x)) x = net_intern_patrol_path(m.patrol_path);
     p.x = m.placement_x;
     p.y = m.placement_y;
     p.heading = static_cast<i16>(m.heading);

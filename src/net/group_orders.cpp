@@ -193,14 +193,7 @@ i32 net_apply_group_order(const u8* message) {
         return 0;
     const i32 owner = slot + 1;
     i32 x = m.x;
-    if (net_unit_order_has_path(m.code, m.x)) {
-        i32 points[PATROL_MARKER_MAX][2];
-        for (i32 k = 0; k < PATROL_MARKER_MAX; ++k) {
-            points[k][0] = m.patrol_path[static_cast<size_t>(k)][0];
-            points[k][1] = m.patrol_path[static_cast<size_t>(k)][1];
-        }
-        x = hud_intern_patrol_path(points);
-    }
+    if (net_unit_order_has_path(m.code, m.x)) x = net_intern_patrol_path(m.patrol_path);
     const i32 common_target = live_row_of(m.target_id);
     const u32 serial = static_cast<u32>(m.serial) & OBJ_ID_SERIAL_MASK;
     const bool unit_targets = net_group_order_has_unit_targets(m);

@@ -29,7 +29,7 @@ struct NetGroupOrder {
     std::array<f32, NET_GROUP_ORDER_MAX_UNITS> placement_x{}, placement_y{};
     std::array<i32, NET_GROUP_ORDER_MAX_UNITS> target_ids{};  // only with target_id 0
     std::array<i32, NET_GROUP_ORDER_MAX_UNITS> unit_x{}, unit_y{};  // only with x = y = 0
-    std::array<std::array<i32, 2>, NET_PATROL_PATH_POINTS> patrol_path{};  // a patrol with x > 0
+    NetPatrolPath patrol_path{};  // a patrol with x > 0
     bool operator==(const NetGroupOrder&) const = default;
 };
 bool net_group_order_has_unit_targets(const NetGroupOrder& m);

@@ -83,6 +83,17 @@ std::vector<u8> message(i32 type, i32 origin_slot, i32 tick, const std::vector<i
     return bytes;
 }
 
+// Back to single play, the wire and the fake clock put away.
+void leave_network_game() {
+    net_set_wire(nullptr);
+    net_transport_reset();
+    net_state = NET_STATE_OFF;
+    net_host_player_id = 0;
+    mission_started_networked = 0;
+    simulation_tick = 0;
+    host_clock_use_fake(false);
+}
+
 void execute(const std::vector<u8>& bytes) {
     std::memset(net_message_block, 0, NET_MESSAGE_BLOCK_SIZE);
     std::memcpy(net_message_block, bytes.data(), bytes.size());
@@ -113,15 +124,9 @@ struct NetGroupOrders : ::testing::Test {
         sent.clear();
     }
     void TearDown() override {
-        net_set_wire(nullptr);
-        net_transport_reset();
-        net_state = NET_STATE_OFF;
-        net_host_player_id = 0;
-        mission_started_networked = 0;
-        simulation_tick = 0;
+        leave_network_game();
         hud_multi_selection_count = 0;
         hud_reset_group_orders();
-        host_clock_use_fake(false);
     }
     static void become(i32 slot) {
         net_local_player_id = PLAYER_ID[slot];
@@ -754,13 +759,7 @@ WorldCopy run_copy(i32 local, i32 end_tick, const std::vector<u8>* late) {
     const PlacementRecord& p = placement_table[row];
     copy.unit = {p.x,      p.y,     p.heading, p.target_heading,          p.altitude,
                  o.vel_x, o.vel_y, o.speed,   ai_state_index_of(o.process)};
-    net_set_wire(nullptr);
-    net_transport_reset();
-    net_state = NET_STATE_OFF;
-    net_host_player_id = 0;
-    mission_started_networked = 0;
-    simulation_tick = 0;
-    host_clock_use_fake(false);
+    leave_network_game();
     return copy;
 }
 
