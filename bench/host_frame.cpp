@@ -36,9 +36,15 @@ constexpr i32 TANK = 1;
 constexpr i32 ORDERING_SLOT = 1;
 constexpr i32 DEFERRED = 2000;
 
-i32 wire_send(i32, i32, const u8*, i32) { return 0; }
-i32 wire_count() { return 0; }
-i32 wire_receive(i32*, u8*, i32) { return 0; }
+i32 wire_send(i32, i32, const u8*, i32) {
+    return 0;
+}
+i32 wire_count() {
+    return 0;
+}
+i32 wire_receive(i32*, u8*, i32) {
+    return 0;
+}
 const NetWire quiet_wire = {wire_send, wire_count, wire_receive};
 
 // Rows of each player's units.
@@ -80,7 +86,8 @@ void make_world() {
     }
     seat_as(0);
     for (i32 s = 1; s < NET_MAX_PLAYERS; ++s)
-        for (i32 row : units[s]) placement_table[row].side = SIDE_OTHER;
+        for (i32 row : units[s])
+            placement_table[row].side = SIDE_OTHER;
     net_clear_send_queue();
 }
 
@@ -110,7 +117,9 @@ Bytes message_of(i32 type, i32 origin_slot, i32 tick, const u8* payload, i32 len
 
 // One simulation step of the world as it stands, the reference; the world
 // moves on by those steps before the measured work meets it.
-bench::Times tick_reference() { return bench::reference_times(3, [] { obj_run_tick(); }); }
+bench::Times tick_reference() {
+    return bench::reference_times(3, [] { obj_run_tick(); });
+}
 
 void report(benchmark::State& state, const bench::Start& start, const bench::Times& tick) {
     bench::report_ratios(state, start, tick, "x_tick");
@@ -141,7 +150,8 @@ void BM_GroupOrderOf200(benchmark::State& state) {
     const bench::Times tick = tick_reference();
     i64 ordered = 0;
     const bench::Start start;
-    for (auto _ : state) ordered = net_apply_group_order(m.data());
+    for (auto _ : state)
+        ordered = net_apply_group_order(m.data());
     report(state, start, tick);
     state.counters["units"] = static_cast<double>(ordered);
     tear_down();
@@ -164,7 +174,8 @@ void BM_ReplayDeferred2000(benchmark::State& state) {
     }
     const bench::Times tick = tick_reference();
     const bench::Start start;
-    for (auto _ : state) net_run_local_command_queue();
+    for (auto _ : state)
+        net_run_local_command_queue();
     report(state, start, tick);
     state.counters["waiting"] = static_cast<double>(net_deferred_message_count());
     tear_down();
@@ -192,7 +203,7 @@ void BM_CorrectionBatchOf50(benchmark::State& state) {
     tear_down();
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_GroupOrderOf200);
 BENCHMARK(BM_ReplayDeferred2000);

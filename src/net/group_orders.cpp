@@ -36,7 +36,9 @@
 
 namespace {
 
-bool network_on() { return net_state != NET_STATE_OFF; }
+bool network_on() {
+    return net_state != NET_STATE_OFF;
+}
 
 // The live row holding the id; 0 for id 0 or when nothing here has it.
 i32 live_row_of(i32 id) {
@@ -45,7 +47,9 @@ i32 live_row_of(i32 id) {
     return r > 0 && obj_live_row(r) ? r : 0;
 }
 
-i32 strength(const ObjectRecord& o) { return o.unit_health - o.unit_damage; }
+i32 strength(const ObjectRecord& o) {
+    return o.unit_health - o.unit_damage;
+}
 
 // Stamps the length on the wire, makes the message reliable and hands it on.
 void send_built_message(i32 bytes) {
@@ -58,17 +62,29 @@ i32 count_on_wire(i32 count) {
     return count < 0 ? 0 : count > NET_GROUP_ORDER_MAX_UNITS ? NET_GROUP_ORDER_MAX_UNITS : count;
 }
 
-i32 low16(i32 v) { return static_cast<i32>(static_cast<u32>(v) & 0xFFFFu); }
-i32 high16(i32 v) { return static_cast<i16>(static_cast<u32>(v) >> 16); }
-i32 signed16(i32 v) { return static_cast<i16>(static_cast<u32>(v) & 0xFFFFu); }
-i32 halves(i32 high, i32 low) { return static_cast<i32>(static_cast<u32>(high) << 16 | static_cast<u32>(low16(low))); }
+i32 low16(i32 v) {
+    return static_cast<i32>(static_cast<u32>(v) & 0xFFFFu);
+}
+i32 high16(i32 v) {
+    return static_cast<i16>(static_cast<u32>(v) >> 16);
+}
+i32 signed16(i32 v) {
+    return static_cast<i16>(static_cast<u32>(v) & 0xFFFFu);
+}
+i32 halves(i32 high, i32 low) {
+    return static_cast<i32>(static_cast<u32>(high) << 16 | static_cast<u32>(low16(low)));
+}
 
-}  // namespace
+} // namespace
 
 // --- Group order ----------------------------------------------------------------
 
-bool net_group_order_has_unit_targets(const NetGroupOrder& m) { return m.target_id == 0; }
-bool net_group_order_has_unit_points(const NetGroupOrder& m) { return m.x == 0 && m.y == 0; }
+bool net_group_order_has_unit_targets(const NetGroupOrder& m) {
+    return m.target_id == 0;
+}
+bool net_group_order_has_unit_points(const NetGroupOrder& m) {
+    return m.x == 0 && m.y == 0;
+}
 
 i32 net_group_order_payload_length(const NetGroupOrder& m) {
     const i32 n = count_on_wire(m.count);
@@ -78,7 +94,8 @@ i32 net_group_order_payload_length(const NetGroupOrder& m) {
     if (net_unit_order_has_path(m.code, m.x)) words += 2 * NET_PATROL_PATH_POINTS;
     return 4 * words;
 }
-static_assert(4 * (6 + 6 * NET_GROUP_ORDER_MAX_UNITS) <= NET_MAX_PAYLOAD, "the largest group order fits a message");
+static_assert(4 * (6 + 6 * NET_GROUP_ORDER_MAX_UNITS) <= NET_MAX_PAYLOAD,
+              "the largest group order fits a message");
 
 i32 net_encode_group_order(const NetGroupOrder& m, u8* out) {
     const i32 n = count_on_wire(m.count);
@@ -87,17 +104,22 @@ i32 net_encode_group_order(const NetGroupOrder& m, u8* out) {
         net_put_i32(out + at, v);
         at += 4;
     };
-    for (i32 v : {m.code, m.x, m.y, m.target_id, n, m.serial}) word(v);
-    for (i32 i = 0; i < n; ++i) word(m.unit_ids[static_cast<size_t>(i)]);
+    for (i32 v : {m.code, m.x, m.y, m.target_id, n, m.serial})
+        word(v);
+    for (i32 i = 0; i < n; ++i)
+        word(m.unit_ids[static_cast<size_t>(i)]);
     for (i32 i = 0; i < n; ++i) {
         word(std::bit_cast<i32>(m.placement_x[static_cast<size_t>(i)]));
         word(std::bit_cast<i32>(m.placement_y[static_cast<size_t>(i)]));
     }
     if (net_group_order_has_unit_targets(m))
-        for (i32 i = 0; i < n; ++i) word(m.target_ids[static_cast<size_t>(i)]);
+        for (i32 i = 0; i < n; ++i)
+            word(m.target_ids[static_cast<size_t>(i)]);
     if (net_group_order_has_unit_points(m)) {
-        for (i32 i = 0; i < n; ++i) word(m.unit_x[static_cast<size_t>(i)]);
-        for (i32 i = 0; i < n; ++i) word(m.unit_y[static_cast<size_t>(i)]);
+        for (i32 i = 0; i < n; ++i)
+            word(m.unit_x[static_cast<size_t>(i)]);
+        for (i32 i = 0; i < n; ++i)
+            word(m.unit_y[static_cast<size_t>(i)]);
     }
     if (net_unit_order_has_path(m.code, m.x))
         for (const auto& p : m.patrol_path) {
@@ -125,16 +147,20 @@ NetDecode net_decode_group_order(const u8* in, i32 length, NetGroupOrder& m) {
         return v;
     };
     const size_t n = static_cast<size_t>(d.count);
-    for (size_t i = 0; i < n; ++i) d.unit_ids[i] = word();
+    for (size_t i = 0; i < n; ++i)
+        d.unit_ids[i] = word();
     for (size_t i = 0; i < n; ++i) {
         d.placement_x[i] = std::bit_cast<f32>(word());
         d.placement_y[i] = std::bit_cast<f32>(word());
     }
     if (net_group_order_has_unit_targets(d))
-        for (size_t i = 0; i < n; ++i) d.target_ids[i] = word();
+        for (size_t i = 0; i < n; ++i)
+            d.target_ids[i] = word();
     if (net_group_order_has_unit_points(d)) {
-        for (size_t i = 0; i < n; ++i) d.unit_x[i] = word();
-        for (size_t i = 0; i < n; ++i) d.unit_y[i] = word();
+        for (size_t i = 0; i < n; ++i)
+            d.unit_x[i] = word();
+        for (size_t i = 0; i < n; ++i)
+            d.unit_y[i] = word();
     }
     if (net_unit_order_has_path(d.code, d.x))
         for (auto& p : d.patrol_path) {
@@ -148,7 +174,7 @@ NetDecode net_decode_group_order(const u8* in, i32 length, NetGroupOrder& m) {
 namespace {
 // One order at a time is built or read; the record is too large for the stack.
 NetGroupOrder group_scratch;
-}  // namespace
+} // namespace
 
 void net_send_group_order() {
     if (!network_on() || group_order_count < 1) return;
@@ -174,7 +200,7 @@ void net_send_group_order() {
         m.placement_y[k] = placement_table[row].y;
         net_unit_update_ms[row] = now;
     }
-    const i32 (*path)[2] = net_unit_order_has_path(m.code, m.x) ? hud_patrol_path(m.x) : nullptr;
+    const i32(*path)[2] = net_unit_order_has_path(m.code, m.x) ? hud_patrol_path(m.x) : nullptr;
     // The path ends at its first (0, 0); the entries after it go as zeros.
     for (i32 i = 0; path && i < NET_PATROL_PATH_POINTS && (path[i][0] != 0 || path[i][1] != 0); ++i)
         m.patrol_path[static_cast<size_t>(i)] = {path[i][0], path[i][1]};
@@ -189,7 +215,8 @@ i32 net_apply_group_order(const u8* message) {
     const i32 slot = net_player_slot_of(h.origin);
     if (slot >= NET_MAX_PLAYERS) return 0;
     NetGroupOrder& m = group_scratch;
-    if (net_decode_group_order(message + NET_HEADER_SIZE, h.total_length - NET_HEADER_SIZE, m) != NetDecode::ok)
+    if (net_decode_group_order(message + NET_HEADER_SIZE, h.total_length - NET_HEADER_SIZE, m) !=
+        NetDecode::ok)
         return 0;
     const i32 owner = slot + 1;
     i32 x = m.x;
@@ -208,8 +235,8 @@ i32 net_apply_group_order(const u8* message) {
         if (row == 0 || !obj_id_belongs_to(id, owner)) continue;
         ObjectRecord& o = object_table[row];
         PlacementRecord& p = placement_table[row];
-        if (o.process == obj_state_end || o.process == obj_state_countdown_kill || o.process == fx_run_script ||
-            strength(o) <= 0)
+        if (o.process == obj_state_end || o.process == obj_state_countdown_kill ||
+            o.process == fx_run_script || strength(o) <= 0)
             continue;
         // A position no honest machine holds would be the unit's undoing here.
         if (!obj_position_acceptable(m.placement_x[k], m.placement_y[k])) continue;
@@ -258,7 +285,7 @@ void end_repair(i32 row, bool announce) {
     if (announce && network_on() && placement_table[row].side == SIDE_OWN) net_send_countdown_end(row);
 }
 
-}  // namespace
+} // namespace
 
 i32 net_step_unit_countdown(i32 row, i32 finish) {
     if (row < 0 || row >= OBJ_TABLE_ROWS || obj_row_is_free(row)) return -1;
@@ -287,7 +314,8 @@ i32 net_step_unit_countdown(i32 row, i32 finish) {
     for (i32 k = 0; k < REPAIR_STEPS_PER_CALL; ++k) {
         if (o.unit_damage == 0) continue;
         o.countdown_2 = static_cast<i16>(o.countdown_2 + 1);
-        if (o.countdown_2 % REPAIR_STEPS_PER_SUPPLY == 0 && (!network_on() || placement_table[row].side == SIDE_OWN))
+        if (o.countdown_2 % REPAIR_STEPS_PER_SUPPLY == 0 &&
+            (!network_on() || placement_table[row].side == SIDE_OWN))
             ai_spend_supply(row, 1);
         --o.unit_damage;
         if (o.unit_damage < 1 && o.units_lost != 0) {
@@ -319,7 +347,8 @@ void net_send_countdown_end(i32 row) {
     if (!network_on() || !obj_live_row(row)) return;
     const ObjectRecord& o = object_table[row];
     const NetCountdownEnd m{o.id, o.id, o.countdown_2};
-    net_encode_countdown_end(m, net_begin_message(NET_MSG_COUNTDOWN_END, NET_GROUP_ORDER_LENGTH_WORD, simulation_tick));
+    net_encode_countdown_end(
+        m, net_begin_message(NET_MSG_COUNTDOWN_END, NET_GROUP_ORDER_LENGTH_WORD, simulation_tick));
     send_built_message(NET_HEADER_SIZE + NET_COUNTDOWN_END_PAYLOAD);
 }
 
@@ -334,11 +363,13 @@ i32 resume_row = 0;
 i32 last_taken_row = -1;
 
 i32 batch_limit() {
-    return net_unit_state_batch_limit < NET_UNIT_STATE_BATCH_MAX ? net_unit_state_batch_limit : NET_UNIT_STATE_BATCH_MAX;
+    return net_unit_state_batch_limit < NET_UNIT_STATE_BATCH_MAX ? net_unit_state_batch_limit
+                                                                 : NET_UNIT_STATE_BATCH_MAX;
 }
 
 bool unit_type(i32 type) {
-    return type == DEF_TYPE_LARGEMISSILE || type == DEF_TYPE_LAND || type == DEF_TYPE_SEA || type == DEF_TYPE_AIR;
+    return type == DEF_TYPE_LARGEMISSILE || type == DEF_TYPE_LAND || type == DEF_TYPE_SEA ||
+           type == DEF_TYPE_AIR;
 }
 
 bool collectable(i32 row, u32 now) {
@@ -358,10 +389,12 @@ bool collectable(i32 row, u32 now) {
 // something, is being raised or torn down, or is no unit any more.
 bool left_alone(ObjectProcess p) {
     static const ObjectProcess kept[] = {
-        ai_state_board_carrier, ai_state_move_parent,    ai_state_move_from_parent, ai_state_slide_to_point,
-        ai_state_plane_waiting, ai_state_open_silo_fire, ai_state_engineer_build,   ai_state_supply_source,
-        obj_state_end,          obj_state_countdown_kill, wpn_state_death,          wpn_state_burning,
-        wpn_state_burning_wreck, fx_state_burning,       fx_run_script,             ai_state_wreck,
+        ai_state_board_carrier,   ai_state_move_parent,   ai_state_move_from_parent,
+        ai_state_slide_to_point,  ai_state_plane_waiting, ai_state_open_silo_fire,
+        ai_state_engineer_build,  ai_state_supply_source, obj_state_end,
+        obj_state_countdown_kill, wpn_state_death,        wpn_state_burning,
+        wpn_state_burning_wreck,  fx_state_burning,       fx_run_script,
+        ai_state_wreck,
     };
     for (ObjectProcess k : kept)
         if (p == k) return true;
@@ -370,7 +403,8 @@ bool left_alone(ObjectProcess p) {
 
 bool correctable(i32 row, u32 now) {
     const ObjectRecord& o = object_table[row];
-    if (o.carrier != 0 || ai_is_aircraft_in_transition(row) || ai_is_taking_off_or_manoeuvring(row)) return false;
+    if (o.carrier != 0 || ai_is_aircraft_in_transition(row) || ai_is_taking_off_or_manoeuvring(row))
+        return false;
     if (o.launch_countdown != 0 || now - net_unit_update_ms[row] < NET_UNIT_STATE_SETTLE_MS) return false;
     return o.process != nullptr && !left_alone(o.process);
 }
@@ -394,7 +428,8 @@ void apply_record(i32 row, const NetUnitState& s) {
     p.altitude = static_cast<i16>(s.altitude);
     // A code names a behaviour, and no behaviour is sent as the first code:
     // what already runs under the code stays.
-    if (s.saved_process != ai_state_index_of(o.saved_process)) o.saved_process = ai_state_handler_of(s.saved_process);
+    if (s.saved_process != ai_state_index_of(o.saved_process))
+        o.saved_process = ai_state_handler_of(s.saved_process);
     if (s.process != ai_state_index_of(o.process)) o.process = ai_state_handler_of(s.process);
     o.state_counter = s.tick_counter;
     if (s.pair_flags & NET_UNIT_STATE_PAIR_COUNTDOWN) {
@@ -427,7 +462,7 @@ void catch_up(i32 row, i32 ticks) {
     }
 }
 
-}  // namespace
+} // namespace
 
 NetUnitState net_unit_state_of(i32 row) {
     NetUnitState s;
@@ -533,14 +568,16 @@ void net_send_unit_state_batch() {
     outgoing.count = count > NET_UNIT_STATE_BATCH_MAX ? NET_UNIT_STATE_BATCH_MAX : count;
     // Stamped with the step the records hold the state before: the state of
     // the step just made is where the next one starts.
-    u8* payload =
-        net_begin_message(NET_MSG_UNIT_STATE_BATCH, net_unit_state_payload_length(outgoing.count), simulation_tick + 1);
+    u8* payload = net_begin_message(NET_MSG_UNIT_STATE_BATCH, net_unit_state_payload_length(outgoing.count),
+                                    simulation_tick + 1);
     const i32 bytes = net_encode_unit_state_batch(outgoing, payload);
     count = outgoing.count = 0;
     send_built_message(NET_HEADER_SIZE + bytes);
 }
 
-const NetUnitStateBatch& net_outgoing_unit_states() { return outgoing; }
+const NetUnitStateBatch& net_outgoing_unit_states() {
+    return outgoing;
+}
 
 void net_reset_unit_state_batch() {
     outgoing.count = 0;

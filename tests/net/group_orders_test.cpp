@@ -37,7 +37,7 @@
 namespace {
 
 constexpr i32 PLAYER_ID[NET_MAX_PLAYERS] = {1000, 1001, 1002, 1003};
-constexpr i32 HOST = 0;  // slots
+constexpr i32 HOST = 0; // slots
 constexpr i32 CLIENT = 1;
 constexpr i32 OTHER = 2;
 constexpr i32 START_MS = 100000;
@@ -49,11 +49,17 @@ i32 wire_send(i32, i32 to, const u8* message, i32 length) {
         sent.emplace_back(message, message + length);
     return 0;
 }
-i32 wire_count() { return 0; }
-i32 wire_receive(i32*, u8*, i32) { return 0; }
+i32 wire_count() {
+    return 0;
+}
+i32 wire_receive(i32*, u8*, i32) {
+    return 0;
+}
 const NetWire capture_wire = {wire_send, wire_count, wire_receive};
 
-i32 bits(f32 v) { return std::bit_cast<i32>(v); }
+i32 bits(f32 v) {
+    return std::bit_cast<i32>(v);
+}
 
 // What went out since the last call, one entry per message.
 std::vector<std::vector<u8>> flushed() {
@@ -65,7 +71,8 @@ std::vector<std::vector<u8>> flushed() {
 
 std::vector<i32> payload_words(const std::vector<u8>& m) {
     std::vector<i32> w;
-    for (size_t at = NET_HEADER_SIZE; at + 4 <= m.size(); at += 4) w.push_back(net_get_i32(m.data() + at));
+    for (size_t at = NET_HEADER_SIZE; at + 4 <= m.size(); at += 4)
+        w.push_back(net_get_i32(m.data() + at));
     return w;
 }
 
@@ -79,7 +86,8 @@ std::vector<u8> message(i32 type, i32 origin_slot, i32 tick, const std::vector<i
     h.payload_length = 4;
     h.total_length = static_cast<i32>(bytes.size());
     net_encode_header(h, bytes.data());
-    for (size_t i = 0; i < words.size(); ++i) net_put_i32(bytes.data() + NET_HEADER_SIZE + 4 * i, words[i]);
+    for (size_t i = 0; i < words.size(); ++i)
+        net_put_i32(bytes.data() + NET_HEADER_SIZE + 4 * i, words[i]);
     return bytes;
 }
 
@@ -110,7 +118,8 @@ struct NetGroupOrders : ::testing::Test {
         hut = world.add_def(2, "Hut", DEF_TYPE_BUILDING, 0.0f);
         smoke = world.add_def(3, "Smoke", DEF_TYPE_GENERIC, 0.0f);
         host_clock_use_fake(true, START_MS);
-        for (i32 s = 0; s < 2; ++s) net_player_id_table[s] = PLAYER_ID[s];
+        for (i32 s = 0; s < 2; ++s)
+            net_player_id_table[s] = PLAYER_ID[s];
         net_player_id_table[OTHER] = PLAYER_ID[OTHER];
         become(HOST);
         mission_started_networked = 1;
@@ -167,13 +176,14 @@ struct NetGroupOrders : ::testing::Test {
 
 TEST_F(NetGroupOrders, AGroupMoveOfTwelveUnitsToOnePointIs264Bytes) {
     std::vector<i32> rows;
-    for (i32 i = 0; i < 12; ++i) rows.push_back(unit_of(HOST, 100.0f + 10.0f * i, 200.5f + i));
+    for (i32 i = 0; i < 12; ++i)
+        rows.push_back(unit_of(HOST, 100.0f + 10.0f * i, 200.5f + i));
     GroupOrderRecord& g = net_group_order_list;
     g.code = ORDER_MOVE;
     g.x = 640;
     g.y = 480;
     g.target_id = 0;
-    g.serial = 0x1234567;  // only the low 24 bits travel
+    g.serial = 0x1234567; // only the low 24 bits travel
     group_order_count = 12;
     for (i32 i = 0; i < 12; ++i) {
         g.unit_id[i] = id(rows[static_cast<size_t>(i)]);
@@ -192,12 +202,14 @@ TEST_F(NetGroupOrders, AGroupMoveOfTwelveUnitsToOnePointIs264Bytes) {
     EXPECT_EQ(h.total_length, 264);
     EXPECT_NE(h.sequence, 0) << "a group order is reliable";
     std::vector<i32> want = {ORDER_MOVE, 640, 480, 0, 12, 0x234567};
-    for (i32 r : rows) want.push_back(id(r));
+    for (i32 r : rows)
+        want.push_back(id(r));
     for (i32 i = 0; i < 12; ++i) {
         want.push_back(bits(100.0f + 10.0f * i));
         want.push_back(bits(200.5f + i));
     }
-    for (i32 i = 0; i < 12; ++i) want.push_back(i == 3 ? id(rows[0]) : 0);
+    for (i32 i = 0; i < 12; ++i)
+        want.push_back(i == 3 ? id(rows[0]) : 0);
     EXPECT_EQ(payload_words(m), want);
 
     // The decoder reads back what the encoder wrote.
@@ -216,12 +228,13 @@ TEST_F(NetGroupOrders, EachGroupOrderOfThePlayerGoesOutOnceWithWhatItNeeds) {
         const char* what;
         void (*give)(i32 guarded);
         i32 code;
-        i32 words;  // 6 + 3 per unit, then what the order's kind adds
+        i32 words; // 6 + 3 per unit, then what the order's kind adds
     } cases[] = {
-        {"protect: one target and one point", [](i32 g) { hud_order_group_protect(1, g); }, ORDER_PROTECT, 6 + 6},
+        {"protect: one target and one point", [](i32 g) { hud_order_group_protect(1, g); }, ORDER_PROTECT,
+         6 + 6},
         {"return: no point, no target", [](i32) { hud_order_group_return(1); }, ORDER_RETURN_TO_BASE, 6 + 6},
-        {"formation move: a point per unit", [](i32) { hud_move_group_in_formation(1, 900, 900, 5); }, ORDER_MOVE,
-         6 + 6 + 4},
+        {"formation move: a point per unit", [](i32) { hud_move_group_in_formation(1, 900, 900, 5); },
+         ORDER_MOVE, 6 + 6 + 4},
         {"attack on boxed targets: a target per unit",
          [](i32 g) {
              boxed_targets[0] = g;
@@ -260,7 +273,7 @@ TEST_F(NetGroupOrders, AGroupPatrolGoesOutWithThePathOnceItIsStored) {
     ASSERT_EQ(w.size(), 6u + 6u + 32u);
     EXPECT_EQ(w[0], ORDER_PATROL);
     const i32 number = w[1];
-    const i32 (*stored)[2] = hud_patrol_path(number);
+    const i32(*stored)[2] = hud_patrol_path(number);
     ASSERT_NE(stored, nullptr);
     for (i32 k = 0; k < PATROL_MARKER_MAX; ++k) {
         EXPECT_EQ(w[static_cast<size_t>(12 + 2 * k)], stored[k][0]) << "point " << k;
@@ -281,7 +294,8 @@ TEST_F(NetGroupOrders, AReceivedGroupOrderMovesTheSendersLiveUnitsOnly) {
     const i32 second = unit_of(CLIENT, 180.0f, 100.0f);
     const i32 missing = id(second) + 77;
     const i32 far_off = unit_of(CLIENT, 200.0f, 100.0f);
-    const std::vector<i32> ids = {id(alive), id(dead), id(foreign), id(own), missing, id(second), id(far_off)};
+    const std::vector<i32> ids = {id(alive), id(dead),   id(foreign), id(own),
+                                  missing,   id(second), id(far_off)};
     std::vector<i32> words = {ORDER_MOVE, 1500, 1200, -1, static_cast<i32>(ids.size()), 42};
     words.insert(words.end(), ids.begin(), ids.end());
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -289,7 +303,8 @@ TEST_F(NetGroupOrders, AReceivedGroupOrderMovesTheSendersLiveUnitsOnly) {
         words.push_back(bits(222.0f));
     }
     const std::vector<u8> m = message(NET_MSG_GROUP_ORDER, CLIENT, simulation_tick, words);
-    const std::vector<f32> before = {placement_table[dead].x, placement_table[foreign].x, placement_table[own].x};
+    const std::vector<f32> before = {placement_table[dead].x, placement_table[foreign].x,
+                                     placement_table[own].x};
 
     std::memcpy(net_message_block, m.data(), m.size());
     EXPECT_EQ(net_apply_group_order(m.data()), 2);
@@ -332,10 +347,13 @@ TEST_F(NetGroupOrders, PerUnitTargetsAndPointsAndAnInternedPatrol) {
         words.push_back(bits(100.0f + 40.0f * i));
         words.push_back(bits(100.0f));
     }
-    for (i32 t : {id(target), 0}) words.push_back(t);
-    for (i32 v : {300, 310, 400, 410}) words.push_back(v);  // x of each, then y of each
+    for (i32 t : {id(target), 0})
+        words.push_back(t);
+    for (i32 v : {300, 310, 400, 410})
+        words.push_back(v); // x of each, then y of each
     execute(message(NET_MSG_GROUP_ORDER, CLIENT, simulation_tick, words));
-    EXPECT_EQ(ordered_point(a, ORDER_MOVE), std::make_pair(700, 650)) << "a unit with a target: where it stands";
+    EXPECT_EQ(ordered_point(a, ORDER_MOVE), std::make_pair(700, 650))
+        << "a unit with a target: where it stands";
     EXPECT_EQ(ordered_point(b, ORDER_MOVE), std::make_pair(310, 410)) << "the others to their own points";
     EXPECT_EQ(object_table[a].order_serial, 0) << "serial 0 leaves none";
 
@@ -348,7 +366,7 @@ TEST_F(NetGroupOrders, PerUnitTargetsAndPointsAndAnInternedPatrol) {
     execute(message(NET_MSG_GROUP_ORDER, CLIENT, simulation_tick, patrol));
     i32 interned = 0;
     for (i32 n = 1; n <= PATROL_PATH_COUNT && interned == 0; ++n) {
-        const i32 (*p)[2] = hud_patrol_path(n);
+        const i32(*p)[2] = hud_patrol_path(n);
         if (p && p[0][0] == 200 && p[1][0] == 600 && p[2][1] == 600) interned = n;
     }
     EXPECT_GT(interned, 0) << "the sender's path is kept here under a number of this machine";
@@ -359,10 +377,13 @@ TEST_F(NetGroupOrders, AMalformedGroupOrderIsRefusedAndChangesNothing) {
     const auto order_of = [&](i32 count, i32 x, i32 code, size_t drop_words) {
         std::vector<i32> w = {code, x, 0, -1, count, 0};
         const i32 n = count > 0 && count <= 200 ? count : 1;
-        for (i32 i = 0; i < n; ++i) w.push_back(id(a));
-        for (i32 i = 0; i < 2 * n; ++i) w.push_back(bits(100.0f));
+        for (i32 i = 0; i < n; ++i)
+            w.push_back(id(a));
+        for (i32 i = 0; i < 2 * n; ++i)
+            w.push_back(bits(100.0f));
         if (x == 0)
-            for (i32 i = 0; i < 2 * n; ++i) w.push_back(500);
+            for (i32 i = 0; i < 2 * n; ++i)
+                w.push_back(500);
         if (code == ORDER_PATROL && x > 0) w.insert(w.end(), 32, 0);
         w.resize(w.size() - drop_words);
         return w;
@@ -436,7 +457,7 @@ TEST_F(NetGroupOrders, ARepairOfTwentyFiveHitsTakesTwentyThreeStepsAndFourSuppli
     EXPECT_TRUE(flushed().empty()) << "nothing is announced while the countdown runs";
     EXPECT_EQ(object_table[column].process, fx_state_smoke_column);
 
-    net_step_unit_countdown(row, 0);  // the 13th: nothing left to repair
+    net_step_unit_countdown(row, 0); // the 13th: nothing left to repair
     EXPECT_EQ(o.countdown_1, 0);
     EXPECT_EQ(o.damage_events, 0);
     EXPECT_NE(object_table[column].process, fx_state_smoke_column) << "its smoke goes with the damage";
@@ -451,10 +472,10 @@ TEST_F(NetGroupOrders, ARepairOfTwentyFiveHitsTakesTwentyThreeStepsAndFourSuppli
 TEST_F(NetGroupOrders, ARepairWaitsForSupplyAndOnlyTheOwnerAnnouncesItsEnd) {
     const struct {
         const char* what;
-        i32 slot;     // who made the unit
-        i32 supply;   // of the unit's side
-        i32 calls;    // later calls
-        i32 partial;  // left afterwards
+        i32 slot;    // who made the unit
+        i32 supply;  // of the unit's side
+        i32 calls;   // later calls
+        i32 partial; // left afterwards
         bool announced;
     } cases[] = {
         {"no supply: no progress", HOST, 0, 2, 3, false},
@@ -469,7 +490,8 @@ TEST_F(NetGroupOrders, ARepairWaitsForSupplyAndOnlyTheOwnerAnnouncesItsEnd) {
         side_supply_table[0] = side_supply_table[1] = c.supply;
         net_step_unit_countdown(row, 0);
         EXPECT_EQ(o.countdown_1, 10) << c.what;
-        for (i32 k = 0; k < c.calls; ++k) net_step_unit_countdown(row, 0);
+        for (i32 k = 0; k < c.calls; ++k)
+            net_step_unit_countdown(row, 0);
         EXPECT_EQ(o.unit_damage, c.partial) << c.what;
         EXPECT_EQ(o.countdown_1 == 0, c.partial == 0) << c.what;
         EXPECT_EQ(flushed().size(), c.announced ? 1u : 0u) << c.what;
@@ -482,7 +504,7 @@ TEST_F(NetGroupOrders, TheOwnersAnnouncementEndsTheRepairHere) {
     become(CLIENT);
     const struct {
         const char* what;
-        i32 check_offset;  // added to the unit's id at +4
+        i32 check_offset; // added to the unit's id at +4
         i32 steps;
         bool ends;
     } cases[] = {
@@ -498,7 +520,8 @@ TEST_F(NetGroupOrders, TheOwnersAnnouncementEndsTheRepairHere) {
         net_step_unit_countdown(row, 0);
         net_step_unit_countdown(row, 0);
         ASSERT_GT(o.countdown_1, 0) << c.what;
-        execute(message(NET_MSG_COUNTDOWN_END, HOST, simulation_tick, {o.id, o.id + c.check_offset, c.steps}));
+        execute(
+            message(NET_MSG_COUNTDOWN_END, HOST, simulation_tick, {o.id, o.id + c.check_offset, c.steps}));
         EXPECT_EQ(o.countdown_1 == 0, c.ends) << c.what;
         EXPECT_EQ(o.units_lost == 0 && o.unit_damage == 0, c.ends) << c.what;
         EXPECT_TRUE(flushed().empty()) << c.what << ": a receiver announces nothing";
@@ -522,12 +545,14 @@ struct NetUnitStates : NetGroupOrders {
         return row;
     }
     static void collect_all() {
-        for (i32 r = 0; r < obj_used_rows(); ++r) net_collect_unit_state(r);
+        for (i32 r = 0; r < obj_used_rows(); ++r)
+            net_collect_unit_state(r);
     }
     static std::vector<i32> collected_ids() {
         std::vector<i32> ids;
         const NetUnitStateBatch& b = net_outgoing_unit_states();
-        for (i32 i = 0; i < b.count; ++i) ids.push_back(b.records[static_cast<size_t>(i)].id);
+        for (i32 i = 0; i < b.count; ++i)
+            ids.push_back(b.records[static_cast<size_t>(i)].id);
         return ids;
     }
 };
@@ -574,7 +599,8 @@ TEST_F(NetUnitStates, TheHostCollectsMovingUnitsItMayCorrect) {
 
 TEST_F(NetUnitStates, BatchesStayUnderTheLimitAndTakeTurns) {
     std::vector<i32> rows;
-    for (i32 i = 0; i < 5; ++i) rows.push_back(mover(100.0f + 50.0f * i, 300.0f));
+    for (i32 i = 0; i < 5; ++i)
+        rows.push_back(mover(100.0f + 50.0f * i, 300.0f));
     net_unit_state_batch_limit = 3;
     net_reset_unit_state_batch();
     collect_all();
@@ -583,7 +609,8 @@ TEST_F(NetUnitStates, BatchesStayUnderTheLimitAndTakeTurns) {
     auto out = flushed();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].size(), static_cast<size_t>(NET_HEADER_SIZE + 4 + 3 * 44));
-    EXPECT_EQ(net_get_i32(out[0].data() + NET_AT_TICK), simulation_tick + 1) << "the state the next step starts from";
+    EXPECT_EQ(net_get_i32(out[0].data() + NET_AT_TICK), simulation_tick + 1)
+        << "the state the next step starts from";
     EXPECT_EQ(net_unit_state_batch_count, 0);
 
     // Ten steps later (half a second) the scan goes on after the last unit taken.
@@ -631,7 +658,8 @@ TEST_F(NetUnitStates, TheRecordRoundTripsThroughItsCodec) {
     b.records[0] = net_unit_state_of(row);
     std::vector<u8> bytes(4 + 44, 0);
     ASSERT_EQ(net_encode_unit_state_batch(b, bytes.data()), 48);
-    EXPECT_EQ(net_get_i32(bytes.data() + 4 + 20), static_cast<i32>(0xFC000021u)) << "heading high, altitude low";
+    EXPECT_EQ(net_get_i32(bytes.data() + 4 + 20), static_cast<i32>(0xFC000021u))
+        << "heading high, altitude low";
     EXPECT_EQ(net_get_i32(bytes.data() + 4 + 28) & 0xFFFF, 0x8101) << "flags low, byte above";
     EXPECT_EQ(net_get_i32(bytes.data() + 4 + 32), 40 << 16 | 6);
     EXPECT_EQ(net_get_i32(bytes.data() + 4 + 40), id(target));
@@ -673,8 +701,8 @@ TEST_F(NetUnitStates, AReceiverTakesOnlyTheHostsYoungWholeBatches) {
         return m;
     };
     for (const auto& [what, m] : {std::pair{"x far off the map", spoiled(1, bits(-3e9f))},
-                                   std::pair{"y not a number", spoiled(2, bits(std::nanf("")))},
-                                   std::pair{"a speed of 1e9", spoiled(3, bits(1e9f))}}) {
+                                  std::pair{"y not a number", spoiled(2, bits(std::nanf("")))},
+                                  std::pair{"a speed of 1e9", spoiled(3, bits(1e9f))}}) {
         placement_table[row].x = 300.0f;
         net_unit_update_ms[row] = 0;
         const u64 before = Scenario::digest();
@@ -712,8 +740,8 @@ struct UnitMotion {
     bool operator==(const UnitMotion&) const = default;
 };
 struct WorldCopy {
-    std::vector<std::vector<u8>> batches;  // what the host sent
-    UnitMotion unit{};                      // at the end, after the late message
+    std::vector<std::vector<u8>> batches; // what the host sent
+    UnitMotion unit{};                    // at the end, after the late message
 };
 
 // Steps from tick 100 to `end_tick`; a client copy's unit strays on the way
@@ -724,7 +752,8 @@ WorldCopy run_copy(i32 local, i32 end_tick, const std::vector<u8>* late) {
     world.flat_map(32, 32, 0);
     const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f);
     host_clock_use_fake(true, START_MS);
-    for (i32 s = 0; s < 2; ++s) net_player_id_table[s] = PLAYER_ID[s];
+    for (i32 s = 0; s < 2; ++s)
+        net_player_id_table[s] = PLAYER_ID[s];
     net_local_player_id = net_host_player_id = PLAYER_ID[HOST];
     net_state = NET_STATE_HOST;
     mission_started_networked = 1;
@@ -757,8 +786,15 @@ WorldCopy run_copy(i32 local, i32 end_tick, const std::vector<u8>* late) {
     if (late) execute(*late);
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
-    copy.unit = {p.x,      p.y,     p.heading, p.target_heading,          p.altitude,
-                 o.vel_x, o.vel_y, o.speed,   ai_state_index_of(o.process)};
+    copy.unit = {p.x,
+                 p.y,
+                 p.heading,
+                 p.target_heading,
+                 p.altitude,
+                 o.vel_x,
+                 o.vel_y,
+                 o.speed,
+                 ai_state_index_of(o.process)};
     leave_network_game();
     return copy;
 }
@@ -783,4 +819,4 @@ TEST(NetUnitStateCatchUp, ACorrectedUnitEndsWhereTheHostsIsAfterALateBatch) {
     EXPECT_TRUE(run_copy(CLIENT, 127, &batch).unit == run_copy(HOST, 127, nullptr).unit);
 }
 
-}  // namespace
+} // namespace
