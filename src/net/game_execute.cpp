@@ -25,6 +25,7 @@
 #include "map/path_search.h"
 #include "map/path_store.h"
 #include "net/game_messages.h"
+#include "net/group_orders.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "sim/blast.h"
@@ -39,7 +40,6 @@
 #include "sim/weapons.h"
 #include "ui/package_table.h"
 #include "ui/packages.h"
-#include "ui/patrol_paths.h"
 
 i32 net_replaying_deferred = 0;
 
@@ -47,14 +47,6 @@ namespace {
 
 // A message past this many tries is never kept again, whatever its count.
 constexpr i32 DEFER_COUNT_CEILING = 1024;
-
-// Type 25's payload: the repaired unit, an object that must exist, the step
-// count of the repair (16 bits, sign-extended).
-constexpr i32 COUNTDOWN_END_BYTES = 12;
-// A group order holds at least its code, point, target, count and serial.
-constexpr i32 GROUP_ORDER_MIN_BYTES = 24;
-// A unit-state batch holds at least its count.
-constexpr i32 BATCH_MIN_BYTES = 4;
 
 std::vector<std::vector<u8>> deferred_queue;
 
@@ -174,12 +166,20 @@ bool payload_allowed(const Received& r) {
         NetAreaRemoval m;
         return decoded(r, net_decode_area_removal, m) && m.def > 0 && m.def < resource_def_count;
     }
-    case NET_MSG_UNIT_STATE_BATCH:
-        return r.bytes >= BATCH_MIN_BYTES && r.is_host;
-    case NET_MSG_GROUP_ORDER:
-        return r.bytes >= GROUP_ORDER_MIN_BYTES;
-    case NET_MSG_COUNTDOWN_END:
-        return r.bytes >= COUNTDOWN_END_BYTES && (!client || own(net_get_i32(r.payload)));
+    case NET_MSG_UNIT_STATE_BATCH: {
+        static NetUnitStateBatch m;
+        return r.is_host && decoded(r, net_decode_unit_state_batch, m);
+    }
+    case NET_MSG_GROUP_ORDER: {
+        // Units of the group its origin does not own are passed over when it
+        // is carried out; the rest of the order stands.
+        static NetGroupOrder m;
+        return decoded(r, net_decode_group_order, m);
+    }
+    case NET_MSG_COUNTDOWN_END: {
+        NetCountdownEnd m;
+        return decoded(r, net_decode_countdown_end, m) && (!client || own(m.unit_id));
+    }
     case NET_MSG_ATTACK_PAIR: {
         NetAttackPair m;
         return decoded(r, net_decode_attack_pair, m) && (!client || own(m.claimer_id));
@@ -291,14 +291,7 @@ void unit_order(const Received& r, const u8* message) {
     i32 target = row_of(m.target_id);
     o.group_order = m.order_word;
     i32 x = m.x;
-    if (net_unit_order_has_path(m.code, m.x)) {
-        i32 points[PATROL_MARKER_MAX][2];
-        for (i32 k = 0; k < PATROL_MARKER_MAX; ++k) {
-            points[k][0] = m.patrol_path[static_cast<size_t>(k)][0];
-            points[k][1] = m.patrol_path[static_cast<size_t>(k)][1];
-        }
-        x = hud_intern_patrol_path(points);
-    }
+    if (net_unit_order_has_path(m.code, m.x)) x = net_intern_patrol_path(m.patrol_path);
     p.x = m.placement_x;
     p.y = m.placement_y;
     p.heading = static_cast<i16>(m.heading);
@@ -506,13 +499,17 @@ void area_removal(const Received& r) {
 }
 
 void countdown_end(const Received& r, const u8* message) {
-    const i32 row = row_of(net_get_i32(r.payload));
+    NetCountdownEnd m;
+    decoded(r, net_decode_countdown_end, m);
+    const i32 row = row_of(m.unit_id);
     if (row == 0) {
         net_defer_message(message);
         return;
     }
-    if (row_of(net_get_i32(r.payload + 4)) == 0 || !alive(row) || strength(row) < 1) return;
-    net_step_unit_countdown(row, static_cast<i16>(net_get_i32(r.payload + 8)));
+    if (row_of(m.check_id) == 0 || !alive(row) || strength(row) < 1) return;
+    // The repair is over on its owner's machine, whatever the count: a repair
+    // that ended there before its first step must not start one here.
+    net_step_unit_countdown(row, m.steps != 0 ? m.steps : 1);
 }
 
 void attack_pair(const Received& r) {

@@ -374,6 +374,17 @@ bool whole(const u8* in, i32 length, i32 needed) { return in != nullptr && lengt
 
 bool net_unit_order_has_path(i32 code, i32 x) { return code == ORDER_PATROL && x > 0; }
 
+static_assert(NET_PATROL_PATH_POINTS == PATROL_MARKER_MAX, "a sent patrol path is a whole stored one");
+
+i32 net_intern_patrol_path(const NetPatrolPath& path) {
+    i32 points[PATROL_MARKER_MAX][2];
+    for (i32 k = 0; k < PATROL_MARKER_MAX; ++k) {
+        points[k][0] = path[static_cast<size_t>(k)][0];
+        points[k][1] = path[static_cast<size_t>(k)][1];
+    }
+    return hud_intern_patrol_path(points);
+}
+
 i32 net_encode_object_removed(const NetObjectRemoved& m, u8* out) {
     Writer w{out};
     w.word(m.id);

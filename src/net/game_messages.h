@@ -81,6 +81,7 @@ struct NetObjectCreated {
 };
 
 constexpr i32 NET_PATROL_PATH_POINTS = 16;
+using NetPatrolPath = std::array<std::array<i32, 2>, NET_PATROL_PATH_POINTS>;
 struct NetUnitOrder {
     i32 unit_id = 0;
     i32 x = 0, y = 0;  // a patrol order with x > 0 carries the path
@@ -97,11 +98,13 @@ struct NetUnitOrder {
     i32 kill_counters = 0;  // first counter in the high half, second in the low half
     i32 order_serial = 0;
     i32 second_x = 0, second_y = 0;
-    std::array<std::array<i32, 2>, NET_PATROL_PATH_POINTS> patrol_path{};  // x, y; used only as said above
+    NetPatrolPath patrol_path{};  // x, y; used only as said above
     bool operator==(const NetUnitOrder&) const = default;
 };
 // Whether an order of this code and x carries the patrol path after it.
 bool net_unit_order_has_path(i32 code, i32 x);
+// A path another machine sent, kept here: the number it has on this machine.
+i32 net_intern_patrol_path(const NetPatrolPath& path);
 
 struct NetDamage {
     i32 unit_id = 0;

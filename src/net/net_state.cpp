@@ -129,13 +129,3 @@ i32 extreme_tick(i32 sign, i32* slot_out) {
 
 i32 net_slowest_player_tick() { return net_state == NET_STATE_OFF ? 0 : extreme_tick(-1, &net_slowest_slot); }
 i32 net_fastest_player_tick() { return net_state == NET_STATE_OFF ? 0 : extreme_tick(1, nullptr); }
-void net_collect_unit_state(i32) {}  // stand-in: nothing is sent.
-void net_send_unit_state_batch() {}  // stand-in: nothing is sent.
-
-// stand-in: no repair runs.
-i32 net_step_unit_countdown(i32 row, i32) {
-    if (row < 0 || row >= OBJ_TABLE_ROWS || obj_row_is_free(row)) return -1;
-    return 0;
-}
-i32 net_apply_group_order(const u8*) { return 0; }  // stand-in: a group order moves nobody yet.
-void net_apply_unit_state_batch(const u8*) {}  // stand-in: no correction is applied.

@@ -7,6 +7,7 @@
 #include "host/keys.h"
 #include "host/session.h"
 #include "net/game_messages.h"
+#include "net/group_orders.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/transport_state.h"
@@ -68,6 +69,7 @@ void net_transport_reset() {
     net_unit_state_batch_limit = 10;
     net_clear_seen_ids();
     net_free_deferred_messages();
+    net_reset_unit_state_batch();
 }
 
 void net_assign_sequence_id(u8* message) {

@@ -7,6 +7,7 @@
 #include "host/clock.h"
 #include "host/keys.h"
 #include "map/passability.h"
+#include "net/group_orders.h"
 #include "net/net_state.h"
 #include "platform/input.h"
 #include "sim/armour_classes.h"
@@ -51,7 +52,11 @@ i32 truncated_y(i32 row) { return static_cast<i32>(placement_table[row].y); }
 // ordered here and nowhere else.
 bool record_full() { return networked() && group_order_count >= GROUP_ORDER_MAX_UNITS; }
 
+// Set when a group order starts recording, cleared once it has gone out.
+bool record_unsent = false;
+
 void start_record(i32 code, i32 x, i32 y, i32 target_id, i32 serial) {
+    record_unsent = true;
     group_order_count = 0;
     net_group_order_list.code = code;
     net_group_order_list.x = x;
@@ -99,6 +104,14 @@ bool boards(i32 row, i32 carrier) {
 }
 
 }  // namespace
+
+void hud_send_group_order() {
+    if (!record_unsent) return;
+    record_unsent = false;
+    // Orders queued behind the units' present ones go out one by one as
+    // each unit takes them up.
+    if (group_order_count > 0 && last_order_queued == 0) net_send_group_order();
+}
 
 i32 hud_give_player_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
     const bool queued = queue_next_order || plat_key_down(VK_SHIFT);
@@ -173,6 +186,7 @@ void hud_order_group_to_target(i32 mark, i32 target_row) {
     }
     ++attack_wave_counter;
     net_recording_group_order = 0;
+    hud_send_group_order();
 }
 
 void hud_order_group_protect(i32 mark, i32 row) {
@@ -191,6 +205,7 @@ void hud_order_group_protect(i32 mark, i32 row) {
         record_unit(r, row, x, y);
     }
     net_recording_group_order = 0;
+    hud_send_group_order();
 }
 
 void hud_order_group_return(i32 mark) {
@@ -207,6 +222,7 @@ void hud_order_group_return(i32 mark) {
         record_unit(r, 0, -1, -1);
     }
     net_recording_group_order = 0;
+    hud_send_group_order();
 }
 
 void hud_order_group_patrol(i32 mark) {
@@ -283,6 +299,7 @@ void hud_move_group_in_formation(i32 mark, i32 x, i32 y, i32 kind) {
         record_unit(r, 0, ux, uy);
     }
     net_recording_group_order = 0;
+    hud_send_group_order();
 }
 
 void hud_order_group_board_carrier(i32 mark, i32 x, i32 y, i32 carrier) {
@@ -311,6 +328,7 @@ void hud_order_group_board_carrier(i32 mark, i32 x, i32 y, i32 carrier) {
 
 void hud_reset_group_orders() {
     queue_next_order = net_recording_group_order = 0;
+    record_unsent = false;
     net_group_order_list = GroupOrderRecord{};
     group_order_count = 0;
     attack_serial = attack_wave_counter = group_order_counter = 0;

@@ -58,7 +58,13 @@ void hud_order_group_protect(i32 mark, i32 row);
 void hud_move_group_in_formation(i32 mark, i32 x, i32 y, i32 kind);
 void hud_order_group_return(i32 mark);
 // Along the patrol path being laid, under the number it will be stored with.
+// The order goes to the other machines once the path is stored
+// (hud_send_group_order), so that it carries the path.
 void hud_order_group_patrol(i32 mark);
+// Sends the group order just given as one network message, once: the group
+// orders call it as they end; nothing when none was recorded or its orders
+// were queued.
+void hud_send_group_order();
 // Sends every marked unit that fits into the carrier.
 void hud_order_group_board_carrier(i32 mark, i32 x, i32 y, i32 carrier);
 

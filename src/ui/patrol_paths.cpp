@@ -100,6 +100,7 @@ void hud_lay_patrol_point(i32 x, i32 y, i32 keep_open) {
         hud_give_player_order(hud_selected_unit, number, 0, 0, ORDER_PATROL);
     }
     hud_store_patrol_path();
+    hud_send_group_order();
     hud_command_mode = 0;
     attack_mode = 0;
     patrol_marker_count = 0;
