@@ -30,6 +30,7 @@
 #include "net/net_state.h"
 #include "sim/blast.h"
 #include "sim/command_lists.h"
+#include "sim/map_bounds.h"
 #include "sim/objects.h"
 #include "sim/particles.h"
 #include "sim/position_index.h"
@@ -124,8 +125,10 @@ bool payload_allowed(const Received& r) {
         return !client || (m.creator_player_id == r.h.origin && own(m.id));
     }
     case NET_MSG_UNIT_ORDER: {
+        // The unit is put where its owner had it: never out in the void.
         NetUnitOrder m;
-        return decoded(r, net_decode_unit_order, m) && (!client || own(m.unit_id));
+        return decoded(r, net_decode_unit_order, m) && (!client || own(m.unit_id)) &&
+               obj_position_acceptable(m.placement_x, m.placement_y);
     }
     case NET_MSG_DAMAGE: {
         // A client tells only of damage its own mine did.
@@ -157,9 +160,10 @@ bool payload_allowed(const Received& r) {
     case NET_MSG_OBJECT_EVENTS: {
         NetObjectEvents m;
         if (!decoded(r, net_decode_object_events, m)) return false;
-        if (client)
-            for (i32 k = 0; k < m.count; ++k)
-                if (!own(m.records[static_cast<size_t>(k)].unit_id)) return false;
+        for (i32 k = 0; k < m.count; ++k) {
+            const NetObjectEvent& e = m.records[static_cast<size_t>(k)];
+            if ((client && !own(e.unit_id)) || !obj_position_acceptable(e.x, e.y)) return false;
+        }
         return true;
     }
     case NET_MSG_AREA_REMOVAL: {

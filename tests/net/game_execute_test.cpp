@@ -3,6 +3,7 @@
 // built with their codecs; forged fields are written at their offsets.
 #include "net/game_execute.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -385,6 +386,8 @@ TEST_F(NetGameExecute, ForgedOrMalformedMessagesChangeNothing) {
         creation(CLIENT, tank, 10, 10, id_of(CLIENT, 53)).at(56, other_id));
     add("a client orders another's unit", order(CLIENT, t, other_id, 999.0f));
     add("a client orders the host's unit", order(CLIENT, t, host_id, 999.0f));
+    add("an order that puts the unit out in the void", order(HOST, t, client_id, 1e14f));
+    add("an order that puts the unit nowhere", order(HOST, t, client_id, std::nanf("")));
     add("a patrol order without its path", order(HOST, t, client_id, 999.0f).at(16, ORDER_PATROL).at(4, 5));
     {
         Message m(NET_MSG_DAMAGE, c, t, 36);
@@ -433,6 +436,10 @@ TEST_F(NetGameExecute, ForgedOrMalformedMessagesChangeNothing) {
         Message m(NET_MSG_OBJECT_EVENTS, c, t, 4 + 72);
         add("a client's events naming another's unit",
             m.at(0, 2).at(4, client_id).at(12, REACTION_NONE).at(40, other_id).at(48, REACTION_NONE).at_float(60, 9.0f));
+    }
+    {
+        Message m(NET_MSG_OBJECT_EVENTS, h, t, 4 + 36);
+        add("events that put a unit out in the void", m.at(0, 1).at(4, client_id).at_float(24, -1e14f));
     }
     {
         Message m(NET_MSG_AREA_REMOVAL, h, t, 16);
