@@ -527,6 +527,7 @@ void net_send_game_won() {
     while (!elapsed(start, GAME_WON_PUMP_MS)) {
         plat_pump_frame();
         host_sleep_ms(PUMP_STEP_MS);
+        if (elapsed(start, GAME_WON_PUMP_MS)) break;
         if (!elapsed(last_sent, GAME_WON_REPEAT_MS) || net_state == NET_STATE_OFF) continue;
         last_sent = host_tick_ms();
         begin_message(NET_MSG_GAME_WON, GAME_WON_PAYLOAD);
