@@ -7,6 +7,7 @@
 #include "host/keys.h"
 #include "host/session.h"
 #include "net/game_messages.h"
+#include "net/lockstep.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/transport_state.h"
@@ -66,6 +67,7 @@ void net_transport_reset() {
     last_resend_pass = 0;
     net_packet_budget = 1600;
     net_unit_state_batch_limit = 10;
+    net_reset_link_rates();
     net_clear_seen_ids();
     net_free_deferred_messages();
 }

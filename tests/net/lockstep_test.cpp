@@ -20,6 +20,7 @@
 #include "script/popup.h"
 #include "sim/mission_state.h"
 #include "sim/sim_step.h"
+#include "support/net_fake_wire.h"
 #include "support/session_peer.h"
 #include "ui/alert.h"
 
@@ -31,28 +32,10 @@ constexpr i32 IDS[NET_MAX_PLAYERS] = {0x1001, 0x2002, 0x3003, 0x4004};
 constexpr u32 START_MS = 100000;
 constexpr const char* CONNECTION_LOST = "Connection Lost.\nReleasing Network Connections:";
 
-struct Sent {
-    i32 from, to;
-    Bytes bytes;
-};
-std::vector<Sent> sent;
-std::deque<std::pair<i32, Bytes>> arriving;
-
-i32 wire_send(i32 from, i32 to, const u8* m, i32 length) {
-    sent.push_back({from, to, Bytes(m, m + length)});
-    return HOST_SESSION_OK;
-}
-i32 wire_count() { return static_cast<i32>(arriving.size()); }
-i32 wire_receive(i32* sender, u8* buffer, i32 capacity) {
-    if (arriving.empty()) return 0;
-    auto [from, bytes] = arriving.front();
-    arriving.pop_front();
-    *sender = from;
-    if (static_cast<i32>(bytes.size()) > capacity) return HOST_SESSION_FAILED;
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    return static_cast<i32>(bytes.size());
-}
-const NetWire test_wire = {wire_send, wire_count, wire_receive};
+using Sent = FakeWireSent;
+std::vector<Sent>& sent = fake_wire_sent;
+std::deque<std::pair<i32, Bytes>>& arriving = fake_wire_arriving;
+const NetWire& test_wire = fake_wire;
 
 i32 w(const Bytes& m, i32 at) { return net_get_i32(m.data() + at); }
 
@@ -654,7 +637,7 @@ TEST_F(Lockstep, TheStatisticsWaitSendsEveryPassAndEndsWhenAllHaveArrivedOrAfter
 
 constexpr u8 APP[16] = {0x44, 0x75, 0x6E, 0x6D, 0x65, 0x72, 0x65, 0x2D, 0x6C, 0x6F, 0x63, 0x6B, 0x05, 0x06, 0x07, 0x08};
 
-TEST(LockstepSession, ANewcomerGetsTheRulesAndThreeProbesAndTheReleaseSaysWhy) {
+TEST_F(Lockstep, ANewcomerGetsTheRulesAndThreeProbesAndTheReleaseSaysWhy) {
     const struct {
         i32 reason;
         const char* popup;
@@ -664,16 +647,15 @@ TEST(LockstepSession, ANewcomerGetsTheRulesAndThreeProbesAndTheReleaseSaysWhy) {
         {NET_DROP_CONNECTION_LOST, "(up already)"},
     };
     for (const auto& r : releases) {
-        const u16 port = session_free_port();
-        const i32 host_id = session_host_on_loopback(port, APP, "Dunmere With Host: Harbour", "Harbour");
-        ASSERT_NE(host_id, 0);
+        // The session's joins wait on the real clock.
+        SetUp();
+        host_clock_use_fake(false);
         net_set_wire(nullptr);
-        net_reset_player_tables();
-        net_transport_reset();
-        net_state = NET_STATE_HOST;
-        net_local_player_id = net_host_player_id = host_id;
-        net_player_id_table[0] = host_id;
-        net_player_table[0].state = NET_PLAYER_JOINED;
+        players(1);
+        const u16 port = session_free_port();
+        net_local_player_id = net_host_player_id = net_player_id_table[0] =
+            session_host_on_loopback(port, APP, "Dunmere With Host: Harbour", "Harbour");
+        ASSERT_NE(net_local_player_id, 0);
 
         SessionPeer joiner("127.0.0.2");
         const i32 joiner_id = joiner.join(port, APP, "Ridge");
@@ -708,9 +690,6 @@ TEST(LockstepSession, ANewcomerGetsTheRulesAndThreeProbesAndTheReleaseSaysWhy) {
         EXPECT_EQ(net_state, NET_STATE_OFF);
         net_drop_reason = NET_DROP_NORMAL;
     }
-    net_transport_reset();
-    net_local_player_id = net_host_player_id = 0;
-    net_reset_player_tables();
 }
 
 }  // namespace
