@@ -120,6 +120,8 @@ void common_start() {
     }
     net_chat_open = 0;
     for (i32& got : net_statistics_received) got = 0;
+    // A game won in the last lobby's game must not end the next one.
+    net_winner_slot = 0;
     for (u32& t : net_last_heard_table) t = 0;
     simulation_tick = 0;
     net_state = NET_STATE_OFF;
