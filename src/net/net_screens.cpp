@@ -203,6 +203,8 @@ i32 start_game() {
         host_session_set_desc(desc);
         net_send_player_table();
         net_flush_send_queue_now();
+        net_tune_packet_budget();
+        net_send_packet_budget();
     }
     current_mission_number = net_host_mission;
     start_map_number = net_host_mission + 1;
