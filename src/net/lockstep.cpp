@@ -102,7 +102,9 @@ u8* begin_message(i32 type, i32 payload_length) {
     return payload;
 }
 
-void send_message(i32 payload_length) { net_send_message(net_message_block, NET_HEADER_SIZE + payload_length); }
+void send_message(i32 payload_length) {
+    net_send_message(net_message_block, NET_HEADER_SIZE + payload_length);
+}
 
 bool elapsed(u32 since, u32 ms) { return host_tick_ms() - since >= ms; }
 

@@ -42,7 +42,8 @@ i32 w(const Bytes& m, i32 at) { return net_get_i32(m.data() + at); }
 std::vector<Sent> sent_of_type(i32 type, i32 to = 0) {
     std::vector<Sent> out;
     for (const Sent& s : sent)
-        if (s.bytes.size() >= 8 && w(s.bytes, NET_AT_TYPE) == type && (to == 0 || s.to == to)) out.push_back(s);
+        if (s.bytes.size() >= 8 && w(s.bytes, NET_AT_TYPE) == type && (to == 0 || s.to == to))
+            out.push_back(s);
     return out;
 }
 
@@ -453,8 +454,8 @@ TEST_F(Lockstep, AddressesComeFromTheHostOrFromThePlayerThatWouldTakeOver) {
     auto table = [](const char* text) {
         Bytes b(NET_MAX_PLAYERS * NET_PLAYER_ADDRESS_SIZE, 0);
         for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
-            std::snprintf(reinterpret_cast<char*>(b.data()) + s * NET_PLAYER_ADDRESS_SIZE, NET_PLAYER_ADDRESS_SIZE,
-                          "%s.%d", text, s);
+            std::snprintf(reinterpret_cast<char*>(b.data()) + s * NET_PLAYER_ADDRESS_SIZE,
+                          NET_PLAYER_ADDRESS_SIZE, "%s.%d", text, s);
         return b;
     };
     as(2);
@@ -537,8 +538,10 @@ TEST_F(Lockstep, ThePacketBudgetFollowsTheSlowestMeasuredLink) {
         players(c.players);
         for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) net_link_rate_table[s] = c.rates[s];
         net_tune_packet_budget();
-        EXPECT_EQ(net_unit_state_batch_limit, c.batch_limit) << c.rates[1] << " " << c.rates[2] << " " << c.rates[3];
-        EXPECT_EQ(net_packet_budget, c.budget) << c.rates[1] << " " << c.rates[2] << " " << c.rates[3];
+        const std::string rates = std::to_string(c.rates[1]) + " " + std::to_string(c.rates[2]) + " " +
+                                  std::to_string(c.rates[3]);
+        EXPECT_EQ(net_unit_state_batch_limit, c.batch_limit) << rates;
+        EXPECT_EQ(net_packet_budget, c.budget) << rates;
     }
     net_send_packet_budget();
     const std::vector<Sent> out = sent_of_type(NET_MSG_PACKET_BUDGET, IDS[1]);
@@ -561,8 +564,9 @@ TEST_F(Lockstep, AClientTakesOnlyBudgetsTheTuningCouldChoose) {
         net_unit_state_batch_limit = 7;
         net_packet_budget = 7;
         deliver(0, message(NET_MSG_PACKET_BUDGET, IDS[0], words({c.batch_limit, c.budget})));
-        EXPECT_EQ(net_unit_state_batch_limit, c.taken ? c.batch_limit : 7) << c.batch_limit << " " << c.budget;
-        EXPECT_EQ(net_packet_budget, c.taken ? c.budget : 7) << c.batch_limit << " " << c.budget;
+        const std::string sent_values = std::to_string(c.batch_limit) + " " + std::to_string(c.budget);
+        EXPECT_EQ(net_unit_state_batch_limit, c.taken ? c.batch_limit : 7) << sent_values;
+        EXPECT_EQ(net_packet_budget, c.taken ? c.budget : 7) << sent_values;
     }
 }
 
@@ -635,7 +639,8 @@ TEST_F(Lockstep, TheStatisticsWaitSendsEveryPassAndEndsWhenAllHaveArrivedOrAfter
 
 // --- On the real session ------------------------------------------------------------------
 
-constexpr u8 APP[16] = {0x44, 0x75, 0x6E, 0x6D, 0x65, 0x72, 0x65, 0x2D, 0x6C, 0x6F, 0x63, 0x6B, 0x05, 0x06, 0x07, 0x08};
+constexpr u8 APP[16] = {0x44, 0x75, 0x6E, 0x6D, 0x65, 0x72, 0x65, 0x2D,
+                        0x6C, 0x6F, 0x63, 0x6B, 0x05, 0x06, 0x07, 0x08};
 
 TEST_F(Lockstep, ANewcomerGetsTheRulesAndThreeProbesAndTheReleaseSaysWhy) {
     const struct {
