@@ -201,13 +201,15 @@ protected:
     void SetUp() override {
         Lockstep::SetUp();
         players(2);
+        enabled_before = simulation_enabled;
         simulation_enabled = 0;
         sim_wait_frames = 0;
     }
     void TearDown() override {
-        simulation_enabled = 1;
+        simulation_enabled = enabled_before;
         Lockstep::TearDown();
     }
+    i32 enabled_before = 0;
 };
 
 TEST_F(LockstepFrames, AWaitingMachineShowsTheSlowestAndReportsEverySixthFrame) {
