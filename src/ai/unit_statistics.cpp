@@ -7,6 +7,7 @@
 #include "ai/damage.h"
 #include "ai/process_tests.h"
 #include "ai/unit_state.h"
+#include "net/lockstep.h"
 #include "net/net_state.h"
 #include "sim/map_bounds.h"
 #include "sim/mission_state.h"
@@ -200,7 +201,8 @@ i32 ai_is_boarding(i32 row) {
 }
 
 i32 ai_poll_game_end() {
-    if (net_forced_loss) return 2;
+    // Another player's game-won message ends this machine's game lost.
+    if (net_forced_loss || net_winner_slot != 0) return 2;
     ++game_end_poll_counter;
     if (skirmish_active && game_end_poll_counter == GAME_END_OWN_CHECK) return side_has_unit(SIDE_OWN) ? 0 : 2;
     if (game_end_poll_counter < GAME_END_CYCLE) return 0;

@@ -141,7 +141,8 @@ extern u32 net_frame_time;
 extern i32 net_resending;
 
 // Back to the start of a session: both queues and the messages waiting for
-// their tick freed, the duplicate filter empty, sequence ids from 1 again, the link tuning at its start values.
+// their tick freed, the duplicate filter empty, sequence ids from 1 again, the link tuning at its start values
+// and no link measured.
 void net_transport_reset();
 
 // Gives the message in the buffer a reliable sequence id (from tick 4 on;

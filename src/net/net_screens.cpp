@@ -120,6 +120,8 @@ void common_start() {
     }
     net_chat_start();
     for (i32& got : net_statistics_received) got = 0;
+    // A game won in the last lobby's game must not end the next one.
+    net_winner_slot = 0;
     for (u32& t : net_last_heard_table) t = 0;
     simulation_tick = 0;
     net_state = NET_STATE_OFF;
@@ -201,6 +203,8 @@ i32 start_game() {
         host_session_set_desc(desc);
         net_send_player_table();
         net_flush_send_queue_now();
+        net_tune_packet_budget();
+        net_send_packet_budget();
     }
     current_mission_number = net_host_mission;
     start_map_number = net_host_mission + 1;

@@ -20,7 +20,6 @@ i32 net_package_limit = NET_PACKAGE_LIMIT_DEFAULT;
 i32 net_unit_state_batch_limit = 10;
 i32 net_packet_budget = 1600;
 i32 net_unit_state_batch_count = 0;
-i32 net_slowest_slot = 0;
 i32 net_applying_unit_state = 0;
 
 namespace {
@@ -99,33 +98,3 @@ i32 net_own_side_flag() {
 
 void net_load_player_resources() {}  // stand-in: there are no other players to load.
 
-void net_check_player_timeouts() {}  // stand-in: nobody times out.
-
-void net_set_own_tick(i32 tick) {
-    i32 slot = net_player_slot_of(net_local_player_id);
-    if (net_state != NET_STATE_OFF && slot < NET_MAX_PLAYERS) net_player_table[slot].last_tick = tick;
-}
-
-void net_send_tick_report(i32 tick) { net_set_own_tick(tick); }  // stand-in: only the own tick is kept.
-
-namespace {
-
-// The lowest (sign -1) or highest (sign 1) tick of the present players, and its slot.
-i32 extreme_tick(i32 sign, i32* slot_out) {
-    i32 best = 0, found = 0;
-    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) {
-        if (net_player_id_table[s] == 0) continue;
-        const i32 t = net_player_table[s].last_tick;
-        if (!found || (sign < 0 ? t < best : t > best)) {
-            best = t;
-            found = 1;
-            if (slot_out) *slot_out = s;
-        }
-    }
-    return best;
-}
-
-}  // namespace
-
-i32 net_slowest_player_tick() { return net_state == NET_STATE_OFF ? 0 : extreme_tick(-1, &net_slowest_slot); }
-i32 net_fastest_player_tick() { return net_state == NET_STATE_OFF ? 0 : extreme_tick(1, nullptr); }

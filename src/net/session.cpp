@@ -1,5 +1,6 @@
 #include "net/session.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "host/clock.h"
@@ -10,8 +11,11 @@
 #include "net/map_list.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/translate.h"
+#include "script/popup.h"
+#include "script/roe.h"
 #include "sim/random.h"
 #include "sim/sim_step.h"
 
@@ -22,6 +26,10 @@ i32 net_version_mismatch = 0;
 namespace {
 
 constexpr const char* VERSION_WARNING = "Warning: Game versions are not compatible.";
+constexpr const char* RELEASING = "Releasing Network Connections:";
+constexpr i32 RELEASE_TEXT_SIZE = 256;
+// Link probes a newcomer gets at once.
+constexpr i32 NEWCOMER_PROBES = 3;
 // How long the version check lets the warning travel before the leave, and
 // the leave before the player is dropped.
 constexpr u32 WARNING_PUMP_MS = 3000;
@@ -71,12 +79,7 @@ i32 version_of(const NetPlayerRecord& r) { return static_cast<i32>(static_cast<u
 i32 rating_of(i32 version_rating) { return version_rating & 0xFFFFFF; }
 
 // This machine's leave, in the control block.
-void build_leave() {
-    std::memset(net_control_message_block, 0, NET_CONTROL_MESSAGE_SIZE);
-    net_put_i32(net_control_message_block + 0, simulation_tick);
-    net_put_i32(net_control_message_block + 4, NET_MSG_LEAVE);
-    net_put_i32(net_control_message_block + 8, net_local_player_id);
-}
+void build_leave() { net_build_control_message(simulation_tick, NET_MSG_LEAVE, net_local_player_id); }
 
 // A leave sent straight to one player, past the queues: the sender is
 // turning that player away, or going himself.
@@ -153,12 +156,32 @@ void free_queues() {
     net_free_resend_list();
 }
 
+// The popup the release shows for the reason it ends; none after a lost
+// connection, whose popup is up already.
+void show_release_popup() {
+    char text[RELEASE_TEXT_SIZE];
+    if (net_drop_reason == NET_DROP_CONNECTION_LOST) return;
+    if (net_drop_reason == NET_DROP_VERSION)
+        std::snprintf(text, sizeof text, "%s\n%s", plat_translate_text(VERSION_WARNING, 0),
+                      plat_translate_text(RELEASING, 0));
+    else
+        std::snprintf(text, sizeof text, "%s", plat_translate_text(RELEASING, 0));
+    popup_reset_position();
+    popup_show_message(text, 1);
+}
+
+void close_message_popup() {
+    if (popup_message_state == POPUP_MESSAGE_NONE) return;
+    popup_message_state = POPUP_MESSAGE_CLOSE;
+    popup_show_message(nullptr, 0);
+}
+
 }  // namespace
 
-// stand-in: the release popups and the frame they are shown in come with
-// the network screens.
 void net_release() {
     if (!host_session_started()) return;
+    show_release_popup();
+    plat_present_frame();
     if (net_drop_reason == NET_DROP_VERSION) net_drop_reason = NET_DROP_NORMAL;
     const i32 slot = own_slot();
     if (net_state == NET_STATE_HOST && slot < NET_MAX_PLAYERS && net_player_table[slot].state != NET_PLAYER_EMPTY &&
@@ -174,6 +197,8 @@ void net_release() {
     host_session_close();
     host_session_stop();
     net_chat_open = 0;
+    close_message_popup();
+    plat_present_frame();
     free_queues();
     net_state = NET_STATE_OFF;
 }
@@ -281,6 +306,7 @@ void net_refresh_player_list() {
     char names[HOST_SESSION_MAX_PLAYERS][HOST_SESSION_NAME_SIZE];
     const i32 count = host_session_players(ids, names, HOST_SESSION_MAX_PLAYERS);
     bool fresh = false;
+    i32 fresh_slots[NET_MAX_PLAYERS] = {-1, -1, -1, -1};
     for (i32 k = 0; k < count; ++k) {
         if (ids[k] == 0 || net_player_slot_of(ids[k]) < NET_MAX_PLAYERS) continue;
         i32 slot = 0;
@@ -294,11 +320,18 @@ void net_refresh_player_list() {
         std::memcpy(net_player_name_table[slot], names[k], NET_PLAYER_NAME_SIZE);
         net_wire_text(net_player_name_table[slot], NET_PLAYER_NAME_SIZE);
         net_last_heard_table[slot] = 0;
+        fresh_slots[slot] = slot;
         fresh = true;
     }
-    // A newcomer needs the table (and everybody his place in it) at once.
-    // stand-in: the rules and the link probes follow with the lobby.
+    // A newcomer needs the table (and everybody his place in it) and the
+    // rules at once, and his link is measured from the start.
     if (!fresh) return;
     net_send_player_table();
+    roe_send_rules();
     net_flush_send_queue_now();
+    for (const i32 slot : fresh_slots) {
+        if (slot < 0) continue;
+        net_reset_link_rate(slot);
+        for (i32 probe = 0; probe < NEWCOMER_PROBES; ++probe) net_send_link_probe(0, slot);
+    }
 }

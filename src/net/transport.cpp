@@ -8,6 +8,7 @@
 #include "host/session.h"
 #include "net/game_messages.h"
 #include "net/group_orders.h"
+#include "net/lockstep.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/transport_state.h"
@@ -67,6 +68,7 @@ void net_transport_reset() {
     last_resend_pass = 0;
     net_packet_budget = 1600;
     net_unit_state_batch_limit = 10;
+    net_reset_link_rates();
     net_clear_seen_ids();
     net_free_deferred_messages();
     net_reset_unit_state_batch();

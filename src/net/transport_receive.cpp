@@ -71,8 +71,10 @@ bool tick_too_far_ahead(i32 tick) {
     return static_cast<i64>(tick) > static_cast<i64>(simulation_tick) + NET_TICK_LEAD_LIMIT;
 }
 
-void raise_last_tick(i32 slot, i32 tick) {
-    if (slot < NET_MAX_PLAYERS && tick >= net_player_table[slot].last_tick) net_player_table[slot].last_tick = tick;
+bool from_next_host(const u8* m, i32 type, i32 sender_id) {
+    if (type != NET_MSG_PLAYER_ADDRESSES || word(m, NET_AT_ORIGIN) != sender_id) return false;
+    const i32 next = net_next_host_slot();
+    return next < NET_MAX_PLAYERS && net_player_id_table[next] == sender_id;
 }
 
 // The checks every message passes, alone or out of a bundle: from a machine
@@ -82,7 +84,9 @@ bool addressed_rightly(const u8* m, i32 sender_id) {
     const i32 origin = word(m, NET_AT_ORIGIN);
     if (table_known() && net_player_slot_of(origin) >= NET_MAX_PLAYERS) return false;
     if (word(m, NET_AT_DESTINATION) != net_local_player_id) return false;
-    if (origin == net_local_player_id) return false;
+    // Never its own echo, but the host may name this machine in a leave:
+    // it has been dropped.
+    if (origin == net_local_player_id && word(m, NET_AT_TYPE) != NET_MSG_LEAVE) return false;
     if (is_host() && origin != sender_id) return false;
     return true;
 }
@@ -112,7 +116,7 @@ bool acknowledge_and_test(const u8* m, i32 ack_tick) {
 void execute_game_message(u8* m, i32 length) {
     // The try counter of the queue of messages that wait for their tick.
     set_word(m, NET_AT_RESEND_COUNT, 0);
-    raise_last_tick(net_player_slot_of(word(m, NET_AT_ORIGIN)), word(m, NET_AT_TICK));
+    net_note_player_tick(net_player_slot_of(word(m, NET_AT_ORIGIN)), word(m, NET_AT_TICK));
     std::memcpy(net_message_block, m, static_cast<size_t>(length));
     std::memset(net_message_block + length, 0, static_cast<size_t>(NET_MESSAGE_BLOCK_SIZE - length));
     net_execute_message();
@@ -180,13 +184,14 @@ void net_apply_message(const u8* message, i32 length, i32 sender_id) {
     if (net_state == NET_STATE_OFF || !message) return;
     if (length < NET_CONTROL_MESSAGE_SIZE || length > NET_MESSAGE_BLOCK_SIZE) return;
     if (return_to_lobby || sender_id == 0) return;
-    // Clients take only what the host sends.
-    if (!is_host() && sender_id != net_host_player_id) return;
+    const i32 type = word(message, NET_AT_TYPE);
+    // Clients take only what the host sends, and the address table from the
+    // player that would take over from a host they have not seen go.
+    if (!is_host() && sender_id != net_host_player_id && !from_next_host(message, type, sender_id)) return;
 
     // A copy of our own, zero beyond what came, which relaying may address.
     u8 m[NET_MESSAGE_BLOCK_SIZE] = {};
     std::memcpy(m, message, static_cast<size_t>(length));
-    const i32 type = word(m, NET_AT_TYPE);
     if (type < NET_MSG_FIRST || type > NET_MSG_LAST) return;
     if (length < minimum_length(type)) return;
     // From here on `total` is the message's own length.
@@ -248,7 +253,7 @@ void net_apply_message(const u8* message, i32 length, i32 sender_id) {
         return;
     case NET_MSG_TICK_REPORT:
         net_send_if_host(m, NET_CONTROL_MESSAGE_SIZE);
-        raise_last_tick(slot, tick);
+        net_note_player_tick(slot, tick);
         return;
     case NET_MSG_LEAVE:
         net_send_if_host(m, NET_CONTROL_MESSAGE_SIZE);

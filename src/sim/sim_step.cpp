@@ -123,6 +123,8 @@ void show_waiting_banner() {
 void network_frame() {
     simulation_paused = 0;
     net_unit_state_batch_count = 0;
+    // The first step's tick report counts what this network step sends.
+    messages_at_last_step = net_messages_sent;
     net_set_own_tick(simulation_tick);
     net_run_local_command_queue();
     net_receive_messages();

@@ -17,6 +17,7 @@
 #include "platform/compress.h"
 #include "script/roe.h"
 #include "sim/sim_step.h"
+#include "support/net_fake_wire.h"
 #include "support/session_peer.h"
 
 namespace {
@@ -30,30 +31,11 @@ constexpr i32 C = 0x4004;
 constexpr i32 STRANGER = 0x5005;
 constexpr u32 START_MS = 100000;
 
-struct Sent {
-    i32 from, to;
-    Bytes bytes;
-};
-std::vector<Sent> sent;
-std::deque<std::pair<i32, Bytes>> arriving;
-i32 receive_calls = 0;
-
-i32 wire_send(i32 from, i32 to, const u8* m, i32 length) {
-    sent.push_back({from, to, Bytes(m, m + length)});
-    return HOST_SESSION_OK;
-}
-i32 wire_count() { return static_cast<i32>(arriving.size()); }
-i32 wire_receive(i32* sender, u8* buffer, i32 capacity) {
-    ++receive_calls;
-    if (arriving.empty()) return 0;
-    auto [from, bytes] = arriving.front();
-    arriving.pop_front();
-    *sender = from;
-    if (static_cast<i32>(bytes.size()) > capacity) return HOST_SESSION_FAILED;
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    return static_cast<i32>(bytes.size());
-}
-const NetWire test_wire = {wire_send, wire_count, wire_receive};
+using Sent = FakeWireSent;
+std::vector<Sent>& sent = fake_wire_sent;
+std::deque<std::pair<i32, Bytes>>& arriving = fake_wire_arriving;
+i32& receive_calls = fake_wire_receive_calls;
+const NetWire& test_wire = fake_wire;
 
 i32 w(const Bytes& m, i32 at) { return net_get_i32(m.data() + at); }
 
