@@ -12,6 +12,7 @@
 #include "host/clock.h"
 #include "host/session.h"
 #include "host/session_wire.h"
+#include "net/chat.h"
 #include "net/lockstep.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -375,6 +376,7 @@ TEST_F(Lockstep, ASilentHostIsDroppedAndTheNextPlayerWithAnAddressTakesOver) {
         net_host_mission = 51;
         net_player_table[0].mission = 52;
         as(c.own_slot);
+        net_chat_start();
         net_reset_player_timeouts();
         host_clock_advance(1000 + NET_SILENCE_LIMIT_MS);
         net_check_player_timeouts();
@@ -389,6 +391,13 @@ TEST_F(Lockstep, ASilentHostIsDroppedAndTheNextPlayerWithAnAddressTakesOver) {
         EXPECT_EQ(net_player_id_table[0], 0) << c.what;
         EXPECT_EQ(net_host_player_id, IDS[c.new_host_slot]) << c.what;
         const bool own = c.new_host_slot == c.own_slot;
+        // What the players read: the old host has gone, and who serves now.
+        const NetChatLineList& ring = net_chat_line_list;
+        ASSERT_EQ(ring.next, 2) << c.what;
+        EXPECT_STREQ(ring.text[0], "Player0 has left the game.") << c.what;
+        const std::string news = own ? "You are the new server." : "Player" + std::to_string(c.new_host_slot) +
+                                                                      " is the new server.";
+        EXPECT_EQ(ring.text[1], news) << c.what;
         EXPECT_EQ(net_state, own ? NET_STATE_HOST : NET_STATE_CLIENT) << c.what;
         for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
             EXPECT_EQ(net_last_heard_table[s], host_tick_ms() + 5000) << c.what << " slot " << s;
