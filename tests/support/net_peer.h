@@ -10,6 +10,7 @@
 // ADDRESS is "127.x.y.z" or "127.x.y.z:port"; a test runs every copy on the
 // loopback network, so any other address is refused.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,16 +93,18 @@ private:
 // The play after the start line: a copy makes a few units of its own, waits
 // until every other copy's units are here too (then it writes its player id
 // into the file `<journal>.playing`, which a test waits for before it lets
-// the network misbehave), sends its seeded messages one every other step, and plays on
-// until everything of its own is acknowledged and the others have had time
-// to finish. A joiner then leaves; the host waits for them all to leave.
+// the network misbehave), and sends its seeded messages a little later, one every
+// third step. The host ends the game once everything it sent or passed on is
+// acknowledged and every joiner's messages have all come (each copy sends
+// as many); a joiner plays on until its own messages are acknowledged and
+// the host has left, or, should the host's goodbye be lost, until it has
+// heard nothing for QUIET_MS. Nobody ends while a message that came ahead
+// of his tick still waits for it.
 class NetPeerPlay {
 public:
     // Units each copy makes for its messages.
     static constexpr i32 UNITS = 3;
-    // Steps played on after the last message, for the others' last messages
-    // and their resends to arrive.
-    static constexpr i32 LINGER_STEPS = 200;
+    static constexpr u32 QUIET_MS = 20000;
 
     NetPeerPlay(const NetPeerOptions& options, NetPeerJournal* journal);
     ~NetPeerPlay();
@@ -109,8 +112,9 @@ public:
     NetPeerPlay& operator=(const NetPeerPlay&) = delete;
 
     // How many of the messages go before the mission's reliable ticks, so
-    // unreliably: one in eight.
+    // unreliably: one in eight; the rest go reliably.
     static i32 unreliable_share(i32 messages) { return messages / 8; }
+    static i32 reliable_share(i32 messages) { return messages - unreliable_share(messages); }
     // Sends those, at the start, before the world is built.
     void send_unreliable();
     // Plays on after the mission start; false with the reason in *error.
@@ -122,6 +126,7 @@ private:
     bool make_units(std::string* error);
     bool others_units_here() const;
     void send_one();
+    bool own_messages_done() const;
     bool finished() const;
 
     static NetPeerPlay* current_;
@@ -131,6 +136,9 @@ private:
     i32 units_[UNITS] = {};
     i32 unit_ids_[UNITS] = {};
     i32 created_by_others_ = 0;
+    // Seeded messages carried out here, by origin.
+    std::map<i32, i32> seeded_from_;
+    u32 last_heard_ms_ = 0;
+    i32 host_id_ = 0;
     i32 sent_ = 0;
-    i32 last_send_tick_ = 0;
 };

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "host/clock.h"
-#include "host/session.h"
 #include "net/game_execute.h"
 #include "net/map_list.h"
 #include "net/net_message.h"
@@ -20,8 +19,10 @@
 namespace {
 
 constexpr u32 STEP_MS = 50;
-// Steps between two of the seeded messages.
-constexpr i32 SEND_EVERY = 2;
+// Steps from the start of play (the test sets the network's faults then)
+// to the first seeded message, and between two of them.
+constexpr i32 SEND_AFTER = 20;
+constexpr i32 SEND_EVERY = 3;
 // The units' kind: one that carries no weapon, so that nothing of the
 // world's own fighting takes them away while they are talked about.
 constexpr const char* UNIT_KIND = "Engineers";
@@ -32,11 +33,6 @@ constexpr i32 ORDER_REACH = 160;
 constexpr auto PLAY_LIMIT = std::chrono::seconds(45);
 
 i32 own_slot() { return net_player_slot_of(net_local_player_id); }
-
-i32 players_in_session() {
-    i32 ids[HOST_SESSION_MAX_PLAYERS];
-    return host_session_players(ids, nullptr, HOST_SESSION_MAX_PLAYERS);
-}
 
 }  // namespace
 
@@ -91,7 +87,10 @@ void NetPeerPlay::on_sent(i32 origin, i32 sequence, i32 type) {
 void NetPeerPlay::on_carried_out(i32 origin, i32 sequence, i32 type) {
     if (!current_) return;
     if (current_->journal_) current_->journal_->record({origin, sequence, type});
+    current_->last_heard_ms_ = host_tick_ms();
     if (type == NET_MSG_OBJECT_CREATED) ++current_->created_by_others_;
+    // The seeded messages are the orders and states that go reliably.
+    if (sequence != 0 && (type == NET_MSG_UNIT_ORDER || type == NET_MSG_OBJECT_STATE)) ++current_->seeded_from_[origin];
 }
 
 void NetPeerPlay::send_unreliable() {
@@ -145,21 +144,30 @@ void NetPeerPlay::send_one() {
         net_send_object_state(row);
     }
     ++sent_;
-    last_send_tick_ = simulation_tick;
+}
+
+bool NetPeerPlay::own_messages_done() const {
+    return sent_ >= reliable_share(options_.messages) && net_resend_list_count() == 0 && net_send_queue_count() == 0;
 }
 
 bool NetPeerPlay::finished() const {
-    if (sent_ < options_.messages - unreliable_share(options_.messages)) return false;
-    if (simulation_tick < last_send_tick_ + LINGER_STEPS) return false;
-    if (net_resend_list_count() != 0 || net_send_queue_count() != 0) return false;
-    // The host stays while anybody may still need him to pass messages on;
-    // a joiner whose goodbye was lost is waited for as long again.
-    return !options_.host || players_in_session() <= 1 ||
-           simulation_tick >= last_send_tick_ + 2 * LINGER_STEPS;
+    // What came ahead of this copy's tick waits for it: the copy plays on.
+    if (!own_messages_done() || net_deferred_message_count() != 0) return false;
+    if (options_.host) {
+        for (const i32 id : net_player_id_table) {
+            if (id == 0 || id == net_local_player_id) continue;
+            const auto from = seeded_from_.find(id);
+            if (from == seeded_from_.end() || from->second < reliable_share(options_.messages)) return false;
+        }
+        return true;
+    }
+    return net_player_slot_of(host_id_) >= NET_MAX_PLAYERS || host_tick_ms() - last_heard_ms_ >= QUIET_MS;
 }
 
 bool NetPeerPlay::run(std::string* error) {
     if (!make_units(error)) return false;
+    host_id_ = net_host_player_id;
+    last_heard_ms_ = host_tick_ms();
     const auto began = std::chrono::steady_clock::now();
     bool playing = false;
     i32 next_send = 0;
@@ -167,6 +175,8 @@ bool NetPeerPlay::run(std::string* error) {
     for (;;) {
         plat_pump_messages();
         if (net_state == NET_STATE_OFF) {
+            if (!options_.host && playing && own_messages_done() && net_deferred_message_count() == 0)
+                return true;  // the host closed the session
             *error = "the session ended under the play";
             return false;
         }
@@ -192,15 +202,16 @@ bool NetPeerPlay::run(std::string* error) {
         }
         if (!playing && others_units_here() && net_resend_list_count() == 0) {
             playing = true;
-            next_send = simulation_tick;
+            next_send = simulation_tick + SEND_AFTER;
             if (!options_.journal.empty()) {
+                std::fprintf(stderr, "net_peer: everybody's units are here at tick %d\n", simulation_tick);
                 if (std::FILE* f = std::fopen((options_.journal + ".playing").c_str(), "w")) {
                     std::fprintf(f, "%d\n", net_local_player_id);
                     std::fclose(f);
                 }
             }
         }
-        if (playing && sent_ < options_.messages - unreliable_share(options_.messages) && simulation_tick >= next_send) {
+        if (playing && sent_ < reliable_share(options_.messages) && simulation_tick >= next_send) {
             send_one();
             next_send = simulation_tick + SEND_EVERY;
         }

@@ -5,6 +5,7 @@
 //
 // Exit codes: 0 played; 1 could not start (data folder, map, journal, window);
 // 2 a bad command line; 4 the session could not be played.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,7 +85,16 @@ void start_mission(MissionRun* run) {
     mission_start(run);
 }
 
+// What the copy is at, with the real time since it began, for the log a
+// test keeps.
+void note(const char* what) {
+    static const auto began = std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    std::fprintf(stderr, "net_peer: %6lld ms %s (tick %d)\n", static_cast<long long>(ms.count()), what, simulation_tick);
+}
+
 int play(const NetPeerOptions& o) {
+    note("starting");
     MainWindow window;
     if (!window.ok()) {
         std::fprintf(stderr, "net_peer: no window\n");
@@ -111,11 +121,15 @@ int play(const NetPeerOptions& o) {
         std::fprintf(stderr, "net_peer: the session did not start\n");
         return 4;
     }
+    note("in the game");
     peer.send_unreliable();
     MissionRun run;
     start_mission(&run);
+    note("past the start line");
     std::string error;
-    if (!peer.run(&error)) {
+    const bool played = peer.run(&error);
+    note("played");
+    if (!played) {
         std::fprintf(stderr, "net_peer: %s\n", error.c_str());
         net_release();
         return 4;
