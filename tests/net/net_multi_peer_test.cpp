@@ -240,11 +240,6 @@ TEST_P(NetMultiPeer, ReliableMessagesRunOnceOnEveryOtherCopy) {
         }
     }
 
-    if (HasFailure()) {  // DEBUGKEEP
-        std::string log_path = folder.path() + "/relay.log";
-        std::ofstream(log_path) << relay.log_text();
-        std::system(("rm -rf /tmp/peerfail; cp -r " + folder.path() + " /tmp/peerfail").c_str());
-    }
     // The bad network was bad.
     if (c.faults.loss > 0) {
         std::map<NetRelayAction, i32> seen;

@@ -93,18 +93,21 @@ private:
 // The play after the start line: a copy makes a few units of its own, waits
 // until every other copy's units are here too (then it writes its player id
 // into the file `<journal>.playing`, which a test waits for before it lets
-// the network misbehave), and sends its seeded messages a little later, one every
-// third step. The host ends the game once everything it sent or passed on is
-// acknowledged and every joiner's messages have all come (each copy sends
-// as many); a joiner plays on until its own messages are acknowledged and
-// the host has left, or, should the host's goodbye be lost, until it has
-// heard nothing for QUIET_MS. Nobody ends while a message that came ahead
-// of his tick still waits for it.
+// the network misbehave), and a little later sends its seeded messages, one
+// every third step. The host ends the game HOST_LINGER_STEPS after all it
+// sent or passed on is acknowledged and every joiner's messages have come
+// (each copy sends as many); a joiner plays on until its own messages are
+// acknowledged and the host has left, or, should the host's goodbye be lost,
+// until it has heard nothing for QUIET_MS. Nobody ends while a message that
+// came ahead of his tick still waits for it.
 class NetPeerPlay {
 public:
     // Units each copy makes for its messages.
     static constexpr i32 UNITS = 3;
     static constexpr u32 QUIET_MS = 20000;
+    // Steps the host plays on once all is done, for joiners behind in ticks
+    // to reach the ticks of the last messages.
+    static constexpr i32 HOST_LINGER_STEPS = 300;
 
     NetPeerPlay(const NetPeerOptions& options, NetPeerJournal* journal);
     ~NetPeerPlay();
@@ -127,7 +130,7 @@ private:
     bool others_units_here() const;
     void send_one();
     bool own_messages_done() const;
-    bool finished() const;
+    bool finished();
 
     static NetPeerPlay* current_;
     const NetPeerOptions& options_;
@@ -141,4 +144,5 @@ private:
     u32 last_heard_ms_ = 0;
     i32 host_id_ = 0;
     i32 sent_ = 0;
+    i32 done_at_tick_ = -1;
 };

@@ -150,16 +150,23 @@ bool NetPeerPlay::own_messages_done() const {
     return sent_ >= reliable_share(options_.messages) && net_resend_list_count() == 0 && net_send_queue_count() == 0;
 }
 
-bool NetPeerPlay::finished() const {
+bool NetPeerPlay::finished() {
     // What came ahead of this copy's tick waits for it: the copy plays on.
-    if (!own_messages_done() || net_deferred_message_count() != 0) return false;
+    if (!own_messages_done() || net_deferred_message_count() != 0) {
+        done_at_tick_ = -1;
+        return false;
+    }
     if (options_.host) {
         for (const i32 id : net_player_id_table) {
             if (id == 0 || id == net_local_player_id) continue;
             const auto from = seeded_from_.find(id);
             if (from == seeded_from_.end() || from->second < reliable_share(options_.messages)) return false;
         }
-        return true;
+        // Everything is here and acknowledged; a joiner far behind in ticks
+        // still holds the last messages until his tick reaches theirs, and
+        // refuses them once their sender has left.
+        if (done_at_tick_ < 0) done_at_tick_ = simulation_tick;
+        return simulation_tick >= done_at_tick_ + HOST_LINGER_STEPS;
     }
     return net_player_slot_of(host_id_) >= NET_MAX_PLAYERS || host_tick_ms() - last_heard_ms_ >= QUIET_MS;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "host/clock.h"
@@ -144,13 +145,16 @@ int main(int argc, char** argv) {
     NetPeerOptions options;
     std::string error;
     if (!net_peer_parse_options(argc, argv, &options, &error)) return usage(error);
-    if (!net_peer_start_on_data(options, &error)) {
-        std::fprintf(stderr, "net_peer: %s\n", error.c_str());
-        return 1;
-    }
+    // The journal is named from where the copy was started, before it moves
+    // into the data folder (which it never writes into).
+    if (!options.journal.empty()) options.journal = std::filesystem::absolute(options.journal).string();
     NetPeerJournal own_journal;
     if (!options.journal.empty() && !own_journal.open(options.journal)) {
         std::fprintf(stderr, "net_peer: cannot write the journal %s\n", options.journal.c_str());
+        return 1;
+    }
+    if (!net_peer_start_on_data(options, &error)) {
+        std::fprintf(stderr, "net_peer: %s\n", error.c_str());
         return 1;
     }
     journal = &own_journal;
