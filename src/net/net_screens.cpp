@@ -226,7 +226,10 @@ i32 run_lobby() {
         }
     }
     for (;;) {
-        if (own_slot() < NET_MAX_PLAYERS) net_player_table[own_slot()].version_rating = net_own_version_rating();
+        // The own record's version word, which every table carries, as the
+        // lobby refreshes it each frame.
+        if (own_slot() < NET_MAX_PLAYERS)
+            net_player_table[own_slot()].version_rating = net_own_version_rating();
         plat_pump_messages();
         if (net_state == NET_STATE_HOST) net_refresh_player_list();
         net_receive_messages();

@@ -93,8 +93,8 @@ NetRelayFaults bad_network() {
 }
 
 // Plays one session; the copies' journals and exit states in `copies`.
-void play_session(const Case& c, u64 seed, const std::string& data, TempFolder& folder, std::vector<Copy>& copies,
-                  NetRelay& relay) {
+void play_session(const Case& c, u64 seed, const std::string& data, TempFolder& folder,
+                  std::vector<Copy>& copies, NetRelay& relay) {
     const std::string program = std::string(DUNMERE_BIN_DIR) + "/tests/net_peer";
     copies.assign(static_cast<size_t>(c.players), Copy{});
     for (i32 i = 0; i < c.players; ++i) {
@@ -113,9 +113,10 @@ void play_session(const Case& c, u64 seed, const std::string& data, TempFolder& 
         } else {
             words.insert(words.end(), {"--join", relay.front(0)});
         }
-        words.insert(words.end(), {"--local", p.real, "--name", "Copy" + std::to_string(i), "--players",
-                                   std::to_string(c.players), "--seed", std::to_string(seed * 10 + i), "--messages",
-                                   std::to_string(MESSAGES), "--journal", p.journal, "--data", data});
+        words.insert(words.end(),
+                     {"--local", p.real, "--name", "Copy" + std::to_string(i), "--players",
+                      std::to_string(c.players), "--seed", std::to_string(seed * 10 + i), "--messages",
+                      std::to_string(MESSAGES), "--journal", p.journal, "--data", data});
         p.pid = spawn_copy(words, p.journal + ".log");
         ASSERT_GT(p.pid, 0);
     }
@@ -229,7 +230,8 @@ TEST_P(NetMultiPeer, ReliableMessagesRunOnceOnEveryOtherCopy) {
             std::string missing, repeated;
             for (const auto& [sequence, type] : reliable[from.id]) {
                 const i32 times = runs[from.id][sequence];
-                const std::string what = " " + std::to_string(sequence & 0xFFFFFF) + ":" + std::to_string(type);
+                const std::string what =
+                    " " + std::to_string(sequence & 0xFFFFFF) + ":" + std::to_string(type);
                 if (times == 0) missing += what;
                 if (times > 1) repeated += what;
             }
@@ -253,7 +255,8 @@ TEST_P(NetMultiPeer, ReliableMessagesRunOnceOnEveryOtherCopy) {
 INSTANTIATE_TEST_SUITE_P(Sessions, NetMultiPeer,
                          testing::Values(Case{"two, clean", 2, {}}, Case{"three, clean", 3, {}},
                                          Case{"four, clean", 4, {}}, Case{"two, bad", 2, bad_network()},
-                                         Case{"three, bad", 3, bad_network()}, Case{"four, bad", 4, bad_network()}),
+                                         Case{"three, bad", 3, bad_network()},
+                                         Case{"four, bad", 4, bad_network()}),
                          [](const testing::TestParamInfo<Case>& info) {
                              std::string name = std::to_string(info.param.players) + "Copies";
                              return name + (info.param.faults.loss > 0 ? "OnABadNetwork" : "OnACleanNetwork");

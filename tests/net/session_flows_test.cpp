@@ -234,7 +234,8 @@ TEST_F(SessionFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceRea
     // of the same game would leave over a version mismatch.
     ASSERT_FALSE(fake.tables.empty());
     for (const Bytes& b : fake.tables) {
-        const NetPlayerRecord host = net_decode_player_record(message_of(b) + NET_HEADER_SIZE + NET_TABLE_RECORDS);
+        const NetPlayerRecord host =
+            net_decode_player_record(message_of(b) + NET_HEADER_SIZE + NET_TABLE_RECORDS);
         EXPECT_EQ(static_cast<u32>(host.version_rating) >> 24, static_cast<u32>(NET_GAME_VERSION));
     }
 }

@@ -90,7 +90,8 @@ void NetPeerPlay::on_carried_out(i32 origin, i32 sequence, i32 type) {
     current_->last_heard_ms_ = host_tick_ms();
     if (type == NET_MSG_OBJECT_CREATED) ++current_->created_by_others_;
     // The seeded messages are the orders and states that go reliably.
-    if (sequence != 0 && (type == NET_MSG_UNIT_ORDER || type == NET_MSG_OBJECT_STATE)) ++current_->seeded_from_[origin];
+    if (sequence != 0 && (type == NET_MSG_UNIT_ORDER || type == NET_MSG_OBJECT_STATE))
+        ++current_->seeded_from_[origin];
 }
 
 void NetPeerPlay::send_unreliable() {
@@ -147,7 +148,8 @@ void NetPeerPlay::send_one() {
 }
 
 bool NetPeerPlay::own_messages_done() const {
-    return sent_ >= reliable_share(options_.messages) && net_resend_list_count() == 0 && net_send_queue_count() == 0;
+    return sent_ >= reliable_share(options_.messages) && net_resend_list_count() == 0 &&
+           net_send_queue_count() == 0;
 }
 
 bool NetPeerPlay::finished() {
@@ -189,8 +191,10 @@ bool NetPeerPlay::run(std::string* error) {
         }
         if (std::chrono::steady_clock::now() - began > PLAY_LIMIT) {
             char text[160];
-            std::snprintf(text, sizeof text, "gave up at tick %d: %d of %d sent, %d kept for resending, %d units made by the others",
-                          simulation_tick, sent_, options_.messages, net_resend_list_count(), created_by_others_);
+            std::snprintf(
+                text, sizeof text,
+                "gave up at tick %d: %d of %d sent, %d kept for resending, %d units made by the others",
+                simulation_tick, sent_, options_.messages, net_resend_list_count(), created_by_others_);
             *error = text;
             return false;
         }

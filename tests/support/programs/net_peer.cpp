@@ -90,8 +90,10 @@ void start_mission(MissionRun* run) {
 // test keeps.
 void note(const char* what) {
     static const auto began = std::chrono::steady_clock::now();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-    std::fprintf(stderr, "net_peer: %6lld ms %s (tick %d)\n", static_cast<long long>(ms.count()), what, simulation_tick);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    std::fprintf(stderr, "net_peer: %6lld ms %s (tick %d)\n", static_cast<long long>(ms.count()), what,
+                 simulation_tick);
 }
 
 int play(const NetPeerOptions& o) {
@@ -159,8 +161,9 @@ int main(int argc, char** argv) {
     }
     journal = &own_journal;
     char local[16];
-    std::snprintf(local, sizeof local, "%u.%u.%u.%u", options.local_address >> 24, (options.local_address >> 16) & 255,
-                  (options.local_address >> 8) & 255, options.local_address & 255);
+    std::snprintf(local, sizeof local, "%u.%u.%u.%u", options.local_address >> 24,
+                  (options.local_address >> 16) & 255, (options.local_address >> 8) & 255,
+                  options.local_address & 255);
     host_session_set_local(local, options.local_port);
     const int result = play(options);
     own_journal.close();
