@@ -43,6 +43,8 @@
 #include "ui/packages.h"
 
 i32 net_replaying_deferred = 0;
+NetExecutionObserver net_execution_observer = nullptr;
+NetExecutionObserver net_sent_observer = nullptr;
 
 namespace {
 
@@ -50,6 +52,9 @@ namespace {
 constexpr i32 DEFER_COUNT_CEILING = 1024;
 
 std::vector<std::vector<u8>> deferred_queue;
+// Set when a handler puts its message off (or lets it go for good): it was
+// not carried out this time.
+bool put_off = false;
 
 // Alive: not a particle script and not on its way out.
 bool alive(i32 row) {
@@ -652,11 +657,14 @@ void net_execute_message() {
         net_defer_message(net_message_block);
         return;
     }
+    put_off = false;
     dispatch(r, net_message_block);
+    if (!put_off && net_execution_observer) net_execution_observer(r.h.origin, r.h.sequence, r.h.type);
 }
 
 void net_defer_message(const u8* message) {
     if (!message) return;
+    put_off = true;
     const i32 count = net_get_i32(message + NET_AT_RESEND_COUNT);
     const i32 length = net_decode_header(message).total_length;
     if (count >= DEFER_COUNT_CEILING || length < NET_HEADER_SIZE || length > NET_MESSAGE_BLOCK_SIZE) return;

@@ -28,5 +28,16 @@ i32 net_deferred_message_count();
 // and counts within the message. The same answer on every machine.
 i32 net_game_message_allowed(const u8* message);
 
+// Told once of every game message this machine carries out (its type's
+// handler ran to the end here), with who built it, its reliable sequence id
+// (0 for an unreliable one) and its type; never of a message refused, one
+// still waiting for its tick or its object, or a duplicate the transport
+// caught. Null: nobody is told. The test programs journal through it.
+using NetExecutionObserver = void (*)(i32 origin, i32 sequence, i32 type);
+extern NetExecutionObserver net_execution_observer;
+// Told once of every game message this machine builds and sends, as the
+// sender hands it on (resends and relays are not new messages).
+extern NetExecutionObserver net_sent_observer;
+
 // Applies a damage message's payload to the unit of its row.
 void net_apply_damage_message(const u8* message, i32 row);

@@ -7,6 +7,7 @@
 #include "ai/orders.h"
 #include "ai/state_codes.h"
 #include "host/clock.h"
+#include "net/game_execute.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "sim/objects.h"
@@ -62,6 +63,9 @@ i32 first_side_supply() { return side_supply_table[0]; }
 i32 send_message(i32 bytes) {
     net_put_i32(net_message_block + NET_AT_TOTAL_LENGTH, bytes);
     net_assign_sequence_id(net_message_block);
+    if (net_sent_observer)
+        net_sent_observer(net_local_player_id, net_get_i32(net_message_block + NET_AT_SEQUENCE),
+                          net_get_i32(net_message_block + NET_AT_TYPE));
     return net_send_message(net_message_block, bytes);
 }
 

@@ -230,6 +230,10 @@ i32 run_lobby() {
         }
     }
     for (;;) {
+        // The own record's version word, which every table carries, as the
+        // lobby refreshes it each frame.
+        if (own_slot() < NET_MAX_PLAYERS)
+            net_player_table[own_slot()].version_rating = net_own_version_rating();
         plat_pump_messages();
         if (net_state == NET_STATE_HOST) net_refresh_player_list();
         net_receive_messages();
@@ -375,7 +379,7 @@ i32 net_choose_session() {
         while (chosen < 0) {
             plat_pump_with_cursor(0);
             host_session_poll();
-            const i32 found = host_session_found_count();
+            i32 found = host_session_found_count();
             if (host_tick_ms() - searched >= SEARCH_EVERY_MS) {
                 empty_searches = found == 0 ? empty_searches + 1 : 0;
                 if (empty_searches >= 2 && net_role_switch == 0) {
@@ -388,6 +392,8 @@ i32 net_choose_session() {
                 host_session_clear_found();
                 host_session_search(net_host_address, app);
                 searched = host_tick_ms();
+                // Chosen only from the list as it now stands.
+                found = host_session_found_count();
             }
             if (net_role_switch != 0) {
                 // Started to join: the first session found is the one.

@@ -279,7 +279,11 @@ void net_resend_unacknowledged() {
         }
         set_word(m, NET_AT_RESEND_COUNT, word(m, NET_AT_RESEND_COUNT) + 1);
         set_word(m, NET_AT_SEND_TIME, static_cast<i32>(now));
-        set_word(m, NET_AT_ONLY_TO, word(m, NET_AT_DESTINATION));
+        // The host's copy goes back to the one machine it was for. A client's
+        // always goes to the host, and keeps saying whom it is for: the host
+        // passes a resent copy on as it would have the first.
+        if (net_local_player_id == net_host_player_id)
+            set_word(m, NET_AT_ONLY_TO, word(m, NET_AT_DESTINATION));
         const i32 length = word(m, NET_AT_TOTAL_LENGTH);
         net_resending = 1;
         net_send_message(m, length);

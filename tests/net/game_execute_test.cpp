@@ -20,6 +20,7 @@
 #include "net/game_messages.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "support/net_peer.h"
 #include "support/scenario.h"
 #include "sim/armour_classes.h"
 #include "sim/blast.h"
@@ -671,6 +672,72 @@ TEST_F(NetGameExecute, TheDeferredQueueIsFreedAndKeepsOnlyWholeMessages) {
     net_state = NET_STATE_OFF;
     order(CLIENT, simulation_tick + 3, object_table[row].id, 333.0f).execute();
     EXPECT_EQ(net_deferred_message_count(), 0);
+}
+
+// What the execution observer hears: each message once, when it runs.
+std::vector<NetPeerExecution> heard;
+void hear(i32 origin, i32 sequence, i32 type) { heard.push_back({origin, sequence, type}); }
+
+TEST_F(NetGameExecute, TheObserverHearsOfEachMessageOnceWhenItRuns) {
+    net_transport_reset();
+    net_execution_observer = hear;
+    heard.clear();
+    const i32 row = remote_unit(CLIENT, tank, 200, 200, 1);
+    const i32 id = object_table[row].id;
+    const std::vector<NetPeerExecution> creation_heard = {{PLAYER_ID[CLIENT], 0, NET_MSG_OBJECT_CREATED}};
+    EXPECT_EQ(heard, creation_heard);
+    heard.clear();
+
+    // Refused: an order for another machine's unit, and a stranger's.
+    order(CLIENT, simulation_tick, id_of(OTHER, 3), 1.0f).execute();
+    Message stranger = order(CLIENT, simulation_tick, id, 1.0f);
+    net_put_i32(stranger.bytes.data() + NET_AT_ORIGIN, STRANGER_ID);
+    stranger.execute();
+    EXPECT_TRUE(heard.empty());
+
+    // Waiting for its tick, then run: heard once, when it runs.
+    Message later = order(CLIENT, simulation_tick + 2, id, 333.0f);
+    net_put_i32(later.bytes.data() + NET_AT_SEQUENCE, 0x2000007);
+    later.execute();
+    replay_frames(3);
+    EXPECT_TRUE(heard.empty());
+    simulation_tick += 2;
+    replay_frames(1);
+    const std::vector<NetPeerExecution> later_heard = {{PLAYER_ID[CLIENT], 0x2000007, NET_MSG_UNIT_ORDER}};
+    EXPECT_EQ(heard, later_heard);
+    replay_frames(3);
+    EXPECT_EQ(heard, later_heard);
+    heard.clear();
+
+    // Before its unit: put off by its handler, then run once the unit is made;
+    // one whose unit never comes is never heard of.
+    const i32 unborn = id_of(CLIENT, 2);
+    order(CLIENT, simulation_tick, unborn, 321.0f).execute();
+    order(CLIENT, simulation_tick, id_of(CLIENT, 3), 321.0f).execute();
+    replay_frames(2);
+    EXPECT_TRUE(heard.empty());
+    creation(CLIENT, tank, 200, 200, unborn).execute();
+    replay_frames(NET_DEFERRED_TRIES + 2);
+    const std::vector<NetPeerExecution> unborn_heard = {{PLAYER_ID[CLIENT], 0, NET_MSG_OBJECT_CREATED},
+                                                   {PLAYER_ID[CLIENT], 0, NET_MSG_UNIT_ORDER}};
+    EXPECT_EQ(heard, unborn_heard);
+    heard.clear();
+
+    // A reliable message that arrives twice runs once; an unreliable one has
+    // no id to tell a second copy by.
+    Message twice = order(CLIENT, simulation_tick, id, 444.0f);
+    net_put_i32(twice.bytes.data() + NET_AT_SEQUENCE, 0x2000009);
+    for (i32 copy = 0; copy < 2; ++copy)
+        net_apply_message(twice.bytes.data(), static_cast<i32>(twice.bytes.size()), PLAYER_ID[CLIENT]);
+    const std::vector<NetPeerExecution> twice_heard = {{PLAYER_ID[CLIENT], 0x2000009, NET_MSG_UNIT_ORDER}};
+    EXPECT_EQ(heard, twice_heard);
+
+    net_execution_observer = nullptr;
+    heard.clear();
+    order(CLIENT, simulation_tick, id, 555.0f).execute();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(placement_table[row].x, 555.0f) << "nobody listening changes nothing";
+    net_transport_reset();
 }
 
 TEST_F(NetGameExecute, AReceivedPackageTakesTheSendersIdsAndRowsOnce) {

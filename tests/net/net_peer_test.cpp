@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "net/map_list.h"
+#include "net/net_state.h"
 #include "support/harness.h"
 #include "support/net_peer.h"
 
@@ -123,6 +125,50 @@ TEST(NetPeer, TheJournalReadsBackInOrder) {
         EXPECT_FALSE(net_peer_read_journal(folder.root() + "/bad.txt", &back));
     }
     EXPECT_FALSE(net_peer_read_journal(folder.path() + "/none.txt", &back));
+}
+
+// The lobby as the copies play it: nothing before the login, the host's
+// ready mark held back until everybody is in, one click on the ready button.
+TEST(NetPeer, PlaysTheLobbyAsAPlayerWould) {
+    net_reset_player_tables();
+    net_map_list = NetMapList{};
+    net_map_list.count = 2;
+    net_map_list.entries[0].number = 50;
+    net_map_list.entries[1].number = 52;
+    net_local_player_id = 0;
+    net_player_table_received = 0;
+    NetPeerLobby host(3, 52);
+    EXPECT_EQ(host.frame(), NetPeerLobby::NOTHING) << "not logged in";
+    net_local_player_id = 0x101;
+    net_player_table_received = 1;
+    net_player_id_table[0] = 0x101;
+    net_player_table[0].state = NET_PLAYER_READY;  // a lobby that marks everybody ready
+    net_player_id_table[1] = 0x202;
+    EXPECT_EQ(host.frame(), NetPeerLobby::NOTHING);
+    EXPECT_EQ(net_player_table[0].state, NET_PLAYER_JOINED) << "held back while one is missing";
+    EXPECT_EQ(net_map_list.selected, 1) << "the host's map";
+    net_player_id_table[2] = 0x303;
+    EXPECT_EQ(host.frame(), NetPeerLobby::NOTHING);
+    EXPECT_EQ(net_player_table[0].state, NET_PLAYER_READY) << "given back once all are in";
+
+    // A lobby that waits for the button: one click, however long it waits.
+    NetPeerLobby joiner;
+    net_local_player_id = 0x202;
+    net_player_table[1].state = NET_PLAYER_EMPTY;
+    EXPECT_EQ(joiner.frame(), NetPeerLobby::NOTHING) << "not yet in the host's table";
+    net_player_table[1].state = NET_PLAYER_JOINED;
+    EXPECT_EQ(joiner.frame(), NetPeerLobby::CLICK_READY);
+    EXPECT_EQ(joiner.frame(), NetPeerLobby::NOTHING);
+    EXPECT_EQ(net_map_list.selected, 1) << "a joiner picks no map";
+
+    NetPeerLobby ready;
+    net_player_table[1].state = NET_PLAYER_READY;
+    EXPECT_EQ(ready.frame(), NetPeerLobby::NOTHING) << "already ready";
+
+    net_reset_player_tables();
+    net_map_list = NetMapList{};
+    net_local_player_id = 0;
+    net_player_table_received = 0;
 }
 
 int run_program(const std::string& arguments) {

@@ -230,6 +230,14 @@ TEST_F(SessionFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceRea
     EXPECT_TRUE(fake.started);
     EXPECT_EQ(fake.started_mission, net_host_mission);
     EXPECT_TRUE(questions.empty());
+    // Every table the joiner had shows the host's own version, or a joiner
+    // of the same game would leave over a version mismatch.
+    ASSERT_FALSE(fake.tables.empty());
+    for (const Bytes& b : fake.tables) {
+        const NetPlayerRecord host =
+            net_decode_player_record(message_of(b) + NET_HEADER_SIZE + NET_TABLE_RECORDS);
+        EXPECT_EQ(static_cast<u32>(host.version_rating) >> 24, static_cast<u32>(NET_GAME_VERSION));
+    }
 }
 
 TEST_F(SessionFlows, EscapeLeavesTheHostsLobbyAndTheSession) {
@@ -267,6 +275,8 @@ struct FakeHost {
     // What the game sent, read after the flow.
     std::vector<Bytes> messages;
     i32 searches = 0;
+    // Searches it leaves unanswered before it answers (a host not up yet).
+    i32 unanswered_searches = 0;
     // The joiner's name as the session gave it, then as it said it.
     std::string game_name = "Game";
 
@@ -286,7 +296,7 @@ struct FakeHost {
     void answer(const Bytes& b) {
         switch (kind_of(b)) {
         case HOST_SESSION_KIND_SEARCH: {
-            ++searches;
+            if (searches++ < unanswered_searches) break;
             Bytes a = session_head(HOST_SESSION_KIND_ANSWER);
             session_put_application(a, APP);
             session_put_word(a, static_cast<u32>(word_at(b, 24)));
@@ -412,6 +422,38 @@ TEST_F(SessionFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsM
     EXPECT_EQ(first.barrier_phase, 0);
     const NetPlayerRecord ready = net_decode_player_record(message_of(records.back()) + NET_HEADER_SIZE + NET_TABLE_RECORDS);
     EXPECT_EQ(ready.state, NET_PLAYER_READY);
+    EXPECT_TRUE(questions.empty());
+}
+
+// A slow frame can take in the host's answer and send the search out again,
+// which empties the list: the session is chosen only from the list as it
+// stands, never from the count taken before it was emptied.
+TEST_F(SessionFlows, AJoinerChoosesFromTheListAsItStandsWhenTheSearchGoesOutAgain) {
+    FakeHost fake(port, true);
+    {
+        std::lock_guard<std::mutex> hold(fake.busy);
+        fake.unanswered_searches = 2;  // the flow's first two searches meet nobody
+    }
+    fake_host = &fake;
+    static i32 frames;
+    frames = 0;
+    // The first frames last as long as the time between two searches.
+    frame_step = [] {
+        fake_host->settle();
+        if (++frames <= 2) host_clock_advance(2000);
+    };
+    net_role_switch = 1;
+    network_role = 0;
+    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
+    std::strcpy(settings_name, "Ridge");
+
+    const i32 result = net_start_host_or_join();
+    fake_host->settle();
+    fake_host = nullptr;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(net_state, NET_STATE_CLIENT);
+    EXPECT_EQ(net_local_player_id, FakeHost::GAME_ID);
+    EXPECT_GE(fake.searches, 4);
     EXPECT_TRUE(questions.empty());
 }
 

@@ -472,6 +472,41 @@ TEST_F(Transport, AnUnacknowledgedMessageIsResentFiveTimesOnceASecondThenForgott
     }
 }
 
+// A client's message whose first copy was lost reaches the host by a resend,
+// and the host passes it on to everybody it was for, as it would the first.
+TEST_F(Transport, AClientsResentMessageIsRelayedByTheHostLikeTheFirstCopy) {
+    net_packet_budget = 48;
+    for (const i32 only_to : {0, C}) {
+        SCOPED_TRACE(only_to);
+        as(A);
+        net_transport_reset();
+        net_packet_budget = 48;
+        sent.clear();
+        net_flush_send_queue();
+        Msg s{NET_MSG_PLAYER_NAME, A, 0, 176, 0x02000007};
+        s.only_to = only_to;
+        send(s);
+        net_flush_send_queue();
+        ASSERT_EQ(sent.size(), 1u);  // lost on its way
+        host_clock_advance(1000);
+        net_resend_unacknowledged();
+        net_flush_send_queue();
+        ASSERT_EQ(sent.size(), 2u);
+        const Bytes resent = sent.back().bytes;
+        EXPECT_EQ(w(resent, NET_AT_ONLY_TO), only_to) << "still for whom it was for";
+
+        as(HOST);
+        net_transport_reset();
+        net_packet_budget = 48;
+        sent.clear();
+        deliver(A, resent);
+        net_flush_send_queue();
+        std::vector<i32> to;
+        for (const Sent& x : sent_of_type(NET_MSG_PLAYER_NAME)) to.push_back(x.to);
+        EXPECT_EQ(to, only_to == 0 ? (std::vector<i32>{B, C}) : (std::vector<i32>{C}));
+    }
+}
+
 TEST_F(Transport, AnAcknowledgementClearsOnlyTheCopyThatWentToItsSender) {
     net_packet_budget = 48;
     send({NET_MSG_UNIT_ORDER, HOST, 0, 128, 0x01000001});

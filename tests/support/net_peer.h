@@ -10,6 +10,7 @@
 // ADDRESS is "127.x.y.z" or "127.x.y.z:port"; a test runs every copy on the
 // loopback network, so any other address is refused.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ bool net_peer_parse_options(i32 argc, const char* const* argv, NetPeerOptions* o
 // the reason in *error.
 bool net_peer_start_on_data(const NetPeerOptions& options, std::string* error);
 
-// One game message carried out: who built it, its reliable sequence id (0
-// for an unreliable one) and its type.
+// One game message sent or carried out: who built it, its reliable sequence
+// id (0 for an unreliable one) and its type.
 struct NetPeerExecution {
     i32 origin;
     i32 sequence;
@@ -49,9 +50,10 @@ struct NetPeerExecution {
     bool operator==(const NetPeerExecution&) const = default;
 };
 
-// The journal: one line "origin sequence type" per execution, in the order
-// they ran, written through as they come so a copy that dies leaves what
-// it did.
+// The journal: one line "origin sequence type" per game message, in the
+// order they came, written through so a copy that dies leaves what it did.
+// A copy never carries out its own messages: the lines under its own id are
+// the ones it sent, the others the ones it carried out.
 class NetPeerJournal {
 public:
     NetPeerJournal() = default;
@@ -69,3 +71,78 @@ private:
 // A journal read back; false when the file is missing or a line is not three
 // whole numbers.
 bool net_peer_read_journal(const std::string& path, std::vector<NetPeerExecution>* out);
+
+// What a copy does in the lobby each frame, as its player would: the host
+// picks the map in the list and waits for `players` before he is ready (he
+// holds back the ready mark a lobby may give on its own), and everybody
+// clicks the ready button once while his own record is not ready.
+class NetPeerLobby {
+public:
+    enum Action { NOTHING, CLICK_READY };
+    // players 0: a joiner, who waits for nobody and picks no map.
+    explicit NetPeerLobby(i32 players = 0, i32 map = 0) : players_(players), map_(map) {}
+    Action frame();
+
+private:
+    i32 players_ = 0;
+    i32 map_ = 0;
+    bool held_ = false;
+    bool clicked_ = false;
+};
+
+// The play after the start line: a copy makes a few units of its own, waits
+// until every other copy's units are here too (then it writes its player id
+// into the file `<journal>.playing`, which a test waits for before it lets
+// the network misbehave), and a little later sends its seeded messages, one
+// every third step. The host ends the game HOST_LINGER_STEPS after all it
+// sent or passed on is acknowledged and every joiner's messages have come
+// (each copy sends as many); a joiner plays on until its own messages are
+// acknowledged and the host has left, or, should the host's goodbye be lost,
+// until it has heard nothing for QUIET_MS. Nobody ends while a message that
+// came ahead of his tick still waits for it.
+class NetPeerPlay {
+public:
+    // Units each copy makes for its messages.
+    static constexpr i32 UNITS = 3;
+    static constexpr u32 QUIET_MS = 20000;
+    // Steps the host plays on once all is done, for joiners behind in ticks
+    // to reach the ticks of the last messages.
+    static constexpr i32 HOST_LINGER_STEPS = 300;
+
+    NetPeerPlay(const NetPeerOptions& options, NetPeerJournal* journal);
+    ~NetPeerPlay();
+    NetPeerPlay(const NetPeerPlay&) = delete;
+    NetPeerPlay& operator=(const NetPeerPlay&) = delete;
+
+    // How many of the messages go before the mission's reliable ticks, so
+    // unreliably: one in eight; the rest go reliably.
+    static i32 unreliable_share(i32 messages) { return messages / 8; }
+    static i32 reliable_share(i32 messages) { return messages - unreliable_share(messages); }
+    // Sends those, at the start, before the world is built.
+    void send_unreliable();
+    // Plays on after the mission start; false with the reason in *error.
+    bool run(std::string* error);
+
+private:
+    static void on_sent(i32 origin, i32 sequence, i32 type);
+    static void on_carried_out(i32 origin, i32 sequence, i32 type);
+    bool make_units(std::string* error);
+    bool others_units_here() const;
+    void send_one();
+    bool own_messages_done() const;
+    bool finished();
+
+    static NetPeerPlay* current_;
+    const NetPeerOptions& options_;
+    NetPeerJournal* journal_;
+    u64 random_;
+    i32 units_[UNITS] = {};
+    i32 unit_ids_[UNITS] = {};
+    i32 created_by_others_ = 0;
+    // Seeded messages carried out here, by origin.
+    std::map<i32, i32> seeded_from_;
+    u32 last_heard_ms_ = 0;
+    i32 host_id_ = 0;
+    i32 sent_ = 0;
+    i32 done_at_tick_ = -1;
+};
