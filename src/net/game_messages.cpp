@@ -58,16 +58,7 @@ i32 kill_word(const ObjectRecord& o) {
 
 i32 first_side_supply() { return side_supply_table[0]; }
 
-// Stamps the length on the wire, makes the message reliable (the transport
-// leaves the first ticks' messages unreliable) and hands it on.
-i32 send_message(i32 bytes) {
-    net_put_i32(net_message_block + NET_AT_TOTAL_LENGTH, bytes);
-    net_assign_sequence_id(net_message_block);
-    if (net_sent_observer)
-        net_sent_observer(net_local_player_id, net_get_i32(net_message_block + NET_AT_SEQUENCE),
-                          net_get_i32(net_message_block + NET_AT_TYPE));
-    return net_send_message(net_message_block, bytes);
-}
+
 
 bool network_on() { return net_state != NET_STATE_OFF; }
 
@@ -78,10 +69,19 @@ void send_event_batch() {
     const i32 length = net_object_events_payload_length(event_batch.count);
     net_encode_object_events(event_batch, net_begin_message(NET_MSG_OBJECT_EVENTS, length, simulation_tick));
     event_batch.count = 0;
-    send_message(NET_HEADER_SIZE + length);
+    net_send_game_message(NET_HEADER_SIZE + length);
 }
 
 }  // namespace
+
+i32 net_send_game_message(i32 bytes) {
+    net_put_i32(net_message_block + NET_AT_TOTAL_LENGTH, bytes);
+    net_assign_sequence_id(net_message_block);
+    if (net_sent_observer)
+        net_sent_observer(net_local_player_id, net_get_i32(net_message_block + NET_AT_SEQUENCE),
+                          net_get_i32(net_message_block + NET_AT_TYPE));
+    return net_send_message(net_message_block, bytes);
+}
 
 void net_queue_object_event(i32 row, i32 target_row, i32 reaction) {
     if (!network_on() || !obj_live_row(row)) return;
@@ -136,7 +136,7 @@ void net_send_object_created(i32 def, i32 x, i32 y, i32 heading, i32 altitude, i
     m.replaced_id = 0;  // nothing built here replaces an object in place yet
     u8* payload = net_begin_message(NET_MSG_OBJECT_CREATED, NET_OBJECT_CREATED_PAYLOAD, simulation_tick);
     net_encode_object_created(m, payload);
-    send_message(NET_HEADER_SIZE + NET_OBJECT_CREATED_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_OBJECT_CREATED_PAYLOAD);
 }
 
 void net_send_object_removed(i32 id) {
@@ -147,7 +147,7 @@ void net_send_object_removed(i32 id) {
     const i32 tick = placement_table[row].side == SIDE_NEUTRAL ? simulation_tick + 4 : simulation_tick;
     u8* payload = net_begin_message(NET_MSG_OBJECT_REMOVED, NET_OBJECT_REMOVED_PAYLOAD, tick);
     net_encode_object_removed({id, first_side_supply()}, payload);
-    send_message(NET_HEADER_SIZE + NET_OBJECT_REMOVED_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_OBJECT_REMOVED_PAYLOAD);
 }
 
 void net_send_object_state(i32 row) {
@@ -173,35 +173,35 @@ void net_send_object_state(i32 row) {
     m.weapon_state = o.jam_count;
     u8* payload = net_begin_message(NET_MSG_OBJECT_STATE, NET_OBJECT_STATE_PAYLOAD, simulation_tick);
     net_encode_object_state(m, payload);
-    send_message(NET_HEADER_SIZE + NET_OBJECT_STATE_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_OBJECT_STATE_PAYLOAD);
 }
 
 void net_send_object_mode(i32 row) {
     if (!network_on() || !obj_row_in_table(row)) return;
     u8* payload = net_begin_message(NET_MSG_OBJECT_MODE, NET_OBJECT_MODE_PAYLOAD, simulation_tick);
     net_encode_object_mode({object_table[row].id}, payload);
-    send_message(NET_HEADER_SIZE + NET_OBJECT_MODE_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_OBJECT_MODE_PAYLOAD);
 }
 
 void net_send_object_counter(i32 row, i32 amount) {
     if (!network_on() || !obj_live_row(row)) return;
     u8* payload = net_begin_message(NET_MSG_OBJECT_COUNTER, NET_OBJECT_COUNTER_PAYLOAD, simulation_tick);
     net_encode_object_counter({object_table[row].id, amount}, payload);
-    send_message(NET_HEADER_SIZE + NET_OBJECT_COUNTER_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_OBJECT_COUNTER_PAYLOAD);
 }
 
 void net_send_area_removal(i32 row, i32 x, i32 y, i32 range) {
     if (!network_on() || !obj_row_in_table(row)) return;
     u8* payload = net_begin_message(NET_MSG_AREA_REMOVAL, NET_AREA_REMOVAL_PAYLOAD, simulation_tick);
     net_encode_area_removal({object_table[row].def, range, x, y}, payload);
-    send_message(NET_HEADER_SIZE + NET_AREA_REMOVAL_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_AREA_REMOVAL_PAYLOAD);
 }
 
 i32 net_send_rekey_object(i32 old_key, i32 new_key) {
     if (!network_on()) return 0;
     u8* payload = net_begin_message(NET_MSG_REKEY_OBJECT, NET_REKEY_OBJECT_PAYLOAD, simulation_tick);
     net_encode_rekey_object({old_key, new_key}, payload);
-    return send_message(NET_HEADER_SIZE + NET_REKEY_OBJECT_PAYLOAD);
+    return net_send_game_message(NET_HEADER_SIZE + NET_REKEY_OBJECT_PAYLOAD);
 }
 
 void net_do_nothing() {}
@@ -243,7 +243,7 @@ void net_send_unit_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
             m.patrol_path[static_cast<size_t>(i)] = {path[i][0], path[i][1]};
         u8* payload = net_begin_message(NET_MSG_UNIT_ORDER, NET_UNIT_ORDER_PAYLOAD, simulation_tick);
         const i32 bytes = net_encode_unit_order(m, payload);
-        send_message(NET_HEADER_SIZE + bytes);
+        net_send_game_message(NET_HEADER_SIZE + bytes);
     }
     // Every machine runs the order through the received path, this one too:
     // that also keeps it from being sent a second time.
@@ -265,7 +265,7 @@ void net_send_weapon_fired(i32 row) {
     m.launch_id = pending_launch_id;
     u8* payload = net_begin_message(NET_MSG_WEAPON_FIRED, NET_WEAPON_FIRED_PAYLOAD, simulation_tick);
     net_encode_weapon_fired(m, payload);
-    send_message(NET_HEADER_SIZE + NET_WEAPON_FIRED_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_WEAPON_FIRED_PAYLOAD);
 }
 
 void net_send_aimed_fire(i32 row) {
@@ -287,7 +287,7 @@ void net_send_aimed_fire(i32 row) {
     m.altitude = p.altitude;
     m.kill_counters = kill_word(o);
     net_encode_aimed_fire(m, net_begin_message(NET_MSG_AIMED_FIRE, NET_AIMED_FIRE_PAYLOAD, simulation_tick));
-    send_message(NET_HEADER_SIZE + NET_AIMED_FIRE_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_AIMED_FIRE_PAYLOAD);
 }
 
 void net_send_damage_event(i32 target, i32 damage, i32 area_kind, i32 attacker_id, i32 attacker_row, i32 x, i32 y) {
@@ -305,14 +305,14 @@ void net_send_damage_event(i32 target, i32 damage, i32 area_kind, i32 attacker_i
     m.level = o.units_lost;
     m.partial = o.unit_damage;
     net_encode_damage(m, net_begin_message(NET_MSG_DAMAGE, NET_DAMAGE_PAYLOAD, simulation_tick));
-    send_message(NET_HEADER_SIZE + NET_DAMAGE_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_DAMAGE_PAYLOAD);
 }
 
 void net_send_attack_pair(i32 claimer_row, i32 site_row) {
     if (!network_on() || !obj_row_in_table(claimer_row) || !obj_row_in_table(site_row)) return;
     u8* payload = net_begin_message(NET_MSG_ATTACK_PAIR, NET_ATTACK_PAIR_PAYLOAD, simulation_tick);
     net_encode_attack_pair({object_table[site_row].id, object_table[claimer_row].id}, payload);
-    send_message(NET_HEADER_SIZE + NET_ATTACK_PAIR_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_ATTACK_PAIR_PAYLOAD);
 }
 
 void net_send_package_spawned(i32 package, i32 x, i32 y, i32 leader_row) {
@@ -329,7 +329,7 @@ void net_send_package_spawned(i32 package, i32 x, i32 y, i32 leader_row) {
     }
     u8* payload = net_begin_message(NET_MSG_PACKAGE_SPAWNED, NET_PACKAGE_SPAWNED_PAYLOAD, simulation_tick);
     net_encode_package_spawned(m, payload);
-    send_message(NET_HEADER_SIZE + NET_PACKAGE_SPAWNED_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_PACKAGE_SPAWNED_PAYLOAD);
 }
 
 void net_send_path(const i32* points, i32 count, i32 slot) {
@@ -339,7 +339,7 @@ void net_send_path(const i32* points, i32 count, i32 slot) {
     net_put_i32(payload, count);
     net_put_i32(payload + 4, slot);
     for (i32 i = 0; i < 2 * count; ++i) net_put_i32(payload + 8 + 4 * i, points[i]);
-    send_message(NET_HEADER_SIZE + net_path_payload_length(count));
+    net_send_game_message(NET_HEADER_SIZE + net_path_payload_length(count));
 }
 
 // --- Codecs -------------------------------------------------------------------

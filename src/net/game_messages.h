@@ -29,6 +29,11 @@ enum class NetDecode {
     bad_count,  // a record or point count outside what the type allows
 };
 
+// Sends the game message built in net_message_block (`bytes` long, header
+// included): stamps its length, makes it reliable (the transport leaves the
+// first ticks' messages unreliable) and hands it to the transport.
+i32 net_send_game_message(i32 bytes);
+
 // --- Payload lengths (the header's payload_length) ----------------------------
 constexpr i32 NET_OBJECT_REMOVED_PAYLOAD = 8;
 constexpr i32 NET_OBJECT_CREATED_PAYLOAD = 60;

@@ -51,13 +51,6 @@ i32 strength(const ObjectRecord& o) {
     return o.unit_health - o.unit_damage;
 }
 
-// Stamps the length on the wire, makes the message reliable and hands it on.
-void send_built_message(i32 bytes) {
-    net_put_i32(net_message_block + NET_AT_TOTAL_LENGTH, bytes);
-    net_assign_sequence_id(net_message_block);
-    net_send_message(net_message_block, bytes);
-}
-
 i32 count_on_wire(i32 count) {
     return count < 0 ? 0 : count > NET_GROUP_ORDER_MAX_UNITS ? NET_GROUP_ORDER_MAX_UNITS : count;
 }
@@ -206,7 +199,7 @@ void net_send_group_order() {
         m.patrol_path[static_cast<size_t>(i)] = {path[i][0], path[i][1]};
     const i32 bytes = net_encode_group_order(
         m, net_begin_message(NET_MSG_GROUP_ORDER, NET_GROUP_ORDER_LENGTH_WORD, simulation_tick));
-    send_built_message(NET_HEADER_SIZE + bytes);
+    net_send_game_message(NET_HEADER_SIZE + bytes);
 }
 
 i32 net_apply_group_order(const u8* message) {
@@ -349,7 +342,7 @@ void net_send_countdown_end(i32 row) {
     const NetCountdownEnd m{o.id, o.id, o.countdown_2};
     net_encode_countdown_end(
         m, net_begin_message(NET_MSG_COUNTDOWN_END, NET_GROUP_ORDER_LENGTH_WORD, simulation_tick));
-    send_built_message(NET_HEADER_SIZE + NET_COUNTDOWN_END_PAYLOAD);
+    net_send_game_message(NET_HEADER_SIZE + NET_COUNTDOWN_END_PAYLOAD);
 }
 
 // --- Unit-state corrections -----------------------------------------------------
@@ -572,7 +565,7 @@ void net_send_unit_state_batch() {
                                     simulation_tick + 1);
     const i32 bytes = net_encode_unit_state_batch(outgoing, payload);
     count = outgoing.count = 0;
-    send_built_message(NET_HEADER_SIZE + bytes);
+    net_send_game_message(NET_HEADER_SIZE + bytes);
 }
 
 const NetUnitStateBatch& net_outgoing_unit_states() {

@@ -153,17 +153,23 @@ bool NetPeerPlay::own_messages_done() const {
 }
 
 bool NetPeerPlay::finished() {
-    // What came ahead of this copy's tick waits for it: the copy plays on.
-    if (!own_messages_done() || net_deferred_message_count() != 0) {
-        done_at_tick_ = -1;
-        return false;
-    }
     if (options_.host) {
         for (const i32 id : net_player_id_table) {
             if (id == 0 || id == net_local_player_id) continue;
             const auto from = seeded_from_.find(id);
             if (from == seeded_from_.end() || from->second < reliable_share(options_.messages)) return false;
         }
+        // The host's corrections would go on for as long as it plays: once
+        // everybody's messages are in it sends no more, so that the last ones
+        // can land everywhere before the game ends.
+        if (sent_ >= reliable_share(options_.messages)) net_unit_state_batch_limit = 0;
+    }
+    // What came ahead of this copy's tick waits for it: the copy plays on.
+    if (!own_messages_done() || net_deferred_message_count() != 0) {
+        done_at_tick_ = -1;
+        return false;
+    }
+    if (options_.host) {
         // Everything is here and acknowledged; a joiner far behind in ticks
         // still holds the last messages until his tick reaches theirs, and
         // refuses them once their sender has left.
@@ -196,6 +202,14 @@ bool NetPeerPlay::run(std::string* error) {
                 "gave up at tick %d: %d of %d sent, %d kept for resending, %d units made by the others",
                 simulation_tick, sent_, options_.messages, net_resend_list_count(), created_by_others_);
             *error = text;
+            // What still waits for its acknowledgement: type, tick, for whom, tries.
+            for (i32 i = 0; i < net_resend_list_count(); ++i) {
+                const u8* m = net_resend_entry(i);
+                std::snprintf(text, sizeof text, "; kept: type %d tick %d for %d, %d tries",
+                              net_get_i32(m + NET_AT_TYPE), net_get_i32(m + NET_AT_TICK),
+                              net_get_i32(m + NET_AT_DESTINATION), net_get_i32(m + NET_AT_RESEND_COUNT));
+                *error += text;
+            }
             return false;
         }
         const u32 now = host_tick_ms();
