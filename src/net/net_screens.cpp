@@ -345,7 +345,9 @@ i32 net_draw_session_list() {
         if (over && mouse_buttons_held) img_select_font(4, 240, 100, 100);
         else if (over) img_select_font(4, 100, 240, 100);
         else img_select_font(4, 240, 240, 240);
-        img_draw_text(text, NET_SESSION_TEXT_X, y);
+        // Text is placed by its baseline: the line stands inside the row the
+        // mouse lights, not above it.
+        img_draw_text(text, NET_SESSION_TEXT_X, y + (NET_SESSION_ROW_H - img_text_height(text)) / 2 + img_text_baseline());
     }
     return hovered;
 }
