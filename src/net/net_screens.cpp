@@ -371,7 +371,10 @@ i32 net_choose_session() {
         i32 empty_searches = 0;
         chosen = -1;
         while (chosen < 0) {
+            // The cursor's kind, then the frame's own mouse and keys: without
+            // them no row would light or take a click.
             plat_pump_with_cursor(0);
+            plat_pump_frame();
             host_session_poll();
             const i32 found = host_session_found_count();
             if (host_tick_ms() - searched >= SEARCH_EVERY_MS) {
