@@ -347,7 +347,8 @@ i32 net_draw_session_list() {
         else img_select_font(4, 240, 240, 240);
         // Text is placed by its baseline: the line stands inside the row the
         // mouse lights, not above it.
-        img_draw_text(text, NET_SESSION_TEXT_X, y + (NET_SESSION_ROW_H - img_text_height(text)) / 2 + img_text_baseline());
+        const i32 baseline = y + (NET_SESSION_ROW_H - img_text_height(text)) / 2 + img_text_baseline();
+        img_draw_text(text, NET_SESSION_TEXT_X, baseline);
     }
     return hovered;
 }

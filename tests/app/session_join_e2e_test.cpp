@@ -60,7 +60,8 @@ struct FakeHosts {
             if (poll(p, 3, 50) <= 0) continue;
             for (int k = 0; k < 3; ++k) {
                 u16 from = 0;
-                for (SessionBytes b = hosts[k].receive(0, &from); !b.empty(); b = hosts[k].receive(0, &from)) {
+                for (SessionBytes b = hosts[k].receive(0, &from); !b.empty();
+                     b = hosts[k].receive(0, &from)) {
                     if (b.size() < 8) continue;
                     if (b[4] == HOST_SESSION_KIND_SEARCH && b.size() >= 28) {
                         ++searches;
@@ -101,7 +102,8 @@ struct SessionJoinEndToEnd : ::testing::Test {
         const int top = NET_SESSION_ROW_Y + NET_SESSION_ROW_STEP * row;
         int lit = 0;
         for (int y = top; y < top + NET_SESSION_ROW_H; ++y)
-            for (int x = NET_SESSION_TEXT_X; x < NET_SESSION_TEXT_X + 200; ++x) lit += std::max({s.at(x, y)[0], s.at(x, y)[1], s.at(x, y)[2]}) > 180;
+            for (int x = NET_SESSION_TEXT_X; x < NET_SESSION_TEXT_X + 200; ++x)
+                lit += std::max({s.at(x, y)[0], s.at(x, y)[1], s.at(x, y)[2]}) > 180;
         return lit > 40;
     }
 };
@@ -114,7 +116,8 @@ TEST_F(SessionJoinEndToEnd, APlayerPicksTheSecondSessionOfTheListWithAClick) {
     Shot list;
     ASSERT_TRUE(s.wait_for(30000, &list, [](const Shot& shot) {
         return row_shown(shot, 0) && row_shown(shot, 1) && row_shown(shot, 2) && row_shown(shot, 3);
-    })) << "no list of three sessions and the exit row (searches heard: " << fake.searches << ")\n" << s.log();
+    })) << "no list of three sessions and the exit row (searches heard: " << fake.searches << ")\n"
+        << s.log();
     note("list shown; clicking the second session");
 
     // Every two seconds the list is asked for afresh and stands empty for a
@@ -131,8 +134,10 @@ TEST_F(SessionJoinEndToEnd, APlayerPicksTheSecondSessionOfTheListWithAClick) {
 
 TEST_F(SessionJoinEndToEnd, DunmereJoinsTheFirstSessionFoundOnThisMachine) {
     Session& s = run.session;
-    ASSERT_TRUE(s.start_program(std::string(DUNMERE_BIN_DIR) + "/src/dunmere", {"dunmere", "-G1"}, run.folder.root()));
-    EXPECT_TRUE(fake.wait_join(0, 30000)) << "the first host heard no join (searches heard: " << fake.searches << ")\n" << s.log();
+    const std::string program = std::string(DUNMERE_BIN_DIR) + "/src/dunmere";
+    ASSERT_TRUE(s.start_program(program, {"dunmere", "-G1"}, run.folder.root()));
+    EXPECT_TRUE(fake.wait_join(0, 30000)) << "the first host heard no join (searches heard: " << fake.searches
+                                          << ")\n" << s.log();
     EXPECT_GE(fake.searches, 1);
     EXPECT_EQ(fake.joins[1], 0);
     EXPECT_EQ(fake.joins[2], 0);

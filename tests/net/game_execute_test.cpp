@@ -753,7 +753,8 @@ TEST_F(NetGameExecute, AReceivedPackageOfMoreThanFourMakesTheRestUnderTheSenders
     ASSERT_EQ(net_send_queue_count(), 1);
     const NetMessageHeader h = net_decode_header(net_message_block);
     NetPackageSpawned told;
-    ASSERT_EQ(net_decode_package_spawned(net_message_block + NET_HEADER_SIZE, h.payload_length, told), NetDecode::ok);
+    ASSERT_EQ(net_decode_package_spawned(net_message_block + NET_HEADER_SIZE, h.payload_length, told),
+              NetDecode::ok);
     const std::vector<u8> bytes(net_message_block, net_message_block + h.total_length);
     // What the sender made, in the order it made them.
     std::vector<i32> sender_ids;
@@ -787,7 +788,8 @@ TEST_F(NetGameExecute, AReceivedPackageOfMoreThanFourMakesTheRestUnderTheSenders
         net_clear_send_queue();
         std::vector<i32> rows;
         for (i32 r = 0; r < object_count; ++r)
-            if (!obj_row_is_free(r) && object_table[r].owner == CLIENT + 1 && group_package(object_table[r]) == p)
+            if (!obj_row_is_free(r) && object_table[r].owner == CLIENT + 1 &&
+                group_package(object_table[r]) == p)
                 rows.push_back(r);
         ASSERT_EQ(rows.size(), c.made);
         const i32 leader = obj_find_by_id(sender_ids[0]);

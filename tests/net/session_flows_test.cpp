@@ -274,7 +274,8 @@ struct FakeHost {
     // The joiner's name as the session gave it, then as it said it.
     std::string game_name = "Game";
 
-    FakeHost(u16 game, bool table, bool third = false) : game_port(game), gives_table(table), names_third(third) {
+    FakeHost(u16 game, bool table, bool third = false)
+        : game_port(game), gives_table(table), names_third(third) {
         thread = std::thread([this] { run(); });
     }
     ~FakeHost() {
@@ -283,7 +284,8 @@ struct FakeHost {
     }
     void send_table(i32 state, i32 mission) {
         std::vector<NetPlayerRecord> records = {
-            record(state, 1, 0, mission), record(state == NET_PLAYER_STARTED ? state : NET_PLAYER_JOINED, 2, 0, mission)};
+            record(state, 1, 0, mission),
+            record(state == NET_PLAYER_STARTED ? state : NET_PLAYER_JOINED, 2, 0, mission)};
         std::vector<i32> ids = {HOST_ID, GAME_ID};
         std::vector<const char*> names = {"Fake host", game_name.c_str()};
         if (names_third) {
@@ -453,7 +455,8 @@ Bytes rules_from(i32 origin, i32 destination) {
     net_local_player_id = origin;
     net_host_player_id = destination;
     roe_send_rules();
-    const Bytes m(net_message_block, net_message_block + net_get_i32(net_message_block + NET_AT_TOTAL_LENGTH));
+    const Bytes m(net_message_block,
+                  net_message_block + net_get_i32(net_message_block + NET_AT_TOTAL_LENGTH));
     net_clear_send_queue();
     net_local_player_id = own;
     net_host_player_id = host;
@@ -544,7 +547,8 @@ TEST_F(SessionFlows, TheHostKeepsItsRulesAgainstAJoinersOwn) {
     net_receive_messages();
     net_flush_send_queue();
     EXPECT_EQ(rules_now(), hosts);
-    for (const Bytes& m : fake.peer.messages()) EXPECT_NE(net_get_i32(m.data() + NET_AT_TYPE), NET_MSG_RULES) << "nothing sent back";
+    for (const Bytes& m : fake.peer.messages())
+        EXPECT_NE(net_get_i32(m.data() + NET_AT_TYPE), NET_MSG_RULES) << "nothing sent back";
 }
 
 // ---- the address prompt ------------------------------------------------------

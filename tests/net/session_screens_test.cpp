@@ -27,7 +27,8 @@
 namespace {
 
 constexpr i32 W = 800, H = 600;
-constexpr u8 APP[16] = {0x5E, 0x55, 0x10, 0x4E, 0x4C, 0x69, 0x73, 0x74, 0x53, 0x63, 0x72, 0x65, 0x65, 0x6E, 0x73, 0x21};
+constexpr u8 APP[16] = {0x5E, 0x55, 0x10, 0x4E, 0x4C, 0x69, 0x73, 0x74,
+                        0x53, 0x63, 0x72, 0x65, 0x65, 0x6E, 0x73, 0x21};
 
 std::vector<u16> frame() { return std::vector<u16>(display_frame_buffer, display_frame_buffer + W * H); }
 
@@ -112,8 +113,10 @@ TEST_F(SessionScreens, TheSessionListLightsTheRowUnderTheMouse) {
     const u16 port = session_free_port();
     host_session_set_local("127.0.0.1", port);
     ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
-    const SessionPeer hosts[3] = {SessionPeer{"127.0.0.2"}, SessionPeer{"127.0.0.3"}, SessionPeer{"127.0.0.4"}};
-    const char* names[3] = {"Dunmere With Host: Harbour", "Dunmere With Host: Ridge", "Dunmere With Host: Saltmarsh"};
+    const SessionPeer hosts[3] = {SessionPeer{"127.0.0.2"}, SessionPeer{"127.0.0.3"},
+                                  SessionPeer{"127.0.0.4"}};
+    const char* names[3] = {"Dunmere With Host: Harbour", "Dunmere With Host: Ridge",
+                            "Dunmere With Host: Saltmarsh"};
     for (i32 i = 0; i < 3; ++i) {
         const std::string at = "127.0.0." + std::to_string(2 + i) + ":" + std::to_string(hosts[i].port);
         ASSERT_EQ(host_session_search(at.c_str(), APP), HOST_SESSION_OK);
