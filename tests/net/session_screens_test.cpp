@@ -20,67 +20,43 @@
 #include "platform/input.h"
 #include "platform/startup.h"
 #include "platform/translate.h"
-#include "support/golden_frames.h"
-#include "support/harness.h"
+#include "script/screens_fixture.h"
 #include "support/session_peer.h"
 
 namespace {
 
-constexpr i32 W = 800, H = 600;
+constexpr i32 W = screens_test::SCREEN_W, H = screens_test::SCREEN_H;
 constexpr u8 APP[16] = {0x5E, 0x55, 0x10, 0x4E, 0x4C, 0x69, 0x73, 0x74,
                         0x53, 0x63, 0x72, 0x65, 0x65, 0x6E, 0x73, 0x21};
-
-std::vector<u16> frame() { return std::vector<u16>(display_frame_buffer, display_frame_buffer + W * H); }
-
-void expect_golden(const char* name, const std::vector<u16>& pixels) {
-    golden_dump_frame(name, pixels);
-    const std::string path = golden_path(DUNMERE_FIXTURES, name);
-    if (golden_regenerating()) {
-        ASSERT_TRUE(golden_write(path, W, H, pixels));
-        return;
-    }
-    const std::vector<u16> golden = golden_read(path, W, H);
-    ASSERT_EQ(golden.size(), pixels.size()) << "no golden frame " << name;
-    EXPECT_LE(golden_differing_pixels(pixels, golden), W * H / 1000) << name;
-}
 
 // The prompt's frame as it stands when the entry opens; the entry itself is
 // the menus' and is not drawn here.
 std::vector<u16> prompt_frame;
 char* keep_prompt_frame(i32, i32, i32, i32, char*, i32) {
-    prompt_frame = frame();
+    prompt_frame = screens_test::ScreenFixture::frame();
     return nullptr;
 }
 
-class SessionScreens : public testing::Test {
+// The game's own texts and font on the demo data set, with the shadow and
+// smoothing the list turns on.
+class SessionScreens : public screens_test::ScreenFixture {
   protected:
-    TempFolder folder;
-    FakeClock clock{1000};
-    ExitGuard exits;
-    MainWindow window;
-    bool ready = false;
-
     void SetUp() override {
+        ScreenFixture::SetUp();
         if (!copy_demo_data(folder.root())) GTEST_SKIP() << "no demo data set";
-        ASSERT_TRUE(window.ok());
-        hardware_3d_on = 0;
-        ASSERT_EQ(plat_open_windowed_display(W, H, 16), 1);
         plat_reset_translation();
         img_load_font(4, "data\\fonts\\fontk16.tga");
         img_set_text_shadow(1, 1, 1);
         img_set_text_smoothing(1);
         inject_focus(true);
         plat_pump_frame();
-        ready = true;
     }
     void TearDown() override {
         net_screen_hooks = {};
-        if (!ready) return;
         host_session_stop();
         img_set_text_shadow(0, 0, 0);
         img_set_text_smoothing(0);
-        img_free_all_fonts();
-        plat_close_display();
+        ScreenFixture::TearDown();
     }
 };
 
@@ -91,7 +67,7 @@ TEST_F(SessionScreens, TheAddressPromptAsksForTheHostsAddress) {
     net_prompt_for_address();
     ASSERT_EQ(prompt_frame.size(), static_cast<size_t>(W * H));
     EXPECT_STREQ(net_host_address, "0") << "nothing typed: this machine";
-    expect_golden("address_prompt", prompt_frame);
+    expect_golden("address_prompt", prompt_frame, W, H);
 }
 
 // Answers the game's search as a host of a session of that name would.
@@ -142,7 +118,7 @@ TEST_F(SessionScreens, TheSessionListLightsTheRowUnderTheMouse) {
         plat_pump_frame();
         plat_clear_frame_buffer();
         EXPECT_EQ(net_draw_session_list(), c.hovered);
-        if (c.golden) expect_golden(c.golden, frame());
+        if (c.golden) expect_golden(c.golden, frame(), W, H);
     }
 }
 

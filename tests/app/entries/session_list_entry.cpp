@@ -6,16 +6,10 @@
 // join goes on as the player chose, until the program is stopped.
 #include <cstdio>
 
-#include "media/font.h"
-#include "media/image.h"
+#include "entry_window.h"
 #include "net/net_screens.h"
 #include "net/net_state.h"
 #include "net/session.h"
-#include "platform/display.h"
-#include "platform/input.h"
-#include "platform/startup.h"
-#include "shell/config.h"
-#include "shell/shell_hooks.h"
 
 namespace {
 
@@ -24,8 +18,6 @@ namespace {
 constexpr u8 APPLICATION[16] = {0x4A, 0x6F, 0x69, 0x6E, 0x20, 0x6C, 0x69, 0x73,
                                 0x74, 0x20, 0x65, 0x6E, 0x74, 0x72, 0x79, 0x21};
 
-void load_font(i32 slot, const char* path) { img_load_font(slot, img_image_exists(path) ? path : nullptr); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,18 +25,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: session_list_entry ADDRESS\n");
         return 2;
     }
-    shell_install_hooks();
-    plat_clear_input_state();
-    windowed_display = 1;
-    if (!plat_create_main_window(SHOW_NORMAL)) return 2;
-    plat_pump_frame();
-    plat_reset_input();
-    if (!plat_open_windowed_display(800, 600, 16)) return 2;
-    cfg_ensure_default_hotkeys();
-    img_load_font_lookup();
-    load_font(0, "data\\fonts\\font10.tga");
-    load_font(4, "data\\fonts\\fontk16.tga");
-    img_select_font(0, 256, 256, 256);
+    if (!entry_open_window()) return 2;
 
     net_application_guid = APPLICATION;
     std::snprintf(net_host_address, sizeof net_host_address, "%s", argv[1]);
