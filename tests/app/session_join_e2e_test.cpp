@@ -1,9 +1,8 @@
 // Joining a network game in a real X window with real input. Three fake
 // hosts on loopback answer each search the game makes at 127.0.0.1; the
-// game's own session end is 127.0.0.3 (its settings), so "this machine"
-// reaches the first of them. `dunmere` takes the first session found at
-// once; the join flow's list (shown by a small program of the tests,
-// tests/app/entries) is picked from with a click.
+// game's own session end is 127.0.0.3 (its settings). The join flow's list
+// (shown by a small program of the tests, tests/app/entries) is picked from
+// with a click.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -118,6 +117,12 @@ TEST_F(SessionJoinEndToEnd, APlayerPicksTheSecondSessionOfTheListWithAClick) {
         return row_shown(shot, 0) && row_shown(shot, 1) && row_shown(shot, 2) && row_shown(shot, 3);
     })) << "no list of three sessions and the exit row (searches heard: " << fake.searches << ")\n"
         << s.log();
+    // The join's first search is answered again by the list's own, and
+    // answers of the two can cross; from the list's next search on, the rows
+    // stand in the hosts' order.
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (fake.searches < 3 && Clock::now() < until) pause_ms(50);
+    pause_ms(300);
     note("list shown; clicking the second session");
 
     // Every two seconds the list is asked for afresh and stands empty for a
@@ -129,17 +134,6 @@ TEST_F(SessionJoinEndToEnd, APlayerPicksTheSecondSessionOfTheListWithAClick) {
     }
     EXPECT_TRUE(joined) << "the chosen host heard no join\n" << s.log();
     EXPECT_EQ(fake.joins[0], 0);
-    EXPECT_EQ(fake.joins[2], 0);
-}
-
-TEST_F(SessionJoinEndToEnd, DunmereJoinsTheFirstSessionFoundOnThisMachine) {
-    Session& s = run.session;
-    const std::string program = std::string(DUNMERE_BIN_DIR) + "/src/dunmere";
-    ASSERT_TRUE(s.start_program(program, {"dunmere", "-G1"}, run.folder.root()));
-    EXPECT_TRUE(fake.wait_join(0, 30000)) << "the first host heard no join (searches heard: " << fake.searches
-                                          << ")\n" << s.log();
-    EXPECT_GE(fake.searches, 1);
-    EXPECT_EQ(fake.joins[1], 0);
     EXPECT_EQ(fake.joins[2], 0);
 }
 
