@@ -377,7 +377,7 @@ i32 net_choose_session() {
             plat_pump_with_cursor(0);
             plat_pump_frame();
             host_session_poll();
-            const i32 found = host_session_found_count();
+            i32 found = host_session_found_count();
             if (host_tick_ms() - searched >= SEARCH_EVERY_MS) {
                 empty_searches = found == 0 ? empty_searches + 1 : 0;
                 if (empty_searches >= 2 && net_role_switch == 0) {
@@ -390,6 +390,9 @@ i32 net_choose_session() {
                 host_session_clear_found();
                 host_session_search(net_host_address, app);
                 searched = host_tick_ms();
+                // What was found went with the list: a choice made now would
+                // name a session that is no longer in it.
+                found = host_session_found_count();
             }
             if (net_role_switch != 0) {
                 // Started to join: the first session found is the one.

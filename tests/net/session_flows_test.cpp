@@ -445,6 +445,43 @@ TEST_F(SessionFlows, AJoinerWithoutTheHostsTableGivesUpAfterItsPassesAndANo) {
     EXPECT_TRUE(fake.sent_of_type(NET_MSG_PLAYER_NAME).empty()) << "no login, no name";
 }
 
+// A host that answers each search once the game's frame hook asks it to;
+// the first answer comes only as the list's two seconds run out.
+struct SlowHost {
+    SessionPeer peer{"127.0.0.2"};
+    u16 game_port = 0;
+    i32 frames = 0;
+    void step() {
+        if (++frames == 1) host_clock_advance(2000);
+        u16 from = 0;
+        for (Bytes b = peer.receive(0, &from); !b.empty(); b = peer.receive(0, &from)) {
+            if (kind_of(b) != HOST_SESSION_KIND_SEARCH) continue;
+            Bytes a = session_head(HOST_SESSION_KIND_ANSWER);
+            session_put_application(a, APP);
+            session_put_word(a, static_cast<u32>(word_at(b, 24)));
+            session_put_word(a, 4);
+            session_put_word(a, 1);
+            session_put_name(a, "Dunmere With Host: Slow");
+            peer.send(a, from);
+        }
+    }
+};
+SlowHost* slow_host = nullptr;
+
+TEST_F(SessionFlows, ASessionFoundAsTheSearchGoesOutAgainIsNotLost) {
+    SlowHost slow;
+    slow_host = &slow;
+    frame_step = [] { slow_host->step(); };
+    ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
+    net_role_switch = 1;  // the first session found is taken
+    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", slow.peer.port);
+    const i32 chosen = net_choose_session();
+    slow_host = nullptr;
+    ASSERT_LT(chosen, host_session_found_count()) << "a session was found, so one is chosen";
+    EXPECT_STREQ(host_session_found(chosen)->name, "Dunmere With Host: Slow");
+    EXPECT_TRUE(questions.empty());
+}
+
 // ---- the rules of engagement over the wire --------------------------------
 
 // The rules as this copy's own sender writes them, then addressed as though
