@@ -1,8 +1,8 @@
 // Joining a network game in a real X window with real input. Three fake
 // hosts on loopback answer each search the game makes at 127.0.0.1; the
-// game's own session end is 127.0.0.3 (its settings). The join flow's list
-// (shown by a small program of the tests, tests/app/entries) is picked from
-// with a click.
+// game's own session end is 127.0.0.3 (its settings). `dunmere` takes the
+// first session found at once; the join flow's list (shown by a small
+// program of the tests, tests/app/entries) is picked from with a click.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -24,14 +24,16 @@ using namespace e2e;
 constexpr u32 GAME_ADDRESS = 0x7F000003u;
 
 // Three hosts; the first listens where the game's searches go. Each search
-// is answered by all three, as hosts on one network would; a join is only
-// noted.
+// is answered by all three (or the first ones), as hosts on one network
+// would; a join is only noted.
 struct FakeHosts {
     SessionPeer hosts[3] = {SessionPeer{"127.0.0.1"}, SessionPeer{"127.0.0.2"}, SessionPeer{"127.0.0.4"}};
     static constexpr const char* NAMES[3] = {"Dunmere With Host: Harbour", "Dunmere With Host: Ridge",
                                              "Dunmere With Host: Saltmarsh"};
     std::atomic<int> joins[3] = {0, 0, 0};
     std::atomic<int> searches{0};
+    // How many of the hosts answer, from the first.
+    std::atomic<int> answering{3};
     std::atomic<bool> stop{false};
     std::thread thread;
 
@@ -43,7 +45,7 @@ struct FakeHosts {
         thread.join();
     }
     void answer(const SessionBytes& search, u16 to) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < answering; ++k) {
             SessionBytes a = session_head(HOST_SESSION_KIND_ANSWER);
             a.insert(a.end(), search.begin() + 8, search.begin() + 28);  // the identity and the search number
             session_put_word(a, 4);
@@ -135,6 +137,15 @@ TEST_F(SessionJoinEndToEnd, APlayerPicksTheSecondSessionOfTheListWithAClick) {
     EXPECT_TRUE(joined) << "the chosen host heard no join\n" << s.log();
     EXPECT_EQ(fake.joins[0], 0);
     EXPECT_EQ(fake.joins[2], 0);
+}
+
+TEST_F(SessionJoinEndToEnd, DunmereJoinsTheSessionOnThisMachineAtOnce) {
+    Session& s = run.session;
+    fake.answering = 1;
+    const std::string program = std::string(DUNMERE_BIN_DIR) + "/src/dunmere";
+    ASSERT_TRUE(s.start_program(program, {"dunmere", "-G1"}, run.folder.root()));
+    EXPECT_TRUE(fake.wait_join(0, 30000)) << "the host heard no join (searches heard: " << fake.searches << ")\n"
+                                          << s.log();
 }
 
 }  // namespace
