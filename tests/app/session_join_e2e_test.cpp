@@ -144,8 +144,8 @@ TEST_F(SessionJoinEndToEnd, DunmereJoinsTheSessionOnThisMachineAtOnce) {
     fake.answering = 1;
     const std::string program = std::string(DUNMERE_BIN_DIR) + "/src/dunmere";
     ASSERT_TRUE(s.start_program(program, {"dunmere", "-G1"}, run.folder.root()));
-    EXPECT_TRUE(fake.wait_join(0, 30000)) << "the host heard no join (searches heard: " << fake.searches << ")\n"
-                                          << s.log();
+    EXPECT_TRUE(fake.wait_join(0, 30000))
+        << "the host heard no join (searches heard: " << fake.searches << ")\n" << s.log();
 }
 
 }  // namespace
