@@ -70,6 +70,18 @@ Bytes table_message(i32 origin, i32 destination, i32 payload_length, const std::
     return b;
 }
 
+// A host's answer to a search: a session of that name, room for four, one
+// player in it.
+Bytes search_answer(const Bytes& search, const char* name) {
+    Bytes a = session_head(HOST_SESSION_KIND_ANSWER);
+    session_put_application(a, APP);
+    session_put_word(a, static_cast<u32>(word_at(search, 24)));
+    session_put_word(a, 4);
+    session_put_word(a, 1);
+    session_put_name(a, name);
+    return a;
+}
+
 NetPlayerRecord record(i32 state, i32 colour, i32 camouflage = 0, i32 mission = 0) {
     NetPlayerRecord r{};
     r.state = state;
@@ -299,13 +311,7 @@ struct FakeHost {
         switch (kind_of(b)) {
         case HOST_SESSION_KIND_SEARCH: {
             ++searches;
-            Bytes a = session_head(HOST_SESSION_KIND_ANSWER);
-            session_put_application(a, APP);
-            session_put_word(a, static_cast<u32>(word_at(b, 24)));
-            session_put_word(a, 4);
-            session_put_word(a, 1);
-            session_put_name(a, "Dunmere With Host: Fake host");
-            peer.send(a, game_port);
+            peer.send(search_answer(b, "Dunmere With Host: Fake host"), game_port);
             break;
         }
         case HOST_SESSION_KIND_JOIN: {
@@ -455,14 +461,8 @@ struct SlowHost {
         if (++frames == 1) host_clock_advance(2000);
         u16 from = 0;
         for (Bytes b = peer.receive(0, &from); !b.empty(); b = peer.receive(0, &from)) {
-            if (kind_of(b) != HOST_SESSION_KIND_SEARCH) continue;
-            Bytes a = session_head(HOST_SESSION_KIND_ANSWER);
-            session_put_application(a, APP);
-            session_put_word(a, static_cast<u32>(word_at(b, 24)));
-            session_put_word(a, 4);
-            session_put_word(a, 1);
-            session_put_name(a, "Dunmere With Host: Slow");
-            peer.send(a, from);
+            if (kind_of(b) == HOST_SESSION_KIND_SEARCH)
+                peer.send(search_answer(b, "Dunmere With Host: Slow"), from);
         }
     }
 };
