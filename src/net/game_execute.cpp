@@ -362,8 +362,22 @@ void package_spawned(const Received& r) {
         l.rows[k] = m.rows[k];
         l.count = static_cast<i32>(k) + 1;
     }
+    // Only four members travel. The sender gave each member the next id of
+    // its own in turn, so the members after the fourth follow on from it;
+    // they take rows of our own choosing (outside the sender's block, where
+    // its later creations name their rows). A member whose id is taken here
+    // ends the replay before it is made.
+    if (l.count == static_cast<i32>(m.ids.size())) {
+        u32 next = static_cast<u32>(m.ids.back());
+        while (l.count < SPAWN_LIST_MAX && (next & OBJ_ID_SERIAL_MASK) < OBJ_ID_SERIAL_MASK) {
+            ++next;
+            l.ids[l.count] = static_cast<i32>(next);
+            l.rows[l.count] = 0;
+            ++l.count;
+        }
+    }
     hud_package_origin_player = r.h.origin;
-    hud_spawn_package(m.package, m.x, m.y, SIDE_OTHER, row_of(m.leader_id));
+    hud_spawn_package(m.package, m.x, m.y, SIDE_OTHER, row_of(m.carrier_id));
     hud_package_origin_player = 0;
     const i32 last = hud_spawned_last_row;
     if (last > 0 && obj_live_row(last)) {

@@ -315,13 +315,13 @@ void net_send_attack_pair(i32 claimer_row, i32 site_row) {
     net_send_game_message(NET_HEADER_SIZE + NET_ATTACK_PAIR_PAYLOAD);
 }
 
-void net_send_package_spawned(i32 package, i32 x, i32 y, i32 leader_row) {
+void net_send_package_spawned(i32 package, i32 x, i32 y, i32 carrier_row) {
     if (!network_on()) return;
     NetPackageSpawned m;
     m.package = package;
     m.x = x;
     m.y = y;
-    m.leader_id = id_of_row(leader_row);
+    m.carrier_id = id_of_row(carrier_row);
     const SpawnList& made = spawn_package_list;
     for (i32 i = 0; i < 4 && i < made.count; ++i) {
         m.ids[static_cast<size_t>(i)] = made.ids[i];
@@ -484,7 +484,7 @@ NetDecode net_decode_damage(const u8* in, i32 length, NetDamage& m) {
 
 i32 net_encode_package_spawned(const NetPackageSpawned& m, u8* out) {
     Writer w{out};
-    for (i32 v : {m.package, m.x, m.y, m.leader_id}) w.word(v);
+    for (i32 v : {m.package, m.x, m.y, m.carrier_id}) w.word(v);
     for (i32 v : m.ids) w.word(v);
     for (i32 v : m.rows) w.word(v);
     return w.written;
@@ -493,7 +493,7 @@ i32 net_encode_package_spawned(const NetPackageSpawned& m, u8* out) {
 NetDecode net_decode_package_spawned(const u8* in, i32 length, NetPackageSpawned& m) {
     if (!whole(in, length, NET_PACKAGE_SPAWNED_PAYLOAD)) return NetDecode::too_short;
     Reader r{in};
-    for (i32* f : {&m.package, &m.x, &m.y, &m.leader_id}) *f = r.word();
+    for (i32* f : {&m.package, &m.x, &m.y, &m.carrier_id}) *f = r.word();
     for (i32& v : m.ids) v = r.word();
     for (i32& v : m.rows) v = r.word();
     return NetDecode::ok;

@@ -127,7 +127,7 @@ struct NetDamage {
 struct NetPackageSpawned {
     i32 package = 0;
     i32 x = 0, y = 0;
-    i32 leader_id = 0;  // 0 = none
+    i32 carrier_id = 0;  // the carrier the package boards; 0 = none
     std::array<i32, 4> ids{};
     std::array<i32, 4> rows{};
     bool operator==(const NetPackageSpawned&) const = default;

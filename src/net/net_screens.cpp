@@ -353,7 +353,10 @@ i32 net_draw_session_list() {
         if (over && mouse_buttons_held) img_select_font(4, 240, 100, 100);
         else if (over) img_select_font(4, 100, 240, 100);
         else img_select_font(4, 240, 240, 240);
-        img_draw_text(text, NET_SESSION_TEXT_X, y);
+        // Text is placed by its baseline: the line stands inside the row the
+        // mouse lights, not above it.
+        const i32 baseline = y + (NET_SESSION_ROW_H - img_text_height(text)) / 2 + img_text_baseline();
+        img_draw_text(text, NET_SESSION_TEXT_X, baseline);
     }
     return hovered;
 }
@@ -377,7 +380,10 @@ i32 net_choose_session() {
         i32 empty_searches = 0;
         chosen = -1;
         while (chosen < 0) {
+            // The cursor's kind, then the frame's own mouse and keys: without
+            // them no row would light or take a click.
             plat_pump_with_cursor(0);
+            plat_pump_frame();
             host_session_poll();
             i32 found = host_session_found_count();
             if (host_tick_ms() - searched >= SEARCH_EVERY_MS) {
@@ -392,7 +398,8 @@ i32 net_choose_session() {
                 host_session_clear_found();
                 host_session_search(net_host_address, app);
                 searched = host_tick_ms();
-                // Chosen only from the list as it now stands.
+                // What was found went with the list: a choice made now would
+                // name a session that is no longer in it.
                 found = host_session_found_count();
             }
             if (net_role_switch != 0) {

@@ -147,9 +147,9 @@ void net_send_damage_event(i32 target, i32 damage, i32 area_kind, i32 attacker_i
 // Announces that the aircraft in claimer_row claimed the pad, landing site or
 // carrier in site_row.
 void net_send_attack_pair(i32 claimer_row, i32 site_row);
-// Announces the package just spawned at (x, y) with its leader (0 none): the
-// ids and rows its first four objects got.
-void net_send_package_spawned(i32 package, i32 x, i32 y, i32 leader_row);
+// Announces the package just spawned at (x, y) aboard the carrier in
+// carrier_row (0 none): the ids and rows its first four objects got.
+void net_send_package_spawned(i32 package, i32 x, i32 y, i32 carrier_row);
 void net_send_path(const i32* points, i32 count, i32 slot);
 
 // Unit-state corrections sent this frame; the frame driver resets it.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -748,7 +749,7 @@ TEST_F(NetGameExecute, AReceivedPackageTakesTheSendersIdsAndRowsOnce) {
     pk.package = p;
     pk.x = 600;
     pk.y = 640;
-    pk.leader_id = object_table[carrier].id;
+    pk.carrier_id = object_table[carrier].id;
     pk.ids = {id_of(CLIENT, 40), id_of(CLIENT, 41), id_of(CLIENT, 42), 0};
     pk.rows = {first_row, first_row + 1, first_row + 2, 0};
     const Message m = encoded(NET_MSG_PACKAGE_SPAWNED, CLIENT, pk, net_encode_package_spawned);
@@ -788,7 +789,7 @@ TEST_F(NetGameExecute, AClientsOwnPackageIsToldOnceAndReplayedAlikeAtTheHost) {
     NetPackageSpawned told;
     ASSERT_EQ(net_decode_package_spawned(net_message_block + NET_HEADER_SIZE, h.payload_length, told), NetDecode::ok);
     EXPECT_EQ(told.package, p);
-    EXPECT_EQ(told.leader_id, 0) << "no carrier";
+    EXPECT_EQ(told.carrier_id, 0) << "no carrier";
     std::vector<i32> made_rows;
     for (i32 k = 0; k < 3; ++k) {
         const i32 row = told.rows[static_cast<size_t>(k)];
@@ -814,6 +815,73 @@ TEST_F(NetGameExecute, AClientsOwnPackageIsToldOnceAndReplayedAlikeAtTheHost) {
     }
     EXPECT_EQ(net_send_queue_count(), 2) << "the host relays it and announces nothing of its own";
     net_clear_send_queue();
+}
+
+// Only four members travel with a package; the others follow from the
+// fourth's id, as the sender gave them, unless one of those ids is taken here.
+TEST_F(NetGameExecute, AReceivedPackageOfMoreThanFourMakesTheRestUnderTheSendersIds) {
+    const i32 p = tank_package(5);
+    become(CLIENT);
+    net_clear_send_queue();
+    hud_spawn_package(p, 700, 720, SIDE_OWN, 0);
+    ASSERT_EQ(net_send_queue_count(), 1);
+    const NetMessageHeader h = net_decode_header(net_message_block);
+    NetPackageSpawned told;
+    ASSERT_EQ(net_decode_package_spawned(net_message_block + NET_HEADER_SIZE, h.payload_length, told),
+              NetDecode::ok);
+    const std::vector<u8> bytes(net_message_block, net_message_block + h.total_length);
+    // What the sender made, in the order it made them.
+    std::vector<i32> sender_ids;
+    for (i32 r = 0; r < object_count; ++r)
+        if (!obj_row_is_free(r) && object_table[r].owner == CLIENT + 1 && group_package(object_table[r]) == p)
+            sender_ids.push_back(object_table[r].id);
+    std::sort(sender_ids.begin(), sender_ids.end());
+    ASSERT_EQ(sender_ids.size(), 6u);
+    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(told.ids[k], sender_ids[k]) << k;
+    for (const i32 id : sender_ids) obj_free_slot(obj_find_by_id(id));
+    become(HOST);
+
+    struct Case {
+        const char* what;
+        i32 taken;  // index of a member whose id something here holds; -1 none
+        size_t made;
+    };
+    const Case cases[] = {
+        {"every member, under the sender's ids", -1, 6},
+        {"a taken id ends the replay before that member", 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        i32 holder = 0;
+        if (c.taken >= 0) {
+            holder = remote_unit(CLIENT, tank, 300, 300, sender_ids[static_cast<size_t>(c.taken)] & 0x7FFFFF);
+            ASSERT_EQ(object_table[holder].id, sender_ids[static_cast<size_t>(c.taken)]);
+        }
+        std::memcpy(net_message_block, bytes.data(), bytes.size());
+        net_execute_message();
+        net_clear_send_queue();
+        std::vector<i32> rows;
+        for (i32 r = 0; r < object_count; ++r)
+            if (!obj_row_is_free(r) && object_table[r].owner == CLIENT + 1 &&
+                group_package(object_table[r]) == p)
+                rows.push_back(r);
+        ASSERT_EQ(rows.size(), c.made);
+        const i32 leader = obj_find_by_id(sender_ids[0]);
+        for (size_t k = 0; k < c.made; ++k) {
+            const i32 row = obj_find_by_id(sender_ids[k]);
+            ASSERT_GT(row, 0) << k;
+            EXPECT_EQ(placement_table[row].side, SIDE_OTHER) << k;
+            EXPECT_EQ(group_leader_row(object_table[row]), leader) << k;
+            if (k >= 4) EXPECT_FALSE(obj_row_in_block(row, CLIENT + 1)) << "outside the sender's rows " << k;
+        }
+        if (holder > 0) {
+            EXPECT_EQ(obj_find_by_id(sender_ids[static_cast<size_t>(c.taken)]), holder) << "no second holder";
+            EXPECT_NE(group_package(object_table[holder]), p) << "the holder is left as it was";
+        }
+        EXPECT_EQ(spawn_received_list.count, 0);
+        for (const i32 row : rows) obj_free_slot(row);
+        if (holder > 0) obj_free_slot(holder);
+    }
 }
 
 TEST_F(NetGameExecute, ACreationKeepsWhatItsProcessAndSpawnWordsMeanHere) {

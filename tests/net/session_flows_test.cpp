@@ -23,6 +23,7 @@
 #include "net/session.h"
 #include "platform/input.h"
 #include "platform/startup.h"
+#include "script/roe.h"
 #include "sim/mission_state.h"
 #include "sim/random.h"
 #include "sim/sim_step.h"
@@ -67,6 +68,18 @@ Bytes table_message(i32 origin, i32 destination, i32 payload_length, const std::
     Bytes b = session_head(HOST_SESSION_KIND_DATA);
     b.insert(b.end(), m.begin(), m.end());
     return b;
+}
+
+// A host's answer to a search: a session of that name, room for four, one
+// player in it.
+Bytes search_answer(const Bytes& search, const char* name) {
+    Bytes a = session_head(HOST_SESSION_KIND_ANSWER);
+    session_put_application(a, APP);
+    session_put_word(a, static_cast<u32>(word_at(search, 24)));
+    session_put_word(a, 4);
+    session_put_word(a, 1);
+    session_put_name(a, name);
+    return a;
 }
 
 NetPlayerRecord record(i32 state, i32 colour, i32 camouflage = 0, i32 mission = 0) {
@@ -266,9 +279,12 @@ TEST_F(SessionFlows, EscapeLeavesTheHostsLobbyAndTheSession) {
 struct FakeHost {
     static constexpr i32 HOST_ID = 0x0100;
     static constexpr i32 GAME_ID = 0x2345;
+    // A second joiner the host's table may name (0: none).
+    static constexpr i32 THIRD_ID = 0x3456;
     SessionPeer peer{"127.0.0.2"};
     u16 game_port = 0;
     bool gives_table = true;
+    bool names_third = false;
     std::mutex busy;
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -280,7 +296,8 @@ struct FakeHost {
     // The joiner's name as the session gave it, then as it said it.
     std::string game_name = "Game";
 
-    FakeHost(u16 game, bool table) : game_port(game), gives_table(table) {
+    FakeHost(u16 game, bool table, bool third = false)
+        : game_port(game), gives_table(table), names_third(third) {
         thread = std::thread([this] { run(); });
     }
     ~FakeHost() {
@@ -288,22 +305,23 @@ struct FakeHost {
         thread.join();
     }
     void send_table(i32 state, i32 mission) {
-        peer.send(table_message(HOST_ID, GAME_ID, NET_TABLE_HOST_PAYLOAD,
-                                {record(state, 1, 0, mission), record(state == NET_PLAYER_STARTED ? state : NET_PLAYER_JOINED, 2, 0, mission)},
-                                {HOST_ID, GAME_ID}, {"Fake host", game_name.c_str()}),
-                  game_port);
+        std::vector<NetPlayerRecord> records = {
+            record(state, 1, 0, mission),
+            record(state == NET_PLAYER_STARTED ? state : NET_PLAYER_JOINED, 2, 0, mission)};
+        std::vector<i32> ids = {HOST_ID, GAME_ID};
+        std::vector<const char*> names = {"Fake host", game_name.c_str()};
+        if (names_third) {
+            records.push_back(record(state, 3, 2, mission));
+            ids.push_back(THIRD_ID);
+            names.push_back("Third");
+        }
+        peer.send(table_message(HOST_ID, GAME_ID, NET_TABLE_HOST_PAYLOAD, records, ids, names), game_port);
     }
     void answer(const Bytes& b) {
         switch (kind_of(b)) {
         case HOST_SESSION_KIND_SEARCH: {
             if (searches++ < unanswered_searches) break;
-            Bytes a = session_head(HOST_SESSION_KIND_ANSWER);
-            session_put_application(a, APP);
-            session_put_word(a, static_cast<u32>(word_at(b, 24)));
-            session_put_word(a, 4);
-            session_put_word(a, 1);
-            session_put_name(a, "Dunmere With Host: Fake host");
-            peer.send(a, game_port);
+            peer.send(search_answer(b, "Dunmere With Host: Fake host"), game_port);
             break;
         }
         case HOST_SESSION_KIND_JOIN: {
@@ -473,6 +491,143 @@ TEST_F(SessionFlows, AJoinerWithoutTheHostsTableGivesUpAfterItsPassesAndANo) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "No Connection Established.\nWould you like to try again?");
     EXPECT_TRUE(fake.sent_of_type(NET_MSG_PLAYER_NAME).empty()) << "no login, no name";
+}
+
+// A host that answers each search once the game's frame hook asks it to;
+// the first answer comes only as the list's two seconds run out.
+struct SlowHost {
+    SessionPeer peer{"127.0.0.2"};
+    u16 game_port = 0;
+    i32 frames = 0;
+    void step() {
+        if (++frames == 1) host_clock_advance(2000);
+        u16 from = 0;
+        for (Bytes b = peer.receive(0, &from); !b.empty(); b = peer.receive(0, &from)) {
+            if (kind_of(b) == HOST_SESSION_KIND_SEARCH)
+                peer.send(search_answer(b, "Dunmere With Host: Slow"), from);
+        }
+    }
+};
+SlowHost* slow_host = nullptr;
+
+TEST_F(SessionFlows, ASessionFoundAsTheSearchGoesOutAgainIsNotLost) {
+    SlowHost slow;
+    slow_host = &slow;
+    frame_step = [] { slow_host->step(); };
+    ASSERT_EQ(host_session_start(), HOST_SESSION_OK);
+    net_role_switch = 1;  // the first session found is taken
+    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", slow.peer.port);
+    const i32 chosen = net_choose_session();
+    slow_host = nullptr;
+    ASSERT_LT(chosen, host_session_found_count()) << "a session was found, so one is chosen";
+    EXPECT_STREQ(host_session_found(chosen)->name, "Dunmere With Host: Slow");
+    EXPECT_TRUE(questions.empty());
+}
+
+// ---- the rules of engagement over the wire --------------------------------
+
+// The rules as this copy's own sender writes them, then addressed as though
+// `origin` had sent them to `destination`.
+Bytes rules_from(i32 origin, i32 destination) {
+    const i32 own = net_local_player_id, host = net_host_player_id, state = net_state;
+    net_state = NET_STATE_CLIENT;
+    net_local_player_id = origin;
+    net_host_player_id = destination;
+    roe_send_rules();
+    const Bytes m(net_message_block,
+                  net_message_block + net_get_i32(net_message_block + NET_AT_TOTAL_LENGTH));
+    net_clear_send_queue();
+    net_local_player_id = own;
+    net_host_player_id = host;
+    net_state = state;
+    return m;
+}
+
+struct Rules {
+    i32 amount, damage, first;
+    bool operator==(const Rules&) const = default;
+};
+Rules rules_now() { return {roe_supply_amount, roe_supply_damage, roe_table[0].value}; }
+void set_rules(const Rules& r) {
+    roe_supply_amount = r.amount;
+    roe_supply_damage = r.damage;
+    roe_table[0].value = r.first;
+}
+
+TEST_F(SessionFlows, AJoinerFollowsTheHostsRulesAndIgnoresAnyoneElses) {
+    FakeHost fake(port, true, true);
+    fake_host = &fake;
+    frame_step = [] { fake_host->settle(); };
+    net_role_switch = 1;
+    network_role = 0;
+    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
+    ASSERT_EQ(net_start_host_or_join(), 1);
+    fake_host->settle();
+    fake_host = nullptr;
+    ASSERT_EQ(net_state, NET_STATE_CLIENT);
+    ASSERT_EQ(net_player_slot_of(FakeHost::THIRD_ID), 2);
+    ASSERT_GT(roe_rule_count, 0);
+
+    const Rules defaults = rules_now();
+    const Rules hosts = {defaults.amount == 4 ? 1 : 4, defaults.damage == 70 ? 20 : 70, defaults.first ^ 1};
+    const Rules others = {defaults.amount == 0 ? 2 : 0, 5, defaults.first};
+    ASSERT_NE(hosts, defaults);
+    ASSERT_NE(others, hosts);
+
+    // What the host sends is taken as it stands.
+    set_rules(hosts);
+    const Bytes from_host = rules_from(FakeHost::HOST_ID, FakeHost::GAME_ID);
+    set_rules(others);
+    const Bytes from_other = rules_from(FakeHost::HOST_ID, FakeHost::GAME_ID);
+    set_rules(defaults);
+    fake.peer.send(session_datagram(HOST_SESSION_KIND_DATA, from_host), port);
+    net_receive_messages();
+    EXPECT_EQ(rules_now(), hosts) << "the host's change is followed";
+
+    // Rules in anybody else's name change nothing, by whatever way they come.
+    SessionPeer stranger("127.0.0.3");
+    struct Case {
+        const char* what;
+        const SessionPeer* by;
+        i32 origin;
+    };
+    const Case cases[] = {
+        {"the third player's, passed on by the host", &fake.peer, FakeHost::THIRD_ID},
+        {"our own, echoed", &fake.peer, FakeHost::GAME_ID},
+        {"nobody's", &fake.peer, 0x7777},
+        {"the host's name from a machine outside the session", &stranger, FakeHost::HOST_ID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_rules(hosts);
+        Bytes m = from_other;
+        net_put_i32(m.data() + NET_AT_ORIGIN, c.origin);
+        c.by->send(session_datagram(HOST_SESSION_KIND_DATA, m), port);
+        net_receive_messages();
+        EXPECT_EQ(rules_now(), hosts);
+    }
+}
+
+TEST_F(SessionFlows, TheHostKeepsItsRulesAgainstAJoinersOwn) {
+    FakeJoiner fake;
+    fake.host_port = port;
+    joiner = &fake;
+    frame_step = [] { joiner->step(); };
+    network_role = 1;
+    ASSERT_EQ(net_start_host_or_join(), 1);
+    joiner = nullptr;
+    ASSERT_EQ(net_state, NET_STATE_HOST);
+    const Rules hosts = rules_now();
+    set_rules({hosts.amount == 0 ? 3 : 0, hosts.damage == 10 ? 40 : 10, hosts.first ^ 1});
+    const Bytes from_joiner = rules_from(fake.id, net_local_player_id);
+    set_rules(hosts);
+    fake.peer.messages();
+    fake.peer.send(session_datagram(HOST_SESSION_KIND_DATA, from_joiner), port);
+    net_receive_messages();
+    net_flush_send_queue();
+    EXPECT_EQ(rules_now(), hosts);
+    for (const Bytes& m : fake.peer.messages())
+        EXPECT_NE(net_get_i32(m.data() + NET_AT_TYPE), NET_MSG_RULES) << "nothing sent back";
 }
 
 // ---- the address prompt ------------------------------------------------------

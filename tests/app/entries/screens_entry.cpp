@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "entry_window.h"
 #include "host/clock.h"
 #include "media/font.h"
 #include "media/image.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr u16 GROUND = img_pixel(10, 20, 6);
 constexpr i32 SHOW_AFTER_MS = 60000;
 
-void load_font(i32 slot, const char* path) { img_load_font(slot, img_image_exists(path) ? path : nullptr); }
-
 void set_phases() {
     phase_plan.last_phase = 4;
     phase_plan.current_phase = 2;
@@ -44,18 +43,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: screens_entry phase ANSWER_FILE | screens_entry question RIGHT ANSWER_FILE\n");
         return 2;
     }
-    shell_install_hooks();
-    plat_clear_input_state();
-    windowed_display = 1;
-    if (!plat_create_main_window(SHOW_NORMAL)) return 2;
-    plat_pump_frame();
-    plat_reset_input();
-    if (!plat_open_windowed_display(800, 600, 16)) return 2;
-    cfg_ensure_default_hotkeys();
-    img_load_font_lookup();
-    load_font(0, "data\\fonts\\font10.tga");
-    load_font(4, "data\\fonts\\fontk16.tga");
-    img_select_font(0, 256, 256, 256);
+    if (!entry_open_window()) return 2;
 
     i32 w = 0, h = 0;
     u16* frame = plat_get_frame_buffer(&w, &h);

@@ -6,6 +6,7 @@
 // <difficulty>". The last frame then stays up until the program is stopped.
 #include <cstdio>
 
+#include "entry_window.h"
 #include "host/clock.h"
 #include "media/font.h"
 #include "media/image.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr i32 SHOW_AFTER_MS = 60000;
 
-void load_font(i32 slot, const char* path) { img_load_font(slot, img_image_exists(path) ? path : nullptr); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,18 +30,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: skirmish_entry ANSWER_FILE\n");
         return 2;
     }
-    shell_install_hooks();
-    plat_clear_input_state();
-    windowed_display = 1;
-    if (!plat_create_main_window(SHOW_NORMAL)) return 2;
-    plat_pump_frame();
-    plat_reset_input();
-    if (!plat_open_windowed_display(800, 600, 16)) return 2;
-    cfg_ensure_default_hotkeys();
-    img_load_font_lookup();
-    load_font(0, "data\\fonts\\font10.tga");
-    load_font(4, "data\\fonts\\fontk16.tga");
-    load_font(5, "data\\fonts\\fontk16i.tga");
+    if (!entry_open_window()) return 2;
+    entry_load_font(5, "data\\fonts\\fontk16i.tga");
     img_select_font(0, 256, 256, 256);
 
     const i32 result = shell_run_skirmish_setup();
