@@ -6,6 +6,7 @@ i32 net_tick_throttle = 0;
 i32 net_winner_slot = 0;
 i32 net_statistics_received[4] = {};
 u32 net_last_heard_table[4] = {};
+f32 net_link_rate_table[4] = {};
 i32 net_drop_reason = NET_DROP_NORMAL;
 
 void net_barrier(i32) {}  // stand-in: nobody else is waited for.
@@ -30,3 +31,6 @@ void net_receive_link_probe(const u8*, i32) {}  // stand-in: links are not measu
 void net_receive_player_addresses(const u8*, i32) {}  // stand-in: the host never moves yet.
 void net_receive_packet_budget(const u8*, i32) {}  // stand-in: the link tuning stays as it is.
 void net_receive_statistics(const u8*, i32) {}  // stand-in: nobody's statistics are kept.
+void net_check_player_timeouts_quiet() {}  // stand-in: nobody times out in the lobby.
+void net_send_link_probe(i32, i32) {}  // stand-in: links are not measured yet.
+void net_send_player_addresses() {}  // stand-in: the addresses stay with the host.

@@ -35,6 +35,16 @@ void net_drop_player(i32 slot);
 
 // When each slot was last heard from (host clock ms); 0 never.
 extern u32 net_last_heard_table[4];
+// Each slot's measured link rate in bytes a second.
+extern f32 net_link_rate_table[4];
+// The lobby's time-out check: a silent player is dropped before the others
+// are told.
+void net_check_player_timeouts_quiet();
+// Measures the link to a slot: `value` echoes the send time of the probe
+// being answered, 0 in a first probe.
+void net_send_link_probe(i32 value, i32 slot);
+// Everybody's address, for whoever takes over as host.
+void net_send_player_addresses();
 
 // What the receive loop hands over, each message whole as received (the host
 // has relayed those it relays). A slot is 0..3.

@@ -97,8 +97,6 @@ i32 net_own_side_flag() {
     return slot < NET_MAX_PLAYERS ? net_player_table[slot].side : 0;
 }
 
-void net_load_player_resources() {}  // stand-in: there are no other players to load.
-
 void net_check_player_timeouts() {}  // stand-in: nobody times out.
 
 void net_set_own_tick(i32 tick) {
