@@ -30,7 +30,7 @@ bool write_lobby_background(const std::string& path, bool host) {
     DemoPicture bg(800, 600, ground);
     for (i32 y = 0; y < 600; y += 2) bg.rect(0, y, 800, 1, stripe);
     const Box boxes[] = {{240, 68, 550, 112},   // map list and its picture
-                         {240, 176, 530, 126},  // rules
+                         {240, 176, 530, 180},  // rules and the supply settings
                          {354, 356, 166, 52},   // armies
                          {536, 402, 248, 62},   // camouflage choices and their arrows
                          {650, 302, 134, 66},   // link speed

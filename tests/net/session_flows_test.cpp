@@ -28,6 +28,7 @@
 #include "platform/input.h"
 #include "platform/startup.h"
 #include "platform/timers.h"
+#include "script/roe.h"
 #include "sim/mission_state.h"
 #include "sim/random.h"
 #include "sim/sim_step.h"
@@ -102,6 +103,34 @@ char* player_name(i32* size) {
 }
 void on_frame() {
     if (frame_step) frame_step();
+}
+
+// Keeps the frame the lobby presents at its `frame`th frame, as drawn before
+// the cursor goes into it.
+struct LobbyShot {
+    static inline i32 frame = 0;
+    static inline std::vector<u16> kept;
+    static inline i32 (*chained)() = nullptr;
+    static i32 hook() {
+        if (net_lobby.frame == frame && kept.empty())
+            kept.assign(display_frame_buffer, display_frame_buffer + 800 * 600);
+        return chained ? chained() : 0;
+    }
+    static void start(i32 at) {
+        frame = at;
+        kept.clear();
+        chained = display_hooks.present_begin;
+        display_hooks.present_begin = hook;
+    }
+    static void stop() { display_hooks.present_begin = chained; }
+};
+
+// The fonts the lobby writes in, from the demo's set.
+void load_lobby_fonts() {
+    img_load_font(4, "data\\fonts\\fontk16.tga");
+    img_load_font(5, "data\\fonts\\fontk16i.tga");
+    img_load_font(10, "data\\fonts\\font10.tga");
+    img_load_font(12, "data\\fonts\\font12.tga");
 }
 
 // Clicks the lobby's ready button at the next pump.
@@ -464,6 +493,37 @@ TEST_F(LobbyFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsMis
     EXPECT_TRUE(questions.empty());
 }
 
+// A joined player's lobby as the host's table shows it: the host's map and
+// the player's own line waiting.
+TEST_F(LobbyFlows, AJoinersLobbyGoldenFrame) {
+    load_lobby_fonts();
+    cpu_rating = 400.0f;
+    FakeHost fake(port, true);
+    fake_host = &fake;
+    static i32 frames;
+    frames = 0;
+    frame_step = [] {
+        fake_host->settle();
+        // Once the frame is kept, ready: the host then starts the game.
+        const i32 own = net_player_slot_of(net_local_player_id);
+        if (net_lobby.frame >= 20 && net_lobby.countdown == 0 && own < NET_MAX_PLAYERS &&
+            net_player_table[own].state < NET_PLAYER_READY && ++frames % 8 == 1)
+            click_ready();
+    };
+    net_role_switch = 1;
+    network_role = 0;
+    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
+    std::strcpy(settings_name, "Ridge");
+    LobbyShot::start(18);
+    EXPECT_EQ(net_start_host_or_join(), 1);
+    LobbyShot::stop();
+    fake_host->settle();
+    fake_host = nullptr;
+    img_free_all_fonts();
+    ASSERT_EQ(LobbyShot::kept.size(), 800u * 600u);
+    screens_test::ScreenFixture::expect_golden("client_lobby", LobbyShot::kept, 800, 600);
+}
+
 TEST_F(SessionFlows, AJoinerWithoutTheHostsTableGivesUpAfterItsPassesAndANo) {
     FakeHost fake(port, false);
     fake_host = &fake;
@@ -572,10 +632,6 @@ class HostLobby : public LobbyFlows {
     void SetUp() override {
         LobbyFlows::SetUp();
         cpu_rating = 400.0f;
-        for (const char* name : {"cammo7", "cammo2", "cammo8", "cammo4", "cammo9", "cammo6"})
-            folder.write(std::string("data/models/") + name + ".tga",
-                         screens_test::tga(8, 8, [](i32 x, i32) { return img_pixel(4 * x, 10, 6); }));
-        host_files_forget_listings();
         net_load_camouflage_textures();
         host_id = session_host_on_loopback(port, APP, "Dunmere With Host: Harbour", "Harbour");
         ASSERT_NE(host_id, 0);
@@ -775,6 +831,29 @@ TEST_F(HostLobby, APatternAnotherPlayerWearsCannotBeClicked) {
             EXPECT_EQ(net_decode_player_record(message_of(tables.back()) + NET_HEADER_SIZE + NET_TABLE_RECORDS).camouflage,
                       c.worn);
     }
+}
+
+// The host's lobby with a joiner who plays I.L.A. in the fourth pattern and
+// is ready: the lines show the ratings (the link rates take their turn).
+TEST_F(HostLobby, GoldenFrame) {
+    load_lobby_fonts();
+    roe_reset_defaults();
+    roe_load_panel_images(NET_LOBBY_RULES_W, NET_LOBBY_RULES_H);
+    net_build_map_list(NET_LOBBY_MAP_LIST_W, NET_LOBBY_MAP_LIST_H);
+    net_load_lobby_images();
+    join();
+    NetPlayerRecord ila = record(NET_PLAYER_READY, 0, 3);
+    ila.side = 1;
+    peer.send(table_message(peer_id, host_id, NET_TABLE_CLIENT_PAYLOAD, {ila}, {}, {}), port);
+    LobbyShot::start(20);
+    while (net_lobby.frame < 20) frames(1);
+    LobbyShot::stop();
+    net_free_map_list();
+    roe_free_panel_images();
+    img_free_all_fonts();
+    ASSERT_EQ(LobbyShot::kept.size(), 800u * 600u);
+    EXPECT_EQ(net_player_table[1].side, 1);
+    screens_test::ScreenFixture::expect_golden("host_lobby", LobbyShot::kept, 800, 600);
 }
 
 // A click on the own line opens the name entry there; a name that starts
