@@ -429,6 +429,7 @@ void net_begin_lobby() {
     net_lobby.tick_report_ms = net_lobby.probe_ms = net_lobby.address_ms = now;
     net_lobby.edit_slot = -1;
     net_camouflage.scroll = 0;
+    net_camouflage.frame = 0;
 }
 
 NetLobbyOutcome net_run_lobby_frame() {

@@ -125,8 +125,11 @@ struct LobbyShot {
     static void stop() { display_hooks.present_begin = chained; }
 };
 
-// The fonts the lobby writes in, from the demo's set.
+// The fonts the lobby writes in, from the demo's set, plain until a screen
+// says otherwise (the session list leaves its shadow behind).
 void load_lobby_fonts() {
+    img_set_text_smoothing(0);
+    img_set_text_shadow(0, 0, 0);
     img_load_font(4, "data\\fonts\\fontk16.tga");
     img_load_font(5, "data\\fonts\\fontk16i.tga");
     img_load_font(10, "data\\fonts\\font10.tga");
