@@ -84,11 +84,8 @@ Image* picture(i32 which) { return images[which].image.pixels ? &images[which].i
 void draw(i32 which, i32 x, i32 y) {
     if (Image* p = picture(which)) img_blit_keyed(p, x, y);
 }
-// The area of a button: its hovered picture, else the pressed one.
 bool mouse_over_button(i32 over, i32 down, i32 x, i32 y) {
-    const Image* p = picture(over) ? picture(over) : picture(down);
-    const i32 w = p ? p->width : NET_LOBBY_BUTTON_W, h = p ? p->height : NET_LOBBY_BUTTON_H;
-    return plat_mouse_in_rect(x, y, x + w - 1, y + h - 1) != 0;
+    return ui_mouse_over_button(images[over], images[down], x, y, NET_LOBBY_BUTTON_W, NET_LOBBY_BUTTON_H);
 }
 bool left_clicked() { return (mouse_buttons_pressed & MOUSE_LEFT) != 0; }
 
