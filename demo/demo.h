@@ -143,6 +143,9 @@ int demo_write_hud_frame_art(const std::string& root);
 int demo_write_rules_panel_art(const std::string& root);
 // The skirmish set-up screen's art and the camouflage patterns it offers.
 int demo_write_skirmish_art(const std::string& root);
+// The network screens' art: the lobby's backgrounds and Ready button, the
+// link-speed bar and the session list's background.
+int demo_write_lobby_art(const std::string& root);
 // The saved-games menu's background and its Load and Save buttons.
 int demo_write_save_menu_art(const std::string& root);
 // The main menu pages "data\mnc\gamesel\page1*.pgs" with their texts, the

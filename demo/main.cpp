@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
         {"mission screen frame art", demo_write_hud_frame_art},
         {"rules panel art", demo_write_rules_panel_art},
         {"skirmish set-up art", demo_write_skirmish_art},
+        {"network lobby art", demo_write_lobby_art},
         {"saved-games menu art", demo_write_save_menu_art},
         {"front-end pages and popup art", demo_write_pages},
         {"menu page effect files", demo_write_page_effect_files},

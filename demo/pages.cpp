@@ -188,6 +188,13 @@ constexpr const char MAIN_MENU_PAGE[] =
     "!settings\r\n"
     "TRANSPARENT_IMAGE -gamesel\\setbut.tga 410 505 0 0 0\r\n"
     "HIGHLIGHT_IMAGE settings -gamesel\\setbuth.tga\r\n"
+    "; A network game: host one on this machine, or join one.\r\n"
+    "!host\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\hostbut.tga 210 555 0 0 0\r\n"
+    "HIGHLIGHT_IMAGE host -gamesel\\hostbuth.tga\r\n"
+    "!join\r\n"
+    "TRANSPARENT_IMAGE -gamesel\\joinbut.tga 410 555 0 0 0\r\n"
+    "HIGHLIGHT_IMAGE join -gamesel\\joinbuth.tga\r\n"
     "CONFIGURATION settings\r\n"
     "LINKTOMISSION play 1\r\n"
     "SKIRMISH skirmish\r\n"
@@ -195,6 +202,8 @@ constexpr const char MAIN_MENU_PAGE[] =
     "F_SKIRMISH quick 50\r\n"
     "QUIT_LINK quit\r\n"
     "LOADSAVE load\r\n"
+    "HEADTOHEADS host\r\n"
+    "HEADTOHEAD join\r\n"
     "WAIT_FOREVER\r\n";
 
 constexpr const char MENU_TITLE[] = "DUNMERE\r\n";
@@ -215,6 +224,7 @@ bool write_menu_buttons(const std::string& folder) {
         // The way back from the campaign and credits pages.
         {"backbut", "BACK", 160, 40, 3, 10},
         {"setbut", "SETTINGS", 180, 40, 2, 13},
+        {"hostbut", "HOST", 180, 40, 2, 13},     {"joinbut", "JOIN", 180, 40, 2, 13},
     };
     for (const auto& b : buttons)
         for (const bool lit : {false, true})

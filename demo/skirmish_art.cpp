@@ -8,8 +8,11 @@
 #include <string>
 
 #include "demo.h"
+#include "button_art.h"
 #include "demo_files.h"
 #include "media/image.h"
+
+using enum DemoLook;
 
 namespace {
 
@@ -52,10 +55,10 @@ void star(DemoPicture& p, double cx, double cy, double r, u16 c) {
     });
 }
 
-enum Look { IDLE, OVER, DOWN };
+}  // namespace
 
 // Start (dir 1) and Back (dir -1): a plate with a triangle.
-DemoPicture game_button(u16 fill, i32 dir, Look look) {
+DemoPicture demo_game_button(u16 fill, i32 dir, DemoLook look) {
     const u16 light = img_pixel(31, 31, 28), dark = img_pixel(4, 4, 6);
     const i32 d = look == OVER ? 5 : look == DOWN ? -3 : 0;
     DemoPicture p = plate(128, 22, shade(fill, d), look == DOWN ? dark : light);
@@ -65,7 +68,7 @@ DemoPicture game_button(u16 fill, i32 dir, Look look) {
 
 // The armies: a blue plate with a white star, a sand plate with a dark disc
 // and bar.
-DemoPicture army_button(bool us, Look look) {
+DemoPicture demo_army_button(bool us, DemoLook look) {
     const u16 fill = us ? img_pixel(5, 8, 20) : img_pixel(20, 16, 8);
     const u16 light = img_pixel(31, 31, 28), dark = img_pixel(4, 4, 6);
     const i32 d = look == DOWN ? 4 : look == OVER ? -2 : -6;
@@ -79,7 +82,21 @@ DemoPicture army_button(bool us, Look look) {
     return p;
 }
 
-const u16 START_FILL = img_pixel(4, 16, 6), BACK_FILL = img_pixel(18, 5, 4);
+// Copies the picture's non-key pixels into another at (x, y).
+void demo_paste(DemoPicture& into, const DemoPicture& p, i32 x, i32 y) {
+    for (i32 j = 0; j < p.h; ++j)
+        for (i32 i = 0; i < p.w; ++i) {
+            const u16 c = p.px[static_cast<size_t>(j) * p.w + i];
+            if (c != DEMO_KEY) into.put(x + i, y + j, c);
+        }
+}
+
+namespace {
+
+const u16 START_FILL = DEMO_START_FILL, BACK_FILL = DEMO_BACK_FILL;
+constexpr auto game_button = demo_game_button;
+constexpr auto army_button = demo_army_button;
+constexpr auto paste = demo_paste;
 
 bool write_buttons(const std::string& buttons) {
     const auto put = [&buttons](const char* name, const DemoPicture& p) { return p.write(buttons + "/" + name); };
@@ -87,15 +104,6 @@ bool write_buttons(const std::string& buttons) {
            put("backover.tga", game_button(BACK_FILL, -1, OVER)) && put("backdown.tga", game_button(BACK_FILL, -1, DOWN)) &&
            put("usover.tga", army_button(true, OVER)) && put("usdown.tga", army_button(true, DOWN)) &&
            put("ilaover.tga", army_button(false, OVER)) && put("iladown.tga", army_button(false, DOWN));
-}
-
-// Copies the picture's non-key pixels into another at (x, y).
-void paste(DemoPicture& into, const DemoPicture& p, i32 x, i32 y) {
-    for (i32 j = 0; j < p.h; ++j)
-        for (i32 i = 0; i < p.w; ++i) {
-            const u16 c = p.px[static_cast<size_t>(j) * p.w + i];
-            if (c != DEMO_KEY) into.put(x + i, y + j, c);
-        }
 }
 
 // The difficulty bar: a groove with three notches where the knob rests.

@@ -3,23 +3,11 @@
 #include "ai/weapon_reach.h"
 #include "map/mission_load.h"
 #include "map/res_reader.h"
-#include "media/image.h"
 #include "net/map_list.h"
 #include "net/net_state.h"
-#include "render3d/cammo.h"
 #include "script/script_slots.h"
 
 namespace {
-
-// Slot `cammo_slot` wears pattern `index` of the camouflage list and its
-// mask; a pattern that is not there leaves the slot's pictures empty.
-void wear_pattern(i32 cammo_slot, i32 index) {
-    char pattern[CAMMO_NAME_SIZE], mask[CAMMO_NAME_SIZE];
-    net_camouflage_file(index, 0, pattern, sizeof pattern);
-    net_camouflage_file(index, 1, mask, sizeof mask);
-    tex_set_cammo_names(pattern, mask, cammo_slot);
-    tex_reload_cammo_texture(cammo_slot);
-}
 
 // The side's own copies of the mission's definitions, read as its army.
 i32 load_side(i32 record) {
@@ -50,13 +38,9 @@ void shell_reset_skirmish_script_folder() { skirmish_folder_index = SKIRMISH_FOL
 i32 shell_load_side_camouflage() {
     // The player's pattern falls back to one every data set has; a colour
     // from a saved game or the set-up never reaches past the list.
-    i32 colour = net_player_table[SKIRMISH_PLAYER].camouflage;
-    char name[CAMMO_NAME_SIZE];
-    if (!net_camouflage_file(colour, 0, name, sizeof name) || !img_image_exists(name))
-        colour = (colour % NET_CAMOUFLAGE_BUILTIN + NET_CAMOUFLAGE_BUILTIN) % NET_CAMOUFLAGE_BUILTIN;
-    wear_pattern(0, colour);
+    net_wear_camouflage(0, net_camouflage_worn(net_player_table[SKIRMISH_PLAYER].camouflage));
     load_side(SKIRMISH_PLAYER);
 
-    wear_pattern(1, net_player_table[SKIRMISH_COMPUTER].camouflage);
+    net_wear_camouflage(1, net_player_table[SKIRMISH_COMPUTER].camouflage);
     return load_side(SKIRMISH_COMPUTER);
 }

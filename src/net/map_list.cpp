@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/startup.h"
+#include "render3d/cammo.h"
 #include "render3d/depth_image.h"
 #include "ui/modal_frame.h"
 
@@ -48,13 +49,6 @@ void copy_cut(char* out, i32 size, const char* from, size_t length) {
     const size_t n = length < static_cast<size_t>(size - 1) ? length : static_cast<size_t>(size - 1);
     std::memcpy(out, from, n);
     out[n] = '\0';
-}
-
-void play_selection_sound() {
-    if (net_map_list_hooks.play_selection_sound)
-        net_map_list_hooks.play_selection_sound();
-    else
-        snd_play_centred(SFX_BUTTON_ON);
 }
 
 bool left_held() { return (mouse_buttons_held & MOUSE_LEFT) != 0; }
@@ -128,7 +122,7 @@ void run_rows(i32 x, i32 y) {
             if (L.hovered != i) snd_play(SFX_ROW_HOVER, sound_effect_level, sound_effect_level);
             if (mouse_buttons_pressed & MOUSE_LEFT) {
                 L.selected = i;
-                play_selection_sound();
+                net_play_selection_sound();
             }
         }
         if (i == L.selected) {
@@ -181,6 +175,13 @@ void scroll_by(i32 which) {
 }  // namespace
 
 // --- Map list ---
+
+void net_play_selection_sound() {
+    if (net_map_list_hooks.play_selection_sound)
+        net_map_list_hooks.play_selection_sound();
+    else
+        snd_play_centred(SFX_BUTTON_ON);
+}
 
 i32 net_parse_map_description_line(const char* line, char* title, i32 title_size, char* picture, i32 picture_size) {
     if (!line) return 0;
@@ -298,6 +299,20 @@ void net_load_camouflage_textures() {
         if (img_image_exists(name)) ui_load_image_record(&C.mask[i], name);
         C.count = i + 1;
     }
+}
+
+i32 net_camouflage_worn(i32 index) {
+    char name[IMAGE_PATH_SIZE];
+    if (net_camouflage_file(index, 0, name, sizeof name) && img_image_exists(name)) return index;
+    return (index % NET_CAMOUFLAGE_BUILTIN + NET_CAMOUFLAGE_BUILTIN) % NET_CAMOUFLAGE_BUILTIN;
+}
+
+void net_wear_camouflage(i32 cammo_slot, i32 index) {
+    char pattern[CAMMO_NAME_SIZE], mask[CAMMO_NAME_SIZE];
+    net_camouflage_file(index, 0, pattern, sizeof pattern);
+    net_camouflage_file(index, 1, mask, sizeof mask);
+    tex_set_cammo_names(pattern, mask, cammo_slot);
+    tex_reload_cammo_texture(cammo_slot);
 }
 
 void net_free_camouflage_textures() {

@@ -59,6 +59,8 @@ struct NetMapListHooks {
     void (*play_selection_sound)();
 };
 extern NetMapListHooks net_map_list_hooks;
+// The selection sound as the list plays it; the lobby's buttons use it too.
+void net_play_selection_sound();
 
 // --- The camouflage list ---------------------------------------------------------
 
@@ -85,6 +87,12 @@ i32 net_camouflage_file(i32 index, i32 mask, char* out, i32 out_size);
 // the first is shown first.
 void net_load_camouflage_textures();
 void net_free_camouflage_textures();
+// The pattern a player of camouflage `index` wears: his own when its file is
+// there, else one of the six every data set has (never a negative index).
+i32 net_camouflage_worn(i32 index);
+// Cammo slot 0..3 wears pattern `index` and its mask; a pattern that is not
+// there leaves the slot's pictures empty.
+void net_wear_camouflage(i32 cammo_slot, i32 index);
 // The left and right arrows of the camouflage list: the arrow keys, a click
 // on an arrow, and the arrows drawn blinking while they can page.
 void net_draw_list_scroll_arrows();

@@ -12,6 +12,7 @@
 #include "media/loading_screen.h"
 #include "net/chat.h"
 #include "net/game_messages.h"
+#include "net/lobby.h"
 #include "net/lockstep.h"
 #include "net/map_list.h"
 #include "net/net_message.h"
@@ -127,14 +128,22 @@ void common_start() {
     net_state = NET_STATE_OFF;
 }
 
-// stand-in: the rules panel's art and the camouflage pictures come with the
-// lobby that shows them; until then only the rules and the map list are set.
+// What the lobby shows, loaded once the role is known: its art, the map and
+// camouflage lists and the rules panel at their defaults.
 void load_lobby_lists() {
     roe_reset_defaults();
-    net_build_map_list(428, 74);
+    roe_load_panel_images(NET_LOBBY_RULES_W, NET_LOBBY_RULES_H);
+    net_build_map_list(NET_LOBBY_MAP_LIST_W, NET_LOBBY_MAP_LIST_H);
+    net_load_camouflage_textures();
+    net_load_lobby_images();
 }
 
-void free_lobby_lists() { net_free_map_list(); }
+void free_lobby_lists() {
+    net_free_lobby_images();
+    net_free_camouflage_textures();
+    roe_free_panel_images();
+    net_free_map_list();
+}
 
 i32 failure_path() {
     close_message_popup();
@@ -216,29 +225,10 @@ i32 start_game() {
     return 1;
 }
 
-// stand-in: the lobby with its map, side and camouflage choices comes later.
-// Until then every player is ready as soon as he is in, the host starts the
-// game once two or more players are in and all are ready, and a client
-// starts when the host's table says he has been started.
 i32 run_lobby() {
-    const i32 slot = own_slot();
-    if (slot < NET_MAX_PLAYERS && net_player_table[slot].state < NET_PLAYER_READY) {
-        net_player_table[slot].state = NET_PLAYER_READY;
-        if (net_state == NET_STATE_CLIENT) {
-            net_send_own_player_record();
-            net_flush_send_queue_now();
-        }
-    }
+    net_begin_lobby();
     for (;;) {
-        // The own record's version word, which every table carries, as the
-        // lobby refreshes it each frame.
-        if (own_slot() < NET_MAX_PLAYERS)
-            net_player_table[own_slot()].version_rating = net_own_version_rating();
-        plat_pump_messages();
-        if (net_state == NET_STATE_HOST) net_refresh_player_list();
-        net_receive_messages();
-        net_resend_unacknowledged();
-        net_flush_send_queue();
+        const NetLobbyOutcome outcome = net_run_lobby_frame();
         if (net_state == NET_STATE_OFF) {
             // The session went away under the lobby (the host left, or a
             // version check turned this machine away).
@@ -246,23 +236,10 @@ i32 run_lobby() {
             free_lobby_lists();
             return 0;
         }
-        if (escape_pressed()) {
+        if (outcome == NetLobbyOutcome::START) return start_game();
+        if (outcome == NetLobbyOutcome::LEAVE) {
             if (leave_screens()) return 0;
-        }
-        const i32 own = own_slot();
-        if (net_state == NET_STATE_HOST) {
-            i32 occupied = 0, ready = 0;
-            for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) {
-                if (net_player_id_table[s] == 0) continue;
-                ++occupied;
-                ready += net_player_table[s].state >= NET_PLAYER_READY ? 1 : 0;
-            }
-            if (occupied >= 2 && ready == occupied) {
-                net_host_mission = net_selected_map_number();
-                return start_game();
-            }
-        } else if (own < NET_MAX_PLAYERS && net_player_table[own].state == NET_PLAYER_STARTED) {
-            return start_game();
+            wait_escape_released();
         }
         wait_frame();
     }
@@ -466,6 +443,13 @@ i32 net_choose_session() {
     return chosen;
 }
 
+void net_rename_session(const char* host_name) {
+    HostSessionDesc desc{};
+    if (const HostSessionDesc* now = host_session_desc()) desc = *now;
+    std::snprintf(desc.name, sizeof desc.name, plat_translate_text(SESSION_NAME_FORMAT, 0), host_name);
+    host_session_set_desc(desc);
+}
+
 i32 net_host_game() {
     common_start();
     if (!return_to_lobby) {
@@ -488,16 +472,12 @@ i32 net_host_game() {
         net_receive_messages();
         for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
             if (net_player_id_table[s] != 0) net_player_table[s].state = NET_PLAYER_JOINED;
-        HostSessionDesc desc{};
-        if (const HostSessionDesc* now = host_session_desc()) desc = *now;
         const i32 own = own_slot();
-        std::snprintf(desc.name, sizeof desc.name, plat_translate_text(SESSION_NAME_FORMAT, 0),
-                      own < NET_MAX_PLAYERS ? net_player_name_table[own] : "");
-        host_session_set_desc(desc);
+        net_rename_session(own < NET_MAX_PLAYERS ? net_player_name_table[own] : "");
     }
     net_player_table_received = 1;
-    load_lobby_lists();
     net_state = NET_STATE_HOST;
+    load_lobby_lists();
     net_host_player_id = net_local_player_id;
     // The host is the session's first player: the list gives him slot 0.
     net_refresh_player_list();
@@ -539,8 +519,8 @@ i32 net_join_game() {
         net_local_player_id = host_session_create_player(settings_player_name(), 0, JOIN_WAIT_MS);
         if (net_local_player_id == 0 || net_host_player_id == 0) return failure_path();
     }
-    load_lobby_lists();
     net_state = NET_STATE_CLIENT;
+    load_lobby_lists();
     net_player_table_received = 1;
     if (!return_to_lobby) {
         net_host_player_id = host_session_server_player();

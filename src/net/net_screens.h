@@ -34,19 +34,25 @@ constexpr i32 NET_SESSION_TEXT_X = 392;
 // row, the one under the mouse lit); the row the mouse is over, or -1.
 i32 net_draw_session_list();
 
+// The session as others find it, named after its host.
+void net_rename_session(const char* host_name);
+
 // Logins wait this many passes for the host's table before asking.
 constexpr i32 NET_LOGIN_PASSES = 120;
 
 // What the network screens need of the menus above them, installed at
 // start-up: the yes/no question, the one-line entry, the settings' player
-// name and their saving. While a hook is null the host's message box asks,
-// nothing is typed, the name is empty and nothing is saved. `frame` runs once
-// each frame the screens wait (tests drive their peers from it).
+// name and their saving, the settings screen and the menu music. While a
+// hook is null the host's message box asks, nothing is typed, the name is
+// empty, nothing is saved, no settings open and no music plays. `frame` runs
+// once each frame the screens wait (tests drive their peers from it).
 struct NetScreenHooks {
     i32 (*ask_yes_no)(const char* question);
     char* (*edit_text_line)(i32 x, i32 y, i32 width, i32 height, char* text, i32 size);
     char* (*player_name)(i32* size);
     void (*save_settings)();
     void (*frame)();
+    void (*settings_screen)();
+    void (*menu_music)();
 };
 extern NetScreenHooks net_screen_hooks;

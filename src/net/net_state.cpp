@@ -96,5 +96,3 @@ i32 net_own_side_flag() {
     return slot < NET_MAX_PLAYERS ? net_player_table[slot].side : 0;
 }
 
-void net_load_player_resources() {}  // stand-in: there are no other players to load.
-

@@ -24,6 +24,7 @@
 #include "shell/config.h"
 #include "shell/modal.h"
 #include "shell/pages.h"
+#include "shell/settings_screen.h"
 #include "shell/shell.h"
 #include "sim/mission_state.h"
 #include "sim/sim_step.h"
@@ -150,5 +151,6 @@ void shell_install_hooks() {
     popup_hooks.run_page = page_run_script;
     roe_panel_hooks = {page_play_selection_sound};
     net_map_list_hooks = {page_play_selection_sound};
-    net_screen_hooks = {ui_ask_yes_no, ui_edit_text_line, settings_player_name, save_settings, nullptr};
+    net_screen_hooks = {ui_ask_yes_no, ui_edit_text_line, settings_player_name, save_settings, nullptr,
+                        cfg_run_settings_screen, page_menu_music_tick};
 }

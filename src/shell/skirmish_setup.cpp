@@ -93,11 +93,8 @@ void draw(i32 which, i32 x, i32 y) {
     if (Image* p = picture(which)) img_blit_keyed(p, x, y);
 }
 
-// The area of a button: its hovered picture, else the pressed one.
 bool mouse_over_button(i32 over, i32 down, i32 x, i32 y) {
-    const Image* p = picture(over) ? picture(over) : picture(down);
-    const i32 w = p ? p->width : BUTTON_FALLBACK_W, h = p ? p->height : BUTTON_FALLBACK_H;
-    return plat_mouse_in_rect(x, y, x + w - 1, y + h - 1) != 0;
+    return ui_mouse_over_button(art[over], art[down], x, y, BUTTON_FALLBACK_W, BUTTON_FALLBACK_H);
 }
 
 i32& army_of(i32 record) { return net_player_table[record].side; }

@@ -15,6 +15,12 @@ void ui_load_image_record(ImageRecord* record, const char* path) {
     img_load_image(path, &record->image);
 }
 
+bool ui_mouse_over_button(const ImageRecord& over, const ImageRecord& down, i32 x, i32 y, i32 w, i32 h) {
+    const Image* p = over.image.pixels ? &over.image : down.image.pixels ? &down.image : nullptr;
+    if (p) w = p->width, h = p->height;
+    return plat_mouse_in_rect(x, y, x + w - 1, y + h - 1) != 0;
+}
+
 void ui_free_image_record(ImageRecord* record) {
     plat_free_ptr(record->image.pixels);
     *record = {};

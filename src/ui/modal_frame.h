@@ -9,6 +9,9 @@
 // empty. Freeing clears the record.
 void ui_load_image_record(ImageRecord* record, const char* path);
 void ui_free_image_record(ImageRecord* record);
+// The mouse over a screen button at (x, y): the area of its hovered picture,
+// else of its pressed one, else w x h when both are missing.
+bool ui_mouse_over_button(const ImageRecord& over, const ImageRecord& down, i32 x, i32 y, i32 w, i32 h);
 
 struct ModalBackground {
     u16* pixels;  // a tracked block; null when there is no display

@@ -325,6 +325,15 @@ public:
         x("xdotool mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy) +
           " sleep 0.2 mousedown " + b + " sleep 0.15 mouseup " + b);
     }
+    // Moves the window's top left corner to (sx, sy) of the screen.
+    void move_to(int sx, int sy) { x("xdotool windowmove --sync " + window_ + " " + std::to_string(sx) + " " + std::to_string(sy)); }
+    // Brings the window to the front with the keyboard's focus, as a click
+    // on its title would: another program's window may lie over it.
+    void raise() {
+        x("xdotool windowraise " + window_);
+        x("xdotool windowfocus --sync " + window_);
+        pause_ms(500);
+    }
     void point(int wx, int wy) {
         x("xdotool mousemove --window " + window_ + " " + std::to_string(wx) + " " + std::to_string(wy));
     }

@@ -116,12 +116,13 @@ TEST_F(DemoFrontEnd, MenuPagesNameOnlyFilesThatExistAndLowerCaseNames) {
         }
         if (keyword == "LINKTOMISSION" || keyword == "QUIT_LINK" || keyword == "HIGHLIGHT_IMAGE" ||
             keyword == "SKIRMISH" || keyword == "F_SKIRMISH" || keyword == "CONFIGURATION" ||
-            keyword == "LOADSAVE") {
+            keyword == "LOADSAVE" || keyword == "HEADTOHEADS" || keyword == "HEADTOHEAD") {
             EXPECT_NE(std::find(elements_named.begin(), elements_named.end(), first), elements_named.end())
                 << "no element named " << first;
         }
     }
-    EXPECT_EQ(elements_named, std::vector<std::string>({"play", "skirmish", "quick", "campaign", "credits", "quit", "load", "settings"}));
+    EXPECT_EQ(elements_named, std::vector<std::string>({"play", "skirmish", "quick", "campaign", "credits", "quit",
+                                                        "load", "settings", "host", "join"}));
     EXPECT_TRUE(std::filesystem::exists(folder.root() + "/data/missions/miss01.mis"));  // PLAY starts mission 1
     EXPECT_TRUE(std::filesystem::is_directory(folder.root() + "/data/gamesave"));
 }

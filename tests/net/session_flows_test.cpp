@@ -14,19 +14,26 @@
 
 #include "host/clock.h"
 #include "host/dialog.h"
+#include "host/files.h"
 #include "host/keys.h"
 #include "host/session.h"
 #include "host/session_wire.h"
+#include "net/lobby.h"
+#include "net/map_list.h"
 #include "net/net_message.h"
 #include "net/net_screens.h"
 #include "net/net_state.h"
 #include "net/session.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/startup.h"
+#include "platform/timers.h"
 #include "script/roe.h"
 #include "sim/mission_state.h"
 #include "sim/random.h"
 #include "sim/sim_step.h"
+#include "script/screens_fixture.h"
+#include "support/harness.h"
 #include "support/session_peer.h"
 
 namespace {
@@ -110,12 +117,50 @@ void on_frame() {
     if (frame_step) frame_step();
 }
 
+// Keeps the frame the lobby presents at its `frame`th frame, as drawn before
+// the cursor goes into it.
+struct LobbyShot {
+    static inline i32 frame = 0;
+    static inline std::vector<u16> kept;
+    static inline i32 (*chained)() = nullptr;
+    static i32 hook() {
+        if (net_lobby.frame == frame && kept.empty())
+            kept.assign(display_frame_buffer, display_frame_buffer + 800 * 600);
+        return chained ? chained() : 0;
+    }
+    static void start(i32 at) {
+        frame = at;
+        kept.clear();
+        chained = display_hooks.present_begin;
+        display_hooks.present_begin = hook;
+    }
+    static void stop() { display_hooks.present_begin = chained; }
+};
+
+// The fonts the lobby writes in, from the demo's set, plain until a screen
+// says otherwise (the session list leaves its shadow behind).
+void load_lobby_fonts() {
+    img_set_text_smoothing(0);
+    img_set_text_shadow(0, 0, 0);
+    img_load_font(4, "data\\fonts\\fontk16.tga");
+    img_load_font(5, "data\\fonts\\fontk16i.tga");
+    img_load_font(10, "data\\fonts\\font10.tga");
+    img_load_font(12, "data\\fonts\\font12.tga");
+}
+
+// Clicks the lobby's ready button at the next pump.
+void click_ready() { inject_click_at(1, NET_LOBBY_READY_X + 10, NET_LOBBY_READY_Y + 5); }
+
 // The game as a network game starts it, on a fake clock, with the session
-// bound to 127.0.0.1 and this fixture's hooks.
+// bound to 127.0.0.1 and this fixture's hooks, on the demo's art (the
+// screens' popups and the lobby's lists need theirs).
 class SessionFlows : public testing::Test {
   protected:
+    TempFolder folder;
     u16 port = 0;
     void SetUp() override {
+        ASSERT_TRUE(copy_demo_data(folder.root())) << "no demo data set";
+        host_files_forget_listings();
         port = session_free_port();
         host_session_set_local("127.0.0.1", port);
         host_clock_use_fake(true, 5000);
@@ -130,6 +175,7 @@ class SessionFlows : public testing::Test {
         questions.clear();
         frame_step = nullptr;
         net_screen_hooks = {answer_no, nullptr, player_name, nullptr, on_frame};
+        net_lobby = NetLobbyState{};
     }
     void TearDown() override {
         net_release();
@@ -147,6 +193,25 @@ class SessionFlows : public testing::Test {
     }
 };
 
+// The same as far as the lobby, in a window the lobby draws into and takes
+// clicks from.
+class LobbyFlows : public SessionFlows {
+  protected:
+    MainWindow window;
+    void SetUp() override {
+        ASSERT_TRUE(window.ok());
+        hardware_3d_on = 0;
+        ASSERT_EQ(plat_open_windowed_display(800, 600, 16), 1);
+        inject_focus(true);
+        plat_pump_frame();
+        SessionFlows::SetUp();
+    }
+    void TearDown() override {
+        SessionFlows::TearDown();
+        plat_close_display();
+    }
+};
+
 // ---- hosting --------------------------------------------------------------
 
 // A machine that joins by hand, one step each frame of the host's screens:
@@ -159,12 +224,13 @@ struct FakeJoiner {
     i32 id = 0;
     i32 frames = 0;
     bool started = false;
+    bool host_clicked = false;
     i32 started_mission = -1;
     std::vector<Bytes> tables;
 
     void step() {
         ++frames;
-        if (frames > 3000) plat_push_key(VK_ESCAPE);  // never for ever
+        if (frames > 3000 && frames % 8 == 0) inject_key_held(VK_ESCAPE, 2);  // never for ever
         std::vector<Bytes> got;
         for (Bytes b = peer.receive(0); !b.empty(); b = peer.receive(0)) got.push_back(b);
         if (stage == 0) {
@@ -193,6 +259,10 @@ struct FakeJoiner {
                     peer.send(table_message(id, net_local_player_id, NET_TABLE_CLIENT_PAYLOAD, {record(NET_PLAYER_READY, 0, 3)}, {}, {}),
                               host_port);
                     stage = 4;
+                } else if (stage == 4 && mine.state == NET_PLAYER_READY && !host_clicked) {
+                    // The host says he is ready too once the joiner is.
+                    host_clicked = true;
+                    click_ready();
                 } else if (stage == 4 && mine.state == NET_PLAYER_STARTED) {
                     started = true;
                     started_mission = mine.mission;
@@ -203,7 +273,7 @@ struct FakeJoiner {
 };
 FakeJoiner* joiner = nullptr;
 
-TEST_F(SessionFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceReady) {
+TEST_F(LobbyFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceReady) {
     FakeJoiner fake;
     fake.host_port = port;
     joiner = &fake;
@@ -253,13 +323,13 @@ TEST_F(SessionFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceRea
     }
 }
 
-TEST_F(SessionFlows, EscapeLeavesTheHostsLobbyAndTheSession) {
+TEST_F(LobbyFlows, EscapeLeavesTheHostsLobbyAndTheSession) {
     network_role = 1;
     std::strcpy(settings_name, "Harbour");
     static i32 frames;
     frames = 0;
     frame_step = [] {
-        if (++frames == 5) plat_push_key(VK_ESCAPE);
+        if (++frames == 5) inject_key_held(VK_ESCAPE, 2);
     };
     EXPECT_EQ(net_start_host_or_join(), 0);
     EXPECT_EQ(net_state, NET_STATE_OFF);
@@ -401,10 +471,20 @@ struct FakeHost {
 };
 FakeHost* fake_host = nullptr;
 
-TEST_F(SessionFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsMission) {
+TEST_F(LobbyFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsMission) {
     FakeHost fake(port, true);
     fake_host = &fake;
-    frame_step = [] { fake_host->settle(); };
+    static i32 frames;
+    frames = 0;
+    frame_step = [] {
+        fake_host->settle();
+        // Ready, once the lobby is up (a click lands within a few frames).
+        const i32 own = net_player_slot_of(net_local_player_id);
+        if (net_lobby.frame > 0 && net_lobby.countdown == 0 && own < NET_MAX_PLAYERS &&
+            net_player_table[own].state < NET_PLAYER_READY && ++frames % 8 == 1)
+            click_ready();
+        if (frames > 400) inject_key_held(VK_ESCAPE, 2);  // never for ever
+    };
     // Started to join this host: no prompt, the first session found.
     net_role_switch = 1;
     network_role = 0;
@@ -446,7 +526,7 @@ TEST_F(SessionFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsM
 // A slow frame can take in the host's answer and send the search out again,
 // which empties the list: the session is chosen only from the list as it
 // stands, never from the count taken before it was emptied.
-TEST_F(SessionFlows, AJoinerChoosesFromTheListAsItStandsWhenTheSearchGoesOutAgain) {
+TEST_F(LobbyFlows, AJoinerChoosesFromTheListAsItStandsWhenTheSearchGoesOutAgain) {
     FakeHost fake(port, true);
     {
         std::lock_guard<std::mutex> hold(fake.busy);
@@ -455,10 +535,15 @@ TEST_F(SessionFlows, AJoinerChoosesFromTheListAsItStandsWhenTheSearchGoesOutAgai
     fake_host = &fake;
     static i32 frames;
     frames = 0;
-    // The first frames last as long as the time between two searches.
+    // The first frames last as long as the time between two searches; in
+    // the lobby the player says he is ready.
     frame_step = [] {
         fake_host->settle();
         if (++frames <= 2) host_clock_advance(2000);
+        const i32 own = net_player_slot_of(net_local_player_id);
+        if (net_lobby.frame >= 2 && net_lobby.countdown == 0 && own < NET_MAX_PLAYERS &&
+            net_player_table[own].state < NET_PLAYER_READY && frames % 8 == 1)
+            click_ready();
     };
     net_role_switch = 1;
     network_role = 0;
@@ -473,6 +558,37 @@ TEST_F(SessionFlows, AJoinerChoosesFromTheListAsItStandsWhenTheSearchGoesOutAgai
     EXPECT_EQ(net_local_player_id, FakeHost::GAME_ID);
     EXPECT_GE(fake.searches, 4);
     EXPECT_TRUE(questions.empty());
+}
+
+// A joined player's lobby as the host's table shows it: the host's map and
+// the player's own line waiting.
+TEST_F(LobbyFlows, AJoinersLobbyGoldenFrame) {
+    load_lobby_fonts();
+    cpu_rating = 400.0f;
+    FakeHost fake(port, true);
+    fake_host = &fake;
+    static i32 frames;
+    frames = 0;
+    frame_step = [] {
+        fake_host->settle();
+        // Once the frame is kept, ready: the host then starts the game.
+        const i32 own = net_player_slot_of(net_local_player_id);
+        if (net_lobby.frame >= 20 && net_lobby.countdown == 0 && own < NET_MAX_PLAYERS &&
+            net_player_table[own].state < NET_PLAYER_READY && ++frames % 8 == 1)
+            click_ready();
+    };
+    net_role_switch = 1;
+    network_role = 0;
+    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
+    std::strcpy(settings_name, "Ridge");
+    LobbyShot::start(18);
+    EXPECT_EQ(net_start_host_or_join(), 1);
+    LobbyShot::stop();
+    fake_host->settle();
+    fake_host = nullptr;
+    img_free_all_fonts();
+    ASSERT_EQ(LobbyShot::kept.size(), 800u * 600u);
+    screens_test::ScreenFixture::expect_golden("client_lobby", LobbyShot::kept, 800, 600);
 }
 
 TEST_F(SessionFlows, AJoinerWithoutTheHostsTableGivesUpAfterItsPassesAndANo) {
@@ -704,6 +820,284 @@ TEST_F(SessionFlows, AJoinerAsksForTheAddressAndGivesUpOnOneThatIsNone) {
     net_address_typed = 0;
     host_dialog_reset();
     host_dialog_force_headless(false);
+}
+
+// ---- the lobby ----------------------------------------------------------------
+
+// The host's lobby on the real session, frame by frame, with a joiner by hand
+// on 127.0.0.2 and six camouflage patterns in the data folder.
+class HostLobby : public LobbyFlows {
+  protected:
+    SessionPeer peer{"127.0.0.2"};
+    i32 host_id = 0, peer_id = 0;
+    f32 saved_rating = cpu_rating;
+    i32 saved_link_speed = net_link_speed;
+
+    void SetUp() override {
+        LobbyFlows::SetUp();
+        cpu_rating = 400.0f;
+        net_load_camouflage_textures();
+        host_id = session_host_on_loopback(port, APP, "Dunmere With Host: Harbour", "Harbour");
+        ASSERT_NE(host_id, 0);
+        net_state = NET_STATE_HOST;
+        net_player_table_received = 1;
+        net_local_player_id = net_host_player_id = host_id;
+        net_refresh_player_list();
+        ASSERT_EQ(net_player_slot_of(host_id), 0);
+        std::strcpy(net_player_name_table[0], "Harbour");
+        net_begin_lobby();
+    }
+    void TearDown() override {
+        net_free_camouflage_textures();
+        net_free_lobby_images();
+        cpu_rating = saved_rating;
+        net_link_speed = saved_link_speed;
+        net_package_limit = NET_PACKAGE_LIMIT_DEFAULT;
+        LobbyFlows::TearDown();
+    }
+
+    NetLobbyOutcome frames(i32 n) {
+        NetLobbyOutcome o = NetLobbyOutcome::STAY;
+        for (i32 i = 0; i < n && o == NetLobbyOutcome::STAY; ++i) o = net_run_lobby_frame();
+        return o;
+    }
+    void join() {
+        peer_id = peer.join(port, APP, "Ridge");
+        ASSERT_NE(peer_id, 0);
+        frames(1);
+        ASSERT_EQ(net_player_slot_of(peer_id), 1);
+    }
+    // The joiner's own record as a client sends it.
+    void peer_says(i32 state, i32 camouflage = 3) {
+        peer.send(table_message(peer_id, host_id, NET_TABLE_CLIENT_PAYLOAD, {record(state, 0, camouflage)}, {}, {}),
+                  port);
+    }
+    void peer_leaves() {
+        Bytes m(NET_CONTROL_MESSAGE_SIZE, 0);
+        net_put_i32(m.data() + 4, NET_MSG_LEAVE);
+        net_put_i32(m.data() + 8, peer_id);
+        net_put_i32(m.data() + 12, host_id);
+        Bytes b = session_head(HOST_SESSION_KIND_DATA);
+        b.insert(b.end(), m.begin(), m.end());
+        peer.send(b, port);
+        peer.send(session_head(HOST_SESSION_KIND_LEAVE), port);
+    }
+    // A click at (x, y), with frames run until the lobby has seen it (a
+    // click lands within a few frames of the pump it was made for).
+    void click(i32 x, i32 y) {
+        inject_click_at(1, x, y);
+        for (i32 i = 0; i < 4; ++i) frames(1);
+    }
+    // The host's tables that reached the joiner since the last call.
+    std::vector<Bytes> tables_heard() {
+        std::vector<Bytes> out;
+        for (const Bytes& b : peer.drain(0))
+            if (message_type(b) == NET_MSG_PLAYER_TABLE) out.push_back(b);
+        return out;
+    }
+    i32 own_state() const { return net_player_table[0].state; }
+};
+
+// The ready countdown with two players: the host's click starts it, it runs
+// only while both are ready, holds while the joiner is not, and stops when he
+// goes; a host alone cannot say he is ready.
+TEST_F(HostLobby, TheCountdownRunsOnlyWhileEveryPlayerPresentIsReady) {
+    enum Act { HOST_CLICKS, JOINER_COMES, JOINER_READY, JOINER_NOT_READY, JOINER_LEAVES, NOTHING };
+    const struct Step {
+        const char* what;
+        Act act;
+        i32 frames;
+        i32 countdown;
+        i32 state;
+    } steps[] = {
+        {"a host alone clicks: nothing", HOST_CLICKS, 1, 0, NET_PLAYER_EMPTY},
+        {"the joiner comes", JOINER_COMES, 1, 0, NET_PLAYER_EMPTY},
+        {"the host is ready first", HOST_CLICKS, 0, NET_LOBBY_COUNTDOWN, NET_PLAYER_READY},
+        {"it holds while the joiner is not", NOTHING, 5, NET_LOBBY_COUNTDOWN, NET_PLAYER_READY},
+        {"the joiner is ready: a frame off", JOINER_READY, 1, NET_LOBBY_COUNTDOWN - 1, NET_PLAYER_READY},
+        {"and a frame a frame", NOTHING, 3, NET_LOBBY_COUNTDOWN - 4, NET_PLAYER_READY},
+        {"the joiner takes it back: it holds", JOINER_NOT_READY, 4, NET_LOBBY_COUNTDOWN - 4, NET_PLAYER_READY},
+        {"ready again: on it goes", JOINER_READY, 2, NET_LOBBY_COUNTDOWN - 6, NET_PLAYER_READY},
+        {"the joiner leaves: it stops", JOINER_LEAVES, 1, 0, NET_PLAYER_READY},
+        {"alone again, the button does nothing", HOST_CLICKS, 1, 0, NET_PLAYER_READY},
+    };
+    frames(1);
+    const i32 first_state = own_state();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        switch (s.act) {
+        case HOST_CLICKS: click(NET_LOBBY_READY_X + 20, NET_LOBBY_READY_Y + 8); break;
+        case JOINER_COMES: join(); break;
+        case JOINER_READY: peer_says(NET_PLAYER_READY); break;
+        case JOINER_NOT_READY: peer_says(NET_PLAYER_JOINED); break;
+        case JOINER_LEAVES: peer_leaves(); break;
+        case NOTHING: break;
+        }
+        EXPECT_EQ(frames(s.frames), NetLobbyOutcome::STAY);
+        EXPECT_EQ(net_lobby.countdown, s.countdown);
+        EXPECT_EQ(own_state(), s.state == NET_PLAYER_EMPTY ? first_state : s.state);
+        EXPECT_EQ(net_lobby.start, 0);
+    }
+}
+
+TEST_F(HostLobby, BothReadyTheCountdownRunsOutAndTheGameStarts) {
+    join();
+    peer_says(NET_PLAYER_READY);
+    frames(1);
+    click(NET_LOBBY_READY_X + 20, NET_LOBBY_READY_Y + 8);
+    ASSERT_EQ(own_state(), NET_PLAYER_READY);
+    // The click's frame set the countdown, the next ones ran it down.
+    i32 ran = 0;
+    NetLobbyOutcome o = NetLobbyOutcome::STAY;
+    while (o == NetLobbyOutcome::STAY && ran < 30) {
+        o = net_run_lobby_frame();
+        ++ran;
+    }
+    EXPECT_EQ(o, NetLobbyOutcome::START);
+    EXPECT_EQ(net_lobby.start, 1);
+    EXPECT_LE(ran, NET_LOBBY_COUNTDOWN + 1);
+    // The joiner heard the host say he is ready.
+    bool heard_ready = false;
+    for (const Bytes& t : tables_heard())
+        if (net_decode_player_record(message_of(t) + NET_HEADER_SIZE + NET_TABLE_RECORDS).state == NET_PLAYER_READY)
+            heard_ready = true;
+    EXPECT_TRUE(heard_ready);
+}
+
+// The host's link speed sets the unit cap and travels in the table; the cap
+// a client holds is the one the table brings. The first lobby shows the
+// slowest, and a later lobby keeps the last choice.
+TEST_F(HostLobby, TheLinkSpeedSetsTheUnitCapOnEveryMachineThroughTheTable) {
+    net_link_speed = 0;  // as the program starts
+    join();
+    EXPECT_EQ(net_package_limit, 75) << "Modem, until the host chooses";
+    const struct {
+        i32 at;
+        i32 speed, limit;
+    } cases[] = {{95, 2, 150}, {50, 1, 100}, {15, 0, 75}, {107, 2, 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        tables_heard();
+        click(NET_LINK_SPEED_X + c.at, NET_LINK_SPEED_Y + 20);
+        EXPECT_EQ(net_link_speed, c.speed);
+        EXPECT_EQ(net_package_limit, c.limit);
+        const std::vector<Bytes> tables = tables_heard();
+        ASSERT_FALSE(tables.empty());
+        const u8* payload = message_of(tables.back()) + NET_HEADER_SIZE;
+        EXPECT_EQ(payload[NET_TABLE_LINK_SPEED], c.speed);
+        EXPECT_EQ(payload[NET_TABLE_PACKAGE_LIMIT], c.limit);
+    }
+    // The joiner's machine: the table it heard sets its cap, which its own
+    // widget then shows.
+    const std::vector<Bytes> last = {table_message(host_id, peer_id, NET_TABLE_HOST_PAYLOAD,
+                                                   {record(NET_PLAYER_JOINED, 1), record(NET_PLAYER_JOINED, 2)},
+                                                   {host_id, peer_id}, {"Harbour", "Ridge"})};
+    Bytes lan = last[0];
+    lan[HOST_SESSION_HEADER_SIZE + NET_HEADER_SIZE + NET_TABLE_LINK_SPEED] = 2;
+    lan[HOST_SESSION_HEADER_SIZE + NET_HEADER_SIZE + NET_TABLE_PACKAGE_LIMIT] = 150;
+    net_link_speed = 0;
+    net_package_limit = 75;
+    net_state = NET_STATE_CLIENT;
+    net_local_player_id = peer_id;
+    net_receive_player_table(message_of(lan), NET_MESSAGE_BLOCK_SIZE);
+    net_draw_link_speed_setting(NET_LINK_SPEED_X, NET_LINK_SPEED_Y);
+    EXPECT_EQ(net_link_speed, 2);
+    EXPECT_EQ(net_package_limit, 150);
+    // A client's click on the widget changes nothing.
+    click(NET_LINK_SPEED_X + 15, NET_LINK_SPEED_Y + 20);
+    EXPECT_EQ(net_package_limit, 150);
+    // A later lobby keeps the choice.
+    net_local_player_id = host_id;
+    net_state = NET_STATE_HOST;
+    net_begin_lobby();
+    frames(1);
+    EXPECT_EQ(net_package_limit, 150);
+}
+
+// A pattern another player wears cannot be taken; any other can, and the
+// joiner hears of it.
+TEST_F(HostLobby, APatternAnotherPlayerWearsCannotBeClicked) {
+    join();
+    peer_says(NET_PLAYER_JOINED, 3);
+    frames(1);
+    ASSERT_EQ(net_player_table[1].camouflage, 3);
+    const auto thumb_x = [](i32 i) { return 544 + 39 * i + 12; };
+    const struct {
+        i32 clicked, worn;
+    } cases[] = {{3, 0}, {2, 2}, {3, 2}, {5, 5}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        tables_heard();
+        click(thumb_x(c.clicked), 413 + 12);
+        EXPECT_EQ(net_player_table[0].camouflage, c.worn);
+        const std::vector<Bytes> tables = tables_heard();
+        if (!tables.empty())
+            EXPECT_EQ(net_decode_player_record(message_of(tables.back()) + NET_HEADER_SIZE + NET_TABLE_RECORDS).camouflage,
+                      c.worn);
+    }
+}
+
+// The host's lobby with a joiner who plays I.L.A. in the fourth pattern and
+// is ready: the lines show the ratings (the link rates take their turn).
+TEST_F(HostLobby, GoldenFrame) {
+    load_lobby_fonts();
+    roe_reset_defaults();
+    roe_load_panel_images(NET_LOBBY_RULES_W, NET_LOBBY_RULES_H);
+    net_build_map_list(NET_LOBBY_MAP_LIST_W, NET_LOBBY_MAP_LIST_H);
+    net_load_lobby_images();
+    join();
+    NetPlayerRecord ila = record(NET_PLAYER_READY, 0, 3);
+    ila.side = 1;
+    peer.send(table_message(peer_id, host_id, NET_TABLE_CLIENT_PAYLOAD, {ila}, {}, {}), port);
+    LobbyShot::start(20);
+    while (net_lobby.frame < 20) frames(1);
+    LobbyShot::stop();
+    net_free_map_list();
+    roe_free_panel_images();
+    img_free_all_fonts();
+    ASSERT_EQ(LobbyShot::kept.size(), 800u * 600u);
+    EXPECT_EQ(net_player_table[1].side, 1);
+    screens_test::ScreenFixture::expect_golden("host_lobby", LobbyShot::kept, 800, 600);
+}
+
+// A click on the own line opens the name entry there; a name that starts
+// with a visible character replaces the player's, goes to the others and
+// names the session.
+TEST_F(HostLobby, TheOwnLineTakesANewNameWhichRenamesTheSession) {
+    static i32 opened, at_x, at_y, width, size;
+    static const char* typed;
+    net_screen_hooks.edit_text_line = [](i32 x, i32 y, i32 w, i32, char* text, i32 n) -> char* {
+        ++opened;
+        at_x = x, at_y = y, width = w, size = n;
+        if (!typed) return nullptr;
+        std::snprintf(text, static_cast<size_t>(n), "%s", typed);
+        return text;
+    };
+    join();
+    const struct {
+        const char* typed;
+        const char* name;
+    } cases[] = {
+        {"Ridgeback", "Ridgeback"},
+        {" Hollow", "Ridgeback"},  // a blank first: kept as it was
+        {nullptr, "Ridgeback"},    // Esc
+        {"Fen", "Fen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        typed = c.typed;
+        opened = 0;
+        peer.drain(0);
+        click(NET_LOBBY_LINE_X + 4, NET_LOBBY_OWN_LINE_Y + 4);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(at_x, NET_LOBBY_LINE_X);
+        EXPECT_EQ(at_y, NET_LOBBY_OWN_LINE_Y);
+        EXPECT_EQ(width, NET_LOBBY_NAME_W);
+        EXPECT_EQ(size, NET_LOBBY_NAME_SIZE);
+        EXPECT_STREQ(net_player_name_table[0], c.name);
+        ASSERT_NE(host_session_desc(), nullptr);
+        EXPECT_EQ(std::string(host_session_desc()->name), std::string("Dunmere With Host: ") + c.name);
+    }
 }
 
 }  // namespace
