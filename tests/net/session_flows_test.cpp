@@ -151,6 +151,16 @@ void load_lobby_fonts() {
 // Clicks the lobby's ready button at the next pump.
 void click_ready() { inject_click_at(1, NET_LOBBY_READY_X + 10, NET_LOBBY_READY_Y + 5); }
 
+// A joiner says he is ready once his lobby has shown `from_frame` frames,
+// clicking again every eighth frame until it takes (a click lands within a
+// few frames).
+void ready_in_lobby(i32 from_frame, i32* frames) {
+    const i32 own = net_player_slot_of(net_local_player_id);
+    if (net_lobby.frame >= from_frame && net_lobby.countdown == 0 && own < NET_MAX_PLAYERS &&
+        net_player_table[own].state < NET_PLAYER_READY && ++*frames % 8 == 1)
+        click_ready();
+}
+
 // The game as a network game starts it, on a fake clock, with the session
 // bound to 127.0.0.1 and this fixture's hooks, on the demo's art (the
 // screens' popups and the lobby's lists need theirs).
@@ -478,11 +488,7 @@ TEST_F(LobbyFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsMis
     frames = 0;
     frame_step = [] {
         fake_host->settle();
-        // Ready, once the lobby is up (a click lands within a few frames).
-        const i32 own = net_player_slot_of(net_local_player_id);
-        if (net_lobby.frame > 0 && net_lobby.countdown == 0 && own < NET_MAX_PLAYERS &&
-            net_player_table[own].state < NET_PLAYER_READY && ++frames % 8 == 1)
-            click_ready();
+        ready_in_lobby(1, &frames);
         if (frames > 400) inject_key_held(VK_ESCAPE, 2);  // never for ever
     };
     // Started to join this host: no prompt, the first session found.
@@ -533,17 +539,14 @@ TEST_F(LobbyFlows, AJoinerChoosesFromTheListAsItStandsWhenTheSearchGoesOutAgain)
         fake.unanswered_searches = 2;  // the flow's first two searches meet nobody
     }
     fake_host = &fake;
-    static i32 frames;
-    frames = 0;
+    static i32 frames, slow;
+    frames = slow = 0;
     // The first frames last as long as the time between two searches; in
     // the lobby the player says he is ready.
     frame_step = [] {
         fake_host->settle();
-        if (++frames <= 2) host_clock_advance(2000);
-        const i32 own = net_player_slot_of(net_local_player_id);
-        if (net_lobby.frame >= 2 && net_lobby.countdown == 0 && own < NET_MAX_PLAYERS &&
-            net_player_table[own].state < NET_PLAYER_READY && frames % 8 == 1)
-            click_ready();
+        if (++slow <= 2) host_clock_advance(2000);
+        ready_in_lobby(1, &frames);
     };
     net_role_switch = 1;
     network_role = 0;
@@ -572,10 +575,7 @@ TEST_F(LobbyFlows, AJoinersLobbyGoldenFrame) {
     frame_step = [] {
         fake_host->settle();
         // Once the frame is kept, ready: the host then starts the game.
-        const i32 own = net_player_slot_of(net_local_player_id);
-        if (net_lobby.frame >= 20 && net_lobby.countdown == 0 && own < NET_MAX_PLAYERS &&
-            net_player_table[own].state < NET_PLAYER_READY && ++frames % 8 == 1)
-            click_ready();
+        ready_in_lobby(20, &frames);
     };
     net_role_switch = 1;
     network_role = 0;
