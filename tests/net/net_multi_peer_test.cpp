@@ -5,9 +5,7 @@
 // unreliably runs at most once.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +23,6 @@
 #include "support/net_peer.h"
 #include "support/net_relay.h"
 #include "support/session_peer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -46,10 +42,7 @@ u32 wall_ms() {
 // Waits without spinning for a child process run in real time.
 void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string read_file(const std::string& path) { return net_peer_read_file(path); }
 
 struct Copy {
     std::string real;     // where it receives
@@ -59,20 +52,6 @@ struct Copy {
     i32 id = 0;
     std::vector<NetPeerExecution> lines;
 };
-
-pid_t spawn_copy(const std::vector<std::string>& words, const std::string& log) {
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
 
 struct Case {
     const char* what;
@@ -117,7 +96,7 @@ void play_session(const Case& c, u64 seed, const std::string& data, TempFolder& 
                      {"--local", p.real, "--name", "Copy" + std::to_string(i), "--players",
                       std::to_string(c.players), "--seed", std::to_string(seed * 10 + i), "--messages",
                       std::to_string(MESSAGES), "--journal", p.journal, "--data", data});
-        p.pid = spawn_copy(words, p.journal + ".log");
+        p.pid = net_peer_spawn(words, p.journal + ".log");
         ASSERT_GT(p.pid, 0);
     }
     unsetenv("DUNMERE_CLOCK_SPEED");
