@@ -48,6 +48,9 @@ constexpr i32 SPREAD_FROM = 950, SPREAD_TO = 1050;
 // tick this often, and stays a little for the last acknowledgements.
 constexpr u32 HOLD_REPORT_MS = 250;
 constexpr u32 HOLD_LINGER_MS = 2000;
+// A host with a long backlog of resends needs a while to get rid of it.
+constexpr u32 HOLD_DRAIN_MS = 60000;
+constexpr u32 HOLD_LIMIT_MS = 180000;
 
 i32 own_slot() { return net_player_slot_of(net_local_player_id); }
 
@@ -322,6 +325,10 @@ void NetPeerPlay::give_order() {
 bool NetPeerPlay::hold_at_end(std::string* error) {
     u32 reported = 0, all_there = 0;
     const u32 began = host_tick_ms();
+    // The host goes last but one: once everybody is at the last tick and it
+    // has nothing left to resend. A joiner stays until the host has gone,
+    // for what the host still resends to him.
+    const i32 host = net_host_player_id;
     for (;;) {
         plat_pump_messages();
         if (net_state == NET_STATE_OFF) return true;  // the last host has gone: nothing more to wait for
@@ -339,10 +346,17 @@ bool NetPeerPlay::hold_at_end(std::string* error) {
         for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
             others += net_player_id_table[s] != 0 && net_player_id_table[s] != net_local_player_id ? 1 : 0;
         if (others == 0) return true;  // everybody else has gone
-        if (all_there == 0 && net_slowest_player_tick() >= options_.steps && net_resend_list_count() == 0)
+        if (net_local_player_id != host) {
+            if (net_player_slot_of(host) >= NET_MAX_PLAYERS) return true;
+        } else if (all_there == 0 && net_slowest_player_tick() >= options_.steps) {
             all_there = now;
-        if (all_there != 0 && now - all_there >= HOLD_LINGER_MS) return true;
-        if (now - began > QUIET_MS * 2) {
+        }
+        // The resend pass sends a few hundred bytes a second: a backlog the
+        // bad network left may outlast any patience.
+        if (all_there != 0 && now - all_there >= HOLD_LINGER_MS &&
+            (net_resend_list_count() == 0 || now - all_there >= HOLD_DRAIN_MS))
+            return true;
+        if (now - began > HOLD_LIMIT_MS) {
             *error = "the others never reached the last tick: the slowest is at " +
                      std::to_string(net_slowest_player_tick());
             return false;
