@@ -21,6 +21,7 @@
 
 #include "support/harness.h"
 #include "support/net_peer.h"
+#include "support/net_peer_data.h"
 #include "support/net_relay.h"
 #include "support/session_peer.h"
 
@@ -135,27 +136,7 @@ void play_session(const Case& c, u64 seed, const std::string& data, TempFolder& 
     }
 }
 
-// The copies play on a copy of the demo data set without the loading
-// strip: its slide takes a hundred frames each time a waiting screen shows,
-// which is most of what a copy costs, and decides nothing.
-class NetMultiPeer : public testing::TestWithParam<Case> {
-protected:
-    static std::string data_;
-    static TempFolder* data_folder_;
-    static void SetUpTestSuite() {
-        data_folder_ = new TempFolder;
-        if (!copy_demo_data(data_folder_->root())) return;
-        std::remove((data_folder_->root() + "/data/tgas/strip.tga").c_str());
-        data_ = data_folder_->root();
-    }
-    static void TearDownTestSuite() {
-        delete data_folder_;
-        data_folder_ = nullptr;
-        data_.clear();
-    }
-};
-std::string NetMultiPeer::data_;
-TempFolder* NetMultiPeer::data_folder_ = nullptr;
+class NetMultiPeer : public NetPeerDataSuite<testing::TestWithParam<Case>> {};
 
 TEST_P(NetMultiPeer, ReliableMessagesRunOnceOnEveryOtherCopy) {
     const Case& c = GetParam();

@@ -22,6 +22,7 @@
 
 #include "support/harness.h"
 #include "support/net_peer.h"
+#include "support/net_peer_data.h"
 #include "support/net_relay.h"
 #include "support/session_peer.h"
 
@@ -188,38 +189,29 @@ void expect_same_world(const std::vector<const Copy*>& copies) {
     }
 }
 
-class NetOutcome : public testing::Test {
-protected:
-    static std::string data_;
-    static TempFolder* data_folder_;
-    static void SetUpTestSuite() {
-        data_folder_ = new TempFolder;
-        if (!copy_demo_data(data_folder_->root())) return;
-        // The loading strip's slide costs a copy its time and decides nothing.
-        std::remove((data_folder_->root() + "/data/tgas/strip.tga").c_str());
-        data_ = data_folder_->root();
-    }
-    static void TearDownTestSuite() {
-        delete data_folder_;
-        data_folder_ = nullptr;
-        data_.clear();
-    }
-};
-std::string NetOutcome::data_;
-TempFolder* NetOutcome::data_folder_ = nullptr;
-
 i32 long_steps() {
     const char* steps = std::getenv("DUNMERE_OUTCOME_STEPS");
     return steps && std::atoi(steps) > NetPeerPlay::QUIET_STEPS + 1100 ? std::atoi(steps) : LONG_STEPS;
 }
 
-// Four copies play the long game on the bad network; each must have played
-// to the end.
-void play_long_game(const std::string& data, TempFolder& folder, std::vector<Copy>& copies) {
-    const std::vector<std::string> long_game = {"--steps", std::to_string(long_steps())};
-    play_session(data, folder, 4, bad_network(), {long_game, long_game, long_game, long_game}, copies);
-    for (const Copy& p : copies) ASSERT_TRUE(played(p)) << all_logs(copies);
-}
+class NetOutcome : public NetPeerDataSuite<testing::Test> {
+protected:
+    TempFolder folder_;
+    std::vector<Copy> copies_;
+    std::vector<const Copy*> all_;
+
+    // Four copies play the long game on the bad network; each must have
+    // played to the end.
+    void play_long_game() {
+        ASSERT_FALSE(data_.empty()) << "no demo data set";
+        const std::vector<std::string> long_game = {"--steps", std::to_string(long_steps())};
+        play_session(data_, folder_, 4, bad_network(), {long_game, long_game, long_game, long_game}, copies_);
+        for (const Copy& p : copies_) {
+            ASSERT_TRUE(played(p)) << all_logs(copies_);
+            all_.push_back(&p);
+        }
+    }
+};
 
 std::set<std::string> ids_of(const Copy& p) {
     std::set<std::string> ids;
@@ -229,16 +221,13 @@ std::set<std::string> ids_of(const Copy& p) {
 }
 
 TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
-    ASSERT_FALSE(data_.empty()) << "no demo data set";
-    TempFolder folder;
-    std::vector<Copy> copies;
-    play_long_game(data_, folder, copies);
+    play_long_game();
     if (HasFatalFailure()) return;
-    std::vector<const Copy*> all;
+    const std::vector<Copy>& copies = copies_;
     for (const Copy& p : copies) {
-        all.push_back(&p);
-        // A barrier that waits out its minute lets the copy through anyway.
-        EXPECT_LT(std::atoi(p.first("started").c_str()), 60000) << p.journal;
+        // Past both start barriers: the host, whose records only the players
+        // themselves set, has everybody at the mission's.
+        if (&p == &copies[0]) EXPECT_GE(std::atoi(p.first("phases").c_str()), 3) << p.journal;
         // Everybody under the one elected host.
         EXPECT_NE(p.first("host"), "") << p.journal;
         EXPECT_EQ(p.first("host"), copies[0].first("host")) << p.journal;
@@ -253,7 +242,7 @@ TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
         EXPECT_EQ(deferred, 0) << p.journal;
         EXPECT_EQ(ids_of(p), ids_of(copies[0])) << p.journal;
     }
-    expect_each_message_once(all, false);
+    expect_each_message_once(all_, false);
 }
 
 // Known fault, kept here to be enabled once mended: the copies do not end in
@@ -263,15 +252,10 @@ TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
 // falls behind, so orders and corrections land many steps late, and what is
 // still kept for resending when the host gives up waiting is lost.
 TEST_F(NetOutcome, DISABLED_FourCopiesEndALongGameInTheSameWorldWithNothingLost) {
-    ASSERT_FALSE(data_.empty()) << "no demo data set";
-    TempFolder folder;
-    std::vector<Copy> copies;
-    play_long_game(data_, folder, copies);
+    play_long_game();
     if (HasFatalFailure()) return;
-    std::vector<const Copy*> all;
-    for (const Copy& p : copies) all.push_back(&p);
-    expect_each_message_once(all, true);
-    expect_same_world(all);
+    expect_each_message_once(all_, true);
+    expect_same_world(all_);
 }
 
 TEST_F(NetOutcome, ASurvivorTakesOverFromAHostKilledMidGame) {

@@ -143,7 +143,8 @@ public:
 
     // The long game (options.steps above 0). Into `<journal>.status` it
     // writes lines a test reads: "id N", "host N" (the host after the
-    // election), "started MS" (start_ms), "addresses N" (the
+    // election), "started MS" (start_ms), "phases N" (the lowest barrier
+    // phase among the players' records), "addresses N" (the
     // slots whose network address it knows at the start), "spread N" (the
     // widest fastest-to-slowest tick gap it saw around tick 1000),
     // "newhost ID MS" (the host moved, MS after the old one was last heard),

@@ -372,6 +372,11 @@ bool NetPeerPlay::run_long(std::string* error) {
     status("id %d", net_local_player_id);
     status("host %d", net_host_player_id);
     status("started %d", start_ms);
+    // The lowest start barrier any player has reported, as this copy has it.
+    i32 phases = 1 << 30;
+    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
+        if (net_player_id_table[s] != 0) phases = std::min(phases, net_player_table[s].barrier_phase);
+    status("phases %d", phases);
     i32 addresses = 0;
     for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) addresses += net_player_address_table[s][0] != 0 ? 1 : 0;
     status("addresses %d", addresses);
