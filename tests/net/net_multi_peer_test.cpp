@@ -16,7 +16,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/harness.h"
@@ -40,8 +39,6 @@ u32 wall_ms() {
     return static_cast<u32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Waits without spinning for a child process run in real time.
-void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
 std::string read_file(const std::string& path) { return net_peer_read_file(path); }
 
@@ -103,31 +100,20 @@ void play_session(const Case& c, u64 seed, const std::string& data, TempFolder& 
     unsetenv("DUNMERE_CLOCK_SPEED");
 
     // Once every copy has everybody's units, the network turns bad.
-    const auto began = std::chrono::steady_clock::now();
     bool faults_on = false;
-    i32 running = c.players;
-    while (running > 0) {
-        if (std::chrono::steady_clock::now() - began > SESSION_LIMIT) {
-            for (Copy& p : copies)
-                if (p.status < 0) kill(p.pid, SIGKILL);
-        }
-        running = 0;
-        for (Copy& p : copies) {
-            if (p.status >= 0) continue;
-            int status = 0;
-            if (waitpid(p.pid, &status, WNOHANG) == p.pid) p.status = status;
-            else ++running;
-        }
+    std::vector<pid_t> pids;
+    for (const Copy& p : copies) pids.push_back(p.pid);
+    std::vector<int> statuses;
+    net_peer_wait(pids, &statuses, SESSION_LIMIT, [&] {
         if (!faults_on) {
             bool all = true;
             for (const Copy& p : copies) all = all && !read_file(p.journal + ".playing").empty();
-            if (all) {
-                relay.set_faults(c.faults);
-                faults_on = true;
-            }
+            if (all) relay.set_faults(c.faults);
+            faults_on = all;
         }
-        if (running > 0) pause_briefly();
-    }
+        return false;
+    });
+    for (size_t i = 0; i < copies.size(); ++i) copies[i].status = statuses[i];
     relay.stop();
     relay.flush(wall_ms());
     for (Copy& p : copies) {

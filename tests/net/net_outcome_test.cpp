@@ -17,7 +17,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/harness.h"
@@ -99,29 +98,28 @@ void play_session(const std::string& data, TempFolder& folder, i32 players, cons
         ASSERT_GT(p.pid, 0);
     }
     unsetenv("DUNMERE_CLOCK_SPEED");
-    const auto began = std::chrono::steady_clock::now();
     bool faults_on = false;
-    for (i32 running = players; running > 0;) {
-        const bool over =
-            (last >= 0 && copies[static_cast<size_t>(last)].status >= 0) || (hopeless && hopeless(copies));
-        if (over || std::chrono::steady_clock::now() - began > SESSION_LIMIT)
-            for (Copy& p : copies)
-                if (p.status < 0) kill(p.pid, SIGKILL);
-        running = 0;
-        for (Copy& p : copies) {
-            if (p.status >= 0) continue;
-            int status = 0;
-            if (waitpid(p.pid, &status, WNOHANG) == p.pid) p.status = status;
-            else ++running;
-        }
+    std::vector<pid_t> pids;
+    for (const Copy& p : copies) pids.push_back(p.pid);
+    std::vector<int> statuses;
+    // Whether copy `last` has ended, without reaping it.
+    auto last_ended = [&] {
+        if (last < 0) return false;
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(copies[static_cast<size_t>(last)].pid), &info,
+                      WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid != 0;
+    };
+    net_peer_wait(pids, &statuses, SESSION_LIMIT, [&] {
         if (!faults_on) {
             bool all = true;
             for (const Copy& p : copies) all = all && !net_peer_read_file(p.journal + ".playing").empty();
             if (all) relay.set_faults(faults);
             faults_on = all;
         }
-        if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return last_ended() || (hopeless && hopeless(copies));
+    });
+    for (size_t i = 0; i < copies.size(); ++i) copies[i].status = statuses[i];
     relay.stop();
     for (Copy& p : copies) {
         net_peer_read_journal(p.journal, &p.lines);

@@ -1,13 +1,16 @@
 #include "support/net_peer.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "host/files.h"
 #include "platform/files.h"
@@ -186,6 +189,26 @@ pid_t net_peer_spawn(const std::vector<std::string>& words, const std::string& l
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+void net_peer_wait(const std::vector<pid_t>& pids, std::vector<int>* statuses, std::chrono::milliseconds limit,
+                   const std::function<bool()>& pass) {
+    statuses->assign(pids.size(), -1);
+    const auto began = std::chrono::steady_clock::now();
+    for (size_t running = pids.size(); running > 0;) {
+        if ((pass && pass()) || std::chrono::steady_clock::now() - began > limit)
+            for (size_t i = 0; i < pids.size(); ++i)
+                if ((*statuses)[i] < 0) kill(pids[i], SIGKILL);
+        running = 0;
+        for (size_t i = 0; i < pids.size(); ++i) {
+            int status = 0;
+            if ((*statuses)[i] >= 0) continue;
+            if (waitpid(pids[i], &status, WNOHANG) == pids[i]) (*statuses)[i] = status;
+            else ++running;
+        }
+        // The copies run in real time; waiting for them need not spin.
+        if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::string net_peer_read_file(const std::string& path) {

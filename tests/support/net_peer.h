@@ -18,7 +18,9 @@
 // loopback network, so any other address is refused.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,6 +89,11 @@ bool net_peer_read_journal(const std::string& path, std::vector<NetPeerExecution
 // Starts a copy (words[0] the program) with its output in the file log; -1
 // when it cannot be started.
 pid_t net_peer_spawn(const std::vector<std::string>& words, const std::string& log);
+// Waits for the copies started by net_peer_spawn; (*statuses)[i] becomes
+// copy i's wait status. `pass` runs every few milliseconds meanwhile; once
+// it says true, or `limit` has passed, the copies still running are killed.
+void net_peer_wait(const std::vector<pid_t>& pids, std::vector<int>* statuses, std::chrono::milliseconds limit,
+                   const std::function<bool()>& pass);
 // A whole file; "" when it cannot be read.
 std::string net_peer_read_file(const std::string& path);
 
