@@ -36,7 +36,7 @@ constexpr i32 SEND_EVERY = 3;
 constexpr const char* UNIT_KIND = "Engineers";
 // How far apart a copy's units stand, and how far an order sends them.
 constexpr i32 UNIT_SPACING = 48;
-constexpr i32 ORDER_REACH = 160;
+constexpr i32 MOVE_REACH = 160;
 // Real time a copy plays at most before it gives up.
 constexpr auto PLAY_LIMIT = std::chrono::seconds(45);
 constexpr auto LONG_PLAY_LIMIT = std::chrono::seconds(900);
@@ -157,8 +157,8 @@ void NetPeerPlay::send_one() {
     const i32 k = static_cast<i32>((r >> 33) % UNITS);
     const i32 row = units_[k];
     if ((r >> 40) % 2 == 0) {
-        const i32 dx = static_cast<i32>((r >> 44) % (2 * ORDER_REACH)) - ORDER_REACH;
-        const i32 dy = static_cast<i32>((r >> 52) % (2 * ORDER_REACH)) - ORDER_REACH;
+        const i32 dx = static_cast<i32>((r >> 44) % (2 * MOVE_REACH)) - MOVE_REACH;
+        const i32 dy = static_cast<i32>((r >> 52) % (2 * MOVE_REACH)) - MOVE_REACH;
         net_send_unit_order(row, static_cast<i32>(placement_table[row].x) + dx,
                             static_cast<i32>(placement_table[row].y) + dy, -1, ORDER_MOVE);
     } else {
@@ -310,8 +310,8 @@ void NetPeerPlay::give_order() {
         if (object_table[units_[k]].id == unit_ids_[k]) live[n++] = units_[k];
     if (n == 0) return;  // the fighting took them all
     const i32 row = live[(r >> 33) % static_cast<u64>(n)];
-    const i32 x = static_cast<i32>(placement_table[row].x) + static_cast<i32>((r >> 44) % (2 * ORDER_REACH)) - ORDER_REACH;
-    const i32 y = static_cast<i32>(placement_table[row].y) + static_cast<i32>((r >> 52) % (2 * ORDER_REACH)) - ORDER_REACH;
+    const i32 x = static_cast<i32>(placement_table[row].x) + static_cast<i32>((r >> 44) % (2 * MOVE_REACH)) - MOVE_REACH;
+    const i32 y = static_cast<i32>(placement_table[row].y) + static_cast<i32>((r >> 52) % (2 * MOVE_REACH)) - MOVE_REACH;
     if ((r >> 40) % 3 == 0 && n > 1) {
         for (i32 k = 0; k < n; ++k) object_table[live[k]].selection = 1;
         hud_move_group_in_formation(1, x, y, 0);
