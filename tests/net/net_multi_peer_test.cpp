@@ -5,9 +5,7 @@
 // unreliably runs at most once.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,15 +16,13 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/harness.h"
 #include "support/net_peer.h"
+#include "support/net_peer_data.h"
 #include "support/net_relay.h"
 #include "support/session_peer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,13 +39,8 @@ u32 wall_ms() {
     return static_cast<u32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Waits without spinning for a child process run in real time.
-void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string read_file(const std::string& path) { return net_peer_read_file(path); }
 
 struct Copy {
     std::string real;     // where it receives
@@ -59,20 +50,6 @@ struct Copy {
     i32 id = 0;
     std::vector<NetPeerExecution> lines;
 };
-
-pid_t spawn_copy(const std::vector<std::string>& words, const std::string& log) {
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
 
 struct Case {
     const char* what;
@@ -117,37 +94,26 @@ void play_session(const Case& c, u64 seed, const std::string& data, TempFolder& 
                      {"--local", p.real, "--name", "Copy" + std::to_string(i), "--players",
                       std::to_string(c.players), "--seed", std::to_string(seed * 10 + i), "--messages",
                       std::to_string(MESSAGES), "--journal", p.journal, "--data", data});
-        p.pid = spawn_copy(words, p.journal + ".log");
+        p.pid = net_peer_spawn(words, p.journal + ".log");
         ASSERT_GT(p.pid, 0);
     }
     unsetenv("DUNMERE_CLOCK_SPEED");
 
     // Once every copy has everybody's units, the network turns bad.
-    const auto began = std::chrono::steady_clock::now();
     bool faults_on = false;
-    i32 running = c.players;
-    while (running > 0) {
-        if (std::chrono::steady_clock::now() - began > SESSION_LIMIT) {
-            for (Copy& p : copies)
-                if (p.status < 0) kill(p.pid, SIGKILL);
-        }
-        running = 0;
-        for (Copy& p : copies) {
-            if (p.status >= 0) continue;
-            int status = 0;
-            if (waitpid(p.pid, &status, WNOHANG) == p.pid) p.status = status;
-            else ++running;
-        }
+    std::vector<pid_t> pids;
+    for (const Copy& p : copies) pids.push_back(p.pid);
+    std::vector<int> statuses;
+    net_peer_wait(pids, &statuses, SESSION_LIMIT, [&] {
         if (!faults_on) {
             bool all = true;
             for (const Copy& p : copies) all = all && !read_file(p.journal + ".playing").empty();
-            if (all) {
-                relay.set_faults(c.faults);
-                faults_on = true;
-            }
+            if (all) relay.set_faults(c.faults);
+            faults_on = all;
         }
-        if (running > 0) pause_briefly();
-    }
+        return false;
+    });
+    for (size_t i = 0; i < copies.size(); ++i) copies[i].status = statuses[i];
     relay.stop();
     relay.flush(wall_ms());
     for (Copy& p : copies) {
@@ -156,27 +122,7 @@ void play_session(const Case& c, u64 seed, const std::string& data, TempFolder& 
     }
 }
 
-// The copies play on a copy of the demo data set without the loading
-// strip: its slide takes a hundred frames each time a waiting screen shows,
-// which is most of what a copy costs, and decides nothing.
-class NetMultiPeer : public testing::TestWithParam<Case> {
-protected:
-    static std::string data_;
-    static TempFolder* data_folder_;
-    static void SetUpTestSuite() {
-        data_folder_ = new TempFolder;
-        if (!copy_demo_data(data_folder_->root())) return;
-        std::remove((data_folder_->root() + "/data/tgas/strip.tga").c_str());
-        data_ = data_folder_->root();
-    }
-    static void TearDownTestSuite() {
-        delete data_folder_;
-        data_folder_ = nullptr;
-        data_.clear();
-    }
-};
-std::string NetMultiPeer::data_;
-TempFolder* NetMultiPeer::data_folder_ = nullptr;
+class NetMultiPeer : public NetPeerDataSuite<testing::TestWithParam<Case>> {};
 
 TEST_P(NetMultiPeer, ReliableMessagesRunOnceOnEveryOtherCopy) {
     const Case& c = GetParam();

@@ -1,13 +1,21 @@
 #include "support/net_peer.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "host/files.h"
 #include "platform/files.h"
+
+extern char** environ;
 
 namespace {
 
@@ -102,6 +110,15 @@ bool net_peer_parse_options(i32 argc, const char* const* argv, NetPeerOptions* o
         } else if (arg == "--messages") {
             if (!need(whole_number(value, 0, 100000, &n), "0..100000 messages")) return false;
             o->messages = static_cast<i32>(n);
+        } else if (arg == "--steps") {
+            if (!need(whole_number(value, 0, 1000000, &n), "0..1000000 steps")) return false;
+            o->steps = static_cast<i32>(n);
+        } else if (arg == "--die-at") {
+            if (!need(whole_number(value, 1, 1000000, &n), "a tick of 1..1000000")) return false;
+            o->die_at = static_cast<i32>(n);
+        } else if (arg == "--version") {
+            if (!need(whole_number(value, 0, 255, &n), "a version of 0..255")) return false;
+            o->version = static_cast<i32>(n);
         } else if (arg == "--journal") {
             o->journal = value;
         } else if (arg == "--data") {
@@ -113,6 +130,10 @@ bool net_peer_parse_options(i32 argc, const char* const* argv, NetPeerOptions* o
     }
     if (o->host == joins) {
         *error = "one of --host or --join ADDRESS";
+        return false;
+    }
+    if (o->steps > 0 && o->steps <= NetPeerPlay::QUIET_STEPS) {
+        *error = "--steps must leave room for the quiet steps at the end";
         return false;
     }
     if (o->local.empty()) {
@@ -154,6 +175,45 @@ void NetPeerJournal::record(const NetPeerExecution& e) {
 void NetPeerJournal::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+}
+
+pid_t net_peer_spawn(const std::vector<std::string>& words, const std::string& log) {
+    std::vector<char*> argv;
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void net_peer_wait(const std::vector<pid_t>& pids, std::vector<int>* statuses, std::chrono::milliseconds limit,
+                   const std::function<bool()>& pass) {
+    statuses->assign(pids.size(), -1);
+    const auto began = std::chrono::steady_clock::now();
+    for (size_t running = pids.size(); running > 0;) {
+        if ((pass && pass()) || std::chrono::steady_clock::now() - began > limit)
+            for (size_t i = 0; i < pids.size(); ++i)
+                if ((*statuses)[i] < 0) kill(pids[i], SIGKILL);
+        running = 0;
+        for (size_t i = 0; i < pids.size(); ++i) {
+            int status = 0;
+            if ((*statuses)[i] >= 0) continue;
+            if (waitpid(pids[i], &status, WNOHANG) == pids[i]) (*statuses)[i] = status;
+            else ++running;
+        }
+        // The copies run in real time; waiting for them need not spin.
+        if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string net_peer_read_file(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 bool net_peer_read_journal(const std::string& path, std::vector<NetPeerExecution>* out) {

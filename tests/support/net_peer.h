@@ -5,11 +5,22 @@
 //
 //   net_peer (--host | --join ADDRESS) --local ADDRESS [--name NAME]
 //            [--map N] [--players N] [--seed N] [--messages N]
+//            [--steps N] [--die-at TICK] [--version N]
 //            [--journal FILE] [--data FOLDER]
+//
+// With --steps the copy plays a long game instead: seeded orders to its own
+// units by the player's own calls, single and group, until QUIET_STEPS
+// before tick N, then quiet steps to tick N, where it writes its world; see
+// NetPeerPlay. --die-at kills the copy outright at that tick, as a machine
+// that loses its power; --version puts that game version in its record.
 //
 // ADDRESS is "127.x.y.z" or "127.x.y.z:port"; a test runs every copy on the
 // loopback network, so any other address is refused.
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +38,9 @@ struct NetPeerOptions {
     i32 players = 2;   // the host starts once this many are in, 2..4
     u64 seed = 1;      // the generator of the messages this copy sends
     i32 messages = 0;  // how many it sends
+    i32 steps = 0;     // above 0: the long game to this tick
+    i32 die_at = 0;    // above 0: killed outright at this tick
+    i32 version = -1;  // 0..255: the game version its record says
     std::string journal;
     std::string data;  // the folder holding "data\"; "" the working folder
 };
@@ -71,6 +85,17 @@ private:
 // A journal read back; false when the file is missing or a line is not three
 // whole numbers.
 bool net_peer_read_journal(const std::string& path, std::vector<NetPeerExecution>* out);
+
+// Starts a copy (words[0] the program) with its output in the file log; -1
+// when it cannot be started.
+pid_t net_peer_spawn(const std::vector<std::string>& words, const std::string& log);
+// Waits for the copies started by net_peer_spawn; (*statuses)[i] becomes
+// copy i's wait status. `pass` runs every few milliseconds meanwhile; once
+// it says true, or `limit` has passed, the copies still running are killed.
+void net_peer_wait(const std::vector<pid_t>& pids, std::vector<int>* statuses, std::chrono::milliseconds limit,
+                   const std::function<bool()>& pass);
+// A whole file; "" when it cannot be read.
+std::string net_peer_read_file(const std::string& path);
 
 // What a copy does in the lobby each frame, as its player would: the host
 // picks the map in the list and waits for `players` before he is ready (he
@@ -123,6 +148,22 @@ public:
     // Plays on after the mission start; false with the reason in *error.
     bool run(std::string* error);
 
+    // The long game (options.steps above 0). Into `<journal>.status` it
+    // writes lines a test reads: "id N", "host N" (the host after the
+    // election), "started MS" (start_ms), "phases N" (the lowest barrier
+    // phase among the players' records), "addresses N" (the
+    // slots whose network address it knows at the start), "spread N" (the
+    // widest fastest-to-slowest tick gap it saw around tick 1000),
+    // "newhost ID MS" (the host moved, MS after the old one was last heard),
+    // "final TICK DIGEST DEFERRED" and the chat ring as "chat TEXT" lines.
+    // `<journal>.digests` has "TICK DIGEST COUNT" for every tick it reached,
+    // `<journal>.objects` the world at the last tick, a line per object.
+    static constexpr i32 QUIET_STEPS = 200;
+    // Host-clock ms from the start of the session flows to the start line,
+    // both start barriers within.
+    i32 start_ms = 0;
+    bool run_long(std::string* error);
+
 private:
     static void on_sent(i32 origin, i32 sequence, i32 type);
     static void on_carried_out(i32 origin, i32 sequence, i32 type);
@@ -131,6 +172,9 @@ private:
     void send_one();
     bool own_messages_done() const;
     bool finished();
+    void give_order();
+    void status(const char* format, ...);
+    bool hold_at_end(std::string* error);
 
     static NetPeerPlay* current_;
     const NetPeerOptions& options_;
@@ -145,4 +189,10 @@ private:
     i32 host_id_ = 0;
     i32 sent_ = 0;
     i32 done_at_tick_ = -1;
+    std::FILE* status_ = nullptr;
 };
+
+// The digest of the world's id-carrying objects: id, definition, owner,
+// alive, position in whole units, heading and strength, in id order. With
+// `lines`, one line per object too.
+u64 net_peer_world_digest(i32* count, std::string* lines = nullptr);

@@ -1,7 +1,12 @@
 // net_peer's part in a session once it is in one: the lobby as a player
 // plays it, then seeded messages by the game's own senders.
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "host/clock.h"
 #include "net/game_execute.h"
@@ -12,7 +17,10 @@
 #include "sim/objects.h"
 #include "sim/order_codes.h"
 #include "sim/resource_defs.h"
+#include "net/chat.h"
+#include "net/lockstep.h"
 #include "sim/sim_step.h"
+#include "ui/group_orders.h"
 #include "sim/spawn.h"
 #include "support/net_peer.h"
 
@@ -31,6 +39,18 @@ constexpr i32 UNIT_SPACING = 48;
 constexpr i32 MOVE_REACH = 160;
 // Real time a copy plays at most before it gives up.
 constexpr auto PLAY_LIMIT = std::chrono::seconds(45);
+constexpr auto LONG_PLAY_LIMIT = std::chrono::seconds(900);
+// The long game: an order every this many steps, one in three to the whole
+// group; the ticks around which the copies' spread is watched.
+constexpr i32 LONG_SEND_EVERY = 10;
+constexpr i32 SPREAD_FROM = 950, SPREAD_TO = 1050;
+// At the last tick a copy waits for the others to get there, reporting its
+// tick this often, and stays a little for the last acknowledgements.
+constexpr u32 HOLD_REPORT_MS = 250;
+constexpr u32 HOLD_LINGER_MS = 2000;
+// A host with a long backlog of resends needs a while to get rid of it.
+constexpr u32 HOLD_DRAIN_MS = 60000;
+constexpr u32 HOLD_LIMIT_MS = 180000;
 
 i32 own_slot() { return net_player_slot_of(net_local_player_id); }
 
@@ -242,4 +262,201 @@ bool NetPeerPlay::run(std::string* error) {
         }
         if (playing && finished()) return true;
     }
+}
+
+u64 net_peer_world_digest(i32* count, std::string* lines) {
+    struct Seen {
+        i32 id, def, owner, alive, x, y, heading, strength;
+    };
+    std::vector<Seen> seen;
+    for (i32 row = 0; row < object_count; ++row) {
+        if (!obj_live_row(row) || object_table[row].id == 0) continue;
+        const ObjectRecord& o = object_table[row];
+        const PlacementRecord& p = placement_table[row];
+        seen.push_back({o.id, o.def, o.owner, o.unit_health > 0 ? 1 : 0, static_cast<i32>(p.x),
+                        static_cast<i32>(p.y), p.heading, o.unit_health});
+    }
+    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
+    u64 h = 0xcbf29ce484222325ull;
+    for (const Seen& e : seen) {
+        for (const i32 v : {e.id, e.def, e.owner, e.alive, e.x, e.y, e.heading, e.strength}) {
+            for (i32 b = 0; b < 4; ++b) h = (h ^ ((static_cast<u32>(v) >> (8 * b)) & 255)) * 0x100000001b3ull;
+        }
+        if (lines) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d\n", e.id, e.def, e.owner, e.alive, e.x, e.y,
+                          e.heading, e.strength);
+            *lines += line;
+        }
+    }
+    *count = static_cast<i32>(seen.size());
+    return h;
+}
+
+void NetPeerPlay::status(const char* format, ...) {
+    if (!status_) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(status_, format, args);
+    va_end(args);
+    std::fputc('\n', status_);
+    std::fflush(status_);
+}
+
+void NetPeerPlay::give_order() {
+    const u64 r = random_ = random_ * 6364136223846793005ull + 1442695040888963407ull;
+    i32 live[UNITS], n = 0;
+    for (i32 k = 0; k < UNITS; ++k)
+        if (object_table[units_[k]].id == unit_ids_[k]) live[n++] = units_[k];
+    if (n == 0) return;  // the fighting took them all
+    const i32 row = live[(r >> 33) % static_cast<u64>(n)];
+    const i32 x = static_cast<i32>(placement_table[row].x) + static_cast<i32>((r >> 44) % (2 * MOVE_REACH)) - MOVE_REACH;
+    const i32 y = static_cast<i32>(placement_table[row].y) + static_cast<i32>((r >> 52) % (2 * MOVE_REACH)) - MOVE_REACH;
+    if ((r >> 40) % 3 == 0 && n > 1) {
+        for (i32 k = 0; k < n; ++k) object_table[live[k]].selection = 1;
+        hud_move_group_in_formation(1, x, y, 0);
+        for (i32 k = 0; k < n; ++k) object_table[live[k]].selection = 0;
+    } else {
+        hud_give_player_order(row, x, y, -1, ORDER_MOVE);
+    }
+    ++sent_;
+}
+
+bool NetPeerPlay::hold_at_end(std::string* error) {
+    u32 reported = 0, all_there = 0;
+    const u32 began = host_tick_ms();
+    // The host goes last but one: once everybody is at the last tick and it
+    // has nothing left to resend. A joiner stays until the host has gone,
+    // for what the host still resends to him.
+    const i32 host = net_host_player_id;
+    for (;;) {
+        plat_pump_messages();
+        if (net_state == NET_STATE_OFF) return true;  // the last host has gone: nothing more to wait for
+        net_set_own_tick(simulation_tick);
+        net_receive_messages();
+        net_resend_unacknowledged();
+        net_check_player_timeouts();
+        const u32 now = host_tick_ms();
+        if (now - reported >= HOLD_REPORT_MS) {
+            net_send_tick_report(simulation_tick);
+            reported = now;
+        }
+        net_flush_send_queue();
+        i32 others = 0;
+        for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
+            others += net_player_id_table[s] != 0 && net_player_id_table[s] != net_local_player_id ? 1 : 0;
+        if (others == 0) return true;  // everybody else has gone
+        if (net_local_player_id != host) {
+            if (net_player_slot_of(host) >= NET_MAX_PLAYERS) return true;
+        } else if (all_there == 0 && net_slowest_player_tick() >= options_.steps) {
+            all_there = now;
+        }
+        // The resend pass sends a few hundred bytes a second: a backlog the
+        // bad network left may outlast any patience.
+        if (all_there != 0 && now - all_there >= HOLD_LINGER_MS &&
+            (net_resend_list_count() == 0 || now - all_there >= HOLD_DRAIN_MS))
+            return true;
+        if (now - began > HOLD_LIMIT_MS) {
+            *error = "the others never reached the last tick: the slowest is at " +
+                     std::to_string(net_slowest_player_tick());
+            return false;
+        }
+        host_sleep_ms(2);
+    }
+}
+
+bool NetPeerPlay::run_long(std::string* error) {
+    if (!make_units(error)) return false;
+    status_ = std::fopen((options_.journal + ".status").c_str(), "w");
+    std::FILE* digests = std::fopen((options_.journal + ".digests").c_str(), "w");
+    status("id %d", net_local_player_id);
+    status("host %d", net_host_player_id);
+    status("started %d", start_ms);
+    // The lowest start barrier any player has reported, as this copy has it.
+    i32 phases = 1 << 30;
+    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
+        if (net_player_id_table[s] != 0) phases = std::min(phases, net_player_table[s].barrier_phase);
+    status("phases %d", phases);
+    i32 addresses = 0;
+    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s) addresses += net_player_address_table[s][0] != 0 ? 1 : 0;
+    status("addresses %d", addresses);
+    i32 host_id = net_host_player_id;
+    last_heard_ms_ = host_tick_ms();
+    const auto began = std::chrono::steady_clock::now();
+    bool playing = false;
+    i32 next_send = 0, spread = -1, last_tick = -1;
+    const i32 last_order = options_.steps - QUIET_STEPS;
+    u32 last_step = host_tick_ms();
+    bool ok = true;
+    while (ok && simulation_tick < options_.steps) {
+        plat_pump_messages();
+        if (net_state == NET_STATE_OFF) {
+            *error = "the session ended under the play";
+            ok = false;
+            break;
+        }
+        if (std::chrono::steady_clock::now() - began > LONG_PLAY_LIMIT) {
+            *error = "gave up at tick " + std::to_string(simulation_tick);
+            ok = false;
+            break;
+        }
+        const u32 now = host_tick_ms();
+        if (now - last_step < STEP_MS) {
+            host_sleep_ms(1);
+            continue;
+        }
+        last_step = now;
+        const i32 host_slot = net_player_slot_of(host_id);
+        const u32 host_heard = host_slot < NET_MAX_PLAYERS ? net_last_heard_table[host_slot] : 0;
+        obj_run_frame_ticks();
+        if (options_.die_at > 0 && simulation_tick >= options_.die_at) {
+            std::fflush(nullptr);
+            raise(SIGKILL);
+        }
+        if (net_host_player_id != host_id) {
+            status("newhost %d %d", net_host_player_id, static_cast<i32>(host_tick_ms() - host_heard));
+            host_id = net_host_player_id;
+        }
+        if (simulation_tick >= SPREAD_FROM && simulation_tick <= SPREAD_TO)
+            spread = std::max(spread, net_fastest_player_tick() - net_slowest_player_tick());
+        if (simulation_tick > SPREAD_TO && last_tick <= SPREAD_TO && spread >= 0) status("spread %d", spread);
+        if (simulation_tick != last_tick && digests) {
+            i32 count = 0;
+            const u64 h = net_peer_world_digest(&count);
+            std::fprintf(digests, "%d %016llx %d\n", simulation_tick, static_cast<unsigned long long>(h), count);
+            last_tick = simulation_tick;
+        }
+        if (!playing && others_units_here() && net_resend_list_count() == 0) {
+            playing = true;
+            next_send = simulation_tick + SEND_AFTER;
+            if (std::FILE* f = std::fopen((options_.journal + ".playing").c_str(), "w")) {
+                std::fprintf(f, "%d\n", net_local_player_id);
+                std::fclose(f);
+            }
+        }
+        if (playing && simulation_tick < last_order && simulation_tick >= next_send) {
+            give_order();
+            next_send = simulation_tick + LONG_SEND_EVERY;
+        }
+    }
+    if (digests) std::fclose(digests);
+    if (ok) {
+        i32 count = 0;
+        std::string lines;
+        const u64 h = net_peer_world_digest(&count, &lines);
+        if (std::FILE* f = std::fopen((options_.journal + ".objects").c_str(), "w")) {
+            std::fputs(lines.c_str(), f);
+            std::fclose(f);
+        }
+        status("final %d %016llx %d", simulation_tick, static_cast<unsigned long long>(h),
+               net_deferred_message_count());
+        ok = hold_at_end(error);
+    }
+    for (i32 i = 1; i <= NET_CHAT_LINES; ++i) {
+        const i32 line = (net_chat_line_list.next - i + NET_CHAT_LINES) % NET_CHAT_LINES;
+        if (net_chat_line_list.text[line][0] != 0) status("chat %s", net_chat_line_list.text[line]);
+    }
+    std::fclose(status_);
+    status_ = nullptr;
+    return ok;
 }

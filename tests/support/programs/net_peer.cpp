@@ -14,6 +14,7 @@
 #include "host/clock.h"
 #include "host/session.h"
 #include "media/sound_fx.h"
+#include "net/net_message.h"
 #include "net/net_screens.h"
 #include "net/net_state.h"
 #include "net/session.h"
@@ -39,7 +40,8 @@ int usage(const std::string& why) {
     std::fprintf(stderr,
                  "net_peer: %s\n"
                  "usage: net_peer (--host | --join ADDRESS) --local ADDRESS [--name NAME] [--map N]\n"
-                 "                [--players N] [--seed N] [--messages N] [--journal FILE] [--data FOLDER]\n",
+                 "                [--players N] [--seed N] [--messages N] [--steps N] [--die-at TICK]\n"
+                 "                [--version N] [--journal FILE] [--data FOLDER]\n",
                  why.c_str());
     return 2;
 }
@@ -71,7 +73,36 @@ char* player_name(i32* size) {
     return settings_name;
 }
 
+// A copy of another version: its record says so once it is in the lobby,
+// and it notes how long the session lasted after that.
+i32 forced_version = -1;
+std::string status_path;
+u32 forced_at_ms = 0;
+bool drop_noted = false;
+
+void note_drop() {
+    if (forced_at_ms == 0 || drop_noted || net_state != NET_STATE_OFF) return;
+    drop_noted = true;
+    if (std::FILE* f = std::fopen(status_path.c_str(), "a")) {
+        std::fprintf(f, "dropped %u\n", host_tick_ms() - forced_at_ms);
+        std::fclose(f);
+    }
+}
+
+void force_version() {
+    const i32 slot = net_player_slot_of(net_local_player_id);
+    if (forced_version < 0 || forced_at_ms != 0 || slot >= NET_MAX_PLAYERS || !net_player_table_received) return;
+    NetPlayerRecord& r = net_player_table[slot];
+    r.version_rating = static_cast<i32>(static_cast<u32>(forced_version) << 24 | (r.version_rating & 0xFFFFFF));
+    net_send_own_player_record();
+    net_flush_send_queue_now();
+    forced_at_ms = host_tick_ms();
+    if (forced_at_ms == 0) forced_at_ms = 1;
+}
+
 void lobby_frame() {
+    force_version();
+    note_drop();
     if (lobby.frame() == NetPeerLobby::CLICK_READY) inject_click_at(1, READY_X, READY_Y);
 }
 
@@ -120,7 +151,13 @@ int play(const NetPeerOptions& o) {
     if (!o.host) std::snprintf(net_host_address, sizeof net_host_address, "%s", o.join.c_str());
     current_mission_number = o.map;
     NetPeerPlay peer(o, journal);
+    forced_version = o.version;
+    status_path = o.journal + ".status";
+    // A joiner turned away leaves the program from inside the lobby.
+    plat_shutdown_hook = note_drop;
+    const u32 session_began = host_tick_ms();
     if (!net_start_host_or_join()) {
+        note_drop();
         std::fprintf(stderr, "net_peer: the session did not start\n");
         return 4;
     }
@@ -128,9 +165,10 @@ int play(const NetPeerOptions& o) {
     peer.send_unreliable();
     MissionRun run;
     start_mission(&run);
+    peer.start_ms = static_cast<i32>(host_tick_ms() - session_began);
     note("past the start line");
     std::string error;
-    const bool played = peer.run(&error);
+    const bool played = o.steps > 0 ? peer.run_long(&error) : peer.run(&error);
     note("played");
     if (!played) {
         std::fprintf(stderr, "net_peer: %s\n", error.c_str());
