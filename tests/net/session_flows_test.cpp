@@ -148,6 +148,10 @@ void load_lobby_fonts() {
     img_load_font(12, "data\\fonts\\font12.tga");
 }
 
+// Esc held as long as a player's press lasts: the lobby's chat line pumps
+// several times a frame, and the lobby looks for Esc once a frame.
+constexpr i32 ESCAPE_PUMPS = 12;
+
 // Clicks the lobby's ready button at the next pump.
 void click_ready() { inject_click_at(1, NET_LOBBY_READY_X + 10, NET_LOBBY_READY_Y + 5); }
 
@@ -240,7 +244,7 @@ struct FakeJoiner {
 
     void step() {
         ++frames;
-        if (frames > 3000 && frames % 8 == 0) inject_key_held(VK_ESCAPE, 2);  // never for ever
+        if (frames > 3000 && frames % 8 == 0) inject_key_held(VK_ESCAPE, ESCAPE_PUMPS);  // never for ever
         std::vector<Bytes> got;
         for (Bytes b = peer.receive(0); !b.empty(); b = peer.receive(0)) got.push_back(b);
         if (stage == 0) {
@@ -339,7 +343,7 @@ TEST_F(LobbyFlows, EscapeLeavesTheHostsLobbyAndTheSession) {
     static i32 frames;
     frames = 0;
     frame_step = [] {
-        if (++frames == 5) inject_key_held(VK_ESCAPE, 2);
+        if (++frames == 5) inject_key_held(VK_ESCAPE, ESCAPE_PUMPS);
     };
     EXPECT_EQ(net_start_host_or_join(), 0);
     EXPECT_EQ(net_state, NET_STATE_OFF);
@@ -489,7 +493,7 @@ TEST_F(LobbyFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsMis
     frame_step = [] {
         fake_host->settle();
         ready_in_lobby(1, &frames);
-        if (frames > 400) inject_key_held(VK_ESCAPE, 2);  // never for ever
+        if (frames > 400) inject_key_held(VK_ESCAPE, ESCAPE_PUMPS);  // never for ever
     };
     // Started to join this host: no prompt, the first session found.
     net_role_switch = 1;
@@ -670,10 +674,15 @@ void set_rules(const Rules& r) {
     roe_table[0].value = r.first;
 }
 
-TEST_F(SessionFlows, AJoinerFollowsTheHostsRulesAndIgnoresAnyoneElses) {
+TEST_F(LobbyFlows, AJoinerFollowsTheHostsRulesAndIgnoresAnyoneElses) {
     FakeHost fake(port, true, true);
     fake_host = &fake;
-    frame_step = [] { fake_host->settle(); };
+    static i32 frames;
+    frames = 0;
+    frame_step = [] {
+        fake_host->settle();
+        ready_in_lobby(1, &frames);
+    };
     net_role_switch = 1;
     network_role = 0;
     std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
@@ -724,7 +733,7 @@ TEST_F(SessionFlows, AJoinerFollowsTheHostsRulesAndIgnoresAnyoneElses) {
     }
 }
 
-TEST_F(SessionFlows, TheHostKeepsItsRulesAgainstAJoinersOwn) {
+TEST_F(LobbyFlows, TheHostKeepsItsRulesAgainstAJoinersOwn) {
     FakeJoiner fake;
     fake.host_port = port;
     joiner = &fake;
