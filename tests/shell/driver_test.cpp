@@ -24,6 +24,8 @@
 #include "media/font.h"
 #include "media/loading_screen.h"
 #include "media/stream.h"
+#include "net/lobby.h"
+#include "net/net_screens.h"
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -557,8 +559,13 @@ TEST_F(FrontEnd, FailedNetworkStartWithoutSwitchOpensTheMenus) {
     net_role_switch = 0;
     // The host's screens are left with Esc: without an S switch the menus open.
     host_session_set_local("127.0.0.1", 0);
-    plat_push_key(VK_ESCAPE);
+    // Held as a player holds it, once the lobby is up: its chat line takes
+    // the typed keys, and the lobby looks for Esc held.
+    net_screen_hooks.frame = [] {
+        if (net_lobby.frame > 0) inject_key_held(VK_ESCAPE, 12);
+    };
     shell_front_end_pass();
+    net_screen_hooks.frame = nullptr;
     EXPECT_EQ(network_role, 1);
     EXPECT_EQ(net_state, NET_STATE_OFF);
     EXPECT_EQ(pages_run, std::vector<std::string>{"gamesel\\page1.pgs"});

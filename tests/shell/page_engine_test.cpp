@@ -8,12 +8,13 @@
 #include "host/clock.h"
 #include "host/keys.h"
 #include "host/session.h"
+#include "net/lobby.h"
+#include "net/net_screens.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "shell/saved_games.h"
 #include "shell/shell_words.h"
 #include "page_fixture.h"
-#include "support/popup_art_fixture.h"
 
 namespace {
 
@@ -313,11 +314,17 @@ TEST_F(PageEngine, ActionTable) {
         // Hosting opens a session on this machine (its popup needs the
         // popup art); Esc leaves its lobby.
         if (c.action == PAGE_ACTION_HOST) {
-            popup_art_fixture::write(folder);
+            // Its lobby shows the demo set's art.
+            ASSERT_TRUE(copy_demo_data(folder.root()));
             host_session_set_local("127.0.0.1", 0);
-            inject_key_tap_at(1, VK_ESCAPE);
+            // Held as a player holds it, once the lobby is up: its chat line
+            // takes the typed keys, and the lobby looks for Esc held.
+            net_screen_hooks.frame = [] {
+                if (net_lobby.frame > 0) inject_key_held(VK_ESCAPE, 12);
+            };
         }
         EXPECT_EQ(page_run_action(c.action, c.parameter, c.target), c.outcome) << c.action;
+        net_screen_hooks.frame = nullptr;
         EXPECT_STREQ(page_state.current_page, c.current_page) << c.action;
         EXPECT_EQ(shell_request, c.request) << c.action;
         EXPECT_EQ(current_mission_number, c.mission) << c.action;
