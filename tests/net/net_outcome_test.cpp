@@ -27,8 +27,12 @@
 
 namespace {
 
-// Every copy's clock runs this much faster than real time.
+// Every copy's clock runs this much faster than real time. A copy held up
+// by a busy machine loses that much more game time: checks on how long
+// something took on a copy's clock allow for it.
 constexpr const char* CLOCK_SPEED = "16";
+// Where the seconds themselves are checked, the clock runs slower.
+constexpr const char* TIMED_CLOCK_SPEED = "4";
 // The long game. A whole game of ten thousand steps is run by hand with
 // DUNMERE_OUTCOME_STEPS; the suite plays one that still passes tick 1000.
 constexpr i32 LONG_STEPS = 2000;
@@ -73,7 +77,8 @@ NetRelayFaults bad_network() {
 // stopped.
 void play_session(const std::string& data, TempFolder& folder, i32 players, const NetRelayFaults& faults,
                   const std::vector<std::vector<std::string>>& extra, std::vector<Copy>& copies,
-                  i32 last = -1, const std::function<bool(const std::vector<Copy>&)>& hopeless = nullptr) {
+                  i32 last = -1, const std::function<bool(const std::vector<Copy>&)>& hopeless = nullptr,
+                  const char* clock_speed = CLOCK_SPEED) {
     NetRelay relay(static_cast<u64>(players) * 104729 + extra.size());
     const std::string program = std::string(DUNMERE_BIN_DIR) + "/tests/net_peer";
     copies.assign(static_cast<size_t>(players), Copy{});
@@ -84,7 +89,7 @@ void play_session(const std::string& data, TempFolder& folder, i32 players, cons
         ASSERT_EQ(relay.add_peer(p.real, "127.0.0." + std::to_string(41 + i) + ":0"), i);
     }
     relay.start(wall_ms);
-    setenv("DUNMERE_CLOCK_SPEED", CLOCK_SPEED, 1);
+    setenv("DUNMERE_CLOCK_SPEED", clock_speed, 1);
     for (i32 i = 0; i < players; ++i) {
         Copy& p = copies[static_cast<size_t>(i)];
         std::vector<std::string> words = {program};
@@ -285,12 +290,14 @@ TEST_F(NetOutcome, ASurvivorTakesOverFromAHostKilledMidGame) {
         const Copy& p = copies[i];
         ASSERT_TRUE(played(p)) << all_logs(copies);
         survivors.push_back(&p);
-        // Twenty seconds of silence and a frame, by the copy's own clock.
+        // Twenty seconds of silence and a frame, by the copy's own clock,
+        // which a busy machine stretches: a fifth of a real second held up
+        // shows as three seconds here.
         std::istringstream moved(p.first("newhost"));
         i32 id = 0, ms = 0;
         ASSERT_TRUE(moved >> id >> ms) << p.journal << "\n" << p.log();
         EXPECT_GE(ms, 20000) << p.journal;
-        EXPECT_LE(ms, 21000) << p.journal;
+        EXPECT_LE(ms, 23000) << p.journal;
         const std::vector<std::string>& chat = p.said.count("chat") ? p.said.at("chat") : std::vector<std::string>{};
         const bool me = id == p.id();
         new_hosts += me ? 1 : 0;
@@ -313,13 +320,14 @@ TEST_F(NetOutcome, ACopyOfAnotherVersionIsTurnedAway) {
     // The host waits for a third player, who never comes: it is stopped
     // once the other copy has gone.
     const std::vector<std::vector<std::string>> extra = {{"--players", "3"}, {"--version", "5"}};
-    play_session(data_, folder, 2, {}, extra, copies, 1);
+    play_session(data_, folder, 2, {}, extra, copies, 1, nullptr, TIMED_CLOCK_SPEED);
     const Copy& old = copies[1];
     const std::string dropped = old.first("dropped");
     ASSERT_NE(dropped, "") << old.status << "\n" << old.log() << copies[0].log();
     // The host warns him for three seconds and gives its leave half a second
     // to travel; the copy then takes its own second to let go of the
-    // session. Its clock runs fast, so a little real delay shows large.
+    // session. The clock runs only four times fast here, so that a busy
+    // machine's delays do not show large.
     EXPECT_GE(std::atoi(dropped.c_str()), 3500) << old.log();
     EXPECT_LE(std::atoi(dropped.c_str()), 6000) << old.log();
 }
