@@ -99,10 +99,10 @@ TEST_P(NetMultiPeer, ReliableMessagesRunOnceOnEveryOtherCopy) {
                 << to.journal << " ran " << e.origin << "'s " << e.sequence << ", which nobody sent";
             EXPECT_EQ(sent->second, e.type) << to.journal;
         }
-        for (const NetCopy& from : copies)
-            if (from.id() != to.id())
-                EXPECT_LE(unreliable_runs[from.id()], unreliable[from.id()])
-                    << from.journal << " -> " << to.journal;
+        for (const NetCopy& from : copies) {
+            if (from.id() == to.id()) continue;
+            EXPECT_LE(unreliable_runs[from.id()], unreliable[from.id()]) << from.journal << " -> " << to.journal;
+        }
     }
 
     // The bad network was bad.

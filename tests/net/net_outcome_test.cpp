@@ -122,7 +122,9 @@ TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
     for (const NetCopy& p : copies) {
         // Past both start barriers: the host, whose records only the players
         // themselves set, has everybody at the mission's.
-        if (&p == &copies[0]) EXPECT_GE(std::atoi(p.first("phases").c_str()), 3) << p.journal;
+        if (&p == &copies[0]) {
+            EXPECT_GE(std::atoi(p.first("phases").c_str()), 3) << p.journal;
+        }
         // Everybody under the one elected host.
         EXPECT_NE(p.first("host"), "") << p.journal;
         EXPECT_EQ(p.first("host"), copies[0].first("host")) << p.journal;

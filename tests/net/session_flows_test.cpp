@@ -188,7 +188,7 @@ class SessionFlows : public testing::Test {
         launch_network_start = NETWORK_START_MENU;
         questions.clear();
         frame_step = nullptr;
-        net_screen_hooks = {.ask_yes_no = answer_no, .player_name = player_name, .frame = on_frame};
+        net_screen_hooks = {answer_no, nullptr, player_name, nullptr, on_frame, nullptr, nullptr};
         net_lobby = NetLobbyState{};
     }
     void TearDown() override {
@@ -1018,9 +1018,10 @@ TEST_F(HostLobby, APatternAnotherPlayerWearsCannotBeClicked) {
         click(thumb_x(c.clicked), 413 + 12);
         EXPECT_EQ(net_player_table[0].camouflage, c.worn);
         const std::vector<Bytes> tables = tables_heard();
-        if (!tables.empty())
+        if (!tables.empty()) {
             EXPECT_EQ(net_decode_player_record(message_of(tables.back()) + NET_HEADER_SIZE + NET_TABLE_RECORDS).camouflage,
                       c.worn);
+        }
     }
 }
 

@@ -51,13 +51,13 @@ struct NetCopiesSession {
     // killed.
     std::chrono::milliseconds limit{std::chrono::seconds(60)};
     // Turned on once every copy has everybody's units.
-    NetRelayFaults faults;
+    NetRelayFaults faults{};
     // extra[i] ends copy i's command line (a later option overrides).
-    std::vector<std::vector<std::string>> extra;
+    std::vector<std::vector<std::string>> extra{};
     // Once copy `last` (when 0 or above) has ended, or `hopeless` says so,
     // the others are stopped.
     i32 last = -1;
-    std::function<bool(const std::vector<NetCopy>&)> hopeless;
+    std::function<bool(const std::vector<NetCopy>&)> hopeless = nullptr;
 };
 
 // A network that loses, repeats and reorders; what it holds back it holds
