@@ -128,9 +128,6 @@ TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
         // Everybody under the one elected host.
         EXPECT_NE(p.first("host"), "") << p.journal;
         EXPECT_EQ(p.first("host"), copies[0].first("host")) << p.journal;
-        // Nobody more than the lock-step's lead ahead around tick 1000.
-        EXPECT_NE(p.first("spread"), "") << p.journal;
-        EXPECT_LE(std::atoi(p.first("spread").c_str()), 101) << p.journal;
         // The same objects everywhere once nothing waits for its tick.
         std::istringstream final(p.first("final"));
         i32 tick = 0, deferred = -1;
@@ -138,6 +135,27 @@ TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
         ASSERT_TRUE(final >> tick >> digest >> deferred) << p.journal;
         EXPECT_EQ(deferred, 0) << p.journal;
         EXPECT_EQ(ids_of(p), ids_of(copies[0])) << p.journal;
+    }
+    // Nobody gets past the barrier at tick 1000 while anybody is more than
+    // the lock-step's lead behind it, by the real clock the copies share.
+    const auto reached = [](const NetCopy& p, i32 tick) {
+        if (p.said.count("reached"))
+            for (const std::string& line : p.said.at("reached")) {
+                std::istringstream in(line);
+                i32 at = 0;
+                long long us = -1;
+                if (in >> at >> us && at == tick) return us;
+            }
+        return -1LL;
+    };
+    constexpr i32 behind = NetPeerPlay::BARRIER_TICK - NetPeerPlay::BARRIER_LEAD;
+    constexpr i32 past = NetPeerPlay::BARRIER_TICK + 1;
+    for (const NetCopy& ahead : copies) {
+        ASSERT_GE(reached(ahead, past), 0) << ahead.journal;
+        for (const NetCopy& other : copies) {
+            ASSERT_GE(reached(other, behind), 0) << other.journal;
+            if (&other != &ahead) EXPECT_GE(reached(ahead, past), reached(other, behind)) << ahead.journal;
+        }
     }
     net_copies_expect_each_message_once(all_, false);
 }
@@ -190,10 +208,12 @@ TEST_F(NetOutcome, ASurvivorTakesOverFromAHostKilledMidGame) {
         std::istringstream moved(p.first("newhost"));
         i32 id = 0, ms = 0;
         ASSERT_TRUE(moved >> id >> ms) << p.journal << "\n" << p.log();
-        EXPECT_GE(ms, 20000) << p.journal;
+        const bool me = id == p.id();
+        // The new host waited the twenty seconds by its own clock; the others
+        // may hear from it a moment before theirs run out.
+        EXPECT_GE(ms, me ? 20000 : 19000) << p.journal;
         EXPECT_LE(ms, 23000) << p.journal;
         const std::vector<std::string>& chat = p.said.count("chat") ? p.said.at("chat") : std::vector<std::string>{};
-        const bool me = id == p.id();
         new_hosts += me ? 1 : 0;
         const std::string want = me ? "You are the new server." : "is the new server.";
         bool found = false;
