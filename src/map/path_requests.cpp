@@ -347,9 +347,14 @@ void expand_slice() {
     path_search_forget_walks();
     u32 first_ms = 0;
     bool started = false;
+    const bool network = net_state != NET_STATE_OFF;
     while (path_request_next_node >= 0 && path_request_next_node < s.count && s.count < s.capacity) {
         if (s.added >= SLICE_MAX_ADDED) return;
-        if (started && host_tick_ms() - first_ms > static_cast<u32>(SLICE_MS) && s.added >= SLICE_MIN_ADDED) return;
+        // The time limit keeps a slow machine's frame short in single play; in a
+        // network game the answer must come at the same step on every machine.
+        if (!network && started && host_tick_ms() - first_ms > static_cast<u32>(SLICE_MS) &&
+            s.added >= SLICE_MIN_ADDED)
+            return;
         if (!started) {
             first_ms = host_tick_ms();
             started = true;

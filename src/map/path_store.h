@@ -35,7 +35,7 @@ extern StoredPath* stored_path_table[PATH_STORE_SLOTS];
 extern PathPoint path_copy_buffer[PATH_WORKING_POINTS];
 // While nonzero: the host's slot + 1 of the path being stored from a message.
 extern i32 path_apply_host_slot;
-// The slot the per-frame trimming looks at next.
+// The slot the trimming looks at next.
 extern i32 path_smooth_cursor;
 
 // Stores the search's working path forward and returns its slot. A path
@@ -59,6 +59,7 @@ void path_add_reference(i32 row);
 // requests (end of mission, shutdown, a new cell grid).
 void path_free_all();
 
-// Trims one stored path (once per frame, round robin): the points a unit at
-// the far end of the last visible stretch no longer needs are dropped.
+// Trims one stored path (once per frame in single play, once per step in a
+// network game; round robin): the points a unit at the far end of the last
+// visible stretch no longer needs are dropped.
 void path_smooth_next();

@@ -144,7 +144,12 @@ void network_frame() {
     i32 steps = 0;
     do {
         if (steps > 0) net_run_local_command_queue();
+        // A frame here runs no step or several, as this machine keeps pace:
+        // what single play does once a frame goes with the step instead, so
+        // that every machine does it at the same ticks.
+        path_smooth_next();
         obj_run_tick();
+        if (simulation_tick % 32 == 31) ++slow_count;
         if (simulation_tick % 10 == 0) net_send_unit_state_batch();
         net_flush_object_events();
         if (simulation_tick % 6 == 0 && net_messages_sent == messages_at_last_step) net_send_tick_report(simulation_tick);
@@ -550,14 +555,14 @@ void pass_three() {
 }  // namespace
 
 i32 obj_run_frame_ticks() {
-    path_smooth_next();
     if (net_state != NET_STATE_OFF) {
         network_frame();
     } else {
+        path_smooth_next();
         obj_run_tick();
         ++simulation_tick;
+        if (frame_count % 32 == 31) ++slow_count;
     }
-    if (frame_count % 32 == 31) ++slow_count;
     ++frame_count;
     return frame_count;
 }

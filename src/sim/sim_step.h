@@ -14,7 +14,8 @@ constexpr i32 ALARM_STEPS = 500;
 
 // Steps run in this mission; stamps every network message.
 extern i32 simulation_tick;
-// Frames counted by obj_run_frame_ticks, and one more every 32 frames.
+// Frames counted by obj_run_frame_ticks, and one more every 32 frames (in a
+// network game every 32 steps, which every machine counts alike).
 extern i32 frame_count;
 extern i32 slow_count;
 // slow_count at the end of the previous step: a step that sees it change is a slow step.
