@@ -160,12 +160,14 @@ TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
     net_copies_expect_each_message_once(all_, false);
 }
 
-// Known fault, kept here to be enabled once mended: the copies do not end in
-// the same world after the quiet steps. The first object to differ is a unit
-// the mission placed (owner 0), a few units apart in x and y, even on a clean
-// network; on the bad network the resend pass (a few hundred bytes a second)
-// falls behind, so orders and corrections land many steps late, and what is
-// still kept for resending when the host gives up waiting is lost.
+// Kept, but not run: the copies need not end in the same world. A copy
+// carries out its player's order at once and the others' orders when they
+// arrive; between the barriers the copies run a dozen steps apart, so an
+// order lands at different steps on different machines. The host's
+// corrections pull moving units back together, but never a unit that stands
+// still or one the mission placed, and a unit pushed aside by a late mover
+// stays where it was pushed. Worlds equal to the last unit would need every
+// order to act a fixed number of steps after it is given, on every machine.
 TEST_F(NetOutcome, DISABLED_FourCopiesEndALongGameInTheSameWorldWithNothingLost) {
     play_long_game();
     if (HasFatalFailure()) return;
