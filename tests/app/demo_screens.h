@@ -1,7 +1,14 @@
 #pragma once
-// What the end-to-end tests see of the demo's message box over a mission and
-// of its debrief.
+// What the end-to-end tests see of the demo's message box over a mission, of
+// its debrief, and of a network game's lobbies (two copies of the game on one
+// machine).
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
 #include "app/x_session.h"
+#include "support/session_peer.h"
 
 namespace e2e {
 
@@ -33,6 +40,119 @@ inline bool debrief_shown(const Shot& s) {
 inline bool statistics_shown(const Shot& s) {
     return debrief_shown(s) && near(s.at(737, 168), 20 << 3, 24 << 3, 30 << 3, 12) &&
            near(s.at(737, 428), 20 << 3, 24 << 3, 30 << 3, 12);
+}
+
+// The lobby's demo art: the host's steel ground or a joined player's olive
+// one, with the players' panel lit.
+inline bool host_lobby_shown(const Shot& s) {
+    return s.w >= 800 && s.h >= 600 && near(s.at(20, 301), 28, 36, 60, 10) &&
+           near(s.at(700, 560), 48, 64, 96, 10);
+}
+inline bool client_lobby_shown(const Shot& s) {
+    return s.w >= 800 && s.h >= 600 && near(s.at(20, 301), 36, 44, 28, 10) &&
+           near(s.at(700, 560), 64, 80, 56, 10);
+}
+// The players' lines (their letters stand above the line's place): the own
+// one red, another one light (waiting) or green (ready).
+inline int lit_pixels(const Shot& s, int y, bool red) {
+    int n = 0;
+    for (int yy = y - 12; yy < y + 2; ++yy)
+        for (int x = 538; x < 790; ++x) {
+            const unsigned char* p = s.at(x, yy);
+            n += red ? (p[0] > 150 && p[1] < 120) : p[1] > 150;
+        }
+    return n;
+}
+inline bool both_listed(const Shot& s) {
+    return lit_pixels(s, 502, true) > 60 && lit_pixels(s, 519, false) > 60;
+}
+
+// Two copies on one machine: each binds the same port on an address of its
+// own (the settings say which), and the joining program's search for "this
+// machine" reaches the host at 127.0.0.1 on that port.
+inline void write_network_settings(const std::string& config, const char* address, u16 port) {
+    std::filesystem::create_directories(config + "/dunmere");
+    std::ofstream(config + "/dunmere/registry") << "NetAddress=" << address << "\nNetPort=" << port << "\n";
+}
+
+inline bool mission_started(const std::string& root) {
+    const std::string snapshot = root + "/data/gamesave/scrnshot.tga";
+    return std::filesystem::exists(snapshot) && std::filesystem::file_size(snapshot) == 18 + 320 * 256 * 2;
+}
+
+// A network game of two copies in one X server: the menu program hosts from
+// the main menu's HOST, `dunmere -G1` joins. The joiner's folder is made only
+// once the host runs, since a folder points the settings at itself.
+struct NetworkGame {
+    GameRun run;  // the host
+    u16 port = session_free_port();
+    std::unique_ptr<TempFolder> join_folder;
+    std::unique_ptr<Session> joiner;
+    Session& host() { return run.session; }
+};
+
+// Up to both lobbies listing both players; the host's window stands at the
+// screen's corner, the joiner's over it to the lower right.
+inline ::testing::AssertionResult open_network_lobbies(NetworkGame& g) {
+    write_network_settings(g.run.folder.config(), "127.0.0.1", g.port);
+    Shot shot;
+    if (::testing::AssertionResult up = open_main_menu(g.run, &shot); !up) return up;
+    Session& host = g.host();
+    note("main menu; HOST");
+    host.click(300, 575);
+    if (!host.wait_for(30000, &shot, host_lobby_shown))
+        return ::testing::AssertionFailure() << "no host lobby\n" << host.log();
+    std::filesystem::remove(g.run.snapshot_path);
+
+    note("the joining program");
+    g.join_folder = std::make_unique<TempFolder>();  // its own settings and data, from here on
+    const std::string root = g.join_folder->root();
+    if (!copy_demo_data(root)) return ::testing::AssertionFailure() << "no demo data set";
+    quiet_mission_messages(root);
+    std::filesystem::create_directories(root + "/data/gamesave");
+    write_network_settings(g.join_folder->config(), "127.0.0.2", g.port);
+    g.joiner = std::make_unique<Session>(g.run.server.display(), g.join_folder->path());
+    Session& joiner = *g.joiner;
+    if (!joiner.start_program(std::string(DUNMERE_BIN_DIR) + "/src/dunmere", {"dunmere", "-G1"}, root))
+        return ::testing::AssertionFailure() << "the joining program did not start";
+    if (!joiner.find_window(60000))
+        return ::testing::AssertionFailure() << "no joiner window\n" << joiner.log();
+    // Side by side as far as the screen allows: the joiner's Ready button
+    // and players' lines then lie outside the host's window.
+    host.move_to(0, 0);
+    joiner.move_to(224, 168);
+    note("the joiner finds the host on its own and comes in");
+    if (!joiner.wait_for(30000, &shot, client_lobby_shown))
+        return ::testing::AssertionFailure() << "no lobby\n" << joiner.log();
+
+    note("both lobbies list both players");
+    if (!joiner.wait_for(15000, &shot, both_listed))
+        return ::testing::AssertionFailure() << "the joiner's lobby lists one player";
+    // The windows overlap: the host's comes forward.
+    host.raise();
+    if (!host.wait_for(15000, &shot, both_listed))
+        return ::testing::AssertionFailure() << "the host's lobby lists one player";
+    return ::testing::AssertionSuccess();
+}
+
+// Ready on both lobbies; true once both copies have started the host's map.
+inline ::testing::AssertionResult ready_on_both(NetworkGame& g) {
+    note("ready on both");
+    Session &host = g.host(), &joiner = *g.joiner;
+    host.click(420, 588);
+    pause_ms(500);
+    joiner.raise();
+    joiner.click(420, 588);
+    const std::string host_root = g.run.folder.root(), join_root = g.join_folder->root();
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < until && !(mission_started(host_root) && mission_started(join_root)) &&
+           !host.game().ended() && !joiner.game().ended())
+        pause_ms(500);
+    if (!mission_started(host_root))
+        return ::testing::AssertionFailure() << "the host's map did not start\n" << host.log();
+    if (!mission_started(join_root))
+        return ::testing::AssertionFailure() << "the joiner's map did not start\n" << joiner.log();
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace e2e

@@ -307,6 +307,23 @@ public:
         x("xdotool windowfocus --sync " + window_);
         x(std::string("xdotool keydown ") + key + " sleep 0.2 keyup " + key);
     }
+    // Keys struck one after another as a typist does, each let go before the
+    // next goes down; the game takes every press from its key queue. A chord
+    // "shift+1" holds its first key well before and after the second, since
+    // the game reads what is held once a frame.
+    void type(const std::vector<std::string>& keys) {
+        std::string strokes;
+        for (const std::string& k : keys) {
+            const size_t plus = k.find('+');
+            const std::string held = plus == std::string::npos ? "" : k.substr(0, plus),
+                              key = k.substr(plus + 1);
+            if (!held.empty()) strokes += " keydown " + held + " sleep 0.3";
+            strokes += " keydown " + key + " sleep 0.05 keyup " + key + " sleep 0.05";
+            if (!held.empty()) strokes += " sleep 0.3 keyup " + held + " sleep 0.05";
+        }
+        x("xdotool windowfocus --sync " + window_);
+        x("xdotool" + strokes);
+    }
     // A key held down until key_up: for what a test watches while it is held.
     void key_down(const char* key) {
         x("xdotool windowfocus --sync " + window_);

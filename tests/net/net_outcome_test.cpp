@@ -8,22 +8,20 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/harness.h"
+#include "support/net_copies.h"
 #include "support/net_peer.h"
 #include "support/net_peer_data.h"
 #include "support/net_relay.h"
-#include "support/session_peer.h"
 
 namespace {
 
@@ -41,143 +39,36 @@ constexpr i32 HOST_DIES_AT = 3000;
 constexpr i32 AFTER_HOST_STEPS = HOST_DIES_AT + 400;
 constexpr auto SESSION_LIMIT = std::chrono::seconds(240);
 
-u32 wall_ms() {
-    using namespace std::chrono;
-    return static_cast<u32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-struct Copy {
-    std::string real;
-    std::string journal;
-    pid_t pid = -1;
-    int status = -1;
-    std::vector<NetPeerExecution> lines;
-    std::map<std::string, std::vector<std::string>> said;  // the status file, by first word
-
-    std::string first(const std::string& key) const {
-        const auto it = said.find(key);
-        return it == said.end() || it->second.empty() ? "" : it->second.front();
-    }
-    i32 id() const { return std::atoi(first("id").c_str()); }
-    std::string log() const { return net_peer_read_file(journal + ".log"); }
-};
-
-NetRelayFaults bad_network() {
-    NetRelayFaults f;
-    f.loss = 0.10;
-    f.duplicate = 0.05;
-    f.reorder = 0.05;
-    f.reorder_hold_ms = 10;
-    return f;
-}
-
-// Plays one session, copy 0 hosting; `extra[i]` goes on copy i's command
-// line. The faults start once every copy has everybody's units. Once copy
-// `last` (when 0 or above) has ended, or `hopeless` says so, the others are
-// stopped.
+// Plays one session, copy 0 hosting, at this test's own addresses; `extra[i]`
+// goes on copy i's command line. The faults start once every copy has
+// everybody's units. Once copy `last` (when 0 or above) has ended, or
+// `hopeless` says so, the others are stopped.
 void play_session(const std::string& data, TempFolder& folder, i32 players, const NetRelayFaults& faults,
-                  const std::vector<std::vector<std::string>>& extra, std::vector<Copy>& copies,
-                  i32 last = -1, const std::function<bool(const std::vector<Copy>&)>& hopeless = nullptr,
+                  const std::vector<std::vector<std::string>>& extra, std::vector<NetCopy>& copies,
+                  i32 last = -1, const std::function<bool(const std::vector<NetCopy>&)>& hopeless = nullptr,
                   const char* clock_speed = CLOCK_SPEED) {
     NetRelay relay(static_cast<u64>(players) * 104729 + extra.size());
-    const std::string program = std::string(DUNMERE_BIN_DIR) + "/tests/net_peer";
-    copies.assign(static_cast<size_t>(players), Copy{});
-    for (i32 i = 0; i < players; ++i) {
-        Copy& p = copies[static_cast<size_t>(i)];
-        p.real = "127.0.0." + std::to_string(31 + i) + ":" + std::to_string(session_free_port());
-        p.journal = folder.path() + "/journal" + std::to_string(i) + ".txt";
-        ASSERT_EQ(relay.add_peer(p.real, "127.0.0." + std::to_string(41 + i) + ":0"), i);
-    }
-    relay.start(wall_ms);
-    setenv("DUNMERE_CLOCK_SPEED", clock_speed, 1);
-    for (i32 i = 0; i < players; ++i) {
-        Copy& p = copies[static_cast<size_t>(i)];
-        std::vector<std::string> words = {program};
-        if (i == 0) words.push_back("--host");
-        else words.insert(words.end(), {"--join", relay.front(0)});
-        words.insert(words.end(), {"--local", p.real, "--name", "Copy" + std::to_string(i), "--players",
-                                   std::to_string(players), "--seed", std::to_string(100 + i), "--journal",
-                                   p.journal, "--data", data});
-        if (static_cast<size_t>(i) < extra.size()) words.insert(words.end(), extra[i].begin(), extra[i].end());
-        p.pid = net_peer_spawn(words, p.journal + ".log");
-        ASSERT_GT(p.pid, 0);
-    }
-    unsetenv("DUNMERE_CLOCK_SPEED");
-    bool faults_on = false;
-    std::vector<pid_t> pids;
-    for (const Copy& p : copies) pids.push_back(p.pid);
-    std::vector<int> statuses;
-    // Whether copy `last` has ended, without reaping it.
-    auto last_ended = [&] {
-        if (last < 0) return false;
-        siginfo_t info{};
-        return waitid(P_PID, static_cast<id_t>(copies[static_cast<size_t>(last)].pid), &info,
-                      WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid != 0;
-    };
-    net_peer_wait(pids, &statuses, SESSION_LIMIT, [&] {
-        if (!faults_on) {
-            bool all = true;
-            for (const Copy& p : copies) all = all && !net_peer_read_file(p.journal + ".playing").empty();
-            if (all) relay.set_faults(faults);
-            faults_on = all;
-        }
-        return last_ended() || (hopeless && hopeless(copies));
-    });
-    for (size_t i = 0; i < copies.size(); ++i) copies[i].status = statuses[i];
-    relay.stop();
-    for (Copy& p : copies) {
-        net_peer_read_journal(p.journal, &p.lines);
-        std::istringstream in(net_peer_read_file(p.journal + ".status"));
-        for (std::string line; std::getline(in, line);) {
-            const size_t space = line.find(' ');
-            p.said[line.substr(0, space)].push_back(space == std::string::npos ? "" : line.substr(space + 1));
-        }
-    }
-}
-
-bool played(const Copy& p) { return WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0; }
-
-// Every copy's log and status, for a failure.
-std::string all_logs(const std::vector<Copy>& copies) {
-    std::string out;
-    for (const Copy& p : copies)
-        out += "--- " + p.journal + " (" + std::to_string(p.status) + ")\n" + p.log() +
-               net_peer_read_file(p.journal + ".status");
-    return out;
-}
-
-// The reliable game messages among the copies that played to the end: none
-// carried out twice; with `none_lost`, every one a player sent carried out by
-// every other.
-void expect_each_message_once(const std::vector<const Copy*>& copies, bool none_lost) {
-    std::map<i32, std::set<i32>> sent;  // id -> sequences
-    for (const Copy* p : copies)
-        for (const NetPeerExecution& e : p->lines)
-            if (e.origin == p->id() && e.sequence != 0) sent[e.origin].insert(e.sequence);
-    for (const Copy* to : copies) {
-        std::map<std::pair<i32, i32>, i32> runs;
-        for (const NetPeerExecution& e : to->lines)
-            if (e.origin != to->id() && e.sequence != 0) ++runs[{e.origin, e.sequence}];
-        for (const auto& [key, times] : runs) EXPECT_EQ(times, 1) << to->journal << " ran " << key.first << "'s " << key.second;
-        if (!none_lost) continue;
-        for (const Copy* from : copies) {
-            if (from == to) continue;
-            i32 lost = 0;
-            for (const i32 sequence : sent[from->id()]) lost += runs.count({from->id(), sequence}) == 0 ? 1 : 0;
-            EXPECT_EQ(lost, 0) << from->journal << " -> " << to->journal;
-        }
-    }
+    const NetCopiesSession session = {.players = players,
+                                      .real_from = 31,
+                                      .front_from = 41,
+                                      .seed_from = 100,
+                                      .clock_speed = clock_speed,
+                                      .limit = SESSION_LIMIT,
+                                      .faults = faults,
+                                      .extra = extra,
+                                      .last = last,
+                                      .hopeless = hopeless};
+    net_copies_play(session, data, folder.path(), relay, &copies);
 }
 
 // Every copy ended on the same tick with the same world; where two differ,
 // the first object and field that does.
-void expect_same_world(const std::vector<const Copy*>& copies) {
+void expect_same_world(const std::vector<const NetCopy*>& copies) {
     ASSERT_FALSE(copies.empty());
     const std::string want = copies[0]->first("final");
     ASSERT_NE(want, "") << copies[0]->log();
     const std::string want_objects = net_peer_read_file(copies[0]->journal + ".objects");
-    for (const Copy* p : copies) {
+    for (const NetCopy* p : copies) {
         // Tick and digest; what still waited in the deferred queue may differ.
         const std::string got = p->first("final");
         EXPECT_EQ(got.substr(0, got.rfind(' ')), want.substr(0, want.rfind(' ')))
@@ -200,23 +91,24 @@ i32 long_steps() {
 class NetOutcome : public NetPeerDataSuite<testing::Test> {
 protected:
     TempFolder folder_;
-    std::vector<Copy> copies_;
-    std::vector<const Copy*> all_;
+    std::vector<NetCopy> copies_;
+    std::vector<const NetCopy*> all_;
 
     // Four copies play the long game on the bad network; each must have
     // played to the end.
     void play_long_game() {
         ASSERT_FALSE(data_.empty()) << "no demo data set";
         const std::vector<std::string> long_game = {"--steps", std::to_string(long_steps())};
-        play_session(data_, folder_, 4, bad_network(), {long_game, long_game, long_game, long_game}, copies_);
-        for (const Copy& p : copies_) {
-            ASSERT_TRUE(played(p)) << all_logs(copies_);
+        play_session(data_, folder_, 4, net_copies_bad_network(),
+                     {long_game, long_game, long_game, long_game}, copies_);
+        for (const NetCopy& p : copies_) {
+            ASSERT_TRUE(p.played()) << net_copies_logs(copies_);
             all_.push_back(&p);
         }
     }
 };
 
-std::set<std::string> ids_of(const Copy& p) {
+std::set<std::string> ids_of(const NetCopy& p) {
     std::set<std::string> ids;
     std::istringstream in(net_peer_read_file(p.journal + ".objects"));
     for (std::string line; std::getline(in, line);) ids.insert(line.substr(0, line.find(' ')));
@@ -226,17 +118,16 @@ std::set<std::string> ids_of(const Copy& p) {
 TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
     play_long_game();
     if (HasFatalFailure()) return;
-    const std::vector<Copy>& copies = copies_;
-    for (const Copy& p : copies) {
+    const std::vector<NetCopy>& copies = copies_;
+    for (const NetCopy& p : copies) {
         // Past both start barriers: the host, whose records only the players
         // themselves set, has everybody at the mission's.
-        if (&p == &copies[0]) EXPECT_GE(std::atoi(p.first("phases").c_str()), 3) << p.journal;
+        if (&p == &copies[0]) {
+            EXPECT_GE(std::atoi(p.first("phases").c_str()), 3) << p.journal;
+        }
         // Everybody under the one elected host.
         EXPECT_NE(p.first("host"), "") << p.journal;
         EXPECT_EQ(p.first("host"), copies[0].first("host")) << p.journal;
-        // Nobody more than the lock-step's lead ahead around tick 1000.
-        EXPECT_NE(p.first("spread"), "") << p.journal;
-        EXPECT_LE(std::atoi(p.first("spread").c_str()), 101) << p.journal;
         // The same objects everywhere once nothing waits for its tick.
         std::istringstream final(p.first("final"));
         i32 tick = 0, deferred = -1;
@@ -245,7 +136,28 @@ TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
         EXPECT_EQ(deferred, 0) << p.journal;
         EXPECT_EQ(ids_of(p), ids_of(copies[0])) << p.journal;
     }
-    expect_each_message_once(all_, false);
+    // Nobody gets past the barrier at tick 1000 while anybody is more than
+    // the lock-step's lead behind it, by the real clock the copies share.
+    const auto reached = [](const NetCopy& p, i32 tick) {
+        if (p.said.count("reached"))
+            for (const std::string& line : p.said.at("reached")) {
+                std::istringstream in(line);
+                i32 at = 0;
+                long long us = -1;
+                if (in >> at >> us && at == tick) return us;
+            }
+        return -1LL;
+    };
+    constexpr i32 behind = NetPeerPlay::BARRIER_TICK - NetPeerPlay::BARRIER_LEAD;
+    constexpr i32 past = NetPeerPlay::BARRIER_TICK + 1;
+    for (const NetCopy& ahead : copies) {
+        ASSERT_GE(reached(ahead, past), 0) << ahead.journal;
+        for (const NetCopy& other : copies) {
+            ASSERT_GE(reached(other, behind), 0) << other.journal;
+            if (&other != &ahead) EXPECT_GE(reached(ahead, past), reached(other, behind)) << ahead.journal;
+        }
+    }
+    net_copies_expect_each_message_once(all_, false);
 }
 
 // Known fault, kept here to be enabled once mended: the copies do not end in
@@ -257,7 +169,7 @@ TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
 TEST_F(NetOutcome, DISABLED_FourCopiesEndALongGameInTheSameWorldWithNothingLost) {
     play_long_game();
     if (HasFatalFailure()) return;
-    expect_each_message_once(all_, true);
+    net_copies_expect_each_message_once(all_, true);
     expect_same_world(all_);
 }
 
@@ -267,28 +179,28 @@ TEST_F(NetOutcome, ASurvivorTakesOverFromAHostKilledMidGame) {
     const std::vector<std::string> to_end = {"--steps", std::to_string(AFTER_HOST_STEPS)};
     std::vector<std::string> host = to_end;
     host.insert(host.end(), {"--die-at", std::to_string(HOST_DIES_AT)});
-    std::vector<Copy> copies;
+    std::vector<NetCopy> copies;
     // The survivors can only find each other where the lobby gave them the
     // players' addresses; a copy says at the start how many it knows.
-    auto known_addresses = [](const Copy& p) {
+    auto known_addresses = [](const NetCopy& p) {
         const std::string text = net_peer_read_file(p.journal + ".status");
         const size_t at = text.find("addresses ");
         return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 10);
     };
     bool no_addresses = false;
     play_session(data_, folder, 4, {}, {host, to_end, to_end, to_end}, copies, -1,
-                 [&](const std::vector<Copy>& now) {
+                 [&](const std::vector<NetCopy>& now) {
                      const i32 known = known_addresses(now[1]);
                      no_addresses = known >= 0 && known < 3;
                      return no_addresses;
                  });
     if (no_addresses) GTEST_SKIP() << "the lobby did not share the players' addresses";
     ASSERT_TRUE(WIFSIGNALED(copies[0].status) && WTERMSIG(copies[0].status) == SIGKILL) << copies[0].log();
-    std::vector<const Copy*> survivors;
+    std::vector<const NetCopy*> survivors;
     i32 new_hosts = 0;
     for (size_t i = 1; i < copies.size(); ++i) {
-        const Copy& p = copies[i];
-        ASSERT_TRUE(played(p)) << all_logs(copies);
+        const NetCopy& p = copies[i];
+        ASSERT_TRUE(p.played()) << net_copies_logs(copies);
         survivors.push_back(&p);
         // Twenty seconds of silence and a frame, by the copy's own clock,
         // which a busy machine stretches: a fifth of a real second held up
@@ -296,10 +208,12 @@ TEST_F(NetOutcome, ASurvivorTakesOverFromAHostKilledMidGame) {
         std::istringstream moved(p.first("newhost"));
         i32 id = 0, ms = 0;
         ASSERT_TRUE(moved >> id >> ms) << p.journal << "\n" << p.log();
-        EXPECT_GE(ms, 20000) << p.journal;
+        const bool me = id == p.id();
+        // The new host waited the twenty seconds by its own clock; the others
+        // may hear from it a moment before theirs run out.
+        EXPECT_GE(ms, me ? 20000 : 19000) << p.journal;
         EXPECT_LE(ms, 23000) << p.journal;
         const std::vector<std::string>& chat = p.said.count("chat") ? p.said.at("chat") : std::vector<std::string>{};
-        const bool me = id == p.id();
         new_hosts += me ? 1 : 0;
         const std::string want = me ? "You are the new server." : "is the new server.";
         bool found = false;
@@ -307,21 +221,22 @@ TEST_F(NetOutcome, ASurvivorTakesOverFromAHostKilledMidGame) {
         EXPECT_TRUE(found) << p.journal << " has no \"" << want << "\" in its chat";
     }
     EXPECT_EQ(new_hosts, 1);
-    expect_each_message_once(survivors, false);
+    net_copies_expect_each_message_once(survivors, false);
     // Every survivor holds the same objects; that they stand in the same
     // places is the long game's check, which a known fault keeps disabled.
-    for (const Copy* p : survivors) EXPECT_EQ(ids_of(*p), ids_of(*survivors[0])) << p->journal;
+    for (const NetCopy* p : survivors)
+        EXPECT_EQ(ids_of(*p), ids_of(*survivors[0])) << p->journal;
 }
 
 TEST_F(NetOutcome, ACopyOfAnotherVersionIsTurnedAway) {
     ASSERT_FALSE(data_.empty()) << "no demo data set";
     TempFolder folder;
-    std::vector<Copy> copies;
+    std::vector<NetCopy> copies;
     // The host waits for a third player, who never comes: it is stopped
     // once the other copy has gone.
     const std::vector<std::vector<std::string>> extra = {{"--players", "3"}, {"--version", "5"}};
     play_session(data_, folder, 2, {}, extra, copies, 1, nullptr, TIMED_CLOCK_SPEED);
-    const Copy& old = copies[1];
+    const NetCopy& old = copies[1];
     const std::string dropped = old.first("dropped");
     ASSERT_NE(dropped, "") << old.status << "\n" << old.log() << copies[0].log();
     // The host warns him for three seconds and gives its leave half a second

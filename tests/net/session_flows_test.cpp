@@ -188,7 +188,7 @@ class SessionFlows : public testing::Test {
         launch_network_start = NETWORK_START_MENU;
         questions.clear();
         frame_step = nullptr;
-        net_screen_hooks = {answer_no, nullptr, player_name, nullptr, on_frame};
+        net_screen_hooks = {answer_no, nullptr, player_name, nullptr, on_frame, nullptr, nullptr};
         net_lobby = NetLobbyState{};
     }
     void TearDown() override {
@@ -287,16 +287,22 @@ struct FakeJoiner {
 };
 FakeJoiner* joiner = nullptr;
 
-TEST_F(LobbyFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceReady) {
-    FakeJoiner fake;
+// Hosts on `port` with `fake` joining by hand, a step each frame of the
+// host's screens; the flow's result.
+i32 host_with_fake_joiner(FakeJoiner& fake, u16 port) {
     fake.host_port = port;
     joiner = &fake;
     frame_step = [] { joiner->step(); };
-    std::strcpy(settings_name, "");  // no name of his own: the host is "Player #1"
     network_role = 1;
-
     const i32 result = net_start_host_or_join();
     joiner = nullptr;
+    return result;
+}
+
+TEST_F(LobbyFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceReady) {
+    FakeJoiner fake;
+    std::strcpy(settings_name, "");  // no name of his own: the host is "Player #1"
+    const i32 result = host_with_fake_joiner(fake, port);
     ASSERT_EQ(result, 1) << "stage " << fake.stage << " after " << fake.frames << " frames";
     EXPECT_EQ(net_state, NET_STATE_HOST);
     EXPECT_EQ(net_player_id_table[0], net_local_player_id);
@@ -485,26 +491,45 @@ struct FakeHost {
 };
 FakeHost* fake_host = nullptr;
 
-TEST_F(LobbyFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsMission) {
-    FakeHost fake(port, true);
+// How the joining player acts in his lobby: he says he is ready from the
+// `ready_from`th frame on (0: never), and `also` runs first each frame.
+struct JoinerPlay {
+    i32 ready_from = 0;
+    void (*also)() = nullptr;
+};
+JoinerPlay joiner_play;
+
+// Joins `fake` as a player started to join that host would: no prompt, the
+// first session found, named "Ridge". Each frame of the screens waits until
+// the host has answered everything, so the game never runs ahead of it. The
+// flow's result.
+i32 join_fake_host(FakeHost& fake, JoinerPlay play = {}) {
     fake_host = &fake;
-    static i32 frames;
-    frames = 0;
+    joiner_play = play;
+    static i32 ready_frames;
+    ready_frames = 0;
     frame_step = [] {
         fake_host->settle();
-        ready_in_lobby(1, &frames);
-        if (frames > 400) inject_key_held(VK_ESCAPE, ESCAPE_PUMPS);  // never for ever
+        if (joiner_play.also) joiner_play.also();
+        if (joiner_play.ready_from == 0) return;
+        ready_in_lobby(joiner_play.ready_from, &ready_frames);
+        if (ready_frames > 400) inject_key_held(VK_ESCAPE, ESCAPE_PUMPS);  // never for ever
     };
-    // Started to join this host: no prompt, the first session found.
     net_role_switch = 1;
     network_role = 0;
     std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
     std::strcpy(settings_name, "Ridge");
-    current_mission_number = 0;
-
     const i32 result = net_start_host_or_join();
     fake_host->settle();
     fake_host = nullptr;
+    joiner_play = {};
+    return result;
+}
+
+TEST_F(LobbyFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsMission) {
+    FakeHost fake(port, true);
+    current_mission_number = 0;
+    const i32 result = join_fake_host(fake, {.ready_from = 1});
     ASSERT_EQ(result, 1);
     EXPECT_EQ(net_state, NET_STATE_CLIENT);
     EXPECT_EQ(net_local_player_id, FakeHost::GAME_ID);
@@ -542,24 +567,14 @@ TEST_F(LobbyFlows, AJoinerChoosesFromTheListAsItStandsWhenTheSearchGoesOutAgain)
         std::lock_guard<std::mutex> hold(fake.busy);
         fake.unanswered_searches = 2;  // the flow's first two searches meet nobody
     }
-    fake_host = &fake;
-    static i32 frames, slow;
-    frames = slow = 0;
     // The first frames last as long as the time between two searches; in
     // the lobby the player says he is ready.
-    frame_step = [] {
-        fake_host->settle();
+    static i32 slow;
+    slow = 0;
+    const auto slow_frames = [] {
         if (++slow <= 2) host_clock_advance(2000);
-        ready_in_lobby(1, &frames);
     };
-    net_role_switch = 1;
-    network_role = 0;
-    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
-    std::strcpy(settings_name, "Ridge");
-
-    const i32 result = net_start_host_or_join();
-    fake_host->settle();
-    fake_host = nullptr;
+    const i32 result = join_fake_host(fake, {.ready_from = 1, .also = slow_frames});
     EXPECT_EQ(result, 1);
     EXPECT_EQ(net_state, NET_STATE_CLIENT);
     EXPECT_EQ(net_local_player_id, FakeHost::GAME_ID);
@@ -573,23 +588,10 @@ TEST_F(LobbyFlows, AJoinersLobbyGoldenFrame) {
     load_lobby_fonts();
     cpu_rating = 400.0f;
     FakeHost fake(port, true);
-    fake_host = &fake;
-    static i32 frames;
-    frames = 0;
-    frame_step = [] {
-        fake_host->settle();
-        // Once the frame is kept, ready: the host then starts the game.
-        ready_in_lobby(20, &frames);
-    };
-    net_role_switch = 1;
-    network_role = 0;
-    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
-    std::strcpy(settings_name, "Ridge");
     LobbyShot::start(18);
-    EXPECT_EQ(net_start_host_or_join(), 1);
+    // Once the frame is kept, ready: the host then starts the game.
+    EXPECT_EQ(join_fake_host(fake, {.ready_from = 20}), 1);
     LobbyShot::stop();
-    fake_host->settle();
-    fake_host = nullptr;
     img_free_all_fonts();
     ASSERT_EQ(LobbyShot::kept.size(), 800u * 600u);
     screens_test::ScreenFixture::expect_golden("client_lobby", LobbyShot::kept, 800, 600);
@@ -597,14 +599,7 @@ TEST_F(LobbyFlows, AJoinersLobbyGoldenFrame) {
 
 TEST_F(SessionFlows, AJoinerWithoutTheHostsTableGivesUpAfterItsPassesAndANo) {
     FakeHost fake(port, false);
-    fake_host = &fake;
-    frame_step = [] { fake_host->settle(); };
-    net_role_switch = 1;
-    network_role = 0;
-    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
-
-    const i32 result = net_start_host_or_join();
-    fake_host = nullptr;
+    const i32 result = join_fake_host(fake);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(net_state, NET_STATE_OFF);
     EXPECT_EQ(host_session_started(), 0) << "the failure path releases the session";
@@ -676,19 +671,7 @@ void set_rules(const Rules& r) {
 
 TEST_F(LobbyFlows, AJoinerFollowsTheHostsRulesAndIgnoresAnyoneElses) {
     FakeHost fake(port, true, true);
-    fake_host = &fake;
-    static i32 frames;
-    frames = 0;
-    frame_step = [] {
-        fake_host->settle();
-        ready_in_lobby(1, &frames);
-    };
-    net_role_switch = 1;
-    network_role = 0;
-    std::snprintf(net_host_address, sizeof net_host_address, "127.0.0.2:%u", fake.peer.port);
-    ASSERT_EQ(net_start_host_or_join(), 1);
-    fake_host->settle();
-    fake_host = nullptr;
+    ASSERT_EQ(join_fake_host(fake, {.ready_from = 1}), 1);
     ASSERT_EQ(net_state, NET_STATE_CLIENT);
     ASSERT_EQ(net_player_slot_of(FakeHost::THIRD_ID), 2);
     ASSERT_GT(roe_rule_count, 0);
@@ -735,12 +718,7 @@ TEST_F(LobbyFlows, AJoinerFollowsTheHostsRulesAndIgnoresAnyoneElses) {
 
 TEST_F(LobbyFlows, TheHostKeepsItsRulesAgainstAJoinersOwn) {
     FakeJoiner fake;
-    fake.host_port = port;
-    joiner = &fake;
-    frame_step = [] { joiner->step(); };
-    network_role = 1;
-    ASSERT_EQ(net_start_host_or_join(), 1);
-    joiner = nullptr;
+    ASSERT_EQ(host_with_fake_joiner(fake, port), 1);
     ASSERT_EQ(net_state, NET_STATE_HOST);
     const Rules hosts = rules_now();
     set_rules({hosts.amount == 0 ? 3 : 0, hosts.damage == 10 ? 40 : 10, hosts.first ^ 1});
@@ -1040,9 +1018,10 @@ TEST_F(HostLobby, APatternAnotherPlayerWearsCannotBeClicked) {
         click(thumb_x(c.clicked), 413 + 12);
         EXPECT_EQ(net_player_table[0].camouflage, c.worn);
         const std::vector<Bytes> tables = tables_heard();
-        if (!tables.empty())
+        if (!tables.empty()) {
             EXPECT_EQ(net_decode_player_record(message_of(tables.back()) + NET_HEADER_SIZE + NET_TABLE_RECORDS).camouflage,
                       c.worn);
+        }
     }
 }
 

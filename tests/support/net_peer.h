@@ -152,13 +152,17 @@ public:
     // writes lines a test reads: "id N", "host N" (the host after the
     // election), "started MS" (start_ms), "phases N" (the lowest barrier
     // phase among the players' records), "addresses N" (the
-    // slots whose network address it knows at the start), "spread N" (the
-    // widest fastest-to-slowest tick gap it saw around tick 1000),
+    // slots whose network address it knows at the start), "reached TICK US"
+    // (when it first stood at BARRIER_TICK - BARRIER_LEAD and past
+    // BARRIER_TICK, in microseconds of the machine's steady clock),
     // "newhost ID MS" (the host moved, MS after the old one was last heard),
     // "final TICK DIGEST DEFERRED" and the chat ring as "chat TEXT" lines.
     // `<journal>.digests` has "TICK DIGEST COUNT" for every tick it reached,
     // `<journal>.objects` the world at the last tick, a line per object.
     static constexpr i32 QUIET_STEPS = 200;
+    // Nobody passes a thousandth tick before everybody is there, and
+    // nobody is more than the lead ahead of anybody there.
+    static constexpr i32 BARRIER_TICK = 1000, BARRIER_LEAD = 101;
     // Host-clock ms from the start of the session flows to the start line,
     // both start barriers within.
     i32 start_ms = 0;

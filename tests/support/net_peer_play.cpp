@@ -41,9 +41,8 @@ constexpr i32 MOVE_REACH = 160;
 constexpr auto PLAY_LIMIT = std::chrono::seconds(45);
 constexpr auto LONG_PLAY_LIMIT = std::chrono::seconds(900);
 // The long game: an order every this many steps, one in three to the whole
-// group; the ticks around which the copies' spread is watched.
+// group.
 constexpr i32 LONG_SEND_EVERY = 10;
-constexpr i32 SPREAD_FROM = 950, SPREAD_TO = 1050;
 // At the last tick a copy waits for the others to get there, reporting its
 // tick this often, and stays a little for the last acknowledgements.
 constexpr u32 HOLD_REPORT_MS = 250;
@@ -384,7 +383,7 @@ bool NetPeerPlay::run_long(std::string* error) {
     last_heard_ms_ = host_tick_ms();
     const auto began = std::chrono::steady_clock::now();
     bool playing = false;
-    i32 next_send = 0, spread = -1, last_tick = -1;
+    i32 next_send = 0, last_tick = -1;
     const i32 last_order = options_.steps - QUIET_STEPS;
     u32 last_step = host_tick_ms();
     bool ok = true;
@@ -408,6 +407,7 @@ bool NetPeerPlay::run_long(std::string* error) {
         last_step = now;
         const i32 host_slot = net_player_slot_of(host_id);
         const u32 host_heard = host_slot < NET_MAX_PLAYERS ? net_last_heard_table[host_slot] : 0;
+        const i32 tick_before = simulation_tick;
         obj_run_frame_ticks();
         if (options_.die_at > 0 && simulation_tick >= options_.die_at) {
             std::fflush(nullptr);
@@ -417,9 +417,15 @@ bool NetPeerPlay::run_long(std::string* error) {
             status("newhost %d %d", net_host_player_id, static_cast<i32>(host_tick_ms() - host_heard));
             host_id = net_host_player_id;
         }
-        if (simulation_tick >= SPREAD_FROM && simulation_tick <= SPREAD_TO)
-            spread = std::max(spread, net_fastest_player_tick() - net_slowest_player_tick());
-        if (simulation_tick > SPREAD_TO && last_tick <= SPREAD_TO && spread >= 0) status("spread %d", spread);
+        // When it got to the ticks around the barrier, by the real clock all
+        // copies on this machine share.
+        for (const i32 watched : {BARRIER_TICK - BARRIER_LEAD, BARRIER_TICK + 1}) {
+            if (tick_before < watched && simulation_tick >= watched) {
+                const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch());
+                status("reached %d %lld", watched, static_cast<long long>(us.count()));
+            }
+        }
         if (simulation_tick != last_tick && digests) {
             i32 count = 0;
             const u64 h = net_peer_world_digest(&count);

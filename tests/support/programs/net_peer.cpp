@@ -142,7 +142,7 @@ int play(const NetPeerOptions& o) {
     phase_plan_show_modal = no_message_box;
 
     std::snprintf(settings_name, sizeof settings_name, "%s", o.name.c_str());
-    net_screen_hooks = {answer, nullptr, player_name, nullptr, lobby_frame};
+    net_screen_hooks = {answer, nullptr, player_name, nullptr, lobby_frame, nullptr, nullptr};
     lobby = NetPeerLobby(o.host ? o.players : 0, o.map);
     // Started to play at once, as with the S switch: a joiner takes the
     // first session it finds at the address.

@@ -1,0 +1,122 @@
+// The chat line of a network game in play, with real keys in real X
+// windows: two copies of the game on one machine, the host's line reaching
+// the joined player and a private line going back, each copy showing its
+// own line and the other's in the box over the game.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/demo_screens.h"
+#include "support/golden_frames.h"
+
+namespace {
+
+using namespace e2e;
+
+// Neither player of the demo's network map owns a unit the game-end test
+// counts (each has a headquarters only), so the game would be decided in its
+// first seconds. Headquarters of the construction class count and keep the
+// game open while the players talk.
+void keep_game_open(const std::string& root) {
+    const std::string path = root + "/data/missions/miss50.mis";
+    std::ifstream in(path, std::ios::binary);
+    std::string line, text;
+    bool headquarters = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("UNIQUE_RESOURCE", 0) == 0)
+            headquarters = line.find("_Headquarters") != std::string::npos;
+        if (headquarters && line.rfind("END_RESOURCE", 0) == 0) text += "PRIMARY_COMMAND BUILD\n";
+        text += line + "\n";
+    }
+    in.close();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The chat box over the game in an 800 x 600 window: centred on the view,
+// under the menu bar, one line taller than its 82 pixels. The host's box lies
+// clear of the joiner's window, the joiner's stands in front.
+constexpr int BOX_LEFT = 800 / 2 - 286, BOX_TOP = 600 / 2 - 260 + 18, BOX_W = 533, BOX_H = 92;
+
+// The box darkens what lies under it by half, so only its letters have a
+// channel above 127: they are kept in 5:5:5, everything else is 0.
+std::vector<u16> box_letters(const Shot& s) {
+    std::vector<u16> out(static_cast<size_t>(BOX_W) * BOX_H, 0);
+    if (s.w < BOX_LEFT + BOX_W || s.h < BOX_TOP + BOX_H) return out;
+    for (int y = 0; y < BOX_H; ++y)
+        for (int x = 0; x < BOX_W; ++x) {
+            const unsigned char* p = s.at(BOX_LEFT + x, BOX_TOP + y);
+            if (std::max({p[0], p[1], p[2]}) < 136) continue;
+            out[static_cast<size_t>(y) * BOX_W + x] =
+                static_cast<u16>((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | p[2] >> 3);
+        }
+    return out;
+}
+
+int letter_pixels(const std::vector<u16>& letters) {
+    return static_cast<int>(std::count_if(letters.begin(), letters.end(), [](u16 p) { return p != 0; }));
+}
+
+// Waits until the box of the copy shows the letters of the golden `name`
+// and nothing else that is bright. DUNMERE_REGENERATE_GOLDENS writes them
+// instead, once the box has stood still for a while.
+::testing::AssertionResult box_shows(Session& s, const char* name, int ms = 10000) {
+    const std::string path = golden_path(DUNMERE_FIXTURES, name);
+    Shot shot;
+    if (golden_regenerating()) {
+        pause_ms(3000);
+        if (!s.shoot(&shot, name) || letter_pixels(box_letters(shot)) == 0)
+            return ::testing::AssertionFailure() << "nothing in the box to write as " << name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        golden_dump_frame(name, box_letters(shot));
+        return golden_write(path, BOX_W, BOX_H, box_letters(shot))
+                   ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << "cannot write " << path;
+    }
+    const std::vector<u16> golden = golden_read(path, BOX_W, BOX_H);
+    if (golden.empty()) return ::testing::AssertionFailure() << "no golden " << path;
+    if (s.wait_for(ms, &shot,
+                   [&](const Shot& now) { return golden_differing_pixels(box_letters(now), golden) == 0; }))
+        return ::testing::AssertionSuccess();
+    golden_dump_frame(name, box_letters(shot));
+    return ::testing::AssertionFailure()
+           << "the box does not show " << name << ": " << golden_differing_pixels(box_letters(shot), golden)
+           << " pixels differ\n"
+           << s.log();
+}
+
+TEST(ChatEndToEnd, ALineToAllAndAPrivateLineTypedInPlayReachTheOtherPlayer) {
+    // Both copies run on a fast clock: the lobby and the mission's start
+    // take a quarter of the time.
+    setenv("DUNMERE_CLOCK_SPEED", "4", 1);
+    NetworkGame game;
+    const ::testing::AssertionResult lobbies = open_network_lobbies(game);
+    unsetenv("DUNMERE_CLOCK_SPEED");
+    ASSERT_TRUE(lobbies);
+    keep_game_open(game.run.folder.root());
+    keep_game_open(game.join_folder->root());
+    ASSERT_TRUE(ready_on_both(game));
+    Session &host = game.host(), &joiner = *game.joiner;
+
+    note("the host opens the chat line with Enter");
+    // A key can land while the mission is still busy starting: three tries.
+    ::testing::AssertionResult open = ::testing::AssertionFailure();
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        host.type({"Return"});
+        open = box_shows(host, "chat_entry_open", 4000);
+    }
+    ASSERT_TRUE(open) << "Enter does not open the chat line";
+    note("types a line and sends it");
+    host.type({"h", "e", "l", "l", "o", "space", "t", "h", "e", "r", "e", "Return"});
+    EXPECT_TRUE(box_shows(host, "chat_public_line")) << "the host's own line";
+    // The line opened the joiner's chat line too: its keys go to it at once.
+    EXPECT_TRUE(box_shows(joiner, "chat_public_line")) << "the joiner's box";
+
+    note("the joiner starts a line to slot 1 with Tab and 1, and sends it");
+    joiner.type({"Tab+1", "space", "o", "n", "space", "m", "y", "space", "w", "a", "y", "shift+1", "Return"});
+    EXPECT_TRUE(box_shows(joiner, "chat_private_sent")) << "the joiner's own private line";
+    EXPECT_TRUE(box_shows(host, "chat_private_received")) << "the host's box";
+}
+
+}  // namespace
