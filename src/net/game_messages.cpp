@@ -74,9 +74,9 @@ void send_event_batch() {
 
 }  // namespace
 
-i32 net_send_game_message(i32 bytes) {
+i32 net_send_game_message(i32 bytes, bool reliable) {
     net_put_i32(net_message_block + NET_AT_TOTAL_LENGTH, bytes);
-    net_assign_sequence_id(net_message_block);
+    if (reliable) net_assign_sequence_id(net_message_block);
     if (net_sent_observer)
         net_sent_observer(net_local_player_id, net_get_i32(net_message_block + NET_AT_SEQUENCE),
                           net_get_i32(net_message_block + NET_AT_TYPE));

@@ -30,9 +30,10 @@ enum class NetDecode {
 };
 
 // Sends the game message built in net_message_block (`bytes` long, header
-// included): stamps its length, makes it reliable (the transport leaves the
-// first ticks' messages unreliable) and hands it to the transport.
-i32 net_send_game_message(i32 bytes);
+// included): stamps its length, makes it reliable unless told not to (the
+// transport leaves the first ticks' messages unreliable) and hands it to the
+// transport.
+i32 net_send_game_message(i32 bytes, bool reliable = true);
 
 // --- Payload lengths (the header's payload_length) ----------------------------
 constexpr i32 NET_OBJECT_REMOVED_PAYLOAD = 8;

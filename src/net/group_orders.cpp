@@ -565,7 +565,10 @@ void net_send_unit_state_batch() {
                                     simulation_tick + 1);
     const i32 bytes = net_encode_unit_state_batch(outgoing, payload);
     count = outgoing.count = 0;
-    net_send_game_message(NET_HEADER_SIZE + bytes);
+    // Unreliable: a receiver ignores a batch eight ticks old and a resend
+    // comes a second later at the soonest, so a kept batch could only crowd
+    // lost orders out of the resend pass. The next batch makes up for a lost one.
+    net_send_game_message(NET_HEADER_SIZE + bytes, false);
 }
 
 const NetUnitStateBatch& net_outgoing_unit_states() {

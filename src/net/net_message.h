@@ -170,8 +170,11 @@ i32 net_bundle_outgoing();
 i32 net_send_queue_count();
 
 // Reliable delivery.
-// True when the sending slot's filter has had the id; remembers it otherwise.
-// Slot 4 stands for an origin the player table does not know.
+// True when the sending slot's filter has had the id, or when the id is no
+// newer than one the filter has already let go of (a copy that late is a
+// resend of one carried out long ago, whose acknowledgements were lost);
+// remembers it otherwise. Slot 4 stands for an origin the player table does
+// not know.
 bool net_seen_before(i32 slot, i32 sequence);
 void net_keep_for_resend(const u8* message);
 // Marks the kept copy of (sequence, sent to `from`) acknowledged.

@@ -28,12 +28,14 @@ i32 sequence_counter = 0;
 u32 last_resend_pass = 0;
 bool resend_pass_run = false;
 
-// Serials are the low 24 bits of an id; bit 24 + the slot says who sent it.
-constexpr i32 SEQUENCE_SERIAL_MASK = 0xFFFFFF;
+// Bit 24 + the slot says who sent an id.
 constexpr i32 SEQUENCE_SLOT_BIT = 24;
 // Ids are given out from this tick on; earlier messages go unreliable.
 constexpr i32 FIRST_RELIABLE_TICK = 4;
-// The resend pass: once a second, about this many bytes a pass, this many tries.
+// The resend pass: once a second, about this many bytes a pass to each
+// machine, this many tries. The bytes are counted per machine: the host keeps
+// copies for up to three players, and one player's lossy link must not hold
+// back what the others are owed.
 constexpr u32 RESEND_INTERVAL_MS = 1000;
 constexpr i32 RESEND_BYTES_PER_PASS = 256;
 constexpr i32 RESEND_TRIES = 5;
@@ -76,7 +78,7 @@ void net_transport_reset() {
 
 void net_assign_sequence_id(u8* message) {
     if (!message || net_state == NET_STATE_OFF || simulation_tick < FIRST_RELIABLE_TICK) return;
-    i32 serial = (sequence_counter + 1) & SEQUENCE_SERIAL_MASK;
+    i32 serial = (sequence_counter + 1) & NET_SEQUENCE_SERIAL_MASK;
     if (serial == 0) serial = 1;
     sequence_counter = serial;
     const i32 slot = net_player_slot_of(net_local_player_id);
@@ -269,11 +271,14 @@ void net_resend_unacknowledged() {
 
     std::vector<Copy> walked;
     walked.swap(resend_list);
-    i32 bytes = 0;
+    // Bytes resent to each slot's player (the last for an id no slot holds).
+    i32 bytes[NET_MAX_PLAYERS + 1] = {};
     for (Copy& entry : walked) {
         u8* m = entry.data();
         if (word(m, NET_AT_RESEND_COUNT) >= RESEND_TRIES || word(m, NET_AT_SEQUENCE) == SEQUENCE_ACKNOWLEDGED) continue;
-        if (now - static_cast<u32>(word(m, NET_AT_SEND_TIME)) < RESEND_INTERVAL_MS || bytes >= RESEND_BYTES_PER_PASS) {
+        i32& resent = bytes[net_player_slot_of(word(m, NET_AT_DESTINATION))];
+        const bool due = now - static_cast<u32>(word(m, NET_AT_SEND_TIME)) >= RESEND_INTERVAL_MS;
+        if (!due || resent >= RESEND_BYTES_PER_PASS) {
             resend_list.push_back(std::move(entry));
             continue;
         }
@@ -288,7 +293,7 @@ void net_resend_unacknowledged() {
         net_resending = 1;
         net_send_message(m, length);
         net_resending = 0;
-        bytes += length;
+        resent += length;
     }
 }
 

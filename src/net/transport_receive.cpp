@@ -28,6 +28,21 @@ constexpr i32 SEEN_IDS = 1024;
 constexpr i32 SEEN_RINGS = NET_MAX_PLAYERS + 1;
 i32 seen_ids[SEEN_RINGS][SEEN_IDS];
 i32 seen_index[SEEN_RINGS];
+// The newest serial each ring has pushed out, once it has pushed one out. A
+// copy that comes a thousand ids late is no longer in the ring; taken as new,
+// it would be carried out a second time. Anything no newer than what the ring
+// has let go is taken as had: whatever is newer and was had is still in it.
+i32 forgotten_serial[SEEN_RINGS];
+bool forgotten_any[SEEN_RINGS];
+
+// Serials wrap: up to half the range ahead counts as newer.
+i32 serial_of(i32 id) {
+    return id & NET_SEQUENCE_SERIAL_MASK;
+}
+bool newer_serial(i32 a, i32 than) {
+    const i32 ahead = (a - than) & NET_SEQUENCE_SERIAL_MASK;
+    return ahead != 0 && ahead <= NET_SEQUENCE_SERIAL_MASK / 2;
+}
 
 i32 word(const u8* m, i32 at) { return net_get_i32(m + at); }
 void set_word(u8* m, i32 at, i32 v) { net_put_i32(m + at, v); }
@@ -155,14 +170,23 @@ void dispatch_bundle_entry(const u8* bytes, i32 length, i32 sender_id) {
 void net_clear_seen_ids() {
     std::memset(seen_ids, 0, sizeof seen_ids);
     std::memset(seen_index, 0, sizeof seen_index);
+    std::memset(forgotten_serial, 0, sizeof forgotten_serial);
+    std::memset(forgotten_any, 0, sizeof forgotten_any);
 }
 
 bool net_seen_before(i32 slot, i32 sequence) {
     if (slot < 0 || slot >= SEEN_RINGS) slot = NET_MAX_PLAYERS;
     for (i32 id : seen_ids[slot])
         if (id == sequence) return true;
+    const i32 serial = serial_of(sequence);
+    if (forgotten_any[slot] && !newer_serial(serial, forgotten_serial[slot])) return true;
     seen_index[slot] = (seen_index[slot] + 1) % SEEN_IDS;
-    seen_ids[slot][seen_index[slot]] = sequence;
+    i32& kept = seen_ids[slot][seen_index[slot]];
+    if (kept != 0 && (!forgotten_any[slot] || newer_serial(serial_of(kept), forgotten_serial[slot]))) {
+        forgotten_serial[slot] = serial_of(kept);
+        forgotten_any[slot] = true;
+    }
+    kept = sequence;
     return false;
 }
 

@@ -6,3 +6,7 @@
 const NetWire* net_wire();
 // Empties every sending slot's duplicate filter.
 void net_clear_seen_ids();
+
+// A sequence id's low 24 bits are the sender's serial; the serial wraps from
+// the top of that range back to 1.
+constexpr i32 NET_SEQUENCE_SERIAL_MASK = 0xFFFFFF;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "host/keys.h"
 #include "host/session.h"
 #include "host/session_wire.h"
+#include "net/game_messages.h"
+#include "net/group_orders.h"
 #include "net/lockstep.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -428,9 +432,61 @@ TEST_F(Transport, EachSlotHasItsOwnDuplicateRing) {
     EXPECT_FALSE(net_seen_before(1, 0x02000001));
     for (i32 i = 1; i <= 2000; ++i) EXPECT_FALSE(net_seen_before(2, 0x04000000 + i));
     EXPECT_TRUE(net_seen_before(1, 0x02000001));
-    // Within one ring the 1024 latest stay.
+    // Within one ring the 1024 latest stay, and what the ring let go of is
+    // not taken as new again.
     EXPECT_TRUE(net_seen_before(2, 0x04000000 + 2000 - 1023));
-    EXPECT_FALSE(net_seen_before(2, 0x04000000 + 1));
+    EXPECT_TRUE(net_seen_before(2, 0x04000000 + 1));
+}
+
+TEST_F(Transport, ADuplicateRingCannotBeOutrun) {
+    // Each case feeds one ring `first`..`last` (serials, wrapping past the
+    // top to 1) but for `skipped`, then asks for `asked`.
+    struct Case {
+        const char* what;
+        i32 first, last, skipped, asked;
+        bool seen;
+    } cases[] = {
+        {"an id had 1100 ids ago", 1, 1101, 0, 1, true},
+        {"an id had just inside the ring", 1, 1100, 0, 1100 - 1023, true},
+        {"a late first copy newer than all the ring let go of", 1, 1100, 1090, 1090, false},
+        {"a first copy older than what the ring let go of", 1, 1100, 50, 50, true},
+        {"an id had before the serial wrapped", 0xFFFFFF - 1500, 600, 0, 0xFFFFFF - 1400, true},
+        {"the next id after the serial wrapped", 0xFFFFFF - 1500, 600, 0, 601, false},
+        {"a late first copy after the serial wrapped", 0xFFFFFF - 500, 1000, 990, 990, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        net_transport_reset();
+        for (i32 serial = c.first; serial != c.last + 1; serial = serial == 0xFFFFFF ? 1 : serial + 1)
+            if (serial != c.skipped) ASSERT_FALSE(net_seen_before(1, 0x02000000 | serial)) << serial;
+        EXPECT_EQ(net_seen_before(1, 0x02000000 | c.asked), c.seen);
+        // Whatever it said, the id is had now.
+        EXPECT_TRUE(net_seen_before(1, 0x02000000 | c.asked));
+    }
+}
+
+// The host's message reaches this machine, but every acknowledgement is
+// lost; its resends come long after, behind a thousand of the host's later
+// messages: still carried out once, and acknowledged each time.
+TEST_F(Transport, AMessageResentAfterElevenHundredOthersIsStillTakenOnce) {
+    as(A);
+    deliver(HOST, rules_message(3, 0x01000001));
+    EXPECT_EQ(roe_supply_amount, 3);
+    for (i32 i = 2; i <= 1101; ++i) {
+        arriving.emplace_back(HOST, rules_message(1, 0x01000000 + i));
+        if (i % 200 == 0 || i == 1101) net_receive_messages();
+    }
+    ASSERT_EQ(roe_supply_amount, 1);
+    for (i32 resend = 1; resend <= 5; ++resend) {
+        sent.clear();
+        Bytes again = rules_message(3, 0x01000001);
+        net_put_i32(again.data() + NET_AT_RESEND_COUNT, resend);
+        deliver(HOST, again);
+        EXPECT_EQ(roe_supply_amount, 1) << "carried out again by resend " << resend;
+        const auto acks = sent_of_type(NET_MSG_ACK);
+        ASSERT_EQ(acks.size(), 1u);
+        EXPECT_EQ(w(acks[0].bytes, NET_AT_ACKED_SEQUENCE), 0x01000001);
+    }
 }
 
 TEST_F(Transport, ADuplicateIsNeitherRelayedNorExecutedAtTheHost) {
@@ -529,6 +585,118 @@ TEST_F(Transport, AnAcknowledgementClearsOnlyTheCopyThatWentToItsSender) {
     for (const Sent& x : sent) to.push_back(x.to);
     EXPECT_EQ(to, (std::vector<i32>{A, C}));
     for (const Sent& x : sent) EXPECT_EQ(w(x.bytes, NET_AT_RESEND_COUNT), 1);
+}
+
+// The host owes one player a backlog (his link lost everything for a while);
+// what the others are owed still goes out in the next pass.
+TEST_F(Transport, OnePlayersBacklogDoesNotHoldBackTheResendsOwedToTheOthers) {
+    net_packet_budget = 48;
+    for (i32 i = 1; i <= 10; ++i)
+        send({NET_MSG_UNIT_ORDER, HOST, 0, 128, 0x01000000 + i, 10, B});
+    send({NET_MSG_UNIT_ORDER, HOST, 0, 128, 0x01000011});
+    net_flush_send_queue();
+    ASSERT_EQ(net_resend_list_count(), 13);
+    sent.clear();
+    host_clock_advance(1000);
+    net_resend_unacknowledged();
+    net_flush_send_queue();
+    std::vector<std::pair<i32, i32>> resent; // (to, sequence)
+    for (const Sent& x : sent)
+        resent.emplace_back(x.to, w(x.bytes, NET_AT_SEQUENCE));
+    // About 256 bytes a pass to each player: two of B's, and the one A and C
+    // are owed; B's others wait their turn, oldest first.
+    EXPECT_EQ(resent, (std::vector<std::pair<i32, i32>>{
+                          {B, 0x01000001}, {B, 0x01000002}, {A, 0x01000011}, {C, 0x01000011}}));
+    sent.clear();
+    host_clock_advance(1000);
+    net_resend_unacknowledged();
+    net_flush_send_queue();
+    resent.clear();
+    for (const Sent& x : sent)
+        resent.emplace_back(x.to, w(x.bytes, NET_AT_SEQUENCE));
+    EXPECT_EQ(resent, (std::vector<std::pair<i32, i32>>{
+                          {B, 0x01000003}, {B, 0x01000004}, {A, 0x01000011}, {C, 0x01000011}}));
+}
+
+// A few minutes of the host's play on links that lose one datagram in ten
+// each way: an order now and then, and a batch of unit-state corrections to
+// every player each tenth step. The corrections are never resent (too old by
+// then to be used) and the orders' resends keep to their second.
+TEST_F(Transport, AtTenPercentLossOrdersAreResentOnTimeBesideTheCorrections) {
+    std::mt19937 rng(4321);
+    std::bernoulli_distribution lost(0.10), order_now(0.10);
+    constexpr u32 FRAME_MS = 66;
+    std::map<std::pair<i32, i32>, u32> last_sent; // (sequence, to) -> when its last copy went
+    u32 longest_wait = 0;
+    i32 orders = 0, resends = 0, corrections = 0, reliable_corrections = 0;
+    i32 longest_list = 0;
+    for (i32 frame = 0; frame < 4500; ++frame) {
+        host_clock_advance(FRAME_MS);
+        ++simulation_tick;
+        if (order_now(rng)) {
+            net_begin_message(NET_MSG_UNIT_ORDER, NET_UNIT_ORDER_PAYLOAD, simulation_tick);
+            net_send_game_message(NET_HEADER_SIZE + NET_UNIT_ORDER_PAYLOAD);
+            ++orders;
+        }
+        if (simulation_tick % 10 == 0) {
+            // A full batch at the start's limit of ten units.
+            net_unit_state_batch_count = 10;
+            net_send_unit_state_batch();
+        }
+        net_resend_unacknowledged();
+        sent.clear();
+        net_flush_send_queue();
+        const u32 now = host_tick_ms();
+        for (const Sent& x : sent) {
+            std::vector<Bytes> entries;
+            const i32 type = w(x.bytes, NET_AT_TYPE);
+            if (type == NET_MSG_BUNDLE || type == NET_MSG_COMPRESSED_BUNDLE) {
+                u8 payload[NET_MAX_PAYLOAD];
+                i32 n = w(x.bytes, NET_AT_PAYLOAD_LENGTH);
+                if (type == NET_MSG_COMPRESSED_BUNDLE)
+                    n = plat_decompress(x.bytes.data() + 48, static_cast<i32>(x.bytes.size()) - 48, payload,
+                                        NET_MAX_PAYLOAD);
+                else
+                    std::memcpy(payload, x.bytes.data() + 48, static_cast<size_t>(n));
+                for (i32 at = 0; at + 48 <= n; at += net_get_i32(payload + at + NET_AT_TOTAL_LENGTH))
+                    entries.emplace_back(payload + at,
+                                         payload + at + net_get_i32(payload + at + NET_AT_TOTAL_LENGTH));
+            } else {
+                entries.push_back(x.bytes);
+            }
+            const bool arrives = !lost(rng);
+            for (const Bytes& e : entries) {
+                const i32 sequence = w(e, NET_AT_SEQUENCE);
+                if (w(e, NET_AT_TYPE) == NET_MSG_UNIT_STATE_BATCH) {
+                    ++corrections;
+                    reliable_corrections += sequence != 0 ? 1 : 0;
+                    continue;
+                }
+                const auto key = std::make_pair(sequence, x.to);
+                if (w(e, NET_AT_RESEND_COUNT) > 0) {
+                    ++resends;
+                    longest_wait = std::max(longest_wait, now - last_sent[key]);
+                }
+                last_sent[key] = now;
+                if (!arrives || lost(rng)) continue;
+                Bytes ack = make({NET_MSG_ACK, x.to, HOST, NET_ACK_SIZE});
+                net_put_i32(ack.data() + NET_AT_ACKED_SEQUENCE, sequence);
+                arriving.emplace_back(x.to, ack);
+            }
+        }
+        net_receive_messages();
+        longest_list = std::max(longest_list, net_resend_list_count());
+    }
+    ASSERT_GT(orders, 400);
+    EXPECT_GT(corrections, 3 * 400);
+    EXPECT_EQ(reliable_corrections, 0);
+    EXPECT_GT(resends, 100) << "the links really lose what they carry";
+    // A copy is due a second after it went and the pass comes once a second;
+    // when a burst of losses leaves one player owed more than a pass takes to
+    // him, the rest waits one more pass.
+    constexpr u32 PASS_MS = 1000 + FRAME_MS;
+    EXPECT_LE(longest_wait, 1000 + 2 * PASS_MS);
+    EXPECT_LE(longest_list, 40);
 }
 
 TEST_F(Transport, MessagesBeforeTickFourAreNeitherAcknowledgedNorResent) {
