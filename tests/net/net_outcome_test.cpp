@@ -157,7 +157,9 @@ TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
             if (&other != &ahead) EXPECT_GE(reached(ahead, past), reached(other, behind)) << ahead.journal;
         }
     }
-    net_copies_expect_each_message_once(all_, false);
+    // Every order anybody gave ran once everywhere, the bad network
+    // notwithstanding.
+    net_copies_expect_each_message_once(all_, true);
 }
 
 // Kept, but not run: the copies need not end in the same world. A copy
