@@ -6,7 +6,7 @@
 // won once the other player's headquarters and units are gone.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstddef>
 #include <vector>
 
 #include "ai/unit_statistics.h"
@@ -59,7 +59,9 @@ struct TwoPlayerGame {
 };
 
 // An id from the joiner's block, as his copy gives them out.
-i32 joiner_id(i32 serial) { return static_cast<i32>(OBJ_ID_BASE | 1u << (24 + JOINER_SLOT) | static_cast<u32>(serial)); }
+i32 joiner_id(i32 serial) {
+    return static_cast<i32>(OBJ_ID_BASE | 1u << (24 + JOINER_SLOT) | static_cast<u32>(serial));
+}
 
 // What carrying out the joiner's creation message does here.
 i32 joiner_creates(const char* name, i32 x, i32 y, i32 serial) {
@@ -83,6 +85,7 @@ bool headquarters(i32 row) {
 }
 
 struct Started {
+    bool loaded = false;
     i32 own_headquarters = 0, joiners_headquarters = 0;
     i32 joiners_site_x = 0, joiners_site_y = 0;
 };
@@ -100,11 +103,12 @@ std::vector<i32> site_markers() {
 // The host's copy of the map with both headquarters, past the first ticks.
 Started start(Scenario& world) {
     Started s;
-    if (!world.load_demo_mission(TWIN_BANKS)) return s;
+    s.loaded = world.load_demo_mission(TWIN_BANKS);
+    if (!s.loaded) return s;
     for (i32 r = static_object_count; r < object_count; ++r)
         if (headquarters(r) && placement_table[r].side == SIDE_OWN) s.own_headquarters = r;
     const std::vector<i32> sites = site_markers();
-    if (sites.size() <= JOINER_SLOT) return s;
+    if (sites.size() <= static_cast<size_t>(JOINER_SLOT)) return s;
     s.joiners_site_x = static_cast<i32>(placement_table[sites[JOINER_SLOT]].x);
     s.joiners_site_y = static_cast<i32>(placement_table[sites[JOINER_SLOT]].y);
     s.joiners_headquarters = joiner_creates("ILA_Headquarters", s.joiners_site_x, s.joiners_site_y, 1);
@@ -117,13 +121,13 @@ TEST(DemoNetworkGameEnd, TheGameGoesOnWhileBothHeadquartersStand) {
     Scenario world(7);
     TwoPlayerGame game;  // after the world: making it empties the tables
     const Started s = start(world);
-    if (s.own_headquarters == 0 && object_count == 0) GTEST_SKIP() << "no demo data set";
+    if (!s.loaded) GTEST_SKIP() << "no demo data set";
     ASSERT_GT(s.own_headquarters, 0) << "the host's headquarters";
     ASSERT_GT(s.joiners_headquarters, 0) << "the joiner's headquarters";
     EXPECT_EQ(placement_table[s.joiners_headquarters].side, SIDE_OTHER);
     EXPECT_EQ(object_table[s.joiners_headquarters].owner, JOINER_SLOT + 1);
-    // Neither player owns a unit of the fighting types: the headquarters
-    // alone hold the game open, on both copies alike.
+    // The joiner owns nothing else: his headquarters alone holds the game
+    // open, past the first ticks and as the world runs on.
     for (i32 look = 0; look < 5; ++look) {
         SCOPED_TRACE(look);
         EXPECT_EQ(look_at_the_others(), 0);
@@ -135,7 +139,7 @@ TEST(DemoNetworkGameEnd, TheGameIsWonOnceTheOtherPlayersHeadquartersAndUnitsAreG
     Scenario world(8);
     TwoPlayerGame game;  // after the world: making it empties the tables
     const Started s = start(world);
-    if (s.own_headquarters == 0 && object_count == 0) GTEST_SKIP() << "no demo data set";
+    if (!s.loaded) GTEST_SKIP() << "no demo data set";
     ASSERT_GT(s.joiners_headquarters, 0);
     const i32 tank = joiner_creates("Tank", s.joiners_site_x - 300, s.joiners_site_y, 2);
     ASSERT_GT(tank, 0);
