@@ -111,8 +111,9 @@ struct DemoSite {
 };
 constexpr int DEMO_NETWORK_SITES = 4;
 extern const DemoSite demo_network_sites[DEMO_NETWORK_SITES];
-// The generic resources with both headquarters training units, as the
-// network maps carry them ("" when one is missing).
+// The generic resources with both headquarters training units as their
+// side's construction unit, as the network maps carry them ("" when one is
+// missing).
 std::string demo_network_resources(const std::string& root);
 // The second network map "data\missions\miss52.mis" with its title, picture and triggers.
 int demo_write_night_crossing(const std::string& root);

@@ -179,14 +179,15 @@ std::string wave_script() {
 }
 
 // The attackers' script: on to the player's headquarters at whichever site it
-// stands, taking on the player's units near it; with none there (or no
-// headquarters left), after the nearest of the player's units the side can
-// see, and with none in sight, a search in a random direction. The game ends
-// with the last of a side's units, so it is the units that are hunted.
+// stands, taking on the player's units near it and, with none left there, the
+// headquarters itself; with no headquarters left, after the nearest of the
+// player's units the side can see, and with none in sight, a search in a
+// random direction. The player is beaten once his headquarters and his last
+// unit are gone, so both are hunted.
 std::string attacker_script() {
     std::string s =
         "; An attacker: on to the player's headquarters, fighting what stands\r\n"
-        "; near it; then after whatever the player has left\r\n";
+        "; near it, then the headquarters; then after whatever the player has left\r\n";
     s += line("! aim");
     for (i32 k = 0; k < SITE_COUNT; ++k)
         s += line("IF IN_AREA", SIDE_OWN, 1, SITES[k].x, SITES[k].y, HQ_PROBE, "THEN GOTO", label("base", k));
@@ -196,6 +197,10 @@ std::string attacker_script() {
         s += line("SAD_UNIT -2", SITES[k].x, SITES[k].y) + line("WAITFORTIME 200");
         s += line("CLEARARESOURCEID 1");
         s += line("FINDARESOURCEID ALLGROUND", SIDE_OWN, -2, 0, FIGHT_RADIUS, 1);
+        s += line("IF NOT_TARGET THEN GOTO", label("raze", k));
+        s += line("ATKUNIT -2 -1") + line("WAITFORTIME 200") + line("GOTO aim");
+        s += line("!", label("raze", k)) + line("CLEARARESOURCEID 1");
+        s += line("FINDARESOURCEID ALL", SIDE_OWN, SITES[k].x, SITES[k].y, HQ_PROBE, 1);
         s += line("IF NOT_TARGET THEN GOTO hunt");
         s += line("ATKUNIT -2 -1") + line("WAITFORTIME 200") + line("GOTO aim");
     }
@@ -305,12 +310,16 @@ bool write_picture(const std::string& path) {
     return demo_write_network_map_picture(path, "TWIN BANKS", colours, leads);
 }
 
-// The generic resources with both headquarters given their build list.
+// The generic resources with both headquarters given their build list and
+// the construction role: the headquarters is its player's producer, so the
+// view opens on it, its panel is a producer's, and the game-end test counts
+// it as long as it stands (on these maps a player starts with nothing else).
 std::string with_training_headquarters(std::string generic) {
     const size_t first = generic.find("UNIQUE_RESOURCE US_Headquarters\n");
     if (first == std::string::npos) return "";
     generic.insert(first, HQ_BUILDS);
-    const std::string from = "DESC Headquarters\n", to = "DESC Headquarters\nBUILDING_LIST HQBuilds\n";
+    const std::string from = "DESC Headquarters\n",
+                      to = "DESC Headquarters\nBUILDING_LIST HQBuilds\nPRIMARY_COMMAND BUILD\n";
     i32 changed = 0;
     for (size_t at = generic.find(from); at != std::string::npos; at = generic.find(from, at + to.size())) {
         generic.replace(at, from.size(), to);

@@ -4,7 +4,6 @@
 // own line and the other's in the box over the game.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,25 +13,6 @@
 namespace {
 
 using namespace e2e;
-
-// Neither player of the demo's network map owns a unit the game-end test
-// counts (each has a headquarters only), so the game would be decided in its
-// first seconds. Headquarters of the construction class count and keep the
-// game open while the players talk.
-void keep_game_open(const std::string& root) {
-    const std::string path = root + "/data/missions/miss50.mis";
-    std::ifstream in(path, std::ios::binary);
-    std::string line, text;
-    bool headquarters = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("UNIQUE_RESOURCE", 0) == 0)
-            headquarters = line.find("_Headquarters") != std::string::npos;
-        if (headquarters && line.rfind("END_RESOURCE", 0) == 0) text += "PRIMARY_COMMAND BUILD\n";
-        text += line + "\n";
-    }
-    in.close();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // The chat box over the game in an 800 x 600 window: centred on the view,
 // under the menu bar, one line taller than its 82 pixels. The host's box lies
@@ -94,8 +74,6 @@ TEST(ChatEndToEnd, ALineToAllAndAPrivateLineTypedInPlayReachTheOtherPlayer) {
     const ::testing::AssertionResult lobbies = open_network_lobbies(game);
     unsetenv("DUNMERE_CLOCK_SPEED");
     ASSERT_TRUE(lobbies);
-    keep_game_open(game.run.folder.root());
-    keep_game_open(game.join_folder->root());
     ASSERT_TRUE(ready_on_both(game));
     Session &host = game.host(), &joiner = *game.joiner;
 

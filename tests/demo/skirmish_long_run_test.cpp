@@ -1,7 +1,7 @@
 // A whole skirmish against the computer on the demo map, headless and seeded:
 // 20,000 steps with the game-end test polled as the mission loop polls it.
 // Without a player the computer trains, gathers, and its units hunt down the
-// player's column and win; against a player side that goes for it
+// player's column, raze his headquarters and win; against a player side that goes for it
 // (a test-driven force sent at the computer's headquarters and whatever it
 // has left) the computer loses. No message may be printed on the way.
 #include <gtest/gtest.h>
@@ -185,6 +185,7 @@ TEST(DemoSkirmishLongRun, WithoutAPlayerTheComputerBuildsAttacksAndWins) {
     EXPECT_EQ(out.messages, "");
     EXPECT_GT(out.trained, 0) << "the computer's headquarters trained nothing";
     EXPECT_EQ(out.player_units_lost, 3) << "the computer's units did not destroy the player's column";
+    EXPECT_TRUE(out.player_hq_hit) << "the computer's units left the player's headquarters standing";
     EXPECT_EQ(out.result, 2) << "the computer did not win within " << STEPS << " steps";
     std::printf("decided at step %d; by then the computer had trained %d, the player lost %d of its column; at most %d of the computer's on the ground in the whole run\n",
                 out.decided_at, out.trained, out.player_units_lost, out.most_computer_units);
