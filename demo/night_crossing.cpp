@@ -16,12 +16,8 @@
 
 #include "demo.h"
 #include "demo_files.h"
-#include "map/terrain.h"
 
 namespace {
-
-// The demo map is 16 cells a side.
-constexpr int MAP_SIDE = 16 * MAP_CELL_SIZE;
 
 const char* const DESCRIPTION = "MISSION_DESC \"Night Crossing\" data\\missions\\miss52.tga\r\n";
 
