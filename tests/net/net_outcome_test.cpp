@@ -154,7 +154,9 @@ TEST_F(NetOutcome, FourCopiesPlayALongGameOnABadNetwork) {
         ASSERT_GE(reached(ahead, past), 0) << ahead.journal;
         for (const NetCopy& other : copies) {
             ASSERT_GE(reached(other, behind), 0) << other.journal;
-            if (&other != &ahead) EXPECT_GE(reached(ahead, past), reached(other, behind)) << ahead.journal;
+            if (&other != &ahead) {
+                EXPECT_GE(reached(ahead, past), reached(other, behind)) << ahead.journal;
+            }
         }
     }
     // Every order anybody gave ran once everywhere, the bad network

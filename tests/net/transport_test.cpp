@@ -457,8 +457,11 @@ TEST_F(Transport, ADuplicateRingCannotBeOutrun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         net_transport_reset();
-        for (i32 serial = c.first; serial != c.last + 1; serial = serial == 0xFFFFFF ? 1 : serial + 1)
-            if (serial != c.skipped) ASSERT_FALSE(net_seen_before(1, 0x02000000 | serial)) << serial;
+        for (i32 serial = c.first; serial != c.last + 1; serial = serial == 0xFFFFFF ? 1 : serial + 1) {
+            if (serial != c.skipped) {
+                ASSERT_FALSE(net_seen_before(1, 0x02000000 | serial)) << serial;
+            }
+        }
         EXPECT_EQ(net_seen_before(1, 0x02000000 | c.asked), c.seen);
         // Whatever it said, the id is had now.
         EXPECT_TRUE(net_seen_before(1, 0x02000000 | c.asked));
