@@ -31,9 +31,9 @@ namespace {
 constexpr const char* CLOCK_SPEED = "16";
 // Where the seconds themselves are checked, the clock runs slower.
 constexpr const char* TIMED_CLOCK_SPEED = "4";
-// The long game. A whole game of ten thousand steps is run by hand with
-// DUNMERE_OUTCOME_STEPS; the suite plays one that still passes tick 1000.
-constexpr i32 LONG_STEPS = 2000;
+// The long game: ten thousand steps, about 50 s on two cores.
+// DUNMERE_OUTCOME_STEPS plays another length (one that still passes tick 1000).
+constexpr i32 LONG_STEPS = 10000;
 // The host dies here; the survivors play on to the end.
 constexpr i32 HOST_DIES_AT = 3000;
 constexpr i32 AFTER_HOST_STEPS = HOST_DIES_AT + 400;
