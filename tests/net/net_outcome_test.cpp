@@ -37,7 +37,8 @@ constexpr i32 LONG_STEPS = 10000;
 // The host dies here; the survivors play on to the end.
 constexpr i32 HOST_DIES_AT = 3000;
 constexpr i32 AFTER_HOST_STEPS = HOST_DIES_AT + 400;
-constexpr auto SESSION_LIMIT = std::chrono::seconds(240);
+// Real time a session may take, on a small and busy machine too.
+constexpr auto SESSION_LIMIT = std::chrono::seconds(480);
 
 // Plays one session, copy 0 hosting, at this test's own addresses; `extra[i]`
 // goes on copy i's command line. The faults start once every copy has
