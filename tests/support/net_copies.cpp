@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "support/session_peer.h"
@@ -23,6 +25,17 @@ std::string loopback(i32 last_octet, const std::string& port) {
 
 // Starts the copies, copy 0 hosting; every copy reads the clock speed from
 // its environment at the start.
+// Until the copy has opened its lobby, has ended, or `limit` has passed.
+void wait_for_lobby(const NetCopy& p, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until && !std::filesystem::exists(p.journal + ".lobby")) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(p.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void spawn_copies(const NetCopiesSession& s, const std::string& data, const NetRelay& relay,
                   std::vector<NetCopy>& copies) {
     const std::string program = std::string(DUNMERE_BIN_DIR) + "/tests/net_peer";
@@ -41,6 +54,9 @@ void spawn_copies(const NetCopiesSession& s, const std::string& data, const NetR
         }
         p.pid = net_peer_spawn(words, p.journal + ".log");
         if (p.pid <= 0) break;
+        // A joiner searches for a moment of its fast clock and then gives up,
+        // as a player started by switch does: the host must be there first.
+        if (i == 0 && s.players > 1) wait_for_lobby(p, s.limit);
     }
     unsetenv("DUNMERE_CLOCK_SPEED");
 }

@@ -77,6 +77,7 @@ char* player_name(i32* size) {
 // and it notes how long the session lasted after that.
 i32 forced_version = -1;
 std::string status_path;
+std::string journal_path;
 u32 forced_at_ms = 0;
 bool drop_noted = false;
 
@@ -100,7 +101,17 @@ void force_version() {
     if (forced_at_ms == 0) forced_at_ms = 1;
 }
 
+// Once in the lobby, "<journal>.lobby" says so: a test starts the joiners
+// only once their host can be found.
+void mark_lobby() {
+    static bool marked = false;
+    if (marked || journal_path.empty()) return;
+    marked = true;
+    if (std::FILE* f = std::fopen((journal_path + ".lobby").c_str(), "w")) std::fclose(f);
+}
+
 void lobby_frame() {
+    mark_lobby();
     force_version();
     note_drop();
     if (lobby.frame() == NetPeerLobby::CLICK_READY) inject_click_at(1, READY_X, READY_Y);
@@ -153,6 +164,7 @@ int play(const NetPeerOptions& o) {
     NetPeerPlay peer(o, journal);
     forced_version = o.version;
     status_path = o.journal + ".status";
+    journal_path = o.journal;
     // A joiner turned away leaves the program from inside the lobby.
     plat_shutdown_hook = note_drop;
     const u32 session_began = host_tick_ms();
