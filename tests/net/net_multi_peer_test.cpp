@@ -60,7 +60,7 @@ TEST_P(NetMultiPeer, ReliableMessagesRunOnceOnEveryOtherCopy) {
     net_copies_play(session_of(c), data_, folder.path(), relay, &copies);
     std::vector<const NetCopy*> all;
     for (const NetCopy& p : copies) {
-        ASSERT_TRUE(p.played()) << p.journal << " ended with " << p.status << ":\n" << p.log();
+        ASSERT_TRUE(p.played()) << p.journal << " ended with " << p.status << "\n" << net_copies_logs(copies);
         ASSERT_NE(p.id(), 0) << p.journal;
         all.push_back(&p);
     }
