@@ -32,13 +32,13 @@ std::string demo_barracks_build_list() {
 }
 
 std::string demo_engineer_build_list() {
-    // Two barracks at most; a depot only within reach of a supply dump; a
+    // Two barracks raised at most; a depot only within reach of a supply dump; a
     // helipad anywhere flat; a supply station raised on a dump the engineers
     // are sent to; the repair of a barracks under the pointer; a rifle squad
     // called in to guard them; and one armour platoon at a time.
     static const char* const lines[] = {
         "BUILD_LIST EngineerBuilds",
-        "BUILDRESOURCE Barracks BUILD 400 -2 Barracks",
+        "BUILDRESOURCE Barracks_Site BUILD 400 -2 US_Barracks",
         "BUILDRESOURCE SupplyDepot BUILD 300 2000 SupplyDump",
         "BUILDRESOURCE Helipad A_BUILD 200",
         "BUILDRESOURCE SplyStation REPLACE 250 10 SupplyDump",

@@ -321,8 +321,10 @@ std::string global_res() {
 
     s += "; Buildings\n";
     s += "; At night the lit buildings glow (steady lamps, flickering fires)\n";
+    // Buildings that turn out forces are land bases: the player selects them
+    // with a click, and the roster lists them under the buildings' class.
     s += building("Barracks", "barracks", 96, 64,
-                  "TYPE BUILDING\nDESC Barracks\nARMOR 5\nVISUAL_RANGE 600\nLIGHT 18 15 8 70 0 1\n");
+                  "TYPE LANDBASE\nDESC Barracks\nARMOR 5\nVISUAL_RANGE 600\nLIGHT 18 15 8 70 0 1\n");
     s += building("SplyStation", "station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
     s += building("US_SplyStation", "us_station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
     s += building("ILA_SplyStation", "ila_station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
@@ -356,6 +358,12 @@ std::string global_res() {
     s += demo_engineering_resources();
     s += demo_special_resources();
     s += demo_roster_resources();
+    // The barracks the engineers put up: its site (VISUAL_RANGE is the
+    // building's half size when it is placed) raises the army's barracks,
+    // which trains as soon as it stands.
+    s += "UNIQUE_RESOURCE Barracks_Site\n2DFILE data\\art\\buildings\\site.tga\nCENTER 0 48 48 0\n"
+         "TYPE BUILDING\nDESC Barracks\nVISUAL_RANGE 64\nOBJECTMASK US_Barracks\nLINKTO US_Barracks 1 0 0\n"
+         "END_RESOURCE\n\n";
     return s;
 }
 

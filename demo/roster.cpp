@@ -402,10 +402,10 @@ std::string demo_roster_resources() {
     for (const Side* side : {&US, &ILA}) {
         const std::string p = side->prefix, f = side->stem;
         s += building_block(p + "_Barracks", f + "_barracks", 96, 64,
-                            "TYPE BUILDING\nDESC Barracks\nARMOR 5\nVISUAL_RANGE 600\nFUELBURN -2 0\nBUILDING_LIST " + p +
+                            "TYPE LANDBASE\nDESC Barracks\nARMOR 5\nVISUAL_RANGE 600\nFUELBURN -2 0\nBUILDING_LIST " + p +
                                 "_BarracksBuilds\nLIGHT 18 15 8 70 0 1\n");
         s += building_block(p + "_Vehicle_Yard", f + "_yard", 128, 96,
-                            "TYPE BUILDING\nDESC Vehicle_Yard\nARMOR 5\nVISUAL_RANGE 600\nFUELBURN -4 0\nBUILDING_LIST " +
+                            "TYPE LANDBASE\nDESC Vehicle_Yard\nARMOR 5\nVISUAL_RANGE 600\nFUELBURN -4 0\nBUILDING_LIST " +
                                 p + "_YardBuilds\n");
         s += building_block(p + "_Barrier", f + "_barrier", 32, 16, "TYPE LANDBARRIER\nDESC Barrier\n");
     }

@@ -474,6 +474,10 @@ bool give_order(i32 list, i32 a, const CommandListEntry& e, i32 t, i32 h, i32 p)
             const BuildRow& r = build_row_table[e.target_id];
             o.weapon_def = r.resolved_unit;
             o.weapon_p5 = r.value;
+            // The site is the point ordered, unless it rises beside a helper;
+            // without this the builder would set off for whatever it last aimed at.
+            o.aim_x = x;
+            o.aim_y = y;
             if (h) {
                 o.target = h;
                 o.aim_x = static_cast<i32>(placement_table[h].x);

@@ -375,7 +375,9 @@ void hud_run_placement(i32 row, i32 draw) {
     const i32 x = taken ? chosen_x : mouse_world_x, y = taken ? chosen_y : mouse_world_y;
     const i32 def = package_word(e.resolved_unit) ? 0 : e.resolved_unit;
     const ResourceDef* d = def > 0 && def < resource_def_count ? def_at(def) : nullptr;
-    const i32 radius = d ? static_cast<i32>(d->vectors[0]) : 0;
+    // A building's half size is its VISUAL_RANGE value: the order refuses a
+    // site by it and the builder stands off by it, so the ghost tests the same.
+    const i32 radius = d ? d->visual_range : 0;
     const i32 terrain = d ? d->build_terrain : 0;
     const i32 idle = hovered_idle_unit - 1;
     const bool idle_producer = idle > 0 && obj_live_row(idle);

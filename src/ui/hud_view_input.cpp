@@ -152,7 +152,7 @@ void note_hit(i32 row) {
     } else if (side == SIDE_OWN) {
         hud_hovered_object = row + 1;
         const i32 type = type_of(row);
-        const bool building = type == DEF_TYPE_BUILDING || armour_of(row) == ARMOR_SILO;
+        const bool building = def_is_building_or_silo(row) != 0;
         const bool unit = type == DEF_TYPE_LAND || type == DEF_TYPE_SEA || type == DEF_TYPE_AIR;
         if (building || (unit && object_table[row].order_list[object_table[row].order_position % OBJ_ORDER_LIST_SIZE] == 0))
             hovered_idle_unit = row + 1;

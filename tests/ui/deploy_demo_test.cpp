@@ -61,7 +61,7 @@ TEST(DeployDemo, TheBarracksAndTheEngineersOfferEveryKindTheDemoUses) {
     expect_offers(barracks, barracks_offers, 5);
     EXPECT_NE(build_row_table[hud_build_list_of(barracks)->first_row + 4].resolved_unit & BUILD_PACKAGE_BIT, 0);
     const Offer engineer_offers[] = {
-        {"Barracks", BUILD_KIND_BUILD, true, 2},
+        {"Barracks_Site", BUILD_KIND_BUILD, true, 2},
         {"SupplyDepot", BUILD_KIND_BUILD, true, -1},
         {"Helipad", BUILD_KIND_A_BUILD, true, -1},
         {"SplyStation", BUILD_KIND_REPLACE, true, -1},
@@ -109,8 +109,11 @@ TEST(DeployDemo, TheEngineersAreSentToRaiseAHelipad) {
     hud_run_placement(engineers, 0);
     EXPECT_EQ(placement_preview.state, PREVIEW_ACCEPTED);
     EXPECT_EQ(hud_command_mode, 0) << "the order went out";
+    // They stand off the site by the helipad's half size (its VISUAL_RANGE)
+    // on both axes.
+    const i32 half = def_at(build_row_table[hud_current_deploy_entry(engineers)].resolved_unit)->visual_range;
     const auto distance = [&] {
-        const f32 dx = placement_table[engineers].x - 600.0f, dy = placement_table[engineers].y - 2250.0f;
+        const f32 dx = placement_table[engineers].x - (600.0f + half), dy = placement_table[engineers].y - (2250.0f + half);
         return dx * dx + dy * dy;
     };
     const f32 before = distance();

@@ -1,0 +1,254 @@
+// Building and producing as a player does it in the demo mission: the
+// mission loop runs frame by frame and the pointer and the left button come
+// in as window events, nothing else. The engineers are clicked, a building is
+// picked on their list and open ground clicked: they walk there, pay, put
+// down the site, and the barracks rises from it, ready to train. The West
+// Barracks is clicked, a squad ordered from its list comes out, and is then
+// clicked and sent off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ai/arrival_queue.h"
+#include "host/keys.h"
+#include "host/window.h"
+#include "script/popup.h"
+#include "sim/mission_state.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/sim_step.h"
+#include "support/game_harness.h"
+#include "support/harness.h"
+#include "ui/command_panel.h"
+#include "ui/hud_deploy.h"
+#include "ui/hud_menu_bar.h"
+#include "ui/hud_view_input.h"
+#include "ui/selection.h"
+
+namespace {
+
+i32 row_named(const char* name) {
+    for (i32 r = static_object_count; r < object_count; ++r)
+        if (std::strcmp(object_table[r].name, name) == 0) return r;
+    return -1;
+}
+
+bool of_def(i32 row, const char* def_name, u8 side) {
+    if (obj_row_is_free(row) || placement_table[row].side != side) return false;
+    const ResourceDef* d = def_of_row(row);
+    return d && std::strcmp(d->name, def_name) == 0;
+}
+
+std::vector<i32> rows_of_def(const char* def_name, u8 side) {
+    std::vector<i32> rows;
+    for (i32 r = static_object_count; r < obj_used_rows(); ++r)
+        if (of_def(r, def_name, side)) rows.push_back(r);
+    return rows;
+}
+
+// Where a world point shows in the window now.
+i32 screen_x_of(f32 world) { return hud_offset_x + menu_area_width / 2 + static_cast<i32>((world - camera_x) * camera_zoom); }
+i32 screen_y_of(f32 world) { return hud_offset_y + menu_area_height / 2 + static_cast<i32>((world - camera_y) * camera_zoom); }
+
+// What the player does, one step a frame: a click is the pointer moved
+// there, the button down, the button up, and a frame to settle; a wait holds
+// the script until its test passes (or its frames run out, which fails it).
+class Player {
+public:
+    using Where = std::function<void(i32*, i32*)>;
+    void click(Where where) {
+        steps_.push_back([where](i32) {
+            i32 x = 0, y = 0;
+            where(&x, &y);
+            inject_mouse_move(x, y);
+            return true;
+        });
+        steps_.push_back([](i32) {
+            inject_mouse_button(HOST_BUTTON_LEFT, true);
+            return true;
+        });
+        steps_.push_back([](i32) {
+            inject_mouse_button(HOST_BUTTON_LEFT, false);
+            return true;
+        });
+        steps_.push_back([](i32) { return true; });
+    }
+    void click_world(std::function<std::pair<f32, f32>()> point) {
+        click([point](i32* x, i32* y) {
+            const auto [wx, wy] = point();
+            *x = screen_x_of(wx);
+            *y = screen_y_of(wy);
+        });
+    }
+    // The pointer pushed against the edge of the window toward the point
+    // scrolls the view until the point shows well inside it; then it rests
+    // mid-view again.
+    void bring_into_view(std::function<std::pair<f32, f32>()> point) {
+        steps_.push_back([point](i32) {
+            const auto [wx, wy] = point();
+            const i32 x = screen_x_of(wx), y = screen_y_of(wy);
+            const i32 px = x < 120 ? 0 : x > 680 ? 799 : 400, py = y < 100 ? 0 : y > 360 ? 599 : 250;
+            inject_mouse_move(px, py);
+            return px == 400 && py == 250;
+        });
+    }
+    void wait_until(std::function<bool()> test, i32 frames, const char* what) {
+        auto start = std::make_shared<i32>(-1);
+        steps_.push_back([=](i32 frame) {
+            if (*start < 0) *start = frame;
+            if (test()) return true;
+            if (frame - *start < frames) return false;
+            ADD_FAILURE() << "gave up waiting: " << what;
+            failed_ = true;
+            return true;
+        });
+    }
+    void then(std::function<void()> f) {
+        steps_.push_back([f](i32) {
+            f();
+            return true;
+        });
+    }
+    // Called once a frame; true once the script is through.
+    bool frame(i32 n) {
+        if (failed_ || next_ >= steps_.size()) return true;
+        if (steps_[next_](n)) ++next_;
+        return failed_ || next_ >= steps_.size();
+    }
+
+private:
+    std::vector<std::function<bool(i32)>> steps_;
+    size_t next_ = 0;
+    bool failed_ = false;
+};
+
+// The demo mission through the loop: the pointer rests mid-view (away from
+// the edges, which scroll), the world settles, then the player's script.
+void play(GameHarness& game, Player& player, i32 max_frames) {
+    constexpr i32 SETTLE = 40;
+    bool done = false;
+    game.run_mission(
+        [&](i32 frame) {
+            game.advance_clock(50);
+            if (frame == 0) inject_mouse_move(400, 250);
+            // Messages that come up are answered with Enter, as a player does.
+            if (popup_message_state >= 2 && frame % 4 == 0) game.press(VK_RETURN);
+            if (frame >= SETTLE && !done) done = player.frame(frame);
+            if (done) mission_end_state = GameHarness::STOPPED_BY_HARNESS;
+        },
+        max_frames);
+    EXPECT_TRUE(done) << "the mission ended before the player was through";
+}
+
+TEST(BuildByMouse, TheEngineersRaiseABarracksWhereTheGroundIsClicked) {
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    ASSERT_TRUE(game.load_mission(1));
+    i32 sappers = -1, slot = -1, cost = -1, supply_before = 0, paid = 0;
+    f32 site_x = 0, site_y = 0;
+    std::vector<i32> raised;
+    Player player;
+    player.then([&] {
+        sappers = row_named("Sappers");
+        const BuildList* list = hud_build_list_of(sappers);
+        for (i32 i = 0; list && i < list->row_count; ++i)
+            if (std::strcmp(build_row_table[list->first_row + i].unit, "Barracks_Site") == 0) {
+                slot = i;
+                cost = build_row_table[list->first_row + i].value;
+            }
+        site_x = placement_table[sappers].x + 150;
+        site_y = placement_table[sappers].y - 100;
+    });
+    player.click_world([&] { return std::pair{placement_table[sappers].x, placement_table[sappers].y}; });
+    player.wait_until([&] { return hud_selected_unit == sappers; }, 5, "the engineers selected by their click");
+    player.click([&](i32* x, i32* y) {
+        *x = hud_deploy_slot_x(slot) + 24;
+        *y = hud_deploy_slot_y(slot) + 24;
+    });
+    player.wait_until([&] { return hud_command_mode == 9; }, 5, "the placement opened by the barracks' slot");
+    player.click_world([&] { return std::pair{site_x, site_y}; });
+    player.wait_until([&] { return hud_command_mode == 0; }, 5, "the placement closed by the click on open ground");
+    player.wait_until(
+        [&] {
+            // What the side held the frame before the site went down.
+            const i32 now = side_supply_table[SIDE_OWN - 1];
+            if (rows_of_def("Barracks_Site", SIDE_OWN).empty()) {
+                supply_before = now;
+                return false;
+            }
+            paid = supply_before - now;
+            return true;
+        },
+        1500, "the engineers' site");
+    player.wait_until(
+        [&] {
+            raised = rows_of_def("US_Barracks", SIDE_OWN);
+            return !raised.empty() && rows_of_def("Barracks_Site", SIDE_OWN).empty();
+        },
+        1500, "the barracks risen and its site gone");
+    play(game, player, 4000);
+    ASSERT_GT(sappers, 0);
+    ASSERT_GE(slot, 0) << "no barracks on the engineers' list";
+    EXPECT_EQ(paid, cost) << "the site was not paid for";
+    ASSERT_EQ(raised.size(), 1u);
+}
+
+TEST(BuildByMouse, ASquadOrderedAtTheBarracksComesOutAndTakesOrders) {
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    ASSERT_TRUE(game.load_mission(1));
+    i32 barracks = -1, squad = -1;
+    std::vector<i32> squads_before;
+    f32 goal_x = 0, goal_y = 0;
+    Player player;
+    player.then([&] {
+        barracks = row_named("West Barracks");
+        squads_before = rows_of_def("Infantry", SIDE_OWN);
+    });
+    player.bring_into_view([&] { return std::pair{placement_table[barracks].x, placement_table[barracks].y}; });
+    player.click_world([&] { return std::pair{placement_table[barracks].x, placement_table[barracks].y}; });
+    player.wait_until([&] { return hud_selected_unit == barracks; }, 5, "the barracks selected by its click");
+    // The first entry of its list: a rifle squad.
+    player.click([&](i32* x, i32* y) {
+        *x = hud_deploy_slot_x(0) + 24;
+        *y = hud_deploy_slot_y(0) + 24;
+    });
+    player.wait_until(
+        [&] {
+            i32 queue[ARRIVAL_QUEUE_MAX];
+            return hud_list_deploy_queue(barracks, queue) == 1;
+        },
+        5, "the squad in the barracks' queue");
+    player.wait_until(
+        [&] {
+            i32 queue[ARRIVAL_QUEUE_MAX];
+            if (hud_list_deploy_queue(barracks, queue) != 0) return false;
+            for (i32 r : rows_of_def("Infantry", SIDE_OWN))
+                if (std::find(squads_before.begin(), squads_before.end(), r) == squads_before.end()) squad = r;
+            return squad > 0 && object_table[squad].vel_x == 0.0f && object_table[squad].vel_y == 0.0f &&
+                   placement_table[squad].altitude <= 0;
+        },
+        2000, "the squad out and standing");
+    player.bring_into_view([&] { return std::pair{placement_table[squad].x, placement_table[squad].y}; });
+    player.click_world([&] { return std::pair{placement_table[squad].x, placement_table[squad].y}; });
+    player.wait_until([&] { return hud_selected_unit == squad; }, 5, "the new squad selected by its click");
+    player.then([&] {
+        goal_x = placement_table[squad].x + 120;
+        goal_y = placement_table[squad].y - 60;
+    });
+    player.click_world([&] { return std::pair{goal_x, goal_y}; });
+    player.wait_until(
+        [&] {
+            const f32 dx = placement_table[squad].x - goal_x, dy = placement_table[squad].y - goal_y;
+            return dx * dx + dy * dy < 40.0f * 40.0f;
+        },
+        1500, "the squad at the point clicked");
+    play(game, player, 5000);
+    ASSERT_GT(barracks, 0);
+}
+
+}  // namespace
