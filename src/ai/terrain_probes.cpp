@@ -128,15 +128,57 @@ bool refuses_building(i32 c) {
     }
 }
 
-i32 site_check(i32 x, i32 y, i32 r, i32 mode) {
+// The definition whose collision mask a building is tested with: the one
+// its OBJECTMASK names when that has a picture, else its own; null when
+// neither has a main picture to serve as the mask.
+const ResourceDef* mask_definition(i32 def) {
+    const ResourceDef* d = def > 0 && def < resource_def_count ? def_at(def) : nullptr;
+    if (!d) return nullptr;
+    const i32 replaced = d->object_mask;
+    const ResourceDef* r = replaced > 0 && replaced < resource_def_count ? def_at(replaced) : nullptr;
+    if (r && r->link_image[0].pixels) return r;
+    return d->link_image[0].pixels ? d : nullptr;
+}
+
+// A mask cell the building covers: the main mask differs from its key, or the
+// second mask marks it (bit 15, or a colour other than its key).
+bool solid_cell(const ResourceDef& m, i32 col, i32 row) {
+    const Image& main = m.link_image[0];
+    if (main.pixels[static_cast<i64>(row) * main.width + col] != static_cast<u16>(main.colour_key)) return true;
+    const Image& second = m.link_image[1];
+    if (!second.pixels || col >= second.width || row >= second.height) return false;
+    const u16 cell = second.pixels[static_cast<i64>(row) * second.width + col];
+    return (cell & 0x8000) != 0 || (cell & 0x7FFF) != (second.colour_key & 0x7FFF);
+}
+
+// Every sampled solid cell of the mask at its world point, the ground read
+// as a construction site would see it; 0 when one of them refuses a building.
+i32 mask_ground_fits(const ResourceDef& m, i32 x, i32 y) {
+    const Image& main = m.link_image[0];
+    const i32 w = main.width, h = main.height;
+    if (w <= 0 || h <= 0) return 1;
+    const i32 hw = m.center_x != 0 || m.center_y != 0 ? m.center_x : w / 2;
+    const i32 hh = m.center_x != 0 || m.center_y != 0 ? m.center_y : h / 2;
+    const i32 divisor = build_check_step > 0 ? build_check_step : BUILD_CHECK_STEP_DEFAULT;
+    const i32 step_x = w >= divisor ? w / divisor + 1 : 1, step_y = h >= divisor ? h / divisor + 1 : 1;
+    TerrainQueryScope site(TERRAIN_QUERY_BUILD_SITE);
+    for (i32 row = 0; row < h; row += step_y)
+        for (i32 col = 0; col < w; col += step_x)
+            if (solid_cell(m, col, row) && refuses_building(map_terrain_class_at(x - hw + col, y - hh + row))) return 0;
+    return 1;
+}
+
+i32 site_check(i32 x, i32 y, i32 r, i32 mode, i32 def) {
     for (const auto& [px, py] : {std::pair{x, y}, {x - r, y - r}, {x + r, y - r}, {x - r, y + r}, {x + r, y + r}})
         if (!obj_point_inside_map(px, py)) return 0;
     if (mode == BUILD_SITE_NAVAL) {
         if (!ai_probe_coast_around_point(x, y)) return 0;
     } else if (mode == BUILD_SITE_BRIDGE) {
         if (!ai_find_water_crossing(x, y) || ai_kind8_object_near(x, y)) return 0;
+    } else if (const ResourceDef* m = mask_definition(def)) {
+        if (!mask_ground_fits(*m, x, y)) return 0;
     } else {
-        // Definitions carry no collision masks: the footprint is sampled.
+        // Nothing to draw a mask from: the square is sampled.
         for (i32 py = y - r / 3; py <= y + r; py += 32)
             for (i32 px = x - r; px <= x + r; px += 32)
                 if (refuses_building(map_terrain_class_at(px, py))) return 0;
@@ -155,8 +197,8 @@ i32 ai_probe_coast_around_point(i32 x, i32 y) {
     return 0;
 }
 
-i32 ai_check_build_site(i32 x, i32 y, i32 r, i32 mode, i32) {
-    const i32 fits = site_check(x, y, r, mode);
+i32 ai_check_build_site(i32 x, i32 y, i32 r, i32 mode, i32 def) {
+    const i32 fits = site_check(x, y, r, mode, def);
     build_check_step = BUILD_CHECK_STEP_DEFAULT;
     return fits;
 }

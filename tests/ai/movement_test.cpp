@@ -463,6 +463,59 @@ TEST_F(Movement, BuildSites) {
     obj_clear_row(row);
 }
 
+// A building with a collision mask is tested cell by cell, on the ground a
+// site would see: its left half is solid, its right half empty, and its
+// second mask may mark cells of the empty half as taken too.
+TEST_F(Movement, BuildSitesFollowTheCollisionMask) {
+    constexpr i32 W = 64, H = 64;
+    constexpr u16 KEY = 0, SECOND_KEY = 0x001F;
+    std::vector<u16> main(W * H, KEY), second(W * H, SECOND_KEY);
+    for (i32 y = 0; y < H; ++y)
+        for (i32 x = 0; x < W / 2; ++x) main[static_cast<size_t>(y * W + x)] = 0x7FFF;
+    const i32 building = world.add_def(3, "Hall", DEF_TYPE_BUILDING, 0.0f, 0, 8.0f);
+    const i32 plain = world.add_def(4, "Hall_Site", DEF_TYPE_BUILDING, 0.0f, 0, 8.0f);
+    ResourceDef& b = resource_def_table[building];
+    b.link_image[0] = Image{main.data(), W, H, KEY, 0, 0, 0};
+    b.owns_graphics = 0;
+    resource_def_table[plain].object_mask = building;  // a site tested with the hall's mask
+    struct Restore {
+        ResourceDef& d;
+        ~Restore() { d.link_image[0] = d.link_image[1] = Image{}; }
+    } restore{b};
+
+    // The footprint stands on tiles 10..11 both ways; its right half on tile 11.
+    const i32 x = 11 * TILE, y = 11 * TILE;
+    struct Case {
+        const char* name;
+        i32 def;
+        i32 river_tile_x;  // a river tile in column 10 or 11 of rows 10..11; -1 none
+        bool second_marks_right;
+        i32 want;
+    } const cases[] = {
+        {"open dirt under the mask", building, -1, false, 1},
+        {"a river under the solid half", building, 10, false, 0},
+        {"a river under the empty half only", building, 11, false, 1},
+        {"the second mask takes the empty half", building, 11, true, 0},
+        {"a site tested with the mask it names", plain, 10, false, 0},
+        {"the named mask's empty half", plain, 11, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.paint_rect(10, 10, 11, 11, TERRAIN_HARD_DIRT);
+        if (c.river_tile_x >= 0) world.paint_rect(c.river_tile_x, 10, c.river_tile_x, 11, TERRAIN_RIVER);
+        for (i32 v = 0; v < H; ++v)
+            for (i32 u = W / 2; u < W; ++u) second[static_cast<size_t>(v * W + u)] = c.second_marks_right ? 0x8000 : SECOND_KEY;
+        b.link_image[1] = Image{second.data(), W, H, SECOND_KEY, 0, 0, 0};
+        build_check_step = 32;
+        EXPECT_EQ(ai_check_build_site(x, y, 32, BUILD_SITE_LAND, c.def), c.want);
+        EXPECT_EQ(build_check_step, BUILD_CHECK_STEP_DEFAULT);
+    }
+    world.paint_rect(10, 10, 11, 11, TERRAIN_HARD_DIRT);
+    const i32 row = world.spawn(tank_def, static_cast<f32>(x), static_cast<f32>(y));
+    EXPECT_EQ(ai_check_build_site(x, y, 32, BUILD_SITE_LAND, building), 0) << "a unit stands there";
+    obj_clear_row(row);
+}
+
 TEST_F(Movement, ACoastSiteFacesTheSeaAndNotARiver) {
     // Land on the left half, ocean on the right: a shore point at the line.
     world.paint_rect(20, 0, 39, 39, TERRAIN_OCEAN);
