@@ -435,7 +435,11 @@ i32 ai_state_engineer_build(i32 row) {
     const i32 d = ai_distance_to(row, gx, gy);
     ++o.state_counter;
     const bool airborne = p.altitude > 0;
-    if (mobile && (d > o.speed || airborne)) {
+    // The distance is in whole units, its ends truncated first: a builder
+    // slower than a unit a step could stand a unit short for good, swinging
+    // across its goal, so within one unit it has arrived.
+    const f32 arrived_within = o.speed < 1.0f ? 1.0f : o.speed;
+    if (mobile && (d > arrived_within || airborne)) {
         ai_turn_steps_by_distance(row, d);
         o.state_counter = 0;
         ai_set_velocity_from_heading(row);

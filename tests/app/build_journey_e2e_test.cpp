@@ -1,0 +1,131 @@
+// A player's journeys through building and training in the demo mission,
+// played in the virtual X server with the real pointer and keys only: the
+// engineers put up a barracks where the ground is clicked, and the barracks
+// that rises trains a squad from its list; the West Barracks' tank rolls out
+// and is sent off with a click.
+#include <cstdlib>
+#include <functional>
+
+#include "app/demo_view.h"
+#include "app/x_session.h"
+
+namespace {
+
+using namespace e2e;
+
+// In an 800 x 600 window the lower panel's origin lies 156 pixels left of
+// the screen; the deploy list's slots and the queue beside it.
+constexpr int ORIGIN_X = -156;
+constexpr int SLOT_X = ORIGIN_X + 169, SLOT_Y = 491, SLOT_STEP_X = 52, SLOT_STEP_Y = 53, SLOT_SIZE = 48;
+constexpr int QUEUE_X = ORIGIN_X + 507, QUEUE_Y = 544, QUEUE_W = 32, QUEUE_H = 24;
+
+int slot_x(int n) { return SLOT_X + (n % 5) * SLOT_STEP_X; }
+int slot_y(int n) { return SLOT_Y + (n / 5) * SLOT_STEP_Y; }
+
+// Pixels of the rectangle that differ between two pictures by more than a
+// shade in some channel.
+int changed(const Shot& a, const Shot& b, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h && y < a.h && y < b.h; ++y)
+        for (int x = x0; x < x0 + w && x < a.w && x < b.w; ++x) {
+            const unsigned char *p = a.at(x, y), *q = b.at(x, y);
+            n += std::abs(p[0] - q[0]) > 24 || std::abs(p[1] - q[1]) > 24 || std::abs(p[2] - q[2]) > 24;
+        }
+    return n;
+}
+
+// The middle of the engineers' amber pixels in the view (above the panel).
+bool find_engineers(const Shot& s, Spot* at) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 30; y < VIEW_BOTTOM && y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+            if (near(s.at(x, y), 198, 165, 33, 16)) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    if (n < 6) return false;
+    *at = Spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+    return true;
+}
+
+// Slot n shows a picture rather than the bare backing of the information box.
+bool slot_filled(const Shot& s, int n) {
+    int art = 0;
+    for (int y = slot_y(n) + 4; y < slot_y(n) + SLOT_SIZE - 4; ++y)
+        for (int x = slot_x(n) + 4; x < slot_x(n) + SLOT_SIZE - 4; ++x) art += !near(s.at(x, y), 33, 41, 57, 6);
+    return art > SLOT_SIZE * SLOT_SIZE / 3;
+}
+
+// A click, then the pointer back to rest mid-view (clear of the edges, which
+// scroll the view), until the picture passes the test; a click can land
+// while the mission is busy: three tries.
+bool click_until(Session& s, Spot at, Shot* shot, int ms, const std::function<bool(const Shot&)>& test) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        s.click(at.x, at.y);
+        s.point(400, 120);
+        if (s.wait_for(ms, shot, test)) return true;
+    }
+    return false;
+}
+
+TEST(BuildJourneyEndToEnd, TheEngineersRaiseABarracksThatTrainsASquad) {
+    setenv("DUNMERE_CLOCK_SPEED", "4", 1);
+    GameRun game;
+    Session& s = game.session;
+    Shot menu;
+    const bool up = play_demo_mission(game, &menu);
+    unsetenv("DUNMERE_CLOCK_SPEED");
+    ASSERT_TRUE(up);
+
+    // The engineers stand south-west of the opening view's middle in their
+    // amber; a click on them brings up their list, the barracks first.
+    Shot view;
+    Spot sappers{};
+    ASSERT_TRUE(s.wait_for(30000, &view, [&](const Shot& shot) { return find_engineers(shot, &sappers); }))
+        << "no engineers in the opening view\n" << s.log();
+    Shot listed;
+    note("clicking the engineers");
+    ASSERT_TRUE(click_until(s, sappers, &listed, 3000, [](const Shot& shot) { return slot_filled(shot, 0); }))
+        << "no deploy list for the engineers at " << spots({sappers}) << "\n" << s.log();
+
+    // Open ground up and to the right of them, clear of every unit.
+    const Spot site{sappers.x + 150, sappers.y - 100};
+    ASSERT_TRUE(open_grass(listed, site, 40)) << "no open ground at " << spots({site});
+    note("clicking the barracks' slot, then the ground");
+    s.click(slot_x(0) + SLOT_SIZE / 2, slot_y(0) + SLOT_SIZE / 2);
+    pause_ms(500);
+    s.click(site.x, site.y);
+    s.point(400, 120);
+
+    // The engineers walk over, put down the site and the barracks rises
+    // from it where the ground was clicked.
+    Shot risen;
+    const auto built = [&](const Shot& shot) { return changed(shot, listed, site.x - 36, site.y - 24, 72, 48) > 72 * 48 / 2; };
+    const bool rose = s.wait_for(90000, &risen, built);
+    ASSERT_TRUE(rose) << "nothing rose where the ground was clicked\n" << s.log();
+    note("something stands on the site");
+    // Until the site has raised the barracks a click on it selects nothing;
+    // once it stands, the click brings up its list: the new barracks trains.
+    Shot trains;
+    bool offered = false;
+    for (int attempt = 0; attempt < 20 && !offered; ++attempt) {
+        note("clicking what stands on the site");
+        s.click(site.x, site.y);
+        s.point(400, 120);
+        offered = s.wait_for(3000, &trains, [](const Shot& shot) { return slot_filled(shot, 0) && !slot_filled(shot, 2); });
+    }
+    ASSERT_TRUE(offered) << "the risen barracks offers nothing to train\n" << s.log();
+
+    note("ordering a squad at the new barracks");
+    s.click(slot_x(0) + SLOT_SIZE / 2, slot_y(0) + SLOT_SIZE / 2);
+    s.point(400, 120);
+    Shot queued;
+    const auto in_queue = [&](const Shot& shot) {
+        return changed(shot, trains, QUEUE_X, QUEUE_Y, QUEUE_W, QUEUE_H) > QUEUE_W * QUEUE_H / 4;
+    };
+    EXPECT_TRUE(s.wait_for(10000, &queued, in_queue)) << "no squad in the new barracks' queue\n" << s.log();
+    leave_program(s);
+}
+
+}  // namespace
