@@ -128,4 +128,77 @@ TEST(BuildJourneyEndToEnd, TheEngineersRaiseABarracksThatTrainsASquad) {
     leave_program(s);
 }
 
+// The middle of the West Barracks' roof (its picture's plain brown) in the
+// view; false when too little of it shows.
+bool find_barracks_roof(const Shot& s, Spot* at) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 30; y < VIEW_BOTTOM && y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+            if (near(s.at(x, y), 112, 96, 80, 10)) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    if (n < 400) return false;
+    *at = Spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+    return true;
+}
+
+TEST(ProduceJourneyEndToEnd, ATankOrderedAtTheBarracksRollsOutAndIsSentOff) {
+    setenv("DUNMERE_CLOCK_SPEED", "4", 1);
+    GameRun game;
+    Session& s = game.session;
+    Shot menu;
+    const bool up = play_demo_mission(game, &menu);
+    unsetenv("DUNMERE_CLOCK_SPEED");
+    ASSERT_TRUE(up);
+
+    // A right press on the mini-map where the West Barracks stands (world
+    // 600, 2850 on a map 40 units a pixel) brings it into view.
+    Spot outline{};
+    ASSERT_TRUE(view_moved_by_minimap(s, Spot{MAP_X + 15, MAP_Y + 71}, 3, &outline)) << s.log();
+    Shot view;
+    Spot barracks{};
+    ASSERT_TRUE(s.wait_for(10000, &view, [&](const Shot& shot) { return find_barracks_roof(shot, &barracks); }))
+        << "no barracks in view\n" << s.log();
+    const std::vector<Spot> tanks_before = own_tanks(view);
+
+    // Its list: rifles, engineers, a tank, a helicopter and the recon team.
+    Shot listed;
+    note("clicking the barracks");
+    ASSERT_TRUE(click_until(s, barracks, &listed, 3000, [](const Shot& shot) { return slot_filled(shot, 4); }))
+        << "no deploy list for the barracks at " << spots({barracks}) << "\n" << s.log();
+    note("ordering a tank");
+    s.click(slot_x(2) + SLOT_SIZE / 2, slot_y(2) + SLOT_SIZE / 2);
+    s.point(400, 120);
+
+    // It rolls out beside the barracks: a tank of the player's where none was.
+    Shot out;
+    Spot tank{};
+    const auto rolled_out = [&](const Shot& shot) {
+        for (const Spot& t : own_tanks(shot))
+            if (std::abs(t.x - barracks.x) < 200 && std::abs(t.y - barracks.y) < 160 && !tank_near(tanks_before, t, 24)) {
+                tank = t;
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(s.wait_for(60000, &out, rolled_out)) << "no tank came out by the barracks\n" << s.log();
+    note("the tank is out");
+
+    // Clicked, it is the selection; a click on open ground sends it there.
+    pause_ms(3000);
+    ASSERT_TRUE(s.shoot(&out, "out") && rolled_out(out)) << "the tank went out of view";
+    const Spot goal{tank.x < 400 ? tank.x + 160 : tank.x - 160, tank.y < 240 ? tank.y + 80 : tank.y - 80};
+    note("clicking the tank, then open ground");
+    s.click(tank.x, tank.y);
+    pause_ms(600);
+    s.click(goal.x, goal.y);
+    s.point(400, 120);
+    Shot moved;
+    EXPECT_TRUE(s.wait_for(60000, &moved, [&](const Shot& shot) { return tank_near(own_tanks(shot), goal, 40); }))
+        << "the tank did not go where the ground was clicked, " << spots({goal}) << "\n" << s.log();
+    leave_program(s);
+}
+
 }  // namespace
