@@ -1,4 +1,4 @@
-// Building and producing as a player does it in the demo mission: the
+// Building and producing as a player does it in the demo missions: the
 // mission loop runs frame by frame and the pointer and the left button come
 // in as window events, nothing else. The engineers are clicked, a building is
 // picked on their list and open ground clicked: they walk there, pay, put
@@ -128,13 +128,15 @@ private:
 
 // The demo mission through the loop: the pointer rests mid-view (away from
 // the edges, which scroll), the world settles, then the player's script.
-void play(GameHarness& game, Player& player, i32 max_frames) {
+void play(GameHarness& game, Player& player, i32 max_frames, bool opens_paused = false) {
     constexpr i32 SETTLE = 40;
     bool done = false;
     game.run_mission(
         [&](i32 frame) {
             game.advance_clock(50);
             if (frame == 0) inject_mouse_move(400, 250);
+            // A campaign mission opens paused under its objectives: Enter plays on.
+            if (opens_paused && frame == 10) game.press(VK_RETURN);
             // Messages that come up are answered with Enter, as a player does.
             if (popup_message_state >= 2 && frame % 4 == 0) game.press(VK_RETURN);
             if (frame >= SETTLE && !done) done = player.frame(frame);
@@ -144,10 +146,13 @@ void play(GameHarness& game, Player& player, i32 max_frames) {
     EXPECT_TRUE(done) << "the mission ended before the player was through";
 }
 
-TEST(BuildByMouse, TheEngineersRaiseABarracksWhereTheGroundIsClicked) {
+// The demo mission and Hold the Line give the player the same engineers.
+class BuildByMouse : public ::testing::TestWithParam<i32> {};
+
+TEST_P(BuildByMouse, TheEngineersRaiseABarracksWhereTheGroundIsClicked) {
     GameHarness game;
     if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
-    ASSERT_TRUE(game.load_mission(1));
+    ASSERT_TRUE(game.load_mission(GetParam()));
     i32 sappers = -1, slot = -1, cost = -1, supply_before = 0, paid = 0;
     f32 site_x = 0, site_y = 0;
     std::vector<i32> raised;
@@ -190,14 +195,16 @@ TEST(BuildByMouse, TheEngineersRaiseABarracksWhereTheGroundIsClicked) {
             return !raised.empty() && rows_of_def("Barracks_Site", SIDE_OWN).empty();
         },
         1500, "the barracks risen and its site gone");
-    play(game, player, 4000);
+    play(game, player, 4000, GetParam() >= 10);
     ASSERT_GT(sappers, 0);
     ASSERT_GE(slot, 0) << "no barracks on the engineers' list";
     EXPECT_EQ(paid, cost) << "the site was not paid for";
     ASSERT_EQ(raised.size(), 1u);
 }
 
-TEST(BuildByMouse, ASquadOrderedAtTheBarracksComesOutAndTakesOrders) {
+INSTANTIATE_TEST_SUITE_P(DemoMissions, BuildByMouse, ::testing::Values(1, 11));
+
+TEST(ProduceByMouse, ASquadOrderedAtTheBarracksComesOutAndTakesOrders) {
     GameHarness game;
     if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
     ASSERT_TRUE(game.load_mission(1));
