@@ -83,7 +83,7 @@ TEST_F(DemoResources, UnitsAndBuildingsCarryTheirFields) {
     EXPECT_EQ(def("TankShell").type, DEF_TYPE_PROJECTILE);
     EXPECT_EQ(def("TankShell").fire_effect, def_find_by_name("Explosion"));
     const ResourceDef& barracks = def("Barracks");
-    EXPECT_EQ(barracks.type, DEF_TYPE_BUILDING);
+    EXPECT_EQ(barracks.type, DEF_TYPE_LANDBASE);  // it trains: a click selects it
     EXPECT_EQ(barracks.link_image[0].width, 96);  // the footprint
     EXPECT_EQ(barracks.link_image[0].height, 64);
     EXPECT_EQ(def("SupplyDump").supply_line[0], 2);
@@ -97,9 +97,11 @@ TEST_F(DemoResources, UnitsAndBuildingsCarryTheirFields) {
     const BuildList& list = build_list_table[engineers.building_list];
     ASSERT_EQ(list.row_count, 7);
     const BuildRow& first = build_row_table[list.first_row];
-    EXPECT_EQ(first.resolved_unit, def_find_by_name("Barracks"));
+    // The barracks goes up as a site that raises the army's barracks.
+    EXPECT_EQ(first.resolved_unit, def_find_by_name("Barracks_Site"));
+    EXPECT_STREQ(def("Barracks_Site").linked_names[1], "US_Barracks");
     EXPECT_EQ(first.pairs[0].value, -2);
-    EXPECT_EQ(first.pairs[0].resolved, def_find_by_name("Barracks"));
+    EXPECT_EQ(first.pairs[0].resolved, def_find_by_name("US_Barracks"));
     EXPECT_EQ(build_row_table[list.first_row + 1].pairs[0].resolved, def_find_by_name("SupplyDump"));
     // A package names the last entry and its count limit.
     const BuildRow& last = build_row_table[list.first_row + 6];
