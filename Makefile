@@ -1,4 +1,5 @@
-# make run  - install what is missing, build, write the demo data set, start dunmere2 on it
+# make run  - install what is missing, build the game alone (optimised, assertions on, no
+#             tests), write the demo data set, start dunmere2 on it
 # make test - install what is missing, build once with clang and the sanitizers, run every
 #             test headless, then every fuzz target briefly (same objects, same build)
 JOBS ?= $(shell nproc)
@@ -6,7 +7,7 @@ DEMO_DIR ?= $(CURDIR)/build/demo-data
 # Switches for dunmere2, e.g. ARGS=-G1 for a window.
 ARGS ?=
 
-.PHONY: all deps build run test fuzz bench clean
+.PHONY: all deps build game run test fuzz bench clean
 
 all: build
 
@@ -17,9 +18,15 @@ build: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 
-run: build
-	build/dev/demo/dunmere_demo "$(DEMO_DIR)"
-	cd "$(DEMO_DIR)" && $(CURDIR)/build/dev/src/dunmere2 $(ARGS)
+# What a player needs and nothing more: the two programs and the demo
+# generator, optimised, with every assertion still checked.
+game: deps
+	cmake --preset play >/dev/null
+	cmake --build --preset play -j $(JOBS)
+
+run: game
+	build/play/demo/dunmere_demo "$(DEMO_DIR)"
+	cd "$(DEMO_DIR)" && $(CURDIR)/build/play/src/dunmere2 $(ARGS)
 
 test: deps
 	@scripts/check-layers

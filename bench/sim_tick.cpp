@@ -8,7 +8,8 @@
 // units (1 ms at 1500, so 2 ms at 3000: growth no worse than linear at the
 // same density); growth: CPU time per unit over that of the 150-unit run; x_memcpy:
 // the step's median over a copy of the object and placement tables it walks,
-// timed in the same run. Single core.
+// timed in the same run, and x_memcpy_cpu the same in CPU time (the steadier
+// of the two on a loaded machine). Single core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -129,14 +130,16 @@ void run_ticks(benchmark::State& state, i32 units) {
         obj_run_tick();
         ++simulation_tick;
     }
-    std::vector<double> copies;
+    std::vector<double> copies, cpu_copies;
     for (i32 i = 0; i < 50; ++i) {
         const auto t0 = Clock::now();
+        const double c0 = cpu_ms();
         std::memcpy(static_cast<void*>(object_copy), object_table, sizeof object_table);
         std::memcpy(placement_copy, placement_table, sizeof placement_table);
         benchmark::DoNotOptimize(object_copy);
         benchmark::DoNotOptimize(placement_copy);
         benchmark::ClobberMemory();
+        cpu_copies.push_back(cpu_ms() - c0);
         copies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     std::vector<double> steps, cpu_steps;
@@ -160,6 +163,7 @@ void run_ticks(benchmark::State& state, i32 units) {
     state.counters["goal_cpu_p99_scaled"] = cpu_p99 / (STEP_GOAL_MS * units / DENSITY_UNITS);
     state.counters["budget_p99"] = p99 / bench::STEP_MS;
     state.counters["x_memcpy"] = p50 / percentile(copies, 0.5);
+    state.counters["x_memcpy_cpu"] = cpu_p50 / percentile(cpu_copies, 0.5);
     const double per_unit = cpu_p50 / units;
     if (base_cpu_per_unit_ms <= 0.0) base_cpu_per_unit_ms = per_unit;
     state.counters["growth"] = per_unit / base_cpu_per_unit_ms;

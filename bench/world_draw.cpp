@@ -174,8 +174,10 @@ void BM_WorldObjectsFrame(benchmark::State& state) {
     forget_world();
 }
 
-// A 20 x 15-cell map of a few kinds of ground under the view.
-void build_terrain() {
+// A 20 x 15-cell map of a few kinds of ground under the view. With
+// overhangs, one kind in four has a few masked pixels on every fourth row
+// (the tops of trees and cliffs, drawn back over the units standing under them).
+void build_terrain(bool overhangs = false) {
     map_reset_terrain_store();
     map_set_size(20, 15);
     map_reset_tiles(1);
@@ -186,6 +188,10 @@ void build_terrain() {
         for (i32 i = 0; i < TILE_PIXELS; ++i) px[static_cast<size_t>(i)] = static_cast<u16>((0x0200 * (k + 1) + i % 97) & TILE_PIXEL_COLOUR);
         tiles[k] = map_add_tile(px.data());
         terrain_tile_table[tiles[k]].class_word = static_cast<u16>(6 + k);
+        if (overhangs && k == 0) {
+            terrain_tile_table[tiles[k]].class_word |= TILE_CLASS_MASKED;
+            for (i32 r = 0; r < MAP_TILE_SIZE; r += 4) map_tile_mask(tiles[k])[r] = 0x00F00000u;
+        }
     }
     for (i32 c = 0; c < 20 * 15; ++c) {
         u16 sector[MAP_SECTOR_TILES];
@@ -200,13 +206,13 @@ double percentile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-void BM_FullWorldFrame(benchmark::State& state) {
+void full_world_frame(benchmark::State& state, bool overhangs) {
     const f32 zoom = static_cast<f32>(state.range(0)) / 32.0f;
     std::vector<u16> pixels(static_cast<size_t>(W) * H, 0), source(pixels.size(), 0x1234);
     draw_target = DrawTarget{pixels.data(), pixels.data(), W, H, 0, 0, W, H};
     display_height = H;
     fog_mode = FOG_MODE_OFF;
-    build_terrain();
+    build_terrain(overhangs);
     build_world();
     terrain_view_origin = TerrainViewOrigin{0, 0, 0, 0, 0, 0};
     volatile size_t bytes = pixels.size() * 2;
@@ -242,7 +248,13 @@ void BM_FullWorldFrame(benchmark::State& state) {
     forget_world();
 }
 
+void BM_FullWorldFrame(benchmark::State& state) { full_world_frame(state, false); }
+// The same frame over ground with overhangs: the rows they mark are copied
+// back over the objects.
+void BM_FullWorldFrameWithOverhangs(benchmark::State& state) { full_world_frame(state, true); }
+
 BENCHMARK(BM_WorldObjectsFrame)->Arg(32)->Arg(16)->ArgName("zoom32nds")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullWorldFrame)->Arg(32)->Arg(16)->ArgName("zoom32nds")->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_FullWorldFrameWithOverhangs)->Arg(32)->ArgName("zoom32nds")->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace

@@ -728,8 +728,7 @@ i32 best_backing_heading(i32 row) {
     i32 best_heading = -1;
     for (i32 k = 0; k < ANGLE_FULL_TURN; ++k) {
         const i32 h = p.heading + ANGLE_HALF_TURN + ((k & 1) ? k / 2 : -(k / 2));
-        const f64 a = h * ANGLE_TO_RADIANS;
-        const f64 cx = std::cos(a), cy = -std::sin(a);
+        const f64 cx = obj_angle_cos(h), cy = -obj_angle_sin(h);
         const f64 x0 = p.x + o.size * cx, y0 = p.y + o.size * cy;
         i32 score = 0;
         bool met_water = false;
@@ -793,9 +792,9 @@ i32 ai_state_backup_first(i32 row) {
         o.process = wpn_run_next_order;
         return 1;
     }
-    const f64 a = (p.heading + ANGLE_HALF_TURN) * ANGLE_TO_RADIANS;
-    o.vel_x = static_cast<f32>(4.0 * std::cos(a));
-    o.vel_y = static_cast<f32>(-4.0 * std::sin(a));
+    const i32 back = p.heading + ANGLE_HALF_TURN;
+    o.vel_x = static_cast<f32>(4.0 * obj_angle_cos(back));
+    o.vel_y = static_cast<f32>(-4.0 * obj_angle_sin(back));
     return 1;
 }
 
@@ -871,10 +870,10 @@ i32 ai_find_blocking_unit_ahead(i32 row) {
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     const f32 step = o.speed > 1.5f ? o.speed : 1.5f;
-    const f64 a = p.heading * ANGLE_TO_RADIANS;
+    const f64 cos_a = obj_angle_cos(p.heading), sin_a = obj_angle_sin(p.heading);
     const f64 sign = o.process == ai_state_backup_first ? -1.0 : 1.0;
-    const f64 px = p.x + sign * step * std::cos(a);
-    const f64 py = p.y - sign * step * std::sin(a);
+    const f64 px = p.x + sign * step * cos_a;
+    const f64 py = p.y - sign * step * sin_a;
     f32 mine[4];
     ai_compute_object_bounds(row, mine);
     const i32 found = obj_first_row_near(px, py, BLOCKER_REACH, [&](i32 n) {
@@ -890,7 +889,7 @@ i32 ai_find_blocking_unit_ahead(i32 row) {
         if (ahead >= now) return false;
         if (n < static_object_count) return true;
         // Sweep an 8 x 5 grid across the front.
-        const f64 fx = std::cos(a), fy = -std::sin(a);
+        const f64 fx = cos_a, fy = -sin_a;
         const f64 sx = -fy, sy = fx;
         for (i32 i = 0; i < 8; ++i) {
             for (i32 j = 0; j < 5; ++j) {

@@ -110,8 +110,8 @@ void ai_apply_slope_to_speed(i32 row, f32* vx, f32* vy) {
     PlacementRecord& p = placement_table[row];
     if (p.altitude > 0 || p.side == SIDE_NEUTRAL || o.process == fx_run_script) return;
     ai_update_ground_level(row);
-    const f64 a = p.heading * ANGLE_TO_RADIANS;
-    const i32 e = map_height_at(static_cast<i32>(p.x + 48.0 * std::cos(a)), static_cast<i32>(p.y - 48.0 * std::sin(a)));
+    const i32 e = map_height_at(static_cast<i32>(p.x + 48.0 * obj_angle_cos(p.heading)),
+                                static_cast<i32>(p.y - 48.0 * obj_angle_sin(p.heading)));
     const i32 f = o.ground_height;
     const i32 h = (f - e) / -3;
     if ((f - e > 0 && f - e <= 47) || (e - f > 0 && e - f < 48)) {
@@ -123,8 +123,8 @@ void ai_apply_slope_to_speed(i32 row, f32* vx, f32* vy) {
     } else {
         p.roll = 0;
     }
-    const f64 s = (p.heading + 1024) * ANGLE_TO_RADIANS;
-    const i32 t = map_height_at(static_cast<i32>(p.x + 48.0 * std::cos(s)), static_cast<i32>(p.y - 48.0 * std::sin(s)));
+    const i32 s = p.heading + 1024;
+    const i32 t = map_height_at(static_cast<i32>(p.x + 48.0 * obj_angle_cos(s)), static_cast<i32>(p.y - 48.0 * obj_angle_sin(s)));
     const i32 side = t > f ? t - f : f - t;
     p.pitch = static_cast<i16>(side >= 1 && side <= 47 ? r3d_angle_of_vector(48, (f - t) / -4) : 0);
 }
@@ -132,17 +132,17 @@ void ai_apply_slope_to_speed(i32 row, f32* vx, f32* vy) {
 void ai_set_velocity_from_heading(i32 row) {
     if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
-    const f64 a = placement_table[row].heading * 0.001533980787841797;
-    o.vel_x = static_cast<f32>(o.speed * std::cos(a));
-    o.vel_y = static_cast<f32>(-o.speed * std::sin(a));
+    const i32 a = placement_table[row].heading;
+    o.vel_x = static_cast<f32>(o.speed * obj_angle_cos(a));
+    o.vel_y = static_cast<f32>(-o.speed * obj_angle_sin(a));
 }
 
 void ai_set_velocity_at(i32 row, f32 v) {
     if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
-    const f64 a = obj_normalise_angle(placement_table[row].heading) * ANGLE_TO_RADIANS;
-    o.vel_x = static_cast<f32>(v * std::cos(a));
-    o.vel_y = static_cast<f32>(-v * std::sin(a));
+    const i32 a = obj_normalise_angle(placement_table[row].heading);
+    o.vel_x = static_cast<f32>(v * obj_angle_cos(a));
+    o.vel_y = static_cast<f32>(-v * obj_angle_sin(a));
 }
 
 namespace {
@@ -183,9 +183,8 @@ i32 ai_steer_around_blockers(i32 row) {
     const f32 cap = o.max_speed * (o.move_mode == MOVE_MODE_NAVAL ? 8.0f : 6.0f);
     if (look > cap) look = cap < 64.0f ? 64.0f : cap;
 
-    const f64 ar = a * ANGLE_TO_RADIANS;
-    const f32 ex = static_cast<f32>(p.x + (look + o.size) * std::cos(ar));
-    const f32 ey = static_cast<f32>(p.y - (look + o.size) * std::sin(ar));
+    const f32 ex = static_cast<f32>(p.x + (look + o.size) * obj_angle_cos(a));
+    const f32 ey = static_cast<f32>(p.y - (look + o.size) * obj_angle_sin(a));
     i32 b = 0;
     {
         // Other units count as obstacles for this one while the line is tested.
@@ -215,9 +214,9 @@ i32 ai_steer_around_blockers(i32 row) {
     const f32 reach = 1.5f * look + o.size;
     for (i32 k = 1; k <= 64; ++k) {
         for (i32 sgn = 1; sgn >= -1; sgn -= 2) {
-            const f64 h = (a + sgn * 32 * k) * ANGLE_TO_RADIANS;
-            const f32 tx = static_cast<f32>(p.x + reach * std::cos(h));
-            const f32 ty = static_cast<f32>(p.y - reach * std::sin(h));
+            const i32 h = a + sgn * 32 * k;
+            const f32 tx = static_cast<f32>(p.x + reach * obj_angle_cos(h));
+            const f32 ty = static_cast<f32>(p.y - reach * obj_angle_sin(h));
             if (!path_line_too_slow(row, p.x, p.y, tx, ty)) {
                 ai_start_obstacle_avoidance(row, static_cast<i32>(tx), static_cast<i32>(ty));
                 return 1;

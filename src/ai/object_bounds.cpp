@@ -37,8 +37,8 @@ i32 ground_height_goal(i32 row) {
 
 void direction(i32 a, f32* dx, f32* dy) {
     obj_set_angle(a);
-    *dx = static_cast<f32>(std::cos(angle_radians));
-    *dy = static_cast<f32>(-std::sin(angle_radians));
+    *dx = static_cast<f32>(obj_angle_cos(angle_word));
+    *dy = static_cast<f32>(-obj_angle_sin(angle_word));
 }
 
 i64 truncated_distance(f64 dx, f64 dy) { return static_cast<i64>(std::sqrt(dx * dx + dy * dy)); }

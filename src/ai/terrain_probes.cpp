@@ -24,9 +24,8 @@ struct Vec {
 // length x dir(angle), through the same rotation as every other vector of
 // the probes.
 Vec along(f32 length, i32 angle) {
-    const f64 a = angle * ANGLE_TO_RADIANS;
-    f32 x = static_cast<f32>(length * std::cos(a));
-    f32 y = static_cast<f32>(-length * std::sin(a));
+    f32 x = static_cast<f32>(length * obj_angle_cos(angle));
+    f32 y = static_cast<f32>(-length * obj_angle_sin(angle));
     f32 z = 0.0f;
     r3d_transform_object_point(&x, &y, &z, 0, 0, 0);
     return {x, y};
@@ -86,8 +85,8 @@ namespace {
 bool water(i32 c) { return c >= TERRAIN_OCEAN && c <= TERRAIN_STREAM; }
 
 i32 class_along(i32 x, i32 y, i32 angle, i32 distance) {
-    const f64 a = angle * ANGLE_TO_RADIANS;
-    return map_terrain_class_at(static_cast<i32>(x + distance * std::cos(a)), static_cast<i32>(y - distance * std::sin(a)));
+    return map_terrain_class_at(static_cast<i32>(x + distance * obj_angle_cos(angle)),
+                                static_cast<i32>(y - distance * obj_angle_sin(angle)));
 }
 
 struct Orientation {

@@ -110,10 +110,12 @@ private:
     void read_tile_categories(i32 x, i32 y, i32& cat0, i32& cat1);
     i32 read_path_category(i32 x, i32 y);
     // The part of the point's tile where no object is listed in the cells the
-    // two questions read; false when there is none at the point.
-    bool painted_box(i32 x, i32 y, Box* box);
+    // two questions read (or, with units_count false, none that can stand in
+    // for ground: a bridge, building, base or barrier); false when there is
+    // none at the point.
+    bool painted_box(i32 x, i32 y, Box* box, bool units_count);
 
-    bool cell_known_ = false, cell_empty_ = false;
+    bool cell_known_ = false, cell_empty_ = false, cell_no_ground_ = false;
     i64 cell_x_ = 0, cell_y_ = 0;
     Box tiles_, path_;
     i32 cat0_ = 0, cat1_ = 0, path_cat_ = 0;

@@ -1,5 +1,6 @@
 #include "map/terrain_draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,7 @@ u16* terrain_cache_layer = nullptr;
 i32 terrain_cache_width = 0;
 i32 terrain_cache_height = 0;
 u8* terrain_cache_dirty_rows = nullptr;
+i32* terrain_cache_row_spans = nullptr;
 i32 terrain_cache_enabled = 1;
 
 i32 water_effect_enabled = 1;
@@ -72,7 +74,8 @@ bool cut(i32 x, i32 y, i32 w, i32 h, Bounds* out) {
 
 // The cache layer only counts while it matches the target it would shadow.
 bool cache_matches_target() {
-    return terrain_cache_layer && terrain_cache_dirty_rows && terrain_cache_width == draw_target.width &&
+    return terrain_cache_layer && terrain_cache_dirty_rows && terrain_cache_row_spans &&
+           terrain_cache_width == draw_target.width &&
            terrain_cache_height == draw_target.height;
 }
 
@@ -105,7 +108,15 @@ template <i32 MODE> inline void put_pixel(u16 p, u16* dst) {
 // The pixel goes to the cache layer instead of the frame.
 inline void put_cached(u16 p, i64 at, i32 row) {
     terrain_cache_layer[at] = static_cast<u16>(p | TILE_PIXEL_HALF);
-    terrain_cache_dirty_rows[row] = 1;
+    const i32 x = static_cast<i32>(at - static_cast<i64>(row) * terrain_cache_width);
+    i32* span = terrain_cache_row_spans + 2 * static_cast<i64>(row);
+    if (!terrain_cache_dirty_rows[row]) {
+        terrain_cache_dirty_rows[row] = 1;
+        span[0] = span[1] = x;
+    } else {
+        span[0] = std::min(span[0], x);
+        span[1] = std::max(span[1], x);
+    }
 }
 
 void keep_or_free_cache() {
@@ -119,6 +130,7 @@ void keep_or_free_cache() {
     if (bytes > 0x7FFFFFFF) return;
     terrain_cache_layer = static_cast<u16*>(plat_alloc(static_cast<i32>(bytes)));
     terrain_cache_dirty_rows = static_cast<u8*>(plat_alloc(draw_target.height));
+    terrain_cache_row_spans = static_cast<i32*>(plat_alloc(draw_target.height * 2 * static_cast<i32>(sizeof(i32))));
     terrain_cache_width = draw_target.width;
     terrain_cache_height = draw_target.height;
 }
@@ -226,6 +238,7 @@ u16 map_water_threshold_for_tileset(i32 tileset) {
 void map_free_terrain_cache() {
     plat_free_ptr(terrain_cache_layer);
     plat_free_ptr(terrain_cache_dirty_rows);
+    plat_free_ptr(terrain_cache_row_spans);
     terrain_cache_width = terrain_cache_height = 0;
 }
 

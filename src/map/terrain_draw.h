@@ -20,6 +20,9 @@ extern i32 terrain_cache_height;
 // One byte per target row: set when the row received a cache pixel; the
 // object drawing copies the row and clears the flag.
 extern u8* terrain_cache_dirty_rows;
+// Two words per target row, the first and last column that received a cache
+// pixel since the flag was set: the copy reads only that span of the row.
+extern i32* terrain_cache_row_spans;
 // 1 normally; the mini-map clears it around its own draw.
 extern i32 terrain_cache_enabled;
 

@@ -508,7 +508,7 @@ void map_tile_categories_at(i32 x, i32 y, i32* cat0, i32* cat1) {
 
 // --- Line categories ---------------------------------------------------------------
 
-bool LineCategories::painted_box(i32 x, i32 y, Box* box) {
+bool LineCategories::painted_box(i32 x, i32 y, Box* box, bool units_count) {
     const i32 tx = x / MAP_TILE_SIZE, ty = y / MAP_TILE_SIZE;
     *box = Box{tx * MAP_TILE_SIZE, ty * MAP_TILE_SIZE, (tx + 1) * MAP_TILE_SIZE, (ty + 1) * MAP_TILE_SIZE};
     if (!object_grid) return true;
@@ -526,12 +526,25 @@ bool LineCategories::painted_box(i32 x, i32 y, Box* box) {
                 }
             }
         }
+        // Units crowd the cells far more often than structures do: the
+        // categories need only know that none of the objects can count as
+        // ground there (map_tile_categories_at passes over all others).
+        bool no_ground = true;
+        if (!empty) {
+            visit_objects_near(static_cast<i32>(x - 1), static_cast<i32>(y - 1), [&](i32 row) {
+                const ResourceDef* d = def_at(object_table[row].def);
+                no_ground = !d || !(d->type == DEF_TYPE_BRIDGE || d->type == DEF_TYPE_BUILDING ||
+                                    d->type == DEF_TYPE_LANDBASE || d->type == DEF_TYPE_LANDBARRIER);
+                return !no_ground;
+            });
+        }
         cell_known_ = true;
         cell_x_ = cx;
         cell_y_ = cy;
         cell_empty_ = empty;
+        cell_no_ground_ = no_ground;
     }
-    if (!cell_empty_) return false;
+    if (units_count ? !cell_empty_ : !cell_no_ground_) return false;
     // The points whose (x - 1, y - 1) lies in the same cell.
     box->x0 = static_cast<i32>(std::max<i64>(box->x0, cx * GRID_CELL + 1));
     box->y0 = static_cast<i32>(std::max<i64>(box->y0, cy * GRID_CELL + 1));
@@ -542,7 +555,7 @@ bool LineCategories::painted_box(i32 x, i32 y, Box* box) {
 
 void LineCategories::read_tile_categories(i32 x, i32 y, i32& cat0, i32& cat1) {
     Box box;
-    if (!terrain_point_on_map(x, y) || !painted_box(x, y, &box)) {
+    if (!terrain_point_on_map(x, y) || !painted_box(x, y, &box, false)) {
         map_tile_categories_at(x, y, &cat0, &cat1);
         return;
     }
@@ -555,7 +568,7 @@ void LineCategories::read_tile_categories(i32 x, i32 y, i32& cat0, i32& cat1) {
 
 i32 LineCategories::read_path_category(i32 x, i32 y) {
     Box box;
-    if (!terrain_point_on_map(x, y) || !painted_box(x, y, &box)) return category_or_none(map_path_class_at(x, y));
+    if (!terrain_point_on_map(x, y) || !painted_box(x, y, &box, true)) return category_or_none(map_path_class_at(x, y));
     // No object can answer here: the painted class decides, for the whole
     // tile unless its pixel does.
     const u16 answers = painted_answers(x, y);

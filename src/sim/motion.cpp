@@ -106,8 +106,8 @@ i32 unwrap_near(i32 target, i32 heading) {
 
 void direction_of(i32 a, f32* dx, f32* dy) {
     obj_set_angle(a);
-    *dx = static_cast<f32>(std::cos(angle_radians));
-    *dy = static_cast<f32>(-std::sin(angle_radians));
+    *dx = static_cast<f32>(obj_angle_cos(angle_word));
+    *dy = static_cast<f32>(-obj_angle_sin(angle_word));
 }
 
 // --- Trails ---------------------------------------------------------------------
@@ -423,6 +423,21 @@ void check_run_over(i32 row) {
 }
 
 }  // namespace
+
+namespace {
+HeadingTrig fill_heading_trig() {
+    HeadingTrig t;
+    for (i32 a = 0; a < ANGLE_FULL_TURN; ++a) {
+        t.cos[a] = obj_angle_cos_computed(a);
+        t.sin[a] = obj_angle_sin_computed(a);
+    }
+    return t;
+}
+}  // namespace
+
+f64 obj_angle_cos_computed(i32 a) { return std::cos(a * ANGLE_TO_RADIANS); }
+f64 obj_angle_sin_computed(i32 a) { return std::sin(a * ANGLE_TO_RADIANS); }
+const HeadingTrig heading_trig = fill_heading_trig();
 
 void obj_set_angle(i32 a) {
     if (a >= ANGLE_FULL_TURN) {

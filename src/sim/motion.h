@@ -8,6 +8,22 @@ constexpr i32 ANGLE_FULL_TURN = 4096;
 constexpr i32 ANGLE_HALF_TURN = 2048;
 constexpr f64 ANGLE_TO_RADIANS = 0.001533980787841797;
 
+// cos and sin of a whole angle a, exactly std::cos(a * ANGLE_TO_RADIANS) and
+// std::sin of the same: one table filled by that expression serves 0..4095,
+// the heading of every object at every step; other angles are computed.
+struct HeadingTrig {
+    f64 cos[ANGLE_FULL_TURN], sin[ANGLE_FULL_TURN];
+};
+extern const HeadingTrig heading_trig;
+f64 obj_angle_cos_computed(i32 a);
+f64 obj_angle_sin_computed(i32 a);
+inline f64 obj_angle_cos(i32 a) {
+    return static_cast<u32>(a) < static_cast<u32>(ANGLE_FULL_TURN) ? heading_trig.cos[a] : obj_angle_cos_computed(a);
+}
+inline f64 obj_angle_sin(i32 a) {
+    return static_cast<u32>(a) < static_cast<u32>(ANGLE_FULL_TURN) ? heading_trig.sin[a] : obj_angle_sin_computed(a);
+}
+
 // The last angle normalised by obj_set_angle, and the same in radians.
 extern i32 angle_word;
 extern f64 angle_radians;

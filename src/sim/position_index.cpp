@@ -28,6 +28,8 @@ i32 next_in[OBJ_TABLE_ROWS], prev_in[OBJ_TABLE_ROWS], filed_cell[OBJ_TABLE_ROWS]
 // The bits of the position each row was filed at, for the check that nothing
 // moved unannounced (bits, so that a position that is no number compares too).
 u32 filed_x[OBJ_TABLE_ROWS], filed_y[OBJ_TABLE_ROWS];
+// One bit per row for a search's gathering (all clear between searches).
+u64 met[(OBJ_TABLE_ROWS + 63) / 64];
 bool live = false;
 bool stale = false;
 i64 stealth_bound = 0;
@@ -154,14 +156,27 @@ i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out) {
         for (i32 r = 0; r < used; ++r) out[n++] = r;
         return n;
     }
+    // Each row stands in one chain only, so marking the rows met in a bit
+    // per row and reading the marks back upward gives them in order without
+    // a sort; reading clears the marks for the next search.
     const i32 c0 = axis_cell(x - reach, columns), c1 = axis_cell(x + reach, columns);
     const i32 r0 = axis_cell(y - reach, cell_rows), r1 = axis_cell(y + reach, cell_rows);
+    i32 low = OBJ_TABLE_ROWS, high = -1;
+    const auto mark = [&](i32 r) {
+        met[r >> 6] |= u64{1} << (r & 63);
+        low = std::min(low, r);
+        high = std::max(high, r);
+    };
     for (i32 cy = r0; cy <= r1; ++cy)
         for (i32 cx = c0; cx <= c1; ++cx)
             for (i32 r = heads[cx + cy * columns]; r >= 0; r = next_in[r])
-                if (r < used) out[n++] = r;
+                if (r < used) mark(r);
     for (i32 r = heads[odd_cell()]; r >= 0; r = next_in[r])
-        if (r < used) out[n++] = r;
-    std::sort(out, out + n);
+        if (r < used) mark(r);
+    if (high < 0) return 0;
+    for (i32 w = low >> 6; w <= high >> 6; ++w) {
+        for (u64 bits = met[w]; bits != 0; bits &= bits - 1) out[n++] = (w << 6) + std::countr_zero(bits);
+        met[w] = 0;
+    }
     return n;
 }

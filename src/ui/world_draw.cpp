@@ -112,7 +112,11 @@ void merge_cache_row(i32 r) {
     u16* frame = draw_target.image_pixels + base;
     u16* depth = r3d_2d_depth_at(0, r);
     const u16 depth_value = r3d_depth_bias_value(65536.0f);
-    for (i32 x = 0; x < draw_target.width; ++x) {
+    // Only the span the terrain wrote since the last copy holds pixels.
+    const i32* span = terrain_cache_row_spans ? terrain_cache_row_spans + 2 * static_cast<i64>(r) : nullptr;
+    const i32 first = span ? std::max(span[0], 0) : 0;
+    const i32 end = span ? std::min(span[1] + 1, draw_target.width) : draw_target.width;
+    for (i32 x = first; x < end; ++x) {
         if (!layer[x]) continue;
         // Bit 15 only tells a cached black pixel from an empty one.
         frame[x] = static_cast<u16>(layer[x] & 0x7FFF);

@@ -1,6 +1,7 @@
 // Terrain drawing on small maps built in the store: where tiles land at zoom
 // 1 and scaled, what is skipped, the cache layer of masked pixels and the
 // water blend modes.
+#include <array>
 #include <cmath>
 
 #include "draw_fixture.h"
@@ -130,6 +131,12 @@ TEST_F(TerrainDraw, MaskedPixelsGoToTheCacheLayer) {
     // The second row of tiles starts at 32: its row 5 is masked too.
     for (i32 row = 0; row < 40; ++row)
         EXPECT_EQ(terrain_cache_dirty_rows[row], row == 5 || row == 9 || row == 37) << row;
+    // Each dirty row knows the columns it holds, for a copy that reads no more.
+    ASSERT_NE(terrain_cache_row_spans, nullptr);
+    for (const auto& [row, first, last] : {std::array<i32, 3>{5, 2, 35}, {9, 31, 63}, {37, 2, 35}}) {
+        EXPECT_EQ(terrain_cache_row_spans[2 * row], first) << row;
+        EXPECT_EQ(terrain_cache_row_spans[2 * row + 1], last) << row;
+    }
 
     // Clipped by 3 columns on the left, the mask bits come from column 3 on.
     map_free_terrain_cache();

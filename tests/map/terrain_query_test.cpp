@@ -646,7 +646,8 @@ TEST_F(Queries, FirstClassChangeAlongALine) {
 }
 
 // A line test reads a tile once however many of its samples fall on it, and
-// each point again where an object is listed near it. Along seeded lines over
+// each point again where an object is listed near it (for the categories,
+// only an object that may stand in for ground: units pass). Along seeded lines over
 // tiles of one and of two classes (pixel halves of one category and of two),
 // structures, bridges and units, every sample answers as the point does
 // alone, and the segment test answers as reading every sample alone does,

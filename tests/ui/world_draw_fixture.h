@@ -74,6 +74,7 @@ protected:
         hud_light_filter_day = hud_light_filter_night = {};
         terrain_cache_layer = nullptr;
         terrain_cache_dirty_rows = nullptr;
+        terrain_cache_row_spans = nullptr;
         terrain_cache_width = terrain_cache_height = 0;
         display_height = saved_display_height_;
         draw_target = {};
@@ -171,6 +172,7 @@ protected:
         dirty.assign(H, 0);
         terrain_cache_layer = layer.data();
         terrain_cache_dirty_rows = dirty.data();
+        terrain_cache_row_spans = nullptr;  // every dirty row is read whole
         terrain_cache_width = W;
         terrain_cache_height = H;
     }
