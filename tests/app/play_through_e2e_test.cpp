@@ -131,10 +131,10 @@ Point on_screen(int wx, int wy, int camera_x, int camera_y) {
     return {VIEW_MID_X + wx - camera_x, VIEW_MID_Y + wy - camera_y};
 }
 // The column: two tanks at (850, 2420) and (850, 2560), the rifles at
-// (750, 2490). The road guard stands at (1500, 2520); the mission is won
+// (750, 2490). The road guard stands at (1750, 2520); the mission is won
 // once a land unit of ours stands between (1600, 2400) and (1915, 2800),
 // the west end of the bridge.
-constexpr int GUARD_X = 1500, GUARD_Y = 2520;
+constexpr int GUARD_X = 1750, GUARD_Y = 2520;
 constexpr int GOAL_X = 1700, GOAL_Y = 2560;
 // The view is dragged this far east for the road.
 constexpr int EAST = 600;
