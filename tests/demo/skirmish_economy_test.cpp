@@ -24,23 +24,11 @@
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/type_codes.h"
+#include "skirmish_world.h"
 #include "support/scenario.h"
 #include "ui/hud_deploy.h"
 
 namespace {
-
-struct SkirmishRun {
-    explicit SkirmishRun(i32 difficulty) {
-        skirmish_active = 1;
-        skirmish_difficulty = difficulty;
-    }
-    ~SkirmishRun() {
-        skirmish_active = 0;
-        skirmish_difficulty = 0;
-        scr_free_all_scripts();
-        trig_reset_mission_tables();
-    }
-};
 
 // The side byte of what belongs to nobody, such as the sites' depots.
 constexpr i32 NOBODY = 0;
@@ -50,29 +38,10 @@ bool named(i32 row, const char* name) {
     return d && std::string(d->name) == name;
 }
 
-i32 headquarters_of(i32 side) {
-    for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
-        const ResourceDef* d = def_of_row(r);
-        if (obj_live_row(r) && placement_table[r].side == side && d && d->type == DEF_TYPE_LANDBASE) return r;
-    }
-    return 0;
-}
-
 std::vector<i32> rows_named(const char* name, i32 side) {
     std::vector<i32> rows;
     for (i32 r = static_object_count; r < obj_used_rows(); ++r)
         if (obj_live_row(r) && placement_table[r].side == side && named(r, name)) rows.push_back(r);
-    return rows;
-}
-
-// The side's live land units (what the game-end test counts on the ground).
-std::vector<i32> land_units(i32 side) {
-    std::vector<i32> rows;
-    for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
-        if (!obj_live_row(r) || placement_table[r].side != side || placement_table[r].kind != PLACE_KIND_OBJECT) continue;
-        const ResourceDef* d = def_of_row(r);
-        if (d && d->type == DEF_TYPE_LAND && object_table[r].id != 0 && placement_table[r].altitude >= 0) rows.push_back(r);
-    }
     return rows;
 }
 
@@ -88,7 +57,7 @@ TEST(DemoSkirmishEconomy, TheHeadquartersHelicopterRunsFromItsDepotAndEveryRunFi
         testing::internal::GetCapturedStderr();
         GTEST_SKIP() << "no demo data set";
     }
-    const i32 hq = headquarters_of(SIDE_OWN);
+    const i32 hq = skirmish_headquarters_of(SIDE_OWN);
     ASSERT_GT(hq, 0);
     const i32 start = side_supply_table[0];
     const i32 load = resource_def_table[def_find_by_name("SupplyCopter")].supplies;
@@ -142,18 +111,18 @@ struct ScriptedPlayer {
     }
 
     void step(i32 n) {
-        const i32 hq = headquarters_of(SIDE_OWN);
+        const i32 hq = skirmish_headquarters_of(SIDE_OWN);
         if (!hq) return;
         if (tank_entry < 0) find_entry(hq);
         if (n % 20 == 0 && tank_entry >= 0 && hud_can_deploy_another(hq) &&
             ai_side_supply(hq) >= build_row_table[tank_entry].value && hud_queue_deploy_entry(hq, tank_entry))
             ++ordered;
         if (n % 100 != 0) return;
-        const std::vector<i32> mine = land_units(SIDE_OWN);
+        const std::vector<i32> mine = skirmish_land_units(SIDE_OWN);
         if (!attacking && static_cast<i32>(mine.size()) >= FORCE) attacking = true;
         if (!attacking) return;
-        const std::vector<i32> theirs = land_units(SIDE_OTHER);
-        const i32 their_hq = headquarters_of(SIDE_OTHER);
+        const std::vector<i32> theirs = skirmish_land_units(SIDE_OTHER);
+        const i32 their_hq = skirmish_headquarters_of(SIDE_OTHER);
         for (i32 r : mine) {
             i32 target = 0;
             f64 best = 1e18;
@@ -181,13 +150,13 @@ TEST(DemoSkirmishEconomy, OnEasyAPlayerWhoTrainsFromHisSupplyAndAttacksWins) {
     ScriptedPlayer player;
     i32 result = 0, answers = 0, last_answer = 0, decided_at = 0, most_supply = 0;
     std::set<i32> computer_ids;
-    for (i32 r : land_units(SIDE_OTHER)) computer_ids.insert(object_table[r].id);
+    for (i32 r : skirmish_land_units(SIDE_OTHER)) computer_ids.insert(object_table[r].id);
     const size_t computer_at_start = computer_ids.size();
     for (i32 step = 1; step <= 16000 && result == 0; ++step) {
         player.step(step);
         world.run(1);
         most_supply = std::max(most_supply, side_supply_table[0]);
-        for (i32 r : land_units(SIDE_OTHER)) computer_ids.insert(object_table[r].id);
+        for (i32 r : skirmish_land_units(SIDE_OTHER)) computer_ids.insert(object_table[r].id);
         const i32 answer = ai_poll_game_end();
         if (answer != 0) {
             answers = answer == last_answer ? answers + 1 : 1;
@@ -199,8 +168,8 @@ TEST(DemoSkirmishEconomy, OnEasyAPlayerWhoTrainsFromHisSupplyAndAttacksWins) {
         }
         if (step % 2000 == 0)
             std::printf("step %5d: supply %d, tanks ordered %d, player %zu on the ground, computer %zu%s\n", step,
-                        side_supply_table[0], player.ordered, land_units(SIDE_OWN).size(),
-                        land_units(SIDE_OTHER).size(), player.attacking ? ", attacking" : "");
+                        side_supply_table[0], player.ordered, skirmish_land_units(SIDE_OWN).size(),
+                        skirmish_land_units(SIDE_OTHER).size(), player.attacking ? ", attacking" : "");
     }
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(messages, "");
