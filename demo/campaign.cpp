@@ -45,6 +45,12 @@ constexpr int HQ_10 = 0x800101, HQ_11 = 0x800201, HQ_12 = 0x800301;
 
 // --- Mission 10: the first command -----------------------------------------------
 
+// The road guards: rifle squads dug in, that stand a good many hits, so that
+// the first fight lasts long enough to watch their health go down.
+const char* const RESOURCES_10 =
+    "UNIQUE_RESOURCE Road_Guard\r\nLINKEDRESOURCE Infantry\r\nDESC Rifle_Squad\r\nSHIELD 120 0\r\n"
+    "END_RESOURCE\r\n\r\n";
+
 // Lead Tank (0x800102, 8388866) carries the lesson on: its arrival before
 // the road guards brings the attack lesson.
 const char* const TRIGGERS_10 =
@@ -68,11 +74,12 @@ const char* const TRIGGERS_10 =
     "DOCTRINE_MESSAGE MND \"mnd\\brief10.dmt\"\r\n"
     "DOCTRINE_MESSAGE SOUND \"data\\mnc\\mnd\\sounds\\brief10.vag\"\r\n"
     "DOCTRINE_TRIGGER TIMER 40 0 0 0 0 0 0 0 1\r\n"
-    "; Phase 1 is done once a U.S. land unit stands at the rally point\r\n"
+    "; Phase 1 is done once a U.S. land unit stands at the rally point, where\r\n"
+    "; the road guards come in sight before its guns reach them\r\n"
+    "DOCTRINE_MESSAGE WIN \"I.L.A. rifles hold the road ahead.\\nSelect your units and click an enemy to attack it.\"\r\n"
     "DOCTRINE_TRIGGER FRIENDLYFORCES 1 1000 2300 1300 2800 1 0 0 1\r\n"
     "; Phase 2: the lead tank comes up to the road guards\r\n"
-    "DOCTRINE_MESSAGE WIN \"I.L.A. rifles hold the road ahead.\\nSelect your units and click an enemy to attack it.\"\r\n"
-    "DOCTRINE_TRIGGER LOCATION 8388866 1400 2500 180 0 0 0 0 2\r\n"
+    "DOCTRINE_TRIGGER LOCATION 8388866 1650 2550 200 0 0 0 0 2\r\n"
     "; Won once a U.S. land unit stands at the west end of the bridge\r\n"
     "WIN_TRIGGER FRIENDLYFORCES 1 1600 2400 1915 2800 1 0 0 0\r\n"
     "; Lost with the headquarters (8388865)\r\n"
@@ -84,9 +91,10 @@ std::vector<DemoPlacement> placements_10() {
         {"Tank", 850, 2420, 0, 0, 0, "Lead Tank", 1, 0x800102, 0, 0},
         {"Tank", 850, 2560, 0, 0, 0, "Second Tank", 1, 0x800103, 0, 0},
         {"Infantry", 750, 2490, 0, 0, 0, "Rifles", 1, 0x800104, 0, 0},
-        // The road guards west of the bridge, and the I.L.A. far over the river.
-        {"Infantry", 1500, 2520, 0, 2048, STATE_WAIT_AND_DEFEND, "Road Guard", 2, 0x800111, 0, 0},
-        {"Infantry", 1560, 2660, 0, 2048, STATE_WAIT_AND_DEFEND, "Bridge Watch", 2, 0x800112, 0, 0},
+        // The road guards at the west end of the bridge, out of the column's
+        // reach from the rally point, and the I.L.A. far over the river.
+        {"Road_Guard", 1750, 2520, 0, 2048, STATE_WAIT_AND_DEFEND, "Road Guard", 2, 0x800111, 0, 0},
+        {"Road_Guard", 1800, 2660, 0, 2048, STATE_WAIT_AND_DEFEND, "Bridge Watch", 2, 0x800112, 0, 0},
         {"ILA_Headquarters", 4200, 2560, 0, 2048, 0, "ILA Command", 2, 0x800110, 0, 0},
     };
 }
@@ -94,8 +102,10 @@ std::vector<DemoPlacement> placements_10() {
 // --- Mission 11: the base and the waves ------------------------------------------
 
 // Each wave leaves its assembly area east of the river when its script says
-// (the I.L.A. scripts in data\sbms\level11) and hunts its way to the U.S.
-// base; the last is under way by step 2000 and the mission is won at 4000.
+// (the I.L.A. scripts in data\sbms\level11), fights its way to the U.S.
+// base and goes for the headquarters; the last is under way by step 2000.
+// The mission is won once every tank of the three waves is destroyed (two
+// triggers of one group, each met when all the ids it names are gone).
 const char* const TRIGGERS_11 =
     "; Hold the Line\r\n"
     "GAME_STARTPOS 800 2560 0\r\n"
@@ -123,10 +133,18 @@ const char* const TRIGGERS_11 =
     "DOCTRINE_TRIGGER TIMER 1100 0 0 0 0 0 0 0 2\r\n"
     "DOCTRINE_MESSAGE WIN \"The last wave: hold on!\"\r\n"
     "DOCTRINE_TRIGGER TIMER 2000 0 0 0 0 0 0 0 2\r\n"
-    "; Won by holding out until the waves are spent\r\n"
-    "WIN_TRIGGER TIMER 4000 0 0 0 0 0 0 0 0\r\n"
+    "; Won once the three waves are destroyed\r\n"
+    "WIN_TRIGGER DESTROYED 8389137 8389138 8389139 8389140 1 0 0 0 0\r\n"
+    "WIN_TRIGGER DESTROYED 8389141 8389142 8389143 0 1 0 0 0 0\r\n"
     "; Lost with the headquarters (8389121)\r\n"
     "LOSE_TRIGGER DESTROYED 8389121 0 0 0 0 0 0 0 0\r\n";
+
+// The waves' light tanks: the light tank with the armour of a raiding
+// column rather than of a dug-in post, so that the base's guns and what the
+// player trains can stop them.
+const char* const RESOURCES_11 =
+    "UNIQUE_RESOURCE Raider_Tank\r\nLINKEDRESOURCE Light_Tank\r\nDESC Light_Tank\r\nSHIELD 90 0\r\n"
+    "END_RESOURCE\r\n\r\n";
 
 std::vector<DemoPlacement> placements_11() {
     return {
@@ -145,13 +163,13 @@ std::vector<DemoPlacement> placements_11() {
         {"Infantry", 950, 2380, 0, 0, STATE_WAIT_AND_DEFEND, "Pickets", 1, 0x80020B, 0, 0},
         // The I.L.A. headquarters and its three waves.
         {"ILA_Headquarters", 4200, 2560, 0, 2048, 0, "ILA Command", 2, 0x800210, 0, 0},
-        {"Light_Tank", 2700, 2450, 0, 2048, 0, "Wave 1 Lead", 2, 0x800211, 0, 0},
-        {"Light_Tank", 2700, 2650, 0, 2048, 0, "Wave 1 Second", 2, 0x800212, 0, 0},
+        {"Raider_Tank", 2700, 2450, 0, 2048, 0, "Wave 1 Lead", 2, 0x800211, 0, 0},
+        {"Raider_Tank", 2700, 2650, 0, 2048, 0, "Wave 1 Second", 2, 0x800212, 0, 0},
         {"Tank", 3100, 2400, 0, 2048, 0, "Wave 2 Lead", 2, 0x800213, 0, 0},
-        {"Light_Tank", 3100, 2700, 0, 2048, 0, "Wave 2 Second", 2, 0x800214, 0, 0},
+        {"Raider_Tank", 3100, 2700, 0, 2048, 0, "Wave 2 Second", 2, 0x800214, 0, 0},
         {"Tank", 3500, 2350, 0, 2048, 0, "Wave 3 Lead", 2, 0x800215, 0, 0},
         {"Tank", 3500, 2550, 0, 2048, 0, "Wave 3 Second", 2, 0x800216, 0, 0},
-        {"Light_Tank", 3500, 2750, 0, 2048, 0, "Wave 3 Third", 2, 0x800217, 0, 0},
+        {"Raider_Tank", 3500, 2750, 0, 2048, 0, "Wave 3 Third", 2, 0x800217, 0, 0},
     };
 }
 
@@ -236,8 +254,10 @@ std::vector<DemoPlacement> placements_12() {
 
 std::vector<CampaignMission> missions() {
     return {
-        {10, "MISSION_DESC \"First Command\"\r\n", "data\\maps\\demo.prj", 0, "", placements_10(), TRIGGERS_10},
-        {11, "MISSION_DESC \"Hold the Line\"\r\n", "data\\maps\\demo.prj", 0, "", placements_11(), TRIGGERS_11},
+        {10, "MISSION_DESC \"First Command\"\r\n", "data\\maps\\demo.prj", 0, RESOURCES_10, placements_10(),
+         TRIGGERS_10},
+        {11, "MISSION_DESC \"Hold the Line\"\r\n", "data\\maps\\demo.prj", 0, RESOURCES_11, placements_11(),
+         TRIGGERS_11},
         {12, "MISSION_DESC \"Over the River\"\r\n", "data\\maps\\demonite.prj", 1, RESOURCES_12, placements_12(),
          TRIGGERS_12},
     };
@@ -251,22 +271,29 @@ struct WaveScript {
     int sets_out;  // the step the wave leaves its assembly area
 };
 
-// Each waits for its wave's hour, then hunts its way to the U.S. base: it
-// attacks what it finds within reach, else searches on toward the
-// headquarters.
+// Each waits for its wave's hour, then fights its way to the U.S. base: it
+// attacks what it finds within reach, else the headquarters itself, and
+// with that gone searches the base.
 const WaveScript wave_scripts[] = {
     {0x800211, 1, 300},  {0x800212, 2, 300},  {0x800213, 3, 1100}, {0x800214, 4, 1100},
     {0x800215, 5, 2000}, {0x800216, 6, 2000}, {0x800217, 7, 2000},
 };
 
 std::string wave_script(const WaveScript& w) {
-    char text[640];
+    char text[1024];
     std::snprintf(text, sizeof text,
-                  "; A wave of the I.L.A. assault: sets out at step %d and hunts its way to the U.S. base\r\n"
+                  "; A wave of the I.L.A. assault: sets out at step %d and fights its way to the U.S. headquarters\r\n"
                   "WAITFORTIME %d\r\n"
                   "! hunt\r\n"
                   "CLEARARESOURCEID 1\r\n"
                   "FINDARESOURCEID ALLGROUND 1 -2 0 900 1\r\n"
+                  "IF NOT_TARGET THEN GOTO base\r\n"
+                  "ATKUNIT -2 -1\r\n"
+                  "WAITFORTIME 150\r\n"
+                  "GOTO hunt\r\n"
+                  "! base\r\n"
+                  "CLEARARESOURCEID 1\r\n"
+                  "FINDARESOURCEID ALL 1 400 2560 40 1\r\n"
                   "IF NOT_TARGET THEN GOTO search\r\n"
                   "ATKUNIT -2 -1\r\n"
                   "WAITFORTIME 150\r\n"

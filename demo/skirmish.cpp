@@ -54,6 +54,14 @@ constexpr i32 FIGHT_RADIUS = 1200;
 // wave takes along (the id ring remembers 16).
 constexpr i32 WAVE_SIZE[3] = {4, 6, 8};
 constexpr i32 WAVE_MAX = 14;
+// Steps the headquarters waits after each unit it trains, and steps before
+// the column is called home and the first wave may gather, by difficulty:
+// on the easiest level the player has time to start his supply and train a
+// force before anything comes over.
+constexpr i32 TRAIN_WAIT[3] = {900, 250, 250};
+constexpr i32 FIRST_WAVE_AFTER[3] = {4800, 60, 60};
+constexpr i32 FIRST_HUNT_AFTER[3] = {4800, 80, 80};
+const char* const LEVEL_LABELS[3] = {"easy", "medium", "hard"};
 
 const char* const DESCRIPTION = "MISSION_DESC \"Twin Banks\" data\\missions\\miss50.tga\r\n";
 
@@ -69,10 +77,25 @@ const char* const HQ_BUILDS =
     "BUILDRESOURCE Tank T_SPAWNED 300\n"
     "END_RESOURCE\n\n";
 
+// Where each site's supply depot stands: off the headquarters' side that
+// faces away from the map's middle along y, clear of the gathering point.
+constexpr i32 DEPOT_OFFSET_Y = 300;
+i32 depot_y(const Site& s) { return s.y + (s.y < MAP_MIDDLE ? -DEPOT_OFFSET_Y : DEPOT_OFFSET_Y); }
+
+// The headquarters is its side's supply source: its supply helicopter waits
+// at the nearest depot, flies to the pad below the headquarters and brings
+// each run's load home to the side's pool.
+const char* const HQ_SUPPLY_LINE = "SUPPLYLINE 1 0 SupplyCopter SupplyCopter 0 110\n";
+
 // Object ids from 0x800500. Headings: 0 faces east, 2048 west.
 std::vector<DemoPlacement> placements() {
     std::vector<DemoPlacement> list;
     for (const Site& s : SITES) list.push_back({"HQ_Marker", s.x, s.y, 0, 0, 0, s.name, 0, 0, 0, 0});
+    // A depot beside every site, nobody's: the headquarters that comes to
+    // stand there keeps its supply helicopter at it (a source takes the
+    // nearest depot of its own side or of nobody's).
+    for (i32 k = 0; k < SITE_COUNT; ++k)
+        list.push_back({"SupplyDepot", SITES[k].x, depot_y(SITES[k]), 0, 0, 0, "Site Depot", 0, 0x800520 + k, 0, 0});
     const DemoPlacement columns[] = {
         {"Tank", 1000, 4750, 0, 0, 0, "Column 1", 1, 0x800501, 0, 0},
         {"Tank", 1000, 4900, 0, 0, 0, "Column 2", 1, 0x800502, 0, 0},
@@ -107,6 +130,18 @@ std::string find_headquarters(i32 side, const char* at) {
     return s + line("WAITFORTIME 200") + line("GOTO find");
 }
 
+// The wait before a script starts, by difficulty; it goes on at "find".
+std::string opening(const i32 (&after)[3]) {
+    std::string s;
+    for (i32 level = 2; level >= 1; --level)
+        s += line("IF SKIRMISH_DIFFICULTY", level, "THEN GOTO", std::string("open_") + LEVEL_LABELS[level]);
+    for (i32 level = 0; level < 3; ++level) {
+        if (level) s += line("!", std::string("open_") + LEVEL_LABELS[level]);
+        s += line("WAITFORTIME", after[level]) + line("GOTO find");
+    }
+    return s;
+}
+
 // Runner 1: the headquarters trains tanks and rifle squads for as long as it
 // stands; a build the side cannot pay for waits until it can.
 std::string trainer_script() {
@@ -122,9 +157,17 @@ std::string trainer_script() {
         s += line("IF NOT_RESOURCE THEN GOTO gone");
         s += line("!", label("build", k));
         s += line("IF DESTROYED -1 THEN GOTO gone");
-        s += line("BUILD -1 0 -1 Tank") + line("WAITFORTIME 250");
-        s += line("BUILD -1 0 -1 Infantry") + line("WAITFORTIME 250");
+        s += line("BUILD -1 0 -1 Tank") + line("GOSUB pause");
+        s += line("BUILD -1 0 -1 Infantry") + line("GOSUB pause");
         s += line("GOTO", label("build", k));
+    }
+    s += "; the pause after each unit, longer on the easiest level\r\n";
+    s += line("! pause");
+    for (i32 level = 2; level >= 1; --level)
+        s += line("IF SKIRMISH_DIFFICULTY", level, "THEN GOTO", std::string("pause_") + LEVEL_LABELS[level]);
+    for (i32 level = 0; level < 3; ++level) {
+        if (level) s += line("!", std::string("pause_") + LEVEL_LABELS[level]);
+        s += line("WAITFORTIME", TRAIN_WAIT[level]) + line("RETURN");
     }
     s += "; the headquarters is gone: nothing more is trained\r\n";
     return s + line("! gone") + line("WAITFORTIME 1000") + line("GOTO gone");
@@ -136,10 +179,10 @@ std::string trainer_script() {
 std::string wave_script() {
     std::string s =
         "; The column comes home, then what gathers round the headquarters goes\r\n"
-        "; against the player in waves, larger on the harder levels\r\n"
-        "WAITFORTIME 60\r\n";
+        "; against the player in waves, larger on the harder levels\r\n";
+    s += opening(FIRST_WAVE_AFTER);
     s += find_headquarters(SIDE_OTHER, "home");
-    static const char* const level_labels[3] = {"easy", "medium", "hard"};
+    const char* const* level_labels = LEVEL_LABELS;
     for (i32 k = 0; k < SITE_COUNT; ++k) {
         // The gathering point lies off the corner of the headquarters that
         // faces the middle of the map.
@@ -228,8 +271,8 @@ const char* const SUPPLY_SCRIPT =
 std::string hunter_script() {
     std::string s =
         "; Every so often what is out in the field goes for the nearest of the\r\n"
-        "; player's units, those nearest the player's base first\r\n"
-        "WAITFORTIME 80\r\n";
+        "; player's units, those nearest the player's base first\r\n";
+    s += opening(FIRST_HUNT_AFTER);
     s += find_headquarters(SIDE_OTHER, "own");
     for (i32 k = 0; k < SITE_COUNT; ++k) {
         s += line("!", label("own", k));
@@ -319,7 +362,7 @@ std::string with_training_headquarters(std::string generic) {
     if (first == std::string::npos) return "";
     generic.insert(first, HQ_BUILDS);
     const std::string from = "DESC Headquarters\n",
-                      to = "DESC Headquarters\nBUILDING_LIST HQBuilds\nPRIMARY_COMMAND BUILD\n";
+                      to = std::string("DESC Headquarters\nBUILDING_LIST HQBuilds\nPRIMARY_COMMAND BUILD\n") + HQ_SUPPLY_LINE;
     i32 changed = 0;
     for (size_t at = generic.find(from); at != std::string::npos; at = generic.find(from, at + to.size())) {
         generic.replace(at, from.size(), to);

@@ -213,7 +213,7 @@ void descend(i32 row, i32 d) {
     } else if (d >= o.max_speed / 2.0f) {
         v = o.max_speed / 4.0f;
         obj_turn_step(row);
-    } else if (d > 4) {
+    } else if (d > LANDING_OVER_GOAL) {
         v = static_cast<f32>(d - 1);
     }
     o.speed = v;

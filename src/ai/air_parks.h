@@ -29,6 +29,9 @@ constexpr i32 LANDING_SITE_NONE = 0;
 constexpr i32 LANDING_SITE_NOT_NEEDED = 1;  // open ground, or bound off the map
 // How far aircraft look for a runway, pad or carrier to come down on.
 constexpr i32 LANDING_SEARCH_RADIUS = 640;
+// A helicopter this near the point it comes down on has stopped over it
+// (its pace falls to nothing) and only sinks.
+constexpr i32 LANDING_OVER_GOAL = 4;
 // turn_delta of an aircraft that found nowhere to land and keeps circling.
 constexpr i32 TURN_DELTA_CIRCLING = 32;
 

@@ -427,7 +427,9 @@ i32 ai_state_to_base(i32 row) {
     }
     obj_turn_step(row);
     o.state_counter = 0;
-    if (ai_is_aircraft(o) && p.altitude > 0 && d < 10 * o.speed) {
+    // Near the goal: within ten steps at its pace, or right over it, where a
+    // helicopter coming down has no pace left and must still come down.
+    if (ai_is_aircraft(o) && p.altitude > 0 && (d < 10 * o.speed || d <= LANDING_OVER_GOAL)) {
         if (o.turn_delta == 0 && !obj_has_queued_order(row)) {
             LandingSearchForBaseScope home;
             ai_seek_landing_site(row, d);

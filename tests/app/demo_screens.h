@@ -31,6 +31,64 @@ inline bool box_shown(const Shot& s) {
     return false;
 }
 
+inline bool mission_message_shown(const Shot& s) {
+    if (!box_shown(s) || menu_shown(s)) return false;
+    int ink = 0;
+    for (int y = BOX_Y + 20; y < BUTTON_ROW - 10; ++y)
+        for (int x = BOX_X + 20; x < BOX_X + 300; ++x) {
+            const unsigned char* p = s.at(x, y);
+            ink += p[0] > 170 && p[1] > 170 && p[2] > 170;
+        }
+    return ink > 150;
+}
+
+// The box a mission opens paused under: 600 wide from x 100, its light rim
+// along the top edge; with a campaign mission's objectives (in light
+// letters in its lower rows) 300 high from y 113, without them (a
+// skirmish's hint alone) shorter and lower, from y 158.
+inline bool pause_box_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600) return false;
+    for (int y = 111; y <= 160; ++y) {
+        int rim = 0;
+        for (int x = 100; x < 700; ++x) rim += near(s.at(x, y), 17 << 3, 20 << 3, 14 << 3, 10);
+        if (rim >= 560) return true;
+    }
+    return false;
+}
+// The victory picture over the mission, 360 x 340 from the middle less
+// (172, 242), filled with bands of dark green from (3, 10, 5) down, darker
+// than any grass.
+inline bool victory_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600) return false;
+    int green = 0;
+    for (int y = 70; y < 380; y += 2)
+        for (int x = 240; x < 570; x += 2) {
+            const unsigned char* p = s.at(x, y);
+            green += p[0] <= 32 && p[1] >= 48 && p[1] <= 96 && p[2] <= 48 && p[1] > p[0] + 40;
+        }
+    return green > 165 * 155 / 2;
+}
+
+// The defeat picture in the same place, in bands of dark red from
+// (11, 3, 3) down.
+inline bool defeat_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600) return false;
+    int red = 0;
+    for (int y = 70; y < 380; y += 2)
+        for (int x = 240; x < 570; x += 2) {
+            const unsigned char* p = s.at(x, y);
+            red += p[0] >= 24 && p[0] <= 96 && p[1] <= 32 && p[2] <= 32 && p[0] > p[1] + 20;
+        }
+    return red > 165 * 155 / 2;
+}
+
+// The demo's set-up screen: dark olive ground and the green Start plate.
+inline bool skirmish_setup_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600) return false;
+    const unsigned char* ground = s.at(20, 301);
+    const unsigned char* start = s.at(470, 590);
+    return near(ground, 32, 40, 24, 16) && start[1] > 80 && start[0] < 60;
+}
 // The demo's debrief art: the emblem's plate at (93, 210), the buttons'
 // plates (6, 10, 16) and the scroll arrows' ink (20, 24, 30).
 inline bool plate(const unsigned char* p) { return near(p, 6 << 3, 10 << 3, 16 << 3, 10); }

@@ -35,29 +35,6 @@ bool first_title_shown(const Shot& s) {
     return light > 20;
 }
 
-bool message_shown(const Shot& s) {
-    if (!box_shown(s) || menu_shown(s)) return false;
-    int ink = 0;
-    for (int y = BOX_Y + 20; y < BUTTON_ROW - 10; ++y)
-        for (int x = BOX_X + 20; x < BOX_X + 300; ++x) {
-            const unsigned char* p = s.at(x, y);
-            ink += p[0] > 170 && p[1] > 170 && p[2] > 170;
-        }
-    return ink > 150;
-}
-
-// The box with the objectives a campaign mission opens paused under:
-// 600 x 300 from (100, 113), its light rim along the top edge, the
-// objectives in light letters in its lower rows.
-bool pause_box_shown(const Shot& s) {
-    if (s.w < 800 || s.h < 600) return false;
-    for (int y = 111; y <= 115; ++y) {
-        int rim = 0;
-        for (int x = 100; x < 700; ++x) rim += near(s.at(x, y), 17 << 3, 20 << 3, 14 << 3, 10);
-        if (rim >= 560) return true;
-    }
-    return false;
-}
 int objectives_ink(const Shot& s) {
     int ink = 0;
     for (int y = 113 + 160; y < 113 + 230; ++y)
@@ -93,20 +70,6 @@ int selection_pixels(const Shot& s) {
 }
 bool column_selected(const Shot& s) { return selection_pixels(s) > 3 * 250; }
 
-// The victory picture over the mission, 360 x 340 from the middle less
-// (172, 242), filled with bands of dark green from (3, 10, 5) down, darker
-// than any grass.
-bool victory_shown(const Shot& s) {
-    if (s.w < 800 || s.h < 600) return false;
-    int green = 0;
-    for (int y = 70; y < 380; y += 2)
-        for (int x = 240; x < 570; x += 2) {
-            const unsigned char* p = s.at(x, y);
-            green += p[0] <= 32 && p[1] >= 48 && p[1] <= 96 && p[2] <= 48 && p[1] > p[0] + 40;
-        }
-    return green > 165 * 155 / 2;
-}
-
 // Light ink of the statistics' lines and figures in the window.
 int statistics_ink(const Shot& s) {
     int ink = 0;
@@ -131,10 +94,10 @@ Point on_screen(int wx, int wy, int camera_x, int camera_y) {
     return {VIEW_MID_X + wx - camera_x, VIEW_MID_Y + wy - camera_y};
 }
 // The column: two tanks at (850, 2420) and (850, 2560), the rifles at
-// (750, 2490). The road guard stands at (1500, 2520); the mission is won
+// (750, 2490). The road guard stands at (1750, 2520); the mission is won
 // once a land unit of ours stands between (1600, 2400) and (1915, 2800),
 // the west end of the bridge.
-constexpr int GUARD_X = 1500, GUARD_Y = 2520;
+constexpr int GUARD_X = 1750, GUARD_Y = 2520;
 constexpr int GOAL_X = 1700, GOAL_Y = 2560;
 // The view is dragged this far east for the road.
 constexpr int EAST = 600;
@@ -146,7 +109,7 @@ template <typename F> bool play_until(Session& s, int ms, Shot* shot, F done) {
     while (Clock::now() < until && !s.game().ended()) {
         if (s.shoot(shot, "poll")) {
             if (done(*shot)) return true;
-            if (message_shown(*shot)) {
+            if (mission_message_shown(*shot)) {
                 note("a mission message: Enter");
                 s.point(400, 100);
                 s.press("Return");
@@ -212,7 +175,7 @@ TEST(PlayThroughEndToEnd, TheFirstMissionFromTheMenuToTheDebrief) {
 
     // The briefing message comes up as the mission opens; its page button
     // opens the briefing page, whose last button leads back to the message.
-    ASSERT_TRUE(s.wait_for(30000, &shot, message_shown)) << "no briefing message\n" << s.log();
+    ASSERT_TRUE(s.wait_for(30000, &shot, mission_message_shown)) << "no briefing message\n" << s.log();
     note("briefing message; its page");
     bool page = false;
     for (int attempt = 0; attempt < 3 && !page; ++attempt) {
@@ -224,7 +187,7 @@ TEST(PlayThroughEndToEnd, TheFirstMissionFromTheMenuToTheDebrief) {
     bool back = false;
     for (int attempt = 0; attempt < 3 && !back; ++attempt) {
         s.click(BACK_X, BACK_Y);
-        back = s.wait_for(10000, &shot, message_shown);
+        back = s.wait_for(10000, &shot, mission_message_shown);
     }
     ASSERT_TRUE(back) << "the message did not come back\n" << s.log();
     note("Enter answers the message");

@@ -5,24 +5,13 @@
 // menu leads back to the menu.
 #include <filesystem>
 
+#include "app/demo_screens.h"
 #include "app/x_session.h"
 
 namespace {
 
 using namespace e2e;
 
-// The demo's set-up screen: dark olive ground and the green Start plate.
-bool setup_shown(const Shot& s) {
-    if (s.w < 800 || s.h < 600) return false;
-    const unsigned char* ground = s.at(20, 301);
-    const unsigned char* start = s.at(470, 590);
-    return near(ground, 32, 40, 24, 16) && start[1] > 80 && start[0] < 60;
-}
-// The demo's debrief art: the emblem at (93, 210) and the Main menu plate.
-bool plate(const unsigned char* p) { return near(p, 6 << 3, 10 << 3, 16 << 3, 10); }
-bool debrief_shown(const Shot& s) {
-    return s.w >= 800 && s.h >= 600 && near(s.at(97, 214), 10 << 3, 14 << 3, 22 << 3, 10) && plate(s.at(4, 596));
-}
 // Mean brightness of a coarse grid over the window.
 int brightness(const Shot& s) {
     long sum = 0, n = 0;
@@ -50,12 +39,12 @@ TEST(SkirmishGameEndToEnd, FromTheMenuThroughTheDebriefAndTheCreditsBackToTheMen
 
     note("SKIRMISH");
     s.click(300, 350);
-    ASSERT_TRUE(s.wait_for(30000, &shot, setup_shown)) << "no set-up screen\n" << s.log();
+    ASSERT_TRUE(s.wait_for(30000, &shot, skirmish_setup_shown)) << "no set-up screen\n" << s.log();
     note("set-up shown; Start");
     std::filesystem::remove(run.snapshot_path);
     s.click(470, 590);
     const bool mission_up = s.wait_for(120000, &shot, [&](const Shot& now) {
-        return !setup_shown(now) && !menu_shown(now) && std::filesystem::exists(run.snapshot_path) &&
+        return !skirmish_setup_shown(now) && !menu_shown(now) && std::filesystem::exists(run.snapshot_path) &&
                std::filesystem::file_size(run.snapshot_path) == 18 + 320 * 256 * 2;
     });
     ASSERT_TRUE(mission_up) << "the skirmish did not start\n" << s.log();

@@ -1,7 +1,7 @@
 // The three campaign missions as a player meets them, headless: each has its
 // phase plan, a briefing message whose page, voice, video and theme are in
-// the data set, and its objectives; mission 11's waves come and surviving
-// them wins, its headquarters lost loses it; mission 12's landing craft run
+// the data set, and its objectives; mission 11's waves come for the base and
+// destroying them wins, its headquarters lost loses it; mission 12's landing craft run
 // in to the shore and put their tanks out on the beach; and each win, through the mission
 // loop, the result popup and the debrief, scores the mission and opens the
 // next one, the last closing the campaign with its page and the credits.
@@ -36,6 +36,10 @@
 #include "sim/order_codes.h"
 #include "sim/resource_defs.h"
 #include "sim/type_codes.h"
+#include "ai/supply.h"
+#include "map/packages.h"
+#include "ui/hud_deploy.h"
+#include "sim/sim_step.h"
 #include "support/game_harness.h"
 #include "support/harness.h"
 #include "support/scenario.h"
@@ -58,6 +62,12 @@ i32 row_of_id(i32 id) {
     for (i32 r = static_object_count; r < object_count; ++r)
         if (object_table[r].id == id && obj_live_row(r)) return r;
     return -1;
+}
+
+// The object of this id is there and not a wreck.
+bool standing(i32 id) {
+    const i32 r = row_of_id(id);
+    return r >= 0 && placement_table[r].side != SIDE_NEUTRAL;
 }
 
 // Frees the mission's trigger tables after the test; meanwhile the phase
@@ -153,12 +163,64 @@ INSTANTIATE_TEST_SUITE_P(Campaign, DemoCampaignMission, testing::ValuesIn(missio
                              return "Mission" + std::to_string(info.param.number);
                          });
 
+// --- Mission 10: the first fight ------------------------------------------------------
+
+constexpr i32 LEAD_TANK_10 = 0x800102;
+constexpr i32 COLUMN_10[] = {LEAD_TANK_10, 0x800103, 0x800104};
+constexpr i32 GUARDS_10[] = {0x800111, 0x800112};
+
+// Each phase message with whether both road guards stood when it came up.
+std::vector<std::pair<std::string, bool>> messages_10;
+void record_message_10(const char* text) {
+    messages_10.emplace_back(text, standing(GUARDS_10[0]) && standing(GUARDS_10[1]));
+}
+
+TEST(DemoFirstCommand, TheRoadGuardStandsAFightLongEnoughToWatchAndItsMessageComesFirst) {
+    FreeMission free_mission;
+    Scenario world(24);
+    if (!world.load_demo_mission(10)) GTEST_SKIP() << "no demo data set";
+    messages_10.clear();
+    phase_plan_show_modal = record_message_10;
+    const i32 guard = row_of_id(GUARDS_10[0]);
+    ASSERT_GT(guard, 0);
+    const i32 full = object_table[guard].unit_health;
+    // The column sets off at the road guard, as a click on it sends it.
+    i32 first_hit = 0, fell = 0;
+    play_until_decided(world, 3000, [&](i32 step) {
+        if (step == 1)
+            for (i32 id : COLUMN_10) {
+                const i32 r = row_of_id(id);
+                ASSERT_GT(r, 0);
+                ai_give_order(r, static_cast<i32>(placement_table[guard].x), static_cast<i32>(placement_table[guard].y),
+                              guard, ORDER_ATTACK, ORDER_NOW);
+            }
+        const bool hit = object_table[guard].unit_health < full || object_table[guard].unit_damage != 0 ||
+                         object_table[guard].units_lost != 0;
+        if (!first_hit && hit) first_hit = step;
+        if (!fell && !standing(GUARDS_10[0])) fell = step;
+    });
+    std::printf("the road guard first hit at step %d, fell at step %d; %zu messages\n", first_hit, fell,
+                messages_10.size());
+    ASSERT_GT(first_hit, 0) << "the column never hit the road guard";
+    ASSERT_GT(fell, 0) << "the road guard never fell";
+    // Three seconds at the least between the first hit and the fall.
+    EXPECT_GE(fell - first_hit, 60) << "the guard fell to the first volley";
+    bool told = false;
+    for (const auto& [text, both_stood] : messages_10)
+        if (text.find("rifles hold the road") != std::string::npos) {
+            told = true;
+            EXPECT_TRUE(both_stood) << "the message about the rifles came after one of them was gone";
+        }
+    EXPECT_TRUE(told) << "no message about the road guards";
+}
+
 // --- Mission 11: the waves ------------------------------------------------------------
 
-constexpr i32 HQ_11 = 0x800201;
+constexpr i32 HQ_11 = 0x800201, BARRACKS_11 = 0x800202;
+// What each side's supply starts a mission at (the mission loop sets it).
+constexpr i32 MISSION_START_SUPPLY = 960;
 constexpr i32 WAVE_UNITS[3][3] = {{0x800211, 0x800212, 0}, {0x800213, 0x800214, 0}, {0x800215, 0x800216, 0x800217}};
 constexpr i32 WAVE_SETS_OUT[3] = {300, 1100, 2000};
-constexpr i32 SURVIVE_STEPS = 4000;
 
 f64 distance_to_base(i32 id) {
     const i32 r = row_of_id(id);
@@ -166,30 +228,95 @@ f64 distance_to_base(i32 id) {
     return std::hypot(placement_table[r].x - 500.0, placement_table[r].y - 2560.0);
 }
 
-TEST(DemoHoldTheLine, TheWavesComeEachAtItsHourAndSurvivingThemWins) {
+// The player's land units, every one of them.
+std::vector<i32> player_land_units() {
+    std::vector<i32> rows;
+    for (i32 r = static_object_count; r < object_count; ++r) {
+        const ResourceDef* d = def_of_row(r);
+        if (obj_live_row(r) && placement_table[r].side == SIDE_OWN && d && d->type == DEF_TYPE_LAND &&
+            d->speed > 0.0f)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+// Every land unit of the player's goes for the nearest enemy within reach
+// of the base, or gathers in front of the headquarters.
+void defend_the_base() {
+    std::vector<i32> near_base;
+    for (i32 r = static_object_count; r < object_count; ++r) {
+        const ResourceDef* d = def_of_row(r);
+        if (obj_live_row(r) && placement_table[r].side == SIDE_OTHER && d && d->type == DEF_TYPE_LAND &&
+            std::hypot(placement_table[r].x - 500.0, placement_table[r].y - 2560.0) < 1400.0)
+            near_base.push_back(r);
+    }
+    for (i32 r : player_land_units()) {
+        if (def_of_row(r)->primary_command == CMD_BUILDER) continue;
+        i32 target = 0;
+        f64 best = 1e18;
+        for (i32 t : near_base) {
+            const f64 d = std::hypot(placement_table[t].x - placement_table[r].x, placement_table[t].y - placement_table[r].y);
+            if (d < best) {
+                best = d;
+                target = t;
+            }
+        }
+        if (target)
+            ai_give_order(r, static_cast<i32>(placement_table[target].x), static_cast<i32>(placement_table[target].y),
+                          target, ORDER_ATTACK, ORDER_NOW);
+    }
+}
+
+TEST(DemoHoldTheLine, TheWavesComeEachAtItsHourAndDestroyingThemAllWins) {
     FreeMission free_mission;
     Scenario world(21);
     if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
-    ASSERT_EQ(win_trigger_count, 1);
-    EXPECT_EQ(win_trigger_table[0].word[TRIGGER_WORD_CODE], TRIGGER_TIMER);
-    EXPECT_EQ(win_trigger_table[0].word[1], SURVIVE_STEPS);
-    // Every wave unit runs its script.
+    // Won by two DESTROYED triggers of one group that name the seven tanks.
+    ASSERT_EQ(win_trigger_count, 2);
+    std::vector<i32> named;
+    for (i32 k = 0; k < win_trigger_count; ++k) {
+        EXPECT_EQ(win_trigger_table[k].word[TRIGGER_WORD_CODE], TRIGGER_DESTROYED);
+        EXPECT_EQ(win_trigger_table[k].word[9], 0) << "both in one group";
+        for (i32 w = 1; w <= 4; ++w)
+            if (win_trigger_table[k].word[w]) named.push_back(win_trigger_table[k].word[w]);
+    }
+    std::vector<i32> wave_ids;
     for (const auto& wave : WAVE_UNITS)
         for (i32 id : wave)
-            if (id) {
-                const i32 r = row_of_id(id);
-                ASSERT_GT(r, 0) << std::hex << id;
-                EXPECT_GT(object_table[r].script_number, 0) << std::hex << id;
-            }
+            if (id) wave_ids.push_back(id);
+    EXPECT_EQ(named, wave_ids);
+    // Every wave unit runs its script.
+    for (i32 id : wave_ids) {
+        const i32 r = row_of_id(id);
+        ASSERT_GT(r, 0) << std::hex << id;
+        EXPECT_GT(object_table[r].script_number, 0) << std::hex << id;
+    }
 
     // Where each wave's lead stands when the wave before it sets out, and
-    // a while after its own hour.
+    // a while after its own hour. The player spends his supply on a few
+    // tanks at the barracks (the call its deploy panel makes on a click) and
+    // sends what he has at whatever comes near the base.
+    constexpr i32 REINFORCEMENTS = 8;
+    side_supply_table[SIDE_OWN - 1] = MISSION_START_SUPPLY;
+    const i32 barracks = row_of_id(BARRACKS_11);
+    ASSERT_GT(barracks, 0);
+    i32 tank_entry = -1;
+    if (const BuildList* list = hud_build_list_of(barracks))
+        for (i32 k = 0; k < list->row_count; ++k)
+            if (std::string(build_row_table[list->first_row + k].unit) == "Tank") tank_entry = list->first_row + k;
+    ASSERT_GE(tank_entry, 0) << "the barracks trains no tanks";
     f64 before[3], after[3];
-    const i32 answer = play_until_decided(world, SURVIVE_STEPS + 2 * TRIGGER_END_COUNTDOWN, [&](i32 step) {
+    i32 decided_at = 0, ordered = 0;
+    const i32 answer = play_until_decided(world, 12000, [&](i32 step) {
+        decided_at = step;
         for (i32 w = 0; w < 3; ++w) {
             if (step == WAVE_SETS_OUT[w] - 100) before[w] = distance_to_base(WAVE_UNITS[w][0]);
             if (step == WAVE_SETS_OUT[w] + 400) after[w] = distance_to_base(WAVE_UNITS[w][0]);
         }
+        if (step % 20 == 0 && ordered < REINFORCEMENTS && obj_live_row(barracks) && hud_can_deploy_another(barracks) &&
+            ai_side_supply(barracks) >= build_row_table[tank_entry].value && hud_queue_deploy_entry(barracks, tank_entry))
+            ++ordered;
+        if (step % 100 == 0) defend_the_base();
     });
     for (i32 w = 0; w < 3; ++w) {
         std::printf("wave %d: its lead %.0f from the base before its hour, %.0f 400 steps after\n", w + 1, before[w],
@@ -198,8 +325,35 @@ TEST(DemoHoldTheLine, TheWavesComeEachAtItsHourAndSurvivingThemWins) {
         // Gone (destroyed) or well on its way.
         EXPECT_TRUE(after[w] < 0 || after[w] < before[w] - 400.0) << "wave " << w + 1 << " did not come";
     }
+    std::printf("decided at step %d (%d): %d tanks trained, %zu land units of the player left\n", decided_at, answer,
+                ordered, player_land_units().size());
+    EXPECT_EQ(ordered, REINFORCEMENTS);
     EXPECT_EQ(answer, TRIGGER_RESULT_WON);
-    EXPECT_GT(row_of_id(HQ_11), 0) << "the headquarters stood";
+    for (i32 id : wave_ids) EXPECT_FALSE(standing(id)) << std::hex << id << " still stands";
+    EXPECT_TRUE(standing(HQ_11)) << "the headquarters fell";
+}
+
+TEST(DemoHoldTheLine, LeftUndefendedTheHeadquartersFallsToTheWavesAndTheMissionIsLost) {
+    FreeMission free_mission;
+    Scenario world(22);
+    if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+    // The player sends every land unit off to the north-west corner and
+    // leaves the headquarters to the waves.
+    const i32 answer = play_until_decided(world, 12000, [&](i32 step) {
+        if (step % 200 != 0) return;
+        for (i32 r : player_land_units()) ai_give_order(r, 300 + (r % 5) * 60, 300 + (r % 3) * 60, 0, ORDER_MOVE, ORDER_NOW);
+    });
+    EXPECT_EQ(answer, TRIGGER_RESULT_LOST);
+    EXPECT_FALSE(standing(HQ_11)) << "lost while the headquarters stood";
+}
+
+TEST(DemoHoldTheLine, TheBaseLeftToItselfFalls) {
+    FreeMission free_mission;
+    Scenario world(23);
+    if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+    const i32 answer = play_until_decided(world, 12000, [](i32) {});
+    EXPECT_EQ(answer, TRIGGER_RESULT_LOST) << "won or held without the player doing anything";
+    EXPECT_FALSE(standing(HQ_11));
 }
 
 TEST(DemoHoldTheLine, LosingTheHeadquartersLosesItBeforeTheWavesAreSpent) {
@@ -305,7 +459,7 @@ struct ProgressCase {
     i32 mission;
     i32 progress;  // the campaign progress the win leaves; 0 the campaign is over
     // A U.S. land unit to bring into the objective, and where; 0 none (the
-    // timer is run out instead).
+    // waves are destroyed instead).
     i32 unit;
     i32 x, y;
 };
@@ -343,7 +497,10 @@ TEST_P(DemoCampaignProgress, AWinIsScoredByTheDebriefAndOpensTheNextMission) {
                     placement_table[r].x = static_cast<f32>(c.x);
                     placement_table[r].y = static_cast<f32>(c.y);
                 } else {
-                    win_trigger_table[0].word[1] = 1;  // the waves are spent at the next tick
+                    // The waves destroyed, each of their tanks
+                    for (const auto& wave : WAVE_UNITS)
+                        for (i32 id : wave)
+                            if (id && row_of_id(id) > 0) ai_apply_damage(row_of_id(id), 1000000, 0);
                 }
             },
             1500);

@@ -36,6 +36,7 @@
 #include "sim/resource_defs.h"
 #include "sim/type_codes.h"
 #include "support/harness.h"
+#include "skirmish_world.h"
 #include "support/scenario.h"
 
 namespace {
@@ -283,7 +284,9 @@ TEST(DemoSkirmishMap, EveryScriptTheComputerRunsCompilesWhole) {
 class DemoSkirmishGame : public testing::TestWithParam<u32> {};
 
 TEST_P(DemoSkirmishGame, TheComputerTrainsAndSendsItsUnitsAgainstThePlayer) {
-    SkirmishGame skirmish;
+    // At Medium: on Easy the computer sends nothing out for its first four
+    // minutes (the economy tests play that level).
+    SkirmishRun skirmish(1);
     Scenario world(GetParam());
     if (!world.load_demo_mission(50)) GTEST_SKIP() << "no demo data set";
     const i32 tanks = static_cast<i32>(rows_of("Tank", SIDE_OTHER).size());

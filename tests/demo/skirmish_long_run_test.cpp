@@ -25,6 +25,7 @@
 #include "sim/spawn.h"
 #include "ai/behaviour_wait.h"
 #include "sim/type_codes.h"
+#include "skirmish_world.h"
 #include "support/scenario.h"
 
 namespace {
@@ -35,33 +36,9 @@ constexpr i32 REPORT_EVERY = 2000;
 // mission.
 constexpr i32 ANSWERS_BEFORE_END = 3;
 
-struct SkirmishRun {
-    explicit SkirmishRun(i32 difficulty) {
-        skirmish_active = 1;
-        skirmish_difficulty = difficulty;
-    }
-    ~SkirmishRun() {
-        skirmish_active = 0;
-        skirmish_difficulty = 0;
-        scr_free_all_scripts();
-        trig_reset_mission_tables();
-    }
-};
-
 bool is_headquarters(i32 row) {
     const ResourceDef* d = def_of_row(row);
     return d && d->type == DEF_TYPE_LANDBASE;
-}
-
-// The side's live land units (what the game-end test counts on the ground).
-std::vector<i32> land_units(i32 side) {
-    std::vector<i32> rows;
-    for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
-        if (!obj_live_row(r) || placement_table[r].side != side || placement_table[r].kind != PLACE_KIND_OBJECT) continue;
-        const ResourceDef* d = def_of_row(r);
-        if (d && d->type == DEF_TYPE_LAND && object_table[r].id != 0 && placement_table[r].altitude >= 0) rows.push_back(r);
-    }
-    return rows;
 }
 
 i32 headquarters_of(i32 side) {
@@ -102,15 +79,15 @@ Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player, b
     const f32 base_y = player_hq ? placement_table[player_hq].y : 0.0f;
     const i32 player_hq_health = player_hq ? object_table[player_hq].unit_health : 0;
     std::set<i32> computer_ids, player_ids;
-    for (i32 r : land_units(SIDE_OTHER)) computer_ids.insert(object_table[r].id);
+    for (i32 r : skirmish_land_units(SIDE_OTHER)) computer_ids.insert(object_table[r].id);
     const size_t computer_at_start = computer_ids.size();
-    for (i32 r : land_units(SIDE_OWN)) player_ids.insert(object_table[r].id);
+    for (i32 r : skirmish_land_units(SIDE_OWN)) player_ids.insert(object_table[r].id);
 
     i32 answers = 0, last_answer = 0;
     for (i32 step = 1; step <= STEPS && !(stop_when_decided && out.result != 0); ++step) {
         if (player && out.result == 0) player(step);
         world.run(1);
-        const std::vector<i32> computer = land_units(SIDE_OTHER);
+        const std::vector<i32> computer = skirmish_land_units(SIDE_OTHER);
         for (i32 r : computer) {
             computer_ids.insert(object_table[r].id);
             if (player_hq) out.nearest_to_player_base = std::min(out.nearest_to_player_base, distance(r, base_x, base_y));
@@ -129,7 +106,7 @@ Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player, b
             }
         }
         if (step % REPORT_EVERY == 0 || (out.result != 0 && out.decided_at == step)) {
-            i32 player_units = static_cast<i32>(land_units(SIDE_OWN).size());
+            i32 player_units = static_cast<i32>(skirmish_land_units(SIDE_OWN).size());
             std::printf("step %5d: computer %2zu on the ground (%zu ever), player %2d, nearest to the player's base %.0f%s\n",
                         step, computer.size(), computer_ids.size(), player_units, out.nearest_to_player_base,
                         out.player_hq_hit ? ", the player's headquarters hit" : "");
@@ -137,7 +114,7 @@ Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player, b
         if (out.decided_at == step) {
             out.trained = static_cast<i32>(computer_ids.size() - computer_at_start);
             std::set<i32> player_alive;
-            for (i32 r : land_units(SIDE_OWN)) player_alive.insert(object_table[r].id);
+            for (i32 r : skirmish_land_units(SIDE_OWN)) player_alive.insert(object_table[r].id);
             for (i32 id : player_ids) out.player_units_lost += player_alive.count(id) == 0;
         }
     }
@@ -159,8 +136,8 @@ void send_player_against_the_computer(i32 step) {
     }
     if (step % 100 != 1) return;
     const i32 hq = headquarters_of(SIDE_OTHER);
-    const std::vector<i32> targets = land_units(SIDE_OTHER);
-    for (i32 r : land_units(SIDE_OWN)) {
+    const std::vector<i32> targets = skirmish_land_units(SIDE_OTHER);
+    for (i32 r : skirmish_land_units(SIDE_OWN)) {
         i32 target = 0;
         f64 best = 1e18;
         for (i32 t : targets)

@@ -1,0 +1,158 @@
+// Journeys a player makes through a whole game, in a real X window with real
+// input and nothing else: the skirmish started from the menu, where the
+// headquarters' supply helicopter brings its runs home and the supply gauge
+// in the top bar fills; and Hold the Line, whose waves come for the base
+// and take the headquarters of a player who leaves it to them, which loses
+// the mission. The program's clock runs fast so that a journey stays within
+// a few minutes; every wait is a bounded poll.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/demo_screens.h"
+#include "app/x_session.h"
+#include "shell/config.h"
+
+namespace {
+
+using namespace e2e;
+
+// The clock runs this many times as fast as the wall clock.
+constexpr const char* FAST_CLOCK = "16";
+
+struct FastClock {
+    FastClock() { setenv("DUNMERE_CLOCK_SPEED", FAST_CLOCK, 1); }
+    ~FastClock() { unsetenv("DUNMERE_CLOCK_SPEED"); }
+};
+
+// The supply gauge: a crate of 16 x 16 for every 500 of capacity from
+// (74, 4) along the top bar, filled amber as far as the supply goes.
+int supply_crate_pixels(const Shot& s) {
+    int n = 0;
+    for (int y = 4; y < 20; ++y)
+        for (int x = 74; x < 74 + 12 * 16 && x < s.w; ++x) {
+            const unsigned char* p = s.at(x, y);
+            n += p[0] > 200 && p[1] > 150 && p[1] < 230 && p[2] < 80;
+        }
+    return n;
+}
+// The amber of one full crate, less its rim and its band.
+constexpr int CRATE_PIXELS = 12 * 12 - 20;
+
+// Boxes a campaign mission puts up over the play (its objectives, its
+// briefing and news) are read and closed with Enter.
+bool close_mission_box(Session& s, const Shot& shot) {
+    if (!pause_box_shown(shot) && !mission_message_shown(shot)) return false;
+    note("a box over the mission: Enter");
+    s.point(400, 100);
+    s.press("Return");
+    return true;
+}
+
+TEST(JourneyEndToEnd, InTheSkirmishTheHeadquartersSupplyComesInAndTheGaugeRises) {
+    FastClock fast;
+    GameRun run;
+    Shot shot;
+    ASSERT_TRUE(open_main_menu(run, &shot));
+    Session& s = run.session;
+
+    note("SKIRMISH");
+    s.click(300, 350);
+    ASSERT_TRUE(s.wait_for(30000, &shot, skirmish_setup_shown)) << "no set-up screen\n" << s.log();
+    note("set-up shown, the easiest level as it opens; Start");
+    std::filesystem::remove(run.snapshot_path);
+    s.click(470, 590);
+    ASSERT_TRUE(s.wait_for(120000, &shot, [&](const Shot&) { return mission_started(run.folder.root()); }))
+        << "the skirmish did not start\n" << s.log();
+
+    // The first reading once the play is on; then the gauge must fill by
+    // more than a crate (two runs of the helicopter) while nobody spends.
+    int first = -1, last = -1;
+    const auto until = Clock::now() + std::chrono::seconds(120);
+    while (Clock::now() < until && !s.game().ended()) {
+        if (s.shoot(&shot, "gauge") && !close_mission_box(s, shot) && !pause_box_shown(shot)) {
+            last = supply_crate_pixels(shot);
+            if (first < 0) {
+                first = last;
+                note("supply gauge read");
+            }
+            if (last >= first + CRATE_PIXELS) break;
+        }
+        pause_ms(500);
+    }
+    ASSERT_GE(first, 0) << "the gauge was never seen\n" << s.log();
+    EXPECT_GT(first, 0) << "the gauge showed no supply at the start";
+    EXPECT_GE(last, first + CRATE_PIXELS) << "the supply gauge did not rise (" << first << " -> " << last
+                                               << " amber pixels)\n" << s.log();
+    ASSERT_TRUE(s.shoot(&shot, "gauge risen"));
+    ASSERT_TRUE(ask_to_stand_down(s, &shot)) << "no stand-down question\n" << s.log();
+    s.press("y");
+}
+
+// The settings file of a player who has won First Command: 800 x 600, the
+// campaign going on with Hold the Line, which a win of the mission before
+// it opens on the campaign page.
+void write_campaign_progress(const std::string& root, i32 next) {
+    cfg_set_defaults(CFG_RESOLUTION_800, 0);
+    config_block.us_campaign_progress = next;
+    config_block.wins[next - 1] = 1;
+    std::vector<u8> image(CONFIG_BLOCK_SIZE);
+    cfg_encode(config_block, image.data());
+    std::filesystem::create_directories(root + "/data/gamesave");
+    std::ofstream(root + "/data/gamesave/config.gam", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+// The main menu's CAMPAIGN button, and the campaign page's second title
+// (the titles stand 16 apart from y 200, from x 362).
+constexpr int CAMPAIGN_X = 300, CAMPAIGN_Y = 405;
+constexpr int SECOND_TITLE_X = 382, SECOND_TITLE_Y = 213;
+
+TEST(JourneyEndToEnd, HoldTheLineLeftToTheWavesIsLostWithItsHeadquarters) {
+    FastClock fast;
+    GameRun run;
+    run.mission_messages = true;  // its own boxes are part of the journey
+    ASSERT_TRUE(copy_demo_data(run.folder.root())) << "no demo data set";
+    write_campaign_progress(run.folder.root(), 11);
+    Shot shot;
+    ASSERT_TRUE(open_main_menu(run, &shot));
+    Session& s = run.session;
+
+    note("CAMPAIGN, then Hold the Line");
+    s.click(CAMPAIGN_X, CAMPAIGN_Y);
+    pause_ms(3000);
+    std::filesystem::remove(run.snapshot_path);
+    s.point(SECOND_TITLE_X, SECOND_TITLE_Y);
+    pause_ms(300);
+    s.click(SECOND_TITLE_X, SECOND_TITLE_Y);
+    ASSERT_TRUE(s.wait_for(120000, &shot, [&](const Shot&) { return mission_started(run.folder.root()); }))
+        << "Hold the Line did not start\n" << s.log();
+    note("Hold the Line under way; the base is left to itself");
+
+    bool lost = false, won = false;
+    const auto until = Clock::now() + std::chrono::seconds(300);
+    while (Clock::now() < until && !s.game().ended() && !lost && !won) {
+        if (s.shoot(&shot, "poll")) {
+            lost = defeat_shown(shot);
+            won = victory_shown(shot);
+            if (!lost && !won) close_mission_box(s, shot);
+        }
+        pause_ms(500);
+    }
+    EXPECT_FALSE(won) << "won without lifting a finger";
+    ASSERT_TRUE(lost) << "no defeat\n" << s.log();
+    note("defeat; OK");
+    bool debrief = false;
+    for (int attempt = 0; attempt < 3 && !debrief; ++attempt) {
+        s.press("Return");
+        debrief = s.wait_for(20000, &shot, debrief_shown);
+    }
+    ASSERT_TRUE(debrief) << "no debrief\n" << s.log();
+    pause_ms(1500);
+    ASSERT_TRUE(s.shoot(&shot, "debrief"));
+    EXPECT_FALSE(plate(shot.at(420, 558))) << "a lost mission offers no Continue";
+}
+
+}  // namespace
