@@ -88,6 +88,9 @@ void sim_reset_world() {
     mission_unpaused_frames = 0;
     start_popup_pending = 0;
     popup_message_state = 0;
+    // A message left up by the last mission's script names that mission's
+    // slot, which the new mission's scripts take again.
+    popup_request = PopupRequest{};
 
     ai_reset_arrival_queue();
     pad_claim_table = PadClaimTable{};
