@@ -1,5 +1,6 @@
 # make run  - install what is missing, build the game alone (optimised, assertions on, no
 #             tests), write the demo data set, start dunmere2 on it
+# make soak - the long soak test with its figures (SOAK_STEPS, SOAK_GAMES)
 # make test - install what is missing, build once with clang and the sanitizers, run every
 #             test headless, then every fuzz target briefly (same objects, same build)
 JOBS ?= $(shell nproc)
@@ -7,7 +8,7 @@ DEMO_DIR ?= $(CURDIR)/build/demo-data
 # Switches for dunmere2, e.g. ARGS=-G1 for a window.
 ARGS ?=
 
-.PHONY: all deps build game run test fuzz bench clean
+.PHONY: all deps build game run test fuzz bench soak clean
 
 all: build
 
@@ -40,6 +41,16 @@ fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	@JOBS=$(JOBS) scripts/run-fuzzers build/asan/fuzz
+
+# The long soak: the skirmish with the computer under the sanitizers, table use
+# and resident memory printed every 1000 steps, then games in a row.
+SOAK_STEPS ?= 200000
+SOAK_GAMES ?= 20
+soak: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS) --target test_shell
+	cd build/asan/tests && DUNMERE_SOAK_STEPS=$(SOAK_STEPS) DUNMERE_SOAK_GAMES=$(SOAK_GAMES) \
+	  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./test_shell --gtest_filter='Soak.*'
 
 bench: deps
 	cmake --preset release >/dev/null

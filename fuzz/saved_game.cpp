@@ -7,8 +7,8 @@
 // demo missions in that form. Such a file is read as the load path reads it,
 // with its own mission started, and the map it names holds its tiles (the
 // file does not carry the tile table's count, so the whole table counts).
-// Whatever is read, a second save of the world must again be a file the
-// reader accepts.
+// Whatever is read, the world then takes its first steps of play on it, and a
+// second save of the world must again be a file the reader accepts.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,9 +16,12 @@
 #include "map/terrain.h"
 #include "shell/save_file.h"
 #include "sim/mission_state.h"
+#include "sim/sim_step.h"
 #include "zero_runs.h"
 
 namespace {
+
+constexpr i32 PLAYED_STEPS = 8;
 
 std::vector<u8> patched(const unsigned char* data, size_t size) {
     SaveHeader h{};
@@ -67,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         terrain_tile_count = TERRAIN_TILE_MAX;
     }
     if (save_load_game(bytes) == 1) {
+        // What passed the checks is played: no value of it may take a step
+        // into undefined behaviour.
+        for (i32 k = 0; k < PLAYED_STEPS; ++k) obj_run_frame_ticks();
         SaveHeader h{};
         h.mission = static_cast<u8>(current_mission_number);
         h.header_length = SAVE_HEADER_SIZE;

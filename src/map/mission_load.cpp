@@ -116,3 +116,9 @@ u32 def_mission_file_size(i32 n) {
     mission_file_name(current_mission_path, n, "mis");
     return plat_data_file_size(current_mission_path);
 }
+
+i32 def_mission_file_exists(i32 n) {
+    char path[MISSION_PATH_SIZE];
+    mission_file_name(path, n, "mis");
+    return plat_data_file_size(path) != 0;
+}

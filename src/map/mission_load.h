@@ -46,6 +46,9 @@ i32 def_load_header_and_clear_map(i32 n);
 // Names "data\missions\miss%02d.mis" as the current mission file; its size,
 // 0 when missing.
 u32 def_mission_file_size(i32 n);
+// 1 when "data\missions\miss%02d.mis" exists and holds something; names
+// nothing as the current file.
+i32 def_mission_file_exists(i32 n);
 
 // --- Object ids and scripts ---------------------------------------------------------
 

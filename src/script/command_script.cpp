@@ -37,10 +37,54 @@ bool runnable(const ScriptSlot& s, i32 pc) {
     return words > 0 && words <= length - pc;
 }
 
-void end_script(ObjectRecord& o, ScriptSlot& s) {
+// The slot whose instruction is being run, -1 none, and whether the object
+// it runs on let it go meanwhile (the instruction may still read its code).
+i32 running_slot = -1;
+bool release_after_instruction = false;
+
+bool held_by_another(i32 slot, i32 row) {
+    for (i32 r = 0, n = obj_used_rows(); r < n; ++r)
+        if (r != row && (object_table[r].script_flags & SCRIPT_FLAG_COMPILED) &&
+            script_slot_of(object_table[r]) == slot)
+            return true;
+    return false;
+}
+
+void release_slot(i32 slot) {
+    // A message popup left up by the script no longer waits for it: the
+    // slot's next script must not be held by it.
+    if (popup_request.owner_slot == slot) popup_request.owner_slot = -1;
+    scr_free_script_slot(slot);
+}
+
+// An ended script runs no more: its slot and strings go back at once.
+void end_script(i32 row, ObjectRecord& o, ScriptSlot& s) {
     o.script_flags = 0;
     s.flags &= ~static_cast<u32>(SCRIPT_SLOT_STREAM);
+    const i32 slot = script_slot_of(o);
+    script_slot_of(o) = SCRIPT_NO_SLOT;
+    if (slot >= 0 && slot < SCRIPT_SLOTS && !held_by_another(slot, row)) release_slot(slot);
 }
+
+// Marks the slot running for the interpreter's tick and frees it at the end
+// when the object let it go meanwhile.
+struct RunningSlot {
+    i32 outer_slot;
+    bool outer_release;
+    explicit RunningSlot(i32 slot) : outer_slot(running_slot), outer_release(release_after_instruction) {
+        running_slot = slot;
+        release_after_instruction = false;
+    }
+    ~RunningSlot() {
+        const i32 slot = running_slot;
+        const bool release = release_after_instruction;
+        running_slot = outer_slot;
+        release_after_instruction = outer_release;
+        if (release) release_slot(slot);
+    }
+    RunningSlot(const RunningSlot&) = delete;
+    RunningSlot& operator=(const RunningSlot&) = delete;
+};
 
 // The row whose script has just moved from its process to its secondary
 // process. The step calls an object's secondary process right after its
@@ -90,6 +134,7 @@ void scr_run_object_script(i32 row) {
     if (waits_for_popup(slot)) return;
     ScriptSlot& s = script_slot_table[slot];
     s.flags &= ~static_cast<u32>(SCRIPT_SLOT_STREAM);
+    const RunningSlot running(slot);
 
     // A stream that jumps back without ever waiting would hold the tick for
     // good: after this many instructions the rest waits for the next tick.
@@ -100,7 +145,7 @@ void scr_run_object_script(i32 row) {
         recheck(s.second_id, s.second_side);
         i32& pc = script_pc_of(o);
         if (!s.code || placement_table[row].side == SIDE_NEUTRAL || !runnable(s, pc)) {
-            end_script(o, s);
+            end_script(row, o, s);
             return;
         }
         i32 guard = 1;
@@ -112,16 +157,31 @@ void scr_run_object_script(i32 row) {
             pc += IF_WORDS;
             --budget;
             if (!runnable(s, pc)) {
-                end_script(o, s);
+                end_script(row, o, s);
                 return;
             }
         }
         const i32* code = s.code;
         const i32 go_on = scr_execute_command(slot, row, guard);
         --budget;
+        if (release_after_instruction) return;
         // The command may have ended the script or given the object another
         // one (its code freed): nothing of the old one runs on.
         if ((o.script_flags & SCRIPT_FLAG_COMPILED) == 0 || s.code != code || script_slot_of(o) != slot) return;
         if (!(s.flags & SCRIPT_SLOT_STREAM) && !go_on) return;
     }
+}
+
+void scr_release_object_script(i32 row) {
+    if (!obj_row_in_table(row)) return;
+    ObjectRecord& o = object_table[row];
+    const i32 slot = script_slot_of(o);
+    if ((o.script_flags & SCRIPT_FLAG_COMPILED) == 0 || slot < 0 || slot >= SCRIPT_SLOTS) return;
+    o.script_flags &= ~SCRIPT_FLAG_COMPILED;
+    script_slot_of(o) = SCRIPT_NO_SLOT;
+    if (held_by_another(slot, row)) return;
+    if (slot == running_slot)
+        release_after_instruction = true;
+    else
+        release_slot(slot);
 }

@@ -20,6 +20,11 @@ extern i32 target_board_flag;
 void scr_compile_object_script(i32 row);
 // Runs one step of the object's compiled command script.
 void scr_run_object_script(i32 row);
+// Gives back the slot and strings of the object's compiled script as the
+// object goes, so that a long game, which trains and loses scripted units by
+// the hundred, never fills the tables. The slot that is running now goes once
+// its instruction is done; a slot another record still holds stays.
+void scr_release_object_script(i32 row);
 // Called as a script gives an order to the object it runs on. A script
 // running as that object's process would be put out by the order, which
 // takes the process over on the next step, and would never reach its next

@@ -11,6 +11,7 @@
 #include "host/keys.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/startup.h"
 #include "shell/shell.h"
 
 ConfigBlock config_block{};
@@ -182,6 +183,9 @@ i32 shell_save_config() {
     u8 image[CONFIG_BLOCK_SIZE];
     cfg_encode(config_block, image);
     if (cfg_write_file(CONFIG_FILE_PATH, image, CONFIG_BLOCK_SIZE)) return 1;
-    std::fprintf(stderr, "Warning: the settings could not be saved to %s; the old file is kept.\n", CONFIG_FILE_PATH);
+    // The player is told, as a failed save tells him: the settings he chose
+    // last only for this run.
+    plat_show_message("Warning:\nDunmere could not save the settings to %s.\nThe old settings file is kept.",
+                      CONFIG_FILE_PATH);
     return 0;
 }

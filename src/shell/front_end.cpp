@@ -23,7 +23,6 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "platform/timers.h"
-#include "render3d/device.h"
 #include "render3d/model.h"
 #include "script/popup.h"
 #include "script/triggers.h"
@@ -290,7 +289,7 @@ void shell_front_end_pass() {
         if (network_role == 0) network_role = -1;
         else if (network_role == 1) network_role = -2;
     }
-    if (hardware_3d_on == 0 && config_block.hardware_3d) hardware_3d_on = r3d_init(main_window) ? 1 : 0;
+    shell_take_3d_setting();
 
     free_shell_blocks();
     plat_set_alloc_tag(ALLOC_TAG_SHELL);

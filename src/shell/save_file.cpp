@@ -1,5 +1,6 @@
 #include "shell/save_file.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "ai/unit_statistics.h"
 #include "host/bytes.h"
 #include "host/files.h"
+#include "map/mission_load.h"
 #include "map/skirmish.h"
 #include "map/terrain.h"
 #include "net/map_list.h"
@@ -27,6 +29,7 @@
 #include "script/triggers.h"
 #include "shell/config.h"
 #include "shell/saved_games.h"
+#include "shell/shell.h"
 #include "sim/command_lists.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
@@ -58,6 +61,10 @@ constexpr i32 OBJ_OFF_PART_INDEX = 156;
 constexpr i32 OBJ_OFF_PARENT_DEF = 160;
 constexpr i32 OBJ_OFF_PROCESSES = 164;
 constexpr i32 PLACE_OFF_GRAPHIC = 0;
+
+// False while a file is checked before its mission is loaded: the checks that
+// compare it with the mission's own tables wait for the load.
+bool staging_against_world = true;
 
 bool terminated(const u8* text, i32 size) { return std::memchr(text, 0, static_cast<size_t>(size)) != nullptr; }
 
@@ -410,7 +417,8 @@ void dec_sector_tiles(const u8* in) {
 const char* check_sector_tiles(const u8* in) {
     for (i32 i = 0; i < MAP_SECTOR_MAX * MAP_SECTOR_TILES; ++i) {
         const i32 tile = (in[2 * i] | (in[2 * i + 1] << 8)) & TILE_INDEX_MASK;
-        if (tile != 0 && tile >= terrain_tile_count) return "a terrain tile outside the tile table";
+        if (staging_against_world && tile != 0 && tile >= terrain_tile_count)
+            return "a terrain tile outside the tile table";
     }
     return nullptr;
 }
@@ -442,9 +450,28 @@ const char* check_roe(const u8* in) {
     return nullptr;
 }
 
-// --- Counters that only grow: a negative one is damage.
+// --- Counters and amounts the simulation counts, adds to or multiplies every
+// step: a value near the ends of the i32 range would wrap in play, so the
+// file's must lie far inside it. A counter that only grows is never negative.
+constexpr i32 SAVE_VALUE_LIMIT = 1 << 28;
 const char* check_counter(const u8* in) {
-    return host_get_i32(in) >= 0 ? nullptr : "a negative counter";
+    const i32 v = host_get_i32(in);
+    if (v < 0) return "a negative counter";
+    return v <= SAVE_VALUE_LIMIT ? nullptr : "a counter past its limit";
+}
+template <i32 Words>
+const char* check_amounts(const u8* in) {
+    for (i32 k = 0; k < Words; ++k) {
+        const i32 v = host_get_i32(in + 4 * k);
+        if (v < -SAVE_VALUE_LIMIT || v > SAVE_VALUE_LIMIT) return "an amount past its limit";
+    }
+    return nullptr;
+}
+// The zoom divides and scales every drawn position.
+constexpr f32 SAVE_ZOOM_MIN = 1.0f / 64.0f, SAVE_ZOOM_MAX = 64.0f;
+const char* check_zoom(const u8* in) {
+    const f32 z = host_get_f32(in);
+    return std::isfinite(z) && z >= SAVE_ZOOM_MIN && z <= SAVE_ZOOM_MAX ? nullptr : "a zoom that is no number or out of range";
 }
 
 // --- The target panel's list: the file keeps its first 1024 rows.
@@ -510,7 +537,7 @@ constexpr SaveDataBlock SLOT_WORDS() {
 }
 template <i32 T>
 constexpr SaveDataBlock STATS() {
-    return {STATS_WORDS * 4, enc_stats<T>, dec_stats<T>, nullptr};
+    return {STATS_WORDS * 4, enc_stats<T>, dec_stats<T>, check_amounts<STATS_WORDS>};
 }
 
 }  // namespace
@@ -539,11 +566,11 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     {PATROL_MARKER_MAX * 8, enc_markers, dec_markers, nullptr},                               // 17
     {4, enc_word<patrol_history_next>, dec_word<patrol_history_next>, check_path_next},      // 18
     {PATROL_PATH_COUNT * PATROL_MARKER_MAX * 8, enc_paths, dec_paths, nullptr},               // 19
-    {8, enc_words<side_supply_table>, dec_words<side_supply_table>, nullptr},          // 20
-    {8, enc_words<side_supply_cap_table>, dec_words<side_supply_cap_table>, nullptr},  // 21
+    {8, enc_words<side_supply_table>, dec_words<side_supply_table>, check_amounts<2>},          // 20
+    {8, enc_words<side_supply_cap_table>, dec_words<side_supply_cap_table>, check_amounts<2>},  // 21
     ZEROS(8),      // 22 recomputed every step
-    {8, enc_words<side_power_used>, dec_words<side_power_used>, nullptr},          // 23
-    {8, enc_words<side_power_produced>, dec_words<side_power_produced>, nullptr},  // 24
+    {8, enc_words<side_power_used>, dec_words<side_power_used>, check_amounts<2>},          // 23
+    {8, enc_words<side_power_produced>, dec_words<side_power_produced>, check_amounts<2>},  // 24
     ZEROS(256),    // 25 trigger module tables
     ZEROS(256),    // 26
     ZEROS(256),    // 27
@@ -557,10 +584,10 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     TRIGGER_TEXTS<3>(),
     TRIGGER_TEXTS<4>(),
     TRIGGER_TEXTS<5>(),
-    WORD<camera_zoom>(),
-    WORD<camera_zoom_target>(),
-    WORD<camera_x>(),
-    WORD<camera_y>(),
+    {4, enc_word<camera_zoom>, dec_word<camera_zoom>, check_zoom},
+    {4, enc_word<camera_zoom_target>, dec_word<camera_zoom_target>, check_zoom},
+    {4, enc_word<camera_x>, dec_word<camera_x>, check_amounts<1>},
+    {4, enc_word<camera_y>, dec_word<camera_y>, check_amounts<1>},
     {4, enc_word<phase_trigger_count>, dec_word<phase_trigger_count>, check_count<TRIGGER_TABLE_SIZE>},  // 42
     {4, enc_word<lose_trigger_count>, dec_word<lose_trigger_count>, check_count<TRIGGER_TABLE_SIZE>},    // 43
     {4, enc_word<win_trigger_count>, dec_word<win_trigger_count>, check_count<TRIGGER_TABLE_SIZE>},      // 44
@@ -600,10 +627,10 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     {4, enc_word<hud_selected_unit>, dec_word<hud_selected_unit>, check_selected},        // 78
     WORD<net_local_player_id>(),                                               // 79
     {NET_MAX_PLAYERS * PLAYER_RECORD_BYTES, enc_players, dec_players, check_players},  // 80
-    WORD<roe_supply_damage>(),                                                   // 81
-    WORD<roe_supply_amount>(),                                                   // 82
+    {4, enc_word<roe_supply_damage>, dec_word<roe_supply_damage>, check_amounts<1>},  // 81
+    {4, enc_word<roe_supply_amount>, dec_word<roe_supply_amount>, check_amounts<1>},  // 82
     {ROE_MAX_RULES * ROE_RECORD_BYTES, enc_roe, dec_roe, check_roe},             // 83
-    WORD<main_clock>(),                                                          // 84
+    {4, enc_word<main_clock>, dec_word<main_clock>, check_counter},              // 84
     {SCRIPT_SLOTS * 4, enc_slot_flags, dec_slot_flags, nullptr},  // 85
     {4, enc_word<skirmish_opponent_army>, dec_word<skirmish_opponent_army>, check_army},  // 86
     {DESTROYED_RING_SIZE * 4, enc_words<destroyed_building_ring>, dec_words<destroyed_building_ring>, nullptr},  // 87
@@ -666,13 +693,15 @@ struct Staged {
 };
 
 // The header and the chunk framing: each chunk once, inside the file.
-const char* frame(const std::vector<u8>& bytes, Staged* st) {
+const char* frame(const std::vector<u8>& bytes, Staged* st, bool against_world = true) {
     if (bytes.size() < SAVE_HEADER_SIZE) return "shorter than its header";
     std::memcpy(&st->header, bytes.data(), SAVE_HEADER_SIZE);
     const SaveHeader& h = st->header;
     if (h.header_length != SAVE_HEADER_SIZE) return "a header length other than 64";
     if (h.version != SAVE_VERSION && h.version != SAVE_OLDEST_VERSION) return "a version other than 14 or 15";
-    if (h.mission != static_cast<u8>(current_mission_number)) return "a file of another mission";
+    if (against_world && h.mission != static_cast<u8>(current_mission_number)) return "a file of another mission";
+    if (!against_world && !def_mission_file_exists(shell_resolve_mission_number(h.mission)))
+        return "a mission that does not exist";
     if (!terminated(reinterpret_cast<const u8*>(h.name), SAVE_NAME_SIZE)) return "a name without its terminator";
     size_t at = SAVE_HEADER_SIZE;
     while (at < bytes.size()) {
@@ -695,8 +724,31 @@ const char* frame(const std::vector<u8>& bytes, Staged* st) {
     return nullptr;
 }
 
-const char* stage(const std::vector<u8>& bytes, Staged* st) {
-    if (const char* fault = frame(bytes, st)) return fault;
+// A mission's own scripts lie in its LEVELnn folder: a running script from
+// another mission's folder says the file was saved in that mission.
+const char* check_script_mission(const u8* data) {
+    constexpr i32 PATHS_BLOCK = 74, CODE_BLOCK = 75;
+    const u8* paths = data;
+    for (i32 n = 0; n < PATHS_BLOCK; ++n) paths += save_data_block_table[n].size;
+    const u8* code = paths + save_data_block_table[PATHS_BLOCK].size;
+    static_assert(CODE_BLOCK == PATHS_BLOCK + 1);
+    char own[SCRIPT_PATH_SIZE];
+    std::snprintf(own, sizeof own, "DATA\\SBMS\\LEVEL%02d\\", current_mission_number);
+    const size_t own_length = std::strlen(own);
+    for (i32 s = 0; s < SCRIPT_SLOTS; ++s) {
+        const char* path = reinterpret_cast<const char*>(paths + s * SCRIPT_PATH_SIZE);
+        if (host_get_i32(code + 4 * s) == 0 || std::strncmp(path, "DATA\\SBMS\\LEVEL", 15) != 0) continue;
+        if (std::strncmp(path, own, own_length) != 0) return "scripts of another mission";
+    }
+    return nullptr;
+}
+
+const char* stage(const std::vector<u8>& bytes, Staged* st, bool against_world = true) {
+    if (const char* fault = frame(bytes, st, against_world)) return fault;
+    staging_against_world = against_world;
+    struct Restore {
+        ~Restore() { staging_against_world = true; }
+    } restore;
     // RESC: the counts and the records they imply.
     if (st->resc.length < 8) return "a cut object chunk";
     const u32 statics = host_get_u32(st->resc.payload), count = host_get_u32(st->resc.payload + 4);
@@ -713,6 +765,16 @@ const char* stage(const std::vector<u8>& bytes, Staged* st) {
         // Every field that names another row must name one of the table.
         obj_decode_object(obj, *scratch);
         if (const char* fault = obj_row_reference_fault(*scratch)) return fault;
+        if (const char* fault = obj_object_float_fault(*scratch)) return fault;
+        PlacementRecord place{};
+        obj_decode_placement(rec + REC_PLACEMENT, place);
+        if (const char* fault = obj_placement_float_fault(place)) return fault;
+        // The static rows are the map's: a file whose rows are another map's
+        // was saved in another mission, whatever its header says.
+        if (against_world && r < statics &&
+            (static_cast<i32>(statics) != static_object_count || place.x != placement_table[r].x ||
+             place.y != placement_table[r].y))
+            return "static objects other than the mission's";
     }
     // COMD: the count and the records it implies.
     if (st->comd.length < 4) return "a cut order chunk";
@@ -720,11 +782,23 @@ const char* stage(const std::vector<u8>& bytes, Staged* st) {
     if (st->comd.length != 4 + static_cast<u64>(QUEUED_ORDER_SIZE) * orders) return "an order chunk of the wrong length";
     // DATA: every block, and what each block's own check asks.
     const u8* b = st->data.payload;
-    for (const SaveDataBlock& block : save_data_block_table) {
+    // The trigger counts come from the mission's trigger file and never
+    // change in play: a file with others was saved in another mission.
+    const struct {
+        i32 block;
+        const i32* count;
+    } trigger_counts[] = {{42, &phase_trigger_count}, {43, &lose_trigger_count}, {44, &win_trigger_count}};
+    for (i32 n = 0; n < SAVE_DATA_BLOCKS; ++n) {
+        const SaveDataBlock& block = save_data_block_table[n];
         if (block.check)
             if (const char* fault = block.check(b)) return fault;
+        if (against_world)
+            for (const auto& t : trigger_counts)
+                if (t.block == n && host_get_i32(b) != *t.count) return "triggers other than the mission's";
         b += block.size;
     }
+    if (against_world)
+        if (const char* fault = check_script_mission(st->data.payload)) return fault;
     return nullptr;
 }
 
@@ -935,6 +1009,25 @@ i32 save_read_game(i32 slot) {
     }
     if (!save_load_game(bytes)) {
         popup_show_message(SAVE_BAD_FILE_TEXT, 0);
+        return 0;
+    }
+    return 1;
+}
+
+i32 save_check_slot(i32 slot, bool in_mission) {
+    std::vector<u8> bytes;
+    if (!read_slot(slot, &bytes)) {
+        show_warning(READ_WARNING);
+        return 0;
+    }
+    // In the mission the file was saved in, the whole file is checked against
+    // the world it would replace; any other waits for its mission's load for that.
+    Staged st;
+    const bool same_mission = in_mission && bytes.size() >= SAVE_HEADER_SIZE &&
+                              bytes[0] == static_cast<u8>(current_mission_number);
+    if (const char* fault = stage(bytes, &st, same_mission)) {
+        std::fprintf(stderr, "saved game refused: %s\n", fault);
+        show_warning(SAVE_BAD_FILE_TEXT);
         return 0;
     }
     return 1;

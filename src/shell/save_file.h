@@ -60,6 +60,11 @@ const char* save_check_game(const std::vector<u8>& bytes);
 // recompiles the command scripts; 1 when it was loaded.
 i32 save_load_game(const std::vector<u8>& bytes);
 
+// Checks a slot's file before anything is given up for it: all that the
+// file says of itself, that its mission exists and, in the mission it was
+// saved in (in_mission), everything else too. 1 when it may be loaded; else
+// the player is told and nothing has changed.
+i32 save_check_slot(i32 slot, bool in_mission);
 // Writes the slot's file; 1 when the new file is complete and in place.
 // On failure the old file stays and the warning shows.
 i32 save_write_game(i32 slot, const SaveHeader& header);

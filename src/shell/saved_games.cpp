@@ -293,6 +293,9 @@ bool run_buttons(Menu& m) {
         plat_present_frame();
         if (ask_about("Load Game File?", j)) {
             page_play_selection_sound();
+            // A file that would be refused is refused here, before the
+            // running game is given up for it.
+            if (!save_check_slot(j, !m.load_only)) return false;
             start_map_number = 0;
             skirmish_active = e.header.skirmish;
             save_chosen_mission = e.header.mission;

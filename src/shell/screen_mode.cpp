@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "platform/startup.h"
 #include "render3d/depth_image.h"
+#include "render3d/device.h"
 #include "render3d/raster.h"
 #include "render3d/view_switches.h"
 #include "shell/config.h"
@@ -66,11 +67,23 @@ void shell_mission_view_size(i32 resolution_bits, i32* width, i32* height) {
 void shell_open_menu_display() {
     // The window is never re-created at the size it already has.
     const bool window_ready = windowed_display && display_is_windowed && display_frame_buffer &&
-                              display_width == MENU_WIDTH && display_height == MENU_HEIGHT;
+                              display_width == MENU_WIDTH && display_height == MENU_HEIGHT && !display_force_reset;
     if (!window_ready && (windowed_display || !plat_open_display(MENU_WIDTH, MENU_HEIGHT, 16)))
         open_windowed_instead(MENU_WIDTH, MENU_HEIGHT);
     shell_point_at_frame_buffer();
     r3d_set_depth_buffering(0);
+}
+
+void shell_take_3d_setting() {
+    if (hardware_3d_on || !config_block.hardware_3d) return;
+    if (r3d_init(main_window)) {
+        hardware_3d_on = 1;
+        // The menu display was opened before: it opens again, on the device.
+        display_force_reset = 1;
+        shell_open_menu_display();
+        display_force_reset = 0;
+    }
+    if (!hardware_3d_on) config_block.hardware_3d = 0;
 }
 
 void shell_restore_menu_display() {

@@ -27,6 +27,11 @@ void shell_apply_screen_mode();
 // The 800 x 600 menu display again (windowed when windowed_display is set),
 // with the 2D and software targets on it and depth buffering off.
 void shell_open_menu_display();
+// Takes the settings' 3D switch into the live one: the device is made and
+// the menu display opens again on it; where no device can be had the game
+// draws in software, the player is told once, and the switch drops back so
+// that it is not asked again.
+void shell_take_3d_setting();
 // The 2D drawers and the software rasterizers draw into the display's frame
 // buffer, and the view takes its size.
 void shell_point_at_frame_buffer();

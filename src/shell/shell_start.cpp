@@ -124,7 +124,7 @@ void shell_apply_fog_mode() {
 
 void shell_apply_live_settings(i32 file_loaded) {
     if (file_loaded) {
-        if (hardware_3d_on == 0) hardware_3d_on = config_block.hardware_3d;
+        shell_take_3d_setting();
         trail_effects_on = config_block.trails_on;
         dynamic_lights_on = config_block.lights_on;
         smoke_effects_on = water_effect_enabled = config_block.effects_on;

@@ -2,6 +2,7 @@
 // drives writing, reading and a compile-time check that the fields tile the
 // record exactly, so the three can never disagree.
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -95,6 +96,27 @@ struct Reader {
         p = code == -1 ? nullptr : ai_state_handler_of(code);
     }
     void link(i32 off, const Image*& image) { image = link_slot_image(link_def, get_le<i32>(in + off)); }
+};
+
+// Finds the first float that is not a number, or one so large that the
+// simulation's arithmetic on it would leave the range of its types.
+struct FloatCheck {
+    const char* fault = nullptr;
+    i32 link_def = -1;
+    template <class T>
+    void num(i32, const T& v) {
+        if constexpr (std::is_floating_point_v<stored_t<T>>) {
+            const auto f = static_cast<stored_t<T>>(v);
+            if (!fault && !(std::isfinite(f) && std::fabs(f) <= OBJ_FLOAT_LIMIT))
+                fault = "a float field that is no number or out of range";
+        }
+    }
+    template <class T, size_t N>
+    void arr(i32 off, const T (&a)[N]) {
+        for (size_t i = 0; i < N; ++i) num(off, a[i]);
+    }
+    void proc(i32, const ObjectProcess&) {}
+    void link(i32, const Image* const&) {}
 };
 
 // Marks every byte a field claims; the layout is right when each byte of the
@@ -407,4 +429,16 @@ void obj_encode_object(const ObjectRecord& o, u8* out) {
 void obj_decode_object(const u8* in, ObjectRecord& o) {
     Reader r{in};
     object_fields(r, o);
+}
+
+const char* obj_placement_float_fault(const PlacementRecord& p) {
+    FloatCheck c;
+    placement_fields(c, p);
+    return c.fault;
+}
+
+const char* obj_object_float_fault(const ObjectRecord& o) {
+    FloatCheck c;
+    object_fields(c, o);
+    return c.fault;
 }

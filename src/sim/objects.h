@@ -449,3 +449,10 @@ void obj_decode_placement(const u8* in, PlacementRecord& p);
 // pointers link slot numbers (-1 none), rebuilt from the definition on reading.
 void obj_encode_object(const ObjectRecord& o, u8* out);
 void obj_decode_object(const u8* in, ObjectRecord& o);
+// Null when every float of the record is a number the simulation can work
+// with (finite, its size far inside what a step or a cast to a whole number
+// can take); else the name of the fault. Records read from files are checked
+// with these before they are used.
+constexpr f32 OBJ_FLOAT_LIMIT = 1.0e8f;
+const char* obj_placement_float_fault(const PlacementRecord& p);
+const char* obj_object_float_fault(const ObjectRecord& o);

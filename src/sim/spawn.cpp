@@ -21,6 +21,7 @@
 #include "net/net_state.h"
 #include "platform/timers.h"
 #include "render3d/lights.h"
+#include "script/command_script.h"
 #include "sim/blast.h"
 #include "sim/command_lists.h"
 #include "sim/effects.h"
@@ -568,6 +569,7 @@ void obj_free_slot(i32 row) {
     PlacementRecord& p = placement_table[row];
     const ResourceDef* d = def_at(o.def);
     i32 listed_kind = p.kind == PLACE_KIND_OBJECT || p.kind == PLACE_KIND_ANNOUNCED;
+    scr_release_object_script(row);
 
     if (o.def != DEF_NONE && (listed_kind || (o.flags & OBJF_SUPPLY_CARRIER))) {
         announce_removal(row, 1);
@@ -616,6 +618,7 @@ void obj_delete_row(i32 row) {
         return;
     }
     ObjectRecord& o = object_table[row];
+    scr_release_object_script(row);
     announce_removal(row, 0);
     if (o.counted == 1) ai_uncount_unit_class(o.def, o.army);
     free_producer_arrivals(row);

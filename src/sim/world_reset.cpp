@@ -22,6 +22,7 @@
 #include "render3d/model.h"
 #include "script/popup.h"
 #include "script/script_build.h"
+#include "script/script_slots.h"
 #include "script/triggers.h"
 #include "sim/blast.h"
 #include "sim/command_lists.h"
@@ -76,6 +77,9 @@ void sim_reset_world() {
     fog_free_grids();
 
     trig_reset_mission_tables();
+    // The mission's scripts end with it: a process that plays game after game
+    // would otherwise fill the slots and the strings.
+    scr_free_all_scripts();
     scr_reset_build_state();
     // Effects draw from the presentation generator: a new world starts it
     // afresh, so that a mission played again looks the same.
@@ -84,6 +88,9 @@ void sim_reset_world() {
     mission_unpaused_frames = 0;
     start_popup_pending = 0;
     popup_message_state = 0;
+    // A message left up by the last mission's script names that mission's
+    // slot, which the new mission's scripts take again.
+    popup_request = PopupRequest{};
 
     ai_reset_arrival_queue();
     pad_claim_table = PadClaimTable{};

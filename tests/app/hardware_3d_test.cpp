@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dialog.h"
 #include "host/display.h"
 #include "host/gl3d.h"
 #include "media/cursor.h"
@@ -23,6 +24,7 @@
 #include "render3d/device.h"
 #include "render3d/textures.h"
 #include "shell/camera.h"
+#include "shell/config.h"
 #include "shell/shell.h"
 #include "shell/shell_hooks.h"
 #include "sim/mission_state.h"
@@ -485,6 +487,58 @@ TEST_F(Hardware3d, TexturesSurviveModeChanges) {
     }
     tex_release(plain);
     tex_release(translucent);
+    plat_close_display();
+}
+
+// A settings file with the 3D switch on, read after the menu display opened
+// in software: the device is made and the display opens again on it, so
+// textures are made without a word. Where the device cannot be made the
+// player hears it once, the game draws in software, and the switch drops
+// back; before, the switch went live without a device and every texture
+// put up a box of its own.
+const char* refuse_device(HostWindow*) {
+    plat_show_message("Failed on Create 3D");
+    return "Failed on Create 3D";
+}
+
+TEST_F(Hardware3d, ASettingsFileWithTheSwitchOnMakesTheDeviceOrSaysOnceThatItCannot) {
+    FakeClock clock;
+    ExitGuard exits;
+    MainWindow window;
+    ASSERT_TRUE(window.ok());
+    const i32 windowed_before = windowed_display;
+    windowed_display = 1;
+    const ConfigBlock config_before = config_block;
+
+    shell_open_menu_display();
+    ASSERT_EQ(hardware_3d_on, 0);
+    config_block.hardware_3d = 1;
+    const i32 dialogs = host_dialog_count();
+    shell_take_3d_setting();
+    EXPECT_EQ(hardware_3d_on, 1);
+    const u16 pixel = 0x1234;
+    const i32 id = tex_create("tank.bmp", &pixel, 1, 1, 0);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(host_dialog_count(), dialogs);
+    tex_release(id);
+
+    // Again on a machine without the device.
+    hardware_3d_on = 0;
+    shell_open_menu_display();
+    const DisplayHooks hooks = display_hooks;
+    display_hooks.open_3d = refuse_device;
+    config_block.hardware_3d = 1;
+    shell_take_3d_setting();
+    EXPECT_EQ(hardware_3d_on, 0);
+    EXPECT_EQ(config_block.hardware_3d, 0);
+    EXPECT_EQ(host_dialog_count(), dialogs + 1);
+    shell_take_3d_setting();
+    EXPECT_EQ(host_dialog_count(), dialogs + 1);
+    EXPECT_NE(display_frame_buffer, nullptr) << "the software display stands";
+    display_hooks = hooks;
+
+    config_block = config_before;
+    windowed_display = windowed_before;
     plat_close_display();
 }
 

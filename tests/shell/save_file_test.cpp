@@ -27,6 +27,8 @@
 
 namespace {
 
+constexpr u32 NAN_BITS = 0x7FC00000u, INF_BITS = 0x7F800000u, HUGE_BITS = 0x4F000000u;  // 2^31
+
 void put32(std::vector<u8>& b, size_t at, u32 v) {
     for (i32 i = 0; i < 4; ++i) b[at + i] = static_cast<u8>(v >> (8 * i));
 }
@@ -303,6 +305,29 @@ TEST_F(SaveFileTest, HostileFilesAreRefusedAndTheMissionStays) {
          [&](std::vector<u8>& b) { std::memset(b.data() + lay.block(b, 34) + 1024, 'x', 1024); }},
         {"rules text without terminator",
          [&](std::vector<u8>& b) { std::memset(b.data() + lay.block(b, 83) + 132 * 2 + 4, 'x', 64); }},
+        // Numbers the simulation does arithmetic on: no NaN or infinity, and
+        // no counter or amount where a step would take it past the i32 range.
+        {"position that is no number", [&](std::vector<u8>& b) { put32(b, first_dynamic + 64 + 4, NAN_BITS); }},
+        {"position out of range", [&](std::vector<u8>& b) { put32(b, first_dynamic + 64 + 8, HUGE_BITS); }},
+        {"velocity that is no number", [&](std::vector<u8>& b) { put32(b, first_object + 36, NAN_BITS); }},
+        {"infinite speed", [&](std::vector<u8>& b) { put32(b, first_object + 48, INF_BITS); }},
+        {"map object's size that is no number", [&](std::vector<u8>& b) { put32(b, static_object + 64, NAN_BITS); }},
+        {"zoom that is no number", [&](std::vector<u8>& b) { put32(b, lay.block(b, 38), NAN_BITS); }},
+        {"zoom of nothing", [&](std::vector<u8>& b) { put32(b, lay.block(b, 39), 0); }},
+        {"camera past any map", [&](std::vector<u8>& b) { put32(b, lay.block(b, 40), 0x7FFFFFFFu); }},
+        {"unpaused frames at the limit", [&](std::vector<u8>& b) { put32(b, lay.block(b, 12), 0x7FFFFFFFu); }},
+        {"steps at the limit", [&](std::vector<u8>& b) { put32(b, lay.block(b, 72), 0x7FFFFFFFu); }},
+        {"clock at the limit", [&](std::vector<u8>& b) { put32(b, lay.block(b, 84), 0x7FFFFFFFu); }},
+        {"negative clock", [&](std::vector<u8>& b) { put32(b, lay.block(b, 84), static_cast<u32>(-5)); }},
+        {"supply at the bottom", [&](std::vector<u8>& b) { put32(b, lay.block(b, 20) + 4, 0x80000000u); }},
+        {"supply cap at the top", [&](std::vector<u8>& b) { put32(b, lay.block(b, 21), 0x7FFFFFFFu); }},
+        {"power used at the top", [&](std::vector<u8>& b) { put32(b, lay.block(b, 23), 0x7FFFFFFFu); }},
+        {"power produced at the bottom", [&](std::vector<u8>& b) { put32(b, lay.block(b, 24) + 4, 0x80000000u); }},
+        {"statistic at the top", [&](std::vector<u8>& b) { put32(b, lay.block(b, 60) + 8, 0x7FFFFFFFu); }},
+        {"supply rule at the bottom", [&](std::vector<u8>& b) { put32(b, lay.block(b, 82), 0x80000000u); }},
+        {"map objects of another map", [&](std::vector<u8>& b) {
+             put32(b, lay.resc + 8 + 64 + 4, get32(b, lay.resc + 8 + 64 + 4) ^ 0x00400000u);
+         }},
         {"path with ..", [&](std::vector<u8>& b) { path_at(b, 5, "DATA\\SBMS\\LEVEL01\\..\\..\\CBMS0001.qws"); }},
         {"path outside the folders", [&](std::vector<u8>& b) { path_at(b, 5, "data\\gamesave\\config.gam"); }},
         {"unknown skirmish folder",
@@ -321,6 +346,22 @@ TEST_F(SaveFileTest, HostileFilesAreRefusedAndTheMissionStays) {
         EXPECT_EQ(save_encode_game(save_header_named("Hostile")), good) << c.what;
     }
     EXPECT_EQ(save_check_game(good), nullptr);
+}
+
+// A file saved in mission 1 whose header names mission 2: mission 2 is
+// loaded for it (as the menu does). The two share the map and the trigger
+// counts, but the file's running scripts are mission 1's.
+TEST_F(SaveFileTest, AFileOfAnotherMissionUnderThisMissionsNumberIsRefused) {
+    std::vector<u8> bytes = save_encode_game(save_header_named("Elsewhere"));
+    Scenario other{7};
+    if (!other.load_demo_mission(2)) GTEST_SKIP() << "no second demo mission";
+    bytes[0] = static_cast<u8>(current_mission_number);
+    const u64 world = Scenario::digest();
+    const std::vector<u8> before = save_encode_game(save_header_named("Elsewhere"));
+    EXPECT_NE(save_check_game(bytes), nullptr);
+    EXPECT_EQ(save_load_game(bytes), 0);
+    EXPECT_EQ(Scenario::digest(), world);
+    EXPECT_EQ(save_encode_game(save_header_named("Elsewhere")), before);
 }
 
 TEST(SaveScriptPaths, OnlyTheGamesOwnScriptFolders) {

@@ -49,6 +49,16 @@ std::string head(const char* name, i32 version, i32 mission = 3, i32 skirmish = 
     return h + std::string(100, 'x');
 }
 
+// A whole file of the (empty) world under that head, which the menu's own
+// check lets through when its mission exists.
+std::string whole(const char* name, i32 version, i32 mission = 3, i32 skirmish = 0) {
+    const std::string h = head(name, version, mission, skirmish);
+    SaveHeader header{};
+    std::memcpy(&header, h.data(), SAVE_HEADER_SIZE);
+    const std::vector<u8> bytes = save_encode_game(header);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::string slot_file(i32 slot) {
     char name[40];
     std::snprintf(name, sizeof name, "data/gamesave/game%02d.sav", slot + 1);
@@ -85,6 +95,9 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         write("data/gamesave/keep.txt", "");
+        // The missions the files below name.
+        write("data/missions/miss03.mis", "[HEADER]\n");
+        write("data/missions/miss07.mis", "[HEADER]\n");
         // The questions and the saving message draw on the popup art.
         popup_art_fixture::write(folder);
         host_files_forget_listings();
@@ -269,12 +282,23 @@ TEST_F(SaveMenu, LoadingKeepsTheFilesMissionAndSkirmishFlag) {
     };
     const Case cases[] = {
         {"nothing saved: nothing to load", true, {}, pick(0, 'Y'), false, 0},
-        {"version 15 loads", true, {head("ONE", 15, 7, 1)}, pick(0, 'Y'), true, 2},
-        {"version 14 loads", true, {head("ONE", 15), head("TWO", 14, 7, 1)}, pick(1, 'Y'), true, 3},
+        {"version 15 loads", true, {whole("ONE", 15, 7, 1)}, pick(0, 'Y'), true, 2},
+        {"version 14 loads", true, {whole("ONE", 15), whole("TWO", 14, 7, 1)}, pick(1, 'Y'), true, 3},
+        // A file that would be refused is refused here, with the message,
+        // and the menu stays: a running game is not given up for it.
+        {"a damaged file stays in the menu", true, {head("CUT", 15, 7, 1)}, pick(0, 'Y'), true, 0},
+        {"a file of a mission that does not exist", true, {whole("GONE", 15, 77, 1)}, pick(0, 'Y'), true, 0},
+        {"a damaged file from the mission's menu", false, {head("CUT", 15, 7, 1)},
+         [] {
+             click(4, ROW_X, row_y(0));
+             tap(30, 'L');
+             tap(70, 'Y');
+         },
+         true, 0},
         {"version 13 is listed but does not load", true, {head("OLD", 13, 7, 1)}, pick(0, 'Y'), false, 0},
-        {"answered no", true, {head("ONE", 15, 7, 1)}, pick(0, 'N'), true, 0},
+        {"answered no", true, {whole("ONE", 15, 7, 1)}, pick(0, 'N'), true, 0},
         // From the mission: a click only selects; L loads.
-        {"L after selecting in the mission's menu", false, {head("ONE", 15), head("TWO", 15, 7, 1)},
+        {"L after selecting in the mission's menu", false, {whole("ONE", 15), whole("TWO", 15, 7, 1)},
          [] {
              click(4, ROW_X, row_y(1));
              tap(30, 'L');
@@ -290,15 +314,19 @@ TEST_F(SaveMenu, LoadingKeepsTheFilesMissionAndSkirmishFlag) {
         skirmish_active = 0;
         save_chosen_mission = 0;
         start_map_number = 12;
+        current_mission_number = 5;
         pending_load_slot = c.load_only ? -1 : 0;
         c.input();
         // A load ends the menu; otherwise Esc does. (An Esc left over would
         // reach the next case.)
-        if (c.result < SAVE_SLOT_FIRST_GAME) tap(200, VK_ESCAPE);
+        if (c.result < SAVE_SLOT_FIRST_GAME) tap(600, VK_ESCAPE);
         const i32 result = save_run_menu();
         EXPECT_EQ(result, c.result);
+        const bool refused = c.asked && c.result < SAVE_SLOT_FIRST_GAME && std::strstr(c.what, "answered") == nullptr;
+        if (refused) EXPECT_EQ(std::string(popup_last_text), SAVE_BAD_FILE_TEXT);
         EXPECT_EQ(pending_load_slot, 0) << "the caller stores the result";
-        EXPECT_EQ(std::strstr(popup_last_text, "Load Game File?") != nullptr, c.asked) << popup_last_text;
+        if (!refused)
+            EXPECT_EQ(std::strstr(popup_last_text, "Load Game File?") != nullptr, c.asked) << popup_last_text;
         if (result >= SAVE_SLOT_FIRST_GAME) {
             EXPECT_EQ(save_chosen_mission, 7);
             EXPECT_EQ(skirmish_active, 1);

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "host/dialog.h"
 #include "platform/display.h"
 #include "render3d/lights.h"
 #include "shell/config.h"
@@ -204,7 +206,9 @@ TEST_F(SettingsBlock, AFailedWriteKeepsTheOldFile) {
         const std::string old(CONFIG_BLOCK_SIZE, '\x05');
         folder.write("data/gamesave/config.gam", old);
         cfg_write_bytes = c.writer;
+        const i32 dialogs = host_dialog_count();
         EXPECT_EQ(shell_save_config(), 0) << c.what;
+        EXPECT_EQ(host_dialog_count(), dialogs + 1) << c.what << ": the failure is shown";
         EXPECT_EQ(read_all(folder.root() + "/data/gamesave/config.gam"), old) << c.what;
         // No half file is left beside it.
         EXPECT_FALSE(std::ifstream(folder.root() + "/data/gamesave/config.gam.new").good()) << c.what;
@@ -220,8 +224,33 @@ TEST_F(SettingsBlock, AFullDiskKeepsTheOldFile) {
     if (!std::ifstream("/dev/full").good()) GTEST_SKIP() << "no /dev/full";
     const std::string fresh = folder.root() + "/data/gamesave/config.gam.new";
     ASSERT_EQ(symlink("/dev/full", fresh.c_str()), 0);
+    const i32 dialogs = host_dialog_count();
     EXPECT_EQ(shell_save_config(), 0);
     EXPECT_EQ(read_all(folder.root() + "/data/gamesave/config.gam"), old);
+    EXPECT_EQ(host_dialog_count(), dialogs + 1);
+    EXPECT_NE(std::strstr(host_dialog_last_text(), "could not save the settings"), nullptr) << host_dialog_last_text();
+}
+
+// The settings folder made read-only: Apply keeps the old file and says so.
+TEST_F(SettingsBlock, AReadOnlySettingsFolderKeepsTheOldFileAndSaysSo) {
+    TempFolder folder;
+    const std::string old(CONFIG_BLOCK_SIZE, '\x07');
+    folder.write("data/gamesave/config.gam", old);
+    const std::filesystem::path saves = folder.root() + "/data/gamesave";
+    std::filesystem::permissions(saves, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    // Whoever may write there anyway (the superuser) cannot see the fault.
+    const bool writable = std::ofstream(saves / "probe").good();
+    if (writable) {
+        std::filesystem::remove(saves / "probe");
+        std::filesystem::permissions(saves, std::filesystem::perms::owner_all);
+        GTEST_SKIP() << "the folder stays writable for this user";
+    }
+    const i32 dialogs = host_dialog_count();
+    cfg_settings_to_controls();
+    EXPECT_EQ(cfg_apply_settings(), 0);
+    std::filesystem::permissions(saves, std::filesystem::perms::owner_all);
+    EXPECT_EQ(read_all(folder.root() + "/data/gamesave/config.gam"), old);
+    EXPECT_EQ(host_dialog_count(), dialogs + 1);
 }
 
 // A file made outside the game, by the offsets the record documents.

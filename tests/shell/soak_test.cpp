@@ -1,0 +1,136 @@
+// Long play in one process: the skirmish against the computer for many steps,
+// then missions and skirmishes one after another. The per-mission tables
+// (objects, script slots and strings) and the resident memory are sampled
+// every thousand steps; their use must stay flat and nothing may fail.
+//
+// It takes long, so the default test run leaves it out: `make soak` runs it
+// (DUNMERE_SOAK_STEPS steps, DUNMERE_SOAK_GAMES games) and prints the figures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+#include "host/keys.h"
+#include "map/skirmish.h"
+#include "net/net_state.h"
+#include "script/script_slots.h"
+#include "shell/mission_loop.h"
+#include "shell/shell_words.h"
+#include "sim/mission_state.h"
+#include "sim/objects.h"
+#include "sim/random.h"
+#include "support/game_harness.h"
+
+namespace {
+
+constexpr i32 SKIRMISH_MAP = 50;
+constexpr i32 SAMPLE_STEPS = 1000;
+constexpr u32 FRAME_MS = 50;
+constexpr i32 DEFAULT_GAMES = 20;
+constexpr i32 GAME_FRAMES = 300;
+constexpr i32 MISSIONS[] = {1, 2, 10, 11, 12};
+
+i32 setting(const char* name, i32 fallback) {
+    const char* v = std::getenv(name);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+struct Use {
+    i32 objects = 0, slots = 0, strings = 0;
+    long resident_kb = 0;
+};
+
+Use use_now() {
+    Use u;
+    u.objects = obj_used_rows();
+    for (const ScriptSlot& s : script_slot_table) u.slots += s.code != nullptr;
+    for (const ScriptString& s : script_string_table) u.strings += s.text != nullptr;
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    u.resident_kb = resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return u;
+}
+
+void start_skirmish() {
+    skirmish_active = 1;
+    skirmish_difficulty = 2;
+    net_player_table[SKIRMISH_PLAYER].side = ARMY_US;
+    net_player_table[SKIRMISH_COMPUTER].side = ARMY_ILA;
+    current_mission_number = SKIRMISH_MAP;
+}
+
+void end_skirmish() {
+    skirmish_active = 0;
+    skirmish_difficulty = 0;
+    for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+}
+
+// A mission opens behind its briefing, paused: Esc lets it go (pressed only
+// while paused, since in a running game it asks to leave).
+void play_frame(GameHarness& game, i32 frame) {
+    game.advance_clock(FRAME_MS);
+    if (pause_switch && frame % 4 == 1) game.press(VK_ESCAPE);
+}
+
+TEST(Soak, TheSkirmishPlaysOnAndGamesFollowOneAnotherWithFlatUse) {
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    const i32 steps = setting("DUNMERE_SOAK_STEPS", 0);
+    if (steps == 0) GTEST_SKIP() << "a long run: make soak";
+    const i32 games = setting("DUNMERE_SOAK_GAMES", DEFAULT_GAMES);
+
+    sim_seed_random(5);
+    start_skirmish();
+    ASSERT_TRUE(game.load_mission(SKIRMISH_MAP));
+    Use first{}, peak{}, last{};
+    i32 next_sample = SAMPLE_STEPS;
+    game.run_mission(
+        [&](i32 frame) {
+            play_frame(game, frame);
+            if (mission_step_count < next_sample) return;
+            last = use_now();
+            if (next_sample == SAMPLE_STEPS) first = last;
+            peak.objects = std::max(peak.objects, last.objects);
+            peak.slots = std::max(peak.slots, last.slots);
+            peak.strings = std::max(peak.strings, last.strings);
+            peak.resident_kb = std::max(peak.resident_kb, last.resident_kb);
+            std::printf("soak step %d: objects %d, script slots %d, strings %d, resident %ld kB\n", mission_step_count,
+                        last.objects, last.slots, last.strings, last.resident_kb);
+            next_sample += SAMPLE_STEPS;
+            if (mission_step_count >= steps) mission_end_state = GameHarness::STOPPED_BY_HARNESS;
+        },
+        steps * 4);
+    end_skirmish();
+    EXPECT_GE(mission_step_count, steps) << "the skirmish ended early";
+    std::printf("soak skirmish: %d steps; peak objects %d, script slots %d, strings %d; resident %ld kB at %d steps, "
+                "%ld kB at the end\n",
+                mission_step_count, peak.objects, peak.slots, peak.strings, first.resident_kb, SAMPLE_STEPS,
+                last.resident_kb);
+    EXPECT_LT(peak.slots, SCRIPT_SLOTS / 2);
+    EXPECT_LT(peak.strings, SCRIPT_STRINGS / 2);
+    EXPECT_LT(peak.objects, OBJ_TABLE_ROWS);
+
+    // Game after game in the same process: each starts from empty tables.
+    Use after_first{};
+    for (i32 g = 0; g < games; ++g) {
+        const bool skirmish = g % 2 == 1;
+        const i32 mission = skirmish ? SKIRMISH_MAP : MISSIONS[(g / 2) % std::size(MISSIONS)];
+        if (skirmish) start_skirmish();
+        ASSERT_TRUE(game.load_mission(mission)) << "game " << g;
+        game.run_mission([&](i32 frame) { play_frame(game, frame); }, GAME_FRAMES);
+        if (skirmish) end_skirmish();
+        const Use u = use_now();
+        std::printf("soak game %d (mission %d): after it script slots %d, strings %d, resident %ld kB\n", g, mission,
+                    u.slots, u.strings, u.resident_kb);
+        EXPECT_EQ(u.slots, 0) << "game " << g;
+        EXPECT_EQ(u.strings, 0) << "game " << g;
+        if (g == 0) after_first = u;
+    }
+    std::printf("soak games: %d; resident %ld kB after the first, %ld kB after the last\n", games,
+                after_first.resident_kb, use_now().resident_kb);
+}
+
+}  // namespace
