@@ -174,7 +174,13 @@ void run_mode(i32 row, i32 draw) {
         hud_command_mode = PICKING_ATTACK_MODE;
         return;
     case PICKING_ATTACK_MODE:
-        if (!attack_mode) hud_end_command_mode();
+        // The pick is over: what the unit was protecting or holding to
+        // before it was sent at a target no longer stands.
+        if (!attack_mode) {
+            object_table[row].state_flags = 0;
+            object_table[row].protect_target = 0;
+            hud_end_command_mode();
+        }
         return;
     case SLOT_RETURN:
         order(row, object_table[row].home_x, object_table[row].home_y, 0, ORDER_RETURN_TO_BASE);
@@ -324,7 +330,9 @@ void hud_draw_selected_unit_panel(i32 draw) {
         if (r != SLOT_TRACK && r != SLOT_PATROL && r != SLOT_MOVE && r != SLOT_RETURN && r != SLOT_SUPPORT && r != -1)
             hud_command_mode = r;
     }
-    if (hud_command_mode != 0) remembered_command = hud_command_mode;
+    // Remembered every frame, so that a mode closed (or a new unit chosen)
+    // is not reopened by the next Shift.
+    remembered_command = hud_command_mode;
     const i32* slots = hud_button_layouts[layout];
     const i32 before_keys = hud_command_mode;
     hud_handle_command_hotkeys(slots);

@@ -197,6 +197,50 @@ TEST_F(Panels, MoveByKeyAndClickAndAttackThatStaysOpenWithShift) {
     EXPECT_EQ(hud_command_mode, 0) << "Move closes after its point, Shift or not";
 }
 
+// Shift reopens the command of the frame before, not one that closed long
+// ago: a Drop finished and a few frames later a Shift (to add to the
+// selection, say) opens nothing.
+TEST_F(Panels, ShiftReopensOnlyACommandStillFresh) {
+    const i32 t = tank(100, 100);
+    object_table[t].primary_command = CMD_DROP;
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, t);
+    press('D');
+    ASSERT_EQ(hud_command_mode, 9);
+    click_at(400, 200);
+    EXPECT_EQ(order_of(t).code, ORDER_GO_BUILD);
+    EXPECT_EQ(hud_command_mode, 0);
+    panel_frame();
+    key(VK_SHIFT, true);
+    panel_frame();
+    EXPECT_EQ(hud_command_mode, 0) << "the Drop closed frames ago";
+    key(VK_SHIFT, false);
+    panel_frame();
+}
+
+// An attack pick that is over leaves the unit neither guarding what it
+// protected nor holding to its old behaviour.
+TEST_F(Panels, TheEndOfAnAttackPickDropsProtectionAndBehaviour) {
+    const i32 t = tank(100, 100);
+    const i32 friend_row = tank(150, 100);
+    const i32 enemy = tank(300, 300, SIDE_OTHER);
+    click(100, 100);
+    object_table[t].protect_target = friend_row;
+    object_table[t].state_flags = STATEF_CIRCLE;
+    press('A');
+    ASSERT_EQ(attack_mode, 1);
+    move(300, 300);
+    hovered_target = enemy + 1;
+    inject_mouse_button(HOST_BUTTON_LEFT, true);
+    panel_frame();
+    inject_mouse_button(HOST_BUTTON_LEFT, false);
+    panel_frame();
+    EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
+    EXPECT_EQ(hud_command_mode, 0);
+    EXPECT_EQ(object_table[t].protect_target, 0);
+    EXPECT_EQ(object_table[t].state_flags, 0u);
+}
+
 TEST_F(Panels, ClickingTheActiveButtonCancels) {
     tank(100, 100);
     click(100, 100);
