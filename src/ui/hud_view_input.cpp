@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ai/orders.h"
+#include "ai/unit_state.h"
 #include "ai/weapon_reach.h"
 #include "host/keys.h"
 #include "map/fog.h"
@@ -26,6 +27,7 @@
 #include "ui/group_orders.h"
 #include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
+#include "ui/minimap.h"
 #include "ui/package_table.h"
 #include "ui/packages.h"
 #include "ui/patrol_paths.h"
@@ -144,6 +146,8 @@ void note_hit(i32 row) {
     const u8 side = placement_table[row].side;
     if (side == SIDE_BRIDGE) {
         hovered_neutral = hovered_target = row + 1;
+        // A coupled attacker may fire on anything it finds.
+        if (single_unit_selected() && ai_is_coupled_kind47(hud_selected_unit)) hovered_fire_target = row + 1;
         if (!reaches(row)) hovered_neutral = hovered_target = 0;
         if (hud_pick_pending && row >= static_object_count) hud_hovered_object = row + 1;
     } else if (side == SIDE_OTHER) {
@@ -162,7 +166,8 @@ void note_hit(i32 row) {
 
 // The right click that drops the selection (not over the lower panel).
 void right_click() {
-    if (key_held(VK_MENU) || key_held(VK_CONTROL)) return;
+    // A right press on the mini-map moves the camera, and keeps the selection.
+    if (key_held(VK_MENU) || key_held(VK_CONTROL) || minimap_mouse_over) return;
     if (!plat_mouse_clicked_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT)) return;
     if (plat_mouse_in_rect(panel_x + 508, panel_y + 486, view_width, view_height + side_panel_offset)) return;
     if (hud_has_selection()) {
@@ -170,6 +175,8 @@ void right_click() {
         hud_selected_unit = -1;
         hud_clear_selection_mark(MARK_SELECTED);
         patrol_marker_count = 0;
+    } else {
+        info_package = 0;  // the information box forgets the package it showed
     }
     snd_play_centred(SFX_CANCEL);
 }
@@ -226,9 +233,8 @@ void board(i32 carrier, bool grace) {
 void click_unit(i32 row, bool grace) {
     if (!qualifies_for_click(row) || object_table[row].carry_state == 3) return;
     const bool load = boardable(row);
-    if (armour_of(row) == ARMOR_CARRIER && !load && !key_held(VK_CONTROL) && object_table[row].selection <= 0 &&
-        hud_has_selection())
-        return;
+    // A carrier of this class is only ever boarded, never selected.
+    if (armour_of(row) == ARMOR_CARRIER && !load) return;
     set_cursor(load ? CURSOR_LOAD : CURSOR_SELECT);
     if (!grace) {
         ObjectRecord& o = object_table[row];

@@ -281,6 +281,35 @@ TEST_F(Minimap, ALeftClickCompletesTheOpenCommand) {
     }
 }
 
+// A right press on the map moves the camera; the selection stays, since the
+// hover search later in the frame sees the pointer is over the map.
+TEST_F(Minimap, ARightPressOnTheMapKeepsTheSelection) {
+    cells(40, 20);
+    minimap_frame();
+    const i32 row = tank(300, 300);
+    hud_selected_unit = row;
+    object_table[row].selection = MARK_SELECTED;
+    const auto frame_with_hover = [&] {
+        minimap_frame();
+        hud_update_hovered_object(0);
+    };
+    inject_mouse_move(minimap_x + 20, minimap_y + 10);
+    inject_mouse_button(HOST_BUTTON_RIGHT, true);
+    frame_with_hover();
+    inject_mouse_button(HOST_BUTTON_RIGHT, false);
+    frame_with_hover();
+    EXPECT_EQ(hud_selected_unit, row);
+    EXPECT_EQ(object_table[row].selection, MARK_SELECTED);
+    EXPECT_GT(cam_x, 0) << "the camera jumped";
+    // The same press in the view drops it.
+    inject_mouse_move(400, 100);
+    inject_mouse_button(HOST_BUTTON_RIGHT, true);
+    frame_with_hover();
+    inject_mouse_button(HOST_BUTTON_RIGHT, false);
+    frame_with_hover();
+    EXPECT_EQ(hud_selected_unit, -1);
+}
+
 TEST_F(Minimap, TheHandleDragsTheWindowAcrossAWideScreen) {
     screen(1280, 960);
     panel_y = view_height - 600;

@@ -4,6 +4,8 @@
 #include "commands_fixture.h"
 #include "map/passability.h"
 #include "sim/sim_step.h"
+#include "sim/spawn.h"
+#include "ui/hud_panels.h"
 
 namespace {
 
@@ -75,6 +77,51 @@ TEST_F(Selection, RightClickDropsTheSelectionExceptOverThePanel) {
     EXPECT_EQ(hud_selected_unit, -1);
     EXPECT_EQ(object_table[t].selection, 0);
     EXPECT_EQ(patrol_marker_count, 0);
+}
+
+// With nothing selected the right click empties the information box, which
+// otherwise keeps showing the package it showed last.
+TEST_F(Selection, ARightClickWithNothingSelectedClearsTheInformationBox) {
+    info_package = 5;
+    move(400, 300);
+    right_click();
+    EXPECT_EQ(info_package, 0);
+}
+
+// A unit carrying a coupled foot soldier may fire on neutral objects too.
+TEST_F(Selection, ACoupledAttackerFindsFireTargetsAmongNeutrals) {
+    const i32 coupled_def = add_def("Sapper", DEF_TYPE_LAND, ARMOR_INFANTRY_COUPLED, 1.0f);
+    const i32 hut_def = add_def("Hut", DEF_TYPE_BUILDING);
+    const i32 hut = spawn(hut_def, 400, 300, SIDE_BRIDGE);
+    for (const bool coupled : {false, true}) {
+        const i32 t = tank(100, 100);
+        if (coupled) {
+            const i32 rider = spawn(coupled_def, 700, 500, SIDE_OWN);  // out of the way of the clicks
+            object_table[t].passengers[0] = rider;
+            object_table[t].passenger_count = 1;
+        }
+        click(100, 100);
+        ASSERT_EQ(hud_selected_unit, t);
+        move(400, 300);
+        EXPECT_EQ(hovered_fire_target, coupled ? hut + 1 : 0) << (coupled ? "coupled" : "plain");
+        move(100, 100);
+        right_click();
+        obj_delete_row(t);
+    }
+}
+
+// A carrier of the boarding-only class is boarded by a click, never selected.
+TEST_F(Selection, ABoardingOnlyCarrierIsNeverSelectedByAClick) {
+    const i32 carrier_only = add_def("Pontoon", DEF_TYPE_TRANSPORT, ARMOR_CARRIER);
+    const i32 c = spawn(carrier_only, 300, 300, SIDE_OWN);
+    click(300, 300);
+    EXPECT_EQ(hud_selected_unit, -1) << "nothing selected";
+    const i32 t = tank(100, 100);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, t);
+    click(300, 300);
+    EXPECT_EQ(hud_selected_unit, t) << "a tank cannot board it, nor does the click select it";
+    EXPECT_EQ(object_table[c].selection, 0);
 }
 
 TEST_F(Selection, AMovingTankStaysClickableForItsGraceFrames) {
