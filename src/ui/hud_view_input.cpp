@@ -22,6 +22,7 @@
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/type_codes.h"
+#include "ui/command_panel.h"
 #include "ui/formations.h"
 #include "ui/hot_rects.h"
 #include "ui/group_orders.h"
@@ -62,6 +63,7 @@ constexpr i32 MIN_HIT_HALF = 8;
 constexpr i32 ATTACK_SLOT = 3;   // the panel slot of the attack command
 constexpr i32 PATROL_SLOT = 4;
 constexpr i32 MOVE_SLOT = 5;
+constexpr i32 SPECIAL_SLOT = 7;  // recon, sabotage: the unit's special location command
 constexpr i32 PICKING_ATTACK = 20;
 constexpr i32 BOX_COLOUR_IDLE = 960;
 constexpr i32 BOX_COLOUR_A = 12;
@@ -218,8 +220,7 @@ void board(i32 carrier, bool grace) {
         order_ack_voice = 1;
         hud_give_player_order(unit, x, y, carrier, ORDER_MOVE);
         const PlacementRecord& up = placement_table[unit];
-        const bool stranded = !grace && path_unit_line_blocked(unit, up.x, up.y, placement_table[carrier].x,
-                                                               placement_table[carrier].y);
+        const bool stranded = !grace && hud_point_unreachable(carrier, x, y);
         if (object_table[carrier].move_mode == MOVE_MODE_NAVAL && (grace || stranded)) {
             queue_next_order = 1;
             hud_give_player_order(carrier, static_cast<i32>(up.x), static_cast<i32>(up.y), 0, ORDER_MOVE);
@@ -526,6 +527,42 @@ void lay_patrol_point(i32 x, i32 y) {
     hud_command_mode = 0;
 }
 
+// A left click on a target: the selection attacks it through the panel
+// that owns the command, a recon unit or a coupled attacker goes there on
+// its special command instead, and a layer that cannot reach it is not sent.
+void click_on_target(i32 target, bool coupled) {
+    const bool multi = hud_multi_selection_count != 0;
+    if (multi) {
+        hud_command_mode = PICKING_ATTACK;
+        attack_mode = 1;
+        hud_draw_task_force_panel(0);
+    } else if (single_unit_selected()) {
+        const i32 unit = hud_selected_unit;
+        const i32 command = command_of(unit);
+        const bool stored_supply = command == CMD_SUPPLY && object_table[unit].carry_state == CARRIED_HIDDEN;
+        if (stored_supply) {
+            // A supply carrier standing by is given nothing.
+        } else if (command == CMD_RECON || coupled) {
+            hud_command_mode = SPECIAL_SLOT;
+            location_chosen = 1;
+            chosen_x = static_cast<i32>(placement_table[target].x);
+            chosen_y = static_cast<i32>(placement_table[target].y);
+        } else if (command != CMD_DROP || reaches(target)) {
+            hud_command_mode = PICKING_ATTACK;
+            attack_mode = 1;
+            hud_draw_selected_unit_panel(0);
+        }
+    }
+    hud_handle_attack_click();
+    if (multi)
+        hud_draw_task_force_panel(0);
+    else
+        hud_draw_selected_unit_panel(0);
+    hud_command_mode = 0;
+    location_chosen = 0;
+    snd_play_centred(SFX_BUTTON_ON);
+}
+
 }  // namespace
 
 void hud_update_hovered_object(i32 mode) {
@@ -616,7 +653,10 @@ void hud_handle_view_click() {
     if (attack_mode || hud_pick_pending || hud_command_mode || hud_hovered_object) return;
     if (key_held(VK_CONTROL) || key_held(VK_MENU) || key_held(VK_DELETE) || !hud_has_selection()) return;
     i32 target = hovered_target;
-    if (single_unit_selected() && (command_of(hud_selected_unit) == CMD_MOVE || command_of(hud_selected_unit) == CMD_BUILDER)) {
+    const bool coupled = single_unit_selected() && ai_is_coupled_kind47(hud_selected_unit);
+    if (coupled && !target) target = hovered_fire_target;
+    if (single_unit_selected() && !coupled &&
+        (command_of(hud_selected_unit) == CMD_MOVE || command_of(hud_selected_unit) == CMD_BUILDER)) {
         hovered_target = 0;
         target = 0;
     }
@@ -637,11 +677,7 @@ void hud_handle_view_click() {
         return;
     }
     if (target) {
-        hud_command_mode = PICKING_ATTACK;
-        attack_mode = 1;
-        hud_handle_attack_click();
-        hud_command_mode = 0;
-        snd_play_centred(SFX_BUTTON_ON);
+        click_on_target(target - 1, coupled);
         return;
     }
     if (click_grace_frames > 0) return;
@@ -704,6 +740,15 @@ void hud_handle_attack_click() {
     if (hud_multi_selection_count) {
         hud_order_selection_to_target(target);
         return;
+    }
+    if (single_unit_selected()) {
+        // A unit coming down to land is called back up to its height to attack.
+        ObjectRecord& u = object_table[hud_selected_unit];
+        if (u.state_flags & STATEF_HOLD) {
+            u.state_flags &= ~STATEF_HOLD;
+            u.vel_z = 0.0f;
+            placement_table[hud_selected_unit].altitude = static_cast<i16>(u.state_data_4);
+        }
     }
     if (single_unit_selected() && attack_mode == 1) {
         const i32 unit = hud_selected_unit;

@@ -39,7 +39,6 @@ namespace {
 constexpr i32 SFX_CENTRE_ON_UNIT = 31;
 constexpr i32 NAME_R = 40, NAME_G = 115, NAME_B = 190;
 constexpr f32 BUILDER_MOVES = 0.05f;
-constexpr i32 CARRIED_HIDDEN = 2;  // container state: a supply carrier standing by
 constexpr i32 CONTAINER_HELD = 4;
 constexpr i32 ACTIVE_TINT[3] = {-2, 6, -2};
 
