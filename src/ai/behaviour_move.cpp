@@ -123,6 +123,28 @@ i32 ai_state_to_base_2(i32 row) {
 
 // --- The move step -----------------------------------------------------------------
 
+namespace {
+
+// An aircraft with nowhere to land circles where it is, unless its package
+// decides: a member of a package of three or more follows its leader, and a
+// leader waits while one of its members is still taking off or landing.
+bool patrols_alone(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    const i32 leader = group_id(o) != 0 ? hud_group_leader_of(row) : 0;
+    if (leader <= 0) return true;
+    i32 members = 0;
+    bool busy = false;
+    for (i32 r = leader, n = 0; r > 0 && n < GROUP_CHAIN_LIMIT && obj_row_in_table(r); r = group_next_row(object_table[r]), ++n) {
+        ++members;
+        if (r != leader && ai_is_aircraft_in_transition(r)) busy = true;
+        if (group_next_row(object_table[r]) == leader) break;
+    }
+    if (members > 2 && leader != row) return false;
+    return !(leader == row && busy);
+}
+
+}  // namespace
+
 i32 ai_move_to_point_step(i32 row) {
     if (!obj_row_in_table(row)) return 1;
     ObjectRecord& o = object_table[row];
@@ -220,7 +242,7 @@ i32 ai_move_to_point_step(i32 row) {
             }
         } else if (o.turn_delta >= 1 && o.turn_delta <= 4 && p.altitude > 1 && o.carry_state != 2 &&
                    o.carry_state != 3 && !obj_has_queued_order(row) &&
-                   !ai_find_landing_site_near(row, o.dest_x, o.dest_y, 640)) {
+                   !ai_find_landing_site_near(row, o.dest_x, o.dest_y, 640) && patrols_alone(row)) {
             ai_give_order_checked(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_PATROL);
         }
     }
@@ -353,8 +375,22 @@ i32 ai_state_stage_to_location(i32 row) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     ai_turn_turret(row, 0);
+    const i32 package_leader = group_id(o) != 0 ? hud_group_leader_of(row) : 0;
     const i32 leader = o.protect_target > 0 ? ai_checked_row(o.protect_target) : -1;
-    if (leader > 0) {
+    if (package_leader > 0 && group_role(o) != PACKAGE_ROLE_PRIMARY) {
+        // A package member keeps its place on the fan behind its leader; a
+        // protector fights for it on the way.
+        ++o.state_data_1;
+        if (group_role(o) == PACKAGE_ROLE_PROTECTOR) {
+            o.protect_target = package_leader;
+            if (o.state_data_1 >= 40) {
+                const i32 t = ai_find_target_in_range(row);
+                if (t > 0) return ai_defend_against(row, t);
+            }
+        }
+        hud_leader_anchor_position(row);
+        if (ai_take_path_allowance(row) && path_start_move(row, o.aim_x, o.aim_y)) return 1;
+    } else if (leader > 0) {
         o.aim_x = static_cast<i32>(placement_table[leader].x);
         o.aim_y = static_cast<i32>(placement_table[leader].y);
         const ObjectRecord& l = object_table[leader];

@@ -8,6 +8,7 @@
 #include "ai/behaviour_wait.h"
 #include "ai/construction.h"
 #include "ai/state_codes.h"
+#include "ai/unit_state.h"
 #include "ai/weapon_reach.h"
 #include "net/net_state.h"
 #include "sim/command_classes.h"
@@ -209,6 +210,32 @@ void hud_formation_position_alt(i32 row) {
         if (placement_table[member].altitude < 1) o.vel_x = o.vel_y = 0.001f;
         o.state_counter = 0;
         o.process = ai_state_to_base_2;
+    });
+}
+
+// The members of a package staging behind their leader keep a fan round the
+// point 128 behind it: behind where it stands, or, while it moves, behind
+// where it is going (its aim point when it goes for a target).
+void hud_leader_anchor_position(i32 row) {
+    const i32 leader = hud_group_leader_of(row);
+    if (!in_group(leader)) return;
+    const ObjectRecord& l = object_table[leader];
+    const PlacementRecord& lp = placement_table[leader];
+    f32 x = lp.x, y = lp.y;
+    if (l.vel_x != 0.0f || l.vel_y != 0.0f) {
+        const bool hunting = l.target > 0;
+        x = static_cast<f32>(hunting ? l.aim_x : l.dest_x);
+        y = static_cast<f32>(hunting ? l.aim_y : l.dest_y);
+    }
+    f32 ax = 0.0f, ay = 0.0f;
+    hud_point_behind(x, y, lp.heading, &ax, &ay);
+    for_each_member(leader, [&](i32 member, i32 n) {
+        f32 ux = 0.0f, uy = 0.0f;
+        unit_vector(hud_fan_angle(lp.heading, n), &ux, &uy);
+        ObjectRecord& o = object_table[member];
+        o.dest_x = static_cast<i32>(ax + GROUP_SPACING * ux);
+        o.dest_y = static_cast<i32>(ay + GROUP_SPACING * uy);
+        ai_restore_saved_destination(member);
     });
 }
 

@@ -29,6 +29,8 @@
 #include "sim/type_codes.h"
 #include "sim/weapons.h"
 #include "support/scenario.h"
+#include "ui/package_table.h"
+#include "ui/packages.h"
 #include "ui/patrol_paths.h"
 
 namespace {
@@ -604,6 +606,36 @@ TEST_F(Defence, APursuerInReachBacksOffOrComesRoundWhenTooClose) {
         obj_delete_row(row);
     }
     net_state = NET_STATE_OFF;
+}
+
+}  // namespace
+
+namespace {
+
+// A package member staging behind its leader keeps its place on the fan 128
+// round the point 128 behind the leader, or behind where the leader goes.
+TEST_F(Movement, APackageMemberStagesBehindItsLeader) {
+    const i32 leader = world.spawn(tank_def, 1000.0f, 1000.0f, 0, SIDE_OWN);
+    const i32 member = world.spawn(tank_def, 600.0f, 600.0f, 0, SIDE_OWN);
+    for (i32 r : {leader, member}) {
+        group_package(object_table[r]) = PACKAGE_RESERVED;
+        group_id(object_table[r]) = 5;
+        group_leader_row(object_table[r]) = leader;
+    }
+    group_role(object_table[leader]) = PACKAGE_ROLE_PRIMARY;
+    group_next_row(object_table[leader]) = member;
+    group_role(object_table[member]) = PACKAGE_ROLE_SUBORDINATE;
+    ObjectRecord& m = object_table[member];
+    m.process = ai_state_stage_to_location;
+    const auto from = [&](f32 x, f32 y) { return std::hypot(static_cast<f32>(m.aim_x) - x, static_cast<f32>(m.aim_y) - y); };
+    ai_state_stage_to_location(member);
+    EXPECT_NEAR(from(872.0f, 1000.0f), 128.0f, 1.5f) << "the leader stands";
+    EXPECT_EQ(m.state_data_1, 1);
+    object_table[leader].vel_x = 2.0f;
+    object_table[leader].dest_x = 2000;
+    object_table[leader].dest_y = 1000;
+    ai_state_stage_to_location(member);
+    EXPECT_NEAR(from(1872.0f, 1000.0f), 128.0f, 1.5f) << "the leader moves";
 }
 
 }  // namespace
