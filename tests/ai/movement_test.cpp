@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/behaviour_aircraft.h"
 #include "ai/behaviour_move.h"
 #include "ai/behaviour_patrol.h"
 #include "ai/behaviour_wait.h"
@@ -636,6 +637,40 @@ TEST_F(Movement, APackageMemberStagesBehindItsLeader) {
     object_table[leader].dest_y = 1000;
     ai_state_stage_to_location(member);
     EXPECT_NEAR(from(1872.0f, 1000.0f), 128.0f, 1.5f) << "the leader moves";
+}
+
+}  // namespace
+
+namespace {
+
+// Braking near the goal: a helicopter with an order waiting keeps more way
+// on; a craft landing at its base is left to its landing.
+TEST_F(Movement, AHelicopterBrakesLessWithAnOrderWaitingAndLandingIsLeftAlone) {
+    const i32 heli = world.spawn(tank_def, 1000.0f, 1000.0f, 0, SIDE_OWN, 100);
+    ObjectRecord& o = object_table[heli];
+    o.mode_byte = MODE_HELICOPTER;
+    struct Case {
+        const char* what;
+        bool queued;
+        bool landing;
+        f32 speed;
+    };
+    const Case cases[] = {
+        {"nothing waiting", false, false, 39.0f * 0.02f * 4.0f},
+        {"an order waiting", true, false, 39.0f * 0.025f * 4.0f},
+        {"landing at its base", false, true, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        obj_clear_order_queue();
+        if (c.queued) obj_queue_order(heli, ORDER_MOVE, 100, 100, 0);
+        o.process = c.landing ? ai_state_land_at_base : ai_state_go_to_location;
+        o.max_speed = 4.0f;
+        o.speed = 3.0f;
+        ai_brake_on_approach(heli, 38.0f);
+        EXPECT_FLOAT_EQ(o.speed, c.speed);
+    }
+    obj_clear_order_queue();
 }
 
 }  // namespace
