@@ -19,6 +19,7 @@
 #include "ai/weapon_reach.h"
 #include "ai/sight.h"
 #include "ai/wrecks_drones.h"
+#include "map/path_requests.h"
 #include "map/res_graphics.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
@@ -537,4 +538,13 @@ i32 ai_state_fx_count_then_fade(i32 row) {
     placement_table[row].kind = PLACE_KIND_FLAT;
     if (++object_table[row].state_counter >= FX_FADE_AFTER) return fx_state_linger_fade(row);
     return 1;
+}
+
+i32 ai_is_engineer_building(i32 row) {
+    if (!obj_row_in_table(row)) return 0;
+    const ObjectRecord& o = object_table[row];
+    return o.process == ai_state_engineer_build ||
+                   (o.process == path_follow_handler && o.saved_process == ai_state_engineer_build)
+               ? 1
+               : 0;
 }

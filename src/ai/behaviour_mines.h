@@ -46,4 +46,7 @@ i32 ai_state_wait_trigger(i32 row);
 i32 ai_state_lay_barriers(i32 row);
 i32 ai_state_attack_ground_point(i32 row);
 i32 ai_state_engineer_build(i32 row);
+// 1 while the unit raises a building: it runs the engineer-build process, or
+// steers round an obstacle with that process saved.
+i32 ai_is_engineer_building(i32 row);
 i32 ai_state_fx_count_then_fade(i32 row);

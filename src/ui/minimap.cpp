@@ -305,14 +305,14 @@ void hud_draw_minimap(i32 mode, f32* zoom_target, i32* camera_x_out, i32* camera
                  camera_y_out ? *camera_y_out : camera_y);
 }
 
-void hud_load_minimap_buttons() {
+void hud_load_minimap_button_images() {
     AllocTagScope tag(ALLOC_TAG_DEFAULT);
-    hud_free_minimap_buttons();
+    hud_free_minimap_button_images();
     for (i32 i = 0; i < 4; ++i) img_load_image(button_files[i], &buttons[i].image);
     buttons_loaded = 1;
 }
 
-void hud_free_minimap_buttons() {
+void hud_free_minimap_button_images() {
     for (ImageRecord& r : buttons)
         if (r.image.pixels) plat_free_ptr(r.image.pixels);
     buttons_loaded = 0;
@@ -324,7 +324,7 @@ void hud_free_minimap_buffers() {
 }
 
 void hud_draw_minimap_toggle(i32 draw) {
-    if (!buttons_loaded) hud_load_minimap_buttons();
+    if (!buttons_loaded) hud_load_minimap_button_images();
     const auto show = [&](i32 which, i32 bx, i32 by) {
         if (draw) draw_button(which, bx, by);
     };

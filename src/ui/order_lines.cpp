@@ -169,7 +169,7 @@ void hud_draw_queued_command_paths(i32 row, i32 view_x, i32 view_y, i32 view_w, 
     // A carrier that shows its first passenger shows that passenger's orders;
     // the passenger list comes from saves and peers, so its row is checked.
     if (obj_passenger_count(r) > 0 && r.carry_state != 0 && live(r.passengers[0])) u = r.passengers[0];
-    if (!obj_has_queued_order(u) && object_table[u].process != ai_state_engineer_build && !key_held(VK_SHIFT)) return;
+    if (!obj_has_queued_order(u) && !ai_is_engineer_building(u) && !key_held(VK_SHIFT)) return;
     plat_timer_start(TIMER_SHOW_COMMANDS, "Show Multi-Com");
     const PathView v{view_x, view_y, view_w, view_h, camera_x, camera_y, zoom};
     const ObjectRecord& o = object_table[u];

@@ -54,7 +54,7 @@ struct Minimap : CommandWorld {
     }
     void TearDown() override {
         hud_free_minimap_buffers();
-        hud_free_minimap_buttons();
+        hud_free_minimap_button_images();
         img_free_border();
         map_width_cells = saved_w;
         map_height_cells = saved_h;
