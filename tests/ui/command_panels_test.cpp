@@ -56,6 +56,16 @@ struct Panels : CommandWorld {
         inject_mouse_button(HOST_BUTTON_LEFT, false);
         panel_frame();
     }
+    // A left click on the enemy at (300, 300) while it is picked as target.
+    // It is in the tank's reach: the weapons decide; here the test does.
+    void click_target(i32 enemy) {
+        move(300, 300);
+        hovered_target = enemy + 1;
+        inject_mouse_button(HOST_BUTTON_LEFT, true);
+        panel_frame();
+        inject_mouse_button(HOST_BUTTON_LEFT, false);
+        panel_frame();
+    }
     // A tank selected by a click, for the panel to show.
     i32 selected_tank() {
         const i32 t = tank(100, 100);
@@ -177,13 +187,7 @@ TEST_F(Panels, MoveByKeyAndClickAndAttackThatStaysOpenWithShift) {
     key(VK_SHIFT, true);
     press('A');
     ASSERT_EQ(attack_mode, 1);
-    // The enemy is in the tank's reach (the weapons decide; here the test does).
-    move(300, 300);
-    hovered_target = enemy + 1;
-    inject_mouse_button(HOST_BUTTON_LEFT, true);
-    panel_frame();
-    inject_mouse_button(HOST_BUTTON_LEFT, false);
-    panel_frame();
+    click_target(enemy);
     panel_frame();
     EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
     EXPECT_EQ(order_of(t).target_id, object_table[enemy].id);
@@ -229,12 +233,7 @@ TEST_F(Panels, TheEndOfAnAttackPickDropsProtectionAndBehaviour) {
     object_table[t].state_flags = STATEF_CIRCLE;
     press('A');
     ASSERT_EQ(attack_mode, 1);
-    move(300, 300);
-    hovered_target = enemy + 1;
-    inject_mouse_button(HOST_BUTTON_LEFT, true);
-    panel_frame();
-    inject_mouse_button(HOST_BUTTON_LEFT, false);
-    panel_frame();
+    click_target(enemy);
     EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
     EXPECT_EQ(hud_command_mode, 0);
     EXPECT_EQ(object_table[t].protect_target, 0);
