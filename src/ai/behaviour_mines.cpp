@@ -17,7 +17,13 @@
 #include "ai/unit_state.h"
 #include "ai/unit_statistics.h"
 #include "ai/weapon_reach.h"
+#include "ai/sight.h"
+#include "ai/wrecks_drones.h"
+#include "map/path_requests.h"
 #include "map/res_graphics.h"
+#include "map/terrain.h"
+#include "map/terrain_classes.h"
+#include "media/sound_fx.h"
 #include "net/net_state.h"
 #include "script/trigger_events.h"
 #include "sim/armour_classes.h"
@@ -28,6 +34,7 @@
 #include "sim/motion.h"
 #include "sim/object_flags.h"
 #include "sim/objects.h"
+#include "sim/particles.h"
 #include "sim/projectiles.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
@@ -218,16 +225,52 @@ i32 ai_state_mine(i32 row) {
     if (mp.altitude >= 1) {
         m.vel_z = 0.0f;
         if (mp.altitude > 30 || armor == ARMOR_SENSOR || armor == ARMOR_MINE_WAKER) {
-            mp.altitude = static_cast<i16>(mp.altitude - MINE_SINK_FAST);
+            if (armor == ARMOR_HIDDEN_MINE) {
+                // Thrown up by the launcher, then pulled down.
+                const f32 vz = fx_register_f(row, FX_REG_ALT_DELTA);
+                mp.altitude = static_cast<i16>(mp.altitude + static_cast<i32>(vz));
+                fx_set_register_f(row, FX_REG_ALT_DELTA, vz + fx_register_f(row, FX_REG_ALT_RATE));
+            } else if (type == DEF_TYPE_MORALE) {
+                // Leaflets drift back on the air as they come down.
+                const f64 a = static_cast<f64>(mp.heading) * ANGLE_TO_RADIANS;
+                m.vel_x = static_cast<f32>(-MORALE_DRIFT * std::cos(a));
+                m.vel_y = static_cast<f32>(MORALE_DRIFT * std::sin(a));
+                mp.altitude = static_cast<i16>(mp.altitude - MORALE_SINK);
+            } else {
+                mp.altitude = static_cast<i16>(mp.altitude - MINE_SINK_FAST);
+            }
         } else {
             mp.altitude = static_cast<i16>(mp.altitude - 2);
             if (mp.altitude <= 4) m.vel_x = m.vel_y = 0.0f;
         }
-        if (mp.altitude < 1) m.state_counter = 1;
+        if (mp.altitude < 1) {
+            m.state_counter = 1;
+            const i32 x = static_cast<i32>(mp.x), y = static_cast<i32>(mp.y);
+            const i32 cls = map_terrain_class_at(x, y);
+            if (cls == TERRAIN_OCEAN || cls == TERRAIN_RIVER) {
+                snd_play_at(SFX_SPLASH, x, y);
+                const i32 splash = wpn_spawn_named_effect("Splash", x, y, 0, fx_state_anim_once_successor, 0, SIDE_NEUTRAL);
+                if (splash > 0) placement_table[splash].kind = PLACE_KIND_SMOKE;
+            }
+        }
         return 1;
     }
     mp.altitude = -1;
     ai_stop(row);
+    if (armor == ARMOR_SENSOR) {
+        // A floating sensor never goes off: on water it watches for the
+        // other side until its time is up; on land it breaks up.
+        const i32 cls = map_terrain_class_at(static_cast<i32>(mp.x), static_cast<i32>(mp.y));
+        if (cls != TERRAIN_OCEAN && cls != TERRAIN_RIVER) {
+            ai_spawn_impact_effect(row);
+            return remove_mine(row);
+        }
+        obj_step_sequence(row, SENSOR_SEQUENCE);
+        ++m.state_counter;
+        ai_spot_enemies(row);
+        if (m.state_counter >= SENSOR_LIFE) return remove_mine(row);
+        return 1;
+    }
     const i32 r = armor == ARMOR_MINE_WAKER ? MINE_WAKER_REACH : trigger_radius(m);
     if (armor == ARMOR_MINE_WAKER) m.weapon_p4 = r;
     if (mp.kind != PLACE_KIND_SMOKE && !(m.flags & OBJF_SEEN)) mp.side = 0;
@@ -247,9 +290,12 @@ i32 ai_state_mine(i32 row) {
         return true;
     });
     if (hit < 0) {
-        const i32 limit = armor == ARMOR_MINE_WAKER ? 1000 : type == DEF_TYPE_MORALE ? 2000 : 3600;
-        const bool expires = armor != ARMOR_HIDDEN_MINE || mp.side != 0 || launcher > 0;
-        if (m.state_counter >= limit && expires) return remove_mine(row);
+        // A mine laid by the map or a launcher long gone waits for ever.
+        i32 limit = 0;
+        if (armor == ARMOR_MINE_WAKER) limit = 1000;
+        else if (type == DEF_TYPE_MORALE) limit = 2000;
+        else if (launcher > 0 || (armor == ARMOR_HIDDEN_MINE && mp.side != 0)) limit = 3600;
+        if (limit > 0 && m.state_counter >= limit) return remove_mine(row);
         return 1;
     }
     ObjectRecord& v = object_table[hit];
@@ -284,7 +330,13 @@ i32 ai_state_mine(i32 row) {
         ai_defuse_mines_near(hit, row);
     } else {
         trig_handle_event(hit, TRIGGER_EVENT_DESTROYED);
-        if (net_state == NET_STATE_OFF || m.army == SIDE_OWN) {
+        // A unit the network knows is hurt by the machine whose side laid
+        // the mine, which tells the others first.
+        const bool told = net_state != NET_STATE_OFF && v.id != 0;
+        if (!told || m.army == SIDE_OWN) {
+            if (told)
+                net_send_damage_event(hit, MINE_DAMAGE, 0, m.id, row, static_cast<i32>(mp.x),
+                                      static_cast<i32>(mp.y));
             ai_damage_linked_units(hit, MINE_DAMAGE, row);
             ai_apply_damage(hit, MINE_DAMAGE, row);
         }
@@ -490,4 +542,13 @@ i32 ai_state_fx_count_then_fade(i32 row) {
     placement_table[row].kind = PLACE_KIND_FLAT;
     if (++object_table[row].state_counter >= FX_FADE_AFTER) return fx_state_linger_fade(row);
     return 1;
+}
+
+i32 ai_is_engineer_building(i32 row) {
+    if (!obj_row_in_table(row)) return 0;
+    const ObjectRecord& o = object_table[row];
+    return o.process == ai_state_engineer_build ||
+                   (o.process == path_follow_handler && o.saved_process == ai_state_engineer_build)
+               ? 1
+               : 0;
 }

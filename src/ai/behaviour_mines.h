@@ -23,6 +23,12 @@ constexpr i32 MINE_SINK_FAST = 20;
 constexpr i32 MINE_WAKER_REACH = 160;
 constexpr i32 MINE_LAUNCHER_GRACE = 50;
 constexpr i32 MINE_DAMAGE = 180;
+// A morale drop drifts back this far and sinks this far a step.
+constexpr f32 MORALE_DRIFT = 2.0f;
+constexpr i32 MORALE_SINK = 5;
+// A floating sensor on the water plays this sequence and lasts this long.
+constexpr i32 SENSOR_SEQUENCE = 6;
+constexpr i32 SENSOR_LIFE = 9600;
 // The radius of the area a charge or mine takes away on the other machines.
 constexpr i32 NET_AREA_REMOVAL_CHARGE = 8;
 
@@ -40,4 +46,7 @@ i32 ai_state_wait_trigger(i32 row);
 i32 ai_state_lay_barriers(i32 row);
 i32 ai_state_attack_ground_point(i32 row);
 i32 ai_state_engineer_build(i32 row);
+// 1 while the unit raises a building: it runs the engineer-build process, or
+// steers round an obstacle with that process saved.
+i32 ai_is_engineer_building(i32 row);
 i32 ai_state_fx_count_then_fade(i32 row);

@@ -17,6 +17,7 @@
 #include "ai/unit_state.h"
 #include "ai/weapon_reach.h"
 #include "map/passability.h"
+#include "media/sound_fx.h"
 #include "map/path_requests.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
@@ -37,6 +38,7 @@
 #include "sim/rotation.h"
 #include "sim/sim_step.h"
 #include "sim/type_codes.h"
+#include "sim/unit_voice.h"
 #include "sim/weapons.h"
 
 namespace {
@@ -120,6 +122,28 @@ i32 ai_state_to_base_2(i32 row) {
 }
 
 // --- The move step -----------------------------------------------------------------
+
+namespace {
+
+// An aircraft with nowhere to land circles where it is, unless its package
+// decides: a member of a package of three or more follows its leader, and a
+// leader waits while one of its members is still taking off or landing.
+bool patrols_alone(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    const i32 leader = group_id(o) != 0 ? hud_group_leader_of(row) : 0;
+    if (leader <= 0) return true;
+    i32 members = 0;
+    bool busy = false;
+    for (i32 r = leader, n = 0; r > 0 && n < GROUP_CHAIN_LIMIT && obj_row_in_table(r); r = group_next_row(object_table[r]), ++n) {
+        ++members;
+        if (r != leader && ai_is_aircraft_in_transition(r)) busy = true;
+        if (group_next_row(object_table[r]) == leader) break;
+    }
+    if (members > 2 && leader != row) return false;
+    return !(leader == row && busy);
+}
+
+}  // namespace
 
 i32 ai_move_to_point_step(i32 row) {
     if (!obj_row_in_table(row)) return 1;
@@ -218,7 +242,7 @@ i32 ai_move_to_point_step(i32 row) {
             }
         } else if (o.turn_delta >= 1 && o.turn_delta <= 4 && p.altitude > 1 && o.carry_state != 2 &&
                    o.carry_state != 3 && !obj_has_queued_order(row) &&
-                   !ai_find_landing_site_near(row, o.dest_x, o.dest_y, 640)) {
+                   !ai_find_landing_site_near(row, o.dest_x, o.dest_y, 640) && patrols_alone(row)) {
             ai_give_order_checked(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_PATROL);
         }
     }
@@ -351,8 +375,22 @@ i32 ai_state_stage_to_location(i32 row) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     ai_turn_turret(row, 0);
+    const i32 package_leader = group_id(o) != 0 ? hud_group_leader_of(row) : 0;
     const i32 leader = o.protect_target > 0 ? ai_checked_row(o.protect_target) : -1;
-    if (leader > 0) {
+    if (package_leader > 0 && group_role(o) != PACKAGE_ROLE_PRIMARY) {
+        // A package member keeps its place on the fan behind its leader; a
+        // protector fights for it on the way.
+        ++o.state_data_1;
+        if (group_role(o) == PACKAGE_ROLE_PROTECTOR) {
+            o.protect_target = package_leader;
+            if (o.state_data_1 >= 40) {
+                const i32 t = ai_find_target_in_range(row);
+                if (t > 0) return ai_defend_against(row, t);
+            }
+        }
+        hud_leader_anchor_position(row);
+        if (ai_take_path_allowance(row) && path_start_move(row, o.aim_x, o.aim_y)) return 1;
+    } else if (leader > 0) {
         o.aim_x = static_cast<i32>(placement_table[leader].x);
         o.aim_y = static_cast<i32>(placement_table[leader].y);
         const ObjectRecord& l = object_table[leader];
@@ -527,6 +565,12 @@ i32 ai_follow_target_step(i32 row) {
             o.saved_process = pr;
             o.process = wpn_state_fire_once;
         } else {
+            // A shot at a large missile is the host's to tell: the others
+            // would not see the same interception.
+            const i32 t = ai_checked_row(o.target);
+            if (net_state == NET_STATE_HOST && t > 0 && object_table[t].id != 0 &&
+                def_type_of_row(t) == DEF_TYPE_LARGEMISSILE)
+                net_send_aimed_fire(row);
             wpn_fire(row);
         }
         if (p.altitude <= 0) ai_stop(row);
@@ -555,6 +599,86 @@ i32 ai_follow_target_step(i32 row) {
     ai_set_velocity_from_heading(row);
     return 1;
 }
+
+namespace {
+
+// The order list takes over from the pursuit.
+void fire_from_here(i32 row) {
+    object_table[row].state_counter = 0;
+    object_table[row].process = wpn_run_next_order;
+    if (placement_table[row].altitude <= 1) ai_stop(row);
+}
+
+void start_order_list(i32 row) {
+    object_table[row].process = wpn_run_next_order;
+    wpn_run_next_order(row);
+}
+
+void move_away(i32 row, i32 steps) {
+    ObjectRecord& o = object_table[row];
+    if (o.process != ai_state_run_away && o.process != ai_state_move_away && o.process != path_follow_handler)
+        o.saved_process = o.process;
+    o.process = ai_state_move_away;
+    o.state_step = steps;
+}
+
+void break_away(i32 row, i32 counter) {
+    ObjectRecord& o = object_table[row];
+    o.saved_process = wpn_run_next_order;
+    o.state_counter = counter;
+    o.state_step = 1365;
+    ai_choose_break_turn(row);
+}
+
+// The target is in reach. In single play a flier too close for its weapon
+// loops or breaks away to come round again, and a ground unit backs off
+// from a target inside the short end of its reach; in network games a
+// roll-and-fire vehicle keeps rolling at a ground target.
+void in_reach(i32 row, i32 t, i32 d, i32 reach) {
+    ObjectRecord& o = object_table[row];
+    const PlacementRecord& p = placement_table[row];
+    if (net_state != NET_STATE_OFF) {
+        if (def_armor_of_row(row) == ARMOR_ROLL_AND_FIRE && placement_table[t].altitude < 1) {
+            wpn_run_next_order(row);
+            o.process = ai_state_roll_and_fire;
+            o.saved_process = nullptr;
+            o.state_counter = o.state_step = 0;
+            return;
+        }
+        fire_from_here(row);
+        return;
+    }
+    const f32 df = static_cast<f32>(d), rf = static_cast<f32>(reach);
+    const f32 too_close = o.mode_byte == MODE_HELICOPTER ? rf / 6.0f : rf / 5.0f;
+    if (p.altitude > 10 && o.speed > 0.0f && reach > 50 && df < too_close) {
+        start_order_list(row);
+        if (o.mode_byte == MODE_PLANE && def_armor_of_row(row) != ARMOR_SEAPLANE && o.aim_altitude < 11) {
+            o.process = ai_state_loop_and_follow;
+            o.saved_process = wpn_run_next_order;
+            o.state_counter = 0;
+        } else if (o.mode_byte == MODE_HELICOPTER) {
+            break_away(row, -1);
+        } else if (o.aim_altitude >= 10) {
+            break_away(row, 0);
+        }
+        return;
+    }
+    const ResourceDef* w = o.weapon_def >= 1 ? def_at(o.weapon_def) : nullptr;
+    const bool missile = w && w->type == DEF_TYPE_LARGEMISSILE;
+    const bool may_back_off = p.altitude <= 10 && reach < 2000 && !(o.flags & OBJF_SUBMERGED) && !missile && o.speed > 0.0f;
+    if (may_back_off && ai_ground_weapon_class(row) != 0 && df < rf / 6.0f) {
+        move_away(row, reach / 5);
+        return;
+    }
+    const bool rifle = w && w->armor_class == ARMOR_INFANTRY;
+    if (may_back_off && o.aim_altitude <= 10 && !rifle && df < rf / 8.0f) {
+        move_away(row, reach / 7);
+        return;
+    }
+    fire_from_here(row);
+}
+
+}  // namespace
 
 i32 ai_state_move_to_target(i32 row) {
     if (!obj_row_in_table(row)) return 1;
@@ -656,9 +780,7 @@ i32 ai_state_move_to_target(i32 row) {
         ai_stop(row);
         return 1;
     }
-    o.state_counter = 0;
-    o.process = wpn_run_next_order;
-    if (p.altitude <= 1) ai_stop(row);
+    in_reach(row, t, d, reach);
     return 1;
 }
 
@@ -706,6 +828,9 @@ i32 ai_state_continue_motion(i32 row) {
         const bool done = o.mode_byte == MODE_HELICOPTER ? d >= reach / 3 : d >= reach;
         if (done) o.process = wpn_run_next_order;
     }
+    // The crew calls the run while its order is still the pursuit.
+    if (o.order_list[o.order_position % OBJ_ORDER_LIST_SIZE] == STATE_MOVE_TO_TARGET)
+        snd_play_unit_voice(row, VOICE_TACTICAL);
     // Only the follow step's player may steer by the keys: the same rule on
     // every machine keeps peers in step.
     const bool mine = net_state == NET_STATE_OFF || p.side == SIDE_OWN;

@@ -29,6 +29,8 @@
 #include "sim/sim_step.h"
 #include "sim/type_codes.h"
 #include "sim/weapons.h"
+#include "ui/package_table.h"
+#include "ui/packages.h"
 
 namespace {
 
@@ -53,6 +55,22 @@ void become_defender(i32 row) {
     object_table[row].process = ai_state_wait_and_defend;
     object_table[row].resume_state = STATE_WAIT_AND_DEFEND + 1;
     placement_table[row].initial_state = STATE_WAIT_AND_DEFEND;
+}
+
+// A defender in a package leaves a ground target it found to its leader
+// when the leader can reach it: the package fights as one. Protectors keep
+// to their charge.
+bool hand_to_leader(i32 row, i32 t) {
+    const ObjectRecord& o = object_table[row];
+    if (placement_table[row].altitude != 0 || placement_table[t].altitude != 0 || object_table[t].id != 0) return false;
+    if (o.max_speed == 0.0f || group_id(o) == 0 || group_role(o) == PACKAGE_ROLE_PROTECTOR) return false;
+    const i32 leader = hud_group_leader_of(row);
+    if (leader <= 0 || leader == row || !ai_weapon_range_if_in_range(leader, t)) return false;
+    obj_remove_from_command_lists(leader);
+    OrderScope keep(ORDER_FLAG_KEEP_QUEUE);
+    ai_give_order(leader, static_cast<i32>(placement_table[t].x), static_cast<i32>(placement_table[t].y), t, ORDER_ATTACK,
+                  ORDER_NOW);
+    return true;
 }
 
 void settle_on_ground(i32 row) {
@@ -175,6 +193,7 @@ i32 ai_state_wait_and_defend(i32 row) {
     o.state_flags &= ~STATEF_HOLD;
     if (o.state_data_1 >= DEFENCE_SETTLE) {
         const i32 t = ai_find_target_in_range(row);
+        if (t > 0 && hand_to_leader(row, t)) return 1;
         if (t > 0) return ai_defend_against(row, t);
     }
     if (p.altitude < 1) ai_stop(row);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ai/behaviour_aircraft.h"
 #include "ai/behaviour_move.h"
 #include "ai/behaviour_transport.h"
 #include "ai/manoeuvres.h"
@@ -20,6 +21,7 @@
 #include "sim/objects.h"
 #include "sim/particles.h"
 #include "sim/position_index.h"
+#include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
 #include "ui/formations.h"
@@ -66,7 +68,8 @@ void ai_brake_on_approach(i32 row, f32 distance) {
         o.speed = o.max_speed;
         return;
     }
-    if (def_is_infantry(row) || o.mode_byte == MODE_PLANE) return;
+    // Landing at a base brings its own approach.
+    if (def_is_infantry(row) || o.mode_byte == MODE_PLANE || o.process == ai_state_land_at_base) return;
     if ((o.state_flags & STATEF_HOLD) && o.speed <= 1.5f) return;
     if (distance < 0.0f) {
         o.speed = std::fmin(o.speed * 0.95f, o.max_speed);
@@ -77,7 +80,9 @@ void ai_brake_on_approach(i32 row, f32 distance) {
     } else if (distance < 64.0f) {
         if (p.altitude < 1) o.speed = std::fmin((distance + 1.0f) * 0.016129032f * o.max_speed, o.max_speed);
         else if (o.mode_byte == MODE_HELICOPTER)
-            o.speed = std::fmin((distance + 1.0f) * 0.02f * o.max_speed, o.max_speed);
+            // With an order waiting it keeps a little more way on.
+            o.speed = std::fmin((distance + 1.0f) * (obj_has_queued_order(row) ? 0.025f : 0.02f) * o.max_speed,
+                                o.max_speed);
     }
 }
 

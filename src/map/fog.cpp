@@ -74,13 +74,13 @@ void free_image(Image* image) {
 void load_edge(const char* path, Image* image, Image* rotated) {
     if (!img_image_exists(path)) return;
     if (!img_load_image(path, image)) return;
-    r3d_rotate_image(image, rotated, 0, 1.0f);
+    img_rotate_image(image, rotated, 0, 1.0f);
 }
 
 void turn_edges() {
     const f32 scale = camera_zoom > 0.0f ? camera_zoom : 1.0f;
-    if (fog_edge_image_a.pixels) r3d_rotate_image(&fog_edge_image_a, &fog_edge_rotated_a, fog_angle_a & ANGLE_MASK, scale);
-    if (fog_edge_image_b.pixels) r3d_rotate_image(&fog_edge_image_b, &fog_edge_rotated_b, fog_angle_b & ANGLE_MASK, scale);
+    if (fog_edge_image_a.pixels) img_rotate_image(&fog_edge_image_a, &fog_edge_rotated_a, fog_angle_a & ANGLE_MASK, scale);
+    if (fog_edge_image_b.pixels) img_rotate_image(&fog_edge_image_b, &fog_edge_rotated_b, fog_angle_b & ANGLE_MASK, scale);
 }
 
 // The hardware edge art: one texture coloured by "fow0a" and see-through by

@@ -132,15 +132,20 @@ i32 r3d_on_z_buffer_format(const Gl3dPixelFormat& f) {
     return 1;
 }
 
+i32 r3d_create_z_buffer(const Gl3dReport& report) {
+    zbuffer_present = 0;
+    for (i32 i = 0; i < std::min(report.depth_format_count, GL3D_MAX_REPORTED); ++i)
+        r3d_on_z_buffer_format(report.depth_formats[i]);
+    return zbuffer_present;
+}
+
 void r3d_read_device_limits(const Gl3dReport& report) {
     const Gl3dDeviceCaps& h = report.devices[0].hardware;
     texture_page_width = 128;
     texture_page_max_height = std::clamp(h.max_texture_height, 128, 256);
     texture_page_min_width = std::max(h.min_texture_width, 128);
     texture_page_min_height = std::max(h.min_texture_height, 128);
-    zbuffer_present = 0;
-    for (i32 i = 0; i < std::min(report.depth_format_count, GL3D_MAX_REPORTED); ++i)
-        r3d_on_z_buffer_format(report.depth_formats[i]);
+    r3d_create_z_buffer(report);
     texture_format = 0;
     for (i32 i = 0; i < std::min(report.texture_format_count, GL3D_MAX_REPORTED); ++i)
         if (!r3d_on_texture_format(report.texture_formats[i])) break;

@@ -56,5 +56,7 @@ void r3d_read_device_limits(const Gl3dReport& report);
 i32 r3d_on_texture_format(const Gl3dPixelFormat& format);
 // A depth-buffer format of the device's list; the last 16-bit one is used.
 i32 r3d_on_z_buffer_format(const Gl3dPixelFormat& format);
+// The depth buffer the device reported, taken when one of its formats is 16-bit: 1 when present.
+i32 r3d_create_z_buffer(const Gl3dReport& report);
 // Releases everything the device holds; safe when nothing was made.
 void r3d_shutdown(HostWindow* window);

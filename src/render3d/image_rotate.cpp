@@ -17,7 +17,7 @@ i32 source_index(f32 v, i32 half, i32 size) {
 
 }  // namespace
 
-void r3d_rotate_image(const Image* source, Image* destination, i32 angle, f32 scale) {
+void img_rotate_image(const Image* source, Image* destination, i32 angle, f32 scale) {
     if (!source || !destination || !source->pixels || source->width <= 0 || source->height <= 0) return;
     const i32 w = source->width;
     const i32 h = source->height;

@@ -6,4 +6,4 @@ struct Image;
 
 // Destination becomes the source turned by angle (4096 a turn) about its
 // centre and scaled; it is (re)allocated to the source's size when needed.
-void r3d_rotate_image(const Image* source, Image* destination, i32 angle, f32 scale);
+void img_rotate_image(const Image* source, Image* destination, i32 angle, f32 scale);

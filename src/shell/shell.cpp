@@ -64,7 +64,7 @@ void shell_shutdown() {
     // The fog grids are freed, never built again here: building allocates, and
     // the shutdown is also the way out when memory has run out.
     map_set_size(0, 0);
-    hud_free_minimap_buttons();
+    hud_free_minimap_button_images();
     map_free_terrain_cache();
     path_free_grid();
     map_reset_sectors(0);

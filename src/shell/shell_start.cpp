@@ -149,7 +149,7 @@ i32 shell_start_up() {
     font_lookup_found = plat_data_file_size("data\\fonts\\fontlook.bin") != 0;
     r3d_build_rotation_tables();
     img_build_colour_tables();
-    hud_load_minimap_buttons();
+    hud_load_minimap_button_images();
     map_set_size(0, 0);
     map_reset_sectors(1);
     map_reset_tiles(1);

@@ -42,6 +42,8 @@ constexpr i32 ARMOR_PAD = 18;
 // placement kind it was spawned with; jammers jam it even when it cannot fire
 // at aircraft.
 constexpr i32 ARMOR_RADAR = 19;
+// Rolls along its target and fires as it goes, in network games.
+constexpr i32 ARMOR_ROLL_AND_FIRE = 20;
 // A supply station: the step runs the supply-station process; no mini-map dot.
 constexpr i32 ARMOR_SUPPLY_STATION = 21;
 // A deck carrier: places its carried units on their deck slots after a

@@ -13,6 +13,7 @@
 #include "map/terrain_classes.h"
 #include "media/sound_fx.h"
 #include "net/net_state.h"
+#include "media/sound.h"
 #include "render3d/lights.h"
 #include "render3d/shadow_params.h"
 #include "script/trigger_events.h"
@@ -436,7 +437,7 @@ i32 wpn_state_death(i32 row) {
         }
         if (infantry && !def_is_kind37_on_water(row)) {
             const char* name = infantry_death_script(o.impact);
-            if (o.impact == 50) snd_play(SFX_SQUISH, 0, 0);
+            if (o.impact == 50) snd_play(SFX_SQUISH, SND_VOLUME_FULL, SND_VOLUME_FULL);
             const i32 script = name ? fx_find_script(name) : 0;
             if (script == 0) return obj_kill(row);
             fx_start_script(row, script);

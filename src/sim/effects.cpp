@@ -220,6 +220,8 @@ bool nuke_step(i32 row) {
     ObjectRecord& o = obj(row);
     const i32 s = nuke_strength(row);
     if (o.state_counter < NUKE_STARTED) nuke_begins(row, s);
+    // The count moves first: the blast grows from the very step it begins.
+    ++o.state_counter;
     stop(row);
     if (o.state_counter > NUKE_FIRST_COUNT) {
         if (o.state_counter % NUKE_BOOM_EVERY == 1) snd_play_at(SFX_BIG_EXPLOSION, px(row), py(row));
@@ -227,7 +229,6 @@ bool nuke_step(i32 row) {
             o.weapon_p4 = o.weapon_p4 + s / 3 + 2 < NUKE_RADIUS_MAX ? o.weapon_p4 + s / 3 + 2 : NUKE_RADIUS_MAX;
         area_blast(row, 1, o.weapon_p4, NUKE_DAMAGE);
     }
-    ++o.state_counter;
     return o.state_counter <= NUKE_DIES;
 }
 

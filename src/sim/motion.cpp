@@ -20,6 +20,7 @@
 #include "net/net_state.h"
 #include "platform/present_random.h"
 #include "platform/timers.h"
+#include "render3d/lights.h"
 #include "script/trigger_events.h"
 #include "sim/blast.h"
 #include "sim/effects.h"
@@ -404,6 +405,32 @@ void handle_blocked(i32 row, f32 vx, f32 vy) {
 }
 
 // A ground unit that runs over a foot soldier of the other side.
+// A light the object holds goes where the object goes: a glow drawn on its
+// own stands over the object, one drawn with the object sits at the
+// definition's light offset along the heading, further out the higher it
+// flies. A muzzle flash (fixed) and a glow left on the ground (negative
+// height) stay where they were made. The heading is turned into radians here
+// rather than through the shared angle words, which the simulation reads.
+void keep_light_with_object(i32 row) {
+    const i32 slot = object_table[row].light_slot;
+    if (slot < 1 || slot > LIGHT_LAST_SLOT) return;
+    i32* light = light_table[slot];
+    if (light[LIGHT_WORD_KIND] <= 0 || light[LIGHT_WORD_FIXED] == 1 || light[LIGHT_WORD_HEIGHT] < 0) return;
+    const PlacementRecord& p = placement_table[row];
+    light[LIGHT_WORD_HEIGHT] = p.altitude > 2 ? p.altitude : 2;
+    f32 x = p.x, y = p.y;
+    const ResourceDef* d = def_of_row(row);
+    if (light[LIGHT_WORD_DRAWN] != 0 && d && d->light[4] != 0) {
+        const i32 turn = ((p.heading % ANGLE_FULL_TURN) + ANGLE_FULL_TURN) % ANGLE_FULL_TURN;
+        const f64 a = static_cast<f64>(turn) * ANGLE_TO_RADIANS;
+        const f32 reach = static_cast<f32>(d->light[4]) * (static_cast<f32>(p.altitude) / 5.0f);
+        x += reach * static_cast<f32>(std::cos(a));
+        y -= reach * static_cast<f32>(std::sin(a));
+    }
+    light[LIGHT_WORD_X] = static_cast<i32>(x);
+    light[LIGHT_WORD_Y] = static_cast<i32>(y);
+}
+
 void check_run_over(i32 row) {
     ObjectRecord& o = object_table[row];
     const i32 v = o.blocker - 1;
@@ -747,5 +774,6 @@ i32 obj_move_step(i32 row) {
     if (!bounds_done && (row & 31) == (simulation_tick & 31) &&
         (p.kind <= PLACE_KIND_PROJECTILE || p.altitude < 1))
         recompute_bounds(row);
+    keep_light_with_object(row);
     return 1;
 }

@@ -107,11 +107,14 @@ i32 muzzle_heading(i32 row) {
 }
 
 // The muzzle: the VECTORS offset turned by the shooter's attitude. `mirror`
-// swaps the side (odd shots of a salvo).
+// swaps the side (odd shots of a salvo). The barrel sits on the turret or
+// the hull, wherever a weapon that fires off the hull's line aims.
 void muzzle_point(i32 row, bool mirror, f32* x, f32* y) {
     const ObjectRecord& o = object_table[row];
     f32 mx = mirror ? -o.size_3 : o.size_3, my = -o.size_4, mz = 0.0f;
-    r3d_transform_object_point(&mx, &my, &mz, o.drawn_roll, muzzle_heading(row), o.drawn_pitch);
+    const i32 turret = aimed_turret(row);
+    const i32 heading = turret >= 0 ? placement_table[turret].heading : o.drawn_heading;
+    r3d_transform_object_point(&mx, &my, &mz, o.drawn_roll, heading, o.drawn_pitch);
     *x = static_cast<f32>(o.drawn_x) + mx;
     *y = static_cast<f32>(o.drawn_y) + my;
 }
@@ -357,7 +360,8 @@ void flight_mode(const Shot& s) {
         fx_set_register_f(s.projectile, FX_REG_ALT_RATE, VERTICAL_GRAVITY);
         return;
     }
-    if (s_alt >= 2 || ai_ground_weapon_class(s.shooter) == 0) return;
+    if (s_alt >= 2) return;
+    // A layer's charge from the ground always goes over the back.
     if (oa == ARMOR_BARRIER_LAYER) {
         pr.vel_x = -pr.vel_x;
         pr.vel_y = -pr.vel_y;
@@ -368,6 +372,7 @@ void flight_mode(const Shot& s) {
         lob(s.projectile);
         return;
     }
+    if (ai_ground_weapon_class(s.shooter) == 0) return;
     const bool ground_target = s.target >= 0 && obj_row_in_table(s.target) && placement_table[s.target].altitude < 2;
     if ((ground_target && oa != ARMOR_TORPEDO) || (s.target < 0 && oa != ARMOR_TORPEDO && oa != ARMOR_HIDDEN_MINE))
         lob(s.projectile);

@@ -1,10 +1,12 @@
 #include "ui/formations.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ai/behaviour_move.h"
 #include "ai/behaviour_patrol.h"
 #include "ai/behaviour_wait.h"
+#include "ai/manoeuvres.h"
 #include "ai/orders.h"
 #include "ai/process_tests.h"
 #include "map/passability.h"
@@ -293,7 +295,9 @@ i32 hud_keep_formation_station(i32 row) {
     PlacementRecord& p = placement_table[row];
     if (!idle(row) || formation_type(o) == FORMATION_FOLLOW) {
         if (o.process == ai_state_move_to_target) {
-            if (std::hypot(sx - p.x, sy - p.y) <= 32.0f) return 0;
+            // Close enough to shoot from the slot: its own approach takes over.
+            const f32 stop = std::max(static_cast<f32>(o.weapon_p4) * 0.5f, 32.0f);
+            if (std::hypot(sx - p.x, sy - p.y) <= stop) return 0;
         } else if (formation_move_state(o.process)) {
             const ObjectProcess lp = object_table[leader].process;
             const bool leader_idle = idle(leader) && lp != o.process && lp != path_follow_handler;
@@ -305,6 +309,7 @@ i32 hud_keep_formation_station(i32 row) {
             return 0;
         }
     }
+    if (aircraft(row) && o.state_data_4 != p.altitude) ai_smooth_altitude(row);
     const f32 v = o.speed;
     const f32 dx = sx - p.x, dy = sy - p.y;
     const f32 d = std::hypot(dx, dy);

@@ -14,6 +14,7 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/type_codes.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/patrol_paths.h"
 
 i32 queue_next_order = 0;
@@ -164,7 +165,9 @@ void hud_order_group_to_target(i32 mark, i32 target_row) {
         if (target < 0 || target >= obj_used_rows()) continue;
         const i32 tx = truncated_x(target), ty = truncated_y(target);
         const bool commandable = shell_is_object_commandable(r) != 0;
-        if (!commandable && networked()) continue;
+        // Without S a unit the player may not command cannot be sent at the
+        // target in a network game; with S it closes in by a plain move.
+        if (!commandable && networked() && !engage) continue;
         acknowledge_first(&first);
         ObjectRecord& o = object_table[r];
         o.order_serial = attack_serial;
@@ -318,8 +321,7 @@ void hud_order_group_board_carrier(i32 mark, i32 x, i32 y, i32 carrier) {
         ++ordered;
     }
     if (first_row < 0 || object_table[carrier].move_mode != MOVE_MODE_NAVAL) return;
-    const PlacementRecord& from = placement_table[last_row];
-    if (!path_unit_line_blocked(last_row, from.x, from.y, placement_table[carrier].x, placement_table[carrier].y)) return;
+    if (!hud_point_unreachable(last_row, truncated_x(carrier), truncated_y(carrier))) return;
     // A ship the units cannot walk to comes to them.
     queue_next_order = 1;
     hud_give_player_order(carrier, truncated_x(first_row), truncated_y(first_row), 0, ORDER_MOVE);

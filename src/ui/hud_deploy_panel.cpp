@@ -271,6 +271,8 @@ void deploy_list(i32 producer, const BuildList& list, i32 draw) {
     if (o.build_slot < 0 || o.build_slot >= count) o.build_slot = 0;
     if (producer != deploy_last_producer) deploy_scroll = 0;
     if (deploy_scroll < 0 || deploy_scroll >= count) deploy_scroll = 0;
+    // The network caps weigh what the player has now, not at the last look.
+    if (net_state != NET_STATE_OFF) hud_count_player_units();
     hud_count_deployable(producer);
 
     ui_add_hot_rect(panel_x + LIST_X, panel_y + LIST_Y, panel_x + LIST_X + LIST_W - 1, panel_y + LIST_Y + LIST_H - 1);

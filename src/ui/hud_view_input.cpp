@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ai/orders.h"
+#include "ai/unit_state.h"
 #include "ai/weapon_reach.h"
 #include "host/keys.h"
 #include "map/fog.h"
@@ -21,11 +22,13 @@
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/type_codes.h"
+#include "ui/command_panel.h"
 #include "ui/formations.h"
 #include "ui/hot_rects.h"
 #include "ui/group_orders.h"
 #include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
+#include "ui/minimap.h"
 #include "ui/package_table.h"
 #include "ui/packages.h"
 #include "ui/patrol_paths.h"
@@ -60,6 +63,7 @@ constexpr i32 MIN_HIT_HALF = 8;
 constexpr i32 ATTACK_SLOT = 3;   // the panel slot of the attack command
 constexpr i32 PATROL_SLOT = 4;
 constexpr i32 MOVE_SLOT = 5;
+constexpr i32 SPECIAL_SLOT = 7;  // recon, sabotage: the unit's special location command
 constexpr i32 PICKING_ATTACK = 20;
 constexpr i32 BOX_COLOUR_IDLE = 960;
 constexpr i32 BOX_COLOUR_A = 12;
@@ -144,6 +148,8 @@ void note_hit(i32 row) {
     const u8 side = placement_table[row].side;
     if (side == SIDE_BRIDGE) {
         hovered_neutral = hovered_target = row + 1;
+        // A coupled attacker may fire on anything it finds.
+        if (single_unit_selected() && ai_is_coupled_kind47(hud_selected_unit)) hovered_fire_target = row + 1;
         if (!reaches(row)) hovered_neutral = hovered_target = 0;
         if (hud_pick_pending && row >= static_object_count) hud_hovered_object = row + 1;
     } else if (side == SIDE_OTHER) {
@@ -162,7 +168,8 @@ void note_hit(i32 row) {
 
 // The right click that drops the selection (not over the lower panel).
 void right_click() {
-    if (key_held(VK_MENU) || key_held(VK_CONTROL)) return;
+    // A right press on the mini-map moves the camera, and keeps the selection.
+    if (key_held(VK_MENU) || key_held(VK_CONTROL) || minimap_mouse_over) return;
     if (!plat_mouse_clicked_in_rect(0, 0, view_width, view_height, MOUSE_RIGHT)) return;
     if (plat_mouse_in_rect(panel_x + 508, panel_y + 486, view_width, view_height + side_panel_offset)) return;
     if (hud_has_selection()) {
@@ -170,6 +177,8 @@ void right_click() {
         hud_selected_unit = -1;
         hud_clear_selection_mark(MARK_SELECTED);
         patrol_marker_count = 0;
+    } else {
+        info_package = 0;  // the information box forgets the package it showed
     }
     snd_play_centred(SFX_CANCEL);
 }
@@ -211,8 +220,7 @@ void board(i32 carrier, bool grace) {
         order_ack_voice = 1;
         hud_give_player_order(unit, x, y, carrier, ORDER_MOVE);
         const PlacementRecord& up = placement_table[unit];
-        const bool stranded = !grace && path_unit_line_blocked(unit, up.x, up.y, placement_table[carrier].x,
-                                                               placement_table[carrier].y);
+        const bool stranded = !grace && hud_point_unreachable(carrier, x, y);
         if (object_table[carrier].move_mode == MOVE_MODE_NAVAL && (grace || stranded)) {
             queue_next_order = 1;
             hud_give_player_order(carrier, static_cast<i32>(up.x), static_cast<i32>(up.y), 0, ORDER_MOVE);
@@ -226,9 +234,8 @@ void board(i32 carrier, bool grace) {
 void click_unit(i32 row, bool grace) {
     if (!qualifies_for_click(row) || object_table[row].carry_state == 3) return;
     const bool load = boardable(row);
-    if (armour_of(row) == ARMOR_CARRIER && !load && !key_held(VK_CONTROL) && object_table[row].selection <= 0 &&
-        hud_has_selection())
-        return;
+    // A carrier of this class is only ever boarded, never selected.
+    if (armour_of(row) == ARMOR_CARRIER && !load) return;
     set_cursor(load ? CURSOR_LOAD : CURSOR_SELECT);
     if (!grace) {
         ObjectRecord& o = object_table[row];
@@ -520,6 +527,42 @@ void lay_patrol_point(i32 x, i32 y) {
     hud_command_mode = 0;
 }
 
+// A left click on a target: the selection attacks it through the panel
+// that owns the command, a recon unit or a coupled attacker goes there on
+// its special command instead, and a layer that cannot reach it is not sent.
+void click_on_target(i32 target, bool coupled) {
+    const bool multi = hud_multi_selection_count != 0;
+    if (multi) {
+        hud_command_mode = PICKING_ATTACK;
+        attack_mode = 1;
+        hud_draw_task_force_panel(0);
+    } else if (single_unit_selected()) {
+        const i32 unit = hud_selected_unit;
+        const i32 command = command_of(unit);
+        const bool stored_supply = command == CMD_SUPPLY && object_table[unit].carry_state == CARRIED_HIDDEN;
+        if (stored_supply) {
+            // A supply carrier standing by is given nothing.
+        } else if (command == CMD_RECON || coupled) {
+            hud_command_mode = SPECIAL_SLOT;
+            location_chosen = 1;
+            chosen_x = static_cast<i32>(placement_table[target].x);
+            chosen_y = static_cast<i32>(placement_table[target].y);
+        } else if (command != CMD_DROP || reaches(target)) {
+            hud_command_mode = PICKING_ATTACK;
+            attack_mode = 1;
+            hud_draw_selected_unit_panel(0);
+        }
+    }
+    hud_handle_attack_click();
+    if (multi)
+        hud_draw_task_force_panel(0);
+    else
+        hud_draw_selected_unit_panel(0);
+    hud_command_mode = 0;
+    location_chosen = 0;
+    snd_play_centred(SFX_BUTTON_ON);
+}
+
 }  // namespace
 
 void hud_update_hovered_object(i32 mode) {
@@ -610,7 +653,10 @@ void hud_handle_view_click() {
     if (attack_mode || hud_pick_pending || hud_command_mode || hud_hovered_object) return;
     if (key_held(VK_CONTROL) || key_held(VK_MENU) || key_held(VK_DELETE) || !hud_has_selection()) return;
     i32 target = hovered_target;
-    if (single_unit_selected() && (command_of(hud_selected_unit) == CMD_MOVE || command_of(hud_selected_unit) == CMD_BUILDER)) {
+    const bool coupled = single_unit_selected() && ai_is_coupled_kind47(hud_selected_unit);
+    if (coupled && !target) target = hovered_fire_target;
+    if (single_unit_selected() && !coupled &&
+        (command_of(hud_selected_unit) == CMD_MOVE || command_of(hud_selected_unit) == CMD_BUILDER)) {
         hovered_target = 0;
         target = 0;
     }
@@ -631,11 +677,7 @@ void hud_handle_view_click() {
         return;
     }
     if (target) {
-        hud_command_mode = PICKING_ATTACK;
-        attack_mode = 1;
-        hud_handle_attack_click();
-        hud_command_mode = 0;
-        snd_play_centred(SFX_BUTTON_ON);
+        click_on_target(target - 1, coupled);
         return;
     }
     if (click_grace_frames > 0) return;
@@ -698,6 +740,15 @@ void hud_handle_attack_click() {
     if (hud_multi_selection_count) {
         hud_order_selection_to_target(target);
         return;
+    }
+    if (single_unit_selected()) {
+        // A unit coming down to land is called back up to its height to attack.
+        ObjectRecord& u = object_table[hud_selected_unit];
+        if (u.state_flags & STATEF_HOLD) {
+            u.state_flags &= ~STATEF_HOLD;
+            u.vel_z = 0.0f;
+            placement_table[hud_selected_unit].altitude = static_cast<i16>(u.state_data_4);
+        }
     }
     if (single_unit_selected() && attack_mode == 1) {
         const i32 unit = hud_selected_unit;

@@ -22,6 +22,7 @@
 #include "ui/hot_rects.h"
 #include "ui/hud_art.h"
 #include "ui/hud_menu_bar.h"
+#include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
 #include "ui/minimap_dots.h"
 #include "ui/selection.h"
@@ -105,12 +106,19 @@ void render_map(f32 l, i32 mw, i32 mh) {
     dragging = 0;
 }
 
-// A left click on the map: the selection goes to the world point.
+// A left click on the map is the location of the open command (a move when
+// none is open): the panel that owns the command gives it at that point, as
+// it would for a click in the view.
 void order_at(i32 wx, i32 wy) {
-    if (hud_multi_selection_count > 0)
-        hud_move_group_in_formation(hud_multi_selection_count, wx, wy, 5);
-    else if (hud_selected_unit >= 0 && obj_live_row(hud_selected_unit))
-        hud_give_player_order(hud_selected_unit, wx, wy, -1, ORDER_MOVE);
+    if (hud_command_mode == 0) hud_command_mode = MOVE_COMMAND_MODE;
+    location_chosen = 1;
+    chosen_x = wx;
+    chosen_y = wy;
+    if (hud_multi_selection_count)
+        hud_draw_task_force_panel(0);
+    else
+        hud_draw_selected_unit_panel(0);
+    location_chosen = 0;
 }
 
 // The camera's outline in the window, cut to the window and the screen.
@@ -235,9 +243,7 @@ void hud_draw_minimap(i32 mode, f32* zoom_target, i32* camera_x_out, i32* camera
     if (!to_drawing && minimap_shown) {
         const bool left_click = plat_mouse_clicked_in_rect(x, y, wx1, wy1, MOUSE_LEFT) != 0;
         const bool has_selection = hud_selected_unit != -1 || hud_multi_selection_count != 0;
-        // A move to the point; the other commands take their points from the view.
-        const bool move = hud_command_mode == 0 || hud_command_mode == MOVE_COMMAND_MODE;
-        if (mode == -1 && !map_editor_active && !drag_active && left_click && move && has_selection) {
+        if (mode == -1 && !map_editor_active && !drag_active && left_click && (hud_command_mode != 0 || has_selection)) {
             if (on_map) {
                 i32 wx = 0, wy = 0;
                 world_point(&wx, &wy);
@@ -299,14 +305,14 @@ void hud_draw_minimap(i32 mode, f32* zoom_target, i32* camera_x_out, i32* camera
                  camera_y_out ? *camera_y_out : camera_y);
 }
 
-void hud_load_minimap_buttons() {
+void hud_load_minimap_button_images() {
     AllocTagScope tag(ALLOC_TAG_DEFAULT);
-    hud_free_minimap_buttons();
+    hud_free_minimap_button_images();
     for (i32 i = 0; i < 4; ++i) img_load_image(button_files[i], &buttons[i].image);
     buttons_loaded = 1;
 }
 
-void hud_free_minimap_buttons() {
+void hud_free_minimap_button_images() {
     for (ImageRecord& r : buttons)
         if (r.image.pixels) plat_free_ptr(r.image.pixels);
     buttons_loaded = 0;
@@ -318,7 +324,7 @@ void hud_free_minimap_buffers() {
 }
 
 void hud_draw_minimap_toggle(i32 draw) {
-    if (!buttons_loaded) hud_load_minimap_buttons();
+    if (!buttons_loaded) hud_load_minimap_button_images();
     const auto show = [&](i32 which, i32 bx, i32 by) {
         if (draw) draw_button(which, bx, by);
     };

@@ -43,8 +43,8 @@ void hud_draw_minimap(i32 mode, f32* zoom_target, i32* camera_x, i32* camera_y, 
 void hud_draw_minimap_toggle(i32 draw);
 void hud_set_minimap_position(i32 x, i32 y);
 // Its button images and picture buffers.
-void hud_load_minimap_buttons();
-void hud_free_minimap_buttons();
+void hud_load_minimap_button_images();
+void hud_free_minimap_button_images();
 // The rendered map goes; the next call renders it again.
 void hud_free_minimap_buffers();
 // 1 while the player drags the window by its handle.

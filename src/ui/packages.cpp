@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "ai/behaviour_move.h"
+#include "ai/carrier_links.h"
 #include "ai/behaviour_transport.h"
 #include "ai/behaviour_wait.h"
 #include "ai/construction.h"
 #include "ai/state_codes.h"
+#include "ai/unit_state.h"
 #include "ai/weapon_reach.h"
 #include "net/net_state.h"
 #include "sim/command_classes.h"
@@ -212,6 +214,32 @@ void hud_formation_position_alt(i32 row) {
     });
 }
 
+// The members of a package staging behind their leader keep a fan round the
+// point 128 behind it: behind where it stands, or, while it moves, behind
+// where it is going (its aim point when it goes for a target).
+void hud_leader_anchor_position(i32 row) {
+    const i32 leader = hud_group_leader_of(row);
+    if (!in_group(leader)) return;
+    const ObjectRecord& l = object_table[leader];
+    const PlacementRecord& lp = placement_table[leader];
+    f32 x = lp.x, y = lp.y;
+    if (l.vel_x != 0.0f || l.vel_y != 0.0f) {
+        const bool hunting = l.target > 0;
+        x = static_cast<f32>(hunting ? l.aim_x : l.dest_x);
+        y = static_cast<f32>(hunting ? l.aim_y : l.dest_y);
+    }
+    f32 ax = 0.0f, ay = 0.0f;
+    hud_point_behind(x, y, lp.heading, &ax, &ay);
+    for_each_member(leader, [&](i32 member, i32 n) {
+        f32 ux = 0.0f, uy = 0.0f;
+        unit_vector(hud_fan_angle(lp.heading, n), &ux, &uy);
+        ObjectRecord& o = object_table[member];
+        o.dest_x = static_cast<i32>(ax + GROUP_SPACING * ux);
+        o.dest_y = static_cast<i32>(ay + GROUP_SPACING * uy);
+        ai_restore_saved_destination(member);
+    });
+}
+
 namespace {
 
 // Sub-packages nest at most this deep: a package that names itself, or a ring
@@ -224,6 +252,12 @@ constexpr f32 LODGED_X = -200.0f, LODGED_Y = -200.0f;
 i32 spawn_depth = 0;
 i32 pending_first_id = 0;
 i32 pending_first_heading = 0;
+// The id of the object the leader of a sub-package lodged in its parent's
+// leader waits in; 0 none.
+i32 pending_lodge_id = 0;
+// The unit a mission's replaced LODGE hands its place and links to: the
+// first unit of the outermost package, or of its last transport entry.
+i32 package_anchor_row = -1;
 // The network spawn mode of the units of a package spawned in play; a
 // mission's own packages keep the loader's.
 i32 package_net_mode = SPAWN_NORMAL;
@@ -253,6 +287,59 @@ void park_lodged(i32 row, i32 lodge_id) {
     obj_index_moved(row);
     o.aim_x = o.aim_y = o.dest_x = o.dest_y = o.home_x = o.home_y = 0;
     o.parent_id = lodge_id;
+}
+
+// The id of the object the row waits in, when it is lodged there rather
+// than riding a carrier; 0 when it is not lodged.
+i32 lodge_id_of(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    return o.carrier == 0 && o.boarding_carrier == 0 && o.parent_pending == 0 ? o.parent_id : 0;
+}
+
+// A mission's unit still to be boarded into the carrier its PARENT line names
+// hands that link to another: the loader boards the other instead.
+void hand_over_parent_line(i32 from, i32 to) {
+    ObjectRecord& f = object_table[from];
+    ObjectRecord& t = object_table[to];
+    t.parent_id = f.parent_id;
+    t.parent_value = f.parent_value;
+    t.parent_pending = 1;
+    f.parent_id = 0;
+    f.parent_value = 0;
+    f.parent_pending = 0;
+}
+
+// A mission's lodged leader's members wait where it waits: in the carrier its
+// PARENT line names, lodged in the same object, or riding the same carrier.
+void share_leader_links(i32 row, i32 leader) {
+    const ObjectRecord& l = object_table[leader];
+    ObjectRecord& o = object_table[row];
+    if (l.parent_pending != 0 && l.parent_id != 0) {
+        o.parent_id = l.parent_id;
+        o.parent_value = l.parent_value;
+        o.parent_pending = 1;
+    } else if (const i32 lodge = lodge_id_of(leader); lodge != 0) {
+        park_lodged(row, lodge);
+    } else if (const i32 carrier = obj_linked_row(l.carrier); carrier >= 0 && o.carrier == 0) {
+        board(row, carrier);
+    }
+}
+
+// The transport takes over its leader's links, then carries it: a leader
+// lodged somewhere or due to board a mission's carrier leaves that to the
+// transport, one riding a carrier steps off and the transport boards instead.
+void transport_takes_leader(i32 transport, i32 leader) {
+    ObjectRecord& l = object_table[leader];
+    if (l.parent_pending != 0 && l.parent_id != 0) {
+        hand_over_parent_line(leader, transport);
+    } else if (const i32 lodge = lodge_id_of(leader); lodge != 0) {
+        park_lodged(transport, lodge);
+        l.parent_id = 0;
+    } else if (const i32 carrier = obj_linked_row(l.carrier); carrier >= 0) {
+        ai_leave_carrier(leader);
+        if (object_table[transport].carrier == 0) board(transport, carrier);
+    }
+    board(leader, transport);
 }
 
 // The AI mode words a package gives its units; what they mean is the unit
@@ -305,10 +392,14 @@ struct Spawner {
     f32 group_speed = 0.0f;
     bool failed = false;
     i32 mode_source = -1;  // a mission's lodged leader, whose subordinates take its AI mode
+    i32 lodge_id = 0;      // the object this sub-package's leader (or its transport) waits in
+    const PackageEntry* last_entry = nullptr;
 };
 
 void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 carrier) {
     const i32 n = s.fan++;
+    const bool first_of_entry = &entry != s.last_entry;
+    s.last_entry = &entry;
     if (entry.def <= 0) return;  // a unit without definition still takes its place on the fan
     f32 ux = 0.0f, uy = 0.0f;
     unit_vector(hud_fan_angle(s.heading, n), &ux, &uy);
@@ -325,6 +416,8 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
         return;
     }
     hud_spawned_last_row = row;
+    if (spawn_depth == 1 && (package_anchor_row < 0 || (entry.role == PACKAGE_ROLE_TRANSPORT && first_of_entry)))
+        package_anchor_row = row;
     settle_unit(row, entry, s.side);
     ObjectRecord& o = object_table[row];
     if (entry.role == PACKAGE_ROLE_CHILD) {
@@ -343,7 +436,8 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
     if (entry.role == PACKAGE_ROLE_TRANSPORT) {
         o.carry_state = 1;
         group_package(o) = 2;
-        if (s.leader >= 0) board(s.leader, row);
+        if (s.leader >= 0) transport_takes_leader(row, s.leader);
+        if (s.lodge_id != 0) park_lodged(row, s.lodge_id);
         return;
     }
     group_package(o) = s.package;
@@ -366,9 +460,14 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
             o.primary_command = CMD_MOVE;
             o.process = ai_state_do_nothing;
         }
+        if (s.lodge_id != 0) park_lodged(row, s.lodge_id);
     } else {
         group_leader_row(o) = s.leader;
         hud_append_group_member(s.leader, row);
+        if (s.mode_source >= 0)
+            share_leader_links(row, s.leader);
+        else if (const i32 lodge = lodge_id_of(s.leader); lodge != 0)
+            park_lodged(row, lodge);
     }
 }
 
@@ -382,7 +481,9 @@ void spawn_sub_package(Spawner& s, const PackageEntry& entry, f32 x, f32 y) {
     const i32 sub = hud_find_package_by_name(entry.unit);
     if (sub == 0) return;
     const i32 carrier = entry.role == PACKAGE_ROLE_PCKCHILD ? s.leader : -1;
+    if (entry.role == PACKAGE_ROLE_PCKLODGE && s.leader >= 0) pending_lodge_id = object_table[s.leader].id;
     spawn_group(sub, x - GROUP_SPACING * ux, y - GROUP_SPACING * uy, s.side, carrier);
+    pending_lodge_id = 0;
 }
 
 i32 spawn_group(i32 package, f32 x, f32 y, i32 side, i32 carrier) {
@@ -397,6 +498,8 @@ i32 spawn_group(i32 package, f32 x, f32 y, i32 side, i32 carrier) {
     ++spawn_depth;
     Spawner s{package, side, hud_next_free_group_id()};
     s.heading = pending_first_id != 0 ? pending_first_heading : 0;
+    s.lodge_id = pending_lodge_id;
+    pending_lodge_id = 0;
     const i32 entries = pk.entry_count < PACKAGE_ENTRY_MAX ? pk.entry_count : PACKAGE_ENTRY_MAX;
     i32 handled = 0;
     for (i32 e = 0; e < entries && !s.failed; ++e, ++handled) {
@@ -424,6 +527,7 @@ i32 hud_spawn_package_group(i32 package, i32 x, i32 y, i32 side, i32 carrier) {
     hud_spawned_last_row = 0;
     // Every machine must make the same units under the same ids: this
     // machine's own are listed for the message, another's are replayed.
+    package_anchor_row = -1;
     package_net_mode = net_state == NET_STATE_OFF ? SPAWN_NORMAL
                        : side == SIDE_OWN         ? SPAWN_PACKAGE
                        : side == SIDE_OTHER       ? SPAWN_REMOTE_PACKAGE
@@ -444,6 +548,38 @@ void hud_spawn_package(i32 package, i32 x, i32 y, i32 side, i32 carrier) {
     spawn_received_list = SpawnList{};
 }
 
+namespace {
+
+// The package's anchor unit stands where the mission's LODGE stood, facing
+// its way, and takes over its carrier or lodge link.
+void take_lodge_place(i32 row, i32 anchor) {
+    const PlacementRecord& p = placement_table[row];
+    PlacementRecord& ap = placement_table[anchor];
+    ObjectRecord& a = object_table[anchor];
+    const bool parked = lodge_id_of(anchor) != 0;
+    ap.x = p.x;
+    ap.y = p.y;
+    ap.heading = p.heading;
+    ap.target_heading = p.target_heading;
+    obj_index_moved(anchor);
+    if (!parked) {
+        a.aim_x = a.home_x = a.dest_x = static_cast<i32>(p.x);
+        a.aim_y = a.home_y = a.dest_y = static_cast<i32>(p.y);
+    }
+    ObjectRecord& o = object_table[row];
+    if (o.parent_pending != 0 && o.parent_id != 0) {
+        hand_over_parent_line(row, anchor);
+    } else if (const i32 carrier = obj_linked_row(o.carrier); carrier >= 0) {
+        ai_leave_carrier(row);
+        if (a.carrier == 0) board(anchor, carrier);
+    } else if (const i32 lodge = lodge_id_of(row); lodge != 0) {
+        park_lodged(anchor, lodge);
+        o.parent_id = 0;
+    }
+}
+
+}  // namespace
+
 void hud_spawn_mission_packages(i32 row) {
     if (!in_used_rows(row) || obj_row_is_free(row)) return;
     ObjectRecord& o = object_table[row];
@@ -457,10 +593,12 @@ void hud_spawn_mission_packages(i32 row) {
         // The whole package comes in its place, its first unit under its id.
         pending_first_id = o.id;
         pending_first_heading = p.heading;
+        package_anchor_row = -1;
         const i32 before = object_count;
         spawn_group(package, p.x, p.y, p.side, -1);
         pending_first_id = 0;
         if (object_count > before) {
+            if (in_used_rows(package_anchor_row)) take_lodge_place(row, package_anchor_row);
             o.id = 0;
             p.object_id = 0;
             obj_kill(row);
@@ -489,7 +627,9 @@ void hud_spawn_mission_packages(i32 row) {
         for (i32 k = 0; k < entry.count && !s.failed; ++k) {
             if (entry.role == PACKAGE_ROLE_PCKCHILD || entry.role == PACKAGE_ROLE_PCKLODGE) {
                 const i32 sub = hud_find_package_by_name(entry.unit);
+                if (entry.role == PACKAGE_ROLE_PCKLODGE) pending_lodge_id = o.id;
                 if (sub) spawn_group(sub, ax, ay, p.side, entry.role == PACKAGE_ROLE_PCKCHILD ? row : -1);
+                pending_lodge_id = 0;
             } else {
                 spawn_entry_unit(s, entry, ax, ay, -1);
             }

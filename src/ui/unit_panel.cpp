@@ -39,7 +39,6 @@ namespace {
 constexpr i32 SFX_CENTRE_ON_UNIT = 31;
 constexpr i32 NAME_R = 40, NAME_G = 115, NAME_B = 190;
 constexpr f32 BUILDER_MOVES = 0.05f;
-constexpr i32 CARRIED_HIDDEN = 2;  // container state: a supply carrier standing by
 constexpr i32 CONTAINER_HELD = 4;
 constexpr i32 ACTIVE_TINT[3] = {-2, 6, -2};
 
@@ -174,7 +173,13 @@ void run_mode(i32 row, i32 draw) {
         hud_command_mode = PICKING_ATTACK_MODE;
         return;
     case PICKING_ATTACK_MODE:
-        if (!attack_mode) hud_end_command_mode();
+        // The pick is over: what the unit was protecting or holding to
+        // before it was sent at a target no longer stands.
+        if (!attack_mode) {
+            object_table[row].state_flags = 0;
+            object_table[row].protect_target = 0;
+            hud_end_command_mode();
+        }
         return;
     case SLOT_RETURN:
         order(row, object_table[row].home_x, object_table[row].home_y, 0, ORDER_RETURN_TO_BASE);
@@ -324,7 +329,9 @@ void hud_draw_selected_unit_panel(i32 draw) {
         if (r != SLOT_TRACK && r != SLOT_PATROL && r != SLOT_MOVE && r != SLOT_RETURN && r != SLOT_SUPPORT && r != -1)
             hud_command_mode = r;
     }
-    if (hud_command_mode != 0) remembered_command = hud_command_mode;
+    // Remembered every frame, so that a mode closed (or a new unit chosen)
+    // is not reopened by the next Shift.
+    remembered_command = hud_command_mode;
     const i32* slots = hud_button_layouts[layout];
     const i32 before_keys = hud_command_mode;
     hud_handle_command_hotkeys(slots);

@@ -23,6 +23,8 @@
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "support/scenario.h"
+#include "ui/package_table.h"
+#include "ui/packages.h"
 
 namespace {
 
@@ -432,6 +434,48 @@ TEST_F(Engage, AFriendUnderAttackGetsHelp) {
     world.run(2);
     EXPECT_EQ(object_table[helper].process, ai_auto_engage_2);
     EXPECT_EQ(object_table[helper].target, attacker);
+}
+
+// A defender of a package leaves a ground target that a mission placed (it
+// carries no id) to its leader when the leader reaches it; a protector of
+// the package, or a leader without a weapon for it, leaves it to the member.
+TEST_F(Engage, ADefenderInAPackageHandsItsTargetToTheLeader) {
+    const i32 jeep = world.add_def(6, "Jeep", DEF_TYPE_LAND, 3.0f);
+    struct Case {
+        const char* what;
+        i32 role;
+        i32 leader_def;
+        bool handed;
+    };
+    const Case cases[] = {
+        {"a member hands over", PACKAGE_ROLE_SUBORDINATE, tank, true},
+        {"a protector keeps it", PACKAGE_ROLE_PROTECTOR, tank, false},
+        {"an unarmed leader leaves it to the member", PACKAGE_ROLE_SUBORDINATE, jeep, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        obj_reset_command_lists();
+        const i32 leader = world.spawn(c.leader_def, 1100.0f, 1000.0f);
+        const i32 member = world.spawn(tank, 1000.0f, 1000.0f);
+        // One package: the leader and a member of the given role.
+        for (i32 r : {leader, member}) {
+            group_package(object_table[r]) = PACKAGE_RESERVED;
+            group_id(object_table[r]) = 77;
+            group_leader_row(object_table[r]) = leader;
+        }
+        group_role(object_table[leader]) = PACKAGE_ROLE_PRIMARY;
+        group_next_row(object_table[leader]) = member;
+        group_role(object_table[member]) = c.role;
+        object_table[member].process = ai_state_wait_and_defend;
+        object_table[member].state_data_1 = 40;
+        const i32 e = enemy(1150.0f, 1000.0f);
+        object_table[e].id = placement_table[e].object_id = 0;  // placed by the mission
+        object_table[member].attacker = e;
+        ai_state_wait_and_defend(member);
+        EXPECT_EQ(attack_ordered(leader, e) || object_table[leader].target == e, c.handed);
+        EXPECT_EQ(object_table[member].target == e, !c.handed);
+        for (i32 r : {leader, member, e}) obj_delete_row(r);
+    }
 }
 
 // --- What other machines may tell this one -------------------------------------------------

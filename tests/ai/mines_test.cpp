@@ -7,7 +7,9 @@
 #include "map/terrain_classes.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "sim/armour_classes.h"
 #include "sim/objects.h"
+#include "sim/particles.h"
 #include "sim/resource_defs.h"
 #include "sim/sequences.h"
 #include "sim/spawn.h"
@@ -157,6 +159,99 @@ TEST_F(Mines, AMoraleMineHitIsCountedByTheMachineOfTheMinesSide) {
         world.run(1);
     }
     net_local_player_id = net_host_player_id = net_player_id_table[0] = 0;
+}
+
+// A mine laid by the map, with no launcher, waits for ever; one whose
+// launcher lives goes after 3600 steps (the test above).
+TEST_F(Mines, AMineWithoutALauncherWaitsForEver) {
+    const i32 mine = charge(ai_state_mine);
+    object_table[mine].weapon_def = shell_def;
+    step(mine, ai_state_mine, 5000);
+    EXPECT_NE(object_table[mine].process, obj_state_end);
+}
+
+// The damage of a mine to a unit the network knows is dealt by the machine
+// of the mine's side, which tells the others; the others leave it to that
+// message. A unit without an id is hurt everywhere.
+TEST_F(Mines, AMinesDamageIsToldByTheMachineOfItsSide) {
+    struct Case {
+        const char* name;
+        i32 state;
+        i32 army;
+        bool with_id;
+        bool hurt;
+        i32 messages;  // the damage and the area removal
+    } cases[] = {
+        {"single play", NET_STATE_OFF, SIDE_OTHER, true, true, 0},
+        {"network, this machine's mine", NET_STATE_HOST, SIDE_OWN, true, true, 2},
+        {"network, another machine's mine", NET_STATE_HOST, SIDE_OTHER, true, false, 1},
+        {"network, a unit without an id", NET_STATE_HOST, SIDE_OTHER, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 mine = charge(ai_state_mine);
+        object_table[mine].weapon_def = shell_def;
+        object_table[mine].weapon_p4 = 20;
+        object_table[mine].army = c.army;
+        const i32 enemy = world.spawn(tank_def, 1010.0f, 1000.0f, 0, SIDE_OTHER);
+        object_table[enemy].max_health = 1000;
+        if (!c.with_id) object_table[enemy].id = 0;
+        object_table[enemy].impact = 0;
+        net_state = c.state;
+        net_local_player_id = net_host_player_id = net_player_id_table[0] = 1000;
+        const i32 before = net_messages_sent;
+        step(mine, ai_state_mine, 1);
+        EXPECT_EQ(net_messages_sent - before, c.messages);
+        net_state = NET_STATE_OFF;
+        net_transport_reset();
+        EXPECT_EQ(object_table[enemy].impact != 0, c.hurt) << "a hit marks how the unit was struck";
+        obj_kill(enemy);
+        world.run(1);
+    }
+    net_local_player_id = net_host_player_id = net_player_id_table[0] = 0;
+}
+
+// A floating sensor on the water never goes off and lasts 9600 steps; one
+// that comes down on land breaks up at once. A mine that lands in water
+// splashes.
+TEST_F(Mines, AFloatingSensorWatchesTheWaterUntilItsTimeIsUp) {
+    const i32 sensor_def = world.add_def(5, "Buoy", DEF_TYPE_GENERIC, 0.0f, ARMOR_SENSOR);
+    world.paint_rect(0, 0, 63, 31, TERRAIN_OCEAN);  // the top half of the map is sea
+    const i32 on_land = obj_spawn(sensor_def, 1000, 1500, 0, ai_state_mine, 0, SIDE_OWN);
+    step(on_land, ai_state_mine, 1);
+    EXPECT_EQ(object_table[on_land].process, obj_state_end);
+    world.run(1);
+    const i32 buoy = obj_spawn(sensor_def, 1000, 500, 0, ai_state_mine, 40, SIDE_OWN);
+    object_table[buoy].weapon_def = shell_def;
+    object_table[buoy].weapon_p4 = 20;
+    step(buoy, ai_state_mine, 2);
+    ASSERT_LE(placement_table[buoy].altitude, 0);
+    const i32 ship = world.spawn(tank_def, 1005.0f, 500.0f, 0, SIDE_OTHER);
+    step(buoy, ai_state_mine, 9000);
+    EXPECT_NE(object_table[buoy].process, obj_state_end) << "it never goes off";
+    EXPECT_EQ(object_table[ship].blocker, 0) << "nor stops a vessel";
+    step(buoy, ai_state_mine, 700);
+    EXPECT_EQ(object_table[buoy].process, obj_state_end);
+}
+
+// Mines thrown by a launcher climb and fall by the speeds the shot gave
+// them; morale drops drift back as they sink.
+TEST_F(Mines, ThrownMinesArcAndMoraleDropsDrift) {
+    const i32 hidden_def = world.add_def(6, "SeaMine", DEF_TYPE_GENERIC, 0.0f, ARMOR_HIDDEN_MINE);
+    const i32 mine = obj_spawn(hidden_def, 1000, 1500, 0, ai_state_mine, 100, SIDE_OWN);
+    fx_set_register_f(mine, FX_REG_ALT_DELTA, 3.0f);
+    fx_set_register_f(mine, FX_REG_ALT_RATE, -1.0f);
+    step(mine, ai_state_mine, 1);
+    EXPECT_EQ(placement_table[mine].altitude, 103);
+    step(mine, ai_state_mine, 1);
+    EXPECT_EQ(placement_table[mine].altitude, 105);
+    step(mine, ai_state_mine, 1);
+    EXPECT_EQ(placement_table[mine].altitude, 106);
+    const i32 morale_def = world.add_def(4, "Leaflets", DEF_TYPE_MORALE, 0.0f);
+    const i32 drop = obj_spawn(morale_def, 1000, 1500, 0, ai_state_mine, 100, SIDE_OWN);
+    step(drop, ai_state_mine, 1);
+    EXPECT_EQ(placement_table[drop].altitude, 95);
+    EXPECT_FLOAT_EQ(object_table[drop].vel_x, -2.0f) << "heading 0: back along -x";
 }
 
 }  // namespace

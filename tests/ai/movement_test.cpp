@@ -7,10 +7,12 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/behaviour_aircraft.h"
 #include "ai/behaviour_move.h"
 #include "ai/behaviour_patrol.h"
 #include "ai/behaviour_wait.h"
 #include "ai/ground_movement.h"
+#include "ai/manoeuvres.h"
 #include "ai/orders.h"
 #include "sim/queued_orders.h"
 #include "ai/terrain_probes.h"
@@ -24,9 +26,12 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
+#include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "sim/weapons.h"
 #include "support/scenario.h"
+#include "ui/package_table.h"
+#include "ui/packages.h"
 #include "ui/patrol_paths.h"
 
 namespace {
@@ -603,6 +608,122 @@ TEST_F(DemoMovement, TheSentryCirclesItsPost) {
     EXPECT_LT(farthest, 1000.0f) << "it stays by its post";
     std::sort(headings.begin(), headings.end());
     EXPECT_GT(std::unique(headings.begin(), headings.end()) - headings.begin(), 4) << "it turns as it goes";
+}
+
+}  // namespace
+
+namespace {
+
+// A pursuer that has its target in reach: in single play a ground unit backs
+// off from a target inside the short end of its reach, a flier too close
+// comes round again (a plane loops, a helicopter breaks away), and anything
+// else fires from where it is; in network games a roll-and-fire vehicle
+// rolls at a ground target.
+TEST_F(Defence, APursuerInReachBacksOffOrComesRoundWhenTooClose) {
+    const i32 roller = world.add_def(4, "Roller", DEF_TYPE_LAND, 2.0f, ARMOR_ROLL_AND_FIRE, 10.0f);
+    resource_def_table[roller].linked_defs[0] = resource_def_table[tank_def].linked_defs[0];
+    resource_def_table[roller].slot_flags[0] = WEAPON_HITS_GROUND;
+    resource_def_table[roller].slot_p4[0] = 300;
+    struct Case {
+        const char* what;
+        i32 def, net, mode, altitude;
+        f32 away;
+        ObjectProcess process;  // null: not checked
+        i32 state_step;         // -1: not checked
+    };
+    const Case cases[] = {
+        {"a tank with the target at 40 backs off", tank_def, NET_STATE_OFF, 0, 0, 40.0f, ai_state_move_away, 60},
+        {"a tank with the target at 100 fires", tank_def, NET_STATE_OFF, 0, 0, 100.0f, wpn_run_next_order, -1},
+        {"a plane too close loops", tank_def, NET_STATE_OFF, MODE_PLANE, 100, 50.0f, ai_state_loop_and_follow, -1},
+        {"a helicopter too close breaks away", tank_def, NET_STATE_OFF, MODE_HELICOPTER, 100, 40.0f, nullptr, 1365},
+        {"in a network game a tank fires", tank_def, NET_STATE_HOST, 0, 0, 40.0f, wpn_run_next_order, -1},
+        {"in a network game a roller rolls", roller, NET_STATE_HOST, 0, 0, 100.0f, ai_state_roll_and_fire, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        net_state = c.net;
+        const i32 row = world.spawn(c.def, 400.0f, 400.0f, 0, SIDE_OWN, c.altitude);
+        ObjectRecord& o = object_table[row];
+        o.mode_byte = static_cast<u8>(c.mode);
+        o.speed = o.max_speed = 2.0f;
+        o.state_data_4 = c.altitude;
+        placement_table[enemy].x = 400.0f + c.away;
+        o.target = enemy;
+        o.process = ai_state_move_to_target;
+        ai_state_move_to_target(row);
+        if (c.process) EXPECT_EQ(o.process, c.process);
+        if (c.state_step >= 0) EXPECT_EQ(o.state_step, c.state_step);
+        if (c.mode == MODE_HELICOPTER) {
+            EXPECT_EQ(o.saved_process, wpn_run_next_order);
+            EXPECT_EQ(o.state_counter, -1);
+        }
+        obj_delete_row(row);
+    }
+    net_state = NET_STATE_OFF;
+}
+
+}  // namespace
+
+namespace {
+
+// A package member staging behind its leader keeps its place on the fan 128
+// round the point 128 behind the leader, or behind where the leader goes.
+TEST_F(Movement, APackageMemberStagesBehindItsLeader) {
+    const i32 leader = world.spawn(tank_def, 1000.0f, 1000.0f, 0, SIDE_OWN);
+    const i32 member = world.spawn(tank_def, 600.0f, 600.0f, 0, SIDE_OWN);
+    for (i32 r : {leader, member}) {
+        group_package(object_table[r]) = PACKAGE_RESERVED;
+        group_id(object_table[r]) = 5;
+        group_leader_row(object_table[r]) = leader;
+    }
+    group_role(object_table[leader]) = PACKAGE_ROLE_PRIMARY;
+    group_next_row(object_table[leader]) = member;
+    group_role(object_table[member]) = PACKAGE_ROLE_SUBORDINATE;
+    ObjectRecord& m = object_table[member];
+    m.process = ai_state_stage_to_location;
+    const auto from = [&](f32 x, f32 y) { return std::hypot(static_cast<f32>(m.aim_x) - x, static_cast<f32>(m.aim_y) - y); };
+    ai_state_stage_to_location(member);
+    EXPECT_NEAR(from(872.0f, 1000.0f), 128.0f, 1.5f) << "the leader stands";
+    EXPECT_EQ(m.state_data_1, 1);
+    object_table[leader].vel_x = 2.0f;
+    object_table[leader].dest_x = 2000;
+    object_table[leader].dest_y = 1000;
+    ai_state_stage_to_location(member);
+    EXPECT_NEAR(from(1872.0f, 1000.0f), 128.0f, 1.5f) << "the leader moves";
+}
+
+}  // namespace
+
+namespace {
+
+// Braking near the goal: a helicopter with an order waiting keeps more way
+// on; a craft landing at its base is left to its landing.
+TEST_F(Movement, AHelicopterBrakesLessWithAnOrderWaitingAndLandingIsLeftAlone) {
+    const i32 heli = world.spawn(tank_def, 1000.0f, 1000.0f, 0, SIDE_OWN, 100);
+    ObjectRecord& o = object_table[heli];
+    o.mode_byte = MODE_HELICOPTER;
+    struct Case {
+        const char* what;
+        bool queued;
+        bool landing;
+        f32 speed;
+    };
+    const Case cases[] = {
+        {"nothing waiting", false, false, 39.0f * 0.02f * 4.0f},
+        {"an order waiting", true, false, 39.0f * 0.025f * 4.0f},
+        {"landing at its base", false, true, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        obj_clear_order_queue();
+        if (c.queued) obj_queue_order(heli, ORDER_MOVE, 100, 100, 0);
+        o.process = c.landing ? ai_state_land_at_base : ai_state_go_to_location;
+        o.max_speed = 4.0f;
+        o.speed = 3.0f;
+        ai_brake_on_approach(heli, 38.0f);
+        EXPECT_FLOAT_EQ(o.speed, c.speed);
+    }
+    obj_clear_order_queue();
 }
 
 }  // namespace

@@ -255,6 +255,72 @@ TEST_F(Lodge, CarriersTakeAtMostEightAndNeverThemselves) {
     EXPECT_EQ(object_table[tanks[0]].dest_x, 5);  // PARENT's offset
 }
 
+// A LODGE of a package inside a carrier: whatever the package makes of the
+// lodged object, its units end up where the PARENT line put it.
+TEST_F(Lodge, PackagesLodgedInACarrierKeepTheirPlaceAndLink) {
+    const i32 dummy = def_find_by_name("Dummy");
+    ASSERT_GT(dummy, 0);
+    const auto make_package = [](const char* name, std::vector<std::pair<const char*, i32>> entries) {
+        const i32 index = package_count++;
+        Package& p = package_table[index];
+        p = Package{};
+        std::snprintf(p.name, sizeof p.name, "%s", name);
+        p.entry_count = static_cast<i32>(entries.size());
+        for (size_t e = 0; e < entries.size(); ++e) {
+            std::snprintf(p.entries[e].unit, sizeof p.entries[e].unit, "%s", entries[e].first);
+            p.entries[e].count = 1;
+            p.entries[e].role = entries[e].second;
+            p.entries[e].def = -1;
+        }
+        return index;
+    };
+    const i32 led = make_package("Led", {{"Tank", PACKAGE_ROLE_PRIMARY}, {"Dummy", PACKAGE_ROLE_SUBORDINATE}});
+    const i32 lifted = make_package("Lifted", {{"Tank", PACKAGE_ROLE_PRIMARY}, {"Dummy", PACKAGE_ROLE_TRANSPORT}});
+    const i32 replaced = make_package("Replaced", {{"Dummy", PACKAGE_ROLE_PRIMARY}, {"Dummy", PACKAGE_ROLE_SUBORDINATE}});
+    hud_resolve_package_entries();
+    const std::string carrier_line = "LODGE Ship 1 10 10 0 0 0 0 0\nEXTRA 0 1 8388609\n";
+    const auto lodged_tank = [](i32 package) {
+        return "LODGE Tank 1 300 400 0 1024 0 0 0\nEXTRA 0 1 8388610\nCOGS 0 0 0 1 0 " + std::to_string(package) +
+               " 0 0\nPARENT 8388609 0 0 0\n";
+    };
+    {
+        SCOPED_TRACE("the lodged tank leads: its member boards the carrier with it");
+        obj_reset_tables();
+        lodge(carrier_line + lodged_tank(led));
+        const i32 ship_row = rows_of(ship).at(0), tank_row = rows_of(tank).at(0), member = rows_of(dummy).at(0);
+        EXPECT_EQ(object_table[tank_row].carrier, ship_row + 1);
+        EXPECT_EQ(object_table[member].carrier, ship_row + 1);
+        EXPECT_EQ(object_table[ship_row].passenger_count, 2);
+    }
+    {
+        SCOPED_TRACE("a transport boards the carrier and carries the tank");
+        obj_reset_tables();
+        lodge(carrier_line + lodged_tank(lifted));
+        const i32 ship_row = rows_of(ship).at(0), tank_row = rows_of(tank).at(0), lorry = rows_of(dummy).at(0);
+        EXPECT_EQ(object_table[lorry].carrier, ship_row + 1);
+        EXPECT_EQ(object_table[tank_row].carrier, lorry + 1);
+        ASSERT_EQ(object_table[ship_row].passenger_count, 1);
+        EXPECT_EQ(object_table[ship_row].passengers[0], lorry);
+    }
+    {
+        SCOPED_TRACE("the package replaces the tank: its first unit takes the tank's place, id and carrier");
+        obj_reset_tables();
+        lodge(carrier_line + lodged_tank(replaced));
+        EXPECT_TRUE(rows_of(tank).empty() || object_table[rows_of(tank).at(0)].id != 8388610);
+        const i32 ship_row = rows_of(ship).at(0);
+        const std::vector<i32> units = rows_of(dummy);
+        ASSERT_EQ(units.size(), 2u);
+        const i32 first = obj_find_dynamic_by_id(8388610) - 1;
+        ASSERT_EQ(first, units[0]);
+        EXPECT_EQ(placement_table[first].x, 300.0f);
+        EXPECT_EQ(placement_table[first].y, 400.0f);
+        EXPECT_EQ(placement_table[first].heading, 1024);
+        EXPECT_EQ(object_table[first].carrier, ship_row + 1);
+        ASSERT_EQ(object_table[ship_row].passenger_count, 1);
+        EXPECT_EQ(object_table[ship_row].passengers[0], first);
+    }
+}
+
 TEST_F(Lodge, DuplicateIdsLeaveTheLowestRowItsId) {
     lodge("LODGE Tank 1 10 10 0 0 0 0 0\nEXTRA 0 1 8388613\n"
           "LODGE Tank 1 20 10 0 0 0 0 0\nEXTRA 0 1 8388613\n"

@@ -22,7 +22,7 @@ TEST(ImageRotate, NoTurnAtScaleOneCopiesAndEnlargingZoomsOnTheCentre) {
     r3d_build_rotation_tables();
     Image src = make_image(7, 5);
     Image dst{};
-    r3d_rotate_image(&src, &dst, 0, 1.0f);
+    img_rotate_image(&src, &dst, 0, 1.0f);
     ASSERT_NE(dst.pixels, nullptr);
     ASSERT_EQ(dst.width, 7);
     ASSERT_EQ(dst.height, 5);
@@ -30,7 +30,7 @@ TEST(ImageRotate, NoTurnAtScaleOneCopiesAndEnlargingZoomsOnTheCentre) {
 
     // A full turn is no turn; the destination block is reused at the same size.
     u16* kept = dst.pixels;
-    r3d_rotate_image(&src, &dst, 4096, 2.0f);
+    img_rotate_image(&src, &dst, 4096, 2.0f);
     EXPECT_EQ(dst.pixels, kept);
     for (i32 i = 0; i < 5; ++i)
         for (i32 j = 0; j < 7; ++j) {
@@ -48,7 +48,7 @@ TEST(ImageRotate, AQuarterTurnTakesTheRightEndOfABarToTheTop) {
     for (i32 j = 0; j < 9; ++j) src.pixels[4 * 9 + j] = 1;  // bar along the middle row
     src.pixels[4 * 9 + 8] = 2;                               // its right end
     Image dst{static_cast<u16*>(plat_alloc(2)), 1, 1, 0, 0, 0, 0};  // wrong size: replaced
-    r3d_rotate_image(&src, &dst, 1024, 1.0f);
+    img_rotate_image(&src, &dst, 1024, 1.0f);
     ASSERT_EQ(dst.width, 9);
     ASSERT_EQ(dst.height, 9);
     EXPECT_EQ(dst.pixels[0 * 9 + 4], 2);
@@ -57,7 +57,7 @@ TEST(ImageRotate, AQuarterTurnTakesTheRightEndOfABarToTheTop) {
     EXPECT_EQ(dst.pixels[4 * 9 + 8], 0);
 
     // A scale of 0 sends every position to infinity: held to the edges.
-    r3d_rotate_image(&src, &dst, 300, 0.0f);
+    img_rotate_image(&src, &dst, 300, 0.0f);
     plat_free_ptr(src.pixels);
     plat_free_ptr(dst.pixels);
 }

@@ -232,7 +232,7 @@ TEST_F(Effects, ParticleCloudSpawnsOnceAndEndsWithItsAnimation) {
 TEST_F(Effects, NuclearBlastGrowsFromItsStrengthToItsLimit) {
     struct Case {
         i32 count;      // area weapons of its army
-        i32 radius_0;   // after its first half-step
+        i32 radius_0;   // as it begins
         i32 growth;
     };
     const Case cases[] = {{10, 240, 5}, {25, 240, 5}, {3, 72, 3}, {0, 0, 2}};
@@ -240,10 +240,11 @@ TEST_F(Effects, NuclearBlastGrowsFromItsStrengthToItsLimit) {
         area_weapon_count[2] = c.count;
         const i32 r = effect(fx_state_nuclear_explosion, 0);
         object_table[r].army = 1;
+        // It grows from the very half-step it begins in.
         fx_state_nuclear_explosion(r);
-        EXPECT_EQ(object_table[r].weapon_p4, c.radius_0 + c.growth) << c.count;
+        EXPECT_EQ(object_table[r].weapon_p4, c.radius_0 + 2 * c.growth) << c.count;
         fx_state_nuclear_explosion(r);
-        EXPECT_EQ(object_table[r].weapon_p4, c.radius_0 + 3 * c.growth) << c.count;
+        EXPECT_EQ(object_table[r].weapon_p4, c.radius_0 + 4 * c.growth) << c.count;
         EXPECT_EQ(screen_flash, 1600);
         object_table[r].weapon_p4 = 1598;
         fx_state_nuclear_explosion(r);
@@ -260,7 +261,7 @@ TEST_F(Effects, NuclearBlastStartsItsParticleScriptAndReadsNoSlotOutsideTheTable
     const i32 r = effect(fx_state_nuclear_explosion, 0);
     object_table[r].army = 7;  // strength slot 8: outside the table, reads 0
     fx_state_nuclear_explosion(r);
-    EXPECT_EQ(object_table[r].weapon_p4, 2);
+    EXPECT_EQ(object_table[r].weapon_p4, 4);
     ASSERT_EQ(count_rows_of(nuke_particle), 1);
     for (i32 n = 0; n < obj_used_rows(); ++n)
         if (object_table[n].def == nuke_particle) {

@@ -116,7 +116,7 @@ TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
     EXPECT_EQ(run.steps[99], 13962722222186577258ull);
     EXPECT_EQ(run.steps[399], 8366386974699686450ull);
-    EXPECT_EQ(fold(run.steps), 12548393599455357969ull);
+    EXPECT_EQ(fold(run.steps), 13195600477692559442ull);
     EXPECT_EQ(run.spawns, 184929797253791857ull);
 }
 

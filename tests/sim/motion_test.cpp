@@ -12,6 +12,7 @@
 #include "map/terrain_classes.h"
 #include "media/draw_target.h"
 #include "net/net_state.h"
+#include "render3d/lights.h"
 #include "support/scenario.h"
 #include "sim/motion.h"
 #include "sim/objects.h"
@@ -386,6 +387,46 @@ TEST_F(Movement, AircraftFlyOverImpassableGround) {
     obj_move_step(row);
     EXPECT_NEAR(placement_table[row].x, 206.0f, 1e-4f);
     EXPECT_EQ(object_table[row].move_count, 1);
+}
+
+// What an object holds a light for (a missile's exhaust, a flare, a burning
+// craft) glows where the object is now, not where the light was made.
+TEST_F(Movement, AHeldLightGoesWithItsObject) {
+    const i32 jet_def = world.add_def(2, "Jet", DEF_TYPE_AIR, 2.0f);
+    const i32 lights_were = dynamic_lights_on;
+    dynamic_lights_on = 1;
+    struct Case {
+        const char* what;
+        i32 kind, fixed, height, altitude, offset;
+        i32 x, y, new_height;
+    };
+    const Case cases[] = {
+        {"a glow of its own stands over the object", LIGHT_STEADY + LIGHT_STANDALONE, 0, 0, 300, 10, 206, 200, 300},
+        {"a glow drawn with the object sits at the offset", LIGHT_STEADY, 0, 0, 10, 10, 226, 200, 10},
+        {"no offset: on the object", LIGHT_FLICKER, 0, 0, 10, 0, 206, 200, 10},
+        {"low down the glow is lifted by 2", LIGHT_STEADY + LIGHT_STANDALONE, 0, 0, 1, 0, 206, 200, 2},
+        {"a muzzle flash stays at the muzzle", LIGHT_STEADY, 1, 5, 10, 0, 200, 200, 5},
+        {"a glow left on the ground stays", LIGHT_STEADY + LIGHT_STANDALONE, 0, -1, 10, 0, 200, 200, -1},
+    };
+    for (const Case& c : cases) {
+        resource_def_table[jet_def].light[4] = c.offset;
+        const i32 row = world.spawn(jet_def, 200, 200, 0, SIDE_OWN, c.altitude);
+        ASSERT_GT(row, 0) << c.what;
+        object_table[row].speed = object_table[row].max_speed = 6.0f;
+        object_table[row].mode_byte = 1;
+        ai_set_velocity_from_heading(row);
+        const i32 slot = r3d_add_light(200, 200, c.kind, 10, 10, 10, 50, c.height);
+        ASSERT_GT(slot, 0) << c.what;
+        light_table[slot][LIGHT_WORD_FIXED] = c.fixed;
+        object_table[row].light_slot = slot;
+        obj_move_step(row);
+        EXPECT_EQ(light_table[slot][LIGHT_WORD_X], c.x) << c.what;
+        EXPECT_EQ(light_table[slot][LIGHT_WORD_Y], c.y) << c.what;
+        EXPECT_EQ(light_table[slot][LIGHT_WORD_HEIGHT], c.new_height) << c.what;
+        light_table[slot][LIGHT_WORD_KIND] = 0;
+        obj_clear_row(row);
+    }
+    dynamic_lights_on = lights_were;
 }
 
 }  // namespace

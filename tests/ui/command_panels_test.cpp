@@ -56,6 +56,16 @@ struct Panels : CommandWorld {
         inject_mouse_button(HOST_BUTTON_LEFT, false);
         panel_frame();
     }
+    // A left click on the enemy at (300, 300) while it is picked as target.
+    // It is in the tank's reach: the weapons decide; here the test does.
+    void click_target(i32 enemy) {
+        move(300, 300);
+        hovered_target = enemy + 1;
+        inject_mouse_button(HOST_BUTTON_LEFT, true);
+        panel_frame();
+        inject_mouse_button(HOST_BUTTON_LEFT, false);
+        panel_frame();
+    }
     // A tank selected by a click, for the panel to show.
     i32 selected_tank() {
         const i32 t = tank(100, 100);
@@ -177,13 +187,7 @@ TEST_F(Panels, MoveByKeyAndClickAndAttackThatStaysOpenWithShift) {
     key(VK_SHIFT, true);
     press('A');
     ASSERT_EQ(attack_mode, 1);
-    // The enemy is in the tank's reach (the weapons decide; here the test does).
-    move(300, 300);
-    hovered_target = enemy + 1;
-    inject_mouse_button(HOST_BUTTON_LEFT, true);
-    panel_frame();
-    inject_mouse_button(HOST_BUTTON_LEFT, false);
-    panel_frame();
+    click_target(enemy);
     panel_frame();
     EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
     EXPECT_EQ(order_of(t).target_id, object_table[enemy].id);
@@ -195,6 +199,45 @@ TEST_F(Panels, MoveByKeyAndClickAndAttackThatStaysOpenWithShift) {
     click_at(420, 220);
     panel_frame();
     EXPECT_EQ(hud_command_mode, 0) << "Move closes after its point, Shift or not";
+}
+
+// Shift reopens the command of the frame before, not one that closed long
+// ago: a Drop finished and a few frames later a Shift (to add to the
+// selection, say) opens nothing.
+TEST_F(Panels, ShiftReopensOnlyACommandStillFresh) {
+    const i32 t = tank(100, 100);
+    object_table[t].primary_command = CMD_DROP;
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, t);
+    press('D');
+    ASSERT_EQ(hud_command_mode, 9);
+    click_at(400, 200);
+    EXPECT_EQ(order_of(t).code, ORDER_GO_BUILD);
+    EXPECT_EQ(hud_command_mode, 0);
+    panel_frame();
+    key(VK_SHIFT, true);
+    panel_frame();
+    EXPECT_EQ(hud_command_mode, 0) << "the Drop closed frames ago";
+    key(VK_SHIFT, false);
+    panel_frame();
+}
+
+// An attack pick that is over leaves the unit neither guarding what it
+// protected nor holding to its old behaviour.
+TEST_F(Panels, TheEndOfAnAttackPickDropsProtectionAndBehaviour) {
+    const i32 t = tank(100, 100);
+    const i32 friend_row = tank(150, 100);
+    const i32 enemy = tank(300, 300, SIDE_OTHER);
+    click(100, 100);
+    object_table[t].protect_target = friend_row;
+    object_table[t].state_flags = STATEF_CIRCLE;
+    press('A');
+    ASSERT_EQ(attack_mode, 1);
+    click_target(enemy);
+    EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
+    EXPECT_EQ(hud_command_mode, 0);
+    EXPECT_EQ(object_table[t].protect_target, 0);
+    EXPECT_EQ(object_table[t].state_flags, 0u);
 }
 
 TEST_F(Panels, ClickingTheActiveButtonCancels) {

@@ -20,6 +20,7 @@
 #include "net/net_state.h"
 #include "script/roe.h"
 #include "sim/sim_step.h"
+#include "sim/spawn.h"
 #include "ui/command_panel.h"
 #include "ui/hot_rects.h"
 #include "ui/hud_deploy.h"
@@ -279,6 +280,29 @@ TEST_F(DeployPanel, NetworkCapsAt199And200) {
     on_the_way(tank_def, SIDE_OTHER);
     player_unit_count = 199;
     EXPECT_TRUE(allowed(unit));
+}
+
+// The caps above from the units the player really has: the panel counts the
+// local player's rows every frame, so a unit lost makes room at once.
+TEST_F(DeployPanel, NetworkCapsCountThePlayersUnitsEachFrame) {
+    start_network_game(0);
+    select_producer(factory_def);
+    entry(BUILD_KIND_SPAWNED, tank_def, 100);
+    std::vector<i32> tanks;
+    // The factory and 198 tanks: 199 units.
+    for (i32 i = 0; i < NET_UNIT_CAP - 2; ++i) tanks.push_back(tank(100 + i % 20 * 40, 100 + i / 20 * 40));
+    ASSERT_GE(tanks.back(), OBJ_BLOCK_FIRST) << "a networked player's units live in the player's block";
+    click_slot(0);
+    EXPECT_EQ(queued(), 1) << "the 200th may come";
+    EXPECT_EQ(player_unit_count, NET_UNIT_CAP - 1);
+    EXPECT_EQ(player_combat_unit_count, NET_UNIT_CAP - 2) << "the factory is no combat unit";
+    click_slot(0);
+    EXPECT_EQ(queued(), 1) << "199 units and one on its way fill the cap";
+    obj_delete_row(tanks.back());
+    click_slot(0);
+    EXPECT_EQ(queued(), 2) << "a tank lost frees a place";
+    click_slot(0);
+    EXPECT_EQ(queued(), 2) << "the one on its way fills it again";
 }
 
 TEST_F(DeployPanel, CancellingTheFirstOfThreeBringsTheOthersForward) {

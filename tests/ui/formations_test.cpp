@@ -157,6 +157,43 @@ TEST_F(Formations, StationKeepingLeavesNearMembersAndTheLeaderAlone) {
     EXPECT_EQ(m.dest_x, formation_slot_x(m));  // its leader stands: it heads for its slot
 }
 
+// A member on its way to a target leaves its slot to its own approach once
+// it can shoot from there: within half its weapon's reach, never under 32.
+TEST_F(Formations, AMemberMovingToATargetStopsKeepingStationWithinHalfItsReach) {
+    const i32 a = unit(tank_def, 500, 500), b = unit(tank_def, 600, 500);
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    ObjectRecord& m = object_table[b];
+    m.speed = 2.0f;
+    m.process = ai_state_move_to_target;
+    struct Case {
+        i32 reach;
+        f32 away;
+        i32 kept;
+    };
+    const Case cases[] = {{0, 31.0f, 0}, {0, 40.0f, 1}, {200, 99.0f, 0}, {200, 101.0f, 1}, {40, 31.0f, 0}, {40, 33.0f, 1}};
+    for (const Case& c : cases) {
+        m.weapon_p4 = c.reach;
+        placement_table[b].x = static_cast<f32>(formation_slot_x(m)) + c.away;
+        placement_table[b].y = static_cast<f32>(formation_slot_y(m));
+        placement_table[b].heading = static_cast<i16>(placement_table[a].heading);
+        EXPECT_EQ(hud_keep_formation_station(b), c.kept) << "reach " << c.reach << ", " << c.away << " away";
+    }
+}
+
+// Flying members settle toward their goal altitude while they keep station.
+TEST_F(Formations, AFlyingMemberSmoothsItsAltitude) {
+    const i32 a = unit(heli_def, 1000, 1000), b = unit(heli_def, 1300, 1000);
+    object_table[a].mode_byte = object_table[b].mode_byte = MODE_HELICOPTER;
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    ObjectRecord& m = object_table[b];
+    m.speed = 2.0f;
+    m.process = ai_state_go_to_location;
+    placement_table[b].altitude = 100;
+    m.state_data_4 = 64;
+    EXPECT_EQ(hud_keep_formation_station(b), 1);
+    EXPECT_EQ(placement_table[b].altitude, 96) << "down by 4 toward the goal";
+}
+
 TEST_F(Formations, NetworkGamesHaveNone) {
     const i32 a = unit(tank_def, 100, 100), b = unit(tank_def, 130, 100);
     start_network_game(0);

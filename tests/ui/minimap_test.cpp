@@ -9,10 +9,13 @@
 #include "map/terrain.h"
 #include "media/blit.h"
 #include "media/draw_target.h"
+#include "sim/spawn.h"
 #include "ui/hot_rects.h"
 #include "ui/hud_art.h"
 #include "ui/hud_menu_bar.h"
+#include "ui/hud_panels.h"
 #include "ui/minimap.h"
+#include "ui/patrol_paths.h"
 
 namespace {
 
@@ -51,7 +54,7 @@ struct Minimap : CommandWorld {
     }
     void TearDown() override {
         hud_free_minimap_buffers();
-        hud_free_minimap_buttons();
+        hud_free_minimap_button_images();
         img_free_border();
         map_width_cells = saved_w;
         map_height_cells = saved_h;
@@ -225,6 +228,86 @@ TEST_F(Minimap, ALeftClickSendsTheSelectionToThePoint) {
     EXPECT_EQ(g.x, static_cast<i32>(20 / l));
     EXPECT_EQ(g.y, static_cast<i32>(10 / l));
     hud_selected_unit = -1;
+}
+
+// A click on the map completes the open command there as a click in the view
+// would, through the panel that owns it: the move of a unit with its group
+// words, a supply unit's new home, recon, a drop, a patrol.
+TEST_F(Minimap, ALeftClickCompletesTheOpenCommand) {
+    cells(40, 20);
+    minimap_frame();
+    const i32 x = minimap_x, y = minimap_y;
+    const f64 l = 128.0f / 12800.0f;
+    const i32 wx = static_cast<i32>(20 / l), wy = static_cast<i32>(10 / l);
+    struct Case {
+        const char* what;
+        i32 command, mode;
+        i32 code;
+        i32 mode_after;
+    };
+    const Case cases[] = {
+        {"no command: a move", CMD_ATTACK, 0, ORDER_MOVE, 0},
+        {"Move", CMD_SUPPLY, 5, ORDER_MOVE, 0},
+        {"Recon", CMD_RECON, 7, ORDER_RECON, 0},
+        {"Drop", CMD_DROP, 9, ORDER_GO_BUILD, 0},
+        {"Patrol", CMD_ATTACK, 4, ORDER_PATROL, 0},
+    };
+    for (const Case& c : cases) {
+        const i32 row = tank(300, 300);
+        object_table[row].primary_command = c.command;
+        object_table[row].attack_wave = 7;
+        hud_selected_unit = row;
+        hud_command_mode = c.mode;
+        press(HOST_BUTTON_LEFT, x + 20, y + 10);
+        release(HOST_BUTTON_LEFT);
+        EXPECT_EQ(hud_command_mode, c.mode_after) << c.what;
+        EXPECT_EQ(location_chosen, 0) << c.what;
+        const GivenOrder g = order_of(row);
+        EXPECT_EQ(g.code, c.code) << c.what;
+        // A patrol order names its path; the point went into the path.
+        if (c.code != ORDER_PATROL) {
+            EXPECT_EQ(g.x, wx) << c.what;
+            EXPECT_EQ(g.y, wy) << c.what;
+            EXPECT_EQ(object_table[row].attack_wave, -1) << c.what;
+        }
+        if (c.command == CMD_SUPPLY) {
+            EXPECT_EQ(object_table[row].home_x, wx);
+            EXPECT_EQ(object_table[row].home_y, wy);
+        }
+        hud_reset_patrol_paths();
+        hud_command_mode = 0;
+        hud_selected_unit = -1;
+        obj_delete_row(row);
+    }
+}
+
+// A right press on the map moves the camera; the selection stays, since the
+// hover search later in the frame sees the pointer is over the map.
+TEST_F(Minimap, ARightPressOnTheMapKeepsTheSelection) {
+    cells(40, 20);
+    minimap_frame();
+    const i32 row = tank(300, 300);
+    hud_selected_unit = row;
+    object_table[row].selection = MARK_SELECTED;
+    const auto frame_with_hover = [&] {
+        minimap_frame();
+        hud_update_hovered_object(0);
+    };
+    inject_mouse_move(minimap_x + 20, minimap_y + 10);
+    inject_mouse_button(HOST_BUTTON_RIGHT, true);
+    frame_with_hover();
+    inject_mouse_button(HOST_BUTTON_RIGHT, false);
+    frame_with_hover();
+    EXPECT_EQ(hud_selected_unit, row);
+    EXPECT_EQ(object_table[row].selection, MARK_SELECTED);
+    EXPECT_GT(cam_x, 0) << "the camera jumped";
+    // The same press in the view drops it.
+    inject_mouse_move(400, 100);
+    inject_mouse_button(HOST_BUTTON_RIGHT, true);
+    frame_with_hover();
+    inject_mouse_button(HOST_BUTTON_RIGHT, false);
+    frame_with_hover();
+    EXPECT_EQ(hud_selected_unit, -1);
 }
 
 TEST_F(Minimap, TheHandleDragsTheWindowAcrossAWideScreen) {

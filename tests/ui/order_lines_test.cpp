@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "ai/behaviour_mines.h"
 #include "commands_fixture.h"
+#include "map/path_requests.h"
 #include "platform/draw_target.h"
 #include "sim/sim_step.h"
 #include "ui/order_lines.h"
@@ -166,6 +168,19 @@ TEST_F(OrderLines, LinesNeedQueuedOrdersOrShiftAndNeverShowABuilder) {
     draw_lines();
     EXPECT_EQ(drawn(), 0);
     key(VK_SHIFT, false);
+}
+
+// A unit raising a building shows where it goes, also while it steers round
+// an obstacle on the way.
+TEST_F(OrderLines, AUnitRaisingABuildingShowsItsLine) {
+    const i32 u = sent_unit(40, 40, 200, 40);
+    for (const bool detour : {false, true}) {
+        clear();
+        object_table[u].process = detour ? path_follow_handler : ai_state_engineer_build;
+        object_table[u].saved_process = detour ? ai_state_engineer_build : nullptr;
+        draw_lines();
+        EXPECT_GT(drawn(), 0) << (detour ? "on a detour" : "building");
+    }
 }
 
 // A loaded carrier shows the orders of its first passenger, which rides to

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/construction.h"
 #include "commands_fixture.h"
 #include "sim/spawn.h"
 
@@ -137,6 +138,66 @@ TEST_F(PackageSpawn, ATransportSwallowsTheLeader) {
     EXPECT_EQ(object_table[lorry].carry_state, 1);  // a click on it selects its passenger
     EXPECT_EQ(group_package(object_table[lorry]), 2);
     EXPECT_EQ(group_id(object_table[lorry]), 0);
+}
+
+// A unit lodged in another waits off the map, doing nothing, under that
+// other's id.
+void expect_lodged_in(i32 row, i32 id) {
+    const ObjectRecord& o = object_table[row];
+    EXPECT_EQ(o.parent_id, id);
+    EXPECT_EQ(o.carrier, 0);
+    EXPECT_TRUE(o.process == ai_state_do_nothing);
+    EXPECT_EQ(placement_table[row].x, -200.0f);
+    EXPECT_EQ(placement_table[row].y, -200.0f);
+    EXPECT_EQ(o.dest_x, 0);
+}
+
+TEST_F(PackageSpawn, APackageLodgedInItsParentWaitsInItsLeader) {
+    package("Guard", {{"Rifles", 1, PACKAGE_ROLE_PRIMARY}, {"Lorry", 2, PACKAGE_ROLE_SUBORDINATE}});
+    const i32 p = package("Column", {{"Tank", 1, PACKAGE_ROLE_PRIMARY}, {"Guard", 1, PACKAGE_ROLE_PCKLODGE}});
+    hud_spawn_package_group(p, 1000, 1000, SIDE_OWN, 0);
+    const i32 tank_row = rows_of(tank_def).at(0);
+    const i32 tank_id = object_table[tank_row].id;
+    const i32 man = rows_of(man_def).at(0);
+    const std::vector<i32> lorries = rows_of(lorry_def);
+    ASSERT_EQ(lorries.size(), 2u);
+    {
+        SCOPED_TRACE("the sub-package's leader");
+        expect_lodged_in(man, tank_id);
+    }
+    for (i32 lorry : lorries) {
+        SCOPED_TRACE("a member of the lodged leader");
+        expect_lodged_in(lorry, tank_id);
+        EXPECT_EQ(group_leader_row(object_table[lorry]), man);
+    }
+    EXPECT_EQ(placement_table[tank_row].x, 1128.0f);  // the outer leader stays on the map
+    EXPECT_EQ(object_table[tank_row].parent_id, 0);
+    EXPECT_EQ(hud_spawned_leader_row, tank_row);
+}
+
+TEST_F(PackageSpawn, ATransportTakesOverItsLeadersLinks) {
+    const i32 lift = package("Lift", {{"Rifles", 1, PACKAGE_ROLE_PRIMARY}, {"Lorry", 1, PACKAGE_ROLE_TRANSPORT}});
+    {
+        SCOPED_TRACE("a lodged leader: the transport is lodged instead");
+        const i32 p = package("Column", {{"Tank", 1, PACKAGE_ROLE_PRIMARY}, {"Lift", 1, PACKAGE_ROLE_PCKLODGE}});
+        hud_spawn_package_group(p, 1000, 1000, SIDE_OWN, 0);
+        const i32 man = rows_of(man_def).at(0), lorry = rows_of(lorry_def).at(0);
+        expect_lodged_in(lorry, object_table[rows_of(tank_def).at(0)].id);
+        EXPECT_EQ(object_table[man].carrier, lorry + 1);
+        EXPECT_EQ(object_table[man].parent_id, 0);  // the leader's own link is given up
+        EXPECT_EQ(object_table[lorry].passenger_count, 1);
+    }
+    for (i32 r = static_object_count; r < object_count; ++r) obj_clear_row(r);
+    {
+        SCOPED_TRACE("a leader riding a carrier: the transport rides it instead");
+        const i32 heli = spawn(heli_def, 400, 400, SIDE_OWN);
+        hud_spawn_package_group(lift, 1000, 1000, SIDE_OWN, heli);
+        const i32 man = rows_of(man_def).at(0), lorry = rows_of(lorry_def).at(0);
+        EXPECT_EQ(object_table[lorry].carrier, heli + 1);
+        EXPECT_EQ(object_table[man].carrier, lorry + 1);
+        ASSERT_EQ(object_table[heli].passenger_count, 1);
+        EXPECT_EQ(object_table[heli].passengers[0], lorry);
+    }
 }
 
 TEST_F(PackageSpawn, PackagesNamingThemselvesStopWithAMessage) {

@@ -4,6 +4,8 @@
 #include "commands_fixture.h"
 #include "map/passability.h"
 #include "sim/sim_step.h"
+#include "sim/spawn.h"
+#include "ui/hud_panels.h"
 
 namespace {
 
@@ -75,6 +77,51 @@ TEST_F(Selection, RightClickDropsTheSelectionExceptOverThePanel) {
     EXPECT_EQ(hud_selected_unit, -1);
     EXPECT_EQ(object_table[t].selection, 0);
     EXPECT_EQ(patrol_marker_count, 0);
+}
+
+// With nothing selected the right click empties the information box, which
+// otherwise keeps showing the package it showed last.
+TEST_F(Selection, ARightClickWithNothingSelectedClearsTheInformationBox) {
+    info_package = 5;
+    move(400, 300);
+    right_click();
+    EXPECT_EQ(info_package, 0);
+}
+
+// A unit carrying a coupled foot soldier may fire on neutral objects too.
+TEST_F(Selection, ACoupledAttackerFindsFireTargetsAmongNeutrals) {
+    const i32 coupled_def = add_def("Sapper", DEF_TYPE_LAND, ARMOR_INFANTRY_COUPLED, 1.0f);
+    const i32 hut_def = add_def("Hut", DEF_TYPE_BUILDING);
+    const i32 hut = spawn(hut_def, 400, 300, SIDE_BRIDGE);
+    for (const bool coupled : {false, true}) {
+        const i32 t = tank(100, 100);
+        if (coupled) {
+            const i32 rider = spawn(coupled_def, 700, 500, SIDE_OWN);  // out of the way of the clicks
+            object_table[t].passengers[0] = rider;
+            object_table[t].passenger_count = 1;
+        }
+        click(100, 100);
+        ASSERT_EQ(hud_selected_unit, t);
+        move(400, 300);
+        EXPECT_EQ(hovered_fire_target, coupled ? hut + 1 : 0) << (coupled ? "coupled" : "plain");
+        move(100, 100);
+        right_click();
+        obj_delete_row(t);
+    }
+}
+
+// A carrier of the boarding-only class is boarded by a click, never selected.
+TEST_F(Selection, ABoardingOnlyCarrierIsNeverSelectedByAClick) {
+    const i32 carrier_only = add_def("Pontoon", DEF_TYPE_TRANSPORT, ARMOR_CARRIER);
+    const i32 c = spawn(carrier_only, 300, 300, SIDE_OWN);
+    click(300, 300);
+    EXPECT_EQ(hud_selected_unit, -1) << "nothing selected";
+    const i32 t = tank(100, 100);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, t);
+    click(300, 300);
+    EXPECT_EQ(hud_selected_unit, t) << "a tank cannot board it, nor does the click select it";
+    EXPECT_EQ(object_table[c].selection, 0);
 }
 
 TEST_F(Selection, AMovingTankStaysClickableForItsGraceFrames) {
@@ -386,6 +433,105 @@ TEST_F(Selection, ANetworkGroupOrderStopsAtTheRecordsRoom) {
     EXPECT_EQ(net_group_order_list.unit_id[199], object_table[rows[199]].id);
     EXPECT_EQ(object_table[rows[199]].order_serial, attack_serial);
     EXPECT_EQ(object_table[rows[200]].order_serial, 0);  // beyond the record: not ordered
+    net_state = NET_STATE_OFF;
+}
+
+}  // namespace
+
+namespace {
+
+// A click on an enemy gives what the selected unit's kind can do there: an
+// attack, a recon unit's or a coupled attacker's special command at the
+// target, nothing for a layer out of reach or a supply carrier standing by.
+TEST_F(Selection, AClickOnAnEnemyGivesTheUnitsOwnCommand) {
+    const i32 coupled_def = add_def("Sapper", DEF_TYPE_LAND, ARMOR_INFANTRY_COUPLED, 1.0f);
+    const i32 enemy = tank(500, 300, SIDE_OTHER);
+    struct Case {
+        const char* what;
+        i32 command;
+        bool coupled;
+        i32 carry_state;
+        i32 code;
+    };
+    const Case cases[] = {
+        {"a tank attacks", CMD_ATTACK, false, 0, ORDER_ATTACK},
+        {"a recon unit goes there on recon", CMD_RECON, false, 0, ORDER_RECON},
+        // The dispatch turns a coupled unit's recon at a target into its attack.
+        {"a coupled attacker goes there on its special command", CMD_ATTACK, true, 0, ORDER_ATTACK},
+        {"a layer that cannot reach is not sent", CMD_DROP, false, 0, 0},
+        {"a supply carrier standing by takes nothing", CMD_SUPPLY, false, 2, 0},
+    };
+    for (const Case& c : cases) {
+        const i32 t = tank(100, 100);
+        object_table[t].primary_command = c.command;
+        object_table[t].carry_state = static_cast<u8>(c.carry_state);
+        if (c.coupled) {
+            const i32 rider = spawn(coupled_def, 700, 500, SIDE_OWN);
+            object_table[t].passengers[0] = rider;
+            object_table[t].passenger_count = 1;
+        }
+        click(100, 100);
+        ASSERT_EQ(hud_selected_unit, t) << c.what;
+        obj_reset_command_lists();
+        move(500, 300);
+        hovered_target = hovered_fire_target = enemy + 1;  // in reach: the test decides
+        left(true);
+        left(false);
+        const GivenOrder g = order_of(t);
+        EXPECT_EQ(g.code, c.code) << c.what;
+        if (c.code) {
+            EXPECT_EQ(g.x, 500) << c.what;
+            EXPECT_EQ(g.target_id, object_table[enemy].id) << c.what;
+        }
+        EXPECT_EQ(hud_command_mode, 0) << c.what;
+        EXPECT_EQ(attack_mode, 0) << c.what;
+        EXPECT_EQ(location_chosen, 0) << c.what;
+        simulation_tick += 48;
+        move(100, 300);
+        right_click();
+        obj_delete_row(t);
+    }
+}
+
+// An attack click calls a unit that was coming down back up to its height.
+TEST_F(Selection, AnAttackClickCallsADescendingUnitBackUp) {
+    const i32 t = tank(100, 100);
+    const i32 enemy = tank(500, 300, SIDE_OTHER);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, t);
+    object_table[t].state_flags = STATEF_HOLD;
+    object_table[t].vel_z = -2.0f;
+    object_table[t].state_data_4 = 128;
+    placement_table[t].altitude = 40;
+    move(500, 300);
+    hovered_target = enemy + 1;
+    left(true);
+    left(false);
+    EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
+    EXPECT_EQ(object_table[t].state_flags & STATEF_HOLD, 0u);
+    EXPECT_EQ(object_table[t].vel_z, 0.0f);
+    EXPECT_EQ(placement_table[t].altitude, 128);
+}
+
+// In a network game an S attack still sends the units the player may not
+// command: they close in on the target by a plain move.
+TEST_F(Selection, ANetworkEngageMovesTheUnitsThatTakeNoAttack) {
+    const i32 enemy = tank(500, 300, SIDE_OTHER);
+    const i32 a = tank(100, 100), builder = tank(120, 100);
+    object_table[builder].primary_command = CMD_BUILDER;
+    for (i32 r : {a, builder}) object_table[r].selection = MARK_SELECTED;
+    hud_multi_selection_count = 1;
+    start_network_game(0);
+    for (const i32 flags : {0, SHARE_ENGAGE}) {
+        obj_reset_command_lists();
+        attack_share_flags = flags;
+        hud_order_group_to_target(1, enemy);
+        attack_share_flags = 0;
+        const GivenOrder g = order_of(builder);
+        EXPECT_EQ(g.code, flags ? ORDER_MOVE : 0) << flags;
+        if (flags) EXPECT_EQ(g.target_id, object_table[enemy].id);
+        EXPECT_EQ(order_of(a).code, flags ? ORDER_ROE_ENGAGE : ORDER_ATTACK) << flags;
+    }
     net_state = NET_STATE_OFF;
 }
 
