@@ -473,12 +473,3 @@ i32 ai_replace_with_successor(i32 row) {
     o.linked_row = 0;
     return obj_kill(row);
 }
-
-i32 ai_is_engineer_building(i32 row) {
-    if (!obj_row_in_table(row)) return 0;
-    const ObjectRecord& o = object_table[row];
-    return o.process == ai_state_engineer_build ||
-                   (o.process == path_follow_handler && o.saved_process == ai_state_engineer_build)
-               ? 1
-               : 0;
-}

@@ -8,10 +8,6 @@ i32 ai_state_travel_at_target(i32 row);
 i32 ai_state_wreck(i32 row);
 i32 ai_state_attached_follow(i32 row);
 
-// 1 while the unit is on its way to put down a building: it runs the
-// engineer-build process, or steers round an obstacle with it saved.
-i32 ai_is_engineer_building(i32 row);
-
 // Puts the object's successor (its definition's ANIMSPAWN) in its place and
 // kills it; the result of obj_kill.
 i32 ai_replace_with_successor(i32 row);

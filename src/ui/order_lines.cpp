@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ai/wrecks_drones.h"
+#include "ai/behaviour_mines.h"
 #include "host/keys.h"
 #include "media/draw_target.h"
 #include "media/sound_fx.h"
