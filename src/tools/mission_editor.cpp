@@ -37,6 +37,7 @@
 #include "tools/editor_resources.h"
 #include "tools/map_editor.h"
 #include "tools/mission_editor_internal.h"
+#include "tools/mission_writer.h"
 #include "tools/tool_common.h"
 #include "ui/hud_view_input.h"
 #include "ui/minimap.h"
@@ -387,6 +388,8 @@ void ed_reset_mission_editor() {
     ed_hot_spot_reset(&ed_mission_hot_spot_state);
     secondary_numbers.clear();
     editor_has_selection = 0;
+    ed_mission_source_path[0] = '\0';
+    ed_forget_kept_lodgements();
 }
 
 i32 ed_secondary_process_of(i32 row) {
