@@ -208,6 +208,17 @@ void quoted_group_name(const char* name, char* out) {
     out[n] = '\0';
 }
 
+// Whether an object without a carrier has a point other than the one the
+// game's reader gives it anyway (where it stands on the ground, none aloft).
+bool bound_elsewhere(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    const PlacementRecord& place = placement_table[row];
+    if (o.parent_value) return true;
+    if (!o.dest_x && !o.dest_y) return false;
+    const bool ground = place.altitude == 0;
+    return o.dest_x != (ground ? static_cast<i32>(place.x) : 0) || o.dest_y != (ground ? static_cast<i32>(place.y) : 0);
+}
+
 void write_object(Out& out, const char* name, i32 row) {
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& place = placement_table[row];
@@ -228,6 +239,10 @@ void write_object(Out& out, const char* name, i32 row) {
     if (o.carrier > 0 && o.carrier <= object_count) {
         const i32 parent = o.carrier - 1;
         putf(out, "PARENT %d %d %d %d\r\n", object_table[parent].id, o.dest_x, o.dest_y, o.parent_value);
+    } else if (bound_elsewhere(row)) {
+        // No carrier, but a point of its own to go to or build at: id 0
+        // names no one, and the point stays.
+        putf(out, "PARENT 0 %d %d %d\r\n", o.dest_x, o.dest_y, o.parent_value);
     }
 }
 

@@ -961,8 +961,8 @@ TEST_F(MissionEditorScreen, SavedMissionLoadsBackWithTheSameObjects) {
 }
 
 // What the game's reader makes of a mission file: each placed object as
-// its resource, place, side, id, carrier and package, and the resource
-// blocks the file holds.
+// its resource, place, side, id, carrier, bound point and package, and the
+// resource blocks the file holds.
 struct GameView {
     std::vector<std::string> objects;
     std::set<std::string> blocks;  // keyword and name: a name given twice counts once, as the game finds the first
@@ -981,9 +981,9 @@ GameView game_reads(const std::string& root, const char* mission) {
         const i32 carrier = o.carrier > 0 ? object_table[o.carrier - 1].id : 0;
         const char* package = o.package_data > 0 && o.package_data < PACKAGE_MAX ? package_table[o.package_data].name : "";
         char line[200];
-        std::snprintf(line, sizeof line, "%s %d %d side %d id %d units %d in %d package %d %s",
+        std::snprintf(line, sizeof line, "%s %d %d side %d id %d units %d in %d at %d %d package %d %s",
                       resource_def_table[o.def].name, static_cast<i32>(p.x), static_cast<i32>(p.y), p.side,
-                      p.object_id, o.unit_count, carrier, o.package_data, package);
+                      p.object_id, o.unit_count, carrier, o.dest_x, o.dest_y, o.package_data, package);
         view.objects.emplace_back(line);
     }
     // The writer lodges block by block, so the rows come in another order.
