@@ -20,6 +20,7 @@
 #include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "map/terrain.h"
+#include "media/font.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "sim/objects.h"
@@ -1043,6 +1044,24 @@ TEST_F(MissionEditorScreen, AUnitWithNoBlockIsReportedOnSave) {
     });
     EXPECT_NE(message.find("1 Unit(s) Not Saved"), std::string::npos) << message;
     EXPECT_NE(message.find("Phantom"), std::string::npos) << message;
+}
+
+// A load shows the loading screen, which leaves its own large font chosen;
+// the editor's text is drawn in its own font again on the next frame.
+TEST_F(MissionEditorScreen, TextKeepsTheEditorsFontAfterALoad) {
+    ASSERT_TRUE(img_load_font(4, nullptr));  // the loading screen's slot
+    i32 slot_before = -1, slot_after = -1;
+    run(20, [&](i32 f) {
+        if (f == 1) {
+            slot_before = text_state.slot;
+            answer_dialog(DEMO_PROJECT);
+        }
+        key(f, 1, 'L');
+        if (f == 10) slot_after = text_state.slot;
+    });
+    img_free_font(4);
+    EXPECT_EQ(slot_before, 0);
+    EXPECT_EQ(slot_after, 0);
 }
 
 // The end of the editor leaves the world empty for whatever comes next.
