@@ -224,7 +224,11 @@ struct Chooser {
                           listed.c_str());
             if (!plat_ask_yes_no(question)) return 0;
         }
-        if (full.size() + 1 > path_size) return 0;
+        if (full.size() + 1 > path_size) {
+            plat_show_message("%.40s...\nThe name with its folders is too long:\nat most %d characters.", full.c_str(),
+                              static_cast<i32>(path_size) - 1);
+            return 0;
+        }
         std::memcpy(path, full.c_str(), full.size() + 1);
         return 1;
     }
