@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/clock.h"
 #include "host/keys.h"
@@ -598,7 +599,13 @@ void ed_run_collision_mask_editor() {
         const u32 spent = host_tick_ms() - begun;
         if (spent < FRAME_MS) host_sleep_ms(FRAME_MS - spent);
     }
-    // The overlay goes without a store: strokes since the last one are dropped.
+    // Strokes since the last store are in the overlay alone: the author says
+    // whether they go into the tiles before it is dropped.
+    std::vector<u8> stored(ED_MASK_BYTES, 0);
+    ed_build_sector_mask(e.sector, stored.data());
+    if (std::memcmp(stored.data(), e.overlay, ED_MASK_BYTES) != 0 &&
+        ed_ask("The Last Strokes Are Not Stored.\nStore Them Before Leaving?"))
+        store();
     img_select_font(font_slot, font_r, font_g, font_b);
     e.overlay = e.undo = nullptr;
     map_editor.last_sector_shown = 0xFFFF;
