@@ -11,6 +11,8 @@
 
 #include "host/window_sdl.h"
 
+HostDrawnMessageBox host_drawn_message_box = nullptr;
+
 namespace {
 
 bool forced_headless = false;
@@ -71,6 +73,18 @@ i32 host_message_box(const char* title, const char* text, HostDialogKind kind, i
         return answer;
     }
     i32 answer = default_answer;
+    if (!host_dialog_headless() && host_drawn_message_box) {
+        // Only one at a time: a box that would open while ours is up (its
+        // pumps end the program on a close) goes to the system.
+        static bool drawing = false;
+        if (!drawing) {
+            drawing = true;
+            answer = host_drawn_message_box(last_title.c_str(), last_text.c_str(), kind, default_answer);
+            drawing = false;
+            if (answer >= 0) return answer;
+            answer = default_answer;
+        }
+    }
     if (!host_dialog_headless() && show_sdl_box(last_title.c_str(), last_text.c_str(), kind, default_answer, &answer))
         return answer;
     std::fprintf(stderr, "[%s] %s\n", last_title.c_str(), last_text.c_str());

@@ -12,6 +12,13 @@ enum : i32 { HOST_ANSWER_OK = 1, HOST_ANSWER_YES = 6, HOST_ANSWER_NO = 7 };
 // Shows the box over the main window and returns the answer.
 i32 host_message_box(const char* title, const char* text, HostDialogKind kind, i32 default_answer);
 
+// The program's own box, drawn in its window with its font and border, which
+// the layers above hand down at start-up. It returns the answer, or -1 when
+// it cannot show the box (no window or screen yet): the system's box asks
+// then. Null: the system's box always.
+using HostDrawnMessageBox = i32 (*)(const char* title, const char* text, HostDialogKind kind, i32 default_answer);
+extern HostDrawnMessageBox host_drawn_message_box;
+
 // For tests: force headless boxes; queue answers for the next boxes (first
 // in, first used); read back what the last box said.
 void host_dialog_force_headless(bool on);

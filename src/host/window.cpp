@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -231,13 +233,26 @@ void inject_window_event(u8 event) {
     push_injection(e);
 }
 
+// SDL's drivers that show nothing: taken only when asked for by name.
+bool shows_nothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 // An X server can refuse a connection now and then, right after another
 // one closed; a few short tries keep that from ending the program at start.
+// SDL then falls back to a driver without a screen: a program that asked for
+// a window and would get none tries again, and says so when it never gets one.
 bool init_video() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
     for (i32 attempt = 0; attempt < 5; ++attempt) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            const char* got = SDL_GetCurrentVideoDriver();
+            if (shows_nothing(asked) || !shows_nothing(got)) return true;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
         SDL_Delay(50);
     }
+    std::fprintf(stderr, "No window could be opened: no display answered (SDL: %s)\n", SDL_GetError());
     return false;
 }
 

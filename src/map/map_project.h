@@ -25,6 +25,11 @@ constexpr i32 MAP_FILE_HEADER_SIZE = 8;   // i32 W, i32 H
 constexpr i32 MAP_FILE_CROP_SIZE = 16;    // i32 x0, y0, x1, y1 after the grid
 constexpr i32 PROJECT_LINE_SIZE = 512;    // lines of at most 511 characters
 
+// The file name a "KEYWORD name" line gives: everything after the keyword,
+// blanks and line end around it dropped, so that a name with spaces reads
+// back as it was written. 0 when there is none or it does not fit out.
+bool map_name_after_keyword(const char* line, char* out, size_t out_size);
+
 // The map editor's crop rectangle in world units; the whole map after every
 // cell grid read.
 extern i32 map_crop_rect[4];

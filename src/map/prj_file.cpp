@@ -56,12 +56,6 @@ void add_spare_lodgement() {
     placement_table[index] = lodgement_table[index];
 }
 
-// One "KEYWORD name" line of a project; 0 when it names no file.
-bool file_name_of(const char* line, char* name) {
-    char word[PROJECT_LINE_SIZE];
-    name[0] = '\0';
-    return std::sscanf(line, "%511s %255s", word, name) == 2 && name[0];
-}
 
 void put_line(std::string& out, const char* key, const char* name) {
     if (!name[0]) return;
@@ -72,6 +66,22 @@ void put_line(std::string& out, const char* key, const char* name) {
 }
 
 }  // namespace
+
+bool map_name_after_keyword(const char* line, char* out, size_t out_size) {
+    if (!out || out_size == 0) return false;
+    out[0] = '\0';
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const char* c = line ? line : "";
+    while (*c && blank(*c)) ++c;
+    while (*c && !blank(*c)) ++c;  // the keyword
+    while (*c && blank(*c)) ++c;
+    size_t n = std::strlen(c);
+    while (n > 0 && blank(c[n - 1])) --n;
+    if (n == 0 || n >= out_size) return false;
+    std::memcpy(out, c, n);
+    out[n] = '\0';
+    return true;
+}
 
 i32 map_load_project(const char* path) {
     plat_show_loading_screen("Loading Map Data...");
@@ -100,7 +110,7 @@ i32 map_load_project(const char* path) {
                 read_building_name(line);
                 continue;
             }
-            if (!file_name_of(line, name)) continue;
+            if (!map_name_after_keyword(line, name, sizeof name)) continue;
             // Keeps the last message and moves the strip on.
             plat_show_loading_screen("");
             if (std::strstr(word, "MAPFILE")) {

@@ -5,6 +5,7 @@
 
 #include "ai/unit_state.h"
 #include "map/editor_state.h"
+#include "map/map_project.h"
 #include "map/mission_load.h"
 #include "media/loading_screen.h"
 #include "media/sound.h"
@@ -58,7 +59,8 @@ void picture_of_project(const char* path, char* out) {
 }
 
 void read_project(const ResParse* p) {
-    if (res_scan(p, "%*s %255s", mission_project_path) < 1) return;
+    // The name may hold spaces: all of the line after the keyword.
+    if (!map_name_after_keyword(p->line, mission_project_path, sizeof mission_project_path)) return;
     picture_of_project(mission_project_path, mission_project_picture);
 }
 

@@ -10,6 +10,7 @@
 #include "host/window.h"
 #include "media/blit.h"
 #include "media/cursor.h"
+#include "media/dialog_frame.h"
 #include "media/draw_target.h"
 #include "media/font.h"
 #include "media/image.h"
@@ -24,13 +25,6 @@ constexpr i32 WHEEL_ROWS = 3;  // rows scrolled by one notch
 constexpr i32 MARGIN = 24;     // frame edge to panel
 constexpr i32 PAD = 12;        // panel edge to its contents
 constexpr i32 BUTTON_W = 96;
-constexpr char BORDER_ART[] = "data\\tgas\\border.tga";
-
-constexpr u16 PANEL = img_pixel(3, 4, 6);
-constexpr u16 WELL = img_pixel(1, 2, 3);  // the list and the name field
-constexpr u16 RIM = img_pixel(14, 18, 24);
-constexpr u16 SELECTED = img_pixel(6, 9, 14);
-constexpr u16 BUTTON = img_pixel(5, 7, 10);
 
 // Colour scales of the font (256 = the picture's own colours).
 struct Shade {
@@ -97,17 +91,6 @@ std::vector<std::string> split_patterns(const char* patterns) {
         if (!cur.empty()) out.push_back(cur);
         cur.clear();
         if (!*p) break;
-    }
-    return out;
-}
-
-// Text the font can draw as it stands: bytes it would read as control codes
-// (line breaks, the escape, font switches) show as '?'.
-std::string printable(const std::string& s) {
-    std::string out = s;
-    for (char& c : out) {
-        const u8 b = static_cast<u8>(c);
-        if (b < 32 || b == TEXT_ESCAPE || b >= TEXT_LINE_BREAK_2) c = '?';
     }
     return out;
 }
@@ -241,39 +224,24 @@ struct Chooser {
                           listed.c_str());
             if (!plat_ask_yes_no(question)) return 0;
         }
-        if (full.size() + 1 > path_size) return 0;
+        if (full.size() + 1 > path_size) {
+            plat_show_message("%.40s...\nThe name with its folders is too long:\nat most %d characters.", full.c_str(),
+                              static_cast<i32>(path_size) - 1);
+            return 0;
+        }
         std::memcpy(path, full.c_str(), full.size() + 1);
         return 1;
     }
 
     void draw_text(const std::string& text, i32 x, i32 top_y, Shade shade) const {
         img_select_font(text_state.slot, shade.r, shade.g, shade.b);
-        img_draw_text_clipped(printable(text).c_str(), x, top_y + img_text_baseline());
+        img_draw_text_clipped(img_printable_text(text).c_str(), x, top_y + img_text_baseline());
     }
-    void draw_button(const char* label, i32 x, i32 y, i32 w, i32 h, bool hover) const {
-        img_fill_rect(x, y, w, h, hover ? SELECTED : BUTTON);
-        img_fill_rect(x, y, w, 1, RIM);
-        img_fill_rect(x, y + h - 1, w, 1, RIM);
-        img_fill_rect(x, y, 1, h, RIM);
-        img_fill_rect(x + w - 1, y, 1, h, RIM);
-        img_select_font(text_state.slot, TITLE_SHADE.r, TITLE_SHADE.g, TITLE_SHADE.b);
-        const i32 tw = img_text_width(label);
-        img_draw_text_clipped(label, x + (w - tw) / 2, y + (h - layout.line_height) / 2 + img_text_baseline());
-    }
-
-    void draw(bool border_art) const {
+    void draw(const DialogScope& scope) const {
         const FileChooserLayout& l = layout;
         plat_clear_frame_buffer();
         img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
-        img_fill_rect(l.panel_x, l.panel_y, l.panel_w, l.panel_h, PANEL);
-        if (border_art) {
-            img_draw_border_frame(l.panel_x, l.panel_y, l.panel_w, l.panel_h);
-        } else {
-            img_fill_rect(l.panel_x, l.panel_y, l.panel_w, 2, RIM);
-            img_fill_rect(l.panel_x, l.panel_y + l.panel_h - 2, l.panel_w, 2, RIM);
-            img_fill_rect(l.panel_x, l.panel_y, 2, l.panel_h, RIM);
-            img_fill_rect(l.panel_x + l.panel_w - 2, l.panel_y, 2, l.panel_h, RIM);
-        }
+        img_dialog_panel(scope, l.panel_x, l.panel_y, l.panel_w, l.panel_h);
         const i32 text_x = l.list_x;
         const i32 text_w = l.list_w;
         img_set_clip_rect(text_x, l.panel_y, text_w, l.panel_h);
@@ -282,21 +250,21 @@ struct Chooser {
         draw_text(folder() + "\\", text_x, l.folder_y, NOTE_SHADE);
 
         img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
-        img_fill_rect(l.list_x, l.list_y, l.list_w, l.list_h, WELL);
+        img_fill_rect(l.list_x, l.list_y, l.list_w, l.list_h, DIALOG_WELL);
         const i32 hover = row_at(mouse_x, mouse_y);
         img_set_clip_rect(l.list_x, l.list_y, l.list_w, l.list_h);
         for (i32 r = 0; r < l.rows && top + r < static_cast<i32>(entries.size()); ++r) {
             const i32 i = top + r;
             const FileChooserEntry& e = entries[i];
             const i32 y = l.list_y + r * l.row_height;
-            if (i == selected) img_fill_rect(l.list_x, y, l.list_w, l.row_height, SELECTED);
+            if (i == selected) img_fill_rect(l.list_x, y, l.list_w, l.row_height, DIALOG_SELECTED);
             if (i == hover) img_tint_rect_clipped(l.list_x, y, l.list_w, l.row_height, 4, 4, 4);
             draw_text(e.is_folder ? e.name + "\\" : e.name, l.list_x + 6, y + (l.row_height - l.line_height) / 2,
                       e.is_folder ? FOLDER_SHADE : FILE_SHADE);
         }
 
         img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
-        img_fill_rect(l.name_x, l.name_y, l.name_w, l.name_h, WELL);
+        img_fill_rect(l.name_x, l.name_y, l.name_w, l.name_h, DIALOG_WELL);
         img_set_clip_rect(l.name_x, l.name_y, l.name_w, l.name_h);
         draw_text(name + "_", l.name_x + 6, l.name_y + (l.name_h - l.line_height) / 2, FILE_SHADE);
 
@@ -304,9 +272,9 @@ struct Chooser {
         const auto inside = [](i32 x, i32 y, i32 w, i32 h) {
             return mouse_x >= x && mouse_x < x + w && mouse_y >= y && mouse_y < y + h;
         };
-        draw_button(mode == FILE_DIALOG_SAVE ? "Save" : "Open", l.ok_x, l.ok_y, l.ok_w, l.ok_h,
+        img_dialog_button(scope, mode == FILE_DIALOG_SAVE ? "Save" : "Open", l.ok_x, l.ok_y, l.ok_w, l.ok_h,
                     inside(l.ok_x, l.ok_y, l.ok_w, l.ok_h));
-        draw_button("Cancel", l.cancel_x, l.cancel_y, l.cancel_w, l.cancel_h,
+        img_dialog_button(scope, "Cancel", l.cancel_x, l.cancel_y, l.cancel_w, l.cancel_h,
                     inside(l.cancel_x, l.cancel_y, l.cancel_w, l.cancel_h));
     }
 };
@@ -346,16 +314,6 @@ std::string initial_name(const char* path) {
     for (const char* p = path; *p; ++p)
         if (is_separator(*p)) name = p + 1;
     return has_wildcard(name) ? std::string() : std::string(name);
-}
-
-// The font the chooser draws in; the built-in one is loaded into slot 0 when
-// no font is there at all, and freed again afterwards.
-i32 chooser_font(bool* loaded_here) {
-    *loaded_here = false;
-    if (img_font_loaded(text_state.slot)) return text_state.slot;
-    if (img_font_loaded(0)) return 0;
-    *loaded_here = img_load_font(0, nullptr) != 0;
-    return 0;
 }
 
 }  // namespace
@@ -465,20 +423,8 @@ i32 img_run_file_chooser(FileDialogMode mode, const char* filter, const char* ti
         std::fprintf(stderr, "[%s] no file chosen: there is no screen to choose on\n", title ? title : "");
         return 0;
     }
-    bool font_loaded_here = false;
-    const TextState text_before = text_state;
-    const DrawTarget clip_before = draw_target;
-    const i32 software_cursor_before = software_cursor_on;
-    const bool system_cursor_before = host_system_cursor_shown();
-    // The pointer is the system's while the chooser is up, as it would be
-    // over any dialog.
-    plat_enable_software_cursor(0);
-    host_show_system_cursor(true);
-    const i32 slot = chooser_font(&font_loaded_here);
-    img_select_font(slot, 256, 256, 256);
-    img_set_text_shadow(0, 0, 0);
-    i32 line_height = 0;
-    img_get_font_state(nullptr, nullptr, nullptr, nullptr, &line_height);
+    const DialogScope scope;
+    const i32 line_height = scope.line_height();
 
     Chooser c;
     c.mode = mode;
@@ -492,7 +438,6 @@ i32 img_run_file_chooser(FileDialogMode mode, const char* filter, const char* ti
     if (c.name.size() > c.name_room()) c.name.clear();
     c.read_folder();
     c.armed = (mouse_buttons_held & MOUSE_LEFT) == 0;
-    const bool border_art = img_image_exists(BORDER_ART) != 0;
     plat_clear_keys();
 
     i32 chosen = -1;
@@ -549,23 +494,15 @@ i32 img_run_file_chooser(FileDialogMode mode, const char* filter, const char* ti
             }
         }
         if (chosen >= 0) break;
-        c.draw(border_art);
+        c.draw(scope);
         plat_present_frame();
         const u32 spent = host_tick_ms() - start;
         if (spent < FRAME_MS) host_sleep_ms(FRAME_MS - spent);
     }
 
-    // What the chooser pressed is not the tool's to see; the screen stays
-    // blank until the tool draws again.
-    plat_clear_keys();
+    // What the chooser pressed is not the tool's to see, not even a key or
+    // button still held; the screen stays blank until the tool draws again.
+    plat_swallow_held_input();
     plat_clear_frame_buffer();
-    if (font_loaded_here) img_free_font(slot);
-    text_state = text_before;
-    draw_target.clip_left = clip_before.clip_left;
-    draw_target.clip_top = clip_before.clip_top;
-    draw_target.clip_right = clip_before.clip_right;
-    draw_target.clip_bottom = clip_before.clip_bottom;
-    plat_enable_software_cursor(software_cursor_before);
-    host_show_system_cursor(system_cursor_before);
     return chosen;
 }

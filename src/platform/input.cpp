@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/clock.h"
 #include "host/keys.h"
 #include "host/window.h"
 #include "platform/display.h"
@@ -207,6 +208,22 @@ i32 plat_pop_key() {
 void plat_clear_keys() {
     key_ring_read = key_ring_write;
     key_ring_count = 0;
+}
+
+void plat_swallow_held_input() {
+    const auto any_held = [] {
+        if (mouse_buttons_held & (MOUSE_LEFT | MOUSE_RIGHT)) return true;
+        for (i32 k = 1; k < 256; ++k)
+            if (plat_key_down(k)) return true;
+        return false;
+    };
+    while (any_held()) {
+        host_sleep_ms(10);
+        plat_pump_frame();
+    }
+    plat_poll_keyboard();
+    mouse_buttons_pressed = 0;
+    plat_clear_keys();
 }
 
 i32 plat_key_down(i32 vk) {

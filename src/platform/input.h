@@ -78,5 +78,9 @@ void plat_clear_keys();
 i32 plat_key_down(i32 vk);  // 0x8000 while down and the window is active
 void plat_poll_keyboard();
 i32 plat_key_pressed(i32 vk);
+// Pumps until no mouse button and no key is held any more, so that the press
+// that closed a dialog or popup is not seen again by the screen behind it;
+// queued presses are dropped.
+void plat_swallow_held_input();
 // Every input word back to its value at process start (start-up, tests).
 void plat_clear_input_state();

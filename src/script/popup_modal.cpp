@@ -267,7 +267,7 @@ void popup_show_modal(const char* text) {
     r.active = 0;
     snd_stop_all_effects();
     const i32 held[] = {VK_ESCAPE, VK_RETURN, VK_SPACE, 'Y', 'N'};
-    ui_modal_wait_release(held, 5);
+    ui_modal_wait_release(held, 5, true);
     popup_reset_position();
     if (loaded_here) ui_free_popup_art();
     text_state = saved_text;

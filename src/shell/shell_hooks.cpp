@@ -2,6 +2,7 @@
 
 #include "media/cursor.h"
 #include "media/file_chooser.h"
+#include "media/message_box.h"
 #include "media/loading_screen.h"
 #include "media/sound.h"
 #include "media/sound_fx.h"
@@ -145,6 +146,7 @@ void shell_install_hooks() {
     };
     plat_shutdown_hook = shut_down_game;
     file_dialog_chooser = img_run_file_chooser;
+    host_drawn_message_box = img_run_message_box;
     // World sounds are heard from the centre of the mission view.
     snd_listener = {&camera_x, &camera_y, &camera_zoom};
     loading_hooks = {report_loading_tick, page_menu_music_stop};

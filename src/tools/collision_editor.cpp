@@ -53,6 +53,9 @@ constexpr i32 SIZES_X = 300, SIZES_Y = 16, SIZES_GAP = 8, SIZES_WIDTH = 64;
 
 u8 overlay_a[ED_MASK_BYTES];
 u8 overlay_b[ED_MASK_BYTES];
+// The overlay as it was last stored or read: what differs from it would be
+// lost on leaving.
+u8 overlay_stored[ED_MASK_BYTES];
 u16 right_window[ED_MASK_BYTES];
 // Explicit stack of the fill: every pixel is pushed at most once.
 i32 fill_stack[ED_MASK_BYTES];
@@ -188,6 +191,7 @@ constexpr i32 SIZE_COUNT = 7;
 
 void store() {
     ed_store_sector_mask(collision_editor.sector, collision_editor.overlay);
+    std::memcpy(overlay_stored, collision_editor.overlay, ED_MASK_BYTES);
     collision_editor.passes_since_store = 0;
 }
 
@@ -196,6 +200,7 @@ void rebuild() {
     std::memset(e.overlay, 0, ED_MASK_BYTES);
     ed_build_sector_mask(e.sector, e.overlay);
     std::memcpy(e.undo, e.overlay, ED_MASK_BYTES);
+    std::memcpy(overlay_stored, e.overlay, ED_MASK_BYTES);
 }
 
 // --- Painting --------------------------------------------------------------------------------
@@ -598,7 +603,11 @@ void ed_run_collision_mask_editor() {
         const u32 spent = host_tick_ms() - begun;
         if (spent < FRAME_MS) host_sleep_ms(FRAME_MS - spent);
     }
-    // The overlay goes without a store: strokes since the last one are dropped.
+    // Strokes since the last store are in the overlay alone: the author says
+    // whether they go into the tiles before it is dropped.
+    if (std::memcmp(overlay_stored, e.overlay, ED_MASK_BYTES) != 0 &&
+        ed_ask("The Last Strokes Are Not Stored.\nStore Them Before Leaving?"))
+        store();
     img_select_font(font_slot, font_r, font_g, font_b);
     e.overlay = e.undo = nullptr;
     map_editor.last_sector_shown = 0xFFFF;

@@ -374,11 +374,11 @@ i32 ed_load_global_resources() {
     plat_free_tagged(ALLOC_TAG_GLOBAL_RESOURCES);
     plat_set_alloc_tag(ALLOC_TAG_GLOBAL_RESOURCES);
     plat_show_loading_screen("Loading Global Resources....");
-    if (!ed_package_names_kept) {
-        for (i32 i = 0; i < PACKAGE_MAX; ++i)
-            std::memcpy(ed_kept_package_names[i], package_table[i].name, PACKAGE_NAME_SIZE);
-        ed_package_names_kept = 1;
-    }
+    // Placed objects index the packages as they stand now (a mission just
+    // read brings its own), so the names are taken again on every read.
+    for (i32 i = 0; i < PACKAGE_MAX; ++i)
+        std::memcpy(ed_kept_package_names[i], package_table[i].name, PACKAGE_NAME_SIZE);
+    ed_package_names_kept = 1;
     hud_reset_package_tables();
     ed_ensure_global_tables();
 

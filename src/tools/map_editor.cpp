@@ -357,6 +357,7 @@ void draw_screen() {
     if (menu_picture.pixels) img_blit(&menu_picture, 0, 0);
     else plat_clear_frame_buffer();
     img_set_clip_rect(0, 0, display_width, display_height);
+    tool_select_text_font();
     img_fill_rect(e.zoom_slider + 303, 520, 6, 12, KNOB_COLOUR);
     draw_overlay_preview();
     draw_tile_strip();
@@ -423,7 +424,7 @@ i32 ed_run_map_editor() {
     hud_free_minimap_buffers();
     if (img_image_exists(MENU_PICTURE)) img_load_image(MENU_PICTURE, &menu_picture);
     ed_load_panel_images();
-    img_select_font(0, 255, 255, 255);
+    tool_select_text_font();
     ed_reload_placements();
     tool_wait_for_buttons_up();
 

@@ -37,6 +37,7 @@
 #include "tools/editor_resources.h"
 #include "tools/map_editor.h"
 #include "tools/mission_editor_internal.h"
+#include "tools/mission_writer.h"
 #include "tools/tool_common.h"
 #include "ui/hud_view_input.h"
 #include "ui/minimap.h"
@@ -306,6 +307,7 @@ void show_help_page() {
         "Resource.\r\nAlt+Right Mouse = Un-Parent A Resource.\r\n\r\nUse the LEft Mouse Button in the Attributes "
         "fields to\r\nSet the Appropriate attributes.\r\n\r\n\r\n";
     img_tint_rect(0, 0, display_width, display_height, -18, -18, -18);
+    tool_select_text_font();
     img_draw_text("Help Me!!!", 50, 30);
     draw_lines(help_text, 50, 60);
     present();
@@ -323,6 +325,7 @@ void draw_screen() {
     if (background.pixels) img_blit_keyed(&background, 0, 0);
     else plat_clear_frame_buffer();
     img_set_clip_rect(0, 0, display_width, display_height);
+    tool_select_text_font();
     img_blit_clipped(&knob, KNOB_X + e.zoom_steps, KNOB_Y);
     draw_map_view();
     ed_draw_resource_preview(ED_PREVIEW_X, ED_GLOBAL_PREVIEW_Y, ED_PREVIEW_SIDE, ED_PREVIEW_SIDE, current_global());
@@ -387,6 +390,8 @@ void ed_reset_mission_editor() {
     ed_hot_spot_reset(&ed_mission_hot_spot_state);
     secondary_numbers.clear();
     editor_has_selection = 0;
+    ed_mission_source_path[0] = '\0';
+    ed_forget_kept_lodgements();
 }
 
 i32 ed_secondary_process_of(i32 row) {
@@ -526,7 +531,7 @@ i32 ed_run_mission_editor() {
     if (img_image_exists(BACKGROUND) && img_load_image(BACKGROUND, &background))
         background.colour_key = background.pixels[0];
     make_knob();
-    img_select_font(0, 255, 255, 255);
+    tool_select_text_font();
     current_cursor_kind = CURSOR_DEFAULT;
     tool_wait_for_buttons_up();
 

@@ -174,6 +174,7 @@ void load_mission(const char* path) {
     object_count = lodged;
     obj_note_rows_rewritten();
     def_load_lodgements_from(mission);
+    ed_keep_lodgements_not_held(mission);
     // What the file holds as flags comes back as the numbers the buttons step.
     for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
         ObjectRecord& o = object_table[r];
@@ -186,6 +187,7 @@ void load_mission(const char* path) {
     e.counted_resource = -1;
     ed_current_mission_resource = 0;
     if (mission_tileset >= 0 && mission_tileset < ED_TILESET_FILES) ed_tileset = mission_tileset;
+    std::snprintf(ed_mission_source_path, sizeof ed_mission_source_path, "%s", mission);
     reload_global_resources();
 }
 

@@ -277,6 +277,19 @@ void remove_objects() {
 
 bool has_parent(i32 row) { return object_table[row].carrier > 0; }
 
+// An object heads for where it stands unless the mission bound it to a
+// point of its own: moved, it takes its own place along.
+void move_row_to(i32 row, f32 x, f32 y) {
+    PlacementRecord& place = placement_table[row];
+    ObjectRecord& o = object_table[row];
+    if (o.dest_x == static_cast<i32>(place.x) && o.dest_y == static_cast<i32>(place.y)) {
+        o.dest_x = static_cast<i32>(x);
+        o.dest_y = static_cast<i32>(y);
+    }
+    place.x = x;
+    place.y = y;
+}
+
 void move_objects() {
     i32 x, y;
     point_under_mouse(&x, &y);
@@ -292,10 +305,8 @@ void move_objects() {
         if (rows.empty()) return;
         cx /= static_cast<f32>(rows.size());
         cy /= static_cast<f32>(rows.size());
-        for (i32 r : rows) {
-            placement_table[r].x += static_cast<f32>(x) - cx;
-            placement_table[r].y += static_cast<f32>(y) - cy;
-        }
+        for (i32 r : rows)
+            move_row_to(r, placement_table[r].x + static_cast<f32>(x) - cx, placement_table[r].y + static_cast<f32>(y) - cy);
         return;
     }
     const i32 s = mission_editor.selected;
@@ -307,8 +318,7 @@ void move_objects() {
         o.dest_y = 0;
         return;
     }
-    placement_table[s].x = static_cast<f32>(x);
-    placement_table[s].y = static_cast<f32>(y);
+    move_row_to(s, static_cast<f32>(x), static_cast<f32>(y));
 }
 
 void parent_to(i32 under) {
@@ -448,6 +458,9 @@ void act(i32 row) {
         if (under < 0) break;
         object_table[under].carrier = 0;
         object_table[under].parent_id = 0;
+        // Offsets from a parent that is gone mean nothing; kept, the file
+        // would give them back as a point to build at.
+        object_table[under].dest_x = object_table[under].dest_y = 0;
         e.selected = under;
         break;
     }

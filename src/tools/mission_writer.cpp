@@ -1,12 +1,15 @@
 // The mission file writer. The resource blocks are not written from the
-// records in memory: they are copied as text from the tileset's resource
-// file, so that a mission carries every line of them, also those the editor
-// does not read.
+// records in memory: they are copied as text from the mission the editor
+// opened and from the tileset's resource file, so that a mission carries
+// every line of them, also those the editor does not read.
 #include "tools/mission_writer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ai/state_codes.h"
 #include "map/res_reader.h"
@@ -20,7 +23,13 @@
 #include "tools/editor_resources.h"
 #include "tools/mission_editor.h"
 
+char ed_mission_source_path[ED_MISSION_SOURCE_SIZE] = "";
+
 namespace {
+
+// Lodgement groups of the opened mission whose resource the editor does not
+// hold (effect kinds it never lists), kept as they were read.
+std::string kept_lodgements;
 
 constexpr i32 LINE_SIZE = 256;
 constexpr i32 BUILTIN_TILESETS = 4; // 0..3 are written as they are
@@ -67,27 +76,44 @@ bool contains(const char* word, const char* keyword) {
     return std::strstr(word, keyword) != nullptr;
 }
 
-// One pass over the tileset's resource file.
+// A resource file read whole before the output is opened, so that a
+// mission saved over the file it was opened from still has its blocks.
+using Lines = std::vector<std::string>;
+
+Lines read_lines(const char* path) {
+    Lines lines;
+    FILE* file = path && path[0] ? plat_open_data_file(path, "rb") : nullptr;
+    if (!file) return lines;
+    char line[LINE_SIZE];
+    while (plat_read_data_line(line, LINE_SIZE, file)) lines.emplace_back(line);
+    plat_close_data_file(file);
+    return lines;
+}
+
+// The files whose blocks a mission carries: the mission it was opened from
+// first, so that its own versions stay the ones the game finds, then the
+// tileset's resource file. A block or line that both hold is written once.
+struct Sources {
+    Lines files[2];
+    std::vector<std::string> written; // keyword and name of each block, lines as they are
+    bool first_time(const std::string& key) {
+        if (std::find(written.begin(), written.end(), key) != written.end()) return false;
+        written.push_back(key);
+        return true;
+    }
+};
+
+// One pass over a source's lines.
 struct Source {
-    FILE* file;
+    const Lines* lines;
+    size_t next;
     char line[LINE_SIZE];
     char word[LINE_SIZE];
 };
 
-bool open_source(Source& s) {
-    s.file = ed_tileset >= 0 && ed_tileset < ED_TILESET_FILES
-                 ? plat_open_data_file(ed_tileset_resource_files[ed_tileset], "rb")
-                 : nullptr;
-    return s.file != nullptr;
-}
-
-void close_source(Source& s) {
-    if (s.file) plat_close_data_file(s.file);
-    s.file = nullptr;
-}
-
 bool next_line(Source& s) {
-    if (!s.file || !plat_read_data_line(s.line, LINE_SIZE, s.file)) return false;
+    if (s.next >= s.lines->size()) return false;
+    std::snprintf(s.line, sizeof s.line, "%s", (*s.lines)[s.next++].c_str());
     first_word(s.line, s.word);
     return true;
 }
@@ -114,10 +140,10 @@ const char* const sound_keywords[] = {"COMMANDSOUNDEFX_ILA", "COMMANDSOUNDEFX", 
 const char* const lodgement_blocks[] = {"GENERIC_RESOURCE", "UNIQUE_RESOURCE", "WORLD_RESOURCE",
                                         "BARRIER_RESOURCE", "SMOKE_RESOURCE"};
 
-template <size_t N> bool contains_any(const char* word, const char* const (&keywords)[N]) {
+template <size_t N> const char* keyword_in(const char* word, const char* const (&keywords)[N]) {
     for (const char* k : keywords)
-        if (contains(word, k)) return true;
-    return false;
+        if (contains(word, k)) return k;
+    return nullptr;
 }
 
 void block_name(const char* line, i32 word, char* name) {
@@ -128,40 +154,49 @@ void block_name(const char* line, i32 word, char* name) {
         std::sscanf(line, "%*s %*s %255s", name);
 }
 
-void first_pass(Out& out) {
-    Source s{};
-    if (!open_source(s)) return;
+// Copies the block in s.line unless one of that kind and name was written.
+void copy_block_once(Out& out, Sources& all, Source& s, const char* keyword, i32 name_word) {
     char name[LINE_SIZE];
-    while (next_line(s)) {
-        if (is_comment(s.line)) continue;
-        if (contains(s.word, "ENEMY_PACKAGES") || contains(s.word, "BASE_PACKAGES")) {
-            put(out, s.line);
-        } else if (contains_any(s.word, sound_keywords)) {
-            put(out, ";;Sound Efx\r\n");
-            put(out, s.line);
-        } else if (contains_any(s.word, first_pass_blocks)) {
-            block_name(s.line, 2, name);
-            copy_block(out, s, name);
-        }
-    }
-    close_source(s);
+    block_name(s.line, name_word, name);
+    if (all.first_time(std::string(keyword) + " " + name))
+        copy_block(out, s, name);
+    else
+        skip_block(s);
 }
 
-void second_pass(Out& out) {
-    Source s{};
-    if (!open_source(s)) return;
-    char name[LINE_SIZE];
-    while (next_line(s)) {
-        if (is_comment(s.line)) continue;
-        if (contains(s.word, "UNIQUE_RESOURCE")) {
-            block_name(s.line, 2, name);
-            copy_block(out, s, name);
-        } else if (contains(s.word, "NUKE_RESOURCE")) {
-            block_name(s.line, 3, name);
-            copy_block(out, s, name);
+void put_line_once(Out& out, Sources& all, Source& s, const char* before) {
+    if (!all.first_time(s.line)) return;
+    put(out, before);
+    put(out, s.line);
+}
+
+void first_pass(Out& out, Sources& all) {
+    for (const Lines& lines : all.files) {
+        Source s{&lines, 0, {}, {}};
+        while (next_line(s)) {
+            if (is_comment(s.line)) continue;
+            if (contains(s.word, "ENEMY_PACKAGES") || contains(s.word, "BASE_PACKAGES")) {
+                put_line_once(out, all, s, "");
+            } else if (keyword_in(s.word, sound_keywords)) {
+                put_line_once(out, all, s, ";;Sound Efx\r\n");
+            } else if (const char* keyword = keyword_in(s.word, first_pass_blocks)) {
+                copy_block_once(out, all, s, keyword, 2);
+            }
         }
     }
-    close_source(s);
+}
+
+void second_pass(Out& out, Sources& all) {
+    for (const Lines& lines : all.files) {
+        Source s{&lines, 0, {}, {}};
+        while (next_line(s)) {
+            if (is_comment(s.line)) continue;
+            if (contains(s.word, "UNIQUE_RESOURCE"))
+                copy_block_once(out, all, s, "UNIQUE_RESOURCE", 2);
+            else if (contains(s.word, "NUKE_RESOURCE"))
+                copy_block_once(out, all, s, "NUKE_RESOURCE", 3);
+        }
+    }
 }
 
 // The group name between double quotes: a quote inside would end it early
@@ -171,6 +206,17 @@ void quoted_group_name(const char* name, char* out) {
     for (; name[n] && n < static_cast<i32>(sizeof ObjectRecord::name) - 1; ++n)
         out[n] = name[n] == '"' ? '\'' : name[n];
     out[n] = '\0';
+}
+
+// Whether an object without a carrier has a point other than the one the
+// game's reader gives it anyway (where it stands on the ground, none aloft).
+bool bound_elsewhere(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    const PlacementRecord& place = placement_table[row];
+    if (o.parent_value) return true;
+    if (!o.dest_x && !o.dest_y) return false;
+    const bool ground = place.altitude == 0;
+    return o.dest_x != (ground ? static_cast<i32>(place.x) : 0) || o.dest_y != (ground ? static_cast<i32>(place.y) : 0);
 }
 
 void write_object(Out& out, const char* name, i32 row) {
@@ -193,25 +239,55 @@ void write_object(Out& out, const char* name, i32 row) {
     if (o.carrier > 0 && o.carrier <= object_count) {
         const i32 parent = o.carrier - 1;
         putf(out, "PARENT %d %d %d %d\r\n", object_table[parent].id, o.dest_x, o.dest_y, o.parent_value);
+    } else if (bound_elsewhere(row)) {
+        // No carrier, but a point of its own to go to or build at: id 0
+        // names no one, and the point stays.
+        putf(out, "PARENT 0 %d %d %d\r\n", o.dest_x, o.dest_y, o.parent_value);
     }
 }
 
-void lodgement_pass(Out& out) {
-    Source s{};
-    if (!open_source(s)) return;
-    char name[LINE_SIZE];
-    while (next_line(s)) {
-        if (is_comment(s.line) || !contains_any(s.word, lodgement_blocks)) continue;
-        block_name(s.line, 2, name);
-        if (ed_find_resource_by_name(name)) {
+bool placed_row(i32 row) {
+    const i32 def = object_table[row].def;
+    return def >= 0 && def < resource_def_count && ed_sum_group_sizes_of_type(def) != 0;
+}
+
+// Writes the placed objects block by block; what stands in no block the
+// game could read them by is told to the author, never dropped unsaid.
+void lodgement_pass(Out& out, Sources& all) {
+    std::vector<bool> lodged(static_cast<size_t>(object_count > 0 ? object_count : 0), false);
+    std::vector<std::string> named;
+    for (const Lines& lines : all.files) {
+        Source s{&lines, 0, {}, {}};
+        char name[LINE_SIZE];
+        while (next_line(s)) {
+            if (is_comment(s.line) || !keyword_in(s.word, lodgement_blocks)) continue;
+            block_name(s.line, 2, name);
+            skip_block(s);
+            if (std::find(named.begin(), named.end(), name) != named.end()) continue;
+            named.emplace_back(name);
+            if (!ed_find_resource_by_name(name)) continue;
             const i32 def = def_find_by_name(name);
-            if (ed_sum_group_sizes_of_type(def) != 0)
-                for (i32 row = static_object_count; row < object_count; ++row)
-                    if (object_table[row].def == def) write_object(out, name, row);
+            if (ed_sum_group_sizes_of_type(def) == 0) continue;
+            for (i32 row = static_object_count; row < object_count; ++row) {
+                if (object_table[row].def != def) continue;
+                write_object(out, name, row);
+                lodged[static_cast<size_t>(row)] = true;
+            }
         }
-        skip_block(s);
     }
-    close_source(s);
+    i32 missed = 0;
+    std::vector<std::string> missing;
+    std::string names;
+    for (i32 row = static_object_count < 0 ? 0 : static_object_count; row < object_count; ++row) {
+        if (lodged[static_cast<size_t>(row)] || !placed_row(row)) continue;
+        ++missed;
+        const char* name = resource_def_table[object_table[row].def].name;
+        if (std::find(missing.begin(), missing.end(), name) != missing.end()) continue;
+        missing.emplace_back(name);
+        names += std::string(name) + "\n";
+    }
+    if (missed)
+        plat_show_message("%d Unit(s) Not Saved:\nNo Resource Block Named\n%.400s", missed, names.c_str());
 }
 
 void write_header(Out& out) {
@@ -254,6 +330,9 @@ void write_header(Out& out) {
 } // namespace
 
 i32 ed_write_mission_file(const char* path) {
+    Sources all;
+    all.files[0] = read_lines(ed_mission_source_path);
+    if (ed_tileset >= 0 && ed_tileset < ED_TILESET_FILES) all.files[1] = read_lines(ed_tileset_resource_files[ed_tileset]);
     Out out{plat_open_data_file(path, "wb"), true};
     if (!out.file) {
         plat_show_message("Bad Filename %s", path);
@@ -261,9 +340,9 @@ i32 ed_write_mission_file(const char* path) {
     }
     write_header(out);
     put(out, "\r\n\r\n\r\n;Generic Resources...\r\n");
-    first_pass(out);
+    first_pass(out, all);
     put(out, "\r\n\r\n\r\n;Other Resources...\r\n");
-    second_pass(out);
+    second_pass(out, all);
     std::fflush(out.file);
     roe_write_rules(out.file);
     put(out, "\r\n\r\n\r\n;Lodgements\r\n");
@@ -271,7 +350,8 @@ i32 ed_write_mission_file(const char* path) {
              "\"Primary Group name\", \"Secondary Group name\",\r\n");
     put(out, ";Ai of 0 is inactive.\r\n");
     put(out, ";Group names should be unique..\r\n");
-    lodgement_pass(out);
+    lodgement_pass(out, all);
+    put(out, kept_lodgements.c_str());
     if (std::ferror(out.file) || std::fflush(out.file) != 0) out.ok = false;
     plat_close_data_file(out.file);
     if (!out.ok) {
@@ -280,3 +360,20 @@ i32 ed_write_mission_file(const char* path) {
     }
     return 1;
 }
+
+void ed_keep_lodgements_not_held(const char* path) {
+    kept_lodgements.clear();
+    const Lines lines = read_lines(path);
+    bool keeping = false;
+    for (const std::string& line : lines) {
+        char word[LINE_SIZE] = "", name[LINE_SIZE] = "";
+        std::sscanf(line.c_str(), "%255s %255s", word, name);
+        if (std::strcmp(word, "LODGE") == 0)
+            keeping = !ed_find_resource_by_name(name);
+        else if (std::strcmp(word, "COGS") != 0 && std::strcmp(word, "EXTRA") != 0 && std::strcmp(word, "PARENT") != 0)
+            keeping = false;
+        if (keeping) kept_lodgements += line;
+    }
+}
+
+void ed_forget_kept_lodgements() { kept_lodgements.clear(); }

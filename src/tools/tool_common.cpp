@@ -54,6 +54,8 @@ void tool_wait_for_buttons_up() {
     }
 }
 
+void tool_select_text_font() { img_select_font(0, 255, 255, 255); }
+
 void tool_draw_help(const ToolHelpLine* lines, i32 count, i32 x) {
     for (i32 i = 0; i < count; ++i) img_draw_text(lines[i].text, x, lines[i].y);
 }

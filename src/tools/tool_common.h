@@ -24,3 +24,6 @@ struct ToolHelpLine {
 void tool_draw_help(const ToolHelpLine* lines, i32 count, i32 x);
 // Waits, pumping, until both mouse buttons are up.
 void tool_wait_for_buttons_up();
+// The editors' text: white in the first font. Chosen again each time a
+// screen is drawn, since a load in between leaves the loading screen's font.
+void tool_select_text_font();

@@ -57,12 +57,15 @@ namespace {
 constexpr u32 RELEASE_POLL_MS = 10;
 }
 
-void ui_modal_wait_release(const i32* keys, i32 count) {
+void ui_modal_wait_release(const i32* keys, i32 count, bool mouse_too) {
     for (;;) {
         plat_pump_frame();
-        bool held = false;
+        bool held = mouse_too && (mouse_buttons_held & (MOUSE_LEFT | MOUSE_RIGHT)) != 0;
         for (i32 i = 0; i < count && !held; ++i) held = plat_key_down(keys[i]) != 0;
-        if (!held) return;
+        if (!held) {
+            if (mouse_too) mouse_buttons_pressed = 0;
+            return;
+        }
         host_sleep_ms(RELEASE_POLL_MS);
     }
 }

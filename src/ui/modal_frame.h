@@ -31,8 +31,10 @@ constexpr u32 MODAL_FRAME_MS = 32;
 constexpr u32 MODAL_PAUSE_MS = 20;
 // Sleeps what is left of a frame begun at start.
 void ui_modal_pace(u32 start, u32 frame_ms);
-// Pumps (sleeping between pumps) until none of the keys is held.
-void ui_modal_wait_release(const i32* keys, i32 count);
+// Pumps (sleeping between pumps) until none of the keys is held, and with
+// `mouse_too` no mouse button either: a click that answered a modal screen
+// is not the screen below's.
+void ui_modal_wait_release(const i32* keys, i32 count, bool mouse_too = false);
 // Pumps until the key is released or limit_ms have passed.
 void ui_modal_wait_release_or(i32 key, u32 limit_ms);
 // In a network game: receive, resend and check time-outs.

@@ -1,6 +1,10 @@
 // The mission editor as a designer starts it: dunmere2 with -E2 on the demo
 // data set in a real X window, real input, the tools' file chooser and the
 // game's own question box.
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "app/x_session.h"
 
 namespace {
@@ -19,6 +23,24 @@ int changed_around(const Shot& a, const Shot& b, int cx, int cy) {
     for (int y = cy - 12; y <= cy + 12; ++y)
         for (int x = cx - 12; x <= cx + 12; ++x) n += !near(a.at(x, y), b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2], 24);
     return n;
+}
+// The program's own message box: its buttons in their dark blue across the
+// middle of the screen.
+bool message_box_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600) return false;
+    int button = 0;
+    for (int y = 200; y < 400; ++y)
+        for (int x = 250; x < 550; ++x) button += near(s.at(x, y), 5 << 3, 7 << 3, 10 << 3, 6);
+    return button > 2 * 60 * 12;
+}
+int count_lines(const std::string& text, const std::string& start) {
+    int n = 0;
+    for (size_t at = 0; (at = text.find("\n" + start, at)) != std::string::npos; ++at) ++n;
+    return n;
+}
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 void type_name(Session& s, const std::string& name) {
     for (const char c : name) s.press(c == '.' ? "period" : std::string(1, c).c_str());
@@ -75,6 +97,68 @@ TEST(MissionEditorEndToEnd, PlacesAnObjectOnTheDemoMap) {
     })) << "no help page\n" << s.log();
     s.press("space");
     ASSERT_TRUE(s.wait_for(10000, &shot, editor_shown)) << "the help page stayed\n" << s.log();
+
+    s.press("Escape");
+    ASSERT_TRUE(s.wait_for(20000, &shot, question_shown)) << "no question after Escape\n" << s.log();
+    s.press("y");
+    ASSERT_TRUE(s.game().wait_end(20000)) << "the editor did not end\n" << s.log();
+    EXPECT_EQ(s.game().code(), 0) << s.log();
+}
+
+// The demo's first mission opened through the chooser and saved under a
+// new name: the question whether to create the file is the program's own
+// box, answered with Y, and the file keeps every unit and the blocks the
+// mission brought with it.
+TEST(MissionEditorEndToEnd, AMissionSavedUnderANewNameKeepsEveryUnit) {
+    GameRun game;
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        ASSERT_TRUE(have_tool(tool)) << tool << " is missing: scripts/install-deps installs it";
+    ASSERT_TRUE(copy_demo_data(game.folder.root())) << "no demo data set";
+    const std::string original = read_file(game.folder.root() + "/data/missions/miss01.mis");
+    ASSERT_GT(count_lines(original, "LODGE "), 50);
+    Session& s = game.session;
+    ASSERT_TRUE(s.start(game.folder.root(), {"-E2"}));
+    ASSERT_TRUE(s.find_window(60000)) << "no window\n" << s.log();
+    Shot shot;
+    ASSERT_TRUE(s.wait_for(30000, &shot, editor_shown)) << "no editor screen\n" << s.log();
+
+    note("L: the demo's first mission");
+    s.press("l");
+    ASSERT_TRUE(s.wait_for(20000, &shot, tools_chooser_shown)) << "no chooser\n" << s.log();
+    type_name(s, "miss01.mis");
+    // Whatever the load has to say is said in the program's own box.
+    ASSERT_TRUE(s.wait_for(60000, &shot, [](const Shot& now) { return editor_shown(now) || message_box_shown(now); }))
+        << "no editor after the mission\n" << s.log();
+    for (int said = 0; said < 4 && message_box_shown(shot); ++said) {
+        s.press("Return");
+        ASSERT_TRUE(s.wait_for(20000, &shot, [](const Shot& now) { return editor_shown(now) || message_box_shown(now); }))
+            << s.log();
+        pause_ms(500);
+        s.shoot(&shot, "after a message");
+    }
+    ASSERT_TRUE(s.wait_for(20000, &shot, editor_shown)) << s.log();
+
+    note("S: saved as copy01.mis");
+    s.press("s");
+    ASSERT_TRUE(s.wait_for(20000, &shot, tools_chooser_shown)) << "no chooser to save with\n" << s.log();
+    for (int i = 0; i < 12; ++i) s.press("BackSpace");  // the name field holds the mission opened
+    type_name(s, "copy01.mis");
+    ASSERT_TRUE(s.wait_for(20000, &shot, message_box_shown)) << "no question before creating the file\n" << s.log();
+    s.press("y");
+    const std::string copy_path = game.folder.root() + "/data/missions/copy01.mis";
+    std::string copy;
+    ASSERT_TRUE(s.wait_for(30000, &shot, [&](const Shot& now) {
+        copy = read_file(copy_path);
+        return editor_shown(now) && copy.find(";Lodgements") != std::string::npos &&
+               copy.find("GCAMERA") != std::string::npos && copy.size() > original.size() / 2;
+    })) << "the mission was not written\n" << s.log();
+    pause_ms(1000);
+    copy = read_file(copy_path);
+    EXPECT_EQ(count_lines(copy, "LODGE "), count_lines(original, "LODGE "));
+    EXPECT_EQ(count_lines(copy, "PARENT "), count_lines(original, "PARENT "));
+    for (const char* block : {"UNIQUE_RESOURCE HQ_Marker", "UNIQUE_RESOURCE Field_Barracks", "PACKAGE_RESOURCE Recon_Team",
+                              "GENERIC_RESOURCE SmokeStack"})
+        EXPECT_NE(copy.find(block), std::string::npos) << block;
 
     s.press("Escape");
     ASSERT_TRUE(s.wait_for(20000, &shot, question_shown)) << "no question after Escape\n" << s.log();

@@ -136,6 +136,32 @@ TEST(ToolsEndToEnd, TheModelViewerOpensTheDemoWindmillThroughTheChooser) {
     EXPECT_EQ(s.game().code(), 0) << s.log();
 }
 
+// Escape in the chooser cancels the chooser alone: the viewer behind it
+// goes on, however long the key is held, and ends only on an Escape of its own.
+TEST(ToolsEndToEnd, EscapeInTheChooserLeavesTheModelViewerRunning) {
+    GameRun game;
+    ASSERT_TRUE(start_tool(game, "-L1"));
+    Session& s = game.session;
+    Shot shot;
+    const auto viewer_shown = [](const Shot& now) { return pixels_in(now, 400, 0, 720, 160, green_text) > 200; };
+    ASSERT_TRUE(s.wait_for(30000, &shot, viewer_shown)) << s.log();
+    for (const int held_ms : {0, 600}) {
+        note("L, then Escape in the chooser");
+        s.press("l");
+        ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser\n" << s.log();
+        if (held_ms)
+            s.press_for("Escape", held_ms);
+        else
+            s.press("Escape");
+        ASSERT_TRUE(s.wait_for(20000, &shot, [&](const Shot& now) { return !chooser_shown(now) && viewer_shown(now); }))
+            << "the viewer did not come back\n" << s.log();
+        ASSERT_FALSE(s.game().wait_end(2000)) << "the viewer ended on the chooser's Escape\n" << s.log();
+    }
+    s.press("Escape");
+    ASSERT_TRUE(s.game().wait_end(20000)) << "the viewer did not end\n" << s.log();
+    EXPECT_EQ(s.game().code(), 0) << s.log();
+}
+
 // A right click on the first sound opens the chooser for a wave; typed names
 // lead to one in data/waves, which is converted into the sound's file and
 // shown after its name.

@@ -69,6 +69,40 @@ TEST_F(ProjectFile, ReadsItsLinesAndSavesTheSameProjectBack) {
     EXPECT_STREQ(map_cell_file_name, "data\\maps\\old.map");
 }
 
+// What a project writes it reads back, whatever the file names hold: a
+// name with spaces is the whole rest of its line, not its first word.
+TEST_F(ProjectFile, FileNamesReadBackAsWritten) {
+    const struct {
+        const char* name;
+    } cases[] = {
+        {"data\\maps\\sp map.map"},
+        {"data\\maps\\two  spaces here.map"},
+        {"data\\maps\\plain.map"},
+        {"data\\maps\\caf\xc3\xa9 nuit.map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string on_disk = std::string(c.name).substr(5);
+        for (char& ch : on_disk)
+            if (ch == '\\') ch = '/';
+        folder.write("data/" + on_disk, as_string(map_file(3, 2, std::vector<i32>(6, 0), {})));
+        std::snprintf(map_cell_file_name, sizeof map_cell_file_name, "%s", c.name);
+        ASSERT_EQ(map_write_project_file("data\\maps\\spaced.prj"), 1);
+        map_cell_file_name[0] = '\0';
+        map_set_size(0, 0);
+        map_load_project("data\\maps\\spaced.prj");
+        EXPECT_STREQ(map_cell_file_name, c.name);
+        EXPECT_EQ(map_width_cells, 3);
+    }
+    // The mission header names its project the same way.
+    char line[] = "PROJECT data\\maps\\sp map.prj \r\n";
+    char name[MAP_FILE_NAME_SIZE];
+    ASSERT_TRUE(map_name_after_keyword(line, name, sizeof name));
+    EXPECT_STREQ(name, "data\\maps\\sp map.prj");
+    EXPECT_FALSE(map_name_after_keyword("LODGEFILE  \r\n", name, sizeof name));
+    EXPECT_FALSE(map_name_after_keyword("MAPFILE abcdef", name, 4));
+}
+
 TEST_F(ProjectFile, SavingTheEntireProjectNamesFilesAfterTheProject) {
     folder.write("data/maps/readme.txt", "");
     map_set_size(2, 2);

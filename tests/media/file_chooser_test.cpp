@@ -219,6 +219,44 @@ TEST_F(Chooser, OpenRefusesAMissingName) {
     EXPECT_STREQ(path, "data\\maps\\*.*");
 }
 
+// Names the chooser lists as they are on disk: with spaces, and with bytes
+// outside ASCII, are chosen whole by a click; a name whose path would not
+// fit the dialog's buffer is refused with a message, not silently.
+TEST_F(Chooser, NamesAreTakenWholeOrRefusedWithAMessage) {
+    folder.write("data/names/sp map.mis", "x");
+    folder.write("data/names/caf\xc3\xa9.mis", "x");
+    struct Case {
+        const char* what;
+        i32 row;
+        i32 path_size;
+        i32 result;
+        const char* chosen;  // or the message's words when refused
+    } cases[] = {
+        {"non-ASCII", 0, 256, 1, "data\\names\\caf\xc3\xa9.mis"},
+        {"spaces", 1, 256, 1, "data\\names\\sp map.mis"},
+        {"too long for the buffer", 1, 16, 0, "too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host_dialog_reset();
+        click_row_at(3, c.row + 1);  // after ".."
+        if (!c.result) tap_at(12, VK_ESCAPE);
+        inject_key_tap_at(LAST_PUMP, VK_ESCAPE);
+        std::snprintf(path, sizeof path, "data\\names\\*.mis");
+        const i32 result = img_run_file_chooser(FILE_DIALOG_OPEN, "*.mis", "Open", path, c.path_size);
+        for (i32 i = 0; i < LAST_PUMP + 4; ++i) plat_pump_frame();
+        plat_clear_keys();
+        EXPECT_EQ(result, c.result);
+        if (c.result) {
+            EXPECT_STREQ(path, c.chosen);
+            EXPECT_EQ(host_dialog_count(), 0);
+        } else {
+            EXPECT_NE(std::strstr(host_dialog_last_text(), c.chosen), nullptr) << host_dialog_last_text();
+            EXPECT_STREQ(path, "data\\names\\*.mis");
+        }
+    }
+}
+
 TEST_F(Chooser, ATypedSaveNameIsCreatedAfterAsking) {
     // The first answer is No: the chooser stays; the name is then taken with
     // the Save button and Yes.

@@ -185,6 +185,22 @@ TEST_F(Modal, YesNoWaitsUntilTheAnsweringKeyIsReleased) {
     EXPECT_EQ(plat_key_down('Y'), 0);
 }
 
+// A click on No held down: the question ends on the press, but the
+// screen below sees nothing of it, not even the button still down.
+TEST_F(Modal, YesNoWaitsUntilTheAnsweringClickIsLetGo) {
+    inject_mouse_move(280, ROW_Y);
+    host_inject_defer_last(2);
+    inject_mouse_button(HOST_BUTTON_LEFT, true);
+    host_inject_defer_last(2);
+    inject_mouse_button(HOST_BUTTON_LEFT, false);
+    host_inject_defer_last(40);
+    const i32 start = host_window_collections();
+    EXPECT_EQ(ui_ask_yes_no("Exit Collision Mask Editor?"), 0);
+    EXPECT_GE(host_window_collections() - start, 40);
+    EXPECT_EQ(mouse_buttons_held & MOUSE_LEFT, 0);
+    EXPECT_EQ(mouse_buttons_pressed, 0);
+}
+
 TEST_F(Modal, YesNoWithoutADisplayAsksThroughTheMessageBox) {
     plat_close_display();
     EXPECT_EQ(ui_ask_yes_no("Exit Program?"), 0);  // the headless box takes its default, No

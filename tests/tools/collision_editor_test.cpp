@@ -153,6 +153,28 @@ TEST_F(CollisionEditorScreen, PaintedStrokesReachTheTilesOnlyWhenStored) {
     EXPECT_EQ(tiles_mask(1), stored) << "strokes after the last store are dropped at the exit";
 }
 
+// Escape after strokes that were never stored asks before they go: yes
+// stores them into the tiles, no drops them as before.
+TEST_F(CollisionEditorScreen, EscapeAsksBeforeDroppingUnstoredStrokes) {
+    std::vector<u8> painted(ED_MASK_BYTES, 0);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "dropped");
+        host_dialog_reset();
+        run(1 << 20, [&](i32 f) {
+            click(f, 2, ROW_X, row_y(TERRAIN_ROAD), HOST_BUTTON_LEFT);
+            click(f, 4, SIZE8_X, SIZE8_Y, HOST_BUTTON_LEFT);
+            drag(f, 8, {{40, 40}, {100, 40}});
+            if (f == 40) {
+                escape_and_answer('Y');
+                host_dialog_script_answer(keep ? HOST_ANSWER_YES : HOST_ANSWER_NO);
+            }
+        });
+        EXPECT_NE(std::string(host_dialog_last_text()).find("Not Stored"), std::string::npos);
+        if (keep) stamp_row(painted, 40, 100, 40, 8, TERRAIN_ROAD);
+        EXPECT_EQ(tiles_mask(1), painted);
+    }
+}
+
 // U swaps the overlay with the copy taken at the stroke's press: undo, redo.
 TEST_F(CollisionEditorScreen, UTwiceRestoresThePaintedState) {
     std::vector<u8> painted, undone, redone;

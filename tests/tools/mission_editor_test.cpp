@@ -7,18 +7,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ai/state_codes.h"
 #include "map/fog.h"
+#include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "map/terrain.h"
+#include "media/font.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "sim/objects.h"
 #include "sim/particle_scripts.h"
+#include "sim/random.h"
 #include "sim/resource_defs.h"
 #include "tool_fixture.h"
 #include "tools/editor_resources.h"
@@ -952,6 +959,109 @@ TEST_F(MissionEditorScreen, SavedMissionLoadsBackWithTheSameObjects) {
     if (!written) GTEST_SKIP() << "the mission writer does not write files yet";
     ASSERT_EQ(before.size(), 2u);
     EXPECT_EQ(after, before);
+}
+
+// What the game's reader makes of a mission file: each placed object as
+// its resource, place, side, id, carrier, bound point and package, and the
+// resource blocks the file holds.
+struct GameView {
+    std::vector<std::string> objects;
+    std::set<std::string> blocks;  // keyword and name: a name given twice counts once, as the game finds the first
+};
+GameView game_reads(const std::string& root, const char* mission) {
+    forget_world();
+    def_unload_all();
+    sim_seed_random(1);  // the sites the headquarters take are drawn
+    def_parse_file(mission, 0);
+    def_load_lodgements_from(mission);
+    GameView view;
+    for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
+        const ObjectRecord& o = object_table[r];
+        if (o.def == DEF_NONE) continue;
+        const PlacementRecord& p = placement_table[r];
+        const i32 carrier = o.carrier > 0 ? object_table[o.carrier - 1].id : 0;
+        const char* package = o.package_data > 0 && o.package_data < PACKAGE_MAX ? package_table[o.package_data].name : "";
+        char line[200];
+        std::snprintf(line, sizeof line, "%s %d %d side %d id %d units %d in %d at %d %d package %d %s",
+                      resource_def_table[o.def].name, static_cast<i32>(p.x), static_cast<i32>(p.y), p.side,
+                      p.object_id, o.unit_count, carrier, o.dest_x, o.dest_y, o.package_data, package);
+        view.objects.emplace_back(line);
+    }
+    // The writer lodges block by block, so the rows come in another order.
+    std::sort(view.objects.begin(), view.objects.end());
+    def_unload_all();
+    forget_world();
+    std::string path = root + "/" + mission;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        char keyword[64] = "", name[64] = "";
+        if (std::sscanf(line.c_str(), "%63s %63s", keyword, name) == 2 &&
+            (std::strstr(keyword, "_RESOURCE") || std::strcmp(keyword, "BUILD_LIST") == 0))
+            view.blocks.insert(std::string(keyword) + " " + name);
+    }
+    return view;
+}
+
+// The demo's first mission opened and saved unchanged under a new name
+// reads back in the game with every object and every resource block.
+TEST_F(MissionEditorScreen, AMissionSavedUnchangedKeepsEveryUnitAndBlock) {
+    const GameView before = game_reads(root(), "data\\missions\\miss01.mis");
+    ASSERT_GT(before.objects.size(), 50u);
+    ASSERT_GT(before.blocks.size(), 100u);
+    ed_global_resource_reader = ed_load_global_resources;
+    run(30, [&](i32 f) {
+        if (f == 1) answer_dialog("data\\missions\\miss01.mis");
+        key(f, 1, 'L');
+        if (f == 10) answer_dialog("data\\missions\\copy01.mis");
+        key(f, 10, 'S');
+    });
+    const GameView after = game_reads(root(), "data\\missions\\copy01.mis");
+    std::vector<std::string> lost, gained;
+    std::set_difference(before.objects.begin(), before.objects.end(), after.objects.begin(), after.objects.end(),
+                        std::back_inserter(lost));
+    std::set_difference(after.objects.begin(), after.objects.end(), before.objects.begin(), before.objects.end(),
+                        std::back_inserter(gained));
+    EXPECT_EQ(lost, std::vector<std::string>{});
+    EXPECT_EQ(gained, std::vector<std::string>{});
+    EXPECT_EQ(after.blocks, before.blocks);
+}
+
+// A placed object whose resource stands in no block of the tileset or of
+// the mission it came from is named to the author, not dropped unsaid.
+TEST_F(MissionEditorScreen, AUnitWithNoBlockIsReportedOnSave) {
+    const i32 phantom = add_mission_def("Phantom", 1, 100);
+    std::string message;
+    run(20, [&](i32 f) {
+        if (f == 1) ed_current_mission_resource = phantom;
+        place_at(f, 2, 100, 100);
+        if (f == 6) {
+            host_dialog_force_headless(true);
+            answer_dialog("data\\missions\\lost.mis");
+        }
+        key(f, 6, 'S');
+        if (f == 9 && host_dialog_last_text()) message = host_dialog_last_text();
+    });
+    EXPECT_NE(message.find("1 Unit(s) Not Saved"), std::string::npos) << message;
+    EXPECT_NE(message.find("Phantom"), std::string::npos) << message;
+}
+
+// A load shows the loading screen, which leaves its own large font chosen;
+// the editor's text is drawn in its own font again on the next frame.
+TEST_F(MissionEditorScreen, TextKeepsTheEditorsFontAfterALoad) {
+    ASSERT_TRUE(img_load_font(4, nullptr));  // the loading screen's slot
+    i32 slot_before = -1, slot_after = -1;
+    run(20, [&](i32 f) {
+        if (f == 1) {
+            slot_before = text_state.slot;
+            answer_dialog(DEMO_PROJECT);
+        }
+        key(f, 1, 'L');
+        if (f == 10) slot_after = text_state.slot;
+    });
+    img_free_font(4);
+    EXPECT_EQ(slot_before, 0);
+    EXPECT_EQ(slot_after, 0);
 }
 
 // The end of the editor leaves the world empty for whatever comes next.
