@@ -119,20 +119,25 @@ private:
 // until every other copy's units are here too (then it writes its player id
 // into the file `<journal>.playing`, which a test waits for before it lets
 // the network misbehave), and a little later sends its seeded messages, one
-// every third step. The host ends the game HOST_LINGER_STEPS after all it
-// sent or passed on is acknowledged and every joiner's messages have come
-// (each copy sends as many); a joiner plays on until its own messages are
-// acknowledged and the host has left, or, should the host's goodbye be lost,
-// until it has heard nothing for QUIET_MS. Nobody ends while a message that
+// every third step. Once a copy has sent all of its messages and carried
+// out everybody else's (each copy sends as many), it stops stepping its
+// world, unless a message waits for a later tick or another copy is further
+// on: what the world sends of its own then ends too. The host ends the game
+// HOST_LINGER_FRAMES after all it sent or passed on is acknowledged and
+// every joiner's messages have come; a joiner plays on until its own
+// messages are acknowledged and the host has left, or, should the host's
+// goodbye be lost, until it has heard nothing for QUIET_MS. Only messages
+// about those units count: the world's own (a supply source's carriers)
+// go too, and are checked like any other. Nobody ends while a message that
 // came ahead of his tick still waits for it.
 class NetPeerPlay {
 public:
     // Units each copy makes for its messages.
     static constexpr i32 UNITS = 3;
     static constexpr u32 QUIET_MS = 20000;
-    // Steps the host plays on once all is done, for joiners behind in ticks
+    // Frames the host stays once all is done, for joiners behind in ticks
     // to reach the ticks of the last messages.
-    static constexpr i32 HOST_LINGER_STEPS = 300;
+    static constexpr i32 HOST_LINGER_FRAMES = 300;
 
     NetPeerPlay(const NetPeerOptions& options, NetPeerJournal* journal);
     ~NetPeerPlay();
@@ -175,6 +180,8 @@ private:
     bool others_units_here() const;
     void send_one();
     bool own_messages_done() const;
+    bool others_messages_in() const;
+    bool winding_down() const;
     bool finished();
     void give_order();
     void status(const char* format, ...);
@@ -192,7 +199,8 @@ private:
     u32 last_heard_ms_ = 0;
     i32 host_id_ = 0;
     i32 sent_ = 0;
-    i32 done_at_tick_ = -1;
+    i32 frames_ = 0;
+    i32 done_at_frame_ = -1;
     std::FILE* status_ = nullptr;
 };
 

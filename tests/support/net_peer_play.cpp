@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "host/clock.h"
 #include "net/game_execute.h"
+#include "net/game_messages.h"
 #include "net/map_list.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -52,6 +54,45 @@ constexpr u32 HOLD_DRAIN_MS = 60000;
 constexpr u32 HOLD_LIMIT_MS = 180000;
 
 i32 own_slot() { return net_player_slot_of(net_local_player_id); }
+
+// A frame that runs no step: what came is carried out or kept for its tick,
+// what is unacknowledged goes again, and the others hear this copy's tick
+// every HOLD_REPORT_MS.
+void keep_in_touch(u32* reported) {
+    net_set_own_tick(simulation_tick);
+    net_receive_messages();
+    net_resend_unacknowledged();
+    net_check_player_timeouts();
+    const u32 now = host_tick_ms();
+    if (now - *reported >= HOLD_REPORT_MS) {
+        net_send_tick_report(simulation_tick);
+        *reported = now;
+    }
+    net_flush_send_queue();
+}
+
+// Whether the game message in net_message_block is about one of the seeded
+// units: a creation of one, or an order or state for one. The world sends
+// its own too (a supply source's carriers), which nobody here counts.
+bool about_a_seeded_unit(i32 type) {
+    const NetMessageHeader h = net_decode_header(net_message_block);
+    const u8* payload = net_message_block + NET_HEADER_SIZE;
+    const i32 length = h.total_length - NET_HEADER_SIZE;
+    i32 id = 0;
+    if (type == NET_MSG_OBJECT_CREATED) {
+        NetObjectCreated m;
+        if (net_decode_object_created(payload, length, m) == NetDecode::ok) id = m.id;
+    } else if (type == NET_MSG_UNIT_ORDER) {
+        NetUnitOrder m;
+        if (net_decode_unit_order(payload, length, m) == NetDecode::ok) id = m.unit_id;
+    } else if (type == NET_MSG_OBJECT_STATE) {
+        NetObjectState m;
+        if (net_decode_object_state(payload, length, m) == NetDecode::ok) id = m.id;
+    }
+    const i32 row = id != 0 ? obj_find_by_id(id) : 0;
+    const ResourceDef* d = row > 0 && obj_live_row(row) ? def_of_row(row) : nullptr;
+    return d && std::strcmp(d->name, UNIT_KIND) == 0;
+}
 
 }  // namespace
 
@@ -107,9 +148,9 @@ void NetPeerPlay::on_carried_out(i32 origin, i32 sequence, i32 type) {
     if (!current_) return;
     if (current_->journal_) current_->journal_->record({origin, sequence, type});
     current_->last_heard_ms_ = host_tick_ms();
-    if (type == NET_MSG_OBJECT_CREATED) ++current_->created_by_others_;
+    if (type == NET_MSG_OBJECT_CREATED && about_a_seeded_unit(type)) ++current_->created_by_others_;
     // The seeded messages are the orders and states that go reliably.
-    if (sequence != 0 && (type == NET_MSG_UNIT_ORDER || type == NET_MSG_OBJECT_STATE))
+    if (sequence != 0 && (type == NET_MSG_UNIT_ORDER || type == NET_MSG_OBJECT_STATE) && about_a_seeded_unit(type))
         ++current_->seeded_from_[origin];
 }
 
@@ -171,13 +212,25 @@ bool NetPeerPlay::own_messages_done() const {
            net_send_queue_count() == 0;
 }
 
+bool NetPeerPlay::others_messages_in() const {
+    for (const i32 id : net_player_id_table) {
+        if (id == 0 || id == net_local_player_id) continue;
+        const auto from = seeded_from_.find(id);
+        if (from == seeded_from_.end() || from->second < reliable_share(options_.messages)) return false;
+    }
+    return true;
+}
+
+bool NetPeerPlay::winding_down() const {
+    if (sent_ < reliable_share(options_.messages) || !others_messages_in()) return false;
+    // It still steps to carry out what waits for a later tick, and to catch
+    // up with the copy furthest on, so that nobody waits for it for good.
+    return net_deferred_message_count() == 0 && simulation_tick >= net_fastest_player_tick() - 1;
+}
+
 bool NetPeerPlay::finished() {
     if (options_.host) {
-        for (const i32 id : net_player_id_table) {
-            if (id == 0 || id == net_local_player_id) continue;
-            const auto from = seeded_from_.find(id);
-            if (from == seeded_from_.end() || from->second < reliable_share(options_.messages)) return false;
-        }
+        if (!others_messages_in()) return false;
         // The host's corrections would go on for as long as it plays: once
         // everybody's messages are in it sends no more, so that the last ones
         // can land everywhere before the game ends.
@@ -185,15 +238,15 @@ bool NetPeerPlay::finished() {
     }
     // What came ahead of this copy's tick waits for it: the copy plays on.
     if (!own_messages_done() || net_deferred_message_count() != 0) {
-        done_at_tick_ = -1;
+        done_at_frame_ = -1;
         return false;
     }
     if (options_.host) {
         // Everything is here and acknowledged; a joiner far behind in ticks
         // still holds the last messages until his tick reaches theirs, and
         // refuses them once their sender has left.
-        if (done_at_tick_ < 0) done_at_tick_ = simulation_tick;
-        return simulation_tick >= done_at_tick_ + HOST_LINGER_STEPS;
+        if (done_at_frame_ < 0) done_at_frame_ = frames_;
+        return frames_ >= done_at_frame_ + HOST_LINGER_FRAMES;
     }
     return net_player_slot_of(host_id_) >= NET_MAX_PLAYERS || host_tick_ms() - last_heard_ms_ >= QUIET_MS;
 }
@@ -205,7 +258,7 @@ bool NetPeerPlay::run(std::string* error) {
     const auto began = std::chrono::steady_clock::now();
     bool playing = false;
     i32 next_send = 0;
-    u32 last_step = host_tick_ms();
+    u32 last_step = host_tick_ms(), reported = 0;
     for (;;) {
         plat_pump_messages();
         if (net_state == NET_STATE_OFF) {
@@ -237,7 +290,14 @@ bool NetPeerPlay::run(std::string* error) {
             continue;
         }
         last_step = now;
-        obj_run_frame_ticks();
+        ++frames_;
+        // Once everybody's messages are here the world stands still, so
+        // that what it sends of its own (a supply carrier's orders) comes to
+        // an end and the last acknowledgements can land.
+        if (playing && winding_down())
+            keep_in_touch(&reported);
+        else
+            obj_run_frame_ticks();
         for (i32 k = 0; k < UNITS; ++k) {
             if (object_table[units_[k]].id != unit_ids_[k]) {
                 *error = "one of the own units went away";
@@ -331,16 +391,8 @@ bool NetPeerPlay::hold_at_end(std::string* error) {
     for (;;) {
         plat_pump_messages();
         if (net_state == NET_STATE_OFF) return true;  // the last host has gone: nothing more to wait for
-        net_set_own_tick(simulation_tick);
-        net_receive_messages();
-        net_resend_unacknowledged();
-        net_check_player_timeouts();
+        keep_in_touch(&reported);
         const u32 now = host_tick_ms();
-        if (now - reported >= HOLD_REPORT_MS) {
-            net_send_tick_report(simulation_tick);
-            reported = now;
-        }
-        net_flush_send_queue();
         i32 others = 0;
         for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
             others += net_player_id_table[s] != 0 && net_player_id_table[s] != net_local_player_id ? 1 : 0;
