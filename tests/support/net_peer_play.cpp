@@ -34,6 +34,8 @@ constexpr i32 SEND_EVERY = 3;
 // The units' kind: one that carries no weapon, so that nothing of the
 // world's own fighting takes them away while they are talked about.
 constexpr const char* UNIT_KIND = "Engineers";
+// The units of a long game that fights.
+constexpr const char* FIGHTING_KIND = "Tank";
 // How far apart a copy's units stand, and how far an order sends them.
 constexpr i32 UNIT_SPACING = 48;
 constexpr i32 MOVE_REACH = 160;
@@ -52,6 +54,24 @@ constexpr u32 HOLD_DRAIN_MS = 60000;
 constexpr u32 HOLD_LIMIT_MS = 180000;
 
 i32 own_slot() { return net_player_slot_of(net_local_player_id); }
+
+// The living tank of another army nearest to `row`; -1 when none is left.
+i32 nearest_enemy_tank(i32 row) {
+    const i32 def = def_find_by_name(FIGHTING_KIND);
+    i32 best = -1;
+    f64 best_d = 0.0;
+    for (i32 r = static_object_count; r < object_count; ++r) {
+        if (!obj_live_row(r) || object_table[r].def != def || placement_table[r].side == SIDE_OWN) continue;
+        if (object_table[r].unit_damage >= object_table[r].unit_health) continue;
+        const f64 dx = placement_table[r].x - placement_table[row].x, dy = placement_table[r].y - placement_table[row].y;
+        const f64 d = dx * dx + dy * dy;
+        if (best < 0 || d < best_d) {
+            best = r;
+            best_d = d;
+        }
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -121,9 +141,10 @@ void NetPeerPlay::send_unreliable() {
 }
 
 bool NetPeerPlay::make_units(std::string* error) {
-    const i32 def = def_find_by_name(UNIT_KIND);
+    const char* kind = options_.fight ? FIGHTING_KIND : UNIT_KIND;
+    const i32 def = def_find_by_name(kind);
     if (def <= 0) {
-        *error = std::string("the mission has no ") + UNIT_KIND;
+        *error = std::string("the mission has no ") + kind;
         return false;
     }
     // Beside the first land unit of the mission, each copy in a row of its own.
@@ -272,8 +293,11 @@ u64 net_peer_world_digest(i32* count, std::string* lines) {
         if (!obj_live_row(row) || object_table[row].id == 0) continue;
         const ObjectRecord& o = object_table[row];
         const PlacementRecord& p = placement_table[row];
-        seen.push_back({o.id, o.def, o.owner, o.unit_health > 0 ? 1 : 0, static_cast<i32>(p.x),
-                        static_cast<i32>(p.y), p.heading, o.unit_health});
+        // What damage wears away: the health a unit has left, not the health
+        // it was made with.
+        const i32 left = o.unit_health - o.unit_damage;
+        seen.push_back({o.id, o.def, o.owner, left > 0 ? 1 : 0, static_cast<i32>(p.x), static_cast<i32>(p.y),
+                        p.heading, left});
     }
     std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
     u64 h = 0xcbf29ce484222325ull;
@@ -311,7 +335,11 @@ void NetPeerPlay::give_order() {
     const i32 row = live[(r >> 33) % static_cast<u64>(n)];
     const i32 x = static_cast<i32>(placement_table[row].x) + static_cast<i32>((r >> 44) % (2 * MOVE_REACH)) - MOVE_REACH;
     const i32 y = static_cast<i32>(placement_table[row].y) + static_cast<i32>((r >> 52) % (2 * MOVE_REACH)) - MOVE_REACH;
-    if ((r >> 40) % 3 == 0 && n > 1) {
+    const i32 target = options_.fight && (r >> 40) % 4 != 0 ? nearest_enemy_tank(row) : -1;
+    if (target >= 0) {
+        hud_give_player_order(row, static_cast<i32>(placement_table[target].x),
+                              static_cast<i32>(placement_table[target].y), target, ORDER_ATTACK);
+    } else if ((r >> 40) % 3 == 0 && n > 1) {
         for (i32 k = 0; k < n; ++k) object_table[live[k]].selection = 1;
         hud_move_group_in_formation(1, x, y, 0);
         for (i32 k = 0; k < n; ++k) object_table[live[k]].selection = 0;
@@ -456,6 +484,13 @@ bool NetPeerPlay::run_long(std::string* error) {
         }
         status("final %d %016llx %d", simulation_tick, static_cast<unsigned long long>(h),
                net_deferred_message_count());
+        if (options_.fight) {
+            // Its own tanks the fighting hurt or took.
+            i32 hurt = 0;
+            for (i32 k = 0; k < UNITS; ++k)
+                hurt += object_table[units_[k]].id != unit_ids_[k] || object_table[units_[k]].unit_damage > 0 ? 1 : 0;
+            status("fought %d", hurt);
+        }
         ok = hold_at_end(error);
     }
     for (i32 i = 1; i <= NET_CHAT_LINES; ++i) {
