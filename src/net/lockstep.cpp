@@ -109,10 +109,12 @@ void send_message(i32 payload_length) {
 bool elapsed(u32 since, u32 ms) { return host_tick_ms() - since >= ms; }
 
 // "<name> <text>" as a notice in the chat ring, from this machine, to all.
+// A notice about a player, said by nobody: shown without a speaker's name,
+// not as a line of the local player's.
 void chat_notice_about(i32 slot, const char* text) {
     char line[LINE_SIZE];
     std::snprintf(line, sizeof line, "%s %s", net_player_name_table[slot], plat_translate_text(text, 0));
-    net_chat_add_line(line, net_local_player_id, 0);
+    net_chat_add_line(line, 0, 0);
 }
 
 void show_popup(const char* text) {
@@ -167,7 +169,7 @@ void take_over_as_host(i32 next, i32 mission) {
             connection_lost(false);
             return;
         }
-        net_chat_add_line(plat_translate_text("You are the new server.", 0), net_local_player_id, 0);
+        net_chat_add_line(plat_translate_text("You are the new server.", 0), 0, 0);
         net_state = NET_STATE_HOST;
         network_role = 1;
         net_host_mission = mission;

@@ -96,7 +96,10 @@ void show_message_popup(const char* text) {
 }
 
 // The player name as the settings hold it; "" when there are none.
+// The local player's name: the one the P switch gave (the start-up puts the
+// settings' name there when there was none), else the settings' own.
 const char* settings_player_name() {
+    if (static_cast<u8>(launch_player_name[0]) > ' ') return launch_player_name;
     i32 size = 0;
     const char* name = net_screen_hooks.player_name ? net_screen_hooks.player_name(&size) : nullptr;
     return name && size > 0 ? name : "";
@@ -188,6 +191,8 @@ i32 start_game() {
         if (stored && size > 0 && slot < NET_MAX_PLAYERS) {
             std::snprintf(stored, static_cast<size_t>(size), "%s", net_player_name_table[slot]);
             net_screen_hooks.save_settings();
+            // A name changed in the lobby holds for the next game too.
+            std::snprintf(launch_player_name, sizeof launch_player_name, "%s", net_player_name_table[slot]);
         }
     }
     simulation_tick = 0;

@@ -402,6 +402,9 @@ TEST_F(Lockstep, ASilentHostIsDroppedAndTheNextPlayerWithAnAddressTakesOver) {
         const std::string news = own ? "You are the new server." : "Player" + std::to_string(c.new_host_slot) +
                                                                       " is the new server.";
         EXPECT_EQ(ring.text[1], news) << c.what;
+        // Notices, said by nobody: no speaker's name before them.
+        EXPECT_EQ(ring.sender_id[0], 0) << c.what;
+        EXPECT_EQ(ring.sender_id[1], 0) << c.what;
         EXPECT_EQ(net_state, own ? NET_STATE_HOST : NET_STATE_CLIENT) << c.what;
         for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
             EXPECT_EQ(net_last_heard_table[s], host_tick_ms() + 5000) << c.what << " slot " << s;

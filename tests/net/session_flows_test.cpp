@@ -299,6 +299,18 @@ i32 host_with_fake_joiner(FakeJoiner& fake, u16 port) {
     return result;
 }
 
+// The P switch names the player over the name the settings keep.
+TEST_F(LobbyFlows, TheNameOfThePSwitchIsTheHostsName) {
+    FakeJoiner fake;
+    std::strcpy(settings_name, "Stored");
+    std::snprintf(launch_player_name, sizeof launch_player_name, "%s", "Cmdr Vex");
+    const i32 result = host_with_fake_joiner(fake, port);
+    launch_player_name[0] = '\0';
+    ASSERT_EQ(result, 1) << "stage " << fake.stage << " after " << fake.frames << " frames";
+    EXPECT_STREQ(net_player_name_table[0], "Cmdr Vex");
+    EXPECT_STREQ(net_player_name_table[1], "Ridge");
+}
+
 TEST_F(LobbyFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceReady) {
     FakeJoiner fake;
     std::strcpy(settings_name, "");  // no name of his own: the host is "Player #1"
