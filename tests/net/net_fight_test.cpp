@@ -2,11 +2,17 @@
 // process on its own loopback address, through the test relay. The objects
 // a fight makes (shots, blasts, wrecks) go into each player's own rows, high
 // in the table: this build, with its checks on, must play such a game to its
-// end on every copy.
+// end on every copy. And how far the copies' worlds drift apart in such a
+// game, measured at every barrier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +55,129 @@ TEST_F(NetFight, TanksOfEveryCopyFightToTheEndOnABadNetwork) {
         i32 hurt = 0;
         for (const NetCopy& p : copies) hurt += std::atoi(p.first("fought").c_str());
         EXPECT_GT(hurt, 0) << net_copies_logs(copies);
+    }
+}
+
+// One unit at a barrier, as a copy had it.
+struct BarrierUnit {
+    i32 health = 0;
+    f64 x = 0.0, y = 0.0;
+    bool standing = false;
+};
+struct BarrierWorld {
+    i32 tick = -1;
+    std::map<i32, BarrierUnit> units;  // by id
+};
+
+BarrierWorld read_barrier(const NetCopy& p, i32 barrier) {
+    BarrierWorld w;
+    std::istringstream in(net_peer_read_file(p.journal + ".at" + std::to_string(barrier)));
+    std::string word;
+    if (!(in >> word >> w.tick) || word != "tick") return BarrierWorld{};
+    i32 id = 0, standing = 0;
+    BarrierUnit u;
+    while (in >> id >> u.health >> u.x >> u.y >> standing) {
+        u.standing = standing != 0;
+        w.units[id] = u;
+    }
+    return w;
+}
+
+// What players would compare between the copies at one barrier.
+struct Drift {
+    i32 alive_differs = 0;   // units alive on some copies only
+    i32 health_differs = 0;  // units alive everywhere with different health
+    f64 standing_gap = 0.0;  // the widest gap of a unit standing on every copy
+    f64 any_gap = 0.0;       // the widest gap of any unit alive everywhere
+};
+
+Drift drift_at(const std::vector<BarrierWorld>& worlds) {
+    Drift d;
+    std::map<i32, i32> alive_on;
+    for (const BarrierWorld& w : worlds)
+        for (const auto& [id, u] : w.units) alive_on[id] += u.health > 0 ? 1 : 0;
+    for (const auto& [id, n] : alive_on) {
+        if (n == 0) continue;
+        if (n != static_cast<i32>(worlds.size())) {
+            ++d.alive_differs;
+            continue;
+        }
+        const BarrierUnit& first = worlds[0].units.at(id);
+        bool standing = true, same_health = true;
+        for (const BarrierWorld& w : worlds) {
+            const BarrierUnit& u = w.units.at(id);
+            standing = standing && u.standing;
+            same_health = same_health && u.health == first.health;
+            for (const BarrierWorld& v : worlds) {
+                const BarrierUnit& o = v.units.at(id);
+                const f64 gap = std::hypot(u.x - o.x, u.y - o.y);
+                d.any_gap = std::max(d.any_gap, gap);
+                if (u.standing && o.standing) d.standing_gap = std::max(d.standing_gap, gap);
+            }
+        }
+        d.health_differs += same_health ? 0 : 1;
+    }
+    return d;
+}
+
+i32 divergence_steps() {
+    const char* steps = std::getenv("DUNMERE_DIVERGENCE_STEPS");
+    return steps && std::atoi(steps) >= 1300 ? std::atoi(steps) : 10000;
+}
+
+class NetDivergence : public NetPeerDataSuite<testing::Test> {};
+
+// Ten thousand steps of fighting on a network that loses a tenth of what it
+// carries, at two and at four copies; at every barrier the figures players
+// would compare, printed for the record. Every copy plays to the end and
+// stands at every barrier with a world to compare; that they agree there
+// is not checked: the host's corrections carry no health and leave units
+// that stand still alone (see the README), so the figures are the record
+// of how far apart they end up.
+TEST_F(NetDivergence, CopiesOfAFightMeasuredAtEveryBarrier) {
+    ASSERT_FALSE(data_.empty()) << "no demo data set";
+    const i32 steps = divergence_steps();
+    for (const i32 players : {2, 4}) {
+        SCOPED_TRACE(std::to_string(players) + " copies");
+        TempFolder folder;
+        const std::vector<std::string> fight = {"--steps", std::to_string(steps), "--fight"};
+        NetRelay relay(static_cast<u64>(players) * 6007 + 11);
+        NetRelayFaults faults = net_copies_bad_network();
+        const NetCopiesSession session = {.players = players,
+                                          .real_from = 71,
+                                          .front_from = 81,
+                                          .seed_from = 500,
+                                          .limit = std::chrono::seconds(600),
+                                          .faults = faults,
+                                          .extra = std::vector<std::vector<std::string>>(players, fight)};
+        std::vector<NetCopy> copies;
+        net_copies_play(session, data_, folder.path(), relay, &copies);
+        i32 hurt = 0;
+        for (const NetCopy& p : copies) {
+            ASSERT_TRUE(p.played()) << net_copies_logs(copies);
+            hurt += std::atoi(p.first("fought").c_str());
+        }
+        EXPECT_GT(hurt, 0) << "nobody fought";
+        Drift worst;
+        for (i32 barrier = NetPeerPlay::BARRIER_TICK; barrier < steps; barrier += NetPeerPlay::BARRIER_TICK) {
+            std::vector<BarrierWorld> worlds;
+            for (const NetCopy& p : copies) {
+                worlds.push_back(read_barrier(p, barrier));
+                ASSERT_GE(worlds.back().tick, barrier) << p.journal << " wrote no world at " << barrier;
+            }
+            const Drift d = drift_at(worlds);
+            std::printf("divergence: %d copies, barrier %5d: %d alive on some copies only, %d with other health, "
+                        "standing units %.1f apart, any unit %.1f apart\n",
+                        players, barrier, d.alive_differs, d.health_differs, d.standing_gap, d.any_gap);
+            worst.alive_differs = std::max(worst.alive_differs, d.alive_differs);
+            worst.health_differs = std::max(worst.health_differs, d.health_differs);
+            worst.standing_gap = std::max(worst.standing_gap, d.standing_gap);
+            worst.any_gap = std::max(worst.any_gap, d.any_gap);
+        }
+        std::printf("divergence: %d copies, worst: %d alive on some copies only, %d with other health, standing "
+                    "units %.1f apart, any unit %.1f apart\n",
+                    players, worst.alive_differs, worst.health_differs, worst.standing_gap, worst.any_gap);
+        std::fflush(stdout);
     }
 }
 

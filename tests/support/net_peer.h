@@ -161,7 +161,9 @@ public:
     // "final TICK DIGEST DEFERRED", with --fight "fought N" (its own units
     // hurt or gone) and the chat ring as "chat TEXT" lines.
     // `<journal>.digests` has "TICK DIGEST COUNT" for every tick it reached,
-    // `<journal>.objects` the world at the last tick, a line per object.
+    // `<journal>.objects` the world at the last tick, a line per object, and
+    // `<journal>.atN` the units at barrier N: "tick T" (the first tick at or
+    // past N it stood at), then "ID HEALTH X Y STANDING" a unit.
     static constexpr i32 QUIET_STEPS = 200;
     // Nobody passes a thousandth tick before everybody is there, and
     // nobody is more than the lead ahead of anybody there.
@@ -182,6 +184,7 @@ private:
     void give_order();
     void status(const char* format, ...);
     bool hold_at_end(std::string* error);
+    void write_barrier_world() const;
 
     static NetPeerPlay* current_;
     const NetPeerOptions& options_;

@@ -316,6 +316,23 @@ u64 net_peer_world_digest(i32* count, std::string* lines) {
     return h;
 }
 
+void NetPeerPlay::write_barrier_world() const {
+    const std::string path = options_.journal + ".at" + std::to_string(simulation_tick / BARRIER_TICK * BARRIER_TICK);
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return;
+    std::fprintf(f, "tick %d\n", simulation_tick);
+    for (i32 row = 0; row < object_count; ++row) {
+        if (!obj_live_row(row) || object_table[row].id == 0) continue;
+        const ObjectRecord& o = object_table[row];
+        const PlacementRecord& p = placement_table[row];
+        const ResourceDef* d = def_of_row(row);
+        if (!d || (d->type != DEF_TYPE_LAND && d->type != DEF_TYPE_SEA && d->type != DEF_TYPE_AIR)) continue;
+        std::fprintf(f, "%d %d %.1f %.1f %d\n", o.id, o.unit_health - o.unit_damage, static_cast<f64>(p.x),
+                     static_cast<f64>(p.y), o.speed == 0.0f ? 1 : 0);
+    }
+    std::fclose(f);
+}
+
 void NetPeerPlay::status(const char* format, ...) {
     if (!status_) return;
     va_list args;
@@ -454,6 +471,9 @@ bool NetPeerPlay::run_long(std::string* error) {
                 status("reached %d %lld", watched, static_cast<long long>(us.count()));
             }
         }
+        // The world at each barrier, for the tests that measure how far the
+        // copies drift apart: the first tick at or past it.
+        if (simulation_tick / BARRIER_TICK > tick_before / BARRIER_TICK) write_barrier_world();
         if (simulation_tick != last_tick && digests) {
             i32 count = 0;
             const u64 h = net_peer_world_digest(&count);
