@@ -147,7 +147,12 @@ TEST_F(NetDivergence, CopiesOfAFightMeasuredAtEveryBarrier) {
                                           .real_from = 71,
                                           .front_from = 81,
                                           .seed_from = 500,
-                                          .limit = std::chrono::seconds(600),
+                                          // A copy held up by a busy machine for a
+                                          // second must not look gone to the others:
+                                          // the clocks run only four times fast, about
+                                          // as fast as the copies step anyway.
+                                          .clock_speed = "4",
+                                          .limit = std::chrono::seconds(900),
                                           .faults = faults,
                                           .extra = std::vector<std::vector<std::string>>(players, fight)};
         std::vector<NetCopy> copies;
