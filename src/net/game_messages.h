@@ -22,6 +22,9 @@ void net_free_deferred_messages();
 // When each unit last took an order or a correction from the network (host
 // milliseconds); the unit-state corrections leave recently ordered units be.
 extern u32 net_unit_update_ms[OBJ_TABLE_ROWS];
+// 1 when the row's unit took a hit told at a tick after `tick`: what was
+// taken at `tick` holds older health than the unit has now.
+i32 net_damage_newer_than(i32 row, i32 tick);
 
 enum class NetDecode {
     ok,
