@@ -2,8 +2,10 @@
 // whole world, and these are the decisions it cannot work out for itself.
 #include "net/game_execute.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ai/air_parks.h"
@@ -724,4 +726,6 @@ i32 net_deferred_message_count() { return static_cast<i32>(deferred_queue.size()
 void net_free_deferred_messages() {
     deferred_queue.clear();
     deferred_queue.shrink_to_fit();
+    // The next game counts its ticks from the start again.
+    std::fill(std::begin(last_hit), std::end(last_hit), LastHit{});
 }

@@ -16,7 +16,8 @@
 // replayed from the queue of messages that came ahead of their tick).
 void net_execute_message();
 // The queue of messages received ahead of their tick (or before the object
-// they name): emptied at session start, mission end and shutdown.
+// they name), and the ticks of the hits told of each unit: emptied at session
+// start, mission end and shutdown.
 void net_free_deferred_messages();
 
 // When each unit last took an order or a correction from the network (host
