@@ -60,7 +60,8 @@ TEST_F(NetFight, TanksOfEveryCopyFightToTheEndOnABadNetwork) {
 
 // One unit at a barrier, as a copy had it.
 struct BarrierUnit {
-    i32 health = 0;
+    i32 health = 0;  // what the damage has left of the current step
+    i32 lost = 0;    // the steps lost
     f64 x = 0.0, y = 0.0;
     bool standing = false;
 };
@@ -76,7 +77,7 @@ BarrierWorld read_barrier(const NetCopy& p, i32 barrier) {
     if (!(in >> word >> w.tick) || word != "tick") return BarrierWorld{};
     i32 id = 0, standing = 0;
     BarrierUnit u;
-    while (in >> id >> u.health >> u.x >> u.y >> standing) {
+    while (in >> id >> u.health >> u.lost >> u.x >> u.y >> standing) {
         u.standing = standing != 0;
         w.units[id] = u;
     }
@@ -107,7 +108,7 @@ Drift drift_at(const std::vector<BarrierWorld>& worlds) {
         for (const BarrierWorld& w : worlds) {
             const BarrierUnit& u = w.units.at(id);
             standing = standing && u.standing;
-            same_health = same_health && u.health == first.health;
+            same_health = same_health && u.health == first.health && u.lost == first.lost;
             for (const BarrierWorld& v : worlds) {
                 const BarrierUnit& o = v.units.at(id);
                 const f64 gap = std::hypot(u.x - o.x, u.y - o.y);
@@ -127,13 +128,18 @@ i32 divergence_steps() {
 
 class NetDivergence : public NetPeerDataSuite<testing::Test> {};
 
+// How far apart a unit standing on every copy may be at a barrier: the
+// host's corrections put it where the host has it, give or take the steps a
+// copy runs apart.
+constexpr f64 STANDING_BOUND = 4.0;
+
 // Ten thousand steps of fighting on a network that loses a tenth of what it
 // carries, at two and at four copies; at every barrier the figures players
-// would compare, printed for the record. Every copy plays to the end and
-// stands at every barrier with a world to compare; that they agree there
-// is not checked: the host's corrections carry no health and leave units
-// that stand still alone (see the README), so the figures are the record
-// of how far apart they end up.
+// would compare, printed for the record. Every copy plays to the end; at
+// every barrier the units alive everywhere have the same health on every
+// copy, and from the second barrier on the same units live on every copy and
+// the units standing still stand together. (At the first the armies and
+// their first orders can still be on their way to some copy.)
 TEST_F(NetDivergence, CopiesOfAFightMeasuredAtEveryBarrier) {
     ASSERT_FALSE(data_.empty()) << "no demo data set";
     const i32 steps = divergence_steps();
@@ -171,6 +177,11 @@ TEST_F(NetDivergence, CopiesOfAFightMeasuredAtEveryBarrier) {
                 ASSERT_GE(worlds.back().tick, barrier) << p.journal << " wrote no world at " << barrier;
             }
             const Drift d = drift_at(worlds);
+            EXPECT_EQ(d.health_differs, 0) << "barrier " << barrier;
+            if (barrier > NetPeerPlay::BARRIER_TICK) {
+                EXPECT_EQ(d.alive_differs, 0) << "barrier " << barrier;
+                EXPECT_LE(d.standing_gap, STANDING_BOUND) << "barrier " << barrier;
+            }
             std::printf("divergence: %d copies, barrier %5d: %d alive on some copies only, %d with other health, "
                         "standing units %.1f apart, any unit %.1f apart\n",
                         players, barrier, d.alive_differs, d.health_differs, d.standing_gap, d.any_gap);

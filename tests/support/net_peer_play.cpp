@@ -286,7 +286,7 @@ bool NetPeerPlay::run(std::string* error) {
 
 u64 net_peer_world_digest(i32* count, std::string* lines) {
     struct Seen {
-        i32 id, def, owner, alive, x, y, heading, strength;
+        i32 id, def, owner, alive, x, y, heading, strength, lost;
     };
     std::vector<Seen> seen;
     for (i32 row = 0; row < object_count; ++row) {
@@ -297,18 +297,18 @@ u64 net_peer_world_digest(i32* count, std::string* lines) {
         // it was made with.
         const i32 left = o.unit_health - o.unit_damage;
         seen.push_back({o.id, o.def, o.owner, left > 0 ? 1 : 0, static_cast<i32>(p.x), static_cast<i32>(p.y),
-                        p.heading, left});
+                        p.heading, left, o.units_lost});
     }
     std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
     u64 h = 0xcbf29ce484222325ull;
     for (const Seen& e : seen) {
-        for (const i32 v : {e.id, e.def, e.owner, e.alive, e.x, e.y, e.heading, e.strength}) {
+        for (const i32 v : {e.id, e.def, e.owner, e.alive, e.x, e.y, e.heading, e.strength, e.lost}) {
             for (i32 b = 0; b < 4; ++b) h = (h ^ ((static_cast<u32>(v) >> (8 * b)) & 255)) * 0x100000001b3ull;
         }
         if (lines) {
             char line[160];
-            std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d\n", e.id, e.def, e.owner, e.alive, e.x, e.y,
-                          e.heading, e.strength);
+            std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d\n", e.id, e.def, e.owner, e.alive, e.x,
+                          e.y, e.heading, e.strength, e.lost);
             *lines += line;
         }
     }
@@ -327,8 +327,11 @@ void NetPeerPlay::write_barrier_world() const {
         const PlacementRecord& p = placement_table[row];
         const ResourceDef* d = def_of_row(row);
         if (!d || (d->type != DEF_TYPE_LAND && d->type != DEF_TYPE_SEA && d->type != DEF_TYPE_AIR)) continue;
-        std::fprintf(f, "%d %d %.1f %.1f %d\n", o.id, o.unit_health - o.unit_damage, static_cast<f64>(p.x),
-                     static_cast<f64>(p.y), o.speed == 0.0f ? 1 : 0);
+        // A wreck is no living unit: it lies where the unit died here, and no
+        // correction moves it.
+        const bool dead = p.side == SIDE_NEUTRAL;
+        std::fprintf(f, "%d %d %d %.1f %.1f %d\n", o.id, dead ? 0 : o.unit_health - o.unit_damage, o.units_lost,
+                     static_cast<f64>(p.x), static_cast<f64>(p.y), o.speed == 0.0f ? 1 : 0);
     }
     std::fclose(f);
 }
