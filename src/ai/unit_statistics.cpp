@@ -79,15 +79,20 @@ bool side_has_unit(i32 side) {
     return false;
 }
 
-bool network_enemy_remains() {
+// A unit of a player still in the game, other than `except` (an owner,
+// 0 none), that holds the game open: with `side` 0 whatever side it is on
+// this machine.
+bool player_unit_remains(i32 side, i32 except) {
     for (i32 r = 0; r < obj_used_rows(); ++r) {
         if (obj_row_is_free(r)) continue;
         const i32 owner = object_table[r].owner;
-        if (owner < 1 || owner > NET_MAX_PLAYERS || net_player_id_table[owner - 1] == 0) continue;
-        if (counts_for_side(r, SIDE_OTHER)) return true;
+        if (owner < 1 || owner > NET_MAX_PLAYERS || net_player_id_table[owner - 1] == 0 || owner == except) continue;
+        if (counts_for_side(r, side != 0 ? side : placement_table[r].side)) return true;
     }
     return false;
 }
+
+bool network_enemy_remains() { return player_unit_remains(SIDE_OTHER, 0); }
 
 }  // namespace
 
@@ -198,6 +203,11 @@ i32 ai_is_boarding(i32 row) {
         if (u.process == ai_state_board_carrier || u.saved_process == ai_state_board_carrier) return 1;
     }
     return 0;
+}
+
+i32 ai_network_player_has_won(i32 owner) {
+    if (owner < 1 || owner > NET_MAX_PLAYERS || simulation_tick <= GAME_END_NET_GRACE_TICKS) return 0;
+    return player_unit_remains(0, owner) ? 0 : 1;
 }
 
 i32 ai_poll_game_end() {

@@ -64,3 +64,6 @@ i32 ai_is_boarding(i32 row);
 
 // Per frame from the mission loop: 0 go on, 1 won, 2 lost.
 i32 ai_poll_game_end();
+// 1 when, in this machine's world, the player of `owner` (1..4) has won a
+// network game: none of the other players' units is left.
+i32 ai_network_player_has_won(i32 owner);

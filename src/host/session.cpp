@@ -749,6 +749,25 @@ void host_session_poll() {
 
 // ---- searches ------------------------------------------------------------
 
+i32 host_session_broadcast_address(char* out, i32 size) {
+    if (!out || size <= 0) return 0;
+    out[0] = '\0';
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return 0;
+    u32 found = 0;
+    for (const ifaddrs* i = list; i && found == 0; i = i->ifa_next) {
+        if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_BROADCAST) || (i->ifa_flags & IFF_LOOPBACK) ||
+            !i->ifa_broadaddr || i->ifa_broadaddr->sa_family != AF_INET)
+            continue;
+        found = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr);
+    }
+    freeifaddrs(list);
+    if (found == 0) return 0;
+    const i32 n = std::snprintf(out, static_cast<size_t>(size), "%u.%u.%u.%u", found >> 24, (found >> 16) & 255,
+                                (found >> 8) & 255, found & 255);
+    return n > 0 && n < size ? 1 : 0;
+}
+
 i32 host_session_search(const char* address, const u8 application[16]) {
     if (s.fd < 0) return HOST_SESSION_NOT_OPEN;
     Endpoint to;

@@ -72,6 +72,9 @@ void host_session_poll();
 // address (OK, or BAD_ADDRESS / NOT_OPEN); answers are collected by every
 // poll into the found list, which host_session_clear_found empties.
 i32 host_session_search(const char* address, const u8 application[16]);
+// The broadcast address of this machine's first running local network (not
+// loopback) as "a.b.c.d" in out; 0 when there is none.
+i32 host_session_broadcast_address(char* out, i32 size);
 void host_session_clear_found();
 // Sessions answered so far (every answer counts; the first
 // HOST_SESSION_FOUND_MAX are kept).

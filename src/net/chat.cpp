@@ -327,6 +327,9 @@ void net_send_chat_text(const char* text, const char* name, i32 id) {
     char* field = reinterpret_cast<char*>(payload);
     std::strncpy(field, text, NET_CHAT_TEXT_SIZE - 1);
     net_wire_text(field, NET_CHAT_TEXT_SIZE);
+    // Reliable like the game's messages: a lost line is sent again, and a
+    // copy that comes twice shows once.
+    net_assign_sequence_id(net_message_block);
     net_send_message(net_message_block, NET_MESSAGE_BLOCK_SIZE);
 
     i32 taunt = 0;

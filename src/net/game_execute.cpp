@@ -2,8 +2,10 @@
 // whole world, and these are the decisions it cannot work out for itself.
 #include "net/game_execute.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ai/air_parks.h"
@@ -106,6 +108,14 @@ bool decoded(const Received& r, NetDecode (*decode)(const u8*, i32, T&), T& out)
 }
 
 void stamp_update_time(i32 row) { net_unit_update_ms[row] = host_tick_ms(); }
+
+// The tick of the last hit told of each row's unit (by its id: a row can be
+// taken by another unit since).
+struct LastHit {
+    i32 id = 0;
+    i32 tick = 0;
+};
+LastHit last_hit[OBJ_TABLE_ROWS];
 
 void set_kill_counters(ObjectRecord& o, i32 packed) {
     o.kills = static_cast<i16>(static_cast<u32>(packed) >> 16);
@@ -643,6 +653,12 @@ void net_apply_damage_message(const u8* message, i32 row) {
     const NetMessageHeader h = net_decode_header(message);
     if (net_decode_damage(message + NET_HEADER_SIZE, h.total_length - NET_HEADER_SIZE, m) != NetDecode::ok) return;
     ObjectRecord& o = object_table[row];
+    // A hit that comes after a later one is already in the counts that one
+    // brought: set back to its own, the unit would get back the health it
+    // has since lost.
+    LastHit& last = last_hit[row];
+    if (last.id == o.id && h.tick < last.tick) return;
+    last = {o.id, h.tick};
     const i32 attacker = row_of(m.attacker_id);
     // The sender's counts after the hit, then the hit itself as it applied it.
     o.attacker_id = m.parameter;
@@ -657,6 +673,12 @@ void net_apply_damage_message(const u8* message, i32 row) {
     ai_damage_linked_units(row, m.damage, attacker);
     ai_apply_damage(row, m.damage, attacker);
     area_blast_kind = 0;
+}
+
+i32 net_damage_newer_than(i32 row, i32 tick) {
+    if (!obj_live_row(row)) return 0;
+    const LastHit& last = last_hit[row];
+    return last.id == object_table[row].id && last.tick > tick ? 1 : 0;
 }
 
 void net_execute_message() {
@@ -704,4 +726,6 @@ i32 net_deferred_message_count() { return static_cast<i32>(deferred_queue.size()
 void net_free_deferred_messages() {
     deferred_queue.clear();
     deferred_queue.shrink_to_fit();
+    // The next game counts its ticks from the start again.
+    std::fill(std::begin(last_hit), std::end(last_hit), LastHit{});
 }

@@ -16,12 +16,16 @@
 // replayed from the queue of messages that came ahead of their tick).
 void net_execute_message();
 // The queue of messages received ahead of their tick (or before the object
-// they name): emptied at session start, mission end and shutdown.
+// they name), and the ticks of the hits told of each unit: emptied at session
+// start, mission end and shutdown.
 void net_free_deferred_messages();
 
 // When each unit last took an order or a correction from the network (host
 // milliseconds); the unit-state corrections leave recently ordered units be.
 extern u32 net_unit_update_ms[OBJ_TABLE_ROWS];
+// 1 when the row's unit took a hit told at a tick after `tick`: what was
+// taken at `tick` holds older health than the unit has now.
+i32 net_damage_newer_than(i32 row, i32 tick);
 
 enum class NetDecode {
     ok,

@@ -2,7 +2,10 @@
 // what travels, and how a received one is carried out.
 #include "net/group_orders.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 
 #include "ai/behaviour_aircraft.h"
@@ -17,6 +20,7 @@
 #include "ai/supply.h"
 #include "ai/wrecks_drones.h"
 #include "host/clock.h"
+#include "net/game_messages.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "sim/blast.h"
@@ -354,6 +358,7 @@ NetUnitStateBatch outgoing;
 // the last unit it took, so that every unit gets its turn.
 i32 resume_row = 0;
 i32 last_taken_row = -1;
+bool health_turn[OBJ_TABLE_ROWS];
 
 i32 batch_limit() {
     return net_unit_state_batch_limit < NET_UNIT_STATE_BATCH_MAX ? net_unit_state_batch_limit
@@ -370,8 +375,9 @@ bool collectable(i32 row, u32 now) {
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     const ResourceDef* d = def_of_row(row);
-    if (!d || o.id == 0 || !(o.speed > 0.0f)) return false;
-    if (now - net_unit_update_ms[row] < NET_UNIT_STATE_EVERY_MS) return false;
+    if (!d || o.id == 0) return false;
+    const u32 every = o.speed > 0.0f ? NET_UNIT_STATE_EVERY_MS : NET_UNIT_STATE_STANDING_EVERY_MS;
+    if (now - net_unit_update_ms[row] < every) return false;
     if (row < OBJ_BLOCK_FIRST && d->type != DEF_TYPE_LARGEMISSILE) return false;
     if (p.side != SIDE_OWN && p.side != SIDE_OTHER) return false;
     if (!unit_type(d->type)) return false;
@@ -409,7 +415,7 @@ bool plausible(const NetUnitState& s) {
     return obj_position_acceptable(s.x, s.y) && std::isfinite(s.speed) && std::fabs(s.speed) <= fastest;
 }
 
-void apply_record(i32 row, const NetUnitState& s) {
+void apply_record(i32 row, const NetUnitState& s, i32 taken_tick) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     p.x = s.x;
@@ -432,6 +438,14 @@ void apply_record(i32 row, const NetUnitState& s) {
     if (s.pair_flags & NET_UNIT_STATE_PAIR_KILLS) {
         o.kills = static_cast<i16>(s.pair_a);
         o.vehicle_kills = static_cast<i16>(s.pair_b);
+    }
+    // The record holds the world before the step it is stamped with, and a
+    // hit of the step before may have come after it was taken: a hit told
+    // since holds newer health than the record.
+    if ((s.pair_flags & NET_UNIT_STATE_PAIR_HEALTH) && !net_damage_newer_than(row, taken_tick - 2) &&
+        s.pair_a >= 0 && s.pair_a < o.unit_health && s.pair_b >= 0) {
+        o.unit_damage = s.pair_a;
+        o.units_lost = s.pair_b;
     }
     o.move_flags = static_cast<u8>(s.move_flags);
     o.turn_delta = static_cast<i16>(s.turn_delta);
@@ -457,7 +471,7 @@ void catch_up(i32 row, i32 ticks) {
 
 } // namespace
 
-NetUnitState net_unit_state_of(i32 row) {
+NetUnitState net_unit_state_of(i32 row, bool health) {
     NetUnitState s;
     if (!obj_live_row(row)) return s;
     const ObjectRecord& o = object_table[row];
@@ -474,9 +488,21 @@ NetUnitState net_unit_state_of(i32 row) {
     s.tick_counter = signed16(o.state_counter);
     // A repair under way matters more than the kill counters.
     const bool repairing = o.countdown_1 != 0 || o.countdown_2 != 0;
-    s.pair_flags = repairing ? NET_UNIT_STATE_PAIR_COUNTDOWN : NET_UNIT_STATE_PAIR_KILLS;
-    s.pair_a = repairing ? o.countdown_1 : o.kills;
-    s.pair_b = repairing ? o.countdown_2 : o.vehicle_kills;
+    const bool fits = o.unit_damage >= 0 && o.unit_damage <= INT16_MAX && o.units_lost >= 0 &&
+                      o.units_lost <= INT16_MAX;
+    if (repairing) {
+        s.pair_flags = NET_UNIT_STATE_PAIR_COUNTDOWN;
+        s.pair_a = o.countdown_1;
+        s.pair_b = o.countdown_2;
+    } else if (health && fits) {
+        s.pair_flags = NET_UNIT_STATE_PAIR_HEALTH;
+        s.pair_a = o.unit_damage;
+        s.pair_b = o.units_lost;
+    } else {
+        s.pair_flags = NET_UNIT_STATE_PAIR_KILLS;
+        s.pair_a = o.kills;
+        s.pair_b = o.vehicle_kills;
+    }
     s.move_flags = o.move_flags;
     s.turn_delta = o.turn_delta;
     s.behaviour_step = signed16(o.state_step);
@@ -544,7 +570,9 @@ void net_collect_unit_state(i32 row) {
     i32& count = net_unit_state_batch_count;
     if (count < 0) count = 0;
     if (count >= batch_limit() || !collectable(row, host_tick_ms())) return;
-    outgoing.records[static_cast<size_t>(count)] = net_unit_state_of(row);
+    // Every other correction of a unit carries its health in place of its kills.
+    health_turn[row] = !health_turn[row];
+    outgoing.records[static_cast<size_t>(count)] = net_unit_state_of(row, health_turn[row]);
     outgoing.count = ++count;
     net_unit_update_ms[row] = host_tick_ms();
     last_taken_row = row;
@@ -580,6 +608,7 @@ void net_reset_unit_state_batch() {
     net_unit_state_batch_count = 0;
     resume_row = 0;
     last_taken_row = -1;
+    std::fill(std::begin(health_turn), std::end(health_turn), false);
 }
 
 void net_apply_unit_state_batch(const u8* message) {
@@ -601,7 +630,7 @@ void net_apply_unit_state_batch(const u8* message) {
         const i32 row = live_row_of(s.id);
         if (row == 0 || object_table[row].def == DEF_NONE || !correctable(row, now)) continue;
         if (!plausible(s)) continue;
-        apply_record(row, s);
+        apply_record(row, s, h.tick);
         net_unit_update_ms[row] = now;
         catch_up(row, ticks);
     }

@@ -71,6 +71,9 @@ constexpr i32 net_unit_state_payload_length(i32 count) {
 static_assert(net_unit_state_payload_length(NET_UNIT_STATE_BATCH_MAX) <= NET_MAX_PAYLOAD);
 // The host corrects a unit at most this often...
 constexpr u32 NET_UNIT_STATE_EVERY_MS = 500;
+// ...and a unit standing still this often: a late mover may have pushed it
+// aside on one machine, and its health must agree wherever it stands.
+constexpr u32 NET_UNIT_STATE_STANDING_EVERY_MS = 2000;
 // ...and a receiver leaves a unit be that took an order or correction this
 // recently.
 constexpr u32 NET_UNIT_STATE_SETTLE_MS = 250;
@@ -80,6 +83,7 @@ constexpr i32 NET_UNIT_STATE_STALE_TICKS = 8;
 // Bits of the pair flags: where the record's pair of 16-bit words goes.
 constexpr i32 NET_UNIT_STATE_PAIR_COUNTDOWN = 1; // the repair countdown
 constexpr i32 NET_UNIT_STATE_PAIR_KILLS = 2;     // the kill counters
+constexpr i32 NET_UNIT_STATE_PAIR_HEALTH = 4;    // the damage taken and the steps lost
 
 struct NetUnitState {
     i32 id = 0;
@@ -108,7 +112,9 @@ i32 net_encode_unit_state_batch(const NetUnitStateBatch& m, u8* out);
 NetDecode net_decode_unit_state_batch(const u8* in, i32 length, NetUnitStateBatch& m);
 
 // The row's state as a correction record, and the record put into a row.
-NetUnitState net_unit_state_of(i32 row);
+// Unless a repair is under way the pair carries the kill counters, or with
+// `health` the damage the unit has taken and the steps it has lost.
+NetUnitState net_unit_state_of(i32 row, bool health = false);
 
 // The records collected for the next batch, and where the collector's scan
 // resumes; both emptied with the session.

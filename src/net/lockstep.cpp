@@ -109,10 +109,12 @@ void send_message(i32 payload_length) {
 bool elapsed(u32 since, u32 ms) { return host_tick_ms() - since >= ms; }
 
 // "<name> <text>" as a notice in the chat ring, from this machine, to all.
+// A notice about a player, said by nobody: shown without a speaker's name,
+// not as a line of the local player's.
 void chat_notice_about(i32 slot, const char* text) {
     char line[LINE_SIZE];
     std::snprintf(line, sizeof line, "%s %s", net_player_name_table[slot], plat_translate_text(text, 0));
-    net_chat_add_line(line, net_local_player_id, 0);
+    net_chat_add_line(line, 0, 0);
 }
 
 void show_popup(const char* text) {
@@ -167,7 +169,7 @@ void take_over_as_host(i32 next, i32 mission) {
             connection_lost(false);
             return;
         }
-        net_chat_add_line(plat_translate_text("You are the new server.", 0), net_local_player_id, 0);
+        net_chat_add_line(plat_translate_text("You are the new server.", 0), 0, 0);
         net_state = NET_STATE_HOST;
         network_role = 1;
         net_host_mission = mission;
@@ -537,11 +539,71 @@ void net_send_game_won() {
     }
 }
 
+namespace {
+
+// A player's claim to have won that the host's own world does not bear out
+// yet: the host takes it once it does (the claimant's world may be a few
+// steps ahead of the host's).
+u8 claim[NET_HEADER_SIZE + GAME_WON_PAYLOAD];
+i32 claim_slot = -1;
+// Passes on a claim the host took, a few times, since it is never resent.
+u32 claim_relayed_at = 0;
+i32 claim_relays_left = 0;
+
+void relay_claim() {
+    u8 copy[sizeof claim];
+    std::memcpy(copy, claim, sizeof copy);
+    net_send_if_host(copy, static_cast<i32>(sizeof copy));
+    claim_relayed_at = host_tick_ms();
+    --claim_relays_left;
+}
+
+void take_claim() {
+    net_winner_slot = claim_slot + 1;
+    claim_slot = -1;
+    claim_relays_left = static_cast<i32>(GAME_WON_PUMP_MS / GAME_WON_REPEAT_MS);
+    relay_claim();
+}
+
+}  // namespace
+
 void net_receive_game_won(const u8* message, i32 length) {
-    if (!message || length < NET_HEADER_SIZE) return;
+    if (!message || length < NET_HEADER_SIZE + GAME_WON_PAYLOAD) return;
     const i32 slot = net_player_slot_of(word(message, NET_AT_ORIGIN));
-    // The message comes several times; the first winner stands.
-    if (valid_slot(slot) && net_winner_slot == 0) net_winner_slot = slot + 1;
+    if (!valid_slot(slot)) return;
+    // A client hears the end from the host alone, which has checked it.
+    if (net_state != NET_STATE_HOST) {
+        // The message comes several times; the first winner stands.
+        if (net_winner_slot == 0) net_winner_slot = slot + 1;
+        return;
+    }
+    // Only the host says the game is over: a claim stands when, in the
+    // host's world too, the claimant's side is the only one left. A repeat
+    // of the claim the host took is passed on again.
+    if (net_winner_slot == slot + 1) {
+        std::memcpy(claim, message, sizeof claim);
+        relay_claim();
+        return;
+    }
+    if (net_winner_slot != 0) return;
+    std::memcpy(claim, message, sizeof claim);
+    claim_slot = slot;
+    if (ai_network_player_has_won(slot + 1)) take_claim();
+}
+
+void net_check_game_won_claim() {
+    if (net_state != NET_STATE_HOST) {
+        net_forget_game_won_claim();
+        return;
+    }
+    if (claim_relays_left > 0 && elapsed(claim_relayed_at, GAME_WON_REPEAT_MS)) relay_claim();
+    if (claim_slot >= 0 && (net_winner_slot != 0 || !occupied(claim_slot))) claim_slot = -1;
+    if (claim_slot >= 0 && ai_network_player_has_won(claim_slot + 1)) take_claim();
+}
+
+void net_forget_game_won_claim() {
+    claim_slot = -1;
+    claim_relays_left = 0;
 }
 
 namespace {

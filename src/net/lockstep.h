@@ -99,6 +99,10 @@ i32 net_wait_for_statistics();
 void net_receive_leave(i32 slot);
 void net_receive_phase(i32 slot, i32 phase);
 void net_receive_game_won(const u8* message, i32 length);
+// On the host, each receive pass: a claim to have won that its world now
+// bears out is taken and passed on.
+void net_check_game_won_claim();
+void net_forget_game_won_claim();
 void net_receive_link_probe(const u8* message, i32 length);
 void net_receive_player_addresses(const u8* message, i32 length);
 void net_receive_packet_budget(const u8* message, i32 length);

@@ -5,6 +5,7 @@
 
 #include "host/clock.h"
 #include "host/keys.h"
+#include "host/registry.h"
 #include "host/session.h"
 #include "media/blit.h"
 #include "media/font.h"
@@ -96,13 +97,27 @@ void show_message_popup(const char* text) {
 }
 
 // The player name as the settings hold it; "" when there are none.
+// The local player's name: the one the P switch gave (the start-up puts the
+// settings' name there when there was none), else the settings' own.
 const char* settings_player_name() {
+    if (static_cast<u8>(launch_player_name[0]) > ' ') return launch_player_name;
     i32 size = 0;
     const char* name = net_screen_hooks.player_name ? net_screen_hooks.player_name(&size) : nullptr;
     return name && size > 0 ? name : "";
 }
 
 bool name_is_empty(const char* name) { return static_cast<u8>(name[0]) <= ' '; }
+
+// Where a search goes: the address the player typed, or, when he typed none
+// ("0"), his local network: the search address the settings give, else the
+// broadcast address of this machine's network (else this machine alone).
+const char* search_address() {
+    static char address[64];
+    if (std::strcmp(net_host_address, "0") != 0) return net_host_address;
+    if (host_registry_get("NetSearchAddress", address, sizeof address) && address[0] != '\0') return address;
+    if (host_session_broadcast_address(address, sizeof address)) return address;
+    return net_host_address;
+}
 
 i32 own_slot() { return net_player_slot_of(net_local_player_id); }
 
@@ -188,6 +203,8 @@ i32 start_game() {
         if (stored && size > 0 && slot < NET_MAX_PLAYERS) {
             std::snprintf(stored, static_cast<size_t>(size), "%s", net_player_name_table[slot]);
             net_screen_hooks.save_settings();
+            // A name changed in the lobby holds for the next game too.
+            std::snprintf(launch_player_name, sizeof launch_player_name, "%s", net_player_name_table[slot]);
         }
     }
     simulation_tick = 0;
@@ -350,7 +367,7 @@ i32 net_choose_session() {
     i32 chosen = -1;  // -1 still choosing; the count when nothing was chosen
     for (;;) {
         host_session_clear_found();
-        host_session_search(net_host_address, app);
+        host_session_search(search_address(), app);
         u32 searched = host_tick_ms();
         const u32 began = searched;
         u32 screen_shown = 0;
@@ -373,7 +390,7 @@ i32 net_choose_session() {
                     empty_searches = 0;
                 }
                 host_session_clear_found();
-                host_session_search(net_host_address, app);
+                host_session_search(search_address(), app);
                 searched = host_tick_ms();
                 // What was found went with the list: a choice made now would
                 // name a session that is no longer in it.
@@ -424,7 +441,7 @@ i32 net_choose_session() {
         char wanted[HOST_SESSION_NAME_SIZE];
         std::memcpy(wanted, host_session_found(chosen)->name, sizeof wanted);
         host_session_clear_found();
-        host_session_search(net_host_address, app);
+        host_session_search(search_address(), app);
         const u32 asked = host_tick_ms();
         i32 again = -1;
         while (again < 0 && host_tick_ms() - asked < SEARCH_EVERY_MS) {
@@ -506,7 +523,7 @@ i32 net_join_game() {
         stop_menu_music();
         // An address the session cannot reach is said so before any list.
         u8 none[16] = {};
-        if (host_session_search(net_host_address, net_application_guid ? net_application_guid : none) ==
+        if (host_session_search(search_address(), net_application_guid ? net_application_guid : none) ==
             HOST_SESSION_BAD_ADDRESS) {
             plat_show_message("Bad Create Address Call...");
             return failure_path();

@@ -74,6 +74,7 @@ void net_transport_reset() {
     net_clear_seen_ids();
     net_free_deferred_messages();
     net_reset_unit_state_batch();
+    net_forget_game_won_claim();
 }
 
 void net_assign_sequence_id(u8* message) {
@@ -287,7 +288,8 @@ void net_resend_unacknowledged() {
         // The host's copy goes back to the one machine it was for. A client's
         // always goes to the host, and keeps saying whom it is for: the host
         // passes a resent copy on as it would have the first.
-        if (net_local_player_id == net_host_player_id)
+        // A chat line keeps its own: there it says whom the line is for.
+        if (net_local_player_id == net_host_player_id && word(m, NET_AT_TYPE) != NET_MSG_CHAT)
             set_word(m, NET_AT_ONLY_TO, word(m, NET_AT_DESTINATION));
         const i32 length = word(m, NET_AT_TOTAL_LENGTH);
         net_resending = 1;

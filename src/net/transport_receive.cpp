@@ -252,7 +252,7 @@ void net_apply_message(const u8* message, i32 length, i32 sender_id) {
         net_receive_packet_budget(m, total);
         return;
     case NET_MSG_GAME_WON:
-        net_send_if_host(m, total);
+        // The host passes a claim on only once it has checked it.
         net_receive_game_won(m, total);
         return;
     case NET_MSG_COMPRESSED_BUNDLE: {
@@ -280,6 +280,9 @@ void net_apply_message(const u8* message, i32 length, i32 sender_id) {
         net_note_player_tick(slot, tick);
         return;
     case NET_MSG_LEAVE:
+        // Nothing else is ever sent under this type: anything longer was
+        // not built by a copy of the game.
+        if (length != NET_CONTROL_MESSAGE_SIZE) return;
         net_send_if_host(m, NET_CONTROL_MESSAGE_SIZE);
         if (slot < NET_MAX_PLAYERS) net_receive_leave(slot);
         return;
@@ -317,5 +320,6 @@ void net_receive_messages() {
         --waiting;
         net_take_message(block, n, sender);
     }
+    net_check_game_won_claim();
     plat_timer_stop(PACKET_INFO_TIMER);
 }

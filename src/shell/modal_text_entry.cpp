@@ -18,7 +18,8 @@
 namespace {
 
 // A key types its plain character, or its shifted one while Shift is held;
-// 0 types nothing (the punctuation keys have no plain characters).
+// 0 types nothing (the punctuation keys have no plain characters, but for
+// the full stop, main or keypad, without which nobody types an address).
 struct EntryKey {
     u8 vk;
     char plain;
@@ -35,7 +36,8 @@ constexpr EntryKey TEXT_ENTRY_KEYS[] = {
     {'5', '5', '%'}, {'6', '6', '^'}, {'7', '7', '&'}, {'8', '8', '*'}, {'9', '9', '('}, {'0', '0', ')'},
     {VK_SPACE, ' ', ' '}, {VK_OEM_MINUS, 0, '_'}, {VK_OEM_PLUS, 0, '+'}, {VK_OEM_4, 0, '{'},
     {VK_OEM_6, 0, '}'}, {VK_OEM_1, 0, ':'}, {VK_OEM_7, 0, '"'}, {VK_OEM_COMMA, 0, '<'},
-    {VK_OEM_PERIOD, 0, '>'}, {VK_OEM_2, 0, '?'}, {VK_OEM_3, 0, '`'}, {VK_OEM_5, 0, '\\'},
+    {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, 0, '?'}, {VK_OEM_3, 0, '`'}, {VK_OEM_5, 0, '\\'},
+    {VK_DECIMAL, '.', '.'},
 };
 
 // A held key types again after this long.

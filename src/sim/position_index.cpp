@@ -32,6 +32,10 @@ u32 filed_x[OBJ_TABLE_ROWS], filed_y[OBJ_TABLE_ROWS];
 u64 met[(OBJ_TABLE_ROWS + 63) / 64];
 bool live = false;
 bool stale = false;
+// Every row below this one is filed. A row taken high in a player's block
+// raises the count of rows in use past rows nobody ever filed; they are
+// filed at the next search.
+i32 filed_below = 0;
 i64 stealth_bound = 0;
 
 i64 stealth_of(i32 row) {
@@ -92,7 +96,20 @@ void file_all() {
         file(r);
         stealth_bound = std::max(stealth_bound, stealth_of(r));
     }
+    filed_below = obj_used_rows();
     stale = false;
+}
+
+// Files the rows that came into use since the last filing without ever
+// being filed. A row is only unfiled again by file_all, so rows below the
+// mark stay filed whatever the count of rows in use does meanwhile.
+void file_rows_come_into_use() {
+    const i32 used = obj_used_rows();
+    for (i32 r = filed_below; r < used; ++r) {
+        if (filed_cell[r] == UNFILED) file(r);
+        stealth_bound = std::max(stealth_bound, stealth_of(r));
+    }
+    if (used > filed_below) filed_below = used;
 }
 
 // A position written without obj_index_moved would hide its row from the
@@ -133,6 +150,7 @@ void obj_index_moved(i32 row) {
 
 i64 obj_index_stealth_bound() {
     if (stale) file_all();
+    else if (live) file_rows_come_into_use();
     return stealth_bound;
 }
 
@@ -148,9 +166,7 @@ i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out) {
     i32 n = 0;
     const i32 used = obj_used_rows();
     if (stale) file_all();
-    // Rows taken above the rows filed at the start are filed as they are
-    // taken; this only covers a count raised some other way.
-    for (i32 r = used - 1; r >= 0 && filed_cell[r] == UNFILED; --r) file(r);
+    file_rows_come_into_use();
     check_current();
     if (std::isnan(x) || std::isnan(y) || std::isnan(reach)) {
         for (i32 r = 0; r < used; ++r) out[n++] = r;

@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "ai/auto_engage.h"
+#include "ai/behaviour_wait.h"
 #include "ai/orders.h"
+#include "ai/state_codes.h"
+#include "net/net_state.h"
 #include "ai/wrecks_drones.h"
 #include "sim/order_codes.h"
 #include "sim/spawn.h"
@@ -149,3 +152,53 @@ TEST(DemoBattle, TheSameSeedPlaysTheSameSixHundredSteps) {
 }
 
 }  // namespace
+
+// Two tanks of opposing players a tank's length apart, as a player leaves
+// them where they were made: waiting for orders, they hold their fire (an
+// idle unit that can move never starts a fight of its own, so that it does
+// not chase off after whatever comes into sight); one told to wait and defend
+// opens the fight. Single play and the host of a network game, where the
+// players' armies differ by owner, play it alike.
+TEST(DemoEngage, WaitingTanksHoldTheirFireAndADefendingOneOpensTheFight) {
+    struct Case {
+        const char* what;
+        i32 net;
+        bool defends;
+    };
+    const Case cases[] = {
+        {"single play, both waiting", NET_STATE_OFF, false},
+        {"network host, both waiting", NET_STATE_HOST, false},
+        {"single play, one defending", NET_STATE_OFF, true},
+        {"network host, one defending", NET_STATE_HOST, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenario world{7};
+        ASSERT_TRUE(world.load_demo_mission());
+        const i32 tank_def = def_find_by_name("Tank");
+        ASSERT_GT(tank_def, 0);
+        const i32 a = world.spawn(tank_def, 300.0f, 300.0f, 0, SIDE_OWN);
+        const i32 b = world.spawn(tank_def, 420.0f, 300.0f, 0, SIDE_OTHER);
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        net_state = c.net;
+        object_table[b].owner = object_table[a].owner + 1;
+        if (c.defends) object_table[a].process = ai_state_wait_and_defend;
+        const i32 ida = object_table[a].id, idb = object_table[b].id;
+        const auto hit = [&] {
+            return obj_find_by_id(ida) != a || obj_find_by_id(idb) != b || object_table[a].unit_damage > 0 ||
+                   object_table[b].unit_damage > 0;
+        };
+        bool fought = false;
+        for (i32 step = 0; step < 600 && !fought; ++step) {
+            world.run(1);
+            fought = hit();
+        }
+        net_state = NET_STATE_OFF;
+        EXPECT_EQ(fought, c.defends);
+        if (!c.defends) {
+            EXPECT_EQ(object_table[a].process, ai_state_wait_for_orders);
+            EXPECT_EQ(object_table[b].process, ai_state_wait_for_orders);
+        }
+    }
+}

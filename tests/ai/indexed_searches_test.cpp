@@ -18,6 +18,8 @@
 #include "sim/position_index.h"
 #include "sim/random.h"
 #include "sim/sim_step.h"
+#include "sim/mission_state.h"
+#include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
@@ -136,6 +138,40 @@ TEST(BlockerIndex, RowsShiftedByARemovalAreFiledAgain) {
     obj_index_close();
     EXPECT_EQ(indexed, answers(false));
     EXPECT_NE(before, indexed);
+}
+
+// A networked game gives each player a block of rows high in the table: an
+// object made in another player's block while the index is live raises the
+// count of rows in use past rows that were never filed. The searches must
+// go on (a build with checks on used to stop there) and still answer as the
+// walk over every row does, the new object included.
+TEST(BlockerIndex, AnObjectMadeHighInAPlayersBlockLeavesNoRowUnfiled) {
+    Scenario world(23);
+    world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
+    const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+    for (i32 i = 0; i < 12; ++i) {
+        const i32 row = world.spawn(tank, static_cast<f32>(1000 + i * 20), 1000.0f, 0, 1);
+        object_table[row].speed = 2.0f;
+        object_table[row].vel_x = 2.0f;
+    }
+    const i32 below = obj_used_rows();
+    const i32 high = obj_block_first_row(2) + 4;
+    ASSERT_GT(high, below + 100);
+    obj_index_open();
+    mission_started_networked = 1;
+    spawn_context.block_request = high;
+    const i32 row = obj_alloc_row(placement_table[1].graphic, 1000.0f + 12 * 20, 1000.0f);
+    spawn_context = SpawnContext{};
+    mission_started_networked = 0;
+    ASSERT_EQ(row, high);
+    object_table[row] = object_table[1];
+    object_table[row].id = 0;
+    obj_note_record_rewritten(row);
+    const std::vector<i32> indexed = answers(true);
+    obj_index_close();
+    EXPECT_EQ(indexed, answers(false));
+    // The last tank of the line now has the new object right ahead of it.
+    EXPECT_NE(std::find(indexed.begin(), indexed.end(), row + 1), indexed.end());
 }
 
 // Every row's defensive scan, from the same world each time: the scan marks

@@ -126,11 +126,13 @@ inline bool both_listed(const Shot& s) {
 }
 
 // Two copies on one machine: each binds the same port on an address of its
-// own (the settings say which), and the joining program's search for "this
-// machine" reaches the host at 127.0.0.1 on that port.
+// own (the settings say which), and the joining program's search of the
+// local network goes where the settings say, to the host at 127.0.0.1 on
+// that port, never to a real network.
 inline void write_network_settings(const std::string& config, const char* address, u16 port) {
     std::filesystem::create_directories(config + "/dunmere");
-    std::ofstream(config + "/dunmere/registry") << "NetAddress=" << address << "\nNetPort=" << port << "\n";
+    std::ofstream(config + "/dunmere/registry") << "NetAddress=" << address << "\nNetPort=" << port
+                                                << "\nNetSearchAddress=127.0.0.1\n";
 }
 
 inline bool mission_started(const std::string& root) {

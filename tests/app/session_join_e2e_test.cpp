@@ -95,6 +95,8 @@ struct SessionJoinEndToEnd : ::testing::Test {
         // The game's settings, read by the program this test starts.
         ASSERT_TRUE(host_registry_set("NetAddress", "127.0.0.3"));
         ASSERT_TRUE(host_registry_set("NetPort", std::to_string(fake.hosts[0].port).c_str()));
+        // A search of the local network stays on this machine.
+        ASSERT_TRUE(host_registry_set("NetSearchAddress", "127.0.0.1"));
     }
     // Light text (white, or lit green or red) in the row's band: the list
     // shows that row.

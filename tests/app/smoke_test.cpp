@@ -43,13 +43,16 @@ TEST(Smoke, ProgramsStartPumpAndCloseWithCodeZero) {
     const Case cases[] = {
         {"dunmere2", "-G1", 0},
         {"dunmere2", "", 0},  // full screen
-        // Nobody hosts a game here: the join searches this machine (for
-        // 20 s before it asks) until the window is closed.
+        // Nobody hosts a game here: the join searches (for 20 s before it
+        // asks) until the window is closed.
         {"dunmere", "-G1 \"-PJohn Smith\"", 0},
     };
     for (const Case& c : cases) {
         TempFolder folder;
         ASSERT_TRUE(copy_demo_data(folder.root()));
+        // The search of the local network stays on this machine.
+        std::filesystem::create_directories(folder.config() + "/dunmere");
+        std::ofstream(folder.config() + "/dunmere/registry") << "NetSearchAddress=127.0.0.1\n";
         const ProgramExit r = run_program(folder, c.program, c.args);
         EXPECT_EQ(r.exit_code, c.code) << c.program << " " << c.args << "\n" << r.errors;
     }

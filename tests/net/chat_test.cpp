@@ -18,6 +18,7 @@
 #include "net/chat.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "host/clock.h"
 #include "platform/draw_target.h"
 #include "sim/mission_state.h"
 #include "sim/sim_step.h"
@@ -122,6 +123,13 @@ protected:
         return out;
     }
 
+    static std::vector<Sent> of_type(const std::vector<Sent>& all, i32 type) {
+        std::vector<Sent> out;
+        for (const Sent& m : all)
+            if (net_get_i32(m.bytes.data() + NET_AT_TYPE) == type) out.push_back(m);
+        return out;
+    }
+
     // The taunt that played last (by its rate), or -1 for none.
     static i32 taunt_played() {
         const SoundImage* t = sound_sample_table[SND_SAMPLE_TAUNT];
@@ -183,7 +191,7 @@ TEST_F(Chat, SentLinesTauntsAndRadioMessages) {
         EXPECT_EQ(h.type, NET_MSG_CHAT);
         EXPECT_EQ(h.origin, ANN);
         EXPECT_EQ(h.only_to, 0);
-        EXPECT_EQ(h.sequence, 0);
+        EXPECT_NE(h.sequence, 0) << "sent reliably";
         EXPECT_EQ(h.payload_length, NET_CHAT_TEXT_SIZE);
         EXPECT_EQ(h.tick, 40);
         EXPECT_EQ(text_of(out[0].bytes), c.typed);
@@ -285,11 +293,12 @@ TEST_F(Chat, PrivateLineTravelsThroughTheHostWithBothPrefixes) {
     EXPECT_STREQ(prefix, "<Ann To Bo>");
     EXPECT_STREQ(net_chat_line_list.text[newest()], "gg");
 
-    // The host passes it on to Bo alone and keeps nothing of it.
+    // The host passes it on to Bo alone and keeps nothing of it (beside
+    // the passing on, it acknowledges the line to Ann).
     const std::vector<u8> from_ann = out[0].bytes;
     be(HAL);
     net_apply_message(from_ann.data(), static_cast<i32>(from_ann.size()), ANN);
-    out = flushed();
+    out = of_type(flushed(), NET_MSG_CHAT);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].to, BO);
     EXPECT_EQ(net_chat_line_list.next, 0);
@@ -303,6 +312,44 @@ TEST_F(Chat, PrivateLineTravelsThroughTheHostWithBothPrefixes) {
     net_chat_prefix(net_chat_line_list.sender_id[0], net_chat_line_list.target_id[0], prefix, sizeof prefix);
     EXPECT_STREQ(prefix, "<Ann --->");
     EXPECT_EQ(net_chat_new_line, 1);
+}
+
+// A line goes like the game's reliable messages: a copy that comes again
+// (a resend whose acknowledgement was lost, or a replay) shows once and is
+// acknowledged each time, and a line nobody acknowledges is sent again,
+// still to everybody.
+TEST_F(Chat, ALineShowsOnceHoweverOftenItComesAndALostOneIsSentAgain) {
+    host_clock_use_fake(true, 50000);
+    be(HAL);
+    net_send_chat_text("hold the bridge", nullptr, 0);
+    std::vector<Sent> out = of_type(flushed(), NET_MSG_CHAT);
+    ASSERT_EQ(out.size(), 2u);
+    const i32 sequence = net_decode_header(out[0].bytes.data()).sequence;
+    EXPECT_NE(sequence, 0);
+    const std::vector<u8> to_bo = out[1].bytes;
+    ASSERT_EQ(out[1].to, BO);
+
+    // Nobody acknowledged it: a second later it goes again, to both.
+    host_clock_advance(1000);
+    net_resend_unacknowledged();
+    out = of_type(flushed(), NET_MSG_CHAT);
+    ASSERT_EQ(out.size(), 2u);
+    for (const Sent& m : out) {
+        const NetMessageHeader h = net_decode_header(m.bytes.data());
+        EXPECT_EQ(h.sequence, sequence);
+        EXPECT_EQ(h.only_to, 0) << "a line to everybody stays one";
+    }
+
+    be(BO);
+    for (i32 k = 0; k < 3; ++k) {
+        net_apply_message(to_bo.data(), static_cast<i32>(to_bo.size()), HAL);
+        const std::vector<Sent> acks = of_type(flushed(), NET_MSG_ACK);
+        ASSERT_EQ(acks.size(), 1u) << "copy " << k;
+        EXPECT_EQ(net_get_i32(acks[0].bytes.data() + NET_AT_ACKED_SEQUENCE), sequence);
+    }
+    EXPECT_EQ(net_chat_line_list.next, 1);
+    EXPECT_STREQ(net_chat_line_list.text[0], "hold the bridge");
+    host_clock_use_fake(false);
 }
 
 TEST_F(Chat, NamesInAngleBracketsPickTheTarget) {

@@ -557,14 +557,25 @@ struct NetUnitStates : NetGroupOrders {
     }
 };
 
-TEST_F(NetUnitStates, TheHostCollectsMovingUnitsItMayCorrect) {
+TEST_F(NetUnitStates, TheHostCollectsUnitsItMayCorrect) {
     const struct {
         const char* what;
         void (*spoil)(i32 row);
         bool taken;
     } cases[] = {
         {"a moving unit", [](i32) {}, true},
-        {"standing still", [](i32 r) { object_table[r].speed = 0.0f; }, false},
+        {"standing still, corrected 1900 ms ago",
+         [](i32 r) {
+             object_table[r].speed = 0.0f;
+             net_unit_update_ms[r] = START_MS - 1900;
+         },
+         false},
+        {"standing still, corrected 2000 ms ago",
+         [](i32 r) {
+             object_table[r].speed = 0.0f;
+             net_unit_update_ms[r] = START_MS - 2000;
+         },
+         true},
         {"ordered 400 ms ago", [](i32 r) { net_unit_update_ms[r] = START_MS - 400; }, false},
         {"ordered 500 ms ago", [](i32 r) { net_unit_update_ms[r] = START_MS - 500; }, true},
         {"neutral", [](i32 r) { placement_table[r].side = SIDE_NEUTRAL; }, false},
@@ -634,6 +645,75 @@ TEST_F(NetUnitStates, BatchesStayUnderTheLimitAndTakeTurns) {
     EXPECT_TRUE(collected_ids().empty()) << "a unit at most once in 500 ms";
     net_send_unit_state_batch();
     EXPECT_TRUE(flushed().empty()) << "an empty batch is not sent";
+}
+
+// Health goes in every other correction of a unit, in the place of its kill
+// counters; a receiver takes it unless a hit told since is newer, and a hit
+// told late never gives back health a later one took.
+TEST_F(NetUnitStates, EveryOtherCorrectionCarriesTheHealthAReceiverKeepsNewest) {
+    const i32 row = mover(300.0f, 300.0f);
+    object_table[row].unit_damage = 7;
+    object_table[row].units_lost = 1;
+    object_table[row].kills = 3;
+    std::vector<i32> pairs;
+    for (i32 turn = 0; turn < 3; ++turn) {
+        if (turn == 0) net_reset_unit_state_batch();
+        collect_all();
+        const NetUnitStateBatch& b = net_outgoing_unit_states();
+        ASSERT_EQ(b.count, 1);
+        pairs.push_back(b.records[0].pair_flags << 16 | b.records[0].pair_a);
+        net_send_unit_state_batch();
+        flushed();
+        host_clock_advance(500);
+    }
+    EXPECT_EQ(pairs, (std::vector<i32>{NET_UNIT_STATE_PAIR_HEALTH << 16 | 7, NET_UNIT_STATE_PAIR_KILLS << 16 | 3,
+                                       NET_UNIT_STATE_PAIR_HEALTH << 16 | 7}));
+
+    become(CLIENT);
+    const i32 unit = mover(600.0f, 300.0f);
+    object_table[unit].unit_health = 50;
+    const auto correction = [&](i32 tick, i32 damage, i32 lost) {
+        const i32 rec[11] = {id(unit), bits(600.0f), bits(300.0f), bits(0.0f), 0, 0, 0, NET_UNIT_STATE_PAIR_HEALTH,
+                             damage << 16 | lost, 0, 0};
+        return message(NET_MSG_UNIT_STATE_BATCH, HOST, tick, std::vector<i32>{1, rec[0], rec[1], rec[2], rec[3],
+                                                                              rec[4], rec[5], rec[6], rec[7],
+                                                                              rec[8], rec[9], rec[10]});
+    };
+    const auto hit = [&](i32 tick, i32 damage_before) {
+        NetDamage m;
+        m.unit_id = id(unit);
+        m.damage = 4;
+        m.partial = damage_before;
+        std::vector<u8> bytes(NET_HEADER_SIZE + NET_DAMAGE_PAYLOAD, 0);
+        net_encode_damage(m, bytes.data() + NET_HEADER_SIZE);
+        std::vector<i32> words;
+        for (i32 at = 0; at < NET_DAMAGE_PAYLOAD; at += 4)
+            words.push_back(net_get_i32(bytes.data() + NET_HEADER_SIZE + at));
+        return message(NET_MSG_DAMAGE, HOST, tick, words);
+    };
+    execute(correction(simulation_tick, 12, 1));
+    EXPECT_EQ(object_table[unit].unit_damage, 12);
+    EXPECT_EQ(object_table[unit].units_lost, 1);
+    // A hit of the next step comes, then the correction taken before it.
+    simulation_tick += 2;
+    execute(hit(simulation_tick, 20));
+    const i32 after_hit = object_table[unit].unit_damage;
+    EXPECT_GE(after_hit, 20);
+    net_unit_update_ms[unit] = 0;
+    execute(correction(simulation_tick - 1, 12, 1));
+    EXPECT_EQ(object_table[unit].unit_damage, after_hit) << "an older correction keeps the newer hit";
+    // A hit told late, after a later one: it changes nothing.
+    execute(hit(simulation_tick - 1, 15));
+    EXPECT_EQ(object_table[unit].unit_damage, after_hit);
+    // A correction past both is taken; damage beyond the health is not.
+    simulation_tick += 5;
+    net_unit_update_ms[unit] = 0;
+    execute(correction(simulation_tick, 30, 2));
+    EXPECT_EQ(object_table[unit].unit_damage, 30);
+    EXPECT_EQ(object_table[unit].units_lost, 2);
+    net_unit_update_ms[unit] = 0;
+    execute(correction(simulation_tick, 50, 2));
+    EXPECT_EQ(object_table[unit].unit_damage, 30);
 }
 
 TEST_F(NetUnitStates, TheRecordRoundTripsThroughItsCodec) {

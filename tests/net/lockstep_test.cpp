@@ -22,7 +22,11 @@
 #include "sim/mission_state.h"
 #include "sim/sim_step.h"
 #include "support/net_fake_wire.h"
+#include "support/scenario.h"
 #include "support/session_peer.h"
+#include "map/terrain_classes.h"
+#include "sim/objects.h"
+#include "sim/type_codes.h"
 #include "ui/alert.h"
 
 namespace {
@@ -398,6 +402,9 @@ TEST_F(Lockstep, ASilentHostIsDroppedAndTheNextPlayerWithAnAddressTakesOver) {
         const std::string news = own ? "You are the new server." : "Player" + std::to_string(c.new_host_slot) +
                                                                       " is the new server.";
         EXPECT_EQ(ring.text[1], news) << c.what;
+        // Notices, said by nobody: no speaker's name before them.
+        EXPECT_EQ(ring.sender_id[0], 0) << c.what;
+        EXPECT_EQ(ring.sender_id[1], 0) << c.what;
         EXPECT_EQ(net_state, own ? NET_STATE_HOST : NET_STATE_CLIENT) << c.what;
         for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
             EXPECT_EQ(net_last_heard_table[s], host_tick_ms() + 5000) << c.what << " slot " << s;
@@ -596,6 +603,62 @@ TEST_F(Lockstep, TheGameWonMessageGoesFourTimesAndTheFirstWinnerStands) {
     EXPECT_EQ(ai_poll_game_end(), 2) << "the others have lost";
     deliver(0, message(NET_MSG_GAME_WON, IDS[1], Bytes(4, 0)));
     deliver(0, message(NET_MSG_GAME_WON, IDS[2], Bytes(4, 0)));
+    EXPECT_EQ(net_winner_slot, 2);
+}
+
+// Only the host says the game is over. A player's claim to have won is
+// passed on once the host's own world shows none of the other players' units
+// left (at once, or when the host's world catches up); a claim shorter than
+// the message is dropped; and a client hears the end from nobody but the
+// host.
+TEST_F(Lockstep, OnlyTheHostEndsTheGameAndOnlyWhenItsWorldAgrees) {
+    Scenario world(7);
+    world.flat_map(8, 8, TERRAIN_HARD_DIRT);
+    const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f);
+    const i32 left = world.spawn(tank, 1000.0f, 1000.0f, 0, SIDE_OTHER);
+    ASSERT_GT(left, 0);
+    object_table[left].owner = 3;  // slot 2's
+    SetUp();
+    simulation_tick = 500;
+    const Bytes claim = message(NET_MSG_GAME_WON, IDS[1], Bytes(4, 0));
+    const Bytes bare = message(NET_MSG_GAME_WON, IDS[1], Bytes());
+
+    deliver(1, bare);
+    deliver(1, claim);
+    EXPECT_EQ(net_winner_slot, 0) << "slot 2's tank still stands here";
+    EXPECT_TRUE(sent_of_type(NET_MSG_GAME_WON, IDS[2]).empty());
+    EXPECT_EQ(ai_poll_game_end(), 0);
+
+    // The tank falls in the host's world a few steps later.
+    obj_clear_row(left);
+    net_receive_messages();
+    EXPECT_EQ(net_winner_slot, 2);
+    for (const i32 to : {IDS[2], IDS[3]}) {
+        const std::vector<Sent> passed = sent_of_type(NET_MSG_GAME_WON, to);
+        ASSERT_EQ(passed.size(), 1u) << to;
+        EXPECT_EQ(w(passed[0].bytes, NET_AT_ORIGIN), IDS[1]);
+        EXPECT_EQ(passed[0].bytes.size(), 52u);
+    }
+    EXPECT_TRUE(sent_of_type(NET_MSG_GAME_WON, IDS[1]).empty());
+    // Never resent: it goes again every 250 ms of the next second.
+    for (i32 k = 0; k < 8; ++k) {
+        host_clock_advance(125);
+        net_receive_messages();
+    }
+    EXPECT_EQ(sent_of_type(NET_MSG_GAME_WON, IDS[2]).size(), 4u);
+
+    // Another claim after the first changes nothing.
+    deliver(2, message(NET_MSG_GAME_WON, IDS[2], Bytes(4, 0)));
+    EXPECT_EQ(net_winner_slot, 2);
+
+    // At a client: the host's word stands, anybody else's goes unheard.
+    net_winner_slot = 0;
+    as(3);
+    deliver(2, message(NET_MSG_GAME_WON, IDS[2], Bytes(4, 0)));
+    EXPECT_EQ(net_winner_slot, 0);
+    deliver(0, message(NET_MSG_GAME_WON, IDS[1], Bytes()));
+    EXPECT_EQ(net_winner_slot, 0);
+    deliver(0, message(NET_MSG_GAME_WON, IDS[1], Bytes(4, 0)));
     EXPECT_EQ(net_winner_slot, 2);
 }
 

@@ -23,6 +23,7 @@
 #include "net/net_message.h"
 #include "net/net_screens.h"
 #include "net/net_state.h"
+#include "host/registry.h"
 #include "net/session.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -299,6 +300,18 @@ i32 host_with_fake_joiner(FakeJoiner& fake, u16 port) {
     return result;
 }
 
+// The P switch names the player over the name the settings keep.
+TEST_F(LobbyFlows, TheNameOfThePSwitchIsTheHostsName) {
+    FakeJoiner fake;
+    std::strcpy(settings_name, "Stored");
+    std::snprintf(launch_player_name, sizeof launch_player_name, "%s", "Cmdr Vex");
+    const i32 result = host_with_fake_joiner(fake, port);
+    launch_player_name[0] = '\0';
+    ASSERT_EQ(result, 1) << "stage " << fake.stage << " after " << fake.frames << " frames";
+    EXPECT_STREQ(net_player_name_table[0], "Cmdr Vex");
+    EXPECT_STREQ(net_player_name_table[1], "Ridge");
+}
+
 TEST_F(LobbyFlows, TheHostAdmitsAJoinerIntoTheFirstFreeSlotAndBothStartOnceReady) {
     FakeJoiner fake;
     std::strcpy(settings_name, "");  // no name of his own: the host is "Player #1"
@@ -524,6 +537,32 @@ i32 join_fake_host(FakeHost& fake, JoinerPlay play = {}) {
     fake_host = nullptr;
     joiner_play = {};
     return result;
+}
+
+// Nothing typed at the prompt: the search goes to the local network, here
+// the search address of the settings, and finds a host on another address.
+TEST_F(LobbyFlows, WithNothingTypedTheSearchGoesToTheSearchAddressOfTheSettings) {
+    FakeHost fake(port, true);
+    ASSERT_TRUE(host_registry_set("NetSearchAddress", ("127.0.0.2:" + std::to_string(fake.peer.port)).c_str()));
+    fake_host = &fake;
+    static i32 ready_frames;
+    ready_frames = 0;
+    frame_step = [] {
+        fake_host->settle();
+        ready_in_lobby(1, &ready_frames);
+        if (ready_frames > 400) inject_key_held(VK_ESCAPE, ESCAPE_PUMPS);  // never for ever
+    };
+    net_role_switch = 1;
+    network_role = 0;
+    std::strcpy(net_host_address, "0");
+    std::strcpy(settings_name, "Ridge");
+    const i32 result = net_start_host_or_join();
+    fake_host->settle();
+    fake_host = nullptr;
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(net_state, NET_STATE_CLIENT);
+    EXPECT_EQ(net_local_player_id, FakeHost::GAME_ID);
+    EXPECT_GE(fake.searches, 1);
 }
 
 TEST_F(LobbyFlows, AJoinerFindsTheHostAtItsAddressLogsInAndStartsWithTheHostsMission) {

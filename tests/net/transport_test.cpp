@@ -879,6 +879,12 @@ TEST_F(Transport, ForgedAndMalformedMessagesChangeNothing) {
         {"rules from a client, alone", HOST, A, with(with(rules_message(2, 0), NET_AT_ORIGIN, A), NET_AT_DESTINATION, HOST), true},
         {"rules from a client, bundled", HOST, A,
          bundle_of({with(with(rules_message(2, 0), NET_AT_ORIGIN, A), NET_AT_DESTINATION, HOST)}, A), true},
+        {"at the host, a leave naming another player", HOST, A, make({NET_MSG_LEAVE, B, HOST, 16})},
+        {"at a client, a leave not from the host", A, B, make({NET_MSG_LEAVE, B, A, 16})},
+        {"a leave longer than a control message", HOST, A, make({NET_MSG_LEAVE, A, HOST, 48}), true},
+        {"at the host, a game won of a bare header", HOST, A, make({NET_MSG_GAME_WON, A, HOST, 48}), true},
+        {"at the host, a game won naming another player", HOST, A, make({NET_MSG_GAME_WON, B, HOST, 52})},
+        {"at a client, a game won not from the host", A, B, make({NET_MSG_GAME_WON, B, A, 52})},
         {"anything while back to the lobby", HOST, A, Bytes()},
     };
     for (const Case& c : cases) {
@@ -906,6 +912,7 @@ TEST_F(Transport, ForgedAndMalformedMessagesChangeNothing) {
             EXPECT_EQ(net_last_heard_table[s], c.heard && s == 1 ? START_MS : 0u);
         }
         EXPECT_EQ(roe_supply_amount, 0);
+        EXPECT_EQ(net_winner_slot, 0);
         EXPECT_EQ(net_message_block[0], 0xEE) << "nothing reached the message block";
         EXPECT_EQ(net_message_block[NET_MESSAGE_BLOCK_SIZE - 1], 0xEE);
     }

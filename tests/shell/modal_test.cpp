@@ -230,6 +230,16 @@ TEST_F(Modal, TextEntryTypesEditsAndEnds) {
          [] { tap_at(2, 'A'); tap_at(6, 'B'); tap_at(10, 'C'); tap_at(14, VK_RETURN); }, "AB", "AB"},
         {"initial text cut to the buffer", "LONGNAME", 5, [] { tap_at(2, VK_RETURN); }, "LONG", "LONG"},
         {"no caller buffer", nullptr, 16, [] { tap_at(2, 'X'); tap_at(6, VK_RETURN); }, "X", nullptr},
+        {"an address, full stops from the main keys and the keypad", "", 16,
+         [] {
+             tap_at(2, '1');
+             tap_at(6, VK_OEM_PERIOD);
+             tap_at(10, '2');
+             tap_at(14, VK_DECIMAL);
+             tap_at(18, '3');
+             tap_at(22, VK_RETURN);
+         },
+         "1.2.3", "1.2.3"},
         {"punctuation without Shift types nothing", "", 16,
          [] { tap_at(2, VK_OEM_MINUS); tap_at(6, VK_OEM_2); tap_at(10, VK_RETURN); }, nullptr, ""},
     };

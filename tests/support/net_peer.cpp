@@ -79,6 +79,10 @@ bool net_peer_parse_options(i32 argc, const char* const* argv, NetPeerOptions* o
             o->host = true;
             continue;
         }
+        if (arg == "--fight") {
+            o->fight = true;
+            continue;
+        }
         if (!value) {
             *error = arg + (arg.rfind("--", 0) == 0 ? ": needs a value" : ": not an option");
             return false;
@@ -130,6 +134,10 @@ bool net_peer_parse_options(i32 argc, const char* const* argv, NetPeerOptions* o
     }
     if (o->host == joins) {
         *error = "one of --host or --join ADDRESS";
+        return false;
+    }
+    if (o->fight && o->steps == 0) {
+        *error = "--fight needs the long game (--steps)";
         return false;
     }
     if (o->steps > 0 && o->steps <= NetPeerPlay::QUIET_STEPS) {

@@ -5,13 +5,14 @@
 //
 //   net_peer (--host | --join ADDRESS) --local ADDRESS [--name NAME]
 //            [--map N] [--players N] [--seed N] [--messages N]
-//            [--steps N] [--die-at TICK] [--version N]
+//            [--steps N] [--fight] [--die-at TICK] [--version N]
 //            [--journal FILE] [--data FOLDER]
 //
 // With --steps the copy plays a long game instead: seeded orders to its own
 // units by the player's own calls, single and group, until QUIET_STEPS
 // before tick N, then quiet steps to tick N, where it writes its world; see
-// NetPeerPlay. --die-at kills the copy outright at that tick, as a machine
+// NetPeerPlay. With --fight its units are tanks and most of its orders are
+// attacks on the nearest tank of another copy. --die-at kills the copy outright at that tick, as a machine
 // that loses its power; --version puts that game version in its record.
 //
 // ADDRESS is "127.x.y.z" or "127.x.y.z:port"; a test runs every copy on the
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,7 @@ struct NetPeerOptions {
     u64 seed = 1;      // the generator of the messages this copy sends
     i32 messages = 0;  // how many it sends
     i32 steps = 0;     // above 0: the long game to this tick
+    bool fight = false;  // the long game's units fight each other
     i32 die_at = 0;    // above 0: killed outright at this tick
     i32 version = -1;  // 0..255: the game version its record says
     std::string journal;
@@ -161,9 +164,12 @@ public:
     // (when it first stood at BARRIER_TICK - BARRIER_LEAD and past
     // BARRIER_TICK, in microseconds of the machine's steady clock),
     // "newhost ID MS" (the host moved, MS after the old one was last heard),
-    // "final TICK DIGEST DEFERRED" and the chat ring as "chat TEXT" lines.
+    // "final TICK DIGEST DEFERRED", with --fight "fought N" (its own units
+    // hurt or gone) and the chat ring as "chat TEXT" lines.
     // `<journal>.digests` has "TICK DIGEST COUNT" for every tick it reached,
-    // `<journal>.objects` the world at the last tick, a line per object.
+    // `<journal>.objects` the world at the last tick, a line per object, and
+    // `<journal>.atN` the units at barrier N: "tick T" (the first tick at or
+    // past N it stood at), then "ID HEALTH X Y STANDING" a unit.
     static constexpr i32 QUIET_STEPS = 200;
     // Nobody passes a thousandth tick before everybody is there, and
     // nobody is more than the lead ahead of anybody there.
@@ -186,6 +192,7 @@ private:
     void give_order();
     void status(const char* format, ...);
     bool hold_at_end(std::string* error);
+    void write_barrier_world() const;
 
     static NetPeerPlay* current_;
     const NetPeerOptions& options_;
@@ -196,6 +203,8 @@ private:
     i32 created_by_others_ = 0;
     // Seeded messages carried out here, by origin.
     std::map<i32, i32> seeded_from_;
+    // The ids of the other copies' seeded units, as their creations came.
+    std::set<i32> seeded_ids_;
     u32 last_heard_ms_ = 0;
     i32 host_id_ = 0;
     i32 sent_ = 0;
@@ -205,6 +214,6 @@ private:
 };
 
 // The digest of the world's id-carrying objects: id, definition, owner,
-// alive, position in whole units, heading and strength, in id order. With
-// `lines`, one line per object too.
+// alive, position in whole units, heading and the health damage has left
+// it, in id order. With `lines`, one line per object too.
 u64 net_peer_world_digest(i32* count, std::string* lines = nullptr);

@@ -36,6 +36,8 @@ constexpr i32 SEND_EVERY = 3;
 // The units' kind: one that carries no weapon, so that nothing of the
 // world's own fighting takes them away while they are talked about.
 constexpr const char* UNIT_KIND = "Engineers";
+// The units of a long game that fights.
+constexpr const char* FIGHTING_KIND = "Tank";
 // How far apart a copy's units stand, and how far an order sends them.
 constexpr i32 UNIT_SPACING = 48;
 constexpr i32 MOVE_REACH = 160;
@@ -71,27 +73,41 @@ void keep_in_touch(u32* reported) {
     net_flush_send_queue();
 }
 
-// Whether the game message in net_message_block is about one of the seeded
-// units: a creation of one, or an order or state for one. The world sends
-// its own too (a supply source's carriers), which nobody here counts.
-bool about_a_seeded_unit(i32 type) {
+// The unit a game message in net_message_block is about: the one it
+// creates, or the one an order or a state is for; 0 for any other.
+i32 unit_of_message(i32 type) {
     const NetMessageHeader h = net_decode_header(net_message_block);
     const u8* payload = net_message_block + NET_HEADER_SIZE;
     const i32 length = h.total_length - NET_HEADER_SIZE;
-    i32 id = 0;
     if (type == NET_MSG_OBJECT_CREATED) {
         NetObjectCreated m;
-        if (net_decode_object_created(payload, length, m) == NetDecode::ok) id = m.id;
+        if (net_decode_object_created(payload, length, m) == NetDecode::ok) return m.id;
     } else if (type == NET_MSG_UNIT_ORDER) {
         NetUnitOrder m;
-        if (net_decode_unit_order(payload, length, m) == NetDecode::ok) id = m.unit_id;
+        if (net_decode_unit_order(payload, length, m) == NetDecode::ok) return m.unit_id;
     } else if (type == NET_MSG_OBJECT_STATE) {
         NetObjectState m;
-        if (net_decode_object_state(payload, length, m) == NetDecode::ok) id = m.id;
+        if (net_decode_object_state(payload, length, m) == NetDecode::ok) return m.id;
     }
-    const i32 row = id != 0 ? obj_find_by_id(id) : 0;
-    const ResourceDef* d = row > 0 && obj_live_row(row) ? def_of_row(row) : nullptr;
-    return d && std::strcmp(d->name, UNIT_KIND) == 0;
+    return 0;
+}
+
+// The living tank of another army nearest to `row`; -1 when none is left.
+i32 nearest_enemy_tank(i32 row) {
+    const i32 def = def_find_by_name(FIGHTING_KIND);
+    i32 best = -1;
+    f64 best_d = 0.0;
+    for (i32 r = static_object_count; r < object_count; ++r) {
+        if (!obj_live_row(r) || object_table[r].def != def || placement_table[r].side == SIDE_OWN) continue;
+        if (object_table[r].unit_damage >= object_table[r].unit_health) continue;
+        const f64 dx = placement_table[r].x - placement_table[row].x, dy = placement_table[r].y - placement_table[row].y;
+        const f64 d = dx * dx + dy * dy;
+        if (best < 0 || d < best_d) {
+            best = r;
+            best_d = d;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -148,9 +164,22 @@ void NetPeerPlay::on_carried_out(i32 origin, i32 sequence, i32 type) {
     if (!current_) return;
     if (current_->journal_) current_->journal_->record({origin, sequence, type});
     current_->last_heard_ms_ = host_tick_ms();
-    if (type == NET_MSG_OBJECT_CREATED && about_a_seeded_unit(type)) ++current_->created_by_others_;
+    // Only the seeded units count: the world makes and orders its own too (a
+    // supply source's carriers), and a seeded tank the fighting took away is
+    // still talked about.
+    const i32 id = unit_of_message(type);
+    if (type == NET_MSG_OBJECT_CREATED) {
+        const i32 row = id != 0 ? obj_find_by_id(id) : 0;
+        const ResourceDef* d = row > 0 && obj_live_row(row) ? def_of_row(row) : nullptr;
+        const char* kind = current_->options_.fight ? FIGHTING_KIND : UNIT_KIND;
+        if (d && std::strcmp(d->name, kind) == 0) {
+            current_->seeded_ids_.insert(id);
+            ++current_->created_by_others_;
+        }
+    }
     // The seeded messages are the orders and states that go reliably.
-    if (sequence != 0 && (type == NET_MSG_UNIT_ORDER || type == NET_MSG_OBJECT_STATE) && about_a_seeded_unit(type))
+    if (sequence != 0 && (type == NET_MSG_UNIT_ORDER || type == NET_MSG_OBJECT_STATE) &&
+        current_->seeded_ids_.count(id) != 0)
         ++current_->seeded_from_[origin];
 }
 
@@ -162,9 +191,10 @@ void NetPeerPlay::send_unreliable() {
 }
 
 bool NetPeerPlay::make_units(std::string* error) {
-    const i32 def = def_find_by_name(UNIT_KIND);
+    const char* kind = options_.fight ? FIGHTING_KIND : UNIT_KIND;
+    const i32 def = def_find_by_name(kind);
     if (def <= 0) {
-        *error = std::string("the mission has no ") + UNIT_KIND;
+        *error = std::string("the mission has no ") + kind;
         return false;
     }
     // Beside the first land unit of the mission, each copy in a row of its own.
@@ -325,31 +355,54 @@ bool NetPeerPlay::run(std::string* error) {
 
 u64 net_peer_world_digest(i32* count, std::string* lines) {
     struct Seen {
-        i32 id, def, owner, alive, x, y, heading, strength;
+        i32 id, def, owner, alive, x, y, heading, strength, lost;
     };
     std::vector<Seen> seen;
     for (i32 row = 0; row < object_count; ++row) {
         if (!obj_live_row(row) || object_table[row].id == 0) continue;
         const ObjectRecord& o = object_table[row];
         const PlacementRecord& p = placement_table[row];
-        seen.push_back({o.id, o.def, o.owner, o.unit_health > 0 ? 1 : 0, static_cast<i32>(p.x),
-                        static_cast<i32>(p.y), p.heading, o.unit_health});
+        // What damage wears away: the health a unit has left, not the health
+        // it was made with.
+        const i32 left = o.unit_health - o.unit_damage;
+        seen.push_back({o.id, o.def, o.owner, left > 0 ? 1 : 0, static_cast<i32>(p.x), static_cast<i32>(p.y),
+                        p.heading, left, o.units_lost});
     }
     std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
     u64 h = 0xcbf29ce484222325ull;
     for (const Seen& e : seen) {
-        for (const i32 v : {e.id, e.def, e.owner, e.alive, e.x, e.y, e.heading, e.strength}) {
+        for (const i32 v : {e.id, e.def, e.owner, e.alive, e.x, e.y, e.heading, e.strength, e.lost}) {
             for (i32 b = 0; b < 4; ++b) h = (h ^ ((static_cast<u32>(v) >> (8 * b)) & 255)) * 0x100000001b3ull;
         }
         if (lines) {
             char line[160];
-            std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d\n", e.id, e.def, e.owner, e.alive, e.x, e.y,
-                          e.heading, e.strength);
+            std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d\n", e.id, e.def, e.owner, e.alive, e.x,
+                          e.y, e.heading, e.strength, e.lost);
             *lines += line;
         }
     }
     *count = static_cast<i32>(seen.size());
     return h;
+}
+
+void NetPeerPlay::write_barrier_world() const {
+    const std::string path = options_.journal + ".at" + std::to_string(simulation_tick / BARRIER_TICK * BARRIER_TICK);
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return;
+    std::fprintf(f, "tick %d\n", simulation_tick);
+    for (i32 row = 0; row < object_count; ++row) {
+        if (!obj_live_row(row) || object_table[row].id == 0) continue;
+        const ObjectRecord& o = object_table[row];
+        const PlacementRecord& p = placement_table[row];
+        const ResourceDef* d = def_of_row(row);
+        if (!d || (d->type != DEF_TYPE_LAND && d->type != DEF_TYPE_SEA && d->type != DEF_TYPE_AIR)) continue;
+        // A wreck is no living unit: it lies where the unit died here, and no
+        // correction moves it.
+        const bool dead = p.side == SIDE_NEUTRAL;
+        std::fprintf(f, "%d %d %d %.1f %.1f %d\n", o.id, dead ? 0 : o.unit_health - o.unit_damage, o.units_lost,
+                     static_cast<f64>(p.x), static_cast<f64>(p.y), o.speed == 0.0f ? 1 : 0);
+    }
+    std::fclose(f);
 }
 
 void NetPeerPlay::status(const char* format, ...) {
@@ -371,7 +424,11 @@ void NetPeerPlay::give_order() {
     const i32 row = live[(r >> 33) % static_cast<u64>(n)];
     const i32 x = static_cast<i32>(placement_table[row].x) + static_cast<i32>((r >> 44) % (2 * MOVE_REACH)) - MOVE_REACH;
     const i32 y = static_cast<i32>(placement_table[row].y) + static_cast<i32>((r >> 52) % (2 * MOVE_REACH)) - MOVE_REACH;
-    if ((r >> 40) % 3 == 0 && n > 1) {
+    const i32 target = options_.fight && (r >> 40) % 4 != 0 ? nearest_enemy_tank(row) : -1;
+    if (target >= 0) {
+        hud_give_player_order(row, static_cast<i32>(placement_table[target].x),
+                              static_cast<i32>(placement_table[target].y), target, ORDER_ATTACK);
+    } else if ((r >> 40) % 3 == 0 && n > 1) {
         for (i32 k = 0; k < n; ++k) object_table[live[k]].selection = 1;
         hud_move_group_in_formation(1, x, y, 0);
         for (i32 k = 0; k < n; ++k) object_table[live[k]].selection = 0;
@@ -478,6 +535,9 @@ bool NetPeerPlay::run_long(std::string* error) {
                 status("reached %d %lld", watched, static_cast<long long>(us.count()));
             }
         }
+        // The world at each barrier, for the tests that measure how far the
+        // copies drift apart: the first tick at or past it.
+        if (simulation_tick / BARRIER_TICK > tick_before / BARRIER_TICK) write_barrier_world();
         if (simulation_tick != last_tick && digests) {
             i32 count = 0;
             const u64 h = net_peer_world_digest(&count);
@@ -508,6 +568,13 @@ bool NetPeerPlay::run_long(std::string* error) {
         }
         status("final %d %016llx %d", simulation_tick, static_cast<unsigned long long>(h),
                net_deferred_message_count());
+        if (options_.fight) {
+            // Its own tanks the fighting hurt or took.
+            i32 hurt = 0;
+            for (i32 k = 0; k < UNITS; ++k)
+                hurt += object_table[units_[k]].id != unit_ids_[k] || object_table[units_[k]].unit_damage > 0 ? 1 : 0;
+            status("fought %d", hurt);
+        }
         ok = hold_at_end(error);
     }
     for (i32 i = 1; i <= NET_CHAT_LINES; ++i) {

@@ -40,7 +40,7 @@ int usage(const std::string& why) {
     std::fprintf(stderr,
                  "net_peer: %s\n"
                  "usage: net_peer (--host | --join ADDRESS) --local ADDRESS [--name NAME] [--map N]\n"
-                 "                [--players N] [--seed N] [--messages N] [--steps N] [--die-at TICK]\n"
+                 "                [--players N] [--seed N] [--messages N] [--steps N] [--fight] [--die-at TICK]\n"
                  "                [--version N] [--journal FILE] [--data FOLDER]\n",
                  why.c_str());
     return 2;
