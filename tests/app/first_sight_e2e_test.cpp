@@ -101,4 +101,37 @@ TEST(FirstSightEndToEnd, WithoutADataFolderTheWindowSaysWhereItLooked) {
     EXPECT_NE(s.log().find("No data folder in " + run.folder.root()), std::string::npos) << s.log();
 }
 
+// First Command opens paused under its briefing, at dusk under the fog of
+// war. Behind the box the ground round the player's column is already seen
+// (it was black until the game was resumed), and so the first picture kept
+// for the debrief is of the battlefield too.
+TEST(FirstSightEndToEnd, TheMapShowsBehindTheOpeningBriefing) {
+    GameRun run;
+    Shot menu;
+    ASSERT_TRUE(open_main_menu(run, &menu));
+    Session& s = run.session;
+    note("CAMPAIGN, then First Command");
+    s.click(300, 405);
+    pause_ms(3000);
+    s.click(418, 193);
+    const auto green = [](const unsigned char* p) { return p[1] > 60 && p[1] > p[0] + 20 && p[1] > p[2] + 20; };
+    Shot shot;
+    const bool shown = s.wait_for(90000, &shot, [&](const Shot& sh) {
+        // The briefing box (dark) in the middle, the grass at the left of
+        // the view beside it.
+        if (sh.w < 800 || sh.h < 600 || green(sh.at(400, 250))) return false;
+        int grass = 0;
+        for (int y = 150; y < 400; y += 10)
+            for (int x = 10; x < 90; x += 10) grass += green(sh.at(x, y));
+        return grass > 100;
+    });
+    EXPECT_TRUE(shown) << "the view beside the briefing stayed dark\n" << s.log();
+    Tga picture;
+    ASSERT_TRUE(read_tga16(run.snapshot_path, &picture));
+    long lit = 0;
+    for (unsigned short p : picture.px) lit += ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31) > 12;
+    EXPECT_GT(lit, static_cast<long>(picture.px.size()) / 2) << "the debrief's picture of the battlefield";
+    leave_program(s);
+}
+
 }  // namespace
