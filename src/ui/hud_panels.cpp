@@ -30,8 +30,7 @@ const char* hud_object_name(i32 row) {
     if (o.name[0]) return o.name;
     if (row < static_object_count) {
         // An unnamed map object goes by its definition.
-        const ResourceDef* d = def_of_row(row);
-        return !d ? "" : d->desc[0] ? d->desc : d->name;
+        return def_display_name(def_of_row(row));
     }
     return ai_object_name_record(row);
 }
