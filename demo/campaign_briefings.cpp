@@ -242,6 +242,43 @@ bool keep_theme(const std::string& root, int number, const char* stand_in) {
     return !ec;
 }
 
+// The in-mission help page (the menu sheet's HELP, or H): how to play with
+// the mouse and the keys, and back to the battle.
+constexpr const char HELP_PAGE[] =
+    "; How to play: the menu sheet's HELP over the mission.\r\n"
+    "ENABLE_E\r\n"
+    "BACKGROUND 1 6 10 18\r\n"
+    "FONTSET 4 255 205 90\r\n"
+    "TEXTFILE mnd\\helpmain.qwt 40 60\r\n"
+    "!back\r\n"
+    "TRANSPARENT_IMAGE -mnd\\plate.tga 220 500 0 0 0\r\n"
+    "HIGHLIGHT_IMAGE back -mnd\\plateh.tga\r\n"
+    "GOTOLINK back leave\r\n"
+    "TEXTSTART\r\n"
+    "BACK TO THE BATTLE\r\n"
+    "TEXTEND label 240 526\r\n"
+    "WAIT_FOREVER\r\n"
+    "!leave\r\n"
+    "ENDALL\r\n";
+
+constexpr const char HELP_TEXT[] =
+    "HOW TO PLAY\\n\r\n"
+    "\\n\r\n"
+    "Select: click a unit of yours, or drag a box round\\n\r\n"
+    "several. Ctrl and a click adds or removes one.\\n\r\n"
+    "Move: click open ground. Shift queues the order.\\n\r\n"
+    "Attack: click an enemy, or press A and click it.\\n\r\n"
+    "The panel at the lower right shows the orders\\n\r\n"
+    "of what is selected; each has its letter key.\\n\r\n"
+    "Look around: the arrow keys, the screen edges, or\\n\r\n"
+    "Alt with the right button held. The mini-map\\n\r\n"
+    "moves the view with a right press.\\n\r\n"
+    "Build and train: select the engineers or a\\n\r\n"
+    "producer and pick from its list beside the panel.\\n\r\n"
+    "\\n\r\n"
+    "F1 pauses and shows the objectives.\\n\r\n"
+    "Esc asks whether to stand down.\r\n";
+
 }  // namespace
 
 int demo_write_campaign_briefings(const std::string& root) {
@@ -249,6 +286,9 @@ int demo_write_campaign_briefings(const std::string& root) {
     const std::string voices = demo_make_folder(root, "data/mnc/mnd/sounds");
     const std::string vids = demo_make_folder(root, "vids");
     if (pages.empty() || voices.empty() || vids.empty()) return 0;
+    if (!demo_write_text_file(pages + "/helpmain.dmt", HELP_PAGE) ||
+        !demo_write_text_file(pages + "/helpmain.qwt", HELP_TEXT))
+        return 0;
     u32 seed = 41;
     for (const Briefing& b : briefings) {
         const std::string stem = "/brief" + std::to_string(b.number);

@@ -132,6 +132,11 @@ Canvas loading_picture(i32 w, i32 h) {
         const i32 band_top = h / 4, band_h = h / 10;
         if (y >= band_top && y < band_top + band_h && x > w / 8 && x < w - w / 8)
             p = ((x / 8 + y / 8) % 2) ? img_pixel(22, 20, 6) : img_pixel(18, 16, 4);
+        // The message is written dark, on its baseline a twelfth of the
+        // height above the foot: a pale plate carries it.
+        const i32 baseline = h - h / 12;
+        if (y >= baseline - 24 && y < baseline + 8 && x > w / 8 && x < w - w / 8)
+            p = y == baseline - 24 || y == baseline + 7 ? img_pixel(18, 16, 4) : img_pixel(28, 27, 22);
     });
     return c;
 }

@@ -117,22 +117,34 @@ bool write_menu_art(const std::string& tgas) {
     Picture open = framed(48, 16, BLUE, WHITE, STEEL_DARK);
     for (Picture* b : {&hover, &open})
         for (i32 row = 0; row < 3; ++row) b->rect(12, 3 + 4 * row, 24, 2, WHITE);
-    // The sheet, 68 x 120, with its five items at the rows the menu tests.
+    // The sheet, 68 x 120, with its five items at the rows the menu tests,
+    // each with its word and a mark in its colour.
     Picture sheet = framed(68, 120, STEEL, STEEL_LIGHT, STEEL_DARK);
     sheet.put(0, 0, KEY);
     struct Item {
         const char* file;
         i32 y, h;
         u16 colour;
+        const char* words[2];
     };
-    const Item items[] = {{"popdwn1.tga", 7, 15, AMBER}, {"popdwn2.tga", 25, 27, GREEN}, {"popdwn3.tga", 55, 15, BLUE},
-                          {"popdwn4.tga", 73, 15, WHITE}, {"popdwn5.tga", 91, 15, RED}};
+    const Item items[] = {{"popdwn1.tga", 7, 15, AMBER, {"ABORT", nullptr}},
+                          {"popdwn2.tga", 25, 27, GREEN, {"SAVE", "LOAD"}},
+                          {"popdwn3.tga", 55, 15, BLUE, {"SETUP", nullptr}},
+                          {"popdwn4.tga", 73, 15, WHITE, {"HELP", nullptr}},
+                          {"popdwn5.tga", 91, 15, RED, {"EXIT", nullptr}}};
+    const auto label = [](Picture& p, const Item& item, i32 x, i32 top, u16 ink) {
+        p.rect(x + 2, top + 2, 3, item.h - 4, item.colour);
+        const i32 lines = item.words[1] ? 2 : 1;
+        for (i32 l = 0; l < lines; ++l)
+            demo_stamp_centred(p, item.words[l], x + 30, top + (item.h - 11 * lines) / 2 + 11 * l + 1, 1, ink,
+                               STEEL_DARK);
+    };
     for (const Item& item : items) {
         sheet.rect(8, item.y, 53, item.h, STEEL_DARK);
-        sheet.rect(12, item.y + item.h / 2 - 1, 20, 3, item.colour);
+        label(sheet, item, 8, item.y, STEEL_LIGHT);
         Picture light = framed(53, item.h, STEEL_LIGHT, WHITE, STEEL);
         light.put(0, 0, KEY);
-        light.rect(4, item.h / 2 - 1, 20, 3, item.colour);
+        label(light, item, 0, 0, WHITE);
         if (!write(tgas, item.file, light)) return false;
     }
     Picture border(32, 5, STEEL);

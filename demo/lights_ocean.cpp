@@ -37,6 +37,9 @@ DemoPicture swell(i32 f, i32 tint_r, i32 tint_g) {
     // The trough behind the crests returns to deep water.
     const i32 tx = (f * 8 + 40) % SEA, ty = (f * 3 + 20) % SEA;
     for (i32 i = 0; i < 7; ++i) p.put((tx + i) % SEA, ty, img_pixel(tint_r, tint_g + 5, 16));
+    // A frame's first pixel is its key: a crest there would make the key
+    // a wave colour and paint the whole sea in the key's magenta.
+    p.put(0, 0, DEMO_KEY);
     return p;
 }
 

@@ -5,7 +5,8 @@
 // with surf, shallow and deep sea and a reef of rocks out in it. The tiles
 // and the overlay art are drawn here from noise; the map is built in the
 // terrain store and written with the game's own writers, as the map editor
-// would save it. A second project names the same files for the night mission.
+// would save it. A second project names the same files for the night mission,
+// but for its tiles (see write_night_tiles).
 //
 // Every tile keeps one terrain class, the one units move by; the pictures
 // blend into their neighbours across the tile edges (ragged banks, road
@@ -27,6 +28,7 @@
 #include "map/map_project.h"
 #include "map/sector_files.h"
 #include "map/terrain.h"
+#include "media/image.h"
 #include "platform/memory.h"
 #include "sim/objects.h"
 
@@ -1039,6 +1041,34 @@ bool file_written(const char* name) {
     return std::filesystem::exists(path);
 }
 
+// By night the map is tinted darker with more red and green taken out than
+// blue, so the road's grey would come out the dark blue of the river. The
+// night project names its own copy of the tiles, whose road greys are warmed
+// so that after the tint they are a dark neutral grey again.
+constexpr i32 NIGHT_WARM_R = 7, NIGHT_WARM_G = 5, NIGHT_WARM_B = -1;
+
+bool grey(u16 c) {
+    const i32 r = img_red(c), g = img_green(c), b = img_blue(c);
+    return std::max({r, g, b}) - std::min({r, g, b}) <= 2;
+}
+
+void write_night_tiles() {
+    std::vector<std::pair<u16*, std::vector<u16>>> kept;
+    for (i32 i = 0; terrain_tile_table && i < terrain_tile_count; ++i) {
+        TerrainTile& t = terrain_tile_table[i];
+        if (!t.pixels || (t.class_word & TILE_CLASS_LOW) != CLASS_ROAD) continue;
+        kept.emplace_back(t.pixels, std::vector<u16>(t.pixels, t.pixels + TILE_PIXELS));
+        for (i32 k = 0; k < TILE_PIXELS; ++k) {
+            const u16 c = t.pixels[k];
+            if (!grey(c)) continue;
+            t.pixels[k] = img_pixel(std::clamp(img_red(c) + NIGHT_WARM_R, 0, 31), std::clamp(img_green(c) + NIGHT_WARM_G, 0, 31),
+                                    std::clamp(img_blue(c) + NIGHT_WARM_B, 0, 31));
+        }
+    }
+    map_save_tile_file("data\\maps\\demonite.til");
+    for (auto& [pixels, day] : kept) std::copy(day.begin(), day.end(), pixels);
+}
+
 bool write_files() {
     map_save_tile_file("data\\maps\\demo.til");
     map_save_sector_file("data\\maps\\demo.oct");
@@ -1047,8 +1077,10 @@ bool write_files() {
     map_save_overlay_file("data\\maps\\demo.ovl");
     if (map_save_lodgement_file("data\\maps\\demo.lod") <= 0) return false;
     if (!map_write_project_file("data\\maps\\demo.prj")) return false;
+    write_night_tiles();
     if (!map_write_project_file("data\\maps\\demonite.prj")) return false;
-    for (const char* f : {"data\\maps\\demo.til", "data\\maps\\demo.MSK", "data\\maps\\demo.oct", "data\\maps\\demo.ovl"})
+    for (const char* f : {"data\\maps\\demo.til", "data\\maps\\demo.MSK", "data\\maps\\demonite.til", "data\\maps\\demo.oct",
+                          "data\\maps\\demo.ovl"})
         if (!file_written(f)) return false;
     return true;
 }

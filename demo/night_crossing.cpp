@@ -44,7 +44,7 @@ const char* const TRIGGERS =
     "INITIAL_PHASE 1\r\n"
     "LAST_PHASE 2\r\n"
     "PHASE_NAME 1 \"Reach the bridge\"\r\n"
-    "PHASE_TXT 1 \"Bring a land unit up to the bridge before the other side holds it.\"\r\n"
+    "PHASE_TXT 1 \"Bring a land unit up to the bridge before\\nthe other side holds it.\"\r\n"
     "PHASE_NAME 2 \"Take the far bank\"\r\n"
     "PHASE_TXT 2 \"Cross over and destroy the other headquarters.\"\r\n"
     "OBJECTIVETEXT\r\n"

@@ -12,7 +12,7 @@ namespace {
 
 constexpr i32 SCREEN_W = 800, SCREEN_H = 600;
 constexpr i32 BUTTON_W = 390, BUTTON_H = 21;
-constexpr i32 SWITCH_W = 35, SWITCH_H = 20;
+constexpr i32 SWITCH_X = 618, SWITCH_W = 35, SWITCH_H = 20;
 constexpr i32 BAR_W = 94, BAR_H = 7;
 constexpr i32 KNOB_W = 6, KNOB_H = 19;
 
@@ -39,6 +39,13 @@ bool write_backdrop(const std::string& folder) {
         {"SPEECH", 384},      {"RESOLUTION", 218},
     };
     for (const auto& r : rows) demo_stamp_centred(c, r.label, 490, r.y, 1, INK, SHADOW);
+    // Every switch shows its dark lamp in a rim; the lit and hovered lamps
+    // are drawn over it through the mask.
+    for (const i32 y : {89, 111, 132, 153, 174, 196}) {
+        c.rect(SWITCH_X, y, SWITCH_W, SWITCH_H, img_pixel(12, 18, 26));
+        c.rect(SWITCH_X + 2, y + 2, SWITCH_W - 4, SWITCH_H - 4, img_pixel(4, 6, 8));
+        c.rect(SWITCH_X + 6, y + 5, SWITCH_W - 12, SWITCH_H - 10, img_pixel(2, 3, 4));
+    }
     return c.write(folder + "/backdrop.tga");
 }
 

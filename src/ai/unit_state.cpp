@@ -147,11 +147,7 @@ i32 package_of(const ObjectRecord& o) {
     return k >= PACKAGE_RESERVED && k < PACKAGE_MAX ? k : 0;
 }
 
-const char* definition_name(i32 row) {
-    const ResourceDef* d = def_of_row(row);
-    if (!d) return "";
-    return d->desc[0] != '\0' ? d->desc : d->name;
-}
+const char* definition_name(i32 row) { return def_display_name(def_of_row(row)); }
 
 // A package member is named after its package, the rest after their
 // definition. `empty_falls_back`: an empty short name counts as none.

@@ -270,6 +270,13 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
         size_window_client(mode, was_full_screen);
     }
     SDL_ShowWindow(sdl);
+    // Either path: an X server without a window manager leaves the window
+    // its own size while SDL reports the desktop's.
+    SDL_Rect bounds{};
+    if (mode.full_screen && !presenter.covering &&
+        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sdl), 0), &bounds) == 0 &&
+        !full_screen_took(sdl, bounds))
+        cover_desktop(sdl, bounds);
 
     presenter.mode = mode;
     if (!mode.hardware_3d) {
@@ -286,11 +293,6 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
         if (!host_gl3d_open(sdl)) return HOST_DISPLAY_NO_3D;
         presenter.device = true;
     }
-    SDL_Rect bounds{};
-    if (mode.full_screen && !presenter.covering &&
-        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sdl), 0), &bounds) == 0 &&
-        !full_screen_took(sdl, bounds))
-        cover_desktop(sdl, bounds);
     if (!host_gl3d_open_frame(mode.width, mode.height)) {
         host_display_close();
         return HOST_DISPLAY_NO_PICTURE;

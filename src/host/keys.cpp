@@ -97,17 +97,61 @@ u32 host_side_vk_from_scancode(i32 scancode) {
     }
 }
 
-bool host_key_down(u32 vk) { return vk < key_down.size() && key_down[vk]; }
+namespace {
+
+// A key struck and let go between two frames must still be seen down once:
+// a key released before anything read it stays latched until it has been
+// read, or for at most two batches of messages, so that a key nobody reads
+// does not come back as a press much later. The mouse buttons have their own
+// queue of changes and are not latched.
+std::array<bool, 256> seen{};
+std::array<u8, 256> latched{};  // batches the latch has lasted, from 1; 0 none
+constexpr u8 LATCH_BATCHES_AT_MOST = 2;
+
+bool is_mouse_button(u32 vk) { return vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON; }
+
+void change(u32 vk, bool down) {
+    if (down && !key_down[vk]) seen[vk] = false;
+    if (!down && key_down[vk] && !seen[vk] && !is_mouse_button(vk)) latched[vk] = 1;
+    key_down[vk] = down;
+}
+
+}  // namespace
+
+bool host_key_down(u32 vk) {
+    if (vk >= key_down.size() || !(key_down[vk] || latched[vk])) return false;
+    seen[vk] = true;
+    // The game reads the generic Shift, Ctrl and Alt; that sees the sides.
+    if (vk >= VK_SHIFT && vk <= VK_MENU) {
+        const u32 left = VK_LSHIFT + 2 * (vk - VK_SHIFT);
+        seen[left] = seen[left + 1] = true;
+    }
+    return true;
+}
 
 void host_key_set(u32 vk, bool down) {
     if (vk == 0 || vk >= key_down.size()) return;
-    key_down[vk] = down;
+    change(vk, down);
     if (!is_side_modifier(vk)) return;
     // The generic key follows both sides: releasing one Shift while the
     // other is held leaves Shift down.
     const u32 pair = VK_LSHIFT + ((vk - VK_LSHIFT) & ~1u);
     const u32 generic = VK_SHIFT + (vk - VK_LSHIFT) / 2;
-    key_down[generic] = key_down[pair] || key_down[pair + 1];
+    change(generic, key_down[pair] || key_down[pair + 1]);
 }
 
-void host_keys_reset() { key_down.fill(false); }
+void host_keys_settle() {
+    for (u32 vk = 0; vk < key_down.size(); ++vk) {
+        if (latched[vk] == 0) continue;
+        if (seen[vk] || latched[vk] >= LATCH_BATCHES_AT_MOST)
+            latched[vk] = 0;
+        else
+            ++latched[vk];
+    }
+}
+
+void host_keys_reset() {
+    key_down.fill(false);
+    seen.fill(false);
+    latched.fill(0);
+}

@@ -68,7 +68,12 @@ u32 host_side_vk_from_scancode(i32 scancode);
 // Key state as the window's messages left it (updated as each key or button
 // message is dispatched). The generic Shift, Ctrl and Alt are down while
 // either side is down.
+// A key pressed and released within one batch of messages stays down until
+// it has been read once (see host_keys_settle).
 bool host_key_down(u32 vk);
 void host_key_set(u32 vk, bool down);
+// Called before each batch of messages is dispatched: releases that waited
+// for their key to be read take effect.
+void host_keys_settle();
 // Every key up (a new window, or a test that starts clean).
 void host_keys_reset();

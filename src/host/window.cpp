@@ -358,6 +358,7 @@ void host_window_set_focus(HostWindow* window) { focused_window = window; }
 bool host_window_has_focus(const HostWindow* window) { return window && focused_window == window; }
 
 i32 host_window_dispatch_pending() {
+    host_keys_settle();
     collect_system_events();
     i32 n = 0;
     while (!queue.empty()) {

@@ -9,11 +9,19 @@
 
 namespace {
 
+// Lines stand 8 pixels apart, or a line of the font apart when it is taller:
+// closer, each line would be drawn into the one before.
 constexpr i32 OVERLAY_LINE_SPACING = 8;
+
+i32 line_spacing() {
+    i32 line_height = 0;
+    img_get_font_state(nullptr, nullptr, nullptr, nullptr, &line_height);
+    return line_height > OVERLAY_LINE_SPACING ? line_height : OVERLAY_LINE_SPACING;
+}
 
 void draw_overlay_line(i32* y, const char* text) {
     img_draw_text(text, 0, *y);
-    *y += OVERLAY_LINE_SPACING;
+    *y += line_spacing();
 }
 
 }  // namespace
@@ -24,7 +32,7 @@ void img_draw_timing_overlay() {
     img_select_font(0, 255, 255, 255);
     img_set_text_shadow(0, 0, 0);
     text_state.smoothing = 0;
-    i32 y = OVERLAY_LINE_SPACING;
+    i32 y = line_spacing();
     for (i32 t : {33, 32})
         if (plat_get_timer_value(t)) draw_overlay_line(&y, plat_format_timer_line(t));
     for (i32 t = 0; t < 32; ++t) {

@@ -47,7 +47,7 @@ void (*plat_shutdown_hook)() = nullptr;
 
 namespace {
 
-constexpr char window_title[] = "Dunmere:";
+constexpr char window_title[] = "Dunmere";
 constexpr i32 frame_width = 800;
 constexpr i32 frame_height = 600;
 

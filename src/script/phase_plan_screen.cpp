@@ -28,7 +28,7 @@ constexpr const char EXIT_MASK_FILE[] = "data\\mnc\\gamesel\\tgas\\buttah.tga";
 constexpr i32 EXIT_X = 370, EXIT_Y = 530;
 constexpr i32 TITLE_X = 650, TITLE_Y = 64;
 constexpr i32 HEADING_Y = 100;
-constexpr i32 NUMBER_X = 50, TEXT_X = 75, STATUS_X = 650;
+constexpr i32 NUMBER_X = 50, TEXT_X = PHASE_PLAN_TEXT_X, STATUS_X = PHASE_PLAN_STATUS_X;
 constexpr i32 FIRST_ROW_Y = 150, ROW_GAP = 16;
 
 struct Colour {

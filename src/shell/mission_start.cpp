@@ -209,6 +209,7 @@ void mission_start(MissionRun* run) {
     load_pending_game();
     obj_grid_rebuild();
     path_rebuild_grid();
+    obj_reveal_fog_at_start();
     r3d_free_light_grid();
     if (mission_zoom <= 1.0f && mission_tileset <= BUILTIN_TILESETS) trig_load_resource_tuning();
     run->last_step_ms = host_tick_ms();

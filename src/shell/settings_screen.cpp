@@ -250,6 +250,7 @@ void build_bar(i32 k) {
 }
 
 struct Screen {
+    SettingsControls opened{};  // as the screen opened, for Cancel's question
     i32 hovered = -1;          // row under the mouse last frame
     i32 hovered_control = -1;  // the control it belongs to, for the hover sound
     i32 last_mouse_x = 0;
@@ -350,9 +351,20 @@ void draw_row(i32 row) {
 
 enum class Leave { STAY, CANCEL, APPLY };
 
+// Whether the player moved anything since the screen opened; the sliders
+// count by where they stand, not by where the mouse last put them.
+bool changed_since(const SettingsControls& a, const SettingsControls& b) {
+    return std::memcmp(a.slider, b.slider, sizeof a.slider) != 0 || a.hardware_3d != b.hardware_3d ||
+           a.shadows_on != b.shadows_on || a.lights_on != b.lights_on || a.trails_on != b.trails_on ||
+           a.effects_on != b.effects_on || a.fog_bit != b.fog_bit || a.resolution_index != b.resolution_index ||
+           std::memcmp(a.hotkeys, b.hotkeys, sizeof a.hotkeys) != 0;
+}
+
 Leave act(i32 pressed, Screen& screen) {
     SettingsControls& c = settings_controls;
-    if (pressed == ROW_CANCEL_LIT) return ui_ask_yes_no(CANCEL_QUESTION) ? Leave::CANCEL : Leave::STAY;
+    // Nothing to lose, nothing to ask.
+    if (pressed == ROW_CANCEL_LIT)
+        return !changed_since(c, screen.opened) || ui_ask_yes_no(CANCEL_QUESTION) ? Leave::CANCEL : Leave::STAY;
     if (pressed == ROW_APPLY_LIT) return Leave::APPLY;
     if (pressed >= ROW_FIRST_SWITCH && pressed < ROW_BAR && (pressed - ROW_FIRST_SWITCH) % 3 != 0) {
         const i32 k = (pressed - ROW_FIRST_SWITCH) / 3;
@@ -442,6 +454,7 @@ void cfg_run_settings_screen() {
     cfg_settings_to_controls();
     current_hotkeys = settings_controls.hotkeys;
     Screen screen;
+    screen.opened = settings_controls;
     screen.last_mouse_x = mouse_x;
     Leave leave = Leave::STAY;
     while (leave == Leave::STAY) leave = frame(screen);

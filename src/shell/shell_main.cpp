@@ -6,8 +6,11 @@
 #include <string>
 #include <system_error>
 
+#include "host/clock.h"
+#include "host/dialog.h"
 #include "host/files.h"
 #include "host/window.h"
+#include "media/draw_target.h"
 #include "media/font.h"
 #include "media/sound.h"
 #include "net/session.h"
@@ -42,6 +45,59 @@ i32 start_platform(i32 show) {
     return 1;
 }
 
+// Breaks a text into lines no wider than `width` in the current font, at
+// blanks; a word longer than a line stands alone on its line.
+std::string wrapped(const char* text, i32 width) {
+    std::string out, line, word;
+    const auto flush_word = [&] {
+        if (word.empty()) return;
+        const std::string tried = line.empty() ? word : line + " " + word;
+        if (!line.empty() && img_text_width(tried.c_str()) > width) {
+            out += line + "\n";
+            line = word;
+        } else {
+            line = tried;
+        }
+        word.clear();
+    };
+    for (const char* p = text;; ++p) {
+        if (*p && *p != ' ') {
+            word += *p;
+            continue;
+        }
+        flush_word();
+        if (!*p) break;
+    }
+    return out + line;
+}
+
+// The system's message box needs fonts an X server may not have, and a
+// player who started the game from a menu never sees stderr: the game's own
+// window says it, in the built-in font, until a key or a click. False when
+// nobody could see it (a headless run).
+bool say_on_screen(const char* text) {
+    if (host_dialog_headless()) return false;
+    shell_open_menu_display();
+    if (!draw_target.image_pixels || !img_load_font(0, nullptr)) return false;
+    img_select_font(0, 256, 256, 256);
+    const std::string lines = wrapped(text, draw_target.width * 3 / 4);
+    plat_clear_keys();
+    for (bool first = true;; first = false) {
+        const u32 start = host_tick_ms();
+        plat_clear_frame_buffer();
+        const i32 top = (draw_target.height - img_text_height(lines.c_str())) / 2;
+        img_draw_text(lines.c_str(), draw_target.width / 8, top + img_text_baseline());
+        plat_present_frame();
+        plat_pump_frame();
+        // What was held as the window came up is no answer.
+        if (!first && (plat_pop_key() != 0 || (mouse_buttons_pressed & MOUSE_LEFT))) break;
+        const u32 spent = host_tick_ms() - start;
+        if (spent < 30) host_sleep_ms(30 - spent);
+    }
+    img_free_font(0);
+    return true;
+}
+
 // Started from the wrong folder, the game would first miss one of its sounds
 // and say only that; tell the player where it looked and what it wants. A
 // data tree named in the settings store may stand in for the folder.
@@ -59,7 +115,9 @@ void require_data_folder() {
                   "No data folder in %s: run the game from the folder that holds data/ "
                   "(make run writes one to build/demo-data).",
                   error ? "the current folder" : here.c_str());
-    plat_fatal(text);
+    if (!say_on_screen(text)) plat_fatal(text);
+    std::fprintf(stderr, "%s\n", text);
+    plat_shutdown_and_exit(EXIT_CODE_FAILURE);
 }
 
 }  // namespace

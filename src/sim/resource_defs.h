@@ -185,6 +185,9 @@ void def_unload_all();
 const ResourceDef* def_of_row(i32 row);
 // The definition at an index, or null outside 0 .. RESOURCE_DEF_MAX - 1.
 const ResourceDef* def_at(i32 def);
+// What the player reads for a definition: its description, else its name;
+// "" for a null definition.
+const char* def_display_name(const ResourceDef* d);
 
 // The ARMOR class and the TYPE of a row's definition: 0 and -1 for a free
 // row, a part row or a bad index.

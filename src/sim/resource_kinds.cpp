@@ -23,6 +23,11 @@ const ResourceDef* def_at(i32 def) {
     return &resource_def_table[def];
 }
 
+const char* def_display_name(const ResourceDef* d) {
+    if (!d) return "";
+    return d->desc[0] != '\0' ? d->desc : d->name;
+}
+
 const ResourceDef* def_of_row(i32 row) {
     if (!obj_row_in_table(row)) return nullptr;
     return def_at(object_table[row].def);

@@ -567,6 +567,16 @@ i32 obj_run_frame_ticks() {
     return frame_count;
 }
 
+void obj_reveal_fog_at_start() {
+    const PowerSeen seen{side_power_produced[0], side_power_margin[0]};
+    for (i32 row = 0; row < object_count; ++row) {
+        const ObjectRecord& o = object_table[row];
+        if (o.def == DEF_NONE || placement_table[row].graphic == GFX_FREE || is_dead(o) || obj_row_is_free(row))
+            continue;
+        if (const ResourceDef* d = def_of_row(row)) reveal_fog(row, d, seen);
+    }
+}
+
 void obj_run_tick() {
     if (simulation_enabled && !simulation_paused) {
         net_begin_step();

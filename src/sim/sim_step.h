@@ -46,6 +46,10 @@ extern i32 sim_wait_frames;
 i32 obj_run_frame_ticks();
 // One step (only the view keys while the simulation is off or paused).
 void obj_run_tick();
+// What each side's units and buildings see as the mission opens, before its
+// first step: a campaign mission opens paused under its briefing, and the
+// map behind it is not all fog. The first step sees the same.
+void obj_reveal_fog_at_start();
 // The three passes over the object table.
 void obj_update_all();
 // Everything above back to the start of a mission.

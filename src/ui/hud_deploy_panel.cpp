@@ -82,8 +82,7 @@ const char* resolved_name(i32 resolved) {
         if (p->description && p->description[0]) return p->description;
         return p->short_name && p->short_name[0] ? p->short_name : p->name;
     }
-    const ResourceDef* d = resolved > 0 && resolved < resource_def_count ? def_at(resolved) : nullptr;
-    return d ? d->name : "";
+    return def_display_name(resolved > 0 && resolved < resource_def_count ? def_at(resolved) : nullptr);
 }
 
 void draw_icon(i32 resolved, i32 x, i32 y, i32 w, i32 h) {

@@ -72,3 +72,9 @@ extern i32 roster_scroll;
 
 // 1 for an object on side 2 whose spotted bit is set.
 i32 hud_enemy_spotted(i32 row);
+
+// The name the panels and the hover line show for an object: the name the
+// mission or the map gave it, else its display name (a package's short name,
+// the definition's description), never the definition's internal name while
+// it has a description.
+const char* hud_object_name(i32 row);

@@ -57,11 +57,6 @@ bool flies(const ObjectRecord& o) { return o.mode_byte == MODE_PLANE || o.mode_b
 bool live_unit(i32 row) {
     return row >= static_object_count && row < obj_used_rows() && !obj_row_is_free(row) && object_table[row].def > 0;
 }
-const char* name_of(i32 row) {
-    const ObjectRecord& o = object_table[row];
-    if (o.name[0]) return o.name;
-    return def_of(row) ? def_of(row)->name : "";
-}
 
 // The class the box shows is a TYPE code: 1 land, 2 sea, 3 air, 4 special
 // operations, 13 supply, 18 bases.
@@ -159,15 +154,15 @@ void caption(i32 row) {
     char text[HOVER_TEXT_SIZE];
     const i32 carrier = obj_linked_row(o.carrier);
     if (o.carry_state == CARRY_UNLOADING)
-        std::snprintf(text, sizeof text, "%s %s", plat_translate_text("Unloading:", 0), name_of(row));
+        std::snprintf(text, sizeof text, "%s %s", plat_translate_text("Unloading:", 0), hud_object_name(row));
     else if (o.process == ai_state_plane_take_off || o.process == ai_state_heli_take_off)
-        std::snprintf(text, sizeof text, "%s %s", plat_translate_text("Taking Off", 0), name_of(row));
+        std::snprintf(text, sizeof text, "%s %s", plat_translate_text("Taking Off", 0), hud_object_name(row));
     else if (o.process == ai_state_land_at_base)
-        std::snprintf(text, sizeof text, "%s %s", plat_translate_text("Landing:", 0), name_of(row));
+        std::snprintf(text, sizeof text, "%s %s", plat_translate_text("Landing:", 0), hud_object_name(row));
     else if (carrier >= 0)
-        std::snprintf(text, sizeof text, "%s (%s)", name_of(row), name_of(carrier));
+        std::snprintf(text, sizeof text, "%s (%s)", hud_object_name(row), hud_object_name(carrier));
     else
-        std::snprintf(text, sizeof text, "%s", name_of(row));
+        std::snprintf(text, sizeof text, "%s", hud_object_name(row));
     hud_grid_caption(text, SIDE_OWN);
 }
 

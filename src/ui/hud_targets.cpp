@@ -78,20 +78,14 @@ bool listed(i32 row, i32 shooter) {
     return shooter < 0 || within_reach(shooter, row);
 }
 
-const char* name_of(i32 row) {
-    const ObjectRecord& o = object_table[row];
-    if (o.name[0]) return o.name;
-    return def_of_row(row) ? def_of_row(row)->name : "";
-}
-
 void caption(i32 row) {
     char text[HOVER_TEXT_SIZE];
     // A part has no id of its own and hangs on its parent.
     const i32 parent = obj_linked_row(object_table[row].boarding_carrier);
     if (object_table[row].id == 0 && parent >= 0)
-        std::snprintf(text, sizeof text, "%s (%s)", name_of(row), name_of(parent));
+        std::snprintf(text, sizeof text, "%s (%s)", hud_object_name(row), hud_object_name(parent));
     else
-        std::snprintf(text, sizeof text, "%s", name_of(row));
+        std::snprintf(text, sizeof text, "%s", hud_object_name(row));
     hud_grid_caption(text, SIDE_OTHER);
 }
 

@@ -102,9 +102,7 @@ void format_hover_text(i32 row) {
     static const u8 colours[4][3] = {{64, 64, 232}, {24, 128, 192}, {232, 64, 64}, {192, 192, 192}};
     const u8 side = placement_table[row].side;
     const u8* c = colours[side <= SIDE_OTHER ? side : 3];
-    const ResourceDef* d = def_of(row);
-    const char* name = object_table[row].name[0] ? object_table[row].name : d ? d->name : "";
-    std::snprintf(hover_text, sizeof hover_text, "\x84%c%c%c%s", c[0], c[1], c[2], name);
+    std::snprintf(hover_text, sizeof hover_text, "\x84%c%c%c%s", c[0], c[1], c[2], hud_object_name(row));
 }
 
 // Where the world drawing last put the object lies in the view.

@@ -82,13 +82,6 @@ const BuildRow* build_entry(i32 row) {
     return index >= 0 ? &build_row_table[index] : nullptr;
 }
 
-const char* name_of(i32 row) {
-    const ObjectRecord& o = object_table[row];
-    if (o.name[0]) return o.name;
-    const ResourceDef* d = def_of_row(row);
-    return d ? d->name : "";
-}
-
 void draw_name(i32 row) {
     const i32 px = panel_x, py = panel_y;
     char text[160];
@@ -98,10 +91,10 @@ void draw_name(i32 row) {
     img_select_font(slot, NAME_R, NAME_G, NAME_B);
     img_set_clip_rect(px + 539, py + 476, 176, 64);
     if (carrier >= 0) {
-        std::snprintf(text, sizeof text, "%.40s:\n\x80\xE8\x28\x28(%.40s)", name_of(row), name_of(carrier));
+        std::snprintf(text, sizeof text, "%.40s:\n\x80\xE8\x28\x28(%.40s)", hud_object_name(row), hud_object_name(carrier));
         img_draw_text_clipped(text, px + 543, py + 492);
     } else {
-        std::snprintf(text, sizeof text, "%.40s:", name_of(row));
+        std::snprintf(text, sizeof text, "%.40s:", hud_object_name(row));
         img_draw_text_clipped(text, px + 543, py + 504);
     }
     img_set_clip_rect(0, 0, draw_target.width, draw_target.height);

@@ -156,7 +156,7 @@ void draw_name(const char* name, i32 x, i32 y) {
     img_get_font_state(&slot, &r, &g, &b, &line);
     img_set_text_shadow(1, 1, 1);
     img_select_font(NAME_FONT, 0, 0, 0);
-    char text[DEF_NAME_SIZE + 1];
+    char text[DEF_DESC_SIZE + 1];
     std::snprintf(text, sizeof text, "%s", name);
     const i32 left = x - img_text_width(text) / 2;
     img_draw_text(text, left + 1, y + 1);
@@ -251,7 +251,7 @@ void world_draw_placement_preview(const ViewFrame& v) {
             img_blit_scaled_tinted_clipped(pic, b.x, b.y, b.w, b.h, dr, dg, -4);
         }
     }
-    draw_name(resource_def_table[pv.def].name, ax, ay - b.w);
+    draw_name(def_display_name(&resource_def_table[pv.def]), ax, ay - b.w);
 }
 
 void world_draw_pointer_arrows(const ViewFrame& v) {

@@ -20,8 +20,10 @@
 #include "ai/orders.h"
 #include "host/keys.h"
 #include "map/res_reader.h"
+#include "media/font.h"
 #include "platform/display.h"
 #include "script/phase_plan.h"
+#include "script/phase_plan_screen.h"
 #include "script/popup.h"
 #include "script/trigger_counts.h"
 #include "script/trigger_events.h"
@@ -212,6 +214,29 @@ TEST(DemoFirstCommand, TheRoadGuardStandsAFightLongEnoughToWatchAndItsMessageCom
             EXPECT_TRUE(both_stood) << "the message about the rifles came after one of them was gone";
         }
     EXPECT_TRUE(told) << "no message about the road guards";
+}
+
+// The phase plan lists each phase's text beside its status: every line of
+// the demo's phase texts ends short of the status column, in the start-up
+// font and in the briefing pages' larger one (the screen keeps the font it
+// is opened with), so no text runs into "Incomplete".
+TEST(DemoPhasePlan, EveryPhaseTextLineEndsBeforeTheStatusColumn) {
+    constexpr i32 GAP = 8;
+    for (i32 mission : {1, 10, 11, 12, 52}) {
+        SCOPED_TRACE(mission);
+        FreeMission free_mission;
+        Scenario world(3);
+        if (!world.load_demo_mission(mission)) GTEST_SKIP() << "no demo data set";
+        ASSERT_GE(phase_plan.last_phase, 1);
+        for (const char* font : {"data\\fonts\\font10.tga", "data\\fonts\\fontk16.tga"}) {
+            ASSERT_NE(img_load_font(0, font), 0) << font;
+            img_select_font(0, 127, 127, 127);
+            for (i32 p = 1; p <= phase_plan.last_phase; ++p)
+                EXPECT_LE(PHASE_PLAN_TEXT_X + img_text_width(phase_plan.texts[p]), PHASE_PLAN_STATUS_X - GAP)
+                    << font << " phase " << p << ": " << phase_plan.texts[p];
+            img_free_font(0);
+        }
+    }
 }
 
 // --- Mission 11: the waves ------------------------------------------------------------

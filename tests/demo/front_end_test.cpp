@@ -63,6 +63,35 @@ TEST_F(DemoFrontEnd, PopupButtonsShowTheirLabelsWhereThePopupsTestClicks) {
         }
 }
 
+// The mission's menu sheet and each item's lit look carry the item's word
+// (not only a mark in its colour at the left): light pixels stand right of
+// the mark in every item.
+TEST_F(DemoFrontEnd, TheMissionMenuSheetItemsCarryTheirWords) {
+    const struct {
+        i32 y, h;
+    } items[] = {{7, 15}, {25, 27}, {55, 15}, {73, 15}, {91, 15}};
+    // Ink is lighter than the item's plate: the sheet's plates are dark, the
+    // lit looks' plates light with white words.
+    const auto words_right_of_mark = [](const Loaded& l, i32 x0, i32 y0, i32 w, i32 h, i32 lighter_than) {
+        i32 ink = 0;
+        for (i32 y = y0 + 1; y < y0 + h - 1; ++y)
+            for (i32 x = x0 + 33; x < x0 + w - 2; ++x) {
+                const u16 p = l.at(x, y);
+                ink += ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31) > lighter_than;
+            }
+        return ink;
+    };
+    Loaded sheet;
+    ASSERT_NE(img_load_image("data\\tgas\\jpopdwn.tga", &sheet.image), nullptr);
+    for (i32 k = 0; k < 5; ++k) {
+        EXPECT_GT(words_right_of_mark(sheet, 8, items[k].y, 53, items[k].h, 40), 5) << "sheet item " << k + 1;
+        const std::string path = "data\\tgas\\popdwn" + std::to_string(k + 1) + ".tga";
+        Loaded lit;
+        ASSERT_NE(img_load_image(path.c_str(), &lit.image), nullptr) << path;
+        EXPECT_GT(words_right_of_mark(lit, 0, 0, lit.image.width, lit.image.height, 80), 5) << path;
+    }
+}
+
 TEST_F(DemoFrontEnd, PopupBoxesHoldTheirButtonRowsAndAreKeyedAtTheCorner) {
     const struct {
         const char* path;

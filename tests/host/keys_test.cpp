@@ -43,6 +43,48 @@ TEST(Keys, EveryLetterDigitAndFunctionKey) {
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(host_vk_from_scancode(SDL_SCANCODE_KP_1 + i - 1), 0x60u + i);
 }
 
+// A key struck and let go within one batch of messages is seen down by the
+// reads that follow, up to the next batch; one nobody reads is let go after
+// two batches. A held key and the mouse buttons are as they are.
+TEST(Keys, ATapBetweenTwoReadsIsSeenOnce) {
+    host_keys_reset();
+    host_key_set(VK_RETURN, true);
+    host_key_set(VK_RETURN, false);
+    EXPECT_TRUE(host_key_down(VK_RETURN));
+    EXPECT_TRUE(host_key_down(VK_RETURN)) << "every read before the next batch";
+    host_keys_settle();
+    EXPECT_FALSE(host_key_down(VK_RETURN));
+
+    host_key_set('Y', true);
+    host_key_set('Y', false);
+    host_keys_settle();
+    EXPECT_TRUE(host_key_down('Y')) << "not read yet";
+    host_keys_settle();
+    EXPECT_FALSE(host_key_down('Y'));
+
+    host_key_set('N', true);
+    host_key_set('N', false);
+    host_keys_settle();
+    host_keys_settle();
+    EXPECT_FALSE(host_key_down('N')) << "nobody read it: it does not come back later";
+
+    host_key_set(VK_ESCAPE, true);
+    EXPECT_TRUE(host_key_down(VK_ESCAPE));
+    host_key_set(VK_ESCAPE, false);
+    EXPECT_FALSE(host_key_down(VK_ESCAPE)) << "a press that was seen ends with its release";
+
+    host_key_set(VK_LSHIFT, true);
+    host_key_set(VK_LSHIFT, false);
+    EXPECT_TRUE(host_key_down(VK_SHIFT)) << "a tapped Shift";
+    host_keys_settle();
+    EXPECT_FALSE(host_key_down(VK_SHIFT));
+
+    host_key_set(VK_LBUTTON, true);
+    host_key_set(VK_LBUTTON, false);
+    EXPECT_FALSE(host_key_down(VK_LBUTTON));
+    host_keys_reset();
+}
+
 TEST(Keys, GenericModifierFollowsBothSides) {
     host_keys_reset();
     host_key_set(VK_LCONTROL, true);

@@ -7,7 +7,9 @@
 #include "map/map_project.h"
 #include "map/sector_files.h"
 #include "map/terrain.h"
+#include "map/terrain_classes.h"
 #include "media/draw_target.h"
+#include "media/image.h"
 #include "mission_fixture.h"
 #include "platform/memory.h"
 #include "render3d/lights.h"
@@ -54,6 +56,39 @@ protected:
 };
 
 }  // namespace
+
+// The night tint takes more red and green than blue out of the map; the
+// road must still read as a road by night, a dark grey, not the blue of the
+// river beside it.
+TEST_F(DemoNight, TheRoadByNightIsGreyNotTheBlueOfTheRiver) {
+    start(2);
+    EXPECT_EQ(messages, "");
+    struct Mean {
+        f64 r = 0, g = 0, b = 0;
+        i64 n = 0;
+    } road, river;
+    for (i32 i = 0; i < terrain_tile_count; ++i) {
+        const TerrainTile& t = terrain_tile_table[i];
+        const i32 cls = t.class_word & TILE_CLASS_LOW;
+        if (!t.pixels || t.link_group != 0 || (cls != TERRAIN_ROAD && cls != TERRAIN_RIVER)) continue;
+        Mean& m = cls == TERRAIN_ROAD ? road : river;
+        for (i32 k = 0; k < TILE_PIXELS; ++k) {
+            const u16 c = t.pixels[k];
+            // The road's own pixels, not the grass of its shoulders.
+            if (cls == TERRAIN_ROAD && img_green(c) > img_red(c) + 3) continue;
+            m.r += img_red(c);
+            m.g += img_green(c);
+            m.b += img_blue(c);
+            ++m.n;
+        }
+    }
+    ASSERT_GT(road.n, 0);
+    ASSERT_GT(river.n, 0);
+    const f64 n = static_cast<f64>(road.n);
+    EXPECT_LE(road.b / n - road.r / n, 1.5) << "road " << road.r / n << " " << road.g / n << " " << road.b / n;
+    EXPECT_GE(road.r / n, 3.0);
+    EXPECT_GT(river.b / static_cast<f64>(river.n) - river.r / static_cast<f64>(river.n), 4.0);
+}
 
 TEST_F(DemoNight, TheNightMissionsBuildingsHoldTheirLights) {
     start(2);

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "host/clock.h"
 #include "media/cursor.h"
 #include "media/draw_target.h"
+#include "media/font.h"
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "support/harness.h"
@@ -116,6 +119,29 @@ TEST_F(Loading, EachWidthHasItsPictureAndOthersHaveNone) {
     EXPECT_EQ(loading_screen.background.pixels, nullptr);
     EXPECT_EQ(pixel(5, 5), 0);
     EXPECT_EQ(pixel(10, 955), STRIP);  // the strip still runs
+}
+
+// The demo's message is drawn dark (its font scaled well down); at every
+// width its picture gives it a light place to stand on, so it can be read.
+TEST_F(Loading, TheDemoMessageStandsOutFromItsPicture) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    ASSERT_EQ(img_load_font(4, "data\\fonts\\fontk16.tga"), 1);
+    for (const auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}}) {
+        open(w, h);
+        plat_show_loading_screen("Loading Map");
+        const i32 baseline = h - h / 12;
+        i32 darkest = 31, lightest = 0;
+        for (i32 y = baseline - 12; y < baseline; ++y)
+            for (i32 x = w / 2 - 50; x < w / 2 + 50; ++x) {
+                const u16 p = pixel(x, y);
+                const i32 level = (((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31)) / 3;
+                darkest = std::min(darkest, level);
+                lightest = std::max(lightest, level);
+            }
+        EXPECT_GE(lightest - darkest, 12) << w << " x " << h;
+        plat_close_display();
+    }
+    img_free_font(4);
 }
 
 TEST_F(Loading, AShortMessageShowsThePreviousOneAgain) {

@@ -356,3 +356,34 @@ TEST(TimingOverlay, DrawsInFontZeroAndLeavesTheTextStateAsItWas) {
     EXPECT_GT(white, 0);
     EXPECT_EQ(shadowed, 0);
 }
+
+// The demo's font 0 is taller than 8 pixels: its overlay lines stand a line
+// of the font apart, each a band of its own, none drawn into another.
+TEST(TimingOverlay, LinesOfATallFontDoNotRunIntoEachOther) {
+    TempFolder folder;
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    img_free_all_fonts();
+    ASSERT_TRUE(img_load_font(0, "data\\fonts\\font10.tga"));
+    i32 line_height = 0;
+    img_select_font(0, 256, 256, 256);
+    img_get_font_state(nullptr, nullptr, nullptr, nullptr, &line_height);
+    ASSERT_GT(line_height, 8);
+    Paper paper(400, 80, PAPER);
+    plat_set_timer_label(33, "Resolution Per Frame");
+    plat_set_timer_value(33, 16);
+    plat_set_timer_label(32, "Map Blocked");
+    plat_set_timer_value(32, 2);
+    img_draw_timing_overlay();
+    plat_set_timer_value(33, 0);
+    plat_set_timer_value(32, 0);
+    i32 bands = 0;
+    bool in_band = false;
+    for (i32 y = 0; y < paper.h; ++y) {
+        bool ink = false;
+        for (i32 x = 0; x < paper.w && !ink; ++x) ink = paper.at(x, y) != PAPER;
+        if (ink && !in_band) ++bands;
+        in_band = ink;
+    }
+    EXPECT_EQ(bands, 3) << "three lines, each apart from the next" << paper.show({{PAPER, '.'}});
+    img_free_all_fonts();
+}

@@ -174,3 +174,25 @@ TEST_F(OceanTest, TheAnimationIsDrawnOverTheWorkPictureAndTheTilesetPicksTheFile
     r3d_animate_ocean_image();
     EXPECT_NE(ocean_state.work.pixels, nullptr);
 }
+
+// The demo's seas swell through every frame of their animations without the
+// key colour ever reaching the picture that fills the view.
+TEST_F(OceanTest, TheDemoSeasNeverShowTheirKeyColour) {
+    TempFolder folder;
+    ExitGuard guard;
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    for (const i32 tileset : {0, 1}) {
+        mission_tileset = tileset;
+        for (i32 frame = 0; frame < 16; ++frame) {
+            r3d_animate_ocean_image();
+            const Image& d = ocean_state.display;
+            ASSERT_NE(d.pixels, nullptr) << tileset;
+            i32 keyed = 0;
+            for (i32 i = 0; i < d.width * d.height; ++i) keyed += (d.pixels[i] & 0x7FFF) == 0x7C1F;
+            ASSERT_EQ(keyed, 0) << "tileset " << tileset << ", frame " << frame;
+        }
+        r3d_free_ocean_images();
+        plat_free_ptr(ocean_state.animation.pixels);
+        ocean_state = {};
+    }
+}

@@ -175,6 +175,31 @@ TEST_F(Popup, EachLayoutAnswersFromItsButtonsAndKeys) {
     }
 }
 
+// A key struck and let go between two frames (both in one batch of
+// messages) answers as a longer press does. Should it be missed, a click
+// later gives another answer rather than leaving the test waiting.
+TEST_F(Popup, KeyTapsShorterThanAFrameAnswer) {
+    struct Case {
+        const char* what;
+        u32 key;
+        i32 fallback_x;
+        i32 answer;
+    };
+    for (const Case c : {Case{"Enter", VK_RETURN, LEFT_X, 1}, Case{"Esc", VK_ESCAPE, LEFT_X, 1},
+                         Case{"Y", 'Y', LEFT_X, 4}, Case{"N", 'N', RIGHT_X, -1}}) {
+        static Case now;
+        now = c;
+        EXPECT_EQ(ask(4,
+                      [] {
+                          inject_key_tap_at(3, now.key, 0);
+                          inject_click_at(30, now.fallback_x, ROW_Y);
+                      }),
+                  c.answer)
+            << c.what;
+        for (i32 i = 0; i < 40; ++i) plat_pump_frame();  // what the tap left unused goes
+    }
+}
+
 TEST_F(Popup, TheKeyThatOpenedItDoesNotAnswerIt) {
     // Enter is down when the question opens and let go on its sixth frame.
     inject_key_at(0, VK_RETURN, true);

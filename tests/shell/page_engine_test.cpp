@@ -334,6 +334,22 @@ TEST_F(PageEngine, ActionTable) {
     host_session_set_local(nullptr, 0);
 }
 
+// The menu sheet's HELP runs the demo's help page over the mission: it
+// shows its text until Esc (or its button) leaves it.
+TEST_F(PageEngine, TheDemoHelpPageShowsUntilEsc) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    inject_key_tap_at(30, VK_ESCAPE, 4);
+    const u32 start = host_tick_ms();
+    page_run_script("mnd\\helpmain.dmt");
+    EXPECT_EQ(page_run_failed, 0);
+    EXPECT_EQ(page_exit_asked, 1) << "left with Esc";
+    EXPECT_GT(host_tick_ms() - start, 500u) << "it stayed up";
+    i32 ink = 0;
+    for (i32 i = 0; i < draw_target.width * draw_target.height; ++i)
+        ink += (draw_target.image_pixels[i] & 0x7FFF) != img_pixel(6, 10, 18);
+    EXPECT_GT(ink, 2000) << "its text was drawn";
+}
+
 TEST_F(PageEngine, APageRunFromInsideAnotherLeavesTheOuterPageAsItWas) {
     page("t.txt", "\\!lk!\\lGo\\l");
     page("outer.pgs",

@@ -135,6 +135,30 @@ TEST_F(SettingsScreen, CancelAsksAndYesDropsTheChanges) {
     }
 }
 
+// With nothing changed there is nothing to lose: Cancel leaves at once. Had
+// it asked, the N would keep the screen up and Apply would write the file.
+TEST_F(SettingsScreen, CancelWithNothingChangedLeavesWithoutAsking) {
+    struct Case {
+        const char* what;
+        i32 switch_clicks;
+    };
+    for (const Case c : {Case{"untouched", 0}, Case{"a switch turned on and off again", 2}}) {
+        cfg_set_defaults(1, 0);
+        cfg_ensure_default_hotkeys();
+        std::remove((folder.root() + "/data/gamesave/config.gam").c_str());
+        host_files_forget_listings();
+        for (i32 k = 0; k < c.switch_clicks; ++k) inject_click_at(FIRST_FRAME_PUMP + 2 + 4 * k, SWITCH_X, SHADOWS_Y);
+        inject_click_at(FIRST_FRAME_PUMP + 12, CANCEL_X, CANCEL_Y);
+        inject_key_at(FIRST_FRAME_PUMP + 18, 'N', true);
+        inject_key_at(FIRST_FRAME_PUMP + 26, 'N', false);
+        inject_click_at(FIRST_FRAME_PUMP + 40, APPLY_X, APPLY_Y);
+        cfg_run_settings_screen();
+        EXPECT_EQ(plat_data_file_exists(CONFIG_FILE_PATH), 0) << c.what;
+        EXPECT_EQ(config_block.shadows_on, 1) << c.what;
+        for (i32 i = 0; i < 50; ++i) plat_pump_frame();  // what was meant for a question goes
+    }
+}
+
 // The resolution a file names shows as its button's current look, and Apply
 // stores it back: 1 (640 x 480) shows the 640 button current and becomes 0;
 // 8 (1280 x 960) has no button, shows none current and stays.
@@ -240,6 +264,26 @@ TEST_F(SettingsScreen, ANetworkGameHearsTheTickWhileTheScreenRuns) {
     net_reset_player_tables();
     net_local_player_id = 0;
     simulation_tick = 0;
+}
+
+// A switch that is off still shows where it is: its dark lamp in its rim,
+// with the mouse far from all of them.
+TEST_F(SettingsScreen, SwitchesThatAreOffAreDrawn) {
+    config_block.shadows_on = config_block.lights_on = config_block.trails_on = 0;
+    config_block.effects_on = config_block.fog_bits = config_block.hardware_3d = 0;
+    inject_mouse_move(100, 500);
+    Presents::keep({3});
+    inject_click_at(FIRST_FRAME_PUMP + 6, APPLY_X, APPLY_Y);
+    cfg_run_settings_screen();
+    ASSERT_EQ(Presents::kept.size(), 1u);
+    const std::vector<u16>& f = Presents::kept[0];
+    ASSERT_EQ(f.size(), 800u * 600u);
+    const u16 rim = img_pixel(12, 18, 26);
+    for (const i32 y : {89, 111, 132, 153, 174, 196}) {
+        i32 rim_pixels = 0;
+        for (i32 x = 618; x < 618 + 35; ++x) rim_pixels += (f[y * 800 + x] & 0x7FFF) == rim;
+        EXPECT_EQ(rim_pixels, 35) << "the switch at row " << y;
+    }
 }
 
 TEST_F(SettingsScreen, GoldenFrame) {

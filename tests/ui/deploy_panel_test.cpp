@@ -5,6 +5,7 @@
 // construction unit puts up. Frames of the mission loop's order with
 // injected mouse and keys.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -553,6 +554,12 @@ TEST_F(DeployPanel, SlotsShowIconsAndTints) {
     EXPECT_EQ(centre(0), shifted(TANK, 0, -10, -10));
     EXPECT_EQ(hover_text[0], '\x84');
     EXPECT_STREQ(hover_text + 4, "Tank");
+    // A definition with a description is shown by it, not by its internal name.
+    std::snprintf(resource_def_table[tank_def].desc, sizeof resource_def_table[tank_def].desc, "Battle Tank");
+    plat_pump_frame();
+    hud_draw_deploy_panel(1);
+    EXPECT_STREQ(hover_text + 4, "Battle Tank");
+    resource_def_table[tank_def].desc[0] = '\0';
     resource_def_table[tank_def].link_image[0] = Image{};
     resource_def_table[barracks_def].link_image[0] = Image{};
     hud_art[HUD_ART_COMMAND_ICON] = Image{};

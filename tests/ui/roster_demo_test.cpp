@@ -19,11 +19,14 @@
 #include "media/font.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "sim/type_codes.h"
 #include "support/game_harness.h"
 #include "support/golden_frames.h"
 #include "support/harness.h"
 #include "ui/command_panel.h"
 #include "ui/hud_menu_bar.h"
+#include "ui/hud_panels.h"
 #include "ui/hud_roster.h"
 #include "ui/selection.h"
 
@@ -135,6 +138,37 @@ TEST(DemoRoster, BothPanelsInTheDemoMission) {
     EXPECT_EQ(picket_spotted_listed, 1);
     expect_golden("roster_panel", roster);
     expect_golden("target_panel", targets);
+}
+
+// Every object of the demo missions that the panels and the hover line can
+// name goes by a name meant for the player: its own, or its definition's
+// description; never an internal definition name such as "US_Headquarters".
+TEST(DemoRoster, PanelsNameEveryObjectForThePlayer) {
+    for (i32 mission : {1, 10, 11, 12}) {
+        SCOPED_TRACE(mission);
+        GameHarness game;
+        if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+        ASSERT_TRUE(game.load_mission(mission));
+        i32 named = 0;
+        game.run_mission(
+            [&](i32 frame) {
+                game.advance_clock(50);
+                if (frame != 1) return;
+                for (i32 r = 1; r < obj_used_rows(); ++r) {
+                    if (obj_row_is_free(r)) continue;
+                    const ResourceDef* d = def_of_row(r);
+                    if (!d || d->type == DEF_TYPE_PROJECTILE || d->type == DEF_TYPE_GENERIC) continue;
+                    SCOPED_TRACE(d->name);
+                    EXPECT_NE(d->desc[0], '\0') << "the demo gives the definition no description";
+                    const char* shown = hud_object_name(r);
+                    EXPECT_NE(shown[0], '\0');
+                    if (std::strcmp(object_table[r].name, d->name) != 0) EXPECT_STRNE(shown, d->name);
+                    ++named;
+                }
+            },
+            3);
+        EXPECT_GT(named, 0);
+    }
 }
 
 }  // namespace

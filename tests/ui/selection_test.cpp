@@ -1,6 +1,8 @@
 // The player's clicks in the view as a player makes them: injected mouse and
 // key events, the handlers run frame by frame, and what the selection and
 // the ordered units show afterwards.
+#include <cstdio>
+
 #include "commands_fixture.h"
 #include "map/passability.h"
 #include "sim/sim_step.h"
@@ -23,6 +25,32 @@ TEST_F(Selection, HoveringAnOwnTankMarksItAndAClickSelectsIt) {
     EXPECT_EQ(hud_multi_selection_count, 0);
     left(false);
     EXPECT_EQ(busy_lists(), 0);  // selecting gives no order
+}
+
+// The hover line shows what the player is meant to read: a unit's own name,
+// else its definition's description, and the definition's internal name only
+// when the data gives no description.
+TEST_F(Selection, HoverNamesAnObjectByItsNameOrItsDescription) {
+    const i32 t = tank(200, 200), s = tank(400, 200);
+    std::snprintf(resource_def_table[tank_def].desc, sizeof resource_def_table[tank_def].desc, "Battle Tank");
+    std::snprintf(object_table[s].name, sizeof object_table[s].name, "Bravo 2");
+    const i32 map_row = static_object_count - 1;  // an unnamed object of the map
+    struct Case {
+        i32 row;
+        const char* shown;
+    } cases[] = {{t, "Battle Tank"}, {s, "Bravo 2"}, {map_row, "Battle Tank"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_STREQ(hud_object_name(c.row), c.shown);
+    }
+    move(200, 200);
+    EXPECT_EQ(hud_hovered_object, t + 1);
+    EXPECT_STREQ(hover_text + 4, "Battle Tank");
+    move(400, 200);
+    EXPECT_STREQ(hover_text + 4, "Bravo 2");
+    resource_def_table[tank_def].desc[0] = '\0';
+    move(200, 200);
+    EXPECT_STREQ(hover_text + 4, "Tank");
 }
 
 TEST_F(Selection, HoverHitBoxIsAQuarterOfTheScreenBoxAtLeastEightPixels) {
