@@ -121,15 +121,16 @@ inline Spot outline_centre(const Shot& s) {
     return {(x0 + x1) / 2, (y0 + y1) / 2};
 }
 
-// The demo's sheet hangs from y 27 once open: its first item's amber mark
-// and its exit item's red one, 20 x 3 each.
+// The demo's sheet hangs from y 27 once open: each item carries a 3 x 11
+// upright mark in its colour at its left, the first item's amber and the exit
+// item's red.
 inline int mark_pixels(const Shot& s, int y, int r, int g, int b) {
     int n = 0;
-    for (int yy = y; yy < y + 3; ++yy)
-        for (int x = 12; x < 32; ++x) n += near(s.at(x, yy), r, g, b, 12);
+    for (int yy = y; yy < y + 9; ++yy)
+        for (int x = 10; x < 13; ++x) n += near(s.at(x, yy), r, g, b, 12);
     return n;
 }
-inline bool sheet_out(const Shot& s) { return mark_pixels(s, 40, 248, 192, 32) >= 40 && mark_pixels(s, 124, 224, 32, 32) >= 40; }
+inline bool sheet_out(const Shot& s) { return mark_pixels(s, 37, 248, 192, 32) >= 20 && mark_pixels(s, 121, 224, 32, 32) >= 20; }
 
 // The menu button drops the sheet (a press can land while the mission is
 // busy), and its exit item asks the exit question.
