@@ -56,17 +56,19 @@ inline bool pause_box_shown(const Shot& s) {
     return false;
 }
 // The victory picture over the mission, 360 x 340 from the middle less
-// (172, 242), filled with bands of dark green from (3, 10, 5) down, darker
-// than any grass.
+// (172, 242), filled with bands of dark green from (3, 10, 5) down, with
+// VICTORY large across it in pale green: the dark green alone is also what
+// woods under the dusk show once the map is uncovered behind the boxes.
 inline bool victory_shown(const Shot& s) {
     if (s.w < 800 || s.h < 600) return false;
-    int green = 0;
-    for (int y = 70; y < 380; y += 2)
-        for (int x = 240; x < 570; x += 2) {
+    int green = 0, ink = 0;
+    for (int y = 70; y < 380; ++y)
+        for (int x = 240; x < 570; ++x) {
             const unsigned char* p = s.at(x, y);
-            green += p[0] <= 32 && p[1] >= 48 && p[1] <= 96 && p[2] <= 48 && p[1] > p[0] + 40;
+            if ((x | y) % 2 == 0) green += p[0] <= 32 && p[1] >= 48 && p[1] <= 96 && p[2] <= 48 && p[1] > p[0] + 40;
+            ink += p[1] >= 230 && p[0] >= 140 && p[0] <= 190 && p[2] >= 140 && p[2] <= 190;
         }
-    return green > 165 * 155 / 2;
+    return green > 165 * 155 / 2 && ink >= 300;
 }
 
 // The defeat picture in the same place, in bands of dark red from
