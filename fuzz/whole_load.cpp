@@ -17,6 +17,7 @@
 // whenever it runs.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -191,10 +192,31 @@ void write_parts(const u8* data, size_t size) {
 // The game keeps its caches between missions by design, so nearly every input
 // ends with more blocks than it began with; libFuzzer would run each such
 // input a second time to look for a leak nobody looks for here.
+//
+// The first input moves the process into its scratch folder, and libFuzzer
+// reads the corpus and writes a crashing input only after that: a corpus or
+// an artifact named relative to where it was started would be looked for, or
+// left, in the scratch folder (which goes at exit). Both are made absolute here.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static std::vector<char*> args;
+    static std::vector<std::string> kept;
     static char no_leaks[] = "-detect_leaks=0";
+    const std::string here = std::filesystem::current_path().string() + "/";
+    bool artifact_prefix_given = false;
+    kept.reserve(static_cast<size_t>(*argc) + 1);
     args.assign(*argv, *argv + *argc);
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string arg = args[i];
+        if (arg.rfind("-artifact_prefix=", 0) == 0 || arg.rfind("-exact_artifact_path=", 0) == 0)
+            artifact_prefix_given = true;
+        if (arg.empty() || arg[0] == '-' || arg[0] == '/') continue;
+        kept.push_back(here + arg);
+        args[i] = kept.back().data();
+    }
+    if (!artifact_prefix_given) {
+        kept.push_back("-artifact_prefix=" + here);
+        args.insert(args.begin() + 1, kept.back().data());
+    }
     args.insert(args.begin() + 1, no_leaks);
     args.push_back(nullptr);
     *argc = static_cast<int>(args.size()) - 1;

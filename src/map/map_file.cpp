@@ -67,7 +67,10 @@ void read_height_map(const char* path) {
     if (!height_map || !map_path_with_extension(path, ".hmp", name, sizeof name)) return;
     const u32 n = static_cast<u32>(map_width_cells) * static_cast<u32>(map_height_cells) * MAP_SECTOR_TILES;
     // A short file fills what it holds; a long one no more than the map.
-    if (plat_data_file_size(name) > 0) plat_read_data_file_head(name, height_map, n);
+    if (plat_data_file_size(name) > 0)
+        plat_read_data_file_head(name, height_map, n);
+    else if (plat_data_file_exists(name))
+        map_file_refuse(name, "The File Is Empty.");
 }
 
 }  // namespace
@@ -91,6 +94,7 @@ void map_load_cell_grid(const char* path) {
     std::vector<u8> bytes;
     i32 w = 0, h = 0;
     const bool present = map_file_read(path, bytes);
+    if (!present && path && path[0] && plat_data_file_exists(path)) map_file_refuse(path, "The File Is Empty.");
     if (!present || !grid_size_ok(path, bytes, &w, &h)) {
         map_set_size(0, 0);
         set_whole_map_crop();

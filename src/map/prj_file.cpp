@@ -99,6 +99,7 @@ i32 map_load_project(const char* path) {
         map_merge_mode = 1;
 
     FILE* f = path && path[0] ? plat_open_data_file(path, "rb") : nullptr;
+    if (f && plat_data_file_size(path) == 0) plat_report_damaged_file(path, "The File Is Empty.");
     if (f) {
         char line[PROJECT_LINE_SIZE];
         char name[MAP_FILE_NAME_SIZE];

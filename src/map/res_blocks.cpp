@@ -9,6 +9,7 @@
 #include "media/sound_fx.h"
 #include "media/sprite.h"
 #include "net/net_state.h"
+#include "platform/startup.h"
 #include "render3d/textures.h"
 #include "sim/particle_scripts.h"
 #include "sim/resource_defs.h"
@@ -454,6 +455,12 @@ void def_read_resource_block(ResParse* p) {
         if (!b.load || b.skip) {
             if (res_exact(p->word, "END_RESOURCE")) return;
             continue;
+        }
+        // A file cut short inside a block: its last line is a piece of one
+        // (a picture name cut to "dat"), and taking it would blame that name.
+        if (p->file_cut && !res_exact(p->word, "END_RESOURCE")) {
+            plat_report_damaged_file(p->path, "It Ends Inside A Resource Block, In The Middle Of A Line.");
+            return;
         }
         if (!read_block_line(p, &b)) return;
     }

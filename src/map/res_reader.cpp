@@ -315,6 +315,7 @@ i32 res_next_line(ResParse* p) {
         const bool ended = length > 0 && p->line[length - 1] == '\n';
         if (p->line_complete) ++p->line_number;
         p->line_complete = ended;
+        p->file_cut = !ended && length + 1 < static_cast<size_t>(RES_LINE_SIZE);
         size_t end = length;
         while (end > 0 && (p->line[end - 1] == '\n' || p->line[end - 1] == '\r')) p->line[--end] = '\0';
         const u8 first = static_cast<u8>(p->line[0]);

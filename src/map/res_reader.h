@@ -71,6 +71,7 @@ struct ResParse {
     const char* path;
     i32 line_number;   // of the line in `line`, from 1
     bool line_complete;  // the last piece read ended its line
+    bool file_cut;       // that piece stopped short of its line's end: the data ended
     i32 pass;
     i32 mission_load;  // 1 mission load, 0 player load
     char line[RES_LINE_SIZE];

@@ -107,6 +107,9 @@ void snd_load_sample(const char* path, i32 index) {
     plat_free_ptr(sound_sample_table[index]);
     if (plat_data_file_size(path) != 0) {
         sound_sample_table[index] = snd_load_sound_image(path);
+    } else if (plat_data_file_exists(path)) {
+        // There but empty is damaged, not missing; the sound stays silent.
+        plat_report_damaged_file(path, "The File Is Empty.");
     } else {
         char text[320];
         std::snprintf(text, sizeof text, "Sound File %s Not There..", path);

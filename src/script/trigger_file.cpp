@@ -63,7 +63,12 @@ bool contains(const char* word, const char* keyword) { return std::strstr(word, 
 
 void copy_cut(char* out, i32 size, const char* in) { std::snprintf(out, static_cast<size_t>(size), "%s", in); }
 
-[[noreturn]] void table_full(const char* text) { plat_fatal(text); }
+// The table's own text, then the file and the line that overfilled it.
+[[noreturn]] void table_full(const TriggerParse* p, const char* text) {
+    char said[LINE_SIZE + 160];
+    std::snprintf(said, sizeof said, "%s\n%s line %d", text, p->path ? p->path : "?", p->line_number);
+    plat_fatal(said);
+}
 
 // The text between the first pair of double quotes, searched within the
 // line's first 256 characters: "\\" gives a backslash and "\n" a line break;
@@ -221,11 +226,11 @@ i32 checked_code(const TriggerParse* p, i32 code, const TriggerRecord& r) {
     return code;
 }
 
-void add_timer(TriggerRecord* r) {
+void add_timer(const TriggerParse* p, TriggerRecord* r) {
     const i32 code = r->word[TRIGGER_WORD_CODE];
     if (code != TRIGGER_TIMER && code != TRIGGER_INTERDICT) return;
     if (trigger_timer_count >= TRIGGER_TIMER_SLOTS)
-        table_full(code == TRIGGER_TIMER ? "To Many Timers" : "To Many Interdict Timers");
+        table_full(p, code == TRIGGER_TIMER ? "To Many Timers" : "To Many Interdict Timers");
     trigger_timer_list[trigger_timer_count++] = r;
 }
 
@@ -236,13 +241,20 @@ void read_end_trigger(const TriggerParse* p, bool win) {
     i32& count = win ? win_trigger_count : lose_trigger_count;
     i32* sizes = win ? win_group_size : lose_group_size;
     const i32 group = t.number[8];
-    if (count >= TRIGGER_TABLE_SIZE || group < 0 || group >= TRIGGER_GROUPS) table_full(full);
+    if (group < 0 || group >= TRIGGER_GROUPS) {
+        // A damaged line, not a full table: say which and where.
+        char said[LINE_SIZE + 160];
+        std::snprintf(said, sizeof said, "%s Is Damaged:\nline %d: %s Trigger Group %d Is Not 0 To %d.",
+                      p->path ? p->path : "?", p->line_number, win ? "Win" : "Lose", group, TRIGGER_GROUPS - 1);
+        plat_fatal(said);
+    }
+    if (count >= TRIGGER_TABLE_SIZE) table_full(p, full);
     TriggerRecord& r = (win ? win_trigger_table : lose_trigger_table)[count++];
     fill_numbers(&r, t);
     r.word[TRIGGER_WORD_GROUP] = group;
     const i32 code = condition_code(end_condition_words, t.condition);
     if (code) r.word[TRIGGER_WORD_CODE] = checked_code(p, code, r);
-    add_timer(&r);
+    add_timer(p, &r);
     ++sizes[group];
 }
 
@@ -274,7 +286,7 @@ void read_phase_trigger(TriggerParse* p) {
                                                                                          : PHASE_KIND_DOCTRINE;
     // The record past the counted ones takes every further trigger line and is
     // never evaluated, so it keeps no timer.
-    if (counted) add_timer(&r);
+    if (counted) add_timer(p, &r);
     if (phase_trigger_count < TRIGGER_PHASE_COUNTED) ++phase_trigger_count;
     clear_messages(phase_trigger_count);
 }

@@ -177,7 +177,10 @@ void report_unloadable_mission() {
     if (plat_data_file_exists(current_mission_path))
         plat_report_damaged_file(current_mission_path, "The File Is Empty.");
     else if (start_map_number > 0)
-        plat_show_message("%s Was Not Found.\nThe Mission Cannot Start.", current_mission_path);
+        // The switch's number goes through the campaign indirection, so the
+        // file can look unrelated to what was typed: name both.
+        plat_show_message("%s Was Not Found.\nThe Mission Cannot Start: The Switch -M%d Names It.", current_mission_path,
+                          start_map_number);
 }
 
 // Loads the chosen mission; false when there is none to load.

@@ -252,6 +252,16 @@ TEST_F(Effects, MissingBuiltInSampleIsFatal) {
     EXPECT_NE(said.find("Sound File data\\sounds\\ttype.vag Not There.."), std::string::npos) << said;
 }
 
+TEST_F(Effects, EmptySampleIsNamedAsDamagedAndStaysSilent) {
+    write("data/sounds/cut.vag", std::vector<u8>{});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(exit_code_of([] { snd_load_sample("data\\sounds\\cut.vag", 5); }), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("data\\sounds\\cut.vag Is Damaged:\nThe File Is Empty."), std::string::npos) << said;
+    EXPECT_EQ(said.find("Not There"), std::string::npos) << said;
+    EXPECT_EQ(sound_sample_table[5], nullptr);
+}
+
 TEST_F(Effects, TauntsPlayQuieterFromSoundFilesOrWaves) {
     // 1000 as a sound file, 1001 as a PCM wave, 1002 as a wave name holding
     // raw ADPCM, 1003 as a wave we cannot play, 1004 not at all.

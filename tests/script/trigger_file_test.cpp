@@ -381,27 +381,33 @@ std::string objective_block(int lines) {
 }
 
 const OverflowCase overflow_cases[] = {
-    {"WinGroupFive", "WIN_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 5\n", "To Many Win Triggers"},
-    {"WinGroupNegative", "WIN_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 -1\n", "To Many Win Triggers"},
-    {"LoseGroupFive", "LOSE_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 5\n", "To Many Lose Triggers"},
-    {"LoseGroupNegative", "LOSE_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 -3\n", "To Many Lose Triggers"},
-    {"EleventhWin", repeat("WIN_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 0", 11), "To Many Win Triggers"},
-    {"EleventhLose", repeat("LOSE_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 4", 11), "To Many Lose Triggers"},
+    {"WinGroupFive", "WIN_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 5\n",
+     "data\\missions\\t.trg Is Damaged:\nline 1: Win Trigger Group 5 Is Not 0 To 4."},
+    {"WinGroupNegative", "WIN_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 -1\n",
+     "data\\missions\\t.trg Is Damaged:\nline 1: Win Trigger Group -1 Is Not 0 To 4."},
+    {"LoseGroupFive", "LOSE_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 5\n",
+     "data\\missions\\t.trg Is Damaged:\nline 1: Lose Trigger Group 5 Is Not 0 To 4."},
+    {"LoseGroupNegative", "LOSE_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 -3\n",
+     "data\\missions\\t.trg Is Damaged:\nline 1: Lose Trigger Group -3 Is Not 0 To 4."},
+    {"EleventhWin", repeat("WIN_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 0", 11),
+     "To Many Win Triggers\ndata\\missions\\t.trg line 11"},
+    {"EleventhLose", repeat("LOSE_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 4", 11),
+     "To Many Lose Triggers\ndata\\missions\\t.trg line 11"},
     {"TwentyFifthTimer",
      repeat("DOCTRINE_TRIGGER TIMER 1 0 0 0 0 0 0 0 1", 9) +
          repeat("WIN_TRIGGER TIMER 1 0 0 0 0 0 0 0 0", 10) +
          repeat("LOSE_TRIGGER TIMER 1 0 0 0 0 0 0 0 0", 6),
-     "To Many Timers"},
+     "To Many Timers\ndata\\missions\\t.trg line 25"},
     {"TwentyFifthInterdict",
      repeat("DOCTRINE_TRIGGER TIMER 1 0 0 0 0 0 0 0 1", 9) +
          repeat("WIN_TRIGGER INTERDICT 1 0 0 0 0 0 0 0 0", 10) +
          repeat("LOSE_TRIGGER INTERDICT 1 0 0 0 0 0 0 0 0", 6),
-     "To Many Interdict Timers"},
+     "To Many Interdict Timers\ndata\\missions\\t.trg line 25"},
 };
 
 class Overflows : public TriggerFile, public testing::WithParamInterface<OverflowCase> {};
 
-TEST_P(Overflows, AreFatalAndNameTheirTable) {
+TEST_P(Overflows, AreFatalAndNameTheirTableOrTheDamagedLine) {
     EXPECT_EQ(load_exit(GetParam().file), 1);
     EXPECT_EQ(said, GetParam().message);
 }

@@ -135,6 +135,46 @@ TEST(BadData, EachFamilyOfDamagedFilesLoadsAndRunsWithoutWrapping) {
     }
 }
 
+// A damaged file of a mission, loaded as the front end loads it: what is said
+// names that file and what is wrong with it, not a name read out of a piece
+// of it, and nothing is fatal.
+TEST(BadData, ADamagedMissionFileIsNamedWithWhatIsWrong) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<std::string(const std::string&)> damage;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"mission cut inside a picture name", "data/missions/miss01.mis",
+         [](const std::string& mis) { return mis.substr(0, mis.find("2DFILE data\\art\\none.tga") + 10); },
+         "data\\missions\\miss01.mis Is Damaged:\nIt Ends Inside A Resource Block, In The Middle Of A Line."},
+        {"empty project", "data/maps/demo.prj", [](const std::string&) { return std::string(); },
+         "data\\maps\\demo.prj Is Damaged:\nThe File Is Empty."},
+        {"empty map", "data/maps/demo.map", [](const std::string&) { return std::string(); },
+         "data\\maps\\demo.map Is Damaged:\nThe File Is Empty."},
+        {"empty height map", "data/maps/demo.hmp", [](const std::string&) { return std::string(); },
+         "data\\maps\\demo.hmp Is Damaged:\nThe File Is Empty."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExitGuard exits;
+        GameHarness game;
+        if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+        write_file(c.file, c.damage(read_file(c.file)));
+        host_files_forget_listings();
+        testing::internal::CaptureStderr();
+        const int code = exit_code_of([&] {
+            def_load_mission_header_and_triggers(1);
+            game.load_mission(1);
+        });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, -1) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find("Bad Targa Filename"), std::string::npos) << said;
+    }
+}
+
 // The front end as the program runs it, started up on the demo data set with
 // the real page engine; a mission the menu chooses is only noted. Made again
 // for each case, since a fatal error shuts everything down.

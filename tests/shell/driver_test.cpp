@@ -498,7 +498,9 @@ TEST_F(FrontEnd, NoMissionToLoadBringsTheMenusBackAtTheirPace) {
     };
     const Case cases[] = {
         {0, {"gamesel\\page1.pgs"}, nullptr},  // the pages chose nothing
-        {10, {}, "data\\missions\\miss09.mis Was Not Found."},  // a start map naming no mission file
+        {10, {}, "data\\missions\\miss09.mis Was Not Found.\nThe Mission Cannot Start: The Switch -M10 Names It."},
+        // The largest switch names a campaign-indirected file: the message says which switch.
+        {2147483647, {}, "data\\missions\\miss2147483546.mis Was Not Found.\nThe Mission Cannot Start: The Switch -M2147483647"},
         {3, {}, "data\\missions\\miss02.mis Is Damaged:\nThe File Is Empty."},  // one that is empty
     };
     folder_.write("data/missions/miss02.mis", "");

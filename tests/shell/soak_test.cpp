@@ -1,5 +1,6 @@
-// Long play in one process: the skirmish against the computer for many steps,
-// then missions and skirmishes one after another. The per-mission tables
+// Long play in one process: skirmishes against the computer, one after another
+// while the last ends, for many steps, then missions and skirmishes one after
+// another. The per-mission tables
 // (objects, script slots and strings) and the resident memory are sampled
 // every thousand steps; their use must stay flat and nothing may fail.
 //
@@ -16,13 +17,17 @@
 #include "host/keys.h"
 #include "map/skirmish.h"
 #include "net/net_state.h"
+#include "platform/display.h"
+#include "platform/input.h"
 #include "script/script_slots.h"
+#include "shell/debrief.h"
 #include "shell/mission_loop.h"
 #include "shell/shell_words.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/random.h"
 #include "support/game_harness.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -68,6 +73,24 @@ void end_skirmish() {
     for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
 }
 
+// The soak's player does nothing, so the computer wins a skirmish after a few
+// thousand steps and the result popup waits for OK; it is answered with Enter,
+// as a player would, and the harness then leaves the debrief.
+i32 (*present_before_soak)() = nullptr;
+i32 answer_result_popup() {
+    if (result_popup_state != 0 && !debrief_showing && !(plat_key_down(VK_RETURN) & 0x8000))
+        inject_key_held(VK_RETURN, 2);
+    return present_before_soak ? present_before_soak() : 0;
+}
+
+struct AnswerResultPopups {
+    AnswerResultPopups() {
+        present_before_soak = display_hooks.present_begin;
+        display_hooks.present_begin = answer_result_popup;
+    }
+    ~AnswerResultPopups() { display_hooks.present_begin = present_before_soak; }
+};
+
 // A mission opens behind its briefing, paused: Esc lets it go (pressed only
 // while paused, since in a running game it asks to leave).
 void play_frame(GameHarness& game, i32 frame) {
@@ -82,33 +105,41 @@ TEST(Soak, TheSkirmishPlaysOnAndGamesFollowOneAnotherWithFlatUse) {
     if (steps == 0) GTEST_SKIP() << "a long run: make soak";
     const i32 games = setting("DUNMERE_SOAK_GAMES", DEFAULT_GAMES);
 
+    AnswerResultPopups answer;
     sim_seed_random(5);
-    start_skirmish();
-    ASSERT_TRUE(game.load_mission(SKIRMISH_MAP));
     Use first{}, peak{}, last{};
-    i32 next_sample = SAMPLE_STEPS;
-    game.run_mission(
-        [&](i32 frame) {
-            play_frame(game, frame);
-            if (mission_step_count < next_sample) return;
-            last = use_now();
-            if (next_sample == SAMPLE_STEPS) first = last;
-            peak.objects = std::max(peak.objects, last.objects);
-            peak.slots = std::max(peak.slots, last.slots);
-            peak.strings = std::max(peak.strings, last.strings);
-            peak.resident_kb = std::max(peak.resident_kb, last.resident_kb);
-            std::printf("soak step %d: objects %d, script slots %d, strings %d, resident %ld kB\n", mission_step_count,
-                        last.objects, last.slots, last.strings, last.resident_kb);
-            next_sample += SAMPLE_STEPS;
-            if (mission_step_count >= steps) mission_end_state = GameHarness::STOPPED_BY_HARNESS;
-        },
-        steps * 4);
-    end_skirmish();
-    EXPECT_GE(mission_step_count, steps) << "the skirmish ended early";
-    std::printf("soak skirmish: %d steps; peak objects %d, script slots %d, strings %d; resident %ld kB at %d steps, "
-                "%ld kB at the end\n",
-                mission_step_count, peak.objects, peak.slots, peak.strings, first.resident_kb, SAMPLE_STEPS,
+    i32 done = 0, skirmishes = 0, next_sample = SAMPLE_STEPS;
+    while (done < steps) {
+        start_skirmish();
+        ASSERT_TRUE(game.load_mission(SKIRMISH_MAP)) << "skirmish " << skirmishes;
+        game.run_mission(
+            [&](i32 frame) {
+                play_frame(game, frame);
+                if (done + mission_step_count < next_sample) return;
+                last = use_now();
+                if (next_sample == SAMPLE_STEPS) first = last;
+                peak.objects = std::max(peak.objects, last.objects);
+                peak.slots = std::max(peak.slots, last.slots);
+                peak.strings = std::max(peak.strings, last.strings);
+                peak.resident_kb = std::max(peak.resident_kb, last.resident_kb);
+                std::printf("soak step %d (skirmish %d): objects %d, script slots %d, strings %d, resident %ld kB\n",
+                            done + mission_step_count, skirmishes, last.objects, last.slots, last.strings,
+                            last.resident_kb);
+                std::fflush(stdout);
+                next_sample += SAMPLE_STEPS;
+                if (done + mission_step_count >= steps) mission_end_state = GameHarness::STOPPED_BY_HARNESS;
+            },
+            (steps - done) * 4);
+        end_skirmish();
+        ASSERT_GT(mission_step_count, 0) << "skirmish " << skirmishes << " ended before its first step";
+        done += mission_step_count;
+        ++skirmishes;
+    }
+    std::printf("soak skirmishes: %d steps in %d skirmishes; peak objects %d, script slots %d, strings %d; resident "
+                "%ld kB at %d steps, %ld kB at the end\n",
+                done, skirmishes, peak.objects, peak.slots, peak.strings, first.resident_kb, SAMPLE_STEPS,
                 last.resident_kb);
+    std::fflush(stdout);
     EXPECT_LT(peak.slots, SCRIPT_SLOTS / 2);
     EXPECT_LT(peak.strings, SCRIPT_STRINGS / 2);
     EXPECT_LT(peak.objects, OBJ_TABLE_ROWS);
@@ -125,6 +156,7 @@ TEST(Soak, TheSkirmishPlaysOnAndGamesFollowOneAnotherWithFlatUse) {
         const Use u = use_now();
         std::printf("soak game %d (mission %d): after it script slots %d, strings %d, resident %ld kB\n", g, mission,
                     u.slots, u.strings, u.resident_kb);
+        std::fflush(stdout);
         EXPECT_EQ(u.slots, 0) << "game " << g;
         EXPECT_EQ(u.strings, 0) << "game " << g;
         if (g == 0) after_first = u;
