@@ -33,6 +33,7 @@
 #include "platform/timers.h"
 #include "render3d/lights.h"
 #include "render3d/ocean.h"
+#include "render3d/textures.h"
 #include "render3d/view_switches.h"
 #include "script/popup.h"
 #include "script/trigger_events.h"
@@ -412,8 +413,7 @@ void pause_screen(MissionRun* run) {
 void status_texts() {
     if (timing_overlay_on) {
         char line[128];
-        std::snprintf(line, sizeof line, "%d %lld %d", object_count, static_cast<long long>(memory_tracked_total),
-                      resource_def_count);
+        shell_status_line(line, sizeof line);
         img_draw_text(line, draw_target.width - 10 - img_text_width(line), STATUS_LINE_TOP + img_text_baseline());
     }
     if (main_clock != 0) {
@@ -423,6 +423,15 @@ void status_texts() {
         img_draw_text(clock, hud_offset_x + MAIN_CLOCK_X, hud_offset_y + MAIN_CLOCK_Y);
     }
 }
+
+}  // namespace
+
+void shell_status_line(char* out, i32 size) {
+    std::snprintf(out, static_cast<size_t>(size), "%d %lld %d %d", object_count, static_cast<long long>(memory_tracked_total),
+                  resource_def_count, tex_total_bytes());
+}
+
+namespace {
 
 // The start popup: a text the mission file asked to show once play began.
 void start_popup(MissionRun* run) {

@@ -2,6 +2,7 @@
 // mission run frame by frame on the fake clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/present_random.h"
 #include "platform/startup.h"
+#include "render3d/textures.h"
 #include "script/popup.h"
 #include "script/triggers.h"
 #include "shell/camera.h"
@@ -443,6 +445,37 @@ TEST_F(DemoMission, SaveLoadInAMissionStartedNetworkedOnlyPauses) {
             }
         },
         8);
+}
+
+// The timing switch's status line counts the bytes of the live texture
+// pages: a page made during the mission shows in the next line.
+TEST_F(DemoMission, TheStatusLineCountsTheTexturePages) {
+    const TexturePageOps saved = texture_page_ops;
+    texture_page_ops.create = [](Gl3dPageFormat, i32, i32, const u16*) -> u32 { return 0x7777; };
+    texture_page_ops.release = [](u32) {};
+    const std::vector<u16> pixels(64 * 64, 0x7FFF);
+    i32 id = 0, bytes_before = 0, bytes_after = 0;
+    long long shown = -1;
+    i32 objects = 0;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame != 3) return;
+            bytes_before = tex_total_bytes();
+            id = tex_create("probe", pixels.data(), 64, 64, 0);
+            bytes_after = tex_total_bytes();
+            char line[128];
+            shell_status_line(line, sizeof line);
+            i32 defs = 0;
+            long long memory = 0;
+            EXPECT_EQ(std::sscanf(line, "%d %lld %d %lld", &objects, &memory, &defs, &shown), 4) << line;
+            EXPECT_EQ(objects, object_count);
+            if (id > 0) tex_release(id);
+        },
+        5);
+    texture_page_ops = saved;
+    ASSERT_GT(id, 0);
+    EXPECT_GT(bytes_after, bytes_before);
+    EXPECT_EQ(shown, bytes_after);
 }
 
 TEST_F(DemoMission, TTogglesTheTargetPanelView) {
