@@ -377,13 +377,14 @@ void panels(MissionRun* run) {
     if (attack_mode || target_panel_view) hud_draw_target_panel(run->drawing, target_panel_view);
 }
 
-// The name of what the attack code points at.
+// The name of what the attack cursor points at; the attack click names it
+// afresh in every frame.
 void name_line(MissionRun* run) {
-    if (!run->drawing || hud_named_object <= 0 || hud_named_object > object_count) return;
-    const ObjectRecord& o = object_table[hud_named_object - 1];
-    if (o.name[0] == '\0') return;
-    char text[96];
-    std::snprintf(text, sizeof text, "%.40s:", o.name);
+    const i32 target = attack_hover_target - 1;
+    attack_hover_target = 0;
+    if (!run->drawing || target < 0 || target >= object_count || obj_row_is_free(target)) return;
+    char text[2 * HOVER_TEXT_SIZE + 4];
+    hud_object_name_line(target, text, sizeof text);
     img_set_clip_rect(hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y - 20, NAME_LINE_WIDTH, 40);
     img_draw_text(text, hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y);
     img_set_clip_rect(0, 0, draw_target.width, draw_target.height);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/clock.h"
@@ -11,6 +12,7 @@
 #include "host/keys.h"
 #include "host/window.h"
 #include "net/net_state.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/present_random.h"
 #include "platform/startup.h"
@@ -32,6 +34,8 @@
 #include "support/scenario.h"
 #include "ui/hud_art.h"
 #include "ui/hud_view_input.h"
+#include "ui/selection.h"
+#include "media/font.h"
 
 namespace {
 
@@ -476,6 +480,68 @@ TEST_F(DemoMission, TheStatusLineCountsTheTexturePages) {
     ASSERT_GT(id, 0);
     EXPECT_GT(bytes_after, bytes_before);
     EXPECT_EQ(shown, bytes_after);
+}
+
+// While the player picks a target, the one under the attack cursor is named
+// in the lower panel's name line: what the attack click names is drawn in
+// the same frame.
+TEST_F(DemoMission, TheAttackCursorsTargetIsNamedInTheNameLine) {
+    const auto name_line_pixels = [] {
+        i32 w = 0, h = 0;
+        plat_get_frame_buffer(&w, &h);
+        const std::vector<u16> all = GameHarness::frame();
+        std::vector<u16> out;
+        for (i32 y = hud_offset_y + 560; y < hud_offset_y + 600 && y < h; ++y)
+            for (i32 x = hud_offset_x + 514; x < hud_offset_x + 764 && x < w; ++x)
+                out.push_back(all[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+        return out;
+    };
+    i32 unit = -1, enemy = -1, left_over = -1, font_loaded = 0;
+    bool drawn = true;
+    std::vector<u16> before, named_frame;
+    char text[2 * HOVER_TEXT_SIZE + 4] = "";
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) {
+                for (i32 r = static_object_count; r < object_count; ++r) {
+                    if (obj_row_is_free(r) || object_table[r].def <= 0) continue;
+                    if (placement_table[r].side == SIDE_OWN && unit < 0) unit = r;
+                    if (placement_table[r].side == SIDE_OTHER && enemy < 0) enemy = r;
+                }
+                if (unit < 0 || enemy < 0) return;
+                hud_select_only(unit);
+                attack_mode = 1;
+                // The side colours of the name line select the panel font.
+                font_loaded = img_load_font(4, "data\\fonts\\fontk16.tga");
+                inject_mouse_move(hud_offset_x + 400, hud_offset_y + 240);  // over the open view
+            }
+            if (unit < 0 || enemy < 0) return;
+            if (frame == 5) {
+                before = name_line_pixels();
+                drawn = drawn && mission_frame_drawn;
+                // What the hover search leaves for the next frame's attack click
+                // when the cursor rests on the enemy.
+                hovered_target = enemy + 1;
+            }
+            if (frame == 6) {
+                named_frame = name_line_pixels();
+                drawn = drawn && mission_frame_drawn;
+                left_over = attack_hover_target;
+                hud_object_name_line(enemy, text, sizeof text);
+            }
+        },
+        8);
+    img_free_font(4);
+    ASSERT_GT(font_loaded, 0) << "no panel font in the demo data set";
+    ASSERT_GE(unit, 0) << "no unit of the player's in the demo mission";
+    ASSERT_GE(enemy, 0) << "no enemy in the demo mission";
+    ASSERT_TRUE(drawn);
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(before, named_frame) << "the name line was not drawn";
+    EXPECT_EQ(left_over, 0);  // named afresh in every frame
+    // The enemy's name behind the enemy colour, then the colon.
+    EXPECT_EQ(std::string(text).substr(0, 4), std::string("\x84\xe8\x40\x40"));
+    EXPECT_EQ(text[std::strlen(text) - 1], ':');
 }
 
 TEST_F(DemoMission, TTogglesTheTargetPanelView) {
