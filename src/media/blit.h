@@ -53,9 +53,6 @@ void img_draw_bracket_frame(i32 x, i32 y, i32 w, i32 h, i32 r, i32 g, i32 b);
 void img_draw_border_frame(i32 x, i32 y, i32 w, i32 h);
 void img_draw_border_frame_at(i32 x, i32 y, i32 w, i32 h);
 // The same frame, each drawn pixel also writing `value` into a depth plane
-// laid over the target (`depth_pitch` values a row; null: none). The top and
-// bottom edges stop `edge_inset` columns short of the right-hand corners
-// (the HUD's frame stops where they begin; the menus' runs under them).
-void img_draw_border_frame_depth(i32 x, i32 y, i32 w, i32 h, u16* depth, i32 depth_pitch, u16 value,
-                                 i32 edge_inset = 0);
+// laid over the target (`depth_pitch` values a row; null: none).
+void img_draw_border_frame_depth(i32 x, i32 y, i32 w, i32 h, u16* depth, i32 depth_pitch, u16 value);
 void img_free_border();

@@ -40,8 +40,7 @@ void draw_part(i32 sx, i32 sy, i32 sw, i32 sh, i32 dx, i32 dy, const DepthPlane&
 
 void img_draw_border_frame(i32 x, i32 y, i32 w, i32 h) { img_draw_border_frame_depth(x, y, w, h, nullptr, 0, 0); }
 
-void img_draw_border_frame_depth(i32 x, i32 y, i32 w, i32 h, u16* depth, i32 depth_pitch, u16 value,
-                                 i32 edge_inset) {
+void img_draw_border_frame_depth(i32 x, i32 y, i32 w, i32 h, u16* depth, i32 depth_pitch, u16 value) {
     const DepthPlane z{depth, depth_pitch, value};
     if (!border_tried) {
         border_tried = 1;
@@ -61,7 +60,7 @@ void img_draw_border_frame_depth(i32 x, i32 y, i32 w, i32 h, u16* depth, i32 dep
         draw_part(p, p, p, 1, x + w - half, static_cast<i32>(row), z);
     }
     const i64 first_col = std::max<i64>(static_cast<i64>(x) + half, 0);
-    const i64 last_col = std::min<i64>(static_cast<i64>(x) + w - edge_inset - 1, draw_target.width - 1);
+    const i64 last_col = std::min<i64>(static_cast<i64>(x) + w - 1, draw_target.width - 1);
     for (i64 col = first_col; col <= last_col; ++col) {
         draw_part(p, 0, 1, p, static_cast<i32>(col), y - half, z);
         draw_part(p, p, 1, p, static_cast<i32>(col), y + h - half, z);

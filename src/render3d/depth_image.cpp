@@ -201,9 +201,7 @@ void r3d_blit_image_scaled_tinted(Image* image, i32 x, i32 y, u32 w, u32 h, i32 
 void r3d_draw_border(i32 x, i32 y, i32 w, i32 h) {
     r3d_begin_2d_depth();
     u16* depth = r3d_2d_depth_at(0, 0);
-    // The top and bottom edges end where the right-hand corners begin.
-    constexpr i32 CORNER_HALF = 8;
-    img_draw_border_frame_depth(x, y, w, h, depth, depth ? depth_target_2d.pitch : 0, DEPTH_2D_HUD, CORNER_HALF);
+    img_draw_border_frame_depth(x, y, w, h, depth, depth ? depth_target_2d.pitch : 0, DEPTH_2D_HUD);
     r3d_end_2d_depth();
 }
 

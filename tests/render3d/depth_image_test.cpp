@@ -229,9 +229,6 @@ TEST(DepthBlits, TheBorderMarksItsDrawnPixelsAndIsCutToTheScreen) {
     ExitGuard guard;
     std::vector<u16> border(32 * 32);
     for (i32 i = 0; i < 32 * 32; ++i) border[static_cast<size_t>(i)] = static_cast<u16>(i + 1);
-    // A see-through pixel in each right-hand corner, beside the edge column.
-    border[5 * 32 + 17] = border[0];
-    border[21 * 32 + 17] = border[0];
     folder.write("data/tgas/.keep", "");
     ASSERT_TRUE(img_write_tga("data\\tgas\\border.tga", border.data(), 32, 32));
     {
@@ -247,10 +244,6 @@ TEST(DepthBlits, TheBorderMarksItsDrawnPixelsAndIsCutToTheScreen) {
         EXPECT_EQ(f.at(42, 101), 16 * 32 + 1);
         EXPECT_EQ(f.at(58, 42), 17);
         EXPECT_EQ(f.at(141, 102), 16 * 32 + 17);
-        // The top and bottom edges end at column 141: where the right-hand
-        // corners are see-through, nothing of the edges shows.
-        EXPECT_EQ(f.at(143, 47), PAPER);
-        EXPECT_EQ(f.at(143, 102 + 5), PAPER);
         for (i32 y = 0; y < 130; ++y)
             for (i32 x = 0; x < 200; ++x)
                 ASSERT_EQ(f.depth(x, y), f.at(x, y) != PAPER ? DEPTH_2D_HUD : FAR) << x << "," << y;
