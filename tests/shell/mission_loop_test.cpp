@@ -497,6 +497,7 @@ TEST_F(DemoMission, TheAttackCursorsTargetIsNamedInTheNameLine) {
         return out;
     };
     i32 unit = -1, enemy = -1, left_over = -1, font_loaded = 0;
+    bool font_was_loaded = false;
     bool drawn = true;
     std::vector<u16> before, named_frame;
     char text[2 * HOVER_TEXT_SIZE + 4] = "";
@@ -512,7 +513,8 @@ TEST_F(DemoMission, TheAttackCursorsTargetIsNamedInTheNameLine) {
                 hud_select_only(unit);
                 attack_mode = 1;
                 // The side colours of the name line select the panel font.
-                font_loaded = img_load_font(4, "data\\fonts\\fontk16.tga");
+                font_was_loaded = img_font_loaded(4) != 0;
+                font_loaded = font_was_loaded ? 1 : img_load_font(4, "data\\fonts\\fontk16.tga");
                 inject_mouse_move(hud_offset_x + 400, hud_offset_y + 240);  // over the open view
             }
             if (unit < 0 || enemy < 0) return;
@@ -531,7 +533,7 @@ TEST_F(DemoMission, TheAttackCursorsTargetIsNamedInTheNameLine) {
             }
         },
         8);
-    img_free_font(4);
+    if (!font_was_loaded) img_free_font(4);  // later screens keep the font they loaded
     ASSERT_GT(font_loaded, 0) << "no panel font in the demo data set";
     ASSERT_GE(unit, 0) << "no unit of the player's in the demo mission";
     ASSERT_GE(enemy, 0) << "no enemy in the demo mission";
