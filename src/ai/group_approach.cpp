@@ -122,8 +122,8 @@ void ai_tally_roe_groups() {
             if (t.count[g][c] != 0) t.distance[g][c] /= t.count[g][c];
 }
 
-i32 ai_give_roe_engage_order(i32 row, i32 x, i32 y, i32 target_row) {
-    return ai_give_order(row, x, y, target_row, ORDER_ROE_ENGAGE, ORDER_NOW);
+i32 ai_give_roe_engage_order(i32 row, i32 x, i32 y, i32 target_row, OrderQueueing queueing) {
+    return ai_give_order(row, x, y, target_row, ORDER_ROE_ENGAGE, queueing);
 }
 
 i32 ai_state_travel_to_stage(i32 row) {

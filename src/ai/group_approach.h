@@ -4,6 +4,7 @@
 // classes of the group catch up, and opens fire only once every member has
 // stopped closing in. The behaviours of this group are object processes
 // (called once per step with the row; a negative result means it freed the row).
+#include "ai/orders.h"
 #include "host/types.h"
 
 i32 ai_state_travel_to_stage(i32 row);
@@ -46,5 +47,6 @@ i32 ai_roe_group_row(i32 key);
 // The unit's target class (1, 2, 4, 5, 6), or -1 when it is not tallied.
 i32 ai_roe_target_class(i32 row);
 // Sends the unit against the target under the rules of engagement; the
-// result of the order dispatch.
-i32 ai_give_roe_engage_order(i32 row, i32 x, i32 y, i32 target_row);
+// result of the order dispatch. A player's order waits behind the unit's
+// current one when he queues it.
+i32 ai_give_roe_engage_order(i32 row, i32 x, i32 y, i32 target_row, OrderQueueing queueing = ORDER_NOW);

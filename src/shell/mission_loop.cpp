@@ -33,6 +33,7 @@
 #include "platform/timers.h"
 #include "render3d/lights.h"
 #include "render3d/ocean.h"
+#include "render3d/textures.h"
 #include "render3d/view_switches.h"
 #include "script/popup.h"
 #include "script/trigger_events.h"
@@ -376,13 +377,14 @@ void panels(MissionRun* run) {
     if (attack_mode || target_panel_view) hud_draw_target_panel(run->drawing, target_panel_view);
 }
 
-// The name of what the attack code points at.
+// The name of what the attack cursor points at; the attack click names it
+// afresh in every frame.
 void name_line(MissionRun* run) {
-    if (!run->drawing || hud_named_object <= 0 || hud_named_object > object_count) return;
-    const ObjectRecord& o = object_table[hud_named_object - 1];
-    if (o.name[0] == '\0') return;
-    char text[96];
-    std::snprintf(text, sizeof text, "%.40s:", o.name);
+    const i32 target = attack_hover_target - 1;
+    attack_hover_target = 0;
+    if (!run->drawing || target < 0 || target >= object_count || obj_row_is_free(target)) return;
+    char text[2 * HOVER_TEXT_SIZE + 4];
+    hud_object_name_line(target, text, sizeof text);
     img_set_clip_rect(hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y - 20, NAME_LINE_WIDTH, 40);
     img_draw_text(text, hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y);
     img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
@@ -412,8 +414,7 @@ void pause_screen(MissionRun* run) {
 void status_texts() {
     if (timing_overlay_on) {
         char line[128];
-        std::snprintf(line, sizeof line, "%d %lld %d", object_count, static_cast<long long>(memory_tracked_total),
-                      resource_def_count);
+        shell_status_line(line, sizeof line);
         img_draw_text(line, draw_target.width - 10 - img_text_width(line), STATUS_LINE_TOP + img_text_baseline());
     }
     if (main_clock != 0) {
@@ -423,6 +424,15 @@ void status_texts() {
         img_draw_text(clock, hud_offset_x + MAIN_CLOCK_X, hud_offset_y + MAIN_CLOCK_Y);
     }
 }
+
+}  // namespace
+
+void shell_status_line(char* out, i32 size) {
+    std::snprintf(out, static_cast<size_t>(size), "%d %lld %d %d", object_count, static_cast<long long>(memory_tracked_total),
+                  resource_def_count, tex_total_bytes());
+}
+
+namespace {
 
 // The start popup: a text the mission file asked to show once play began.
 void start_popup(MissionRun* run) {

@@ -27,6 +27,9 @@ constexpr i32 MUSIC_FULL_LEVEL = 16384;
 
 // Mission start (before the first frame).
 void mission_start(MissionRun* run);
+// The timing switch's status line: objects, tracked memory, definitions and
+// the bytes of the live texture pages.
+void shell_status_line(char* out, i32 size);
 // Developer keys, part of the key block of the frame.
 void mission_developer_keys();
 // The game-end test and, when the mission is over, the result, the debrief

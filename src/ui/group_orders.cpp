@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ai/group_approach.h"
 #include "ai/orders.h"
 #include "ai/weapon_reach.h"
 #include "host/clock.h"
@@ -114,9 +115,16 @@ void hud_send_group_order() {
     if (group_order_count > 0 && last_order_queued == 0) net_send_group_order();
 }
 
+namespace {
+
+// The player queues an order behind the unit's current one with Shift (or
+// when a panel asked for it).
+OrderQueueing player_queueing() { return queue_next_order || plat_key_down(VK_SHIFT) ? ORDER_QUEUE : ORDER_NOW; }
+
+}  // namespace
+
 i32 hud_give_player_order(i32 row, i32 x, i32 y, i32 target_row, i32 code) {
-    const bool queued = queue_next_order || plat_key_down(VK_SHIFT);
-    return ai_give_order(row, x, y, target_row, code, queued ? ORDER_QUEUE : ORDER_NOW);
+    return ai_give_order(row, x, y, target_row, code, player_queueing());
 }
 
 i32 shell_is_object_commandable(i32 row) {
@@ -179,8 +187,10 @@ void hud_order_group_to_target(i32 mark, i32 target_row) {
             o.stage_distance = o.engage_radius;
             o.group_target = attack_wave_counter;
         }
-        if (engage)
-            hud_give_player_order(r, tx, ty, target, commandable ? ORDER_ROE_ENGAGE : ORDER_MOVE);
+        if (engage && commandable)
+            ai_give_roe_engage_order(r, tx, ty, target, player_queueing());
+        else if (engage)
+            hud_give_player_order(r, tx, ty, target, ORDER_MOVE);
         else if (commandable)
             hud_give_player_order(r, tx, ty, target, ORDER_ATTACK);
         else

@@ -40,7 +40,6 @@ i32 hovered_neutral = 0;
 i32 hovered_fire_target = 0;
 i32 hovered_idle_unit = 0;
 i32 drag_active = 0;
-i32 hud_named_object = 0;
 i32 hud_select_marker_def = 0, hud_select_marker_x = 0, hud_select_marker_y = 0;
 char hover_text[HOVER_TEXT_SIZE] = {};
 DragBox drag_box{};
@@ -97,13 +96,16 @@ i32 carrier_room(i32 row) {
     return d && d->max_children > 0 ? d->max_children : DEFAULT_CARRIER_ROOM;
 }
 
-// The hover name's colour by side: neutral, own, enemy, anything else.
-void format_hover_text(i32 row) {
+// An object's name behind the colour of its side: neutral, own, enemy,
+// anything else.
+void coloured_name(i32 row, char* out, i32 size) {
     static const u8 colours[4][3] = {{64, 64, 232}, {24, 128, 192}, {232, 64, 64}, {192, 192, 192}};
     const u8 side = placement_table[row].side;
     const u8* c = colours[side <= SIDE_OTHER ? side : 3];
-    std::snprintf(hover_text, sizeof hover_text, "\x84%c%c%c%s", c[0], c[1], c[2], hud_object_name(row));
+    std::snprintf(out, static_cast<size_t>(size), "\x84%c%c%c%s", c[0], c[1], c[2], hud_object_name(row));
 }
+
+void format_hover_text(i32 row) { coloured_name(row, hover_text, sizeof hover_text); }
 
 // Where the world drawing last put the object lies in the view.
 bool on_screen(i32 row) {
@@ -764,6 +766,18 @@ void hud_handle_attack_click() {
         }
     }
     attack_mode = 0;
+}
+
+void hud_object_name_line(i32 row, char* out, i32 size) {
+    if (size < 1) return;
+    out[0] = '\0';
+    if (row < 0 || row >= obj_used_rows()) return;
+    char name[HOVER_TEXT_SIZE];
+    coloured_name(row, name, sizeof name);
+    const i32 carrier = obj_linked_row(object_table[row].carrier);
+    char carried_by[HOVER_TEXT_SIZE] = "";
+    if (carrier >= 0 && carrier != row) coloured_name(carrier, carried_by, sizeof carried_by);
+    std::snprintf(out, static_cast<size_t>(size), "%s:%s%s", name, carried_by[0] ? " " : "", carried_by);
 }
 
 void hud_reset_view_input() {

@@ -14,8 +14,9 @@ extern i32 hovered_fire_target;
 extern i32 hovered_idle_unit;
 // 1 while a drag box is being drawn in the view.
 extern i32 drag_active;
-// The object the attack code named this frame (its name is shown); 0 none.
-extern i32 hud_named_object;
+// The name line of an object: its name in its side's colour and a colon,
+// then, for an object carried by another, the carrier's name in its colour.
+void hud_object_name_line(i32 row, char* out, i32 size);
 // The select marker requested by a panel for this frame: definition + 1
 // (0 none) and where.
 extern i32 hud_select_marker_def, hud_select_marker_x, hud_select_marker_y;

@@ -386,6 +386,33 @@ TEST_F(Raster, ShadowsDarkenOnceWithTheDepthBufferAndTwiceWithout) {
         }
 }
 
+// Corner depths are held inside 0 .. 32765: a face however far away still
+// draws over the cleared buffer (0x7FFF) and never stores the shadow mark, so
+// a shadow falling on it later still darkens it; one in front of the eye
+// stores 0.
+TEST_F(Raster, CornerDepthsStayBetweenTheEyeAndTheShadowMark) {
+    struct Case {
+        f32 depth;
+        i32 stored;
+    } cases[] = {{100.0f, 100}, {32765.0f, 32765}, {32766.0f, 32765}, {40000.0f, 32765}, {1e9f, 32765}, {-500.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        SetUp();
+        r3d_ensure_software_depth_buffer();
+        PolygonRecord face = polygon({0, 0}, {63, 0}, {32, 47}, 255);
+        for (i32 k = 0; k < 3; ++k) face.depth[k] = c.depth;
+        r3d_fill_flat_depth(&face, 0);
+        EXPECT_EQ(frame[10 * W + 32], img_pixel(31, 31, 31));
+        EXPECT_EQ(software_depth_buffer[10 * W + 32], c.stored);
+        PolygonRecord shadow = face;
+        for (i32 k = 0; k < 3; ++k) shadow.depth[k] = 0.0f;
+        texture_on(&shadow);
+        r3d_fill_textured_depth(&shadow, -14);
+        EXPECT_NE(frame[10 * W + 32], img_pixel(31, 31, 31));  // the shadow fell on it
+        EXPECT_EQ(software_depth_buffer[10 * W + 32], SHADOW_DEPTH_MARK);
+    }
+}
+
 TEST_F(Raster, TheNearerFaceWinsWhicheverIsDrawnFirstAndBlendsDrawOverAll) {
     for (bool near_first : {false, true}) {
         SetUp();

@@ -2,7 +2,9 @@
 // mission run frame by frame on the fake clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/clock.h"
@@ -10,9 +12,11 @@
 #include "host/keys.h"
 #include "host/window.h"
 #include "net/net_state.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/present_random.h"
 #include "platform/startup.h"
+#include "render3d/textures.h"
 #include "script/popup.h"
 #include "script/triggers.h"
 #include "shell/camera.h"
@@ -30,6 +34,8 @@
 #include "support/scenario.h"
 #include "ui/hud_art.h"
 #include "ui/hud_view_input.h"
+#include "ui/selection.h"
+#include "media/font.h"
 
 namespace {
 
@@ -443,6 +449,101 @@ TEST_F(DemoMission, SaveLoadInAMissionStartedNetworkedOnlyPauses) {
             }
         },
         8);
+}
+
+// The timing switch's status line counts the bytes of the live texture
+// pages: a page made during the mission shows in the next line.
+TEST_F(DemoMission, TheStatusLineCountsTheTexturePages) {
+    const TexturePageOps saved = texture_page_ops;
+    texture_page_ops.create = [](Gl3dPageFormat, i32, i32, const u16*) -> u32 { return 0x7777; };
+    texture_page_ops.release = [](u32) {};
+    const std::vector<u16> pixels(64 * 64, 0x7FFF);
+    i32 id = 0, bytes_before = 0, bytes_after = 0;
+    long long shown = -1;
+    i32 objects = 0;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame != 3) return;
+            bytes_before = tex_total_bytes();
+            id = tex_create("probe", pixels.data(), 64, 64, 0);
+            bytes_after = tex_total_bytes();
+            char line[128];
+            shell_status_line(line, sizeof line);
+            i32 defs = 0;
+            long long memory = 0;
+            EXPECT_EQ(std::sscanf(line, "%d %lld %d %lld", &objects, &memory, &defs, &shown), 4) << line;
+            EXPECT_EQ(objects, object_count);
+            if (id > 0) tex_release(id);
+        },
+        5);
+    texture_page_ops = saved;
+    ASSERT_GT(id, 0);
+    EXPECT_GT(bytes_after, bytes_before);
+    EXPECT_EQ(shown, bytes_after);
+}
+
+// While the player picks a target, the one under the attack cursor is named
+// in the lower panel's name line: what the attack click names is drawn in
+// the same frame.
+TEST_F(DemoMission, TheAttackCursorsTargetIsNamedInTheNameLine) {
+    const auto name_line_pixels = [] {
+        i32 w = 0, h = 0;
+        plat_get_frame_buffer(&w, &h);
+        const std::vector<u16> all = GameHarness::frame();
+        std::vector<u16> out;
+        for (i32 y = hud_offset_y + 560; y < hud_offset_y + 600 && y < h; ++y)
+            for (i32 x = hud_offset_x + 514; x < hud_offset_x + 764 && x < w; ++x)
+                out.push_back(all[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+        return out;
+    };
+    i32 unit = -1, enemy = -1, left_over = -1, font_loaded = 0;
+    bool font_was_loaded = false;
+    bool drawn = true;
+    std::vector<u16> before, named_frame;
+    char text[2 * HOVER_TEXT_SIZE + 4] = "";
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) {
+                for (i32 r = static_object_count; r < object_count; ++r) {
+                    if (obj_row_is_free(r) || object_table[r].def <= 0) continue;
+                    if (placement_table[r].side == SIDE_OWN && unit < 0) unit = r;
+                    if (placement_table[r].side == SIDE_OTHER && enemy < 0) enemy = r;
+                }
+                if (unit < 0 || enemy < 0) return;
+                hud_select_only(unit);
+                attack_mode = 1;
+                // The side colours of the name line select the panel font.
+                font_was_loaded = img_font_loaded(4) != 0;
+                font_loaded = font_was_loaded ? 1 : img_load_font(4, "data\\fonts\\fontk16.tga");
+                inject_mouse_move(hud_offset_x + 400, hud_offset_y + 240);  // over the open view
+            }
+            if (unit < 0 || enemy < 0) return;
+            if (frame == 5) {
+                before = name_line_pixels();
+                drawn = drawn && mission_frame_drawn;
+                // What the hover search leaves for the next frame's attack click
+                // when the cursor rests on the enemy.
+                hovered_target = enemy + 1;
+            }
+            if (frame == 6) {
+                named_frame = name_line_pixels();
+                drawn = drawn && mission_frame_drawn;
+                left_over = attack_hover_target;
+                hud_object_name_line(enemy, text, sizeof text);
+            }
+        },
+        8);
+    if (!font_was_loaded) img_free_font(4);  // later screens keep the font they loaded
+    ASSERT_GT(font_loaded, 0) << "no panel font in the demo data set";
+    ASSERT_GE(unit, 0) << "no unit of the player's in the demo mission";
+    ASSERT_GE(enemy, 0) << "no enemy in the demo mission";
+    ASSERT_TRUE(drawn);
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(before, named_frame) << "the name line was not drawn";
+    EXPECT_EQ(left_over, 0);  // named afresh in every frame
+    // The enemy's name behind the enemy colour, then the colon.
+    EXPECT_EQ(std::string(text).substr(0, 4), std::string("\x84\xe8\x40\x40"));
+    EXPECT_EQ(text[std::strlen(text) - 1], ':');
 }
 
 TEST_F(DemoMission, TTogglesTheTargetPanelView) {

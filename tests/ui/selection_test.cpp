@@ -541,6 +541,31 @@ TEST_F(Selection, AnAttackClickCallsADescendingUnitBackUp) {
     EXPECT_EQ(placement_table[t].altitude, 128);
 }
 
+// An S attack given with Shift waits behind what the units are doing, as
+// every other order of the player's does.
+TEST_F(Selection, AnEngageGivenWithShiftIsQueued) {
+    const i32 enemy = tank(500, 300, SIDE_OTHER);
+    const i32 a = tank(100, 100), b = tank(120, 100);
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "with Shift" : "without Shift");
+        obj_reset_command_lists();
+        queued_order_count = 0;
+        for (i32 r : {a, b}) object_table[r].selection = MARK_SELECTED;
+        hud_multi_selection_count = 1;
+        if (shift) key(VK_SHIFT, true);
+        attack_share_flags = SHARE_ENGAGE;
+        hud_order_group_to_target(1, enemy);
+        attack_share_flags = 0;
+        if (shift) key(VK_SHIFT, false);
+        for (i32 r : {a, b}) {
+            const GivenOrder g = order_of(r);
+            EXPECT_EQ(g.code, ORDER_ROE_ENGAGE);
+            EXPECT_EQ(g.target_id, object_table[enemy].id);
+            EXPECT_EQ(g.queued, shift);
+        }
+    }
+}
+
 // In a network game an S attack still sends the units the player may not
 // command: they close in on the target by a plain move.
 TEST_F(Selection, ANetworkEngageMovesTheUnitsThatTakeNoAttack) {
