@@ -26,14 +26,20 @@ bool click_until(Session& s, Spot at, Shot* shot, int ms, const std::function<bo
     return false;
 }
 
-TEST(BuildJourneyEndToEnd, TheEngineersRaiseABarracksThatTrainsASquad) {
+// The demo mission on a clock four times as fast, so that building and
+// training take a bounded time; only this program's start reads the speed.
+bool play_demo_mission_fast(GameRun& game) {
     setenv("DUNMERE_CLOCK_SPEED", "4", 1);
-    GameRun game;
-    Session& s = game.session;
     Shot menu;
     const bool up = play_demo_mission(game, &menu);
     unsetenv("DUNMERE_CLOCK_SPEED");
-    ASSERT_TRUE(up);
+    return up;
+}
+
+TEST(BuildJourneyEndToEnd, TheEngineersRaiseABarracksThatTrainsASquad) {
+    GameRun game;
+    Session& s = game.session;
+    ASSERT_TRUE(play_demo_mission_fast(game));
 
     // The engineers stand south-west of the opening view's middle in their
     // amber; a click on them brings up their list, the barracks first.
@@ -102,13 +108,9 @@ bool find_barracks_roof(const Shot& s, Spot* at) {
 }
 
 TEST(ProduceJourneyEndToEnd, ATankOrderedAtTheBarracksRollsOutAndIsSentOff) {
-    setenv("DUNMERE_CLOCK_SPEED", "4", 1);
     GameRun game;
     Session& s = game.session;
-    Shot menu;
-    const bool up = play_demo_mission(game, &menu);
-    unsetenv("DUNMERE_CLOCK_SPEED");
-    ASSERT_TRUE(up);
+    ASSERT_TRUE(play_demo_mission_fast(game));
 
     // A right press on the mini-map where the West Barracks stands (world
     // 600, 2850 on a map 40 units a pixel) brings it into view.

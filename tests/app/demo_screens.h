@@ -217,4 +217,16 @@ inline ::testing::AssertionResult ready_on_both(NetworkGame& g) {
     return ::testing::AssertionSuccess();
 }
 
+// The campaign page with its first title written, from (362, 200) up.
+inline bool first_title_shown(const Shot& s) {
+    if (!menu_shown(s)) return false;
+    int light = 0;
+    for (int y = 188; y < 203; ++y)
+        for (int x = 362; x < 562; ++x) {
+            const unsigned char* p = s.at(x, y);
+            light += (p[0] > 150 && p[1] > 150 && p[2] > 150) || (p[0] > 170 && p[1] > 140 && p[2] < 110);
+        }
+    return light > 20;
+}
+
 }  // namespace e2e

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/demo_screens.h"
 #include "x_session.h"
 
 namespace {
@@ -112,7 +113,8 @@ TEST(FirstSightEndToEnd, TheMapShowsBehindTheOpeningBriefing) {
     Session& s = run.session;
     note("CAMPAIGN, then First Command");
     s.click(300, 405);
-    pause_ms(3000);
+    Shot page;
+    ASSERT_TRUE(s.wait_for(20000, &page, first_title_shown)) << "no campaign page\n" << s.log();
     s.click(418, 193);
     const auto green = [](const unsigned char* p) { return p[1] > 60 && p[1] > p[0] + 20 && p[1] > p[2] + 20; };
     Shot shot;

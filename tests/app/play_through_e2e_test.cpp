@@ -24,16 +24,6 @@ using namespace e2e;
 // title the campaign page writes, from (362, 200) up.
 constexpr int CAMPAIGN_X = 300, CAMPAIGN_Y = 405;
 constexpr int TITLE_X = 382, TITLE_Y = 197;
-bool first_title_shown(const Shot& s) {
-    if (!menu_shown(s)) return false;
-    int light = 0;
-    for (int y = 188; y < 203; ++y)
-        for (int x = 362; x < 562; ++x) {
-            const unsigned char* p = s.at(x, y);
-            light += (p[0] > 150 && p[1] > 150 && p[2] > 150) || (p[0] > 170 && p[1] > 140 && p[2] < 110);
-        }
-    return light > 20;
-}
 
 int objectives_ink(const Shot& s) {
     int ink = 0;
