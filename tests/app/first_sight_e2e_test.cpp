@@ -115,6 +115,7 @@ TEST(FirstSightEndToEnd, TheMapShowsBehindTheOpeningBriefing) {
     s.click(300, 405);
     Shot page;
     ASSERT_TRUE(s.wait_for(20000, &page, first_title_shown)) << "no campaign page\n" << s.log();
+    std::filesystem::remove(run.snapshot_path);
     s.click(418, 193);
     const auto green = [](const unsigned char* p) { return p[1] > 60 && p[1] > p[0] + 20 && p[1] > p[2] + 20; };
     Shot shot;
@@ -128,6 +129,13 @@ TEST(FirstSightEndToEnd, TheMapShowsBehindTheOpeningBriefing) {
         return grass > 100;
     });
     EXPECT_TRUE(shown) << "the view beside the briefing stayed dark\n" << s.log();
+    // The picture is written as the briefing opens; on a busy machine the
+    // screen can show before the file is whole.
+    const bool kept = s.wait_for(30000, &shot, [&](const Shot&) {
+        std::error_code e;
+        return std::filesystem::file_size(run.snapshot_path, e) == 18 + 320 * 256 * 2;
+    });
+    ASSERT_TRUE(kept) << "no picture kept for the debrief\n" << s.log();
     Tga picture;
     ASSERT_TRUE(read_tga16(run.snapshot_path, &picture));
     long lit = 0;
