@@ -273,6 +273,28 @@ TEST_F(Chooser, ATypedSaveNameIsCreatedAfterAsking) {
     EXPECT_FALSE(std::filesystem::exists(folder.root() + "/data/missions/new.mis"));
 }
 
+// A save for one kind of file: the project just opened is not offered as
+// the name, and a bare name takes the kind's extension.
+TEST_F(Chooser, ASaveKeepsToItsKindOfFile) {
+    host_dialog_script_answer(HOST_ANSWER_YES);
+    tap_at(3, VK_RETURN);  // nothing offered, nothing taken
+    const i32 pump = type_at(7, "sector");
+    tap_at(pump, VK_RETURN);
+    EXPECT_EQ(run(FILE_DIALOG_SAVE, "Targa: *.TGA", "data\\maps\\x.prj"), 1);
+    EXPECT_STREQ(path, "data\\maps\\sector.TGA");
+    ASSERT_EQ(host_dialog_count(), 1);
+    EXPECT_NE(std::strstr(host_dialog_last_text(), "sector.TGA does not exist"), nullptr) << host_dialog_last_text();
+}
+
+// A name of another kind is refused before anything is asked about it.
+TEST_F(Chooser, ASaveOfAnotherKindIsRefusedWithAMessage) {
+    const i32 pump = type_at(3, "x.prj");
+    tap_at(pump, VK_RETURN);
+    EXPECT_EQ(run(FILE_DIALOG_SAVE, "Targa: *.TGA", "data\\maps\\*.*"), 0);
+    ASSERT_EQ(host_dialog_count(), 1);
+    EXPECT_STREQ(host_dialog_last_text(), "x.prj\nThis dialog saves *.TGA files only.");
+}
+
 TEST_F(Chooser, SaveAsksBeforeReplacingAFile) {
     host_dialog_script_answer(HOST_ANSWER_NO);
     host_dialog_script_answer(HOST_ANSWER_YES);
