@@ -470,6 +470,30 @@ TEST_F(MapEditorScreen, AnImportedSectorTakesAMaskAndSavesBack) {
     EXPECT_EQ(map_pixels(), pixels_saved);
 }
 
+// The demo's river and sea blend with the sea under them: in the map view
+// they show the tileset's sea through, never black.
+TEST_F(MapEditorScreen, WaterShowsTheSeaUnderIt) {
+    std::vector<u16> shown;
+    run(8, [&](i32 f) {
+        open_at(f, 1, DEMO_PROJECT);
+        if (f == 4) {
+            editor_view_x = 1900;  // the river runs from 1920 to 2015
+            ed_request_redraw();
+        }
+        if (f == 7) shown = frame_pixels();
+    });
+    ASSERT_FALSE(shown.empty());
+    i32 water = 0, black = 0;
+    for (i32 y = map_y(20); y < map_y(400); ++y)
+        for (i32 x = map_x(1925 - 1900); x < map_x(2010 - 1900); ++x) {
+            const u16 p = shown[static_cast<size_t>(y) * 800 + x] & 0x7FFF;
+            ++water;
+            black += p == 0;
+        }
+    EXPECT_GT(water, 0);
+    EXPECT_EQ(black, 0) << "of " << water << " river pixels";
+}
+
 // S with a TGA name writes the whole map as one picture, one pixel a world
 // unit: here a map cut to 2 x 1 cells of the demo's sectors.
 TEST_F(MapEditorScreen, ATgaSaveHoldsTheMapsPixels) {
