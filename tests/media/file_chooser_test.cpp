@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/dialog.h"
+#include "host/files.h"
 #include "host/keys.h"
 #include "host/window.h"
 #include "media/draw_target.h"
@@ -225,6 +226,12 @@ TEST_F(Chooser, OpenRefusesAMissingName) {
 TEST_F(Chooser, NamesAreTakenWholeOrRefusedWithAMessage) {
     folder.write("data/names/sp map.mis", "x");
     folder.write("data/names/caf\xc3\xa9.mis", "x");
+    // Links: one to a file inside data\ is offered and taken; one that leads
+    // out of it is not offered at all (it would sort between the two above).
+    folder.write("outside/other.mis", "x");
+    std::filesystem::create_symlink("sp map.mis", folder.root() + "/data/names/zlink.mis");
+    std::filesystem::create_symlink(folder.root() + "/outside/other.mis", folder.root() + "/data/names/out.mis");
+    host_files_forget_listings();
     struct Case {
         const char* what;
         i32 row;
@@ -234,6 +241,7 @@ TEST_F(Chooser, NamesAreTakenWholeOrRefusedWithAMessage) {
     } cases[] = {
         {"non-ASCII", 0, 256, 1, "data\\names\\caf\xc3\xa9.mis"},
         {"spaces", 1, 256, 1, "data\\names\\sp map.mis"},
+        {"a link inside data", 2, 256, 1, "data\\names\\zlink.mis"},
         {"too long for the buffer", 1, 16, 0, "too long"},
     };
     for (const Case& c : cases) {
