@@ -8,6 +8,8 @@
 #include "host/files.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -169,6 +171,34 @@ bool is_folder(const std::string& path) {
     return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The real location of a path, links and ways up followed; empty when it
+// cannot be found.
+std::string real_location(const std::string& path) {
+    char real[PATH_MAX];
+    return realpath(path.empty() ? "." : path.c_str(), real) ? std::string(real) : std::string();
+}
+
+// Whether a path found below the data folder (its first component, in the
+// case it has on disk) really lies there: a link inside data\ may lead
+// elsewhere in it, never out of it. A name still to be made is judged by its
+// folder; a link that leads nowhere, by nothing: it is refused.
+bool stays_in_data(const std::string& path, const std::string& data_folder, bool for_writing) {
+    const std::string data = real_location(data_folder);
+    if (data.empty()) return false;
+    std::string real = real_location(path);
+    struct stat st;
+    if (real.empty()) {
+        if (!for_writing || lstat(path.c_str(), &st) == 0) return false;
+        const size_t slash = path.find_last_of('/');
+        real = real_location(slash == std::string::npos ? std::string() : path.substr(0, slash));
+        if (real.empty()) return false;
+    }
+    return real == data || (real.size() > data.size() && real.compare(0, data.size(), data) == 0 &&
+                            real[data.size()] == '/');
+}
+
+bool names_data(const SplitName& s) { return !s.absolute && !s.parts.empty() && folded(s.parts[0]) == "data"; }
+
 // Walks the name to a real path. With for_writing the last component need not
 // exist: an existing entry lends its case, otherwise the given name is used.
 // folders_read, when given, gets the identity of every folder listed on the way.
@@ -206,6 +236,11 @@ bool walk(const char* name, bool for_writing, std::string& out, std::vector<Iden
             return false;
         }
         unproven = !last;
+    }
+    // What the game names below data\ is found there or not at all.
+    if (names_data(s)) {
+        const size_t slash = path.find('/');
+        if (!stays_in_data(path, path.substr(0, slash), for_writing)) return false;
     }
     out = path;
     return true;
@@ -365,8 +400,18 @@ bool host_files_list_folder(const char* name, std::vector<HostFolderEntry>* out)
     if (!resolve(name, false, real) || !is_folder(real)) return false;
     const Listing* l = listing_of(real);
     if (!l) return false;
+    const bool in_data = names_data(split_name(name));
+    const std::string data_folder = real.substr(0, real.find('/'));
     for (const auto& [key, names] : l->by_folded)
-        for (const std::string& n : names) out->push_back({n, is_folder(join(real, n))});
+        for (const std::string& n : names) {
+            // A link that leads out of data\ is not offered.
+            struct stat st;
+            const std::string entry = join(real, n);
+            if (in_data && lstat(entry.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+                !stays_in_data(entry, data_folder, false))
+                continue;
+            out->push_back({n, is_folder(entry)});
+        }
     return true;
 }
 

@@ -5,6 +5,9 @@
 // case, with either slash, sometimes with trailing blanks or dots on a name.
 // Each component is matched case-insensitively against the folder's listing;
 // relative names start at the current folder (the one that holds data\).
+// A name below data\ is found only where it really lies in data\: a link
+// there may lead elsewhere inside it, never out of it, for reading, writing
+// or a folder's listing.
 #include <cstdio>
 #include <string>
 #include <vector>

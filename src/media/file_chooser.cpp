@@ -80,6 +80,17 @@ bool glob(const char* name, const char* pattern, size_t pattern_size) {
 
 bool matches_all(const std::string& pattern) { return pattern == "*" || pattern == "*.*"; }
 
+// The extension a saved name takes when it has none: the first pattern's
+// own, as the pattern spells it (".TGA" of "*.TGA"); none when no pattern
+// names one.
+std::string default_extension(const std::string& patterns) {
+    const size_t end = patterns.find(';');
+    const std::string first = patterns.substr(0, end);
+    if (first.size() < 3 || first.compare(0, 2, "*.") != 0) return "";
+    const std::string extension = first.substr(1);
+    return extension.find_first_of("*?") == std::string::npos ? extension : "";
+}
+
 std::vector<std::string> split_patterns(const char* patterns) {
     std::vector<std::string> out;
     std::string cur;
@@ -207,6 +218,20 @@ struct Chooser {
                 return 0;
             }
             file = &e;
+        }
+        // A name saved through a dialog for one kind of file is of that kind:
+        // with no extension it takes the kind's, with another it is refused
+        // before anything is asked about it.
+        if (mode == FILE_DIALOG_SAVE && !file && !img_file_name_matches(wanted.c_str(), patterns.c_str())) {
+            const std::string extension = default_extension(patterns);
+            if (wanted.find('.') == std::string::npos && !extension.empty()) wanted += extension;
+            if (!img_file_name_matches(wanted.c_str(), patterns.c_str())) {
+                plat_show_message("%s\nThis dialog saves %s files only.", wanted.c_str(), patterns.c_str());
+                return 0;
+            }
+            for (const FileChooserEntry& e : entries)
+                if (same_name(e.name, wanted)) file = &e;
+            if (file && file->is_folder) return 0;
         }
         // A file the patterns hide still counts as there.
         const std::string listed = file ? file->name : wanted;
@@ -435,7 +460,10 @@ i32 img_run_file_chooser(FileDialogMode mode, const char* filter, const char* ti
     c.layout = img_file_chooser_layout(width, height, line_height);
     c.below = initial_folders(path);
     c.name = initial_name(path);
-    if (c.name.size() > c.name_room()) c.name.clear();
+    // A save offers no name of another kind (the project just opened, say).
+    if (c.name.size() > c.name_room() ||
+        (mode == FILE_DIALOG_SAVE && !img_file_name_matches(c.name.c_str(), c.patterns.c_str())))
+        c.name.clear();
     c.read_folder();
     c.armed = (mouse_buttons_held & MOUSE_LEFT) == 0;
     plat_clear_keys();

@@ -64,21 +64,18 @@ void plat_set_file_dialog_path(const char* text) {
 
 i32 plat_classify_data_path(char* path) {
     if (!path) return FILE_KIND_NONE;
+    // The name keeps the case the author gave it: files are found without
+    // regard to case, and a new file is written by the name as typed.
     const i32 data = data_component_start(path);
-    if (data >= 0) {
-        i32 n = 0;
-        for (i32 i = data; path[i]; ++i) path[n++] = lower(path[i]);
-        path[n] = 0;
-    }
+    if (data > 0) std::memmove(path, path + data, std::strlen(path + data) + 1);
     // The extension is the file name's: folders may hold dots ("data\maps.v2\x.prj").
-    char* name = path;
-    for (char* p = path; *p; ++p)
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
         if (is_separator(*p)) name = p + 1;
-    char* dot = std::strchr(name, '.');
+    const char* dot = std::strchr(name, '.');
     if (!dot) return FILE_KIND_NONE;
-    char* extension = dot + 1;
-    // A short extension ends at the name's end; nothing past it is touched.
-    for (i32 i = 0; i < 3 && extension[i]; ++i) extension[i] = upper(extension[i]);
+    char extension[3] = {};
+    for (i32 i = 0; i < 3 && dot[1 + i]; ++i) extension[i] = upper(dot[1 + i]);
     for (i32 kind = 0; kind < static_cast<i32>(sizeof kind_extensions / sizeof kind_extensions[0]); ++kind)
         if (std::strncmp(extension, kind_extensions[kind], 3) == 0) return kind + 1;
     return FILE_KIND_NONE;

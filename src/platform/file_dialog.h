@@ -44,7 +44,6 @@ enum FileKind : i32 {
 };
 // The kind of the file the path names, by the first three characters of its
 // extension in any case. A path with a folder named "data" on the way is cut
-// back to begin there, in lower case ("C:\Games\X\DATA\MAPS\test.til" becomes
-// "data\maps\test.til"); the extension's three characters are then turned to
-// upper case in place ("data\maps\test.TIL").
+// back to begin there ("C:\Games\X\Data\Maps\Sp Map.til" becomes
+// "Data\Maps\Sp Map.til"); every name keeps its case.
 i32 plat_classify_data_path(char* path);

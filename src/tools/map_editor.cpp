@@ -162,7 +162,8 @@ void draw_text_at(i32 x, i32 y, const char* format, ...) {
 
 void draw_map_view() {
     const MapEditorState& e = map_editor;
-    img_fill_rect(ED_MAP_VIEW_X0, ED_MAP_VIEW_Y0, VIEW_W, VIEW_H, 0);
+    tool_draw_sea(ED_MAP_VIEW_X0, ED_MAP_VIEW_Y0, VIEW_W, VIEW_H, editor_view_x, editor_view_y, e.zoom,
+                  map_width_cells * MAP_CELL_SIZE, map_height_cells * MAP_CELL_SIZE);
     img_set_clip_rect(ED_MAP_VIEW_X0, ED_MAP_VIEW_Y0, VIEW_W, VIEW_H);
     if (map_cell_grid && map_width_cells > 0 && map_height_cells > 0) {
         if (e.zoom != 1.0f)
@@ -464,6 +465,7 @@ i32 ed_run_map_editor() {
     menu_picture = Image{};
     ed_free_panel_images();
     hud_free_minimap_buffers();
+    tool_free_sea();
     editor_selected_row = 0;
     map_editor_active = 0;
     return 1;

@@ -125,7 +125,8 @@ bool has_map() { return map_cell_grid && map_width_cells > 0 && map_height_cells
 
 void draw_map_view() {
     const MissionEditorState& e = mission_editor;
-    img_fill_rect(ED_MISSION_VIEW_X0, ED_MISSION_VIEW_Y0, VIEW_W, VIEW_H, 0);
+    tool_draw_sea(ED_MISSION_VIEW_X0, ED_MISSION_VIEW_Y0, VIEW_W, VIEW_H, e.view_x, e.view_y, e.scale,
+                  map_width_cells * MAP_CELL_SIZE, map_height_cells * MAP_CELL_SIZE);
     img_set_clip_rect(ED_MISSION_VIEW_X0, ED_MISSION_VIEW_Y0, VIEW_W, VIEW_H);
     if (has_map()) {
         if (e.scale == 1.0f)
@@ -511,6 +512,7 @@ void end_editor() {
     resource_def_count = 0;
     plat_free_tagged(ALLOC_TAG_GLOBAL_RESOURCES);
     editor_selected_row = 0;
+    tool_free_sea();
     editor_has_selection = 0;
     mission_editor_active = 0;
     plat_clear_frame_buffer();

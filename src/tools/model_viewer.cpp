@@ -1,7 +1,9 @@
 #include "tools/model_viewer.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "host/clock.h"
 #include "host/keys.h"
@@ -121,9 +123,46 @@ void load_ase_frames(i32 row, const char* file) {
     }
 }
 
-// Writes the model as a binary model file; a failed write is said.
+bool same_name(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::toupper(static_cast<u8>(*a)) != std::toupper(static_cast<u8>(*b))) return false;
+    return *a == *b;
+}
+
+// Copies a picture file whole; false when it could not be read or written.
+bool copy_picture(const char* from, const char* to) {
+    const u32 size = plat_data_file_size(from);
+    if (size == 0) return false;
+    std::vector<u8> bytes(size);
+    return plat_read_data_file(from, bytes.data()) == size && plat_write_file(to, bytes.data(), size) == size;
+}
+
+// A model finds its texture, and the texture its camouflage mask, by its own
+// name: a model saved under another name takes copies of both along.
+void keep_texture_with(const ModelRecord& m, const char* saved) {
+    const char* texture = m.textures[0].path;
+    if (!texture[0] || !m.textures[0].image.pixels) return;
+    char from_base[MODEL_NAME_SIZE], to_base[MODEL_NAME_SIZE];
+    plat_companion_name(texture, "", from_base, sizeof from_base);
+    plat_companion_name(saved, "", to_base, sizeof to_base);
+    if (!from_base[0] || !to_base[0] || same_name(from_base, to_base)) return;
+    const char* extension = tool_name_has_extension(texture, "BMP") ? ".bmp" : ".tga";
+    for (const char* suffix : {"", "a"}) {
+        char from[MODEL_NAME_SIZE + 8], to[MODEL_NAME_SIZE + 8];
+        std::snprintf(from, sizeof from, "%s%s%s", from_base, suffix, extension);
+        std::snprintf(to, sizeof to, "%s%s%s", to_base, suffix, extension);
+        if (!plat_data_file_exists(from)) continue;
+        if (!copy_picture(from, to)) plat_show_message("%s\nCould Not Be Saved.", to);
+    }
+}
+
+// Writes the model as a binary model file, its texture beside it; a failed
+// write is said.
 bool save_model(ModelRecord& m, const char* name) {
-    if (mdl_write_bse(&m.mesh, name, m.frame_count, m.frames, m.draw_scale)) return true;
+    if (mdl_write_bse(&m.mesh, name, m.frame_count, m.frames, m.draw_scale)) {
+        keep_texture_with(m, name);
+        return true;
+    }
     plat_show_message("%s\nCould Not Be Saved.", name);
     return false;
 }
@@ -294,7 +333,17 @@ void tool_save_model_dialog(i32 row) {
     ModelRecord* m = mdl_row(row);
     if (!m) return;
     const char* name = plat_ask_save_file_name("BSE Files .BSE", "Save A BSE Model File.");
-    if (name) save_model(*m, name);
+    if (!name) return;
+    // Models are named by one word (resource files, the base-name rule): a
+    // blank in the file's name would leave a model nothing can load.
+    const char* file = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '\\' || *p == '/') file = p + 1;
+    if (std::strchr(file, ' ')) {
+        plat_show_message("%s\nA model's name cannot hold a blank.", file);
+        return;
+    }
+    save_model(*m, name);
 }
 
 void tool_open_model_file(const char* name) {
@@ -356,7 +405,12 @@ void tool_run_model_viewer() {
         v.last_mouse_x = mouse_x;
         v.last_mouse_y = mouse_y;
         done = plat_key_down(VK_ESCAPE) != 0;
-        if (!done && plat_key_pressed('L')) tool_open_model_dialog();
+        if (!done && plat_key_pressed('L')) {
+            tool_open_model_dialog();
+            // The pointer's way through the chooser moves no model.
+            v.last_mouse_x = mouse_x;
+            v.last_mouse_y = mouse_y;
+        }
     }
     mdl_free(model_viewer.model);
     model_viewer.model = -1;

@@ -141,7 +141,9 @@ bool ask_tga_name(bool save, const char* title, char* out) {
     const char* name = save ? plat_ask_save_file_name(TGA_FILTER, title) : plat_ask_open_file_name(TGA_FILTER, title);
     if (!name) return false;
     std::snprintf(out, NAME_SIZE, "%s", name);
-    return plat_classify_data_path(out) == FILE_KIND_TGA;
+    if (plat_classify_data_path(out) == FILE_KIND_TGA) return true;
+    plat_show_message("%s\nIs Not A .TGA File.", out);
+    return false;
 }
 
 bool numbered_name(const char* base, i32 n, char* out) {

@@ -27,3 +27,10 @@ void tool_wait_for_buttons_up();
 // The editors' text: white in the first font. Chosen again each time a
 // screen is drawn, since a load in between leaves the loading screen's font.
 void tool_select_text_font();
+// The editors' map views: the tileset's sea, still, tiled into the view and
+// scrolled with it, under the terrain of a map world_w x world_h world units,
+// so that water tiles, which blend with the sea beneath them, look as they
+// do in play. Black past the map and without a sea picture. tool_free_sea
+// lets the picture go.
+void tool_draw_sea(i32 x0, i32 y0, i32 w, i32 h, i32 view_x, i32 view_y, f32 zoom, i32 world_w, i32 world_h);
+void tool_free_sea();

@@ -1,6 +1,8 @@
 // The map editor as an author starts it: dunmere2 with -E1 on the demo data
 // set in a real X window, real input, the tools' file chooser and the game's
 // own question box.
+#include <filesystem>
+
 #include "app/x_session.h"
 
 namespace {
@@ -77,6 +79,78 @@ TEST(MapEditorEndToEnd, LoadsTheDemoProjectAndOpensTheMaskEditor) {
         }
     }
     EXPECT_GE(answered, 1);
+    ASSERT_TRUE(s.game().wait_end(20000)) << "the editor did not end\n" << s.log();
+    EXPECT_EQ(s.game().code(), 0) << s.log();
+}
+
+// Water pixels: far more blue than red.
+int water_in(const Shot& s, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += s.at(x, y)[2] >= 80 && s.at(x, y)[2] > s.at(x, y)[0] + 40;
+    return n;
+}
+void type_name(Session& s, const std::string& name) {
+    for (const char c : name) s.press(c == '.' ? "period" : std::string(1, c).c_str());
+    s.press("Return");
+}
+
+// The demo map zoomed out shows its river in water's colours, not black. F12 writes the current sector as a picture:
+// its chooser does not offer the project just opened as the name, refuses
+// a name of another kind with a message, and gives a bare name the
+// picture's extension before asking to create it.
+TEST(MapEditorEndToEnd, WaterShowsAndF12WritesASectorPicture) {
+    GameRun game;
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        ASSERT_TRUE(have_tool(tool)) << tool << " is missing: scripts/install-deps installs it";
+    ASSERT_TRUE(copy_demo_data(game.folder.root())) << "no demo data set";
+    ASSERT_FALSE(game.server.display().empty()) << "the virtual X server did not start";
+    Session& s = game.session;
+    ASSERT_TRUE(s.start(game.folder.root(), {"-E1"}));
+    ASSERT_TRUE(s.find_window(60000)) << "no window\n" << s.log();
+    Shot shot;
+    ASSERT_TRUE(s.wait_for(30000, &shot, editor_shown)) << "no editor screen\n" << s.log();
+    s.press("l");
+    ASSERT_TRUE(s.wait_for(20000, &shot, tools_chooser_shown)) << "no chooser\n" << s.log();
+    type_name(s, "demo.prj");
+    ASSERT_TRUE(s.wait_for(30000, &shot, [](const Shot& now) {
+        return editor_shown(now) && terrain_in_view(now) > 5000;
+    })) << "the demo's terrain is not in the map view\n" << s.log();
+
+    note("zoomed out: the river");
+    s.click(168, 529);  // the zoom slider's left end
+    ASSERT_TRUE(s.wait_for(20000, &shot, [](const Shot& now) {
+        // The river runs down the map, left of its middle.
+        return editor_shown(now) && water_in(now, 100, 40, 330, 460) > 1000;
+    })) << "no water in the map view\n" << s.log();
+
+    note("F12");
+    s.press("F12");
+    ASSERT_TRUE(s.wait_for(20000, &shot, tools_chooser_shown)) << "no chooser\n" << s.log();
+    type_name(s, "x.prj");
+    pause_ms(1500);
+    s.press("Return");  // "x.prj: This dialog saves *.TGA files only."
+    ASSERT_TRUE(s.wait_for(20000, &shot, tools_chooser_shown)) << "the chooser did not stay\n" << s.log();
+    for (int i = 0; i < 5; ++i) s.press("BackSpace");
+    type_name(s, "sector");
+    pause_ms(1500);
+    s.press("y");  // "sector.TGA does not exist. Do you want to create it?"
+    const std::string picture = game.folder.root() + "/data/maps/sector.TGA";
+    ASSERT_TRUE(s.wait_for(20000, &shot, [&](const Shot& now) {
+        return editor_shown(now) && std::filesystem::exists(picture) && std::filesystem::file_size(picture) == 204818;
+    })) << "no sector picture written\n" << s.log();
+    EXPECT_FALSE(std::filesystem::exists(game.folder.root() + "/data/maps/x.prj"));
+
+    int answered = 0;
+    for (int round = 0; round < 12 && !s.game().wait_end(1500); ++round) {
+        if (!s.shoot(&shot, "poll")) continue;
+        if (question_shown(shot)) {
+            s.press("y");
+            ++answered;
+        } else if (editor_shown(shot)) {
+            s.press("Escape");
+        }
+    }
     ASSERT_TRUE(s.game().wait_end(20000)) << "the editor did not end\n" << s.log();
     EXPECT_EQ(s.game().code(), 0) << s.log();
 }

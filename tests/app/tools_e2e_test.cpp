@@ -2,6 +2,8 @@
 // with -V1 or -L1 on the demo data set in a real X window, real input, and
 // Escape ending the program as a normal quit does.
 #include "app/x_session.h"
+#include "media/file_chooser.h"
+#include "media/font.h"
 
 namespace {
 
@@ -131,6 +133,71 @@ TEST(ToolsEndToEnd, TheModelViewerOpensTheDemoWindmillThroughTheChooser) {
     EXPECT_TRUE(s.wait_for(10000, &shot, [&](const Shot& now) {
         return pixels_apart(now, still, 200, 170, 440, 420) > 200;
     })) << "the model did not turn\n" << s.log();
+    s.press("Escape");
+    ASSERT_TRUE(s.game().wait_end(20000)) << "the viewer did not end\n" << s.log();
+    EXPECT_EQ(s.game().code(), 0) << s.log();
+}
+
+// The demo's armour picked with a click low in the chooser's list stands in
+// the middle, not where the click was, and a short drag moves it only a
+// little. Saved as a new name through the chooser (the name field cleared,
+// the new name typed, the program's own question answered), it takes its
+// texture along: reopened, it looks as it did.
+TEST(ToolsEndToEnd, TheModelViewerSavesAModelUnderANewNameWithItsTexture) {
+    GameRun game;
+    ASSERT_TRUE(start_tool(game, "-L1"));
+    Session& s = game.session;
+    Shot empty, shot;
+    ASSERT_TRUE(s.wait_for(30000, &empty, [](const Shot& now) {
+        return pixels_in(now, 400, 0, 720, 160, green_text) > 200;
+    })) << s.log();
+    s.press("l");
+    ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser\n" << s.log();
+    type_words(s, {"..", "models"});
+    // armour.BSE is the first file, after ".." and the one folder: its row
+    // lies near the top left of the list, far from the model's place.
+    ASSERT_TRUE(img_load_font(0, "data\\fonts\\font10.tga"));
+    img_select_font(0, 256, 256, 256);
+    i32 line = 0;
+    img_get_font_state(nullptr, nullptr, nullptr, nullptr, &line);
+    img_free_all_fonts();
+    const FileChooserLayout layout = img_file_chooser_layout(800, 600, line);
+    const int row_y = layout.list_y + 2 * layout.row_height + layout.row_height / 2;
+    ASSERT_TRUE(s.wait_for(10000, &shot, chooser_shown)) << s.log();
+    pause_ms(500);
+    s.click(layout.list_x + 30, row_y);
+    const auto model_in_middle = [&](const Shot& now) {
+        return !chooser_shown(now) && pixels_apart(now, empty, 220, 190, 420, 390) > 400;
+    };
+    Shot model;
+    ASSERT_TRUE(s.wait_for(20000, &model, model_in_middle)) << "no model in the middle\n" << s.log();
+    note("a short drag");
+    s.drag(300, 300, 310, 305);
+    ASSERT_TRUE(s.wait_for(5000, &shot, model_in_middle)) << "the model jumped away\n" << s.log();
+    ASSERT_TRUE(s.wait_for(5000, &model, [](const Shot&) { return true; }));
+
+    note("S: saved as tank2");
+    s.press_for("s", 400);  // acts once, when let go
+    ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser to save with\n" << s.log();
+    for (int i = 0; i < 14; ++i) s.press("BackSpace");
+    type_words(s, {"tank2.bse"});
+    pause_ms(1500);
+    s.press("y");  // "tank2.bse does not exist. Do you want to create it?", over the chooser
+    const std::string models = game.folder.root() + "/data/models/";
+    ASSERT_TRUE(s.wait_for(20000, &shot, [&](const Shot&) {
+        return std::filesystem::exists(models + "tank2.BSE") && std::filesystem::exists(models + "tank2.tga");
+    })) << "the model and its texture were not written\n" << s.log();
+    EXPECT_TRUE(std::filesystem::exists(models + "tank2a.tga")) << "the camouflage mask goes along";
+
+    note("L: tank2 again");
+    s.press("l");
+    ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser\n" << s.log();
+    for (int i = 0; i < 14; ++i) s.press("BackSpace");
+    type_words(s, {"tank2.bse"});
+    Shot again;
+    ASSERT_TRUE(s.wait_for(20000, &again, [&](const Shot& now) {
+        return model_in_middle(now) && pixels_apart(now, model, 220, 190, 420, 390) < 400;
+    })) << "the saved model does not look as it did\n" << s.log();
     s.press("Escape");
     ASSERT_TRUE(s.game().wait_end(20000)) << "the viewer did not end\n" << s.log();
     EXPECT_EQ(s.game().code(), 0) << s.log();

@@ -74,7 +74,7 @@ TEST_F(HostFiles, ResolvesWindowsNamesComponentByComponent) {
         {"data\\maps\\level1.prj\\x", "<missing>"}, // a file is no folder
         {"data\\maps\\level1.prj\\..", "<missing>"}, // nor a way up
         {"data\\maps\\level1.prj\\..\\level1.prj", "<missing>"},
-        {"data\\maps\\..\\..", "data/maps/../.."},
+        {"data\\maps\\..\\..", "<missing>"}, // a name below data\ is found there or not at all
         {"data\\map\\level1.prj", "<missing>"},
         {"", "<missing>"},
     };
@@ -169,6 +169,61 @@ TEST_F(HostFiles, ListsAFolderNamedTheGameWay) {
     touch("data/Maps/three.til");
     ASSERT_TRUE(host_files_list_folder("data\\maps", &listed));
     EXPECT_EQ(listed.size(), 5u);
+}
+
+// Links below data\: one that stays inside is followed; one that leads out
+// (to a file, a folder, or a name not made yet) is not, for reading,
+// writing or a listing. Names outside data\ are the game's own business.
+TEST_F(HostFiles, LinksInsideTheDataFolderNeverLeadOutOfIt) {
+    touch("data/maps/real.prj", "inside");
+    touch("outside/secret.txt", "secret");
+    fs::create_directories("data/maps/sub");
+    fs::create_symlink("real.prj", "data/maps/alias.prj");
+    fs::create_directory_symlink("sub", "data/maps/subalias");
+    fs::create_symlink(root / "outside" / "secret.txt", "data/maps/secret.txt");
+    fs::create_directory_symlink(root / "outside", "data/maps/away");
+    fs::create_symlink(root / "outside" / "made.txt", "data/maps/dangling.txt");
+    fs::create_directory_symlink("../..", "data/maps/up");
+    touch("data/maps/sub/deep.mis");
+    host_files_forget_listings();
+    const struct {
+        const char* name;
+        bool found;
+    } reads[] = {
+        {"data\\maps\\real.prj", true},        {"data\\maps\\alias.prj", true},
+        {"data\\maps\\subalias\\deep.mis", true}, {"data\\maps\\secret.txt", false},
+        {"data\\maps\\away\\secret.txt", false}, {"data\\maps\\up\\outside\\secret.txt", false},
+        {"data\\maps\\dangling.txt", false},     {"outside\\secret.txt", true},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(host_files_size(r.name) >= 0, r.found);
+        FILE* f = host_files_open(r.name, "rb");
+        EXPECT_EQ(f != nullptr, r.found);
+        if (f) host_files_close(f);
+    }
+    // Writing through a link out of data\ makes and changes nothing there.
+    for (const char* name : {"data\\maps\\secret.txt", "data\\maps\\away\\new.txt", "data\\maps\\dangling.txt"}) {
+        SCOPED_TRACE(name);
+        FILE* f = host_files_open(name, "wb");
+        EXPECT_EQ(f, nullptr);
+        if (f) host_files_close(f);
+    }
+    EXPECT_EQ(contents("outside/secret.txt"), "secret");
+    EXPECT_FALSE(fs::exists("outside/new.txt"));
+    EXPECT_FALSE(fs::exists("outside/made.txt"));
+    // A new file in a folder reached through a link inside data\ is fine.
+    FILE* f = host_files_open("data\\maps\\subalias\\new.mis", "wb");
+    ASSERT_NE(f, nullptr);
+    host_files_close(f);
+    EXPECT_TRUE(fs::exists("data/maps/sub/new.mis"));
+    // The listing offers only what stays inside.
+    std::vector<HostFolderEntry> listed;
+    ASSERT_TRUE(host_files_list_folder("data\\maps", &listed));
+    std::vector<std::string> names;
+    for (const HostFolderEntry& e : listed) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"alias.prj", "real.prj", "sub", "subalias"}));
 }
 
 // Trusted listings answer every name as the checked ones do; a harness that

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/dialog.h"
+#include "host/files.h"
 #include "host/keys.h"
 #include "host/window.h"
 #include "media/draw_target.h"
@@ -225,6 +226,12 @@ TEST_F(Chooser, OpenRefusesAMissingName) {
 TEST_F(Chooser, NamesAreTakenWholeOrRefusedWithAMessage) {
     folder.write("data/names/sp map.mis", "x");
     folder.write("data/names/caf\xc3\xa9.mis", "x");
+    // Links: one to a file inside data\ is offered and taken; one that leads
+    // out of it is not offered at all (it would sort between the two above).
+    folder.write("outside/other.mis", "x");
+    std::filesystem::create_symlink("sp map.mis", folder.root() + "/data/names/zlink.mis");
+    std::filesystem::create_symlink(folder.root() + "/outside/other.mis", folder.root() + "/data/names/out.mis");
+    host_files_forget_listings();
     struct Case {
         const char* what;
         i32 row;
@@ -234,6 +241,7 @@ TEST_F(Chooser, NamesAreTakenWholeOrRefusedWithAMessage) {
     } cases[] = {
         {"non-ASCII", 0, 256, 1, "data\\names\\caf\xc3\xa9.mis"},
         {"spaces", 1, 256, 1, "data\\names\\sp map.mis"},
+        {"a link inside data", 2, 256, 1, "data\\names\\zlink.mis"},
         {"too long for the buffer", 1, 16, 0, "too long"},
     };
     for (const Case& c : cases) {
@@ -271,6 +279,28 @@ TEST_F(Chooser, ATypedSaveNameIsCreatedAfterAsking) {
     EXPECT_NE(std::strstr(host_dialog_last_text(), "new.mis does not exist"), nullptr);
     // The chooser names the file; writing it is the tool's.
     EXPECT_FALSE(std::filesystem::exists(folder.root() + "/data/missions/new.mis"));
+}
+
+// A save for one kind of file: the project just opened is not offered as
+// the name, and a bare name takes the kind's extension.
+TEST_F(Chooser, ASaveKeepsToItsKindOfFile) {
+    host_dialog_script_answer(HOST_ANSWER_YES);
+    tap_at(3, VK_RETURN);  // nothing offered, nothing taken
+    const i32 pump = type_at(7, "sector");
+    tap_at(pump, VK_RETURN);
+    EXPECT_EQ(run(FILE_DIALOG_SAVE, "Targa: *.TGA", "data\\maps\\x.prj"), 1);
+    EXPECT_STREQ(path, "data\\maps\\sector.TGA");
+    ASSERT_EQ(host_dialog_count(), 1);
+    EXPECT_NE(std::strstr(host_dialog_last_text(), "sector.TGA does not exist"), nullptr) << host_dialog_last_text();
+}
+
+// A name of another kind is refused before anything is asked about it.
+TEST_F(Chooser, ASaveOfAnotherKindIsRefusedWithAMessage) {
+    const i32 pump = type_at(3, "x.prj");
+    tap_at(pump, VK_RETURN);
+    EXPECT_EQ(run(FILE_DIALOG_SAVE, "Targa: *.TGA", "data\\maps\\*.*"), 0);
+    ASSERT_EQ(host_dialog_count(), 1);
+    EXPECT_STREQ(host_dialog_last_text(), "x.prj\nThis dialog saves *.TGA files only.");
 }
 
 TEST_F(Chooser, SaveAsksBeforeReplacingAFile) {

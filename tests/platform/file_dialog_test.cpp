@@ -22,10 +22,8 @@ TEST(FileKinds, EveryExtensionInEitherCaseGivesItsKind) {
             char path[64];
             std::snprintf(path, sizeof path, "data\\maps\\file.%s", ext.c_str());
             EXPECT_EQ(plat_classify_data_path(path), i + 1) << ext;
-            // The extension is left in upper case either way.
-            std::string expect = std::string("data\\maps\\file.") + extensions[i];
-            for (size_t k = expect.size() - 3; k < expect.size(); ++k) expect[k] = static_cast<char>(expect[k] - 32);
-            EXPECT_STREQ(path, expect.c_str());
+            // The name is left as it was given.
+            EXPECT_STREQ(path, (std::string("data\\maps\\file.") + ext).c_str());
         }
     }
 }
@@ -36,29 +34,30 @@ TEST(FileKinds, PathsAreCutAtTheDataFolderAndTheNameGivesTheExtension) {
         const char* after;
         i32 kind;
     } cases[] = {
-        // A full path chosen in a dialog becomes a lower-case data path.
-        {"C:\\Games\\X\\DATA\\MAPS\\test.til", "data\\maps\\test.TIL", FILE_KIND_TIL},
-        {"/home/someone/game/Data/Sounds/Boom.wav", "data/sounds/boom.WAV", FILE_KIND_WAV},
-        // A path that starts at the data folder is lowered the same way.
-        {"data\\Maps\\Test.mis", "data\\maps\\test.MIS", FILE_KIND_MIS},
+        // A full path chosen in a dialog becomes a data path; every name
+        // keeps the case it was given, spaces and all.
+        {"C:\\Games\\X\\DATA\\MAPS\\test.til", "DATA\\MAPS\\test.til", FILE_KIND_TIL},
+        {"/home/someone/game/Data/Sounds/Boom.wav", "Data/Sounds/Boom.wav", FILE_KIND_WAV},
+        {"data\\Maps\\Test.mis", "data\\Maps\\Test.mis", FILE_KIND_MIS},
+        {"data\\maps\\Sp Map.map", "data\\maps\\Sp Map.map", FILE_KIND_MAP},
+        {"data\\maps\\Sp Map.Map", "data\\maps\\Sp Map.Map", FILE_KIND_MAP},
         // No '.', no kind; the path is still cut.
-        {"C:\\X\\DATA\\MAPS\\README", "data\\maps\\readme", FILE_KIND_NONE},
+        {"C:\\X\\DATA\\MAPS\\README", "DATA\\MAPS\\README", FILE_KIND_NONE},
         {"noextension", "noextension", FILE_KIND_NONE},
         // A dotted folder is not the extension.
-        {"data\\maps.v2\\x.prj", "data\\maps.v2\\x.PRJ", FILE_KIND_PRJ},
+        {"data\\maps.v2\\x.prj", "data\\maps.v2\\x.prj", FILE_KIND_PRJ},
         {"data\\maps.v2\\readme", "data\\maps.v2\\readme", FILE_KIND_NONE},
         // A folder that only holds the word is not the data folder.
-        {"C:\\MyData\\Maps\\x.til", "C:\\MyData\\Maps\\x.TIL", FILE_KIND_TIL},
-        {"C:\\mydata\\data\\x.lst", "data\\x.LST", FILE_KIND_LST},
-        {"data2\\x.vag", "data2\\x.VAG", FILE_KIND_VAG},
-        {"C:\\Data.old\\x.qwt", "C:\\Data.old\\x.QWT", FILE_KIND_QWT},
+        {"C:\\MyData\\Maps\\x.til", "C:\\MyData\\Maps\\x.til", FILE_KIND_TIL},
+        {"C:\\mydata\\data\\x.lst", "data\\x.lst", FILE_KIND_LST},
+        {"data2\\x.vag", "data2\\x.vag", FILE_KIND_VAG},
+        {"C:\\Data.old\\x.qwt", "C:\\Data.old\\x.qwt", FILE_KIND_QWT},
         // The first three characters decide; other extensions are no kind.
-        {"data\\x.tgax", "data\\x.TGAx", FILE_KIND_TGA},
-        {"data\\x.bmp", "data\\x.BMP", FILE_KIND_NONE},
+        {"data\\x.tgax", "data\\x.tgax", FILE_KIND_TGA},
+        {"data\\x.bmp", "data\\x.bmp", FILE_KIND_NONE},
         {"data\\x.", "data\\x.", FILE_KIND_NONE},
-        {"data\\x.ta", "data\\x.TA", FILE_KIND_NONE},
-        // Only letters change case.
-        {"data\\x.{a}", "data\\x.{A}", FILE_KIND_NONE},
+        {"data\\x.ta", "data\\x.ta", FILE_KIND_NONE},
+        {"data\\x.{a}", "data\\x.{a}", FILE_KIND_NONE},
     };
     for (const auto& c : cases) {
         char path[128];
@@ -73,7 +72,7 @@ TEST(FileKinds, AShortExtensionTouchesNothingPastTheName) {
     std::memset(path, 'z', sizeof path);
     std::memcpy(path, "data\\x.a", 9);  // the terminator at 8, 'z' beyond
     EXPECT_EQ(plat_classify_data_path(path), FILE_KIND_NONE);
-    EXPECT_STREQ(path, "data\\x.A");
+    EXPECT_STREQ(path, "data\\x.a");
     for (size_t i = 9; i < sizeof path; ++i) EXPECT_EQ(path[i], 'z') << i;
 }
 

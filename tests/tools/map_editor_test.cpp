@@ -470,6 +470,30 @@ TEST_F(MapEditorScreen, AnImportedSectorTakesAMaskAndSavesBack) {
     EXPECT_EQ(map_pixels(), pixels_saved);
 }
 
+// The demo's river and sea blend with the sea under them: in the map view
+// they show the tileset's sea through, never black.
+TEST_F(MapEditorScreen, WaterShowsTheSeaUnderIt) {
+    std::vector<u16> shown;
+    run(8, [&](i32 f) {
+        open_at(f, 1, DEMO_PROJECT);
+        if (f == 4) {
+            editor_view_x = 1900;  // the river runs from 1920 to 2015
+            ed_request_redraw();
+        }
+        if (f == 7) shown = frame_pixels();
+    });
+    ASSERT_FALSE(shown.empty());
+    i32 water = 0, black = 0;
+    for (i32 y = map_y(20); y < map_y(400); ++y)
+        for (i32 x = map_x(1925 - 1900); x < map_x(2010 - 1900); ++x) {
+            const u16 p = shown[static_cast<size_t>(y) * 800 + x] & 0x7FFF;
+            ++water;
+            black += p == 0;
+        }
+    EXPECT_GT(water, 0);
+    EXPECT_EQ(black, 0) << "of " << water << " river pixels";
+}
+
 // S with a TGA name writes the whole map as one picture, one pixel a world
 // unit: here a map cut to 2 x 1 cells of the demo's sectors.
 TEST_F(MapEditorScreen, ATgaSaveHoldsTheMapsPixels) {
@@ -478,8 +502,8 @@ TEST_F(MapEditorScreen, ATgaSaveHoldsTheMapsPixels) {
     map_cell_grid[0] = 1;
     map_cell_grid[1] = map_sector_count - 1;
     run(5, [&](i32 f) { save_at(f, 1, "data\\maps\\whole.tga"); });
-    // The kind's three letters are written in capitals (plat_classify_data_path).
-    std::ifstream in(root() + "/data/maps/whole.TGA", std::ios::binary);
+    // The file is named as it was typed.
+    std::ifstream in(root() + "/data/maps/whole.tga", std::ios::binary);
     const std::vector<u8> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(file.size(), 18u + 640u * 320u * 2u);
     EXPECT_EQ(file[2], 2);
@@ -512,7 +536,7 @@ TEST_F(MapEditorScreen, ASaveThatWritesNothingSaysSo) {
     };
     const Case cases[] = {
         {"data\\maps\\notes.txt", "notes.txt", "Not A Valid File Type..."},
-        {"data\\maps\\empty.tga", "empty.TGA", "data\\maps\\empty.TGA\nCould Not Be Saved."},
+        {"data\\maps\\empty.tga", "empty.tga", "data\\maps\\empty.tga\nCould Not Be Saved."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -741,11 +765,11 @@ TEST_F(MapEditorScreen, FrameHighlightsAreNeverSaved) {
     EXPECT_EQ(tile_frame, 1);
     EXPECT_EQ(sector_frame, 1);
     EXPECT_NE(plain_frame, framed_frame) << "the frames show";
-    const std::vector<u8> plain_tiles = bytes_of("plain.TIL"), plain_sectors = bytes_of("plain.OCT");
+    const std::vector<u8> plain_tiles = bytes_of("plain.til"), plain_sectors = bytes_of("plain.oct");
     ASSERT_FALSE(plain_tiles.empty());
     ASSERT_FALSE(plain_sectors.empty());
-    EXPECT_EQ(bytes_of("framed.TIL"), plain_tiles);
-    EXPECT_EQ(bytes_of("framed.OCT"), plain_sectors);
+    EXPECT_EQ(bytes_of("framed.til"), plain_tiles);
+    EXPECT_EQ(bytes_of("framed.oct"), plain_sectors);
 }
 
 // The zoom slider's far end would round the zoom to nothing, and the map

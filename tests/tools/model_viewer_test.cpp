@@ -549,6 +549,38 @@ TEST_F(ModelViewerScreen, TheDemoRadarKeepsItsFrames) {
     mdl_free(row);
 }
 
+// A model finds its texture (and the texture its camouflage mask) by its own
+// name: saved under another, in another folder, the demo's textured armour
+// takes copies of both along and reopens with the same texture.
+TEST_F(ModelViewerScreen, AModelSavedUnderANewNameKeepsItsTexture) {
+    ASSERT_TRUE(copy_demo_data(root()));
+    host_files_forget_listings();
+    tool_reset_model_viewer();
+    tool_open_model_file("data\\models\\armour.bse");
+    ASSERT_NE(shown(), nullptr);
+    const Image& texture = shown()->textures[0].image;
+    ASSERT_NE(texture.pixels, nullptr) << "the demo's armour has a texture";
+    const std::vector<u16> pixels(texture.pixels, texture.pixels + texture.width * texture.height);
+    std::filesystem::create_directories(root() + "/data/mine");
+    host_files_forget_listings();
+    // Models go by one word: a name with a blank is refused, not written.
+    host_dialog_script_file_name("data\\mine\\Heavy Tank.bse");
+    tool_save_model_dialog(model_viewer.model);
+    EXPECT_STREQ(host_dialog_last_text(), "Heavy Tank.bse\nA model's name cannot hold a blank.");
+    EXPECT_FALSE(std::filesystem::exists(root() + "/data/mine/Heavy Tank.BSE"));
+    host_dialog_script_file_name("data\\mine\\HeavyTank.bse");
+    tool_save_model_dialog(model_viewer.model);
+    for (const char* file : {"HeavyTank.BSE", "HeavyTank.tga", "HeavyTanka.tga"})
+        EXPECT_TRUE(std::filesystem::exists(root() + "/data/mine/" + file)) << file;
+    mdl_free_all();
+    host_files_forget_listings();
+    tool_open_model_file("data\\mine\\HeavyTank.BSE");
+    ASSERT_NE(shown(), nullptr);
+    const Image& again = shown()->textures[0].image;
+    ASSERT_NE(again.pixels, nullptr) << "the saved model reopens with its texture";
+    EXPECT_EQ(std::vector<u16>(again.pixels, again.pixels + again.width * again.height), pixels);
+}
+
 // The viewer as a designer sees it: the radar turned a little, its texts
 // and the help.
 TEST_F(ModelViewerScreen, GoldenFrame) {
