@@ -8,7 +8,8 @@
 // afresh as the walk starts and put away when it ends. Whatever writes a
 // row's x or y during that walk tells it (obj_index_moved); outside the walk
 // the searches read every row as before. Builds with checks on (no NDEBUG)
-// verify at each search that no row moved unannounced, and stop if one did.
+// verify that no row moved unannounced, and stop if one did: each search
+// the rows it reads and a few others in turn, the close every row.
 #include "host/types.h"
 #include "sim/objects.h"
 
