@@ -32,6 +32,9 @@ struct Filed {
     u32 x, y;
 };
 Filed filed[OBJ_TABLE_ROWS];
+// Rows at or above this were never filed since the last filing of all, so
+// the next one has only the rows below it to clear.
+i32 filed_high = OBJ_TABLE_ROWS;
 // One bit per row for a search's gathering (all clear between searches).
 u64 met[(OBJ_TABLE_ROWS + 63) / 64];
 bool live = false;
@@ -78,6 +81,7 @@ void file(i32 row) {
     filed[row].x = std::bit_cast<u32>(p.x);
     filed[row].y = std::bit_cast<u32>(p.y);
     if (filed[row].cell == c) return;
+    if (row >= filed_high) filed_high = row + 1;
     unlink(row);
     filed[row].cell = c;
     filed[row].prev = -1;
@@ -94,7 +98,8 @@ void file_all() {
     columns = std::clamp(static_cast<i32>(std::ceil(width / cell_size)), 1, MAX_CELLS_A_SIDE);
     cell_rows = std::clamp(static_cast<i32>(std::ceil(height / cell_size)), 1, MAX_CELLS_A_SIDE);
     std::fill(heads, heads + odd_cell() + 1, -1);
-    for (Filed& f : filed) f.cell = UNFILED;
+    for (i32 r = 0; r < filed_high; ++r) filed[r].cell = UNFILED;
+    filed_high = 0;
     stealth_bound = 0;
     for (i32 r = obj_used_rows() - 1; r >= 0; --r) {
         file(r);
