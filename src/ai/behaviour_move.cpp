@@ -1,6 +1,8 @@
 #include "ai/behaviour_move.h"
 
 #include <cmath>
+#include <cstddef>
+#include <initializer_list>
 
 #include "ai/auto_engage.h"
 #include "ai/behaviour_patrol.h"
@@ -976,6 +978,18 @@ bool inside_box(const f32* b, f64 x, f64 y) { return x >= b[0] && x <= b[2] && y
 
 bool boxes_overlap(const f32* a, const f32* b) { return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3]; }
 
+// Starts the loads of the lines of a record (and its placement) that the
+// tests below read, so that a crowd's misses overlap instead of queueing.
+void warm_blocker_candidate(i32 n) {
+    const char* o = reinterpret_cast<const char*>(&object_table[n]);
+    for (const size_t at : {offsetof(ObjectRecord, def), offsetof(ObjectRecord, target), offsetof(ObjectRecord, vel_x),
+                            offsetof(ObjectRecord, carry_state), offsetof(ObjectRecord, move_mode),
+                            offsetof(ObjectRecord, ground_height), offsetof(ObjectRecord, flags),
+                            offsetof(ObjectRecord, formation_state)})
+        __builtin_prefetch(o + at);
+    __builtin_prefetch(&placement_table[n]);
+}
+
 bool may_block(i32 row, i32 n) {
     const ObjectRecord& o = object_table[row];
     const ObjectRecord& q = object_table[n];
@@ -1026,7 +1040,7 @@ i32 ai_find_blocking_unit_ahead(i32 row) {
             }
         }
         return false;
-    });
+    }, warm_blocker_candidate);
     if (found < 0) return 0;
     o.blocker = found + 1;
     return o.blocker;

@@ -92,6 +92,9 @@ struct TrackedField {
     TrackedField(const TrackedField&) = default;
     TrackedField& operator=(const TrackedField& other) { return *this = other.value; }
     TrackedField& operator=(T v) {
+        // The same number written again names the same row: the index
+        // already holds it (a raw write must have said so itself).
+        if (value == v) return *this;
         value = v;
         obj_note_field_written(this);
         return *this;

@@ -24,10 +24,17 @@ i32 columns = 1, cell_rows = 1;
 // Heads of the cells' chains, row-major, then one chain for positions that
 // are not numbers.
 i32 heads[MAX_CELLS_A_SIDE * MAX_CELLS_A_SIDE + 1];
-i32 next_in[OBJ_TABLE_ROWS], prev_in[OBJ_TABLE_ROWS], filed_cell[OBJ_TABLE_ROWS];
-// The bits of the position each row was filed at, for the check that nothing
-// moved unannounced (bits, so that a position that is no number compares too).
-u32 filed_x[OBJ_TABLE_ROWS], filed_y[OBJ_TABLE_ROWS];
+// Per row: its chain links, its cell and the bits of the position it was
+// filed at (bits, so that a position that is no number compares too), side
+// by side, so that a search walking a chain reads one line per row.
+struct Filed {
+    i32 next, prev, cell;
+    u32 x, y;
+};
+Filed filed[OBJ_TABLE_ROWS];
+// Rows at or above this were never filed since the last filing of all, so
+// the next one has only the rows below it to clear.
+i32 filed_high = OBJ_TABLE_ROWS;
 // One bit per row for a search's gathering (all clear between searches).
 u64 met[(OBJ_TABLE_ROWS + 63) / 64];
 bool live = false;
@@ -60,25 +67,26 @@ i32 cell_of(f32 x, f32 y) {
 }
 
 void unlink(i32 row) {
-    const i32 c = filed_cell[row];
+    const i32 c = filed[row].cell;
     if (c == UNFILED) return;
-    if (prev_in[row] >= 0) next_in[prev_in[row]] = next_in[row];
-    else heads[c] = next_in[row];
-    if (next_in[row] >= 0) prev_in[next_in[row]] = prev_in[row];
-    filed_cell[row] = UNFILED;
+    if (filed[row].prev >= 0) filed[filed[row].prev].next = filed[row].next;
+    else heads[c] = filed[row].next;
+    if (filed[row].next >= 0) filed[filed[row].next].prev = filed[row].prev;
+    filed[row].cell = UNFILED;
 }
 
 void file(i32 row) {
     const PlacementRecord& p = placement_table[row];
     const i32 c = cell_of(p.x, p.y);
-    filed_x[row] = std::bit_cast<u32>(p.x);
-    filed_y[row] = std::bit_cast<u32>(p.y);
-    if (filed_cell[row] == c) return;
+    filed[row].x = std::bit_cast<u32>(p.x);
+    filed[row].y = std::bit_cast<u32>(p.y);
+    if (filed[row].cell == c) return;
+    if (row >= filed_high) filed_high = row + 1;
     unlink(row);
-    filed_cell[row] = c;
-    prev_in[row] = -1;
-    next_in[row] = heads[c];
-    if (next_in[row] >= 0) prev_in[next_in[row]] = row;
+    filed[row].cell = c;
+    filed[row].prev = -1;
+    filed[row].next = heads[c];
+    if (filed[row].next >= 0) filed[filed[row].next].prev = row;
     heads[c] = row;
 }
 
@@ -90,7 +98,8 @@ void file_all() {
     columns = std::clamp(static_cast<i32>(std::ceil(width / cell_size)), 1, MAX_CELLS_A_SIDE);
     cell_rows = std::clamp(static_cast<i32>(std::ceil(height / cell_size)), 1, MAX_CELLS_A_SIDE);
     std::fill(heads, heads + odd_cell() + 1, -1);
-    std::fill(std::begin(filed_cell), std::end(filed_cell), UNFILED);
+    for (i32 r = 0; r < filed_high; ++r) filed[r].cell = UNFILED;
+    filed_high = 0;
     stealth_bound = 0;
     for (i32 r = obj_used_rows() - 1; r >= 0; --r) {
         file(r);
@@ -106,30 +115,60 @@ void file_all() {
 void file_rows_come_into_use() {
     const i32 used = obj_used_rows();
     for (i32 r = filed_below; r < used; ++r) {
-        if (filed_cell[r] == UNFILED) file(r);
+        if (filed[r].cell == UNFILED) file(r);
         stealth_bound = std::max(stealth_bound, stealth_of(r));
     }
     if (used > filed_below) filed_below = used;
 }
 
 // A position written without obj_index_moved would hide its row from the
-// searches: with checks on, stop at once rather than let a search miss it.
-// Every search walks every row here, so the walk compares plain words.
-void check_current() {
+// searches: with checks on, stop rather than let a search go on missing it.
+// Walking every row at every search costs more than the searches, so each
+// search checks the rows of the chains it reads and a few more in turn, and
+// the close of the index checks every row once a step.
 #ifndef NDEBUG
-    for (i32 r = 0, used = obj_used_rows(); r < used; ++r) {
-        const PlacementRecord& p = placement_table[r];
-        const bool moved = std::bit_cast<u32>(p.x) != filed_x[r] || std::bit_cast<u32>(p.y) != filed_y[r];
-        if (filed_cell[r] == UNFILED || moved) {
-            std::fprintf(stderr, "position index: row %d moved without obj_index_moved\n", r);
-            std::abort();
-        }
-        if (stealth_of(r) > stealth_bound) {
-            std::fprintf(stderr, "position index: row %d took a stealth without obj_index_stealth_set\n", r);
-            std::abort();
-        }
+void check_row(i32 r) {
+    const PlacementRecord& p = placement_table[r];
+    const bool moved = std::bit_cast<u32>(p.x) != filed[r].x || std::bit_cast<u32>(p.y) != filed[r].y;
+    if (filed[r].cell == UNFILED || moved) {
+        std::fprintf(stderr, "position index: row %d moved without obj_index_moved\n", r);
+        std::abort();
     }
+    if (stealth_of(r) > stealth_bound) {
+        std::fprintf(stderr, "position index: row %d took a stealth without obj_index_stealth_set\n", r);
+        std::abort();
+    }
+}
+
+// Rows checked per search besides the ones it reads, and where the turn is.
+constexpr i32 ROWS_CHECKED_IN_TURN = 32;
+i32 check_turn = 0;
+
+void check_some() {
+    const i32 used = obj_used_rows();
+    for (i32 k = 0; k < ROWS_CHECKED_IN_TURN && k < used; ++k) {
+        if (check_turn >= used) check_turn = 0;
+        check_row(check_turn++);
+    }
+}
+
+void check_all() {
+    for (i32 r = 0, used = obj_used_rows(); r < used; ++r) check_row(r);
+}
+#else
+void check_row(i32) {}
+void check_some() {}
+void check_all() {}
 #endif
+
+// Whether a row filed at (fx, fy) can lie within `reach` of (x, y) along
+// both axes. The margin keeps every row a search's own test could take by
+// its own rounding; a position that is not a number always can.
+bool may_lie_within(u32 fx, u32 fy, f64 x, f64 y, f64 reach) {
+    const f64 dx = std::fabs(static_cast<f64>(std::bit_cast<f32>(fx)) - x);
+    const f64 dy = std::fabs(static_cast<f64>(std::bit_cast<f32>(fy)) - y);
+    const f64 limit = reach + 1.0;
+    return !(dx > limit) && !(dy > limit);
 }
 
 }  // namespace
@@ -139,7 +178,13 @@ void obj_index_open() {
     file_all();
 }
 
-void obj_index_close() { live = false; }
+void obj_index_close() {
+    if (live && !stale) {
+        file_rows_come_into_use();
+        check_all();
+    }
+    live = false;
+}
 
 bool obj_index_live() { return live; }
 
@@ -167,29 +212,46 @@ i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out) {
     const i32 used = obj_used_rows();
     if (stale) file_all();
     file_rows_come_into_use();
-    check_current();
+    check_some();
     if (std::isnan(x) || std::isnan(y) || std::isnan(reach)) {
+        check_all();
         for (i32 r = 0; r < used; ++r) out[n++] = r;
         return n;
     }
-    // Each row stands in one chain only, so marking the rows met in a bit
-    // per row and reading the marks back upward gives them in order without
-    // a sort; reading clears the marks for the next search.
+    // Only the rows filed near enough are kept (the filed position is the
+    // row's own while whatever moves a row says so), so a search reads few rows whatever the
+    // crowd, and a few of them come out in order by a short insertion; many
+    // are marked in a bit per row and read back upward (each row stands in
+    // one chain only), which clears the marks for the next search.
     const i32 c0 = axis_cell(x - reach, columns), c1 = axis_cell(x + reach, columns);
     const i32 r0 = axis_cell(y - reach, cell_rows), r1 = axis_cell(y + reach, cell_rows);
-    i32 low = OBJ_TABLE_ROWS, high = -1;
-    const auto mark = [&](i32 r) {
-        met[r >> 6] |= u64{1} << (r & 63);
-        low = std::min(low, r);
-        high = std::max(high, r);
+    const auto take = [&](i32 r) {
+        if (r >= used) return;
+        check_row(r);
+        if (may_lie_within(filed[r].x, filed[r].y, x, y, reach)) out[n++] = r;
     };
     for (i32 cy = r0; cy <= r1; ++cy)
         for (i32 cx = c0; cx <= c1; ++cx)
-            for (i32 r = heads[cx + cy * columns]; r >= 0; r = next_in[r])
-                if (r < used) mark(r);
-    for (i32 r = heads[odd_cell()]; r >= 0; r = next_in[r])
-        if (r < used) mark(r);
-    if (high < 0) return 0;
+            for (i32 r = heads[cx + cy * columns]; r >= 0; r = filed[r].next) take(r);
+    for (i32 r = heads[odd_cell()]; r >= 0; r = filed[r].next) take(r);
+    constexpr i32 INSERTION_MOST = 48;
+    if (n <= INSERTION_MOST) {
+        for (i32 i = 1; i < n; ++i) {
+            const i32 r = out[i];
+            i32 j = i;
+            for (; j > 0 && out[j - 1] > r; --j) out[j] = out[j - 1];
+            out[j] = r;
+        }
+        return n;
+    }
+    i32 low = OBJ_TABLE_ROWS, high = -1;
+    for (i32 i = 0; i < n; ++i) {
+        const i32 r = out[i];
+        met[r >> 6] |= u64{1} << (r & 63);
+        low = std::min(low, r);
+        high = std::max(high, r);
+    }
+    n = 0;
     for (i32 w = low >> 6; w <= high >> 6; ++w) {
         for (u64 bits = met[w]; bits != 0; bits &= bits - 1) out[n++] = (w << 6) + std::countr_zero(bits);
         met[w] = 0;

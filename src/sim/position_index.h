@@ -8,7 +8,8 @@
 // afresh as the walk starts and put away when it ends. Whatever writes a
 // row's x or y during that walk tells it (obj_index_moved); outside the walk
 // the searches read every row as before. Builds with checks on (no NDEBUG)
-// verify at each search that no row moved unannounced, and stop if one did.
+// verify that no row moved unannounced, and stop if one did: each search
+// the rows it reads and a few others in turn, the close every row.
 #include "host/types.h"
 #include "sim/objects.h"
 
@@ -40,13 +41,21 @@ void obj_index_stealth_set(i32 row);
 // Only while the index is live.
 i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out);
 
+// What obj_first_row_near does to the rows it will try before it tries them.
+struct ObjNoWarm {
+    void operator()(i32) const {}
+};
+
 // The first row, in ascending order, for which test(row) holds among the
 // rows that may stand within `reach` of (x, y) along both axes; -1 when none
 // does. While the index is live only those rows are tried, otherwise every
 // row below obj_used_rows() is: the test must drop on its own every row
-// beyond that reach, so both ways find the same row.
-template <class Test>
-i32 obj_first_row_near(f64 x, f64 y, f64 reach, Test&& test) {
+// beyond that reach, so both ways find the same row. While the index is live
+// warm(row) is called for every row to be tried before the first test: a
+// search that reads records far apart starts their loads there (it must
+// change nothing).
+template <class Test, class Warm = ObjNoWarm>
+i32 obj_first_row_near(f64 x, f64 y, f64 reach, Test&& test, Warm&& warm = Warm{}) {
     // Room for a search started from inside another search's test, twice.
     constexpr i32 DEPTH = 3;
     static i32 rows[DEPTH][OBJ_TABLE_ROWS];
@@ -58,6 +67,7 @@ i32 obj_first_row_near(f64 x, f64 y, f64 reach, Test&& test) {
     }
     i32* const mine = rows[depth++];
     const i32 count = obj_index_rows_near(x, y, reach, mine);
+    for (i32 i = 0; i < count; ++i) warm(mine[i]);
     i32 found = -1;
     for (i32 i = 0; i < count && found < 0; ++i)
         if (test(mine[i])) found = mine[i];

@@ -1,6 +1,8 @@
 #include "ui/world_draw.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <initializer_list>
 
 #include "map/editor_state.h"
 #include "map/fog.h"
@@ -411,6 +413,24 @@ void view_draw_object_layer_a(i32 left, i32 top, i32 width, i32 height, i32 came
     plat_timer_stop(TIMER_2D_OBJECTS);
 }
 
+namespace {
+
+// The walks over the rows read a few lines of each record, far apart: the
+// loads of a record a walk comes to next start early, so that a crowd's
+// misses overlap instead of queueing.
+constexpr i32 WARM_AHEAD = 6;
+void warm_record(i32 row) {
+    const char* o = reinterpret_cast<const char*>(&object_table[row]);
+    for (const size_t at : {offsetof(ObjectRecord, def), offsetof(ObjectRecord, drawn_x), offsetof(ObjectRecord, process),
+                            offsetof(ObjectRecord, link_2), offsetof(ObjectRecord, carry_state),
+                            offsetof(ObjectRecord, ground_height), offsetof(ObjectRecord, draw_layer),
+                            offsetof(ObjectRecord, flags), offsetof(ObjectRecord, smoke)})
+        __builtin_prefetch(o + at);
+    __builtin_prefetch(&placement_table[row]);
+}
+
+}  // namespace
+
 void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camera_x, i32 camera_y, f32 zoom) {
     if (object_count <= 0) return;
     const ViewFrame v{left, top, width, height, camera_x, camera_y, zoom};
@@ -420,6 +440,7 @@ void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camer
     world_draw_deploy_marker(v);
 
     for (i32 row = clamp_rows() - 1; row >= 0; --row) {
+        if (row >= WARM_AHEAD) warm_record(row - WARM_AHEAD);
         if (!world_row_in_use(row)) continue;
         ObjectRecord& o = object_table[row];
         if (!view_object_drawable(row)) {
@@ -448,6 +469,7 @@ void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camer
         for (i32 row = depth_bucket_table[j], steps = 0; valid_row(row) && steps < OBJ_TABLE_ROWS; ++steps) {
             if (placement_table[row].graphic == GFX_FREE) break;
             const i32 next = object_table[row].draw_layer;
+            if (valid_row(next)) warm_record(next);
             draw_object(v, row);
             row = next;
         }

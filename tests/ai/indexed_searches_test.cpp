@@ -252,6 +252,37 @@ TEST(PositionIndexDeathTest, AMoveOrAStealthWithoutNoticeStopsTheSearch) {
     placement_table[b].x = 1030.0f;
     object_table[b].stealth = 500;
     EXPECT_DEATH(ai_find_blocking_unit_ahead(a), "took a stealth without obj_index_stealth_set");
+    object_table[b].stealth = 0;
+    // A move no search of the step happened to read is still caught when
+    // the step puts the index away.
+    placement_table[b].y = 2200.0f;
+    EXPECT_DEATH(obj_index_close(), "moved without obj_index_moved");
+    placement_table[b].y = 1000.0f;
+    obj_index_close();
+}
+
+// Far more rows than a search checks in turn: one moved unannounced into the
+// reach of a search, from a cell the search does not read, stops the search
+// once its turn comes, and the step's close at the latest.
+TEST(PositionIndexDeathTest, AMoveFarFromEverySearchIsCaughtInTurnOrAtTheClose) {
+    Scenario world(23);
+    world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
+    const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+    const i32 a = world.spawn(tank, 300.0f, 300.0f, 0, 1);
+    for (i32 i = 0; i < 200; ++i) world.spawn(tank, 1500.0f + (i % 20) * 40.0f, 1500.0f + (i / 20) * 40.0f, 0, 2);
+    const i32 b = world.spawn(tank, 2400.0f, 2400.0f, 0, 2);
+    object_table[a].speed = 2.0f;
+    obj_index_open();
+    placement_table[b].x = 320.0f;
+    placement_table[b].y = 300.0f;
+    EXPECT_DEATH(
+        {
+            for (i32 k = 0; k < 400; ++k) ai_find_blocking_unit_ahead(a);
+        },
+        "row [0-9]+ moved without obj_index_moved");
+    EXPECT_DEATH(obj_index_close(), "moved without obj_index_moved");
+    placement_table[b].x = 2400.0f;
+    placement_table[b].y = 2400.0f;
     obj_index_close();
 }
 #endif
