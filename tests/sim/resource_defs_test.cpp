@@ -282,8 +282,8 @@ TEST_F(DefStore, MergedImageBlendsWithTheSecondPictureOrItself) {
     }
 }
 
-// With 3D asked for but no texture to be had, a merged image still gets the
-// alpha plane the alpha drawer reads; with one, the image draws as it.
+// With 3D asked for, a merged image draws through its texture, and still
+// gets the alpha plane the software alpha drawer reads.
 TEST_F(DefStore, MergedImageWithoutItsTextureStillDrawsBlended) {
     picture("data/art/glow.tga", 0x7FFF, 0x7FFF, 0x7FFF);
     picture("data/art/glowmask.tga", 0x0000, 0x7FFF, 0x0000);
@@ -295,7 +295,7 @@ TEST_F(DefStore, MergedImageWithoutItsTextureStillDrawsBlended) {
     Image& img = resource_def_table[i].link_image[0];
     ASSERT_NE(img.pixels, nullptr);
     EXPECT_EQ(img.texture_id, resource_def_table[i].alpha_texture);
-    if (img.texture_id > 0) return;  // a device is about: the texture draws it
+    img.texture_id = 0;  // software drawing, as once 3D is given up
     std::vector<u16> frame(4, 0);
     const DrawTarget saved = draw_target;
     draw_target = DrawTarget{frame.data(), frame.data(), 2, 2, 0, 0, 2, 2};
