@@ -15,8 +15,10 @@ extern i32 local_player_slot;
 extern char current_mission_path[MISSION_PATH_SIZE];
 // object_count after the last lodgement pass.
 extern i32 mission_lodged_object_count;
-// Next package-group id; 1 at the start of every lodgement pass.
-extern i32 package_group_next_id;
+// Next package-group id; 1 at the start of every lodgement pass. The same
+// counter the interface hands new group leaders their ids from
+// (next_group_key, ui/packages.h): one counter, two names.
+extern i32& package_group_next_id;
 
 // Headquarters markers (ARMOR class 128 objects with an EXTRA line) recorded
 // by the lodgement pass, at most this many.

@@ -26,7 +26,7 @@
 #include "ui/package_table.h"
 #include "ui/packages.h"
 
-i32 package_group_next_id = 1;
+i32& package_group_next_id = next_group_key;
 
 namespace {
 

@@ -296,7 +296,7 @@ void img_load_sprite(const char* path, Image* image, i32 as_textures, i32 mode) 
         plat_companion_name(path, ".S16", companion, sizeof companion);
         if (plat_data_file_size(companion)) {
             if (u8* s16 = read_sprite(companion, &size)) {
-                if (tinted && (read_u32(s16) & SPRITE_PALETTISED)) tint_palettes(s16, tint);
+                if (tinted) img_tint_sprite(s16, &cammo_image_table[current_cammo_slot][0].image);
                 give_image(image, s16);
                 return;
             }

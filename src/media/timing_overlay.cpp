@@ -26,7 +26,7 @@ void draw_overlay_line(i32* y, const char* text) {
 
 }  // namespace
 
-void img_draw_timing_overlay() {
+void plat_draw_timing_overlay() {
     // Screens keep drawing with their own font, colours, shadow and smoothing.
     const TextState saved = text_state;
     img_select_font(0, 255, 255, 255);

@@ -11,8 +11,8 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "shell/shell.h"
+#include "sim/mission_state.h"
 
-i32 debrief_combat_events = 0;
 DebriefSnapshotState debrief_snapshot = {};
 
 namespace {
@@ -29,7 +29,7 @@ constexpr i32 SNAPSHOT_TOP = 20;  // below the menu bar
 void take_snapshot(u32 now) {
     img_export_screen_tga(DEBRIEF_SNAPSHOT_PATH, 0, SNAPSHOT_TOP, DEBRIEF_SNAPSHOT_WIDTH, DEBRIEF_SNAPSHOT_HEIGHT);
     debrief_snapshot.last_time = now;
-    debrief_combat_events = 0;
+    explosion_counter = 0;
     ++debrief_snapshot.count;
 }
 
@@ -39,18 +39,18 @@ void take_snapshot(u32 now) {
 
 void shell_reset_debrief_snapshot() {
     debrief_snapshot = {};
-    debrief_combat_events = 0;
+    explosion_counter = 0;
 }
 
 void shell_update_debrief_snapshot() {
     const u32 now = host_tick_ms();
     DebriefSnapshotState& s = debrief_snapshot;
     if (s.count > 0 && now - s.last_time < SNAPSHOT_GAP_MS) {
-        debrief_combat_events = 0;
+        explosion_counter = 0;
         return;
     }
     bool take = false;
-    if (debrief_combat_events < SNAPSHOT_BUSY_EVENTS && s.count > 0) {
+    if (explosion_counter < SNAPSHOT_BUSY_EVENTS && s.count > 0) {
         if (s.countdown > 0) take = --s.countdown == 0;
     } else if (s.countdown == 0) {
         s.countdown = SNAPSHOT_COUNTDOWN;
@@ -59,9 +59,9 @@ void shell_update_debrief_snapshot() {
     }
     if (take) take_snapshot(now);
     if (++s.window_calls >= SNAPSHOT_WINDOW_CALLS) {
-        if (debrief_combat_events - s.window_start_events < SNAPSHOT_WINDOW_MIN_EVENTS) debrief_combat_events = 0;
+        if (explosion_counter - s.window_start_events < SNAPSHOT_WINDOW_MIN_EVENTS) explosion_counter = 0;
         s.window_calls = 0;
-        s.window_start_events = debrief_combat_events;
+        s.window_start_events = explosion_counter;
     }
 }
 

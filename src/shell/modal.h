@@ -34,8 +34,8 @@ i32 ui_show_result_popup(i32 kind);
 
 // --- Debrief snapshot ----------------------------------------------------------
 
-// Counted by the damage and effect code: a lively moment is worth a picture.
-extern i32 debrief_combat_events;
+// The combat events the snapshot counts are the damage and effect code's
+// explosion_counter (sim/mission_state.h): a lively moment is worth a picture.
 struct DebriefSnapshotState {
     u32 last_time;    // tick of the last snapshot
     i32 count;        // snapshots taken this mission

@@ -76,7 +76,7 @@ void shell_open_menu_display() {
 
 void shell_take_3d_setting() {
     if (hardware_3d_on || !config_block.hardware_3d) return;
-    if (r3d_init(main_window)) {
+    if (plat_probe_3d()) {
         hardware_3d_on = 1;
         // The menu display was opened before: it opens again, on the device.
         display_force_reset = 1;

@@ -99,7 +99,7 @@ i32 cfg_apply_settings() {
     config_block.fog_bits = c.fog_bit;
     if (c.hardware_3d != config_block.hardware_3d) {
         // Switching on needs a usable device; without one the switch drops back.
-        if (c.hardware_3d && !r3d_init(main_window)) c.hardware_3d = 0;
+        if (c.hardware_3d && !plat_probe_3d()) c.hardware_3d = 0;
         hardware_3d_on = c.hardware_3d;
         display_force_reset = 1;
         plat_open_display(DISPLAY_W, DISPLAY_H, DISPLAY_BITS);

@@ -11,6 +11,11 @@
 // input, the 3D device when asked for), runs the game and shuts down.
 // Returns 0 only when the platform cannot start; otherwise it never returns.
 i32 shell_main(const char* command_line, i32 show, i32 network_start_default);
+// The platform's start-up: the main window, sound, input and, when the H
+// switch asked for it, the 3D device. 0 when the window cannot be made.
+i32 plat_init(i32 show);
+// Non-zero when a usable 3D device exists for the main window.
+i32 plat_probe_3d();
 // 1 after a tool mode; in game mode it never returns.
 i32 shell_run_game();
 // The start-up before the front end: 1 when a tool ran (the program then

@@ -130,7 +130,7 @@ void shell_install_hooks() {
         .present_begin = present_begin,
         .present_end = present_end,
         .begin_3d_frame = begin_3d_frame,
-        .draw_timing_overlay = img_draw_timing_overlay,
+        .draw_timing_overlay = plat_draw_timing_overlay,
         .flush_3d = flush_3d,
     };
     texture_hooks = {

@@ -30,7 +30,13 @@ namespace {
 constexpr u8 application_guid[16] = {0x5d, 0x1e, 0x6a, 0x93, 0x2b, 0x47, 0x4c, 0x0f,
                                      0xa8, 0x61, 0x3e, 0xd2, 0x97, 0x0b, 0x54, 0xc6};
 
-i32 start_platform(i32 show) {
+}  // namespace
+
+// The platform's start-up lives with the shell because it starts the sound
+// system and probes the 3D device, both of which sit above the platform.
+i32 plat_probe_3d() { return r3d_init(main_window) ? 1 : 0; }
+
+i32 plat_init(i32 show) {
     show_command = show;
     quit_code = 0;
     net_application_guid = application_guid;
@@ -41,9 +47,11 @@ i32 start_platform(i32 show) {
     snd_init();
     plat_reset_input();
     hardware_3d_on = 0;
-    if (hardware_3d_requested && r3d_init(main_window)) hardware_3d_on = 1;
+    if (hardware_3d_requested && plat_probe_3d()) hardware_3d_on = 1;
     return 1;
 }
+
+namespace {
 
 // Breaks a text into lines no wider than `width` in the current font, at
 // blanks; a word longer than a line stands alone on its line.
@@ -130,7 +138,7 @@ i32 shell_main(const char* command_line, i32 show, i32 network_start_default) {
     ground_separation_on = 1;
 
     plat_translate_text("none", 1);  // loads the translation tables
-    if (!start_platform(show)) return EXIT_CODE_FAILURE;
+    if (!plat_init(show)) return EXIT_CODE_FAILURE;
     plat_load_folder_settings();
     require_data_folder();
     host_show_system_cursor(false);  // the game draws its own

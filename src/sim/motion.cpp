@@ -373,8 +373,11 @@ void handle_blocked(i32 row, f32 vx, f32 vy) {
         return;
     }
     if (o.process == ai_state_backup_first) return;
-    const i32 gx = follows_path(o) ? o.avoid_x : o.aim_x;
-    const i32 gy = follows_path(o) ? o.avoid_y : o.aim_y;
+    // The goal: the avoidance point on a path, a formation member's station,
+    // else the aim point.
+    const bool on_station = !follows_path(o) && hud_is_in_formation(row);
+    const i32 gx = follows_path(o) ? o.avoid_x : on_station ? formation_slot_x(o) : o.aim_x;
+    const i32 gy = follows_path(o) ? o.avoid_y : on_station ? formation_slot_y(o) : o.aim_y;
     bool path_given = false;
     if ((o.avoid_count == 0 || net_state != NET_STATE_OFF) && o.blocked_steps > 1) {
         f32 nx = 0.0f, ny = 0.0f;

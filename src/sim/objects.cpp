@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "map/editor_state.h"
+#include "map/terrain.h"
 #include "net/net_state.h"
 #include "sim/blast.h"
 #include "sim/mission_state.h"
@@ -520,6 +521,17 @@ i32 obj_next_lodgement_key() {
     return static_cast<i32>(largest + 1);
 }
 
+namespace {
+
+// The map and its lodgements no longer match their files: the map editor
+// asks before it leaves them unsaved.
+void mark_lodgements_unsaved() {
+    map_file_saved_flags[MAP_FILE_CELLS] = 0;
+    map_file_saved_flags[MAP_FILE_LODGEMENTS] = 0;
+}
+
+}  // namespace
+
 i32 obj_append_lodgement(u32 graphic, f32 x, f32 y) {
     if (static_object_count < 0 || static_object_count >= OBJ_LODGEMENT_LIMIT) return -1;
     PlacementRecord& rec = lodgement_table[static_object_count];
@@ -527,6 +539,7 @@ i32 obj_append_lodgement(u32 graphic, f32 x, f32 y) {
     rec.x = x;
     rec.y = y;
     lodgements_changed = 1;
+    mark_lodgements_unsaved();
     return static_object_count++;
 }
 
@@ -535,6 +548,7 @@ void obj_remove_lodgement(i32 index) {
     for (i32 i = index; i + 1 < static_object_count; ++i) lodgement_table[i] = lodgement_table[i + 1];
     static_object_count -= 1;
     lodgements_changed = 1;
+    mark_lodgements_unsaved();
 }
 
 void obj_remove_static_row(i32 row) {
@@ -549,6 +563,7 @@ void obj_remove_static_row(i32 row) {
     obj_note_rows_rewritten();
     obj_renumber_after_removal(row, removed_next);
     lodgements_changed = 1;
+    mark_lodgements_unsaved();
 }
 
 void obj_renumber_after_removal(i32 removed, i32 removed_next) {

@@ -111,10 +111,14 @@ void merge_with_second(ResourceDef& d, Image& image, bool may_use_texture) {
         def_free_image(second);
     def_second_image_path[0] = '\0';
     const Image mask = second.pixels ? second : image;
+    // With 3D the blend is the texture's: the image carries its id so that
+    // the alpha drawer emits it. The picture keeps its alpha plane all the
+    // same: without a texture, or once 3D is given up, the software drawer
+    // reads it, and would otherwise read past the pixels.
     if (may_use_texture && hardware_3d_on)
-        d.alpha_texture = tex_create_alpha(image.pixels, mask.pixels, image.width, image.height, 0);
-    else
-        img_add_alpha_plane(&image, &mask);
+        d.alpha_texture = image.texture_id =
+            tex_create_alpha(image.pixels, mask.pixels, image.width, image.height, 0);
+    img_add_alpha_plane(&image, &mask);
     def_free_image(second);
 }
 

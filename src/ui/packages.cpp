@@ -18,7 +18,8 @@
 #include "sim/motion.h"
 #include "ui/package_table.h"
 
-i32 next_group_key = 0;
+// Group id 0 means no group: the ids handed out start at 1.
+i32 next_group_key = 1;
 
 namespace {
 
@@ -639,7 +640,7 @@ void hud_spawn_mission_packages(i32 row) {
 }
 
 void hud_reset_package_groups() {
-    next_group_key = 0;
+    next_group_key = 1;
     hud_spawned_leader_row = 0;
     hud_spawned_last_row = 0;
     hud_package_origin_player = 0;

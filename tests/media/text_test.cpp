@@ -344,7 +344,7 @@ TEST(TimingOverlay, DrawsInFontZeroAndLeavesTheTextStateAsItWas) {
     const TextState before = text_state;
     plat_set_timer_label(33, "A");
     plat_set_timer_value(33, 7);
-    img_draw_timing_overlay();
+    plat_draw_timing_overlay();
     plat_set_timer_value(33, 0);
     EXPECT_EQ(std::memcmp(&text_state, &before, sizeof before), 0);
     // Plain white lines: no shadow, no smoothing.
@@ -373,7 +373,7 @@ TEST(TimingOverlay, LinesOfATallFontDoNotRunIntoEachOther) {
     plat_set_timer_value(33, 16);
     plat_set_timer_label(32, "Map Blocked");
     plat_set_timer_value(32, 2);
-    img_draw_timing_overlay();
+    plat_draw_timing_overlay();
     plat_set_timer_value(33, 0);
     plat_set_timer_value(32, 0);
     i32 bands = 0;

@@ -614,7 +614,7 @@ TEST_F(DemoMission, TheCameraStartsFreeAndAtFullSize) {
 
 TEST_F(DemoMission, DebriefPicturesAreCountedPerMission) {
     debrief_snapshot.count = 5;  // left over from an earlier mission
-    debrief_combat_events = 9;
+    explosion_counter = 9;
     i32 at_start = -1;
     game.run_mission(
         [&](i32 frame) {

@@ -1,6 +1,7 @@
 // Modal screens run as the player meets them: a real (hidden) window, the
 // fake clock, and keys and clicks injected as window events at chosen pumps.
 #include "shell/modal.h"
+#include "sim/mission_state.h"
 #include "shell/config.h"
 #include "shell/shell.h"
 
@@ -24,6 +25,11 @@
 #include "platform/startup.h"
 #include "support/harness.h"
 #include "support/popup_art_fixture.h"
+#include "support/scenario.h"
+#include "map/terrain_classes.h"
+#include "sim/blast.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
 
 namespace {
 
@@ -380,7 +386,7 @@ struct Snapshot : Modal {
     std::vector<i32> frames(i32 n, i32 events_each = 0) {
         std::vector<i32> at;
         for (i32 i = 1; i <= n; ++i) {
-            debrief_combat_events += events_each;
+            explosion_counter += events_each;
             shell_update_debrief_snapshot();
             if (taken()) {
                 at.push_back(i);
@@ -399,36 +405,54 @@ TEST_F(Snapshot, FirstPictureComesOnTheFifthFrameThenOnlyBusyMomentsTakeMore) {
     clock.advance(10000);
     EXPECT_EQ(frames(40), std::vector<i32>());
     // Eight events at once: the countdown starts, the fifth frame takes it.
-    debrief_combat_events = 8;
+    explosion_counter = 8;
     EXPECT_EQ(frames(6, 0), std::vector<i32>({5}));
     EXPECT_EQ(debrief_snapshot.count, 2);
-    EXPECT_EQ(debrief_combat_events, 0);
+    EXPECT_EQ(explosion_counter, 0);
+}
+
+// The events are the fighting's own: eight units destroyed where the player
+// looks make a busy moment, and the picture follows on the fifth frame.
+TEST_F(Snapshot, UnitsDestroyedOnScreenMakeTheMomentWorthAPicture) {
+    EXPECT_EQ(frames(5), std::vector<i32>({5}));
+    clock.advance(10000);
+    Scenario world;
+    world.flat_map(2, 2, TERRAIN_HARD_DIRT);
+    const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 1.0f);
+    for (i32 k = 0; k < 8; ++k) {
+        const i32 row = world.spawn(tank, 100 + 20 * k, 100, 0, 2);
+        ASSERT_GT(row, 0);
+        object_table[row].screen_x = object_table[row].screen_y = 100;  // as drawn
+        wpn_state_death(row);
+    }
+    EXPECT_EQ(frames(6), std::vector<i32>({5}));
+    EXPECT_EQ(debrief_snapshot.count, 2);
 }
 
 TEST_F(Snapshot, NoPictureWithinFourSecondsOfTheLastAndEventsThereDoNotCount) {
     EXPECT_EQ(frames(5), std::vector<i32>({5}));
     // 3 s of heavy fighting right after a picture: nothing is kept.
     EXPECT_EQ(frames(75, 3), std::vector<i32>());
-    EXPECT_EQ(debrief_combat_events, 0);
+    EXPECT_EQ(explosion_counter, 0);
 }
 
 TEST_F(Snapshot, QuietWindowsForgetStrayEvents) {
     EXPECT_EQ(frames(5), std::vector<i32>({5}));
     clock.advance(5000);
     debrief_snapshot.window_calls = 0;
-    debrief_snapshot.window_start_events = debrief_combat_events = 0;
+    debrief_snapshot.window_start_events = explosion_counter = 0;
     // One event every other frame: fewer than 2 in each 8-frame window...
     for (i32 i = 0; i < 8; ++i) {
-        if (i == 3) ++debrief_combat_events;
+        if (i == 3) ++explosion_counter;
         shell_update_debrief_snapshot();
     }
-    EXPECT_EQ(debrief_combat_events, 0);
+    EXPECT_EQ(explosion_counter, 0);
     // ...while a busier window keeps its count.
     for (i32 i = 0; i < 8; ++i) {
-        if (i < 3) ++debrief_combat_events;
+        if (i < 3) ++explosion_counter;
         shell_update_debrief_snapshot();
     }
-    EXPECT_EQ(debrief_combat_events, 3);
+    EXPECT_EQ(explosion_counter, 3);
     EXPECT_FALSE(taken());
 }
 

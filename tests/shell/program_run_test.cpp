@@ -8,6 +8,7 @@
 #include "host/dialog.h"
 #include "host/window.h"
 #include "net/session.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/startup.h"
 #include "render3d/device.h"
@@ -41,6 +42,26 @@ TEST_F(ProgramRun, ClosingTheWindowIsANormalQuit) {
     EXPECT_NE(net_application_guid, nullptr);
     EXPECT_FLOAT_EQ(depth_bias, 0.95f);
     EXPECT_EQ(ground_separation_on, 1);
+}
+
+// The start-up asks the 3D probe only when the H switch asked for the device,
+// and switches 3D on exactly when the probe finds one.
+TEST_F(ProgramRun, PlatformStartProbesThreeDOnlyWhenAsked) {
+    for (const i32 asked : {0, 1}) {
+        SCOPED_TRACE(asked);
+        hardware_3d_requested = asked;
+        windowed_display = 1;
+        hardware_3d_on = 1;
+        ASSERT_EQ(plat_init(SHOW_HIDDEN), 1);
+        EXPECT_NE(main_window, nullptr);
+        EXPECT_EQ(quit_code, 0);
+        EXPECT_EQ(hardware_3d_on, asked ? plat_probe_3d() : 0);
+        host_window_destroy(main_window);
+        main_window = nullptr;
+    }
+    hardware_3d_requested = 0;
+    windowed_display = 0;
+    hardware_3d_on = 0;
 }
 
 TEST_F(ProgramRun, NoWindowReturnsAFailure) {

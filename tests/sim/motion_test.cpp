@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ai/behaviour_move.h"
 #include "ai/ground_movement.h"
 #include "map/path_requests.h"
 #include "map/res_graphics.h"
@@ -29,6 +30,7 @@
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
+#include "ui/formations.h"
 
 namespace {
 
@@ -276,6 +278,42 @@ TEST_F(Movement, ABoxedInUnitStaysBlockedAndCountsIt) {
         EXPECT_EQ(object_table[row].avoid_count, 0);
     }
     EXPECT_NEAR(placement_table[row].x, 6 * 32 + 28, 1e-4f);
+}
+
+// A formation member blocked on the way to its station asks for a path to
+// the station, not to its aim point: here the aim point lies back west in the
+// open (a straight way, so no path), the station east behind a wall with a
+// gap to the south.
+TEST_F(Movement, ABlockedFormationMemberFindsAWayToItsStation) {
+    // Formations are made of units of a real definition (index above 0).
+    tank_def = world.add_def(2, "Tank", DEF_TYPE_LAND, 1.0f, 0, 8.0f);
+    const i32 leader = tank_at(11, 4, 4.0f);
+    const i32 row = tank_at(7, 4, 4.0f);
+    placement_table[row].x = 7 * 32 + 28;
+    // The member is on its way somewhere: it joins the group where it is.
+    object_table[row].process = ai_state_go_to_location;
+    for (i32 r : {leader, row}) object_table[r].selection = 1;
+    hud_form_group_from_selection(FORMATION_GROUP);
+    // A wall goes up between the member and its station, and the aim point
+    // is an old one, west.
+    world.paint_rect(8, 0, 8, 15, TERRAIN_NOPASS);
+    path_create_grid();
+    object_table[row].aim_x = 2 * 32 + 16;
+    object_table[row].aim_y = 4 * 32 + 16;
+    const ObjectRecord& o = object_table[row];
+    ASSERT_EQ(formation_slot(o), 2);
+    ASSERT_GT(formation_slot_x(o), 8 * 32 + 32) << "the station lies beyond the wall";
+    ASSERT_EQ(hud_is_in_formation(row), 1);
+    // Blocked once already, with no avoidance running: this time it plans.
+    object_table[row].blocked_steps = 1;
+    object_table[row].vel_x = 4.0f;
+    obj_move_step(row);
+    EXPECT_EQ(o.process, path_follow_handler);
+    EXPECT_NE(o.path_id, 0) << "a stored path, not a turn aside";
+    EXPECT_EQ(o.avoid_count, 0);
+    EXPECT_GT(o.avoid_y, 4 * 32 + 16) << "south, round the wall's end";
+    hud_reset_formations();
+    path_free_grid();
 }
 
 TEST_F(Movement, AnAvoidanceInProgressStopsTheUnitInsteadOfSearchingAgain) {

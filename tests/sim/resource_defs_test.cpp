@@ -8,7 +8,10 @@
 
 #include "host/files.h"
 #include "map/mission_load.h"
+#include "media/shade.h"
 #include "media/sprite.h"
+#include "platform/display.h"
+#include "platform/draw_target.h"
 #include "media/sprite_writer.h"
 #include "platform/memory.h"
 #include "render3d/textures.h"
@@ -277,6 +280,29 @@ TEST_F(DefStore, MergedImageBlendsWithTheSecondPictureOrItself) {
         EXPECT_EQ(img.pixels[1] & 0x7FFF, 0x7FFF) << second;
         EXPECT_EQ(resource_def_table[i].alpha_texture, 0);
     }
+}
+
+// With 3D asked for, a merged image draws through its texture, and still
+// gets the alpha plane the software alpha drawer reads.
+TEST_F(DefStore, MergedImageWithoutItsTextureStillDrawsBlended) {
+    picture("data/art/glow.tga", 0x7FFF, 0x7FFF, 0x7FFF);
+    picture("data/art/glowmask.tga", 0x0000, 0x7FFF, 0x0000);
+    hardware_3d_on = 1;
+    std::strcpy(def_second_image_path, "data\\art\\glowmask.tga");
+    const i32 i = create("data\\art\\glow.tga", DEF_LINK_IMAGE_MERGED, "Glow");
+    hardware_3d_on = 0;
+    ASSERT_LT(i, RESOURCE_DEF_MAX);
+    Image& img = resource_def_table[i].link_image[0];
+    ASSERT_NE(img.pixels, nullptr);
+    EXPECT_EQ(img.texture_id, resource_def_table[i].alpha_texture);
+    img.texture_id = 0;  // software drawing, as once 3D is given up
+    std::vector<u16> frame(4, 0);
+    const DrawTarget saved = draw_target;
+    draw_target = DrawTarget{frame.data(), frame.data(), 2, 2, 0, 0, 2, 2};
+    img_draw_alpha_scaled(&img, 0, 0, 2, 2);
+    draw_target = saved;
+    EXPECT_EQ(frame[1], 0) << "alpha 0 leaves the frame";
+    EXPECT_EQ(frame[2], 0x7FFF) << "full alpha draws the picture";
 }
 
 TEST_F(DefStore, FurtherLinksUpToFourThenFatal) {

@@ -591,6 +591,42 @@ TEST_F(MapEditorScreen, NoToAnyExitQuestionKeepsEverything) {
     }
 }
 
+// Adding or removing a lodgement record leaves the map and its lodgements
+// unlike their files, whoever does it: leaving the editor then asks about
+// the map first, though tiles, sectors and overlays are saved.
+TEST_F(MapEditorScreen, LodgementChangesMakeTheMapUnsaved) {
+    struct Case {
+        const char* what;
+        void (*change)();
+    };
+    const Case cases[] = {
+        {"append", [] { obj_append_lodgement(0, 40.0f, 40.0f); }},
+        {"remove", [] { obj_remove_lodgement(0); }},
+        {"remove a static row", [] { obj_remove_static_row(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forget_map();
+        map_load_project(DEMO_PROJECT);
+        ASSERT_GT(static_object_count, 0);
+        std::string asked;
+        run(6, [&](i32 f) {
+            // In the running editor, where the static rows stand as placed.
+            if (f == 1) {
+                for (i32& saved : map_file_saved_flags) saved = 1;
+                c.change();
+            }
+            if (f == 2) {
+                host_dialog_script_answer(HOST_ANSWER_YES);
+                host_dialog_script_answer(HOST_ANSWER_NO);
+            }
+            key(f, 2, VK_ESCAPE);
+            if (f == 4) asked = host_dialog_last_text();
+        });
+        EXPECT_EQ(asked, "Map Not Saved\n Still Want To Exit?");
+    }
+}
+
 // The collision-mask editor opens on a sector of its own: without any but
 // the blank sector 0 neither Alt+U nor its button opens it; with sectors,
 // sector 0 gives way to sector 1.

@@ -8,6 +8,7 @@
 #include "ai/state_codes.h"
 #include "ai/weapon_reach.h"
 #include "commands_fixture.h"
+#include "map/res_reader.h"
 
 namespace {
 
@@ -153,6 +154,20 @@ TEST_F(PackageGroups, NextFreeIdAndNewLeaders) {
     const i32 loner = tank(50, 50);
     hud_make_group_leader(loner);  // not in a group: nothing
     EXPECT_EQ(group_id(object_table[loner]), 0);
+}
+
+// The lodgement pass starts the group ids again at 1, and the ids the
+// interface hands new leaders come from that same counter.
+TEST_F(PackageGroups, TheLodgementPassStartsTheGroupIdsAgain) {
+    const std::vector<i32> old_mission = group(3, 7);
+    for (i32 k = 1; k <= 3; ++k) hud_make_group_leader(old_mission[k]);
+    ASSERT_GT(group_id(object_table[old_mission[3]]), 1);
+    def_parse_file("data\\missions\\none.mis", 1);  // no file: the pass only starts and ends
+    const std::vector<i32> g = group(2, 9);
+    hud_make_group_leader(g[2]);
+    EXPECT_EQ(group_id(object_table[g[2]]), 1);
+    hud_make_group_leader(g[1]);
+    EXPECT_EQ(group_id(object_table[g[1]]), 2);
 }
 
 TEST_F(PackageGroups, AppendingGoesToTheEndOfTheChain) {
