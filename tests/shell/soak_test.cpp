@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ai/arrival_queue.h"
+#include "ai/display_smoothing.h"
 #include "host/dialog.h"
 #include "host/keys.h"
 #include "map/skirmish.h"
@@ -46,6 +47,10 @@ namespace {
 constexpr i32 SKIRMISH_MAP = 50;
 constexpr i32 SAMPLE_STEPS = 1000;
 constexpr u32 FRAME_MS = 50;
+// The world takes this many steps for each drawn frame in the long run (the
+// loop's own and the rest after it), so that it gets through its steps in an
+// hour rather than several; the games in a row draw every step.
+constexpr i32 STEPS_PER_FRAME = 4;
 constexpr i32 DEFAULT_GAMES = 20;
 constexpr i32 GAME_FRAMES = 300;
 constexpr i32 MISSIONS[] = {1, 2, 10, 11, 12};
@@ -154,6 +159,10 @@ TEST(Soak, TheSkirmishPlaysOnAndGamesFollowOneAnotherWithFlatUse) {
         game.run_mission(
             [&](i32 frame) {
                 play_frame(game, frame);
+                for (i32 i = 1; i < STEPS_PER_FRAME && mission_end_state == MISSION_END_RUNNING; ++i) {
+                    shell_world_step();
+                    if (!simulation_paused) ai_smooth_all_display_positions();
+                }
                 if (done + mission_step_count < next_sample) return;
                 last = use_now();
                 if (next_sample == SAMPLE_STEPS) first = last;
