@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -390,8 +391,14 @@ bool fresh_name(const char* path, char* out, size_t size) {
 }  // namespace
 
 FILE* plat_begin_replacing(const char* path) {
-    char fresh[DATA_PATH_SIZE * 2];
+    char fresh[DATA_PATH_SIZE * 2], existing[1024];
     if (!path || !fresh_name(path, fresh, sizeof fresh)) return nullptr;
+    // Only a file is replaced: a device or a folder of that name is never
+    // renamed over, and a name that is one cannot be written as a file.
+    std::error_code error;
+    if (host_files_resolve(path, existing, sizeof existing) &&
+        !std::filesystem::is_regular_file(std::filesystem::status(existing, error)))
+        return nullptr;
     return host_files_open(fresh, "wb");
 }
 
