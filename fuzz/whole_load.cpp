@@ -75,8 +75,7 @@ i32 frames_run = 0;
 // drawn positions following as the loop has them follow.
 void steps_then_end() {
     for (i32 i = 1; i < STEPS_PER_FRAME; ++i) {
-        if (!simulation_paused) ++mission_step_count;
-        obj_run_frame_ticks();
+        shell_world_step();
         if (!simulation_paused) ai_smooth_all_display_positions();
     }
     if (++frames_run >= FRAMES && mission_end_state == MISSION_END_RUNNING) mission_end_state = -1;

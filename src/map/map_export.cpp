@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/files.h"
+#include "platform/files.h"
 #include "map/terrain.h"
 #include "media/blit.h"
 #include "media/font.h"
@@ -65,7 +65,7 @@ void show_progress(i32 y, i32 height) {
 i32 img_export_map_tga(const char* path, i32 width, i32 height) {
     if (!map_cell_grid || map_width_cells <= 0 || map_height_cells <= 0) return 0;
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return 0;
-    FILE* f = host_files_open(path, "wb");
+    FILE* f = plat_begin_replacing(path);
     if (!f) return 0;
     u8 header[TGA_HEADER_SIZE];
     img_tga_header(header, width, height);
@@ -77,6 +77,5 @@ i32 img_export_map_tga(const char* path, i32 width, i32 height) {
         ok = std::fwrite(row, 1, static_cast<size_t>(width) * 2, f) == static_cast<size_t>(width) * 2;
     }
     plat_free_ptr(row);
-    host_files_close(f);
-    return ok ? 1 : 0;
+    return plat_finish_replacing(f, path, ok);
 }

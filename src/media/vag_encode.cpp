@@ -58,5 +58,5 @@ i32 tool_write_vag_file(const char* wave_path, const char* vag_path) {
     if (plat_read_data_file(wave_path, wav.data()) != size) return 0;
     std::vector<u8> image;
     if (!tool_encode_wav_image(wav.data(), size, &image)) return 0;
-    return plat_write_file(vag_path, image.data(), static_cast<u32>(image.size())) == image.size() ? 1 : 0;
+    return plat_write_file(vag_path, image.data(), static_cast<u32>(image.size())) == image.size() ? 1 : -1;
 }

@@ -12,5 +12,6 @@
 i32 tool_encode_wav_image(const u8* wav, u32 size, std::vector<u8>* out);
 
 // Converts the wave file into a ".vag" file; writes nothing when the wave is
-// missing or can't be converted. 1 when the file was written.
+// missing or can't be converted (0). 1 when the file was written, -1 when it
+// could not be (the old file, if any, is kept).
 i32 tool_write_vag_file(const char* wave_path, const char* vag_path);

@@ -2,11 +2,15 @@
 // files under the data folder named in the registry.
 #include "platform/files.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host/files.h"
 #include "platform/folders.h"
@@ -379,13 +383,51 @@ u32 plat_read_data_file_head(const char* path, void* buffer, u32 n) {
     return plat_redirect_to_data_tree(path, name, sizeof name) ? read_loose(name, buffer, n, false) : 0;
 }
 
+namespace {
+// The new file's name: the target's with an ending of its own.
+bool fresh_name(const char* path, char* out, size_t size) {
+    return std::snprintf(out, size, "%s.new", path) < static_cast<i32>(size);
+}
+}  // namespace
+
+FILE* plat_begin_replacing(const char* path) {
+    char fresh[DATA_PATH_SIZE * 2], existing[1024];
+    if (!path || !fresh_name(path, fresh, sizeof fresh)) return nullptr;
+    // Only a file is replaced: a device or a folder of that name is never
+    // renamed over, and a name that is one cannot be written as a file.
+    std::error_code error;
+    if (host_files_resolve(path, existing, sizeof existing) &&
+        !std::filesystem::is_regular_file(std::filesystem::status(existing, error)))
+        return nullptr;
+    return host_files_open(fresh, "wb");
+}
+
+i32 plat_finish_replacing(FILE* stream, const char* path, bool written) {
+    if (!stream) return 0;
+    bool ok = written && std::ferror(stream) == 0 && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+    host_files_close(stream);
+    char fresh[DATA_PATH_SIZE * 2], fresh_real[1024], target_real[1024], existing[1024];
+    if (!fresh_name(path, fresh, sizeof fresh) || !host_files_resolve(fresh, fresh_real, sizeof fresh_real)) return 0;
+    // The target's real name is the new file's less its ending, or the old
+    // file's where one exists (writes keep the case it was found in).
+    std::snprintf(target_real, sizeof target_real, "%s", fresh_real);
+    target_real[std::strlen(target_real) - 4] = '\0';
+    const bool replaces = host_files_resolve(path, existing, sizeof existing);
+    if (replaces) std::snprintf(target_real, sizeof target_real, "%s", existing);
+    if (ok) ok = std::rename(fresh_real, target_real) == 0;
+    if (!ok) std::remove(fresh_real);
+    // The folder's listing changed unless an old file was replaced; the new
+    // file's bytes were noted as written when its stream closed.
+    if (!replaces || !ok) host_files_note_write();
+    return ok ? 1 : 0;
+}
+
 u32 plat_write_file(const char* path, const void* buffer, u32 n) {
     if (!buffer && n) return 0;
-    FILE* f = host_files_open(path, "wb");
+    FILE* f = plat_begin_replacing(path);
     if (!f) return 0;
     const u32 put = n ? static_cast<u32>(std::fwrite(buffer, 1, n, f)) : 0;
-    host_files_close(f);
-    return put;
+    return plat_finish_replacing(f, path, put == n) ? put : 0;
 }
 
 FILE* plat_open_archive_member(const char* path, const char* mode) {

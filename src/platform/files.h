@@ -59,7 +59,17 @@ u32 plat_loose_file_size(const char* path);
 u32 plat_read_data_file(const char* path, void* buffer);
 u32 plat_read_archive_member(const char* path, void* buffer);
 u32 plat_read_data_file_head(const char* path, void* buffer, u32 n);
+// Writes the whole file; returns the bytes written, n only when all of them
+// reached the disk. The file is written beside the old one and replaces it
+// only then, so a full disk or a folder that cannot be written leaves the
+// old file whole.
 u32 plat_write_file(const char* path, const void* buffer, u32 n);
+// The same for writers that stream: the stream of the new file beside the
+// old one (null when it cannot be made), then its end, which replaces the
+// old file with it when everything written got there and the writer says
+// so (returns 1), or throws it away (returns 0).
+FILE* plat_begin_replacing(const char* path);
+i32 plat_finish_replacing(FILE* stream, const char* path, bool written);
 
 // For a harness that loads mission after mission over one data set: the
 // bytes of each loose file read are kept, by the file's identity, and given

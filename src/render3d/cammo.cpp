@@ -34,6 +34,10 @@ void tex_set_cammo_names(const char* image1, const char* image2, i32 slot) {
 
 void tex_reload_cammo_texture(i32 slot) {
     if (!valid_slot(slot)) return;
+    // The pictures stay until the next reload frees them, across the shell's
+    // bulk free of a mission's blocks: under its tag they would be freed
+    // twice, the second time taking whatever block lives there by then.
+    AllocTagScope tag(ALLOC_TAG_DEFAULT);
     for (i32 k = 0; k < 2; ++k) {
         Image& image = cammo_image_table[slot][k].image;
         plat_free_ptr(image.pixels);

@@ -159,24 +159,9 @@ u32 (*cfg_write_bytes)(FILE* f, const u8* bytes, u32 n) = write_through_stdio;
 i32 cfg_write_file(const char* path, const u8* bytes, u32 n) {
     // The new record goes beside the old one and replaces it only once all of
     // it is on the disk: a full disk or a cut write leaves the old file whole.
-    char fresh[512];
-    if (std::snprintf(fresh, sizeof fresh, "%s.new", path) >= static_cast<i32>(sizeof fresh)) return 0;
-    FILE* f = host_files_open(fresh, "wb");
+    FILE* f = plat_begin_replacing(path);
     if (!f) return 0;
-    bool ok = cfg_write_bytes(f, bytes, n) == n;
-    ok = ok && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    host_files_close(f);
-    char fresh_real[1024], target_real[1024];
-    if (!host_files_resolve(fresh, fresh_real, sizeof fresh_real)) return 0;
-    // The target's real name is the new file's, less the ending.
-    std::snprintf(target_real, sizeof target_real, "%s", fresh_real);
-    target_real[std::strlen(target_real) - 4] = '\0';
-    char existing[1024];
-    if (host_files_resolve(path, existing, sizeof existing)) std::snprintf(target_real, sizeof target_real, "%s", existing);
-    if (ok) ok = std::rename(fresh_real, target_real) == 0;
-    if (!ok) std::remove(fresh_real);
-    host_files_note_write();
-    return ok ? 1 : 0;
+    return plat_finish_replacing(f, path, cfg_write_bytes(f, bytes, n) == n);
 }
 
 i32 shell_save_config() {

@@ -79,6 +79,14 @@ i32 shell_step_decision(u32 elapsed, i32 networked, u32 min_network_ms, i32 timi
     return timing_switch ? STEP_TAKE : STEP_NONE;
 }
 
+void shell_world_step() {
+    if (!simulation_paused) {
+        if (main_clock > 0) --main_clock;
+        ++mission_step_count;
+    }
+    obj_run_frame_ticks();
+}
+
 i32 shell_draw_skip_after(u32 cost_ms) {
     const u32 skip = cost_ms / MISSION_DRAW_COST_UNIT_MS;
     return skip > static_cast<u32>(MISSION_DRAW_SKIP_MAX) ? MISSION_DRAW_SKIP_MAX : static_cast<i32>(skip);
@@ -188,11 +196,7 @@ void simulation_step(MissionRun* run) {
     if (decision == STEP_NETWORK_ONLY) network_service();
     if (decision != STEP_TAKE) return;
     run->last_step_ms = now;
-    if (!simulation_paused) {
-        if (main_clock > 0) --main_clock;
-        ++mission_step_count;
-    }
-    obj_run_frame_ticks();
+    shell_world_step();
 }
 
 // The pause keys of the frame.

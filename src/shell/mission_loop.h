@@ -87,6 +87,12 @@ struct FramePacer {
 // the loop has fallen behind by more than a frame).
 void shell_pace_frame(FramePacer* pacer);
 
+// One step of the world as the loop takes it: the mission clock and the step
+// count move on unless the simulation is paused, then every object's tick.
+// Long runs (the soak, the whole-load fuzzing) take more steps between two
+// drawn frames through it.
+void shell_world_step();
+
 // Called once at the end of every frame (tests drive input and look at the
 // world through it); null normally.
 extern void (*mission_frame_hook)();

@@ -333,7 +333,11 @@ i32 ed_write_mission_file(const char* path) {
     Sources all;
     all.files[0] = read_lines(ed_mission_source_path);
     if (ed_tileset >= 0 && ed_tileset < ED_TILESET_FILES) all.files[1] = read_lines(ed_tileset_resource_files[ed_tileset]);
-    Out out{plat_open_data_file(path, "wb"), true};
+    // Written beside the old file, which it replaces only once all of it is
+    // on the disk.
+    char name[DATA_PATH_SIZE];
+    if (!plat_redirect_to_data_tree(path, name, sizeof name)) name[0] = '\0';
+    Out out{name[0] ? plat_begin_replacing(name) : nullptr, true};
     if (!out.file) {
         plat_show_message("Bad Filename %s", path);
         return 0;
@@ -352,9 +356,7 @@ i32 ed_write_mission_file(const char* path) {
     put(out, ";Group names should be unique..\r\n");
     lodgement_pass(out, all);
     put(out, kept_lodgements.c_str());
-    if (std::ferror(out.file) || std::fflush(out.file) != 0) out.ok = false;
-    plat_close_data_file(out.file);
-    if (!out.ok) {
+    if (!plat_finish_replacing(out.file, name, out.ok)) {
         plat_show_message("Bad Filename %s", path);
         return 0;
     }

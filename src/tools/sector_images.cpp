@@ -304,7 +304,7 @@ i32 ed_numbered_sector_base(const char* path, i32 drop_number, char* out, i32 ou
 void ed_save_sector_tga() {
     char name[NAME_SIZE];
     if (!ask_tga_name(true, "Save An Editor Sector.", name)) return;
-    ed_write_sector_tga(map_editor.current_sector, name);
+    if (!ed_write_sector_tga(map_editor.current_sector, name)) plat_show_message("%s\nCould Not Be Saved.", name);
 }
 
 void ed_save_all_sectors_tga() {
@@ -312,7 +312,10 @@ void ed_save_all_sectors_tga() {
     if (!ask_tga_name(true, "Save All Editor Sector.", name)) return;
     if (!ed_numbered_sector_base(name, 0, base, sizeof base)) return;
     for (i32 n = 0; n < map_sector_count && n < NUMBERED_FILES_MAX; ++n)
-        if (numbered_name(base, n, file)) ed_write_sector_tga(n, file);
+        if (numbered_name(base, n, file) && !ed_write_sector_tga(n, file)) {
+            plat_show_message("%s\nCould Not Be Saved.", file);
+            return;
+        }
 }
 
 void ed_open_all_sectors_tga() {

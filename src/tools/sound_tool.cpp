@@ -159,10 +159,10 @@ const char* tool_convert_wav_dialog(const char* vag_path) {
     char out[SOUND_LIST_NAME_SIZE];
     if (vag_path) std::snprintf(out, sizeof out, "%s", vag_path);
     else if (!tool_replace_extension(wave, "VAG", out, sizeof out)) return nullptr;
-    if (!tool_write_vag_file(wave, out)) {
-        report_unconvertible(wave);
-        return nullptr;
-    }
+    const i32 written = tool_write_vag_file(wave, out);
+    if (written < 0) plat_show_message("%s\nCould Not Be Saved.", out);
+    if (written == 0) report_unconvertible(wave);
+    if (written <= 0) return nullptr;
     snd_load_sample(out, SND_SAMPLE_TAUNT);
     play_sample_255();
     return wave;

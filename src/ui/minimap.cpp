@@ -78,10 +78,13 @@ void clamp_window(i32 mw, i32 mh) {
 }
 
 void render_map(f32 l, i32 mw, i32 mh) {
-    if (handle_image.pixels) plat_free_ptr(handle_image.pixels);
-    if (img_image_exists("data\\tgas\\handle.tga")) img_load_image("data\\tgas\\handle.tga", &handle_image);
     {
+        // Both outlive the mission's blocks, which the shell frees in bulk
+        // between missions: the handle is freed here the next time, by its
+        // owner, and a block freed twice would take whatever lives there now.
         AllocTagScope tag(ALLOC_TAG_DEFAULT);
+        if (handle_image.pixels) plat_free_ptr(handle_image.pixels);
+        if (img_image_exists("data\\tgas\\handle.tga")) img_load_image("data\\tgas\\handle.tga", &handle_image);
         minimap_image.pixels = static_cast<u16*>(plat_alloc(MINIMAP_SIZE * MINIMAP_SIZE * 2));
     }
     minimap_image.width = mw;

@@ -406,6 +406,10 @@ TEST_F(SoundSystem, ConvertsWaveFiles) {
     EXPECT_EQ(tool_write_vag_file("data\\none.wav", "data\\none.vag"), 0);
     EXPECT_FALSE(std::ifstream(folder.root() + "/data/eight.vag").good());
     EXPECT_FALSE(std::ifstream(folder.root() + "/data/none.vag").good());
+    // One that converts but cannot be written says so apart from the others
+    // (a file stands where its folder should be, for every user).
+    folder.write("data/plain", "not a folder");
+    EXPECT_EQ(tool_write_vag_file("data\\mono_chirp.wav", "data\\plain\\mono_chirp.vag"), -1);
 }
 
 // Buffers that vanish from the mixer (the output was closed behind the sound

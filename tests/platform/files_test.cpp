@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -275,6 +277,70 @@ TEST_F(DataFiles, WritersGetTheLooseFileNeverTheMember) {
     EXPECT_EQ(plat_loose_file_size("data\\maps\\b.map"), 5u);
     EXPECT_EQ(plat_write_file("data\\nofolder\\b.map", "12345", 5), 0u);
     EXPECT_EQ(plat_write_file("data\\maps\\empty.map", "", 0), 0u);
+}
+
+// A write that cannot finish leaves the old file as it was, and no new file
+// beside it, whoever runs it: the faults are made so that the superuser
+// meets them too (a file size limit stands in for a full disk; a folder
+// where the new file goes, or a file where its folder should be, cannot be
+// written into by anybody).
+TEST_F(DataFiles, AFailedWriteKeepsTheOldFileWhole) {
+    const std::string old = "the old file";
+    const std::string fresh(64, 'n');
+    struct Writer {
+        const char* name;
+        bool (*write)(const char* path, const std::string& bytes);
+    };
+    const Writer writers[] = {
+        {"whole", [](const char* path, const std::string& b) {
+             return plat_write_file(path, b.data(), static_cast<u32>(b.size())) == b.size();
+         }},
+        {"streamed", [](const char* path, const std::string& b) {
+             FILE* f = plat_begin_replacing(path);
+             if (!f) return false;
+             const bool put = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+             return plat_finish_replacing(f, path, put) == 1;
+         }},
+    };
+    struct Fault {
+        const char* what;
+        const char* path;
+        void (*make)();
+        void (*undo)();
+    };
+    static rlimit saved_limit{};
+    const Fault faults[] = {
+        {"a full disk", "data\\maps\\a.map",
+         [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             getrlimit(RLIMIT_FSIZE, &saved_limit);
+             rlimit small = saved_limit;
+             small.rlim_cur = 16;
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [] { setrlimit(RLIMIT_FSIZE, &saved_limit); }},
+        {"no room for the new file", "data\\maps\\a.map", [] { fs::create_directory("data/maps/a.map.new"); },
+         [] { fs::remove("data/maps/a.map.new"); }},
+        {"a file where the folder should be", "data\\plain\\a.map", [] {}, [] {}},
+    };
+    for (const Writer& w : writers) {
+        for (const Fault& f : faults) {
+            touch("data/maps/a.map", old);
+            touch("data/plain", "not a folder");
+            f.make();
+            const bool written = w.write(f.path, fresh);
+            f.undo();
+            host_files_forget_listings();
+            EXPECT_FALSE(written) << w.name << ", " << f.what;
+            EXPECT_EQ(read_all("data\\maps\\a.map"), old) << w.name << ", " << f.what;
+            EXPECT_FALSE(fs::exists("data/maps/a.map.new")) << w.name << ", " << f.what;
+        }
+        // And with nothing in the way the new file takes the old one's place.
+        EXPECT_TRUE(w.write("data\\maps\\a.map", fresh)) << w.name;
+        host_files_forget_listings();
+        EXPECT_EQ(read_all("data\\maps\\a.map"), fresh) << w.name;
+        EXPECT_FALSE(fs::exists("data/maps/a.map.new")) << w.name;
+    }
 }
 
 TEST_F(DataFiles, MissingLooseFilesAreLookedForUnderTheDataFolder) {

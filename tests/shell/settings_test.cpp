@@ -238,12 +238,13 @@ TEST_F(SettingsBlock, AReadOnlySettingsFolderKeepsTheOldFileAndSaysSo) {
     folder.write("data/gamesave/config.gam", old);
     const std::filesystem::path saves = folder.root() + "/data/gamesave";
     std::filesystem::permissions(saves, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    // Whoever may write there anyway (the superuser) cannot see the fault.
-    const bool writable = std::ofstream(saves / "probe").good();
-    if (writable) {
+    // Whoever may write there anyway (the superuser) meets the same fault
+    // where the new file should go: a folder of that name, which nobody can
+    // open as a file.
+    if (std::ofstream(saves / "probe").good()) {
         std::filesystem::remove(saves / "probe");
         std::filesystem::permissions(saves, std::filesystem::perms::owner_all);
-        GTEST_SKIP() << "the folder stays writable for this user";
+        std::filesystem::create_directory(saves / "config.gam.new");
     }
     const i32 dialogs = host_dialog_count();
     cfg_settings_to_controls();

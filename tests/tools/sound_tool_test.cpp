@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -262,6 +263,21 @@ TEST_F(SoundToolScreen, AWaveThatCannotBeConvertedIsReportedAndNothingPlays) {
         EXPECT_TRUE(sample_255().empty()) << wave;
         EXPECT_EQ(playing_channels(), 0) << wave;
     }
+}
+
+// A wave that converts but whose sound file cannot be written (a folder
+// stands where the new file goes, for every user) is reported as not saved,
+// and the old file stays as it was.
+TEST_F(SoundToolScreen, ASoundFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
+    std::filesystem::create_directory(root() + "/data/sounds/a.vag.new");
+    host_dialog_reset();
+    answer_dialog("data\\waves\\chirp.wav");
+    run(6, [&](i32 f) { click(f, 1, 26, row_y(0) - 5, HOST_BUTTON_RIGHT); });
+    std::filesystem::remove(root() + "/data/sounds/a.vag.new");
+    EXPECT_EQ(host_dialog_count(), 1);
+    EXPECT_NE(std::strstr(host_dialog_last_text(), "Could Not Be Saved"), nullptr) << host_dialog_last_text();
+    EXPECT_EQ(read_file(root() + "/data/sounds/a.vag"), a_vag_);
+    EXPECT_TRUE(sample_255().empty());
 }
 
 // P plays a chosen sound file, W a chosen wave (without touching sample
