@@ -11,6 +11,7 @@
 #include "ai/orders.h"
 #include "host/clock.h"
 #include "map/passability.h"
+#include "map/path_regions.h"
 #include "map/path_store.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
@@ -25,6 +26,11 @@ i32 path_request_current = 0;
 i32 path_request_cursor = 0;
 PathNode path_request_nodes[PATH_REQUEST_NODE_POOL];
 PathSearch path_request_search;
+namespace {
+PathGuide path_request_guide;
+i32 path_request_open_heap[PATH_REQUEST_NODE_POOL];
+i32 path_request_waypoint_heap[PATH_REQUEST_NODE_POOL];
+}  // namespace
 i32 path_request_next_node = -1;
 
 namespace {
@@ -305,6 +311,9 @@ void reset_solver() {
     path_request_search.visited = path_request_visited_bits;
     path_request_search.hop_cost = PATH_REQUEST_HOP_COST;
     path_request_search.straight_goal = SOLVER_STRAIGHT_LIMIT;
+    path_request_search.guide = &path_request_guide;
+    path_request_search.open_heap = path_request_open_heap;
+    path_request_search.waypoint_heap = path_request_waypoint_heap;
     path_request_search.best = INT_MAX;
     path_request_next_node = -1;
     solver_moved = 0;
@@ -381,6 +390,7 @@ void finish_request(PathRequest& r) {
         return;
     }
     const PathPoint start = clamp_to_map(r.words[0], r.words[1]);
+    path_straighten(start.x, start.y, solver_moved);
     path_pull_forward(start.x, start.y);
     i32 slot = -1;
     if (working_path_count >= 2) {
