@@ -280,6 +280,12 @@ f64 PathGuide::region_distance(i32 tx, i32 ty) {
     return distance_[static_cast<std::size_t>(r)];
 }
 
+bool PathGuide::may_reach(i32 tx, i32 ty) {
+    if (!aimed_ || goal_region_ < 0) return true;
+    const i32 r = path_region_of(tx, ty);
+    return r < 0 || settle(r);
+}
+
 i32 PathGuide::estimate(i32 tx, i32 ty) {
     const f64 straight = distance(tx, ty, goal_.x, goal_.y);
     const i32 r = aimed_ ? path_region_of(tx, ty) : -1;

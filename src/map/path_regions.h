@@ -38,6 +38,9 @@ public:
     // The coarse distance of the tile's region, in tiles (a huge value for a
     // closed tile or a region that does not reach the goal).
     f64 region_distance(i32 tx, i32 ty);
+    // False when the regions part the tile from the goal: no search from it
+    // gets there. True when they do not, or cannot tell (a closed tile).
+    bool may_reach(i32 tx, i32 ty);
     bool aimed() const { return aimed_; }
     void forget() { aimed_ = false; }
 

@@ -342,6 +342,8 @@ void begin_request(PathRequest& r) {
     const PathPoint start_tile{start.x >> 5, start.y >> 5};
     const i32 w = s.category == TERRAIN_CAT_WATER ? 0 : path_nearest_waypoint(start.x, start.y, goal.x, goal.y);
     path_request_next_node = path_search_begin(&s, start_tile, w);
+    // A way that does not exist is not looked for: the request fails now.
+    if (path_search_hopeless(&s, start_tile)) path_request_next_node = -1;
     if (s.count > 2) {
         // The solver measures its first waypoint from the start, not the goal.
         const i32 dx = s.nodes[2].x - start_tile.x, dy = s.nodes[2].y - start_tile.y;

@@ -303,9 +303,9 @@ i32 cast_ray(PathSearch* s, i32 current, i32 d) {
         const u8 behind = path_tile_byte(at.x, at.y);
         at = next;
         cost += PATH_RAY_STEP_COST;
-        // A way opens beside the ray (a side passage, the end of a wall): a
-        // node here lets the search turn into it.
-        if (s->guide && (path_tile_byte(at.x, at.y) & ~behind & side_bits(d))) break;
+        // A way opens beside a straight ray (a side passage, the end of a
+        // wall): a node here lets the search turn into it.
+        if (s->guide && !(d & 1) && (path_tile_byte(at.x, at.y) & ~behind & side_bits(d))) break;
     }
     if (path_bit_test(s->visited, at.x, at.y)) return 0;
     const i32 waypoint = path_bit_test(waypoint_tile_bits, at.x, at.y) ? waypoint_on_tile(at) : 0;
@@ -441,6 +441,24 @@ i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint) {
     s->nodes[2] = {w->tx, w->ty, 1, -1, -1, 0, PATH_NODE_OPEN, first_waypoint, remaining};
     s->count = 3;
     return 2;
+}
+
+bool path_search_hopeless(PathSearch* s, PathPoint start) {
+    const i32 w = passability_grid_width, h = passability_grid_rows;
+    if (!passability_grid || w < 3 || h < 3) return false;
+    const PathPoint goal = {clamp_inside(s->goal.x, w), clamp_inside(s->goal.y, h)};
+    if (same_tile(start, goal)) return false;
+    // A walk's last step comes from a neighbour, in the neighbour's direction
+    // to the goal, and needs the two directions beside it as well.
+    bool enterable = false;
+    for (i32 d = 0; d < PATH_DIRECTIONS && !enterable; ++d) {
+        const PathPoint n = {goal.x - direction_dx_table[d], goal.y - direction_dy_table[d]};
+        if (n.x < 1 || n.y < 1 || n.x > w - 2 || n.y > h - 2) continue;
+        const u8 bits = passability_grid[n.y * w + n.x];
+        enterable = (bits >> d & 1) && (bits >> ((d + 1) & 7) & 1) && (bits >> ((d + 7) & 7) & 1);
+    }
+    if (!enterable) return true;
+    return s->guide && !s->guide->may_reach(start.x, start.y);
 }
 
 i32 path_search_expand(PathSearch* s, i32 current) {
@@ -661,6 +679,10 @@ void path_search_immediate(PathSearch* s, PathPoint start_point, PathPoint goal_
                                    ? 0
                                    : path_nearest_waypoint(start_point.x, start_point.y, goal_point.x, goal_point.y);
     i32 current = path_search_begin(s, {start_point.x >> 5, start_point.y >> 5}, first_waypoint);
+    if (path_search_hopeless(s, {start_point.x >> 5, start_point.y >> 5})) {
+        s->limit = std::min(s->limit, HOPELESS_SEARCH_NODES);
+        s->add_cap = std::min(s->add_cap, HOPELESS_SEARCH_NODES);
+    }
     while (current >= 0 && s->count < s->limit && current < s->count && s->added < s->add_cap)
         current = path_search_next(s, path_search_expand(s, current));
     path_bits_clear(path_visited_bits);

@@ -125,6 +125,12 @@ struct PathSearch {
 // and, unless the start is on water, a first waypoint node 2. Returns the node
 // to expand first.
 i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint);
+// A search from the start tile that cannot end at the goal: the regions part
+// them, or no neighbour of the goal tile may step into it, so no walk ever
+// arrives. Such a search is kept to HOPELESS_SEARCH_NODES, enough to find the
+// nearest the unit can get; the solver answers its request at once.
+constexpr i32 HOPELESS_SEARCH_NODES = 64;
+bool path_search_hopeless(PathSearch* s, PathPoint start);
 // Straight walks toward the goal are remembered while a search runs; the
 // grid may change between a solver's slices, so each slice starts afresh.
 void path_search_forget_walks();
