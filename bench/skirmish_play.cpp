@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "host/files.h"
 #include "map/fog.h"
 #include "map/map_project.h"
@@ -60,28 +61,6 @@ f64 percentile(std::vector<f64> v, f64 q) {
     return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<f64>(v.size())))];
 }
 
-// The demo data set, written once into a folder of its own.
-struct DemoData {
-    std::string folder, old_cwd;
-    bool ok = false;
-    DemoData() {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "dunmere-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        folder = pattern;
-        const std::string command = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo '" + folder + "' >/dev/null";
-        if (std::system(command.c_str()) != 0) return;
-        old_cwd = fs::current_path().string();
-        fs::current_path(folder);
-        host_files_forget_listings();
-        ok = true;
-    }
-    ~DemoData() {
-        std::error_code ec;
-        if (!old_cwd.empty()) std::filesystem::current_path(old_cwd, ec);
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-};
 
 // The skirmish as the front end and the mission start set it up, without the
 // screen: the player's side, the computer's, the map's world and its grids.
@@ -118,7 +97,7 @@ ObjectRecord object_copy[OBJ_TABLE_ROWS];
 PlacementRecord placement_copy[OBJ_TABLE_ROWS];
 
 void BM_TwinBanksSkirmish(benchmark::State& state) {
-    DemoData data;
+    bench::DemoData data(DUNMERE_BIN_DIR);
     if (!data.ok || !start_skirmish()) {
         state.SkipWithError("no demo data set: build the demo generator");
         return;
