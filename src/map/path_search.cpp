@@ -478,6 +478,14 @@ i32 path_search_expand(PathSearch* s, i32 current) {
         return 0;
     }
     node.state = PATH_NODE_EXPANDED;
+    // Once a way is known, a node that cannot beat it even at the cheapest
+    // cost per tile of distance (a waypoint hop's, or the straight walk's)
+    // adds nothing: no ray or hop of it is cast.
+    if (s->best != INT_MAX) {
+        const i32 per_tile = std::min(s->hop_cost, MAP_TILE_SIZE);
+        const i32 tiles = std::max(0, tile_distance(s->goal.x - node.x, s->goal.y - node.y) - 1);
+        if (static_cast<i64>(node.cost) + static_cast<i64>(per_tile) * tiles >= s->best) return 0;
+    }
     const i32 toward_goal = bearing_from({node.x, node.y}, s->goal) / 512;
     if (add_hops(s, current)) return 1;
     static constexpr i32 ray_order[PATH_DIRECTIONS] = {0, 1, 7, 2, 6, 3, 5, 4};

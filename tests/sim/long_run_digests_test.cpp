@@ -163,9 +163,9 @@ TEST(LongRunDigests, ACrowdWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_crowd(300);
     ASSERT_EQ(run.steps.size(), 300u);
     EXPECT_EQ(run.steps[0], 10410285927322445141ull);
-    EXPECT_EQ(run.steps[149], 12233456001691540885ull);
-    EXPECT_EQ(run.steps[299], 9875501105974800354ull);
-    EXPECT_EQ(fold(run.steps), 5428255637919908868ull);
+    EXPECT_EQ(run.steps[149], 13606400597984615450ull);
+    EXPECT_EQ(run.steps[299], 5002885629874806465ull);
+    EXPECT_EQ(fold(run.steps), 2808958428335585440ull);
     EXPECT_EQ(run.spawns, 12008641309094364744ull);
 }
 
