@@ -47,4 +47,31 @@ private:
     std::string folder_, old_cwd_;
 };
 
+// The demo data set, written once into a folder of its own by the demo
+// generator of the build in `bin_dir`; the folder is the current one while
+// this lives.
+struct DemoData {
+    std::string folder, old_cwd;
+    bool ok = false;
+    explicit DemoData(const std::string& bin_dir) {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "dunmere-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        folder = pattern;
+        const std::string command = bin_dir + "/demo/dunmere_demo '" + folder + "' >/dev/null";
+        if (std::system(command.c_str()) != 0) return;
+        old_cwd = fs::current_path().string();
+        fs::current_path(folder);
+        host_files_forget_listings();
+        ok = true;
+    }
+    ~DemoData() {
+        std::error_code ec;
+        if (!old_cwd.empty()) std::filesystem::current_path(old_cwd, ec);
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    DemoData(const DemoData&) = delete;
+    DemoData& operator=(const DemoData&) = delete;
+};
+
 }  // namespace bench

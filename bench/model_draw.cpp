@@ -34,6 +34,7 @@
 #include "../tests/render3d/model_crowd.h"
 #include "../tests/render3d/test_models.h"
 #include "bench_timing.h"
+#include "bench_folder.h"
 #include "host/files.h"
 #include "map/fog.h"
 #include "map/mission_load.h"
@@ -188,28 +189,6 @@ constexpr i32 MODEL_OBJECTS = 200;
 // The view: the demo's model corner and the ground round it.
 constexpr i32 VIEW_CENTRE_X = 900, VIEW_CENTRE_Y = 4600;
 
-// The demo data set, written once into a folder of its own.
-struct DemoData {
-    std::string folder, old_cwd;
-    bool ok = false;
-    DemoData() {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "dunmere-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        folder = pattern;
-        const std::string command = std::string(DUNMERE_BIN_DIR) + "/demo/dunmere_demo '" + folder + "' >/dev/null";
-        if (std::system(command.c_str()) != 0) return;
-        old_cwd = fs::current_path().string();
-        fs::current_path(folder);
-        host_files_forget_listings();
-        ok = true;
-    }
-    ~DemoData() {
-        std::error_code ec;
-        if (!old_cwd.empty()) std::filesystem::current_path(old_cwd, ec);
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-};
 
 // The demo mission as the mission loop builds it, each object shown where it
 // stands.
@@ -246,7 +225,7 @@ void draw_frame() {
 }
 
 void BM_MissionFrameModels(benchmark::State& state) {
-    DemoData data;
+    bench::DemoData data(DUNMERE_BIN_DIR);
     if (!data.ok || !load_demo_mission()) {
         state.SkipWithError("no demo data set: build the demo generator");
         return;

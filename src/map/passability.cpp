@@ -10,6 +10,7 @@
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "map/terrain_query.h"
+#include "map/path_regions.h"
 #include "map/waypoints.h"
 #include "media/blit.h"
 #include "platform/memory.h"
@@ -87,6 +88,7 @@ void free_blocks() {
     plat_free_ptr(path_visited_bits);
     plat_free_ptr(path_request_visited_bits);
     plat_free_ptr(waypoint_tile_bits);
+    path_regions_free();
     passability_grid_width = passability_grid_rows = path_bitset_row_bytes = 0;
 }
 
@@ -113,6 +115,7 @@ i32 path_create_grid() {
     path_rebuild_area(MAP_TILE_SIZE / 2, MAP_TILE_SIZE / 2, map_extent_x(), map_extent_y());
     path_place_waypoints();
     path_link_waypoints();
+    path_region_count();  // the regions are made now rather than in the first search
     return 1;
 }
 
@@ -125,11 +128,14 @@ void path_rebuild_grid() {
     }
     path_rebuild_area(MAP_TILE_SIZE / 2, MAP_TILE_SIZE / 2, map_extent_x(), map_extent_y());
     path_clear_requests();
+    path_region_count();
 }
 
 void path_rebuild_area(i32 x0, i32 y0, i32 x1, i32 y1) {
+    if (x0 >= x1 || y0 >= y1) return;
     for (i32 y = y0; y < y1; y += MAP_TILE_SIZE)
         for (i32 x = x0; x < x1; x += MAP_TILE_SIZE) path_compute_tile_bits(x, y);
+    path_regions_touch(x0 / MAP_TILE_SIZE, y0 / MAP_TILE_SIZE, (x1 - 1) / MAP_TILE_SIZE, (y1 - 1) / MAP_TILE_SIZE);
 }
 
 void path_rebuild_rect(i32 x0, i32 y0, i32 x1, i32 y1) {

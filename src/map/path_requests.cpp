@@ -11,6 +11,7 @@
 #include "ai/orders.h"
 #include "host/clock.h"
 #include "map/passability.h"
+#include "map/path_regions.h"
 #include "map/path_store.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
@@ -25,6 +26,11 @@ i32 path_request_current = 0;
 i32 path_request_cursor = 0;
 PathNode path_request_nodes[PATH_REQUEST_NODE_POOL];
 PathSearch path_request_search;
+namespace {
+PathGuide path_request_guide;
+i32 path_request_open_heap[PATH_REQUEST_NODE_POOL];
+i32 path_request_waypoint_heap[PATH_REQUEST_NODE_POOL];
+}  // namespace
 i32 path_request_next_node = -1;
 
 namespace {
@@ -305,6 +311,9 @@ void reset_solver() {
     path_request_search.visited = path_request_visited_bits;
     path_request_search.hop_cost = PATH_REQUEST_HOP_COST;
     path_request_search.straight_goal = SOLVER_STRAIGHT_LIMIT;
+    path_request_search.guide = &path_request_guide;
+    path_request_search.open_heap = path_request_open_heap;
+    path_request_search.waypoint_heap = path_request_waypoint_heap;
     path_request_search.best = INT_MAX;
     path_request_next_node = -1;
     solver_moved = 0;
@@ -333,6 +342,8 @@ void begin_request(PathRequest& r) {
     const PathPoint start_tile{start.x >> 5, start.y >> 5};
     const i32 w = s.category == TERRAIN_CAT_WATER ? 0 : path_nearest_waypoint(start.x, start.y, goal.x, goal.y);
     path_request_next_node = path_search_begin(&s, start_tile, w);
+    // A way that does not exist is not looked for: the request fails now.
+    if (path_search_hopeless(&s, start_tile)) path_request_next_node = -1;
     if (s.count > 2) {
         // The solver measures its first waypoint from the start, not the goal.
         const i32 dx = s.nodes[2].x - start_tile.x, dy = s.nodes[2].y - start_tile.y;
@@ -381,6 +392,7 @@ void finish_request(PathRequest& r) {
         return;
     }
     const PathPoint start = clamp_to_map(r.words[0], r.words[1]);
+    path_straighten(start.x, start.y, solver_moved);
     path_pull_forward(start.x, start.y);
     i32 slot = -1;
     if (working_path_count >= 2) {

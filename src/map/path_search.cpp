@@ -7,6 +7,7 @@
 
 #include "host/clock.h"
 #include "map/passability.h"
+#include "map/path_regions.h"
 #include "map/path_requests.h"
 #include "map/path_store.h"
 #include "map/terrain.h"
@@ -48,6 +49,9 @@ constexpr i32 BACKWARD_FROM = 1281;
 constexpr i32 BACKWARD_TO = 2815;
 
 PathNode node_pool[PATH_NODE_POOL];
+i32 open_heap[PATH_NODE_POOL];
+i32 waypoint_heap[PATH_NODE_POOL];
+PathGuide immediate_guide;
 
 i32 tile_distance(i32 dx, i32 dy) { return static_cast<i32>(std::sqrt(static_cast<f64>(dx) * dx + static_cast<f64>(dy) * dy)); }
 
@@ -75,12 +79,18 @@ i32 waypoint_on_tile(PathPoint tile) {
     return 0;
 }
 
+// How far the tile still is from the goal, in tiles: round what stands
+// between when the search has a guide.
+i32 remaining_from(PathSearch* s, PathPoint tile) {
+    return s->guide ? s->guide->estimate(tile.x, tile.y) : tile_distance(s->goal.x - tile.x, s->goal.y - tile.y);
+}
+
 // Adds an open node unless the pool is full; its index or -1.
 i32 add_node(PathSearch* s, PathPoint tile, i32 cost, i32 parent, i32 direction, i32 waypoint) {
     if (s->count >= s->capacity) return -1;
+    const i32 remaining = remaining_from(s, tile);
     const i32 i = s->count++;
-    s->nodes[i] = {tile.x, tile.y, parent, -1, direction, cost, PATH_NODE_OPEN, waypoint,
-                   tile_distance(s->goal.x - tile.x, s->goal.y - tile.y)};
+    s->nodes[i] = {tile.x, tile.y, parent, -1, direction, cost, PATH_NODE_OPEN, waypoint, remaining};
     path_bit_set(s->visited, tile.x, tile.y);
     ++s->added;
     return i;
@@ -247,6 +257,11 @@ i32 add_hops(PathSearch* s, i32 current) {
     return hops;
 }
 
+// The directions beside d, those a side passage opens toward.
+u8 side_bits(i32 d) {
+    return static_cast<u8>((1u << ((d + 1) & 7)) | (1u << ((d + 2) & 7)) | (1u << ((d + 6) & 7)) | (1u << ((d + 7) & 7)));
+}
+
 // One ray from the node in direction d; 1 when its end landed on a waypoint.
 i32 cast_ray(PathSearch* s, i32 current, i32 d) {
     const PathNode node = s->nodes[current];
@@ -256,6 +271,10 @@ i32 cast_ray(PathSearch* s, i32 current, i32 d) {
     while (cost <= s->best) {
         const PathPoint next = {at.x + dx, at.y + dy};
         if (next.x < 0 || next.y < 0 || next.x >= passability_grid_width || next.y >= passability_grid_rows) break;
+        // A diagonal step needs both tiles beside it open, or the unit going
+        // straight along the ray would clip the corner between them.
+        const u8 here = path_tile_byte(at.x, at.y);
+        if ((d & 1) && here != 0 && (!(here >> ((d + 1) & 7) & 1) || !(here >> ((d + 7) & 7) & 1))) break;
         const bool may_continue = (path_tile_byte(next.x, next.y) >> d & 1) && !goal_walks.walks_straight(at, s->goal);
         if (path_bit_test(waypoint_tile_bits, next.x, next.y)) {
             at = next;
@@ -276,8 +295,17 @@ i32 cast_ray(PathSearch* s, i32 current, i32 d) {
                 break;
             }
         }
+        // Leaving for a region farther from the goal: the ray ends short of
+        // it, where the search may turn toward the way round.
+        if (s->guide && (at.x != node.x || at.y != node.y) &&
+            s->guide->region_distance(next.x, next.y) > s->guide->region_distance(at.x, at.y))
+            break;
+        const u8 behind = path_tile_byte(at.x, at.y);
         at = next;
         cost += PATH_RAY_STEP_COST;
+        // A way opens beside a straight ray (a side passage, the end of a
+        // wall): a node here lets the search turn into it.
+        if (s->guide && !(d & 1) && (path_tile_byte(at.x, at.y) & ~behind & side_bits(d))) break;
     }
     if (path_bit_test(s->visited, at.x, at.y)) return 0;
     const i32 waypoint = path_bit_test(waypoint_tile_bits, at.x, at.y) ? waypoint_on_tile(at) : 0;
@@ -350,6 +378,46 @@ void path_adapt_budget(u32 elapsed_ms, i32 incomplete) {
 
 // --- The expansion -------------------------------------------------------------------
 
+namespace {
+
+// Heap order: the lower remaining first, the lower index on a tie (the node
+// the scan of the pool would find first).
+struct LaterNode {
+    const PathNode* nodes;
+    bool operator()(i32 a, i32 b) const {
+        return nodes[a].remaining != nodes[b].remaining ? nodes[a].remaining > nodes[b].remaining : a > b;
+    }
+};
+
+// The open node at the top of a heap, dropping those expanded since.
+i32 top_open(const PathSearch* s, i32* heap, i32* size) {
+    const LaterNode later{s->nodes};
+    while (*size > 0 && s->nodes[heap[0]].state != PATH_NODE_OPEN) {
+        std::pop_heap(heap, heap + *size, later);
+        --*size;
+    }
+    return *size > 0 ? heap[0] : -1;
+}
+
+// The same choice as the scan, from the heaps: nodes only ever leave the
+// open state, and their remaining never changes once the heaps hold them.
+i32 next_from_heaps(PathSearch* s, i32 hop_added) {
+    const LaterNode later{s->nodes};
+    for (i32 i = std::max(s->queued, 2); i < s->count; ++i) {
+        if (s->nodes[i].state != PATH_NODE_OPEN) continue;
+        s->open_heap[s->open_count++] = i;
+        std::push_heap(s->open_heap, s->open_heap + s->open_count, later);
+        if (s->nodes[i].waypoint == 0) continue;
+        s->waypoint_heap[s->waypoint_count++] = i;
+        std::push_heap(s->waypoint_heap, s->waypoint_heap + s->waypoint_count, later);
+    }
+    s->queued = std::max(s->queued, s->count);
+    const i32 after_hop = hop_added ? top_open(s, s->waypoint_heap, &s->waypoint_count) : -1;
+    return after_hop >= 0 ? after_hop : top_open(s, s->open_heap, &s->open_count);
+}
+
+}  // namespace
+
 void path_search_forget_walks() { goal_walks.forget(); }
 
 i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint) {
@@ -357,12 +425,15 @@ i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint) {
     s->best = INT_MAX;
     s->straight = 0;
     s->added = 0;
+    s->open_count = s->waypoint_count = 0;
+    s->queued = 2;
     if (s->capacity < 3) {
         s->count = 0;
         return -1;
     }
     s->nodes[0] = {s->goal.x, s->goal.y, 1, -1, -1, 0, PATH_NODE_EXPANDED, 0, 0};
-    const i32 remaining = tile_distance(s->goal.x - start.x, s->goal.y - start.y);
+    if (s->guide) s->guide->aim(start, s->goal);
+    const i32 remaining = remaining_from(s, start);
     s->nodes[1] = {start.x, start.y, -1, -1, -1, 0, PATH_NODE_OPEN, 0, remaining};
     s->count = 2;
     const Waypoint* w = waypoint_at(first_waypoint - 1);
@@ -370,6 +441,24 @@ i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint) {
     s->nodes[2] = {w->tx, w->ty, 1, -1, -1, 0, PATH_NODE_OPEN, first_waypoint, remaining};
     s->count = 3;
     return 2;
+}
+
+bool path_search_hopeless(PathSearch* s, PathPoint start) {
+    const i32 w = passability_grid_width, h = passability_grid_rows;
+    if (!passability_grid || w < 3 || h < 3) return false;
+    const PathPoint goal = {clamp_inside(s->goal.x, w), clamp_inside(s->goal.y, h)};
+    if (same_tile(start, goal)) return false;
+    // A walk's last step comes from a neighbour, in the neighbour's direction
+    // to the goal, and needs the two directions beside it as well.
+    bool enterable = false;
+    for (i32 d = 0; d < PATH_DIRECTIONS && !enterable; ++d) {
+        const PathPoint n = {goal.x - direction_dx_table[d], goal.y - direction_dy_table[d]};
+        if (n.x < 1 || n.y < 1 || n.x > w - 2 || n.y > h - 2) continue;
+        const u8 bits = passability_grid[n.y * w + n.x];
+        enterable = (bits >> d & 1) && (bits >> ((d + 1) & 7) & 1) && (bits >> ((d + 7) & 7) & 1);
+    }
+    if (!enterable) return true;
+    return s->guide && !s->guide->may_reach(start.x, start.y);
 }
 
 i32 path_search_expand(PathSearch* s, i32 current) {
@@ -389,6 +478,14 @@ i32 path_search_expand(PathSearch* s, i32 current) {
         return 0;
     }
     node.state = PATH_NODE_EXPANDED;
+    // Once a way is known, a node that cannot beat it even at the cheapest
+    // cost per tile of distance (a waypoint hop's, or the straight walk's)
+    // adds nothing: no ray or hop of it is cast.
+    if (s->best != INT_MAX) {
+        const i32 per_tile = std::min(s->hop_cost, MAP_TILE_SIZE);
+        const i32 tiles = std::max(0, tile_distance(s->goal.x - node.x, s->goal.y - node.y) - 1);
+        if (static_cast<i64>(node.cost) + static_cast<i64>(per_tile) * tiles >= s->best) return 0;
+    }
     const i32 toward_goal = bearing_from({node.x, node.y}, s->goal) / 512;
     if (add_hops(s, current)) return 1;
     static constexpr i32 ray_order[PATH_DIRECTIONS] = {0, 1, 7, 2, 6, 3, 5, 4};
@@ -403,8 +500,9 @@ i32 path_search_expand(PathSearch* s, i32 current) {
     return landed_on_waypoint;
 }
 
-i32 path_search_next(const PathSearch* s, i32 hop_added) {
+i32 path_search_next(PathSearch* s, i32 hop_added) {
     if (s->straight >= s->straight_goal) return -1;
+    if (s->open_heap && s->waypoint_heap) return next_from_heaps(s, hop_added);
     auto nearest_open = [s](bool waypoint_only) {
         i32 found = -1;
         for (i32 i = 2; i < s->count; ++i) {
@@ -449,6 +547,22 @@ i32 path_build_working_path(PathSearch* s, const PathPoint* moved_start) {
     }
     working_path_count = n;
     return n;
+}
+
+void path_straighten(i32 sx, i32 sy, i32 keep_first) {
+    // A point goes when the one kept before it (the start at first) both
+    // walks and sees straight to the point after it; the goal always stays.
+    PathPoint anchor = {sx >> 5, sy >> 5};
+    i32 kept = 0;
+    for (i32 i = 0; i < working_path_count; ++i) {
+        const bool needed = i + 1 == working_path_count || (i == 0 && keep_first) ||
+                            !walks_straight(anchor, working_path[i + 1]) ||
+                            sight_blocked(path_tile_centre(anchor.x), path_tile_centre(anchor.y), working_path[i + 1]);
+        if (!needed) continue;
+        working_path[kept++] = working_path[i];
+        anchor = working_path[i];
+    }
+    working_path_count = kept;
 }
 
 i32 path_pull_forward(i32 sx, i32 sy) {
@@ -563,6 +677,9 @@ void path_search_immediate(PathSearch* s, PathPoint start_point, PathPoint goal_
     s->hop_cost = PATH_HOP_COST;
     s->category = category;
     s->straight_goal = STRAIGHT_NODES_ENOUGH;
+    s->guide = &immediate_guide;
+    s->open_heap = open_heap;
+    s->waypoint_heap = waypoint_heap;
     s->goal = goal;
     s->goal_point = goal_point;
     // Ships find no road waypoints to start from.
@@ -570,6 +687,10 @@ void path_search_immediate(PathSearch* s, PathPoint start_point, PathPoint goal_
                                    ? 0
                                    : path_nearest_waypoint(start_point.x, start_point.y, goal_point.x, goal_point.y);
     i32 current = path_search_begin(s, {start_point.x >> 5, start_point.y >> 5}, first_waypoint);
+    if (path_search_hopeless(s, {start_point.x >> 5, start_point.y >> 5})) {
+        s->limit = std::min(s->limit, HOPELESS_SEARCH_NODES);
+        s->add_cap = std::min(s->add_cap, HOPELESS_SEARCH_NODES);
+    }
     while (current >= 0 && s->count < s->limit && current < s->count && s->added < s->add_cap)
         current = path_search_next(s, path_search_expand(s, current));
     path_bits_clear(path_visited_bits);
@@ -617,8 +738,9 @@ i32 path_find_best(i32 sx, i32 sy, i32 gx, i32 gy) {
         const i32 fallback = path_search_fallback(&s, start);
         if (fallback >= 0) node_pool[0].parent = fallback;
     }
-    const i32 points = path_build_working_path(&s, moved ? &start : nullptr);
-    if (points <= 0) return 0;
+    if (path_build_working_path(&s, moved ? &start : nullptr) <= 0) return 0;
+    path_straighten(sx, sy, moved);
+    const i32 points = working_path_count;
     const i32 cut = path_pull_forward(sx, sy);
     path_next_target = centre_of(working_path[cut]);
     path_next_tile = path_tile_index(working_path[cut]);

@@ -91,6 +91,8 @@ void path_adapt_budget(u32 elapsed_ms, i32 incomplete);
 
 // --- The expansion, shared with the request solver ----------------------------------
 
+class PathGuide;
+
 // One best-first search in a node pool. The immediate search bounds it by
 // `limit` (nodes held) and `add_cap` (nodes added); the solver by its pool and
 // its per-step allowance. No node is ever added past `capacity`.
@@ -109,19 +111,33 @@ struct PathSearch {
     i32 best;       // lowest cost + straight distance of a node reaching the goal
     i32 straight;   // nodes that reach the goal straight
     i32 straight_goal;  // the search ends once this many do
+    PathGuide* guide;   // ranks the nodes by the way round to the goal; null: the straight distance
+    // The open nodes kept in order of `remaining` (lowest first, the lower
+    // index on a tie), so that choosing the next one does not scan the pool:
+    // two heaps of node indices, each with room for `capacity` nodes; all
+    // nodes, and those on a waypoint. Null: the choice scans.
+    i32* open_heap;
+    i32* waypoint_heap;
+    i32 open_count, waypoint_count, queued;  // heap sizes; nodes below `queued` are in them
 };
 
 // Fills node 0 (the goal; its parent names the best node), node 1 (the start)
 // and, unless the start is on water, a first waypoint node 2. Returns the node
 // to expand first.
 i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint);
+// A search from the start tile that cannot end at the goal: the regions part
+// them, or no neighbour of the goal tile may step into it, so no walk ever
+// arrives. Such a search is kept to HOPELESS_SEARCH_NODES, enough to find the
+// nearest the unit can get; the solver answers its request at once.
+constexpr i32 HOPELESS_SEARCH_NODES = 64;
+bool path_search_hopeless(PathSearch* s, PathPoint start);
 // Straight walks toward the goal are remembered while a search runs; the
 // grid may change between a solver's slices, so each slice starts afresh.
 void path_search_forget_walks();
 // Expands one node; 1 when it added a waypoint hop.
 i32 path_search_expand(PathSearch* s, i32 current);
 // The next open node to expand (a waypoint node after a hop), or -1.
-i32 path_search_next(const PathSearch* s, i32 hop_added);
+i32 path_search_next(PathSearch* s, i32 hop_added);
 // The node an incomplete search falls back on (node 0's parent), chosen as
 // the nearest to the goal that does not point back from the start; -1 none.
 i32 path_search_fallback(const PathSearch* s, PathPoint start);
@@ -129,6 +145,10 @@ i32 path_search_fallback(const PathSearch* s, PathPoint start);
 // first when there is one. The count, or -1 when the chain is broken or does
 // not fit the working path.
 i32 path_build_working_path(PathSearch* s, const PathPoint* moved_start);
+// Drops the working-path points that the point before them (the start point
+// first) can pass by: it walks and sees straight to the point after. With
+// keep_first the first point (a moved start) stays.
+void path_straighten(i32 sx, i32 sy, i32 keep_first);
 // Pulls each working-path point forward along its leg while the previous point
 // still sees it; returns the last point (from 1 on) that the start reaches both
 // by the straight walk and in sight, 0 when none.

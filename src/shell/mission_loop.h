@@ -47,6 +47,8 @@ constexpr i32 MUSIC_FADE_START = 8000;
 // The map's static objects and the mission's own, as the mission file places
 // them: the world a mission starts from once its files and map are loaded.
 void shell_build_mission_world();
+// The supply each side starts a mission with.
+constexpr i32 MISSION_START_SUPPLY = 960;
 
 // Live volumes from the settings, as at mission start.
 void mission_apply_volumes();

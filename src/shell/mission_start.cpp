@@ -50,7 +50,6 @@
 
 namespace {
 
-constexpr i32 START_SUPPLY = 960;
 constexpr i32 SIMULATION_TICK_BARRIER = 3;
 constexpr i32 SIMULATION_TICK_START = 4;
 // Campaign missions are numbered from here; they open behind the briefing gate.
@@ -94,7 +93,7 @@ void reset_mission_words(MissionRun* run) {
     hud_selected_unit = -1;
     run->last_selected = -1;
     shell_reset_camera();  // nothing followed, dragged or zoomed carries over; the view stays put
-    for (i32 side = 0; side < SIM_SIDES; ++side) side_supply_table[side] = START_SUPPLY;
+    for (i32 side = 0; side < SIM_SIDES; ++side) side_supply_table[side] = MISSION_START_SUPPLY;
     obj_reset_command_lists();
     hud_multi_selection_count = 0;
     run->last_multi_count = 0;

@@ -8,6 +8,7 @@
 #include "ai/behaviour_move.h"
 #include "ai/weapon_reach.h"
 #include "map/path_fixture.h"
+#include "support/path_maps.h"
 
 namespace {
 
@@ -229,14 +230,15 @@ TEST_F(PathRequests, AUnitFollowsAPlannedPathAroundAWallToItsGoal) {
 }
 
 TEST_F(PathRequests, AnIncompleteSearchIsFinishedByTheSolverAndTheUnitArrives) {
-    build(serpentine_map(8, 5));
+    // A maze, where even a well steered search takes more than one slice.
+    build(path_maps::maze_rows());
     path_node_budget = 30;
     path_node_cap = 10;
     path_call_kind = PATH_CALL_GROUND;
-    const i32 row = spawn_unit(land_def, centre(20), centre(4));
+    const i32 row = spawn_unit(land_def, centre(2), centre(2));
     ObjectRecord& o = object_table[row];
-    o.max_speed = 12.0f;  // some 1100 tiles of serpentine
-    const i32 gx = centre(20), gy = centre(76);
+    o.max_speed = 12.0f;  // some 600 tiles of maze
+    const i32 gx = centre(81), gy = centre(21);
     o.aim_x = o.dest_x = gx;
     o.aim_y = o.dest_y = gy;
     o.process = drive_to_aim;
@@ -272,8 +274,8 @@ TEST_F(PathRequests, AnIncompleteSearchIsFinishedByTheSolverAndTheUnitArrives) {
             o.process == drive_to_aim)
             break;
     }
-    // About 1100 tiles at 12 units a step take some 2900 steps.
-    EXPECT_LT(n, 3500) << placement_table[row].x << ", " << placement_table[row].y;
+    // About 600 tiles at 12 units a step take some 1600 steps.
+    EXPECT_LT(n, 2500) << placement_table[row].x << ", " << placement_table[row].y;
 }
 
 TEST_F(PathRequests, AUnitChasingATargetInSightLeavesThePath) {
@@ -396,8 +398,8 @@ TEST_F(PathRequests, ASecondRequestReusesTheFirstOnesStoredPath) {
 }
 
 TEST_F(PathRequests, NoStepAddsANodePastTheSolversPool) {
-    build(serpentine_map(8, 5));
-    const i32 slot = path_attach_request(centre(20), centre(4), centre(20), centre(76));
+    build(path_maps::maze_rows());
+    const i32 slot = path_attach_request(centre(2), centre(2), centre(157), centre(157));
     path_process_requests();  // the request is begun and runs one slice
     ASSERT_EQ(path_request_current, slot);
     ASSERT_GE(path_request_next_node, 0);

@@ -503,14 +503,14 @@ TEST_F(Search, ResultsOverSeededMapsAreUnchanged) {
             }
         }
     }
-    EXPECT_EQ(digest.value, 12690793727753905537ull);
+    EXPECT_EQ(digest.value, 5941899411142882412ull);
 }
 
 // The four 160x160 maps the path benchmark measures, with the fixed budgets
 // of network games: every search's result, and for one left incomplete every
 // answer of the request solver that finishes it, folded into one digest per
-// map. The digests were taken from the search before it was made faster; a
-// faster search must find the very same paths.
+// map. The digests were taken when the search was last taught to find other
+// paths (steered by the regions); a faster search must find the very same.
 TEST_F(Search, NetworkSearchesOnLargeMapsAreUnchanged) {
     FakeClock clock(1000);  // the solver's slices end by nodes added, never by a slow machine
     struct Case {
@@ -523,11 +523,11 @@ TEST_F(Search, NetworkSearchesOnLargeMapsAreUnchanged) {
         u64 digest;
     };
     const Case cases[] = {
-        {"open", path_maps::open_rows, '.', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 101, 18254660996845004063ull},
-        {"maze", path_maps::maze_rows, '#', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 202, 2920109556836818165ull},
-        {"river", path_maps::river_rows, '.', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 303, 3389669080156640368ull},
-        {"island", path_maps::island_rows, '~', TERRAIN_CAT_WATER, PATH_CALL_NAVAL, 404, 6018999453098854419ull},
-        {"island to parent", path_maps::island_rows, '~', TERRAIN_CAT_WATER, PATH_CALL_NAVAL_TO_PARENT, 505, 12138936168135157241ull},
+        {"open", path_maps::open_rows, '.', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 101, 17871572026715746663ull},
+        {"maze", path_maps::maze_rows, '#', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 202, 9908544146528081323ull},
+        {"river", path_maps::river_rows, '.', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 303, 15467747174502124075ull},
+        {"island", path_maps::island_rows, '~', TERRAIN_CAT_WATER, PATH_CALL_NAVAL, 404, 7876948242847419067ull},
+        {"island to parent", path_maps::island_rows, '~', TERRAIN_CAT_WATER, PATH_CALL_NAVAL_TO_PARENT, 505, 5809677280041699448ull},
     };
     constexpr i32 PAIRS = 300;
     constexpr i32 SOLVER_STEP_LIMIT = 400;

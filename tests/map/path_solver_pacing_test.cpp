@@ -6,19 +6,9 @@
 
 #include "map/path_fixture.h"
 #include "net/net_state.h"
+#include "support/path_maps.h"
 
 namespace {
-
-// Walls across the map every few rows, their gaps at alternate ends: a long
-// way round for the solver.
-std::vector<std::string> serpentine_map() {
-    constexpr i32 cells = 8, spacing = 5, side = cells * 10;
-    auto rows = blank_rows(cells, cells);
-    for (i32 y = spacing, wall = 1; y < side - 2; y += spacing, ++wall)
-        for (i32 x = 0; x < side; ++x)
-            if (wall % 2 == 1 ? x >= 5 : x < side - 5) rows[y][x] = '#';
-    return rows;
-}
 
 struct Answer {
     i32 steps;
@@ -32,10 +22,11 @@ protected:
         PathWorld::TearDown();
     }
 
-    // Steps until the solver answers the one request across the map.
+    // Steps until the solver answers the one request across the maze: a long
+    // way round even for a well steered search.
     Answer solve() {
         path_free_all();  // nothing stored to reuse
-        const i32 slot = path_attach_request(centre(20), centre(4), centre(20), centre(76));
+        const i32 slot = path_attach_request(centre(2), centre(2), centre(21), centre(157));
         EXPECT_GT(slot, 0);
         Answer a{0, {}};
         while (path_request_queue[slot].state == PATH_REQUEST_QUEUED && a.steps < 1000) {
@@ -49,7 +40,7 @@ protected:
 };
 
 TEST_F(PathSolverPacing, ANetworkGameGetsItsAnswerAtTheSameStepOnASlowMachine) {
-    build(serpentine_map());
+    build(path_maps::maze_rows());
     net_state = NET_STATE_CLIENT;
     // Time standing still: no slice is ever cut short.
     const Answer want = solve();

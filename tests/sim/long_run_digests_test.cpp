@@ -115,8 +115,8 @@ TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
     EXPECT_EQ(run.steps[99], 13962722222186577258ull);
-    EXPECT_EQ(run.steps[399], 8366386974699686450ull);
-    EXPECT_EQ(fold(run.steps), 13195600477692559442ull);
+    EXPECT_EQ(run.steps[399], 1533078638293537262ull);
+    EXPECT_EQ(fold(run.steps), 8416357043312261984ull);
     EXPECT_EQ(run.spawns, 184929797253791857ull);
 }
 
@@ -163,9 +163,9 @@ TEST(LongRunDigests, ACrowdWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_crowd(300);
     ASSERT_EQ(run.steps.size(), 300u);
     EXPECT_EQ(run.steps[0], 10410285927322445141ull);
-    EXPECT_EQ(run.steps[149], 9201492705094540681ull);
-    EXPECT_EQ(run.steps[299], 12621133141509877124ull);
-    EXPECT_EQ(fold(run.steps), 11341710957285412937ull);
+    EXPECT_EQ(run.steps[149], 13606400597984615450ull);
+    EXPECT_EQ(run.steps[299], 5002885629874806465ull);
+    EXPECT_EQ(fold(run.steps), 2808958428335585440ull);
     EXPECT_EQ(run.spawns, 12008641309094364744ull);
 }
 
