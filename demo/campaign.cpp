@@ -104,8 +104,10 @@ std::vector<DemoPlacement> placements_10() {
 // Each wave leaves its assembly area east of the river when its script says
 // (the I.L.A. scripts in data\sbms\level11), fights its way to the U.S.
 // base and goes for the headquarters; the last is under way by step 2000.
-// The mission is won once every tank of the three waves is destroyed (two
-// triggers of one group, each met when all the ids it names are gone).
+// The mission is won once every tank of the three waves is destroyed (three
+// triggers of one group, each met when all the ids it names are gone). The
+// waves outgun the base's own guns and tanks: a base left to itself falls,
+// one whose player trains and sends his units at each wave holds.
 const char* const TRIGGERS_11 =
     "; Hold the Line\r\n"
     "GAME_STARTPOS 800 2560 0\r\n"
@@ -135,7 +137,8 @@ const char* const TRIGGERS_11 =
     "DOCTRINE_TRIGGER TIMER 2000 0 0 0 0 0 0 0 2\r\n"
     "; Won once the three waves are destroyed\r\n"
     "WIN_TRIGGER DESTROYED 8389137 8389138 8389139 8389140 1 0 0 0 0\r\n"
-    "WIN_TRIGGER DESTROYED 8389141 8389142 8389143 0 1 0 0 0 0\r\n"
+    "WIN_TRIGGER DESTROYED 8389144 8389141 8389142 8389143 1 0 0 0 0\r\n"
+    "WIN_TRIGGER DESTROYED 8389145 0 0 0 1 0 0 0 0\r\n"
     "; Lost with the headquarters (8389121)\r\n"
     "LOSE_TRIGGER DESTROYED 8389121 0 0 0 0 0 0 0 0\r\n";
 
@@ -156,20 +159,22 @@ std::vector<DemoPlacement> placements_11() {
         {"SupplyDepot", 250, 3100, 0, 0, 0, "West Depot", 1, 0x800204, 0, 0},
         {"SupplyTruck", 700, 2650, 0, 0, 0, "Supply", 1, 0x800205, 0, 0},
         {"Engineers", 600, 2400, 0, 0, 0, "Sappers", 1, 0x800206, 0, 0, "None", 0, 0, CMD_BUILDER},
-        {"Tank", 1100, 2450, 0, 0, STATE_WAIT_AND_DEFEND, "Line 1", 1, 0x800207, 0, 0},
-        {"Tank", 1100, 2600, 0, 0, STATE_WAIT_AND_DEFEND, "Line 2", 1, 0x800208, 0, 0},
-        {"Tank", 1050, 2750, 0, 0, STATE_WAIT_AND_DEFEND, "Line 3", 1, 0x800209, 0, 0},
+        {"Tank", 1100, 2450, 0, 0, 0, "Line 1", 1, 0x800207, 0, 0},
+        {"Tank", 1100, 2600, 0, 0, 0, "Line 2", 1, 0x800208, 0, 0},
+        {"Tank", 1050, 2750, 0, 0, 0, "Line 3", 1, 0x800209, 0, 0},
         {"Field_Gun", 900, 2560, 0, 0, 0, "Road Gun", 1, 0x80020A, 0, 0},
-        {"Infantry", 950, 2380, 0, 0, STATE_WAIT_AND_DEFEND, "Pickets", 1, 0x80020B, 0, 0},
+        {"Infantry", 950, 2380, 0, 0, 0, "Pickets", 1, 0x80020B, 0, 0},
         // The I.L.A. headquarters and its three waves.
         {"ILA_Headquarters", 4200, 2560, 0, 2048, 0, "ILA Command", 2, 0x800210, 0, 0},
         {"Raider_Tank", 2700, 2450, 0, 2048, 0, "Wave 1 Lead", 2, 0x800211, 0, 0},
         {"Raider_Tank", 2700, 2650, 0, 2048, 0, "Wave 1 Second", 2, 0x800212, 0, 0},
         {"Tank", 3100, 2400, 0, 2048, 0, "Wave 2 Lead", 2, 0x800213, 0, 0},
         {"Raider_Tank", 3100, 2700, 0, 2048, 0, "Wave 2 Second", 2, 0x800214, 0, 0},
+        {"Raider_Tank", 3100, 2550, 0, 2048, 0, "Wave 2 Third", 2, 0x800218, 0, 0},
         {"Tank", 3500, 2350, 0, 2048, 0, "Wave 3 Lead", 2, 0x800215, 0, 0},
         {"Tank", 3500, 2550, 0, 2048, 0, "Wave 3 Second", 2, 0x800216, 0, 0},
         {"Raider_Tank", 3500, 2750, 0, 2048, 0, "Wave 3 Third", 2, 0x800217, 0, 0},
+        {"Tank", 3650, 2450, 0, 2048, 0, "Wave 3 Fourth", 2, 0x800219, 0, 0},
     };
 }
 
@@ -272,11 +277,13 @@ struct WaveScript {
 };
 
 // Each waits for its wave's hour, then fights its way to the U.S. base: it
-// attacks what it finds within reach, else the headquarters itself, and
-// with that gone searches the base.
+// attacks a tank of the base's that it finds within reach, else the
+// headquarters itself, which it knows where to find whether it sees it or
+// not. Only tanks draw it off: engineers and trucks on their errands never
+// lead it astray.
 const WaveScript wave_scripts[] = {
-    {0x800211, 1, 300},  {0x800212, 2, 300},  {0x800213, 3, 1100}, {0x800214, 4, 1100},
-    {0x800215, 5, 2000}, {0x800216, 6, 2000}, {0x800217, 7, 2000},
+    {0x800211, 1, 300},  {0x800212, 2, 300},  {0x800213, 3, 1100}, {0x800214, 4, 1100}, {0x800218, 8, 1100},
+    {0x800215, 5, 2000}, {0x800216, 6, 2000}, {0x800217, 7, 2000}, {0x800219, 9, 2000},
 };
 
 std::string wave_script(const WaveScript& w) {
@@ -286,23 +293,16 @@ std::string wave_script(const WaveScript& w) {
                   "WAITFORTIME %d\r\n"
                   "! hunt\r\n"
                   "CLEARARESOURCEID 1\r\n"
-                  "FINDARESOURCEID ALLGROUND 1 -2 0 900 1\r\n"
+                  "FINDARESOURCEID Tank 1 -2 0 700 1\r\n"
                   "IF NOT_TARGET THEN GOTO base\r\n"
                   "ATKUNIT -2 -1\r\n"
                   "WAITFORTIME 150\r\n"
                   "GOTO hunt\r\n"
                   "! base\r\n"
-                  "CLEARARESOURCEID 1\r\n"
-                  "FINDARESOURCEID ALL 1 400 2560 40 1\r\n"
-                  "IF NOT_TARGET THEN GOTO search\r\n"
-                  "ATKUNIT -2 -1\r\n"
-                  "WAITFORTIME 150\r\n"
-                  "GOTO hunt\r\n"
-                  "! search\r\n"
-                  "SAD_UNIT -2 500 2560\r\n"
+                  "ATKUNIT -2 %d\r\n"
                   "WAITFORTIME 150\r\n"
                   "GOTO hunt\r\n",
-                  w.sets_out, w.sets_out);
+                  w.sets_out, w.sets_out, HQ_11);
     return text;
 }
 

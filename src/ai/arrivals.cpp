@@ -67,6 +67,7 @@ void send_to_rally_point(i32 row, i32 producer, const PendingArrival& a) {
     PlacementRecord& p = placement_table[row];
     p.heading = static_cast<i16>(pd && pd->deployment[0] == 1 ? ARRIVAL_HEADING_DEPLOY_1 : ARRIVAL_HEADING_OTHER);
     p.target_heading = p.heading;
+    obj_keep_rally_point_beside(producer);
     const ObjectRecord& po = object_table[producer];
     i32 gx = po.rally_x, gy = po.rally_y;
     if (a.mode == ARRIVAL_BESIDE_AT_SEA) {

@@ -1,5 +1,7 @@
 #include "shell/camera.h"
 
+#include <cmath>
+
 #include "host/clock.h"
 #include "host/keys.h"
 #include "map/terrain.h"
@@ -7,6 +9,7 @@
 #include "media/sound_fx.h"
 #include "platform/input.h"
 #include "render3d/view_switches.h"
+#include "shell/mission_loop.h"
 #include "shell/modal.h"
 #include "shell/shell_words.h"
 #include "sim/command_lists.h"
@@ -20,7 +23,7 @@
 
 i32 camera_tracked_id = 0;
 i32 camera_locate_count = 0;
-i32 camera_scroll_speed_x = 0, camera_scroll_speed_y = 0;
+f32 camera_scroll_speed_x = 0.0f, camera_scroll_speed_y = 0.0f;
 i32 view_hold_flag = 0;
 i32 view_clicked = 0;
 i32 camera_view_left = 0, camera_view_top = 0;
@@ -31,9 +34,16 @@ constexpr f32 ZOOM_EASE_STEP = 0.08f;
 constexpr i32 EDGE_SCROLL_UNITS = 32;
 constexpr i32 CURSOR_MARGIN = 12;
 constexpr i32 SIDE_PANEL_GRIP = 10;
-constexpr i32 SCROLL_ACCEL = 4;
-constexpr i32 SCROLL_BRAKE = 8;
-constexpr i32 SCROLL_MAX = 64;
+constexpr f32 SCROLL_ACCEL = 4.0f;
+constexpr f32 SCROLL_BRAKE = 8.0f;
+constexpr f32 SCROLL_MAX = 64.0f;
+// The arrow keys' speeds are counted in frames of the pace the game was tuned
+// at, one frame a simulation step; the loop draws several frames a step now,
+// so each frame takes its share of a step by the time it took. A frame held
+// up longer than a slow frame counts as a slow frame, so that a stall does
+// not throw the view across the map.
+constexpr f32 SCROLL_PACE_MS = static_cast<f32>(MISSION_STEP_MS);
+constexpr u32 SCROLL_LONGEST_FRAME_MS = MISSION_SLOW_FRAME_MS;
 constexpr i32 LOCATE_CALLS = 40;
 constexpr i32 DRAG_FRAMES = 3;
 // Zoom the overview of camera mode 3 aims for, times the map's width.
@@ -43,6 +53,19 @@ constexpr f32 OVERVIEW_SPAN = 2400.0f;
 i32 press_screen_x = 0, press_screen_y = 0;
 i32 drag_countdown = 0;
 i32 drag_last_x = 0, drag_last_y = 0;
+
+// The arrow keys' clock: when the last frame scrolled, and when each arrow
+// last went down (a tap shorter than a frame still holds for a whole pace
+// frame, as it did when a frame lasted that long).
+u32 arrow_frame_ms = 0;
+struct ArrowKey {
+    u32 vk;
+    u32 down_ms;
+    bool tapped;
+};
+ArrowKey arrow_keys[4] = {{VK_UP, 0, false}, {VK_DOWN, 0, false}, {VK_LEFT, 0, false}, {VK_RIGHT, 0, false}};
+// What is left of a move below a whole world unit, carried to the next frame.
+f32 arrow_left_x = 0.0f, arrow_left_y = 0.0f;
 
 bool something_hovered() { return hud_hovered_object != 0 || hovered_target != 0; }
 
@@ -160,18 +183,38 @@ void scroll_at_edges() {
     if (cx != mouse_x || cy != mouse_y) plat_set_cursor_pos(cx, cy);
 }
 
-// One axis of the arrow keys: accelerates while a key is held, brakes to a
-// stop when neither is.
-i32 scroll_speed(i32 speed, bool back, bool forward) {
-    if (back) speed -= SCROLL_ACCEL;
-    if (forward) speed += SCROLL_ACCEL;
+// One axis of the arrow keys over a share of a pace frame: accelerates while
+// a key is held, brakes to a stop when neither is.
+f32 scroll_speed(f32 speed, bool back, bool forward, f32 share) {
+    if (back) speed -= SCROLL_ACCEL * share;
+    if (forward) speed += SCROLL_ACCEL * share;
     if (!back && !forward) {
-        if (speed > 0) speed = speed > SCROLL_BRAKE ? speed - SCROLL_BRAKE : 0;
-        if (speed < 0) speed = speed < -SCROLL_BRAKE ? speed + SCROLL_BRAKE : 0;
+        const f32 brake = SCROLL_BRAKE * share;
+        if (speed > 0.0f) speed = speed > brake ? speed - brake : 0.0f;
+        if (speed < 0.0f) speed = speed < -brake ? speed + brake : 0.0f;
     }
     if (speed > SCROLL_MAX) speed = SCROLL_MAX;
     if (speed < -SCROLL_MAX) speed = -SCROLL_MAX;
     return speed;
+}
+
+// Down now, or tapped less than a pace frame ago.
+bool arrow_held(ArrowKey& k, u32 now) {
+    const i32 vk = static_cast<i32>(k.vk);
+    if (plat_key_pressed(vk)) {
+        k.down_ms = now;
+        k.tapped = true;
+    }
+    if (k.tapped && static_cast<f32>(now - k.down_ms) >= SCROLL_PACE_MS) k.tapped = false;
+    return key_held(k.vk) || k.tapped;
+}
+
+// Moves one camera word by speed x share, keeping the part of a unit left over.
+void scroll_camera(i32* c, f32 speed, f32 share, f32* left) {
+    const f32 move = speed * share + *left;
+    const f32 whole = move < 0.0f ? std::ceil(move) : std::floor(move);
+    *left = speed == 0.0f ? 0.0f : move - whole;
+    move_camera(c, static_cast<i64>(whole));
 }
 
 i32 screen_to_world(i32 camera, i32 screen, i32 offset, i32 extent) {
@@ -240,12 +283,17 @@ void shell_camera_frame(i32 frame_counter) {
 }
 
 void shell_camera_arrow_keys() {
-    const bool up = key_held(VK_UP), down = key_held(VK_DOWN);
-    const bool left = key_held(VK_LEFT), right = key_held(VK_RIGHT);
-    camera_scroll_speed_y = scroll_speed(camera_scroll_speed_y, up, down);
-    camera_scroll_speed_x = scroll_speed(camera_scroll_speed_x, left, right);
-    move_camera(&camera_y, camera_scroll_speed_y);
-    move_camera(&camera_x, camera_scroll_speed_x);
+    const u32 now = host_tick_ms();
+    u32 elapsed = now - arrow_frame_ms;
+    if (elapsed > SCROLL_LONGEST_FRAME_MS) elapsed = SCROLL_LONGEST_FRAME_MS;
+    arrow_frame_ms = now;
+    const f32 share = static_cast<f32>(elapsed) / SCROLL_PACE_MS;
+    const bool up = arrow_held(arrow_keys[0], now), down = arrow_held(arrow_keys[1], now);
+    const bool left = arrow_held(arrow_keys[2], now), right = arrow_held(arrow_keys[3], now);
+    camera_scroll_speed_y = scroll_speed(camera_scroll_speed_y, up, down, share);
+    camera_scroll_speed_x = scroll_speed(camera_scroll_speed_x, left, right, share);
+    scroll_camera(&camera_y, camera_scroll_speed_y, share, &arrow_left_y);
+    scroll_camera(&camera_x, camera_scroll_speed_x, share, &arrow_left_x);
     if (up || down || left || right) camera_follow_mode = CAMERA_FREE;
 }
 
@@ -295,7 +343,10 @@ void shell_reset_camera() {
     camera_follow_mode = CAMERA_FREE;
     camera_followed_row = 0;
     camera_locate_count = 0;
-    camera_scroll_speed_x = camera_scroll_speed_y = 0;
+    camera_scroll_speed_x = camera_scroll_speed_y = 0.0f;
+    arrow_frame_ms = host_tick_ms();
+    for (ArrowKey& k : arrow_keys) k.tapped = false;
+    arrow_left_x = arrow_left_y = 0.0f;
     mouse_world_x = mouse_world_y = 0;
     mouse_press_world_x = mouse_press_world_y = 0;
     view_hold_flag = view_clicked = 0;

@@ -14,8 +14,8 @@
 extern i32 camera_tracked_id;
 // Calls left in the jump to a located unit (camera mode 2).
 extern i32 camera_locate_count;
-// Arrow-key scroll speeds, -64..64 world units a frame.
-extern i32 camera_scroll_speed_x, camera_scroll_speed_y;
+// Arrow-key scroll speeds, -64..64 world units a simulation step's time.
+extern f32 camera_scroll_speed_x, camera_scroll_speed_y;
 // Set while the left button is held in the view over nothing with a base
 // selected (the view click and the panels read it).
 extern i32 view_hold_flag;
@@ -36,7 +36,8 @@ void shell_update_camera_follow(i32* x, i32* y);
 // limit, Alt+1 and edge scrolling. frame_counter counts the frames the
 // mission ran before this one; the zoom eases from the third frame on.
 void shell_camera_frame(i32 frame_counter);
-// Arrow-key scrolling (after the menu bar's hot rectangles are registered).
+// Arrow-key scrolling (after the menu bar's hot rectangles are registered),
+// at the same pace whatever the frame rate.
 void shell_camera_arrow_keys();
 // The mouse's world point and the view click when nothing of the interface
 // lies under the mouse (or a drag box is open), and Alt+right-drag panning.

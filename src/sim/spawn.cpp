@@ -302,6 +302,23 @@ void obj_set_strength_from_def(ObjectRecord& o, const ResourceDef& d) {
     o.max_health = d.damage_link_count != 0 ? saturated(static_cast<i64>(o.unit_health) * d.damage_link_count) : o.unit_health;
 }
 
+void obj_rally_point_beside(const ResourceDef& d, i32 x, i32 y, i32* rally_x, i32* rally_y) {
+    // 225 degrees or 315 degrees from the centre, one radius out.
+    const f32 c = d.deployment[2] == 1 ? -HALF_ROOT_2 : HALF_ROOT_2;
+    const f32 s = -HALF_ROOT_2;
+    // A point at the ends of the range has its rally point held there.
+    *rally_x = obj_truncate_coordinate(static_cast<f32>(x) + c * d.vectors[0]);
+    *rally_y = obj_truncate_coordinate(static_cast<f32>(y) - s * d.vectors[0]);
+}
+
+void obj_keep_rally_point_beside(i32 row) {
+    const ResourceDef* d = def_at(object_table[row].def);
+    if (!d || !(d->speed > 0.0f)) return;
+    const PlacementRecord& p = placement_table[row];
+    obj_rally_point_beside(*d, obj_truncate_coordinate(p.x), obj_truncate_coordinate(p.y), &object_table[row].rally_x,
+                           &object_table[row].rally_y);
+}
+
 i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 altitude, i32 side) {
     SpawnContext ctx = spawn_context;
     if (def < 0 || def >= resource_def_count) {
@@ -376,14 +393,7 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
 
     o.def_value_884 = d.deployment[0];
     o.def_value_888 = d.deployment[1];
-    if (!ctx.effect_flag && side != SIDE_NEUTRAL) {
-        // 225 degrees or 315 degrees from the centre, one radius out.
-        f32 c = d.deployment[2] == 1 ? -HALF_ROOT_2 : HALF_ROOT_2;
-        f32 s = -HALF_ROOT_2;
-        // A point at the ends of the range has its rally point held there.
-        o.rally_x = obj_truncate_coordinate(static_cast<f32>(x) + c * d.vectors[0]);
-        o.rally_y = obj_truncate_coordinate(static_cast<f32>(y) - s * d.vectors[0]);
-    }
+    if (!ctx.effect_flag && side != SIDE_NEUTRAL) obj_rally_point_beside(d, x, y, &o.rally_x, &o.rally_y);
 
     o.target_2 = -1;
     o.draw_flag = 1;

@@ -56,6 +56,15 @@ constexpr i32 DESTROYED_RING_SIZE = 32;
 extern i32 destroyed_building_ring[DESTROYED_RING_SIZE];
 extern u32 destroyed_building_count;  // only grows; write position mod 32
 
+struct ResourceDef;
+// The rally point a new object of the definition at (x, y) gets: one radius
+// out from its centre, at 225 or 315 degrees by the definition's rally side.
+void obj_rally_point_beside(const ResourceDef& d, i32 x, i32 y, i32* rally_x, i32* rally_y);
+// A producer that moves (engineers calling in a squad) has its deliveries
+// gather beside it where it stands now, not where it was made: its rally
+// point is put back beside it. A producer that stands still keeps its own.
+void obj_keep_rally_point_beside(i32 row);
+
 // Makes an object of definition def at (x, y) for side 1, 2 or 3 (-1: give no
 // id); in SPAWN_REMOTE_PACKAGE mode side is the creating player's network id.
 // Returns the row, or 0 when nothing was made. A new object is never put in

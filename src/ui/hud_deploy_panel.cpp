@@ -22,6 +22,7 @@
 #include "sim/objects.h"
 #include "sim/order_codes.h"
 #include "sim/resource_defs.h"
+#include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "ui/command_panel.h"
 #include "ui/formations.h"
@@ -217,11 +218,14 @@ void scroll_arrow(bool up, i32 count, i32 draw) {
 void rally_point(i32 producer, const BuildList& list) {
     if (!allows_rally(list)) return;
     ObjectRecord& o = object_table[producer];
+    // A producer that moves has no ground of its own to send its deliveries
+    // to: they gather beside it, and the marker goes with it.
+    obj_keep_rally_point_beside(producer);
     if (view_click_released && (key_held(VK_CONTROL) || key_held(VK_SHIFT)) && hud_command_mode == 0 &&
         !location_chosen) {
         const i32 x = mouse_world_x, y = mouse_world_y;
         const ResourceDef* d = def_of_row(producer);
-        if (d && !obj_area_blocked(x, y, RALLY_HALF_AREA, producer) &&
+        if (d && !(d->speed > 0.0f) && !obj_area_blocked(x, y, RALLY_HALF_AREA, producer) &&
             rally_terrain(d->build_terrain, map_terrain_class_at(x, y))) {
             o.rally_x = x;
             o.rally_y = y;

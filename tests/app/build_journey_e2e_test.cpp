@@ -91,22 +91,6 @@ TEST(BuildJourneyEndToEnd, TheEngineersRaiseABarracksThatTrainsASquad) {
     leave_program(s);
 }
 
-// The middle of the West Barracks' roof (its picture's plain brown) in the
-// view; false when too little of it shows.
-bool find_barracks_roof(const Shot& s, Spot* at) {
-    long sx = 0, sy = 0, n = 0;
-    for (int y = 30; y < VIEW_BOTTOM && y < s.h; ++y)
-        for (int x = 0; x < s.w; ++x)
-            if (near(s.at(x, y), 112, 96, 80, 10)) {
-                sx += x;
-                sy += y;
-                ++n;
-            }
-    if (n < 400) return false;
-    *at = Spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
-    return true;
-}
-
 TEST(ProduceJourneyEndToEnd, ATankOrderedAtTheBarracksRollsOutAndIsSentOff) {
     GameRun game;
     Session& s = game.session;

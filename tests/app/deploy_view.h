@@ -45,6 +45,22 @@ inline bool find_engineers(const Shot& s, Spot* at) {
     return true;
 }
 
+// The middle of the West Barracks' roof (its picture's plain brown) in the
+// view; false when too little of it shows.
+inline bool find_barracks_roof(const Shot& s, Spot* at) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 30; y < VIEW_BOTTOM && y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+            if (near(s.at(x, y), 112, 96, 80, 10)) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    if (n < 400) return false;
+    *at = Spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+    return true;
+}
+
 // Slot n shows a picture rather than the bare backing of the information box.
 inline bool slot_filled(const Shot& s, int n) {
     int art = 0;

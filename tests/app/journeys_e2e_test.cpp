@@ -5,6 +5,7 @@
 // and take the headquarters of a player who leaves it to them, which loses
 // the mission. The program's clock runs fast so that a journey stays within
 // a few minutes; every wait is a bounded poll.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/demo_screens.h"
+#include "app/deploy_view.h"
 #include "app/x_session.h"
 #include "shell/config.h"
 
@@ -110,21 +112,14 @@ void write_campaign_progress(const std::string& root, i32 next) {
 constexpr int CAMPAIGN_X = 300, CAMPAIGN_Y = 405;
 constexpr int SECOND_TITLE_X = 382, SECOND_TITLE_Y = 213;
 
-// Kept but not run: with the building, producing and fighting mends
-// together, the base's own guns and tanks now see off the three waves by
-// themselves about as often as the waves take the headquarters, so a base
-// left to itself sometimes wins. The waves want retuning against the base
-// as it now fights before this journey can hold again.
-TEST(JourneyEndToEnd, DISABLED_HoldTheLineLeftToTheWavesIsLostWithItsHeadquarters) {
-    FastClock fast;
-    GameRun run;
-    run.mission_messages = true;  // its own boxes are part of the journey
-    ASSERT_TRUE(copy_demo_data(run.folder.root())) << "no demo data set";
+// Hold the Line from the campaign page of a player who has won First
+// Command, its own boxes shown as a player meets them.
+::testing::AssertionResult open_hold_the_line(GameRun& run, Shot* shot) {
+    run.mission_messages = true;
+    if (!copy_demo_data(run.folder.root())) return ::testing::AssertionFailure() << "no demo data set";
     write_campaign_progress(run.folder.root(), 11);
-    Shot shot;
-    ASSERT_TRUE(open_main_menu(run, &shot));
+    if (!open_main_menu(run, shot)) return ::testing::AssertionFailure() << "no main menu";
     Session& s = run.session;
-
     note("CAMPAIGN, then Hold the Line");
     s.click(CAMPAIGN_X, CAMPAIGN_Y);
     pause_ms(3000);
@@ -132,8 +127,26 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineLeftToTheWavesIsLostWithItsHeadquarter
     s.point(SECOND_TITLE_X, SECOND_TITLE_Y);
     pause_ms(300);
     s.click(SECOND_TITLE_X, SECOND_TITLE_Y);
-    ASSERT_TRUE(s.wait_for(120000, &shot, [&](const Shot&) { return mission_started(run.folder.root()); }))
-        << "Hold the Line did not start\n" << s.log();
+    if (!s.wait_for(120000, shot, [&](const Shot&) { return mission_started(run.folder.root()); }))
+        return ::testing::AssertionFailure() << "Hold the Line did not start\n" << s.log();
+    return ::testing::AssertionSuccess();
+}
+
+// The result popup's OK (Enter) until the debrief shows.
+bool on_to_the_debrief(Session& s, Shot* shot) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        s.press("Return");
+        if (s.wait_for(20000, shot, debrief_shown)) return true;
+    }
+    return false;
+}
+
+TEST(JourneyEndToEnd, HoldTheLineLeftToTheWavesIsLostWithItsHeadquarters) {
+    FastClock fast;
+    GameRun run;
+    Shot shot;
+    ASSERT_TRUE(open_hold_the_line(run, &shot));
+    Session& s = run.session;
     note("Hold the Line under way; the base is left to itself");
 
     bool lost = false, won = false;
@@ -149,15 +162,101 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineLeftToTheWavesIsLostWithItsHeadquarter
     EXPECT_FALSE(won) << "won without lifting a finger";
     ASSERT_TRUE(lost) << "no defeat\n" << s.log();
     note("defeat; OK");
-    bool debrief = false;
-    for (int attempt = 0; attempt < 3 && !debrief; ++attempt) {
-        s.press("Return");
-        debrief = s.wait_for(20000, &shot, debrief_shown);
-    }
-    ASSERT_TRUE(debrief) << "no debrief\n" << s.log();
+    ASSERT_TRUE(on_to_the_debrief(s, &shot)) << "no debrief\n" << s.log();
     pause_ms(1500);
     ASSERT_TRUE(s.shoot(&shot, "debrief"));
     EXPECT_FALSE(plate(shot.at(420, 558))) << "a lost mission offers no Continue";
+}
+
+// The target panel's first cell (the lower panel's origin lies 156 pixels
+// left of an 800 x 600 window): a click there sends the selection at it.
+constexpr int FIRST_TARGET_X = ORIGIN_X + 507 + 16, FIRST_TARGET_Y = 484 + 12;
+// How many tanks the player orders at the barracks at a time (the supply
+// pays for three at the start; a click it cannot pay for is refused).
+constexpr int TANKS_A_ROUND = 3;
+
+// The West Barracks brought into view by a right press on the mini-map
+// where it stands, clicked, and a tank ordered from its list `tanks` times.
+bool order_tanks_at_the_barracks(Session& s, int tanks) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Shot view;
+        // A message that came up meanwhile takes the clicks: close it first.
+        if (s.shoot(&view, "box") && close_mission_box(s, view)) pause_ms(500);
+        Spot outline{};
+        if (!view_moved_by_minimap(s, Spot{MAP_X + 15, MAP_Y + 71}, 3, &outline)) continue;
+        Spot barracks{};
+        if (!s.wait_for(5000, &view, [&](const Shot& shot) { return find_barracks_roof(shot, &barracks); })) continue;
+        note("clicking the barracks");
+        s.click(barracks.x, barracks.y);
+        s.point(400, 120);
+        if (!s.wait_for(3000, &view, [](const Shot& shot) { return slot_filled(shot, 4); })) continue;
+        note("ordering tanks");
+        for (int k = 0; k < tanks; ++k) {
+            s.click(slot_x(2) + SLOT_SIZE / 2, slot_y(2) + SLOT_SIZE / 2);
+            pause_ms(300);
+        }
+        s.point(400, 120);
+        return true;
+    }
+    return false;
+}
+
+// The player digs in: tanks from the barracks before each wave, and every
+// land unit he has (Ctrl+A) sent at the first enemy the target panel (T)
+// lists, again and again, until the mission is decided.
+// Kept but not run yet: played this way the base holds (the headquarters
+// stood for the whole seven minutes) but some tank of the waves outlives
+// the clicks, so the mission is not yet decided in the time the journey has.
+TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
+    FastClock fast;
+    GameRun run;
+    Shot shot;
+    ASSERT_TRUE(open_hold_the_line(run, &shot));
+    Session& s = run.session;
+    note("Hold the Line under way; the player defends it");
+
+    bool lost = false, won = false, target_view = false;
+    int rounds_tried = 0, rounds_ordered = 0, attacks = 0;
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::seconds(420);
+    while (Clock::now() < until && !s.game().ended() && !lost && !won) {
+        if (!s.shoot(&shot, "poll")) {
+            pause_ms(500);
+            continue;
+        }
+        lost = defeat_shown(shot);
+        won = victory_shown(shot);
+        if (lost || won || close_mission_box(s, shot)) continue;
+        // Tanks at the start and again as the supply comes back.
+        const auto since = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        if (rounds_ordered < 3 && rounds_tried < 6 && since >= rounds_tried * 25) {
+            ++rounds_tried;
+            if (order_tanks_at_the_barracks(s, TANKS_A_ROUND)) ++rounds_ordered;
+            continue;
+        }
+        s.point(400, 120);
+        s.press("ctrl+a");
+        pause_ms(300);
+        if (!target_view) {
+            note("T: the target panel");
+            s.press("t");
+            target_view = true;
+            pause_ms(300);
+        }
+        s.click(FIRST_TARGET_X, FIRST_TARGET_Y);
+        s.point(400, 120);
+        ++attacks;
+        pause_ms(1000);
+    }
+    std::printf("%d rounds of tanks ordered, %d attack clicks\n", rounds_ordered, attacks);
+    EXPECT_GE(rounds_ordered, 1) << "no tank was ordered";
+    EXPECT_FALSE(lost) << "the headquarters fell\n" << s.log();
+    ASSERT_TRUE(won) << "no victory\n" << s.log();
+    note("victory; OK");
+    ASSERT_TRUE(on_to_the_debrief(s, &shot)) << "no debrief\n" << s.log();
+    pause_ms(1500);
+    ASSERT_TRUE(s.shoot(&shot, "debrief"));
+    EXPECT_TRUE(plate(shot.at(420, 558))) << "a won mission offers Continue";
 }
 
 }  // namespace

@@ -244,7 +244,8 @@ TEST(DemoPhasePlan, EveryPhaseTextLineEndsBeforeTheStatusColumn) {
 constexpr i32 HQ_11 = 0x800201, BARRACKS_11 = 0x800202;
 // What each side's supply starts a mission at (the mission loop sets it).
 constexpr i32 MISSION_START_SUPPLY = 960;
-constexpr i32 WAVE_UNITS[3][3] = {{0x800211, 0x800212, 0}, {0x800213, 0x800214, 0}, {0x800215, 0x800216, 0x800217}};
+constexpr i32 WAVE_UNITS[3][4] = {
+    {0x800211, 0x800212, 0, 0}, {0x800213, 0x800214, 0x800218, 0}, {0x800215, 0x800216, 0x800217, 0x800219}};
 constexpr i32 WAVE_SETS_OUT[3] = {300, 1100, 2000};
 
 f64 distance_to_base(i32 id) {
@@ -296,8 +297,8 @@ TEST(DemoHoldTheLine, TheWavesComeEachAtItsHourAndDestroyingThemAllWins) {
     FreeMission free_mission;
     Scenario world(21);
     if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
-    // Won by two DESTROYED triggers of one group that name the seven tanks.
-    ASSERT_EQ(win_trigger_count, 2);
+    // Won by three DESTROYED triggers of one group that name the nine tanks.
+    ASSERT_EQ(win_trigger_count, 3);
     std::vector<i32> named;
     for (i32 k = 0; k < win_trigger_count; ++k) {
         EXPECT_EQ(win_trigger_table[k].word[TRIGGER_WORD_CODE], TRIGGER_DESTROYED);

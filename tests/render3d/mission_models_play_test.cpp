@@ -27,8 +27,8 @@ namespace {
 
 constexpr i32 GOLDEN_W = 480, GOLDEN_H = 360;
 constexpr Rgb OWN_HULL{96, 128, 64}, OTHER_HULL{184, 152, 96};
-constexpr i32 SCROLL_FROM = 2, SCROLL_TO = 14;  // frames the key is held
-constexpr i32 NEAR_CAPTURE = 30, ZOOM_FROM = 31, FAR_CAPTURE = 70;
+constexpr i32 SCROLL_FROM = 2, SCROLL_TO = 38;  // frames the key is held (600 ms at 60 frames a second)
+constexpr i32 NEAR_CAPTURE = 60, ZOOM_FROM = 61, FAR_CAPTURE = 100;
 
 // Every tank and the helicopter drawn from a model of its side.
 struct ModelArt {

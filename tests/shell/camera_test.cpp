@@ -6,6 +6,11 @@ namespace {
 
 using Camera = CameraFixture;
 
+// The arrow keys' speeds hold for frames of a simulation step's length: at
+// that frame rate each frame changes the speed by 4 (braking by 8) and moves
+// the view by the speed.
+constexpr u32 PACE_FRAME_MS = 50;
+
 struct ClampCase {
     const char* name;
     i32 map_w, map_h;  // cells
@@ -274,7 +279,10 @@ TEST_F(Camera, ScrollingFromTheEndsOfTheRangeStopsAtTheWorldsEdge) {
         EXPECT_EQ(camera_y, c.expect_y) << c.y;
         release_all();
         press({VK_RIGHT, VK_DOWN});
-        for (i32 i = 0; i < 3; ++i) shell_camera_arrow_keys();
+        for (i32 i = 0; i < 3; ++i) {
+            clock.advance(PACE_FRAME_MS);
+            shell_camera_arrow_keys();
+        }
         shell_camera_mouse();
         shell_publish_camera();
         // Held to the map, as every view is before it is drawn.
@@ -339,6 +347,7 @@ TEST_F(Camera, ArrowKeysAccelerateAndBrake) {
     for (const ArrowStep& s : steps) {
         release_all();
         press(s.keys);
+        clock.advance(PACE_FRAME_MS);
         shell_camera_arrow_keys();
         x += s.speed_x;
         y += s.speed_y;
@@ -353,11 +362,73 @@ TEST_F(Camera, ArrowSpeedIsLimitedAndEndsFollowing) {
     camera_follow_mode = CAMERA_FOLLOW;
     press({VK_DOWN});
     for (i32 f = 0; f < 30; ++f) {
+        clock.advance(PACE_FRAME_MS);
         shell_camera_arrow_keys();
         hold_frame();
     }
     EXPECT_EQ(camera_scroll_speed_y, 64);
     EXPECT_EQ(camera_follow_mode, CAMERA_FREE);
+}
+
+// Frames of frame_ms each for `ms` in all, the key as the window's events
+// leave it; returns how far the view went along x.
+i32 scroll_for(FakeClock& clock, u32 frame_ms, u32 ms) {
+    const i32 from = camera_x;
+    for (u32 t = 0; t < ms; t += frame_ms) {
+        clock.advance(frame_ms);
+        plat_pump_frame();
+        shell_camera_arrow_keys();
+    }
+    return camera_x - from;
+}
+
+// A key held for a second and then let go takes the view as far at every
+// frame rate: at a frame a step, the speed grows 4, 8 .. 64 and then brakes
+// 56 .. 8, 1024 world units in all; a tap (down and up between two frames)
+// moves it as one such frame does, whatever the frame rate.
+TEST_F(Camera, ArrowKeysScrollAtOnePaceWhateverTheFrameRate) {
+    const struct {
+        u32 frame_ms;
+        i32 held_min, held_max, tap_min, tap_max;
+    } rates[] = {
+        {PACE_FRAME_MS, 1024, 1024, 4, 4},
+        {10, 1000, 1040, 3, 4},
+        {17, 1000, 1040, 3, 4},
+    };
+    for (const auto& r : rates) {
+        camera_x = camera_y = 1600;
+        shell_reset_camera();
+        inject_key(VK_RIGHT, true);
+        const i32 held = scroll_for(clock, r.frame_ms, 1000);
+        inject_key(VK_RIGHT, false);
+        const i32 coasted = scroll_for(clock, r.frame_ms, 500);
+        EXPECT_GE(held + coasted, r.held_min) << r.frame_ms << " ms frames";
+        EXPECT_LE(held + coasted, r.held_max) << r.frame_ms << " ms frames";
+        EXPECT_EQ(camera_scroll_speed_x, 0.0f);
+
+        camera_x = 1600;
+        inject_key_tap(VK_LEFT);
+        const i32 tapped = -scroll_for(clock, r.frame_ms, 300);
+        EXPECT_GE(tapped, r.tap_min) << r.frame_ms << " ms frames";
+        EXPECT_LE(tapped, r.tap_max) << r.frame_ms << " ms frames";
+        EXPECT_EQ(camera_y, 1600);
+    }
+}
+
+// However slowly a frame comes, it moves the view no further than a slow
+// frame would.
+TEST_F(Camera, AStalledFrameDoesNotThrowTheView) {
+    press({VK_DOWN});
+    for (i32 f = 0; f < 20; ++f) {
+        clock.advance(PACE_FRAME_MS);
+        shell_camera_arrow_keys();
+        hold_frame();
+    }
+    ASSERT_EQ(camera_scroll_speed_y, 64.0f);
+    const i32 y = camera_y;
+    clock.advance(5000);
+    shell_camera_arrow_keys();
+    EXPECT_LE(camera_y - y, 64 * 125 / 50 + 1);
 }
 
 struct WorldPointCase {

@@ -50,14 +50,14 @@ public:
     bool scrolled = false;
 
 private:
-    static constexpr i32 BRAKE = 8;  // the view's braking per frame
+    static constexpr f32 BRAKE = 8.0f;  // the view's braking per simulation step's time
     static constexpr f32 NEAR = 24.0f;
 
-    void axis(f32 off, i32 speed, u32 back, u32 forward, u32& held) {
-        // Where the view stops when let go now (a frame late, as a key is seen).
-        const i32 v = speed < 0 ? -speed : speed;
-        f32 run = static_cast<f32>(v);
-        for (i32 left = v; left > 0; left -= BRAKE) run += static_cast<f32>(left);
+    void axis(f32 off, f32 speed, u32 back, u32 forward, u32& held) {
+        // Where the view stops when let go now (a step late, as a key is seen).
+        const f32 v = speed < 0.0f ? -speed : speed;
+        f32 run = v;
+        for (f32 left = v; left > 0.0f; left -= BRAKE) run += left;
         const f32 rest = off - (speed < 0 ? -run : run);
         const u32 want = rest > NEAR ? forward : rest < -NEAR ? back : 0;
         if (want == held) return;

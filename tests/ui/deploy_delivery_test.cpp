@@ -5,6 +5,7 @@
 // the mouse and keys are injected.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -150,6 +151,49 @@ TEST_F(DeployDelivery, TheRallyPointStaysOffBlockedGroundAndWater) {
     // Without Shift the click is an order, not a rally point.
     click(200, 500);
     EXPECT_EQ(object_table[factory].rally_x, before_x);
+}
+
+// Engineers calling in a tank are a producer that walks: the marker stands
+// beside them wherever they are, not where they were made, a Shift+click
+// pins nothing, and the tank comes to them where they stand now.
+TEST_F(DeployDelivery, TheMarkerOfAProducerThatMovesGoesWithIt) {
+    const i32 sappers_def = world.add_def(3, "Sappers", DEF_TYPE_LAND, 2.0f, 0, 32.0f);
+    resource_def_table[sappers_def].building_list = 0;
+    const i32 sappers = world.spawn(sappers_def, 300.0f, 300.0f);
+    hud_select_only(sappers);
+    frame();
+    ASSERT_EQ(deploy_marker_request.flag, 1);
+    EXPECT_NEAR(deploy_marker_request.x, 300, 33);
+    EXPECT_NEAR(deploy_marker_request.y, 300, 33);
+
+    // They walk off; the marker goes with them.
+    placement_table[sappers].x = 900.0f;
+    placement_table[sappers].y = 700.0f;
+    frame();
+    ASSERT_EQ(deploy_marker_request.flag, 1);
+    EXPECT_NEAR(deploy_marker_request.x, 900, 33) << "the marker stayed where they stood";
+    EXPECT_NEAR(deploy_marker_request.y, 700, 33);
+    inject_key(VK_SHIFT, true);
+    click(600, 450);
+    inject_key(VK_SHIFT, false);
+    frame();
+    EXPECT_NEAR(deploy_marker_request.x, 900, 33) << "a walking producer's marker was pinned to the ground";
+
+    click(hud_deploy_slot_x(0) + 24, hud_deploy_slot_y(0) + 24);
+    inject_mouse_move(700, 100);
+    i32 queue[ARRIVAL_QUEUE_MAX];
+    ASSERT_EQ(hud_list_deploy_queue(sappers, queue), 1);
+    // Meanwhile they go on to another spot, and the tank finds them there.
+    placement_table[sappers].x = 700.0f;
+    placement_table[sappers].y = 800.0f;
+    for (i32 steps = 0; tanks().empty() && steps < 200; ++steps) world.run(1);
+    ASSERT_EQ(tanks().size(), 1u);
+    // It is sent to the free ground nearest them (they stand on the spot
+    // beside them themselves), far from where they were made.
+    world.run(5);
+    const ObjectRecord& t = object_table[tanks()[0]];
+    EXPECT_LT(std::hypot(t.home_x - 700.0, t.home_y - 800.0), 360.0);
+    EXPECT_GT(std::hypot(t.home_x - 300.0, t.home_y - 300.0), 400.0) << "the tank went where the engineers were made";
 }
 
 }  // namespace
