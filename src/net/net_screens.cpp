@@ -319,6 +319,10 @@ void announce_self() {
 void net_prompt_for_address() {
     stop_menu_music();
     std::strcpy(net_host_address, "0");
+    // The prompt's place is fixed, whatever page the front end showed: the
+    // page steps back to black, so that no button of it lies under the
+    // prompt's text and frame or looks as if a click would take it.
+    plat_clear_frame_buffer();
     img_tint_rect(NET_ADDRESS_FRAME_X, NET_ADDRESS_FRAME_Y, NET_ADDRESS_FRAME_W, NET_ADDRESS_FRAME_H, 20, 8, 8);
     img_tint_rect(NET_ADDRESS_FRAME_X + 2, NET_ADDRESS_FRAME_Y + 2, NET_ADDRESS_FRAME_W - 4, NET_ADDRESS_FRAME_H - 4,
                   -31, -31, -31);
