@@ -66,7 +66,7 @@ class SessionScreens : public screens_test::ScreenFixture {
 // The prompt comes up over whatever the front end showed: on a blank
 // screen, and over the demo's main menu, whose PLAY button stands where the
 // prompt's text and frame go. Either way the prompt stands alone, with
-// nothing of the page under or beside it.
+// nothing of the page under or beside it, and its text clear of its frame.
 TEST_F(SessionScreens, TheAddressPromptAsksForTheHostsAddress) {
     for (const bool over_menu : {false, true}) {
         SCOPED_TRACE(over_menu ? "over the main menu" : "on a blank screen");
@@ -85,6 +85,11 @@ TEST_F(SessionScreens, TheAddressPromptAsksForTheHostsAddress) {
         net_prompt_for_address();
         ASSERT_EQ(prompt_frame.size(), static_cast<size_t>(W * H));
         EXPECT_STREQ(net_host_address, "0") << "nothing typed: this machine";
+        // The text ends above the frame: the rows between are clear.
+        i32 lit = 0;
+        for (i32 y = NET_ADDRESS_FRAME_Y - NET_ADDRESS_TEXT_GAP; y < NET_ADDRESS_FRAME_Y; ++y)
+            for (i32 x = 0; x < W; ++x) lit += prompt_frame[static_cast<size_t>(y * W + x)] != 0 ? 1 : 0;
+        EXPECT_EQ(lit, 0) << "the text runs into the frame";
         expect_golden("address_prompt", prompt_frame, W, H);
     }
 }
