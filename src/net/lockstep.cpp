@@ -213,6 +213,9 @@ void net_set_own_tick(i32 tick) {
 
 void net_send_tick_report(i32 tick) {
     if (net_state == NET_STATE_OFF) return;
+    // Whoever reports (the frame driver, a screen over the game), a machine
+    // at a barrier says it stands there only once it may.
+    if (tick == simulation_tick && net_waiting_at_barrier() && net_barrier_held(tick)) --tick;
     net_set_own_tick(tick);
     send_control(tick, NET_MSG_TICK_REPORT, net_local_player_id);
 }

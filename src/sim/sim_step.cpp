@@ -140,7 +140,7 @@ void network_frame() {
         if (simulation_tick - slowest > WAIT_BANNER_LAG) show_waiting_banner();
         const bool first_say = !held && barrier_said != simulation_tick;
         if (++sim_wait_frames % WAIT_REPORT_FRAMES == 0 || first_say) {
-            net_send_tick_report(held ? simulation_tick - 1 : simulation_tick);
+            net_send_tick_report(simulation_tick);  // the tick before while held
             net_set_own_tick(simulation_tick);
             if (!held) barrier_said = simulation_tick;
         }

@@ -311,6 +311,11 @@ TEST_F(LockstepFrames, AtABarrierEachSaysItStandsThereOnceItsMessagesLandedAndGo
         for (i32 frame = 1; frame < 6; ++frame) obj_run_frame_ticks();
         ASSERT_FALSE(sent_of_type(NET_MSG_TICK_REPORT).empty());
         EXPECT_EQ(w(sent_of_type(NET_MSG_TICK_REPORT).back().bytes, NET_AT_TICK), barrier - 1);
+        // So does a screen over the game that keeps the network going.
+        sent.clear();
+        net_send_tick_report(barrier);
+        ASSERT_FALSE(sent_of_type(NET_MSG_TICK_REPORT).empty());
+        EXPECT_EQ(w(sent_of_type(NET_MSG_TICK_REPORT)[0].bytes, NET_AT_TICK), barrier - 1);
         net_mark_acknowledged(sequence, IDS[other]);
         sent.clear();
         obj_run_frame_ticks();
