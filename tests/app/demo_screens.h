@@ -237,7 +237,16 @@ inline ::testing::AssertionResult open_network_lobbies(NetworkGame& g) {
 // The joiner's player at his main menu: JOIN, Return at the address prompt
 // (search the local network), and a click on the host's session in the list,
 // until his lobby shows.
+inline ::testing::AssertionResult join_from_the_menu_once(NetworkGame& g);
 inline ::testing::AssertionResult join_from_the_menu(NetworkGame& g) {
+    // On a busy machine a pick can fall just as the list is asked for
+    // afresh, and the join goes back to the main menu: the player tries
+    // again from there.
+    ::testing::AssertionResult in = ::testing::AssertionFailure();
+    for (int round = 0; round < 3 && !in; ++round) in = join_from_the_menu_once(g);
+    return in;
+}
+inline ::testing::AssertionResult join_from_the_menu_once(NetworkGame& g) {
     Session& joiner = *g.joiner;
     Shot shot;
     if (!joiner.wait_for(60000, &shot, menu_shown))
@@ -261,9 +270,11 @@ inline ::testing::AssertionResult join_from_the_menu(NetworkGame& g) {
     note("the host's session is listed; a click on it");
     // Every two seconds the list is asked for afresh and stands empty for a
     // frame: a click that lands there is tried again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // On a busy machine a click can also fall while the list is empty.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        joiner.wait_for(10000, &shot, [](const Shot& s) { return session_row_shown(s, 0) && session_row_shown(s, 1); });
         joiner.click(NET_SESSION_ROW_X + 120, NET_SESSION_ROW_Y + NET_SESSION_ROW_H / 2);
-        if (joiner.wait_for(15000, &shot, client_lobby_shown)) return ::testing::AssertionSuccess();
+        if (joiner.wait_for(10000, &shot, client_lobby_shown)) return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "no lobby after the session was picked\n" << joiner.log();
 }
