@@ -118,8 +118,8 @@ int site_in_view(const Shot& s) {
 // click; the game must end on both copies with a debrief. Kept, but not run
 // yet: the tanks are not always found beside the headquarters (on some sites
 // trees or the supply helicopter stand in the way of the picture test), and
-// after the headquarters falls the joiner's supply helicopter still holds
-// his side in the game.
+// the joiner's supply helicopter, which counts while it flies, may hold
+// his side in the game after his headquarters falls.
 TEST(MenuNetworkGameEndToEnd, DISABLED_TheHostsTanksRazeTheJoinersHeadquartersAndTheGameEndsOnBoth) {
     setenv("DUNMERE_CLOCK_SPEED", "4", 1);
     NetworkGame game;
