@@ -688,7 +688,11 @@ void net_execute_message() {
     if (!net_game_message_allowed(net_message_block)) return;
     // The others get it at once, even when it waits here.
     if (!net_replaying_deferred) net_send_if_host(net_message_block, r.h.total_length);
-    if (simulation_tick >= NET_DEFER_FROM_TICK && r.h.tick > simulation_tick) {
+    // What comes for a later tick waits for it; what comes for the barrier
+    // this machine waits at waits until it has passed, so that the world at
+    // the barrier holds all that came before it and nothing after.
+    const bool later = r.h.tick > simulation_tick || (r.h.tick == simulation_tick && net_waiting_at_barrier());
+    if (simulation_tick >= NET_DEFER_FROM_TICK && later) {
         net_put_i32(net_message_block + NET_AT_RESEND_COUNT, 0);
         net_defer_message(net_message_block);
         return;

@@ -76,6 +76,10 @@ void send_event_batch() {
 
 i32 net_send_game_message(i32 bytes, bool reliable) {
     net_put_i32(net_message_block + NET_AT_TOTAL_LENGTH, bytes);
+    // Said while this machine waits at a barrier (a player's order): it
+    // belongs before the barrier, and tells nobody that this machine is there.
+    if (net_waiting_at_barrier() && net_get_i32(net_message_block + NET_AT_TICK) >= simulation_tick)
+        net_put_i32(net_message_block + NET_AT_TICK, simulation_tick - 1);
     if (reliable) net_assign_sequence_id(net_message_block);
     if (net_sent_observer)
         net_sent_observer(net_local_player_id, net_get_i32(net_message_block + NET_AT_SEQUENCE),

@@ -213,6 +213,9 @@ void net_set_own_tick(i32 tick) {
 
 void net_send_tick_report(i32 tick) {
     if (net_state == NET_STATE_OFF) return;
+    // Whoever reports (the frame driver, a screen over the game), a machine
+    // at a barrier says it stands there only once it may.
+    if (tick == simulation_tick && net_waiting_at_barrier() && net_barrier_held(tick)) --tick;
     net_set_own_tick(tick);
     send_control(tick, NET_MSG_TICK_REPORT, net_local_player_id);
 }
@@ -272,6 +275,34 @@ void send_table_if_host() {
 }
 
 }  // namespace
+
+namespace {
+// The last barrier this machine passed.
+i32 barrier_passed = 0;
+}  // namespace
+
+i32 net_is_barrier_tick(i32 tick) { return tick > 100 && tick % SIM_SYNC_INTERVAL == 0 ? 1 : 0; }
+
+i32 net_barrier_held(i32 tick) {
+    if (net_unacknowledged_before(tick)) return 1;
+    if (net_state != NET_STATE_HOST) return 0;
+    const i32 own = own_slot();
+    for (i32 s = 0; s < NET_MAX_PLAYERS; ++s)
+        if (s != own && occupied(s) && net_player_table[s].last_tick < tick) return 1;
+    return 0;
+}
+
+void (*net_barrier_pass_observer)(i32 tick) = nullptr;
+
+void net_pass_barrier(i32 tick) {
+    barrier_passed = tick;
+    if (tick > 0 && net_barrier_pass_observer) net_barrier_pass_observer(tick);
+}
+
+i32 net_waiting_at_barrier() {
+    return net_state != NET_STATE_OFF && net_is_barrier_tick(simulation_tick) && barrier_passed != simulation_tick ? 1
+                                                                                                               : 0;
+}
 
 i32 net_slowest_player_tick() { return extreme_tick(-1, &net_slowest_slot); }
 i32 net_fastest_player_tick() { return extreme_tick(1, nullptr); }

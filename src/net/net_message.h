@@ -187,6 +187,9 @@ void net_free_resend_list();
 i32 net_resend_list_count();
 // A kept copy (its header and payload), null beyond the list.
 const u8* net_resend_entry(i32 index);
+// 1 while a reliable message stamped before `tick` for a player still in
+// the game waits here for its acknowledgement (kept, or not yet sent).
+i32 net_unacknowledged_before(i32 tick);
 
 // Receiving. The messages packed in a bundle's payload, as they came from
 // the session's `sender_id`.

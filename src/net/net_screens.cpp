@@ -319,11 +319,19 @@ void announce_self() {
 void net_prompt_for_address() {
     stop_menu_music();
     std::strcpy(net_host_address, "0");
+    // The prompt's place is fixed, whatever page the front end showed: the
+    // page steps back to black, so that no button of it lies under the
+    // prompt's text and frame or looks as if a click would take it.
+    plat_clear_frame_buffer();
     img_tint_rect(NET_ADDRESS_FRAME_X, NET_ADDRESS_FRAME_Y, NET_ADDRESS_FRAME_W, NET_ADDRESS_FRAME_H, 20, 8, 8);
     img_tint_rect(NET_ADDRESS_FRAME_X + 2, NET_ADDRESS_FRAME_Y + 2, NET_ADDRESS_FRAME_W - 4, NET_ADDRESS_FRAME_H - 4,
                   -31, -31, -31);
     img_select_font(4, 220, 220, 220);
-    img_draw_text(plat_translate_text(NET_ADDRESS_PROMPT, 0), NET_ADDRESS_FRAME_X, 232);
+    // The text stands at its place above the frame, or higher where the
+    // font's lines would reach down into the frame.
+    const char* text = plat_translate_text(NET_ADDRESS_PROMPT, 0);
+    const i32 lowest = NET_ADDRESS_FRAME_Y - NET_ADDRESS_TEXT_GAP - img_text_height(text) + img_text_baseline();
+    img_draw_text(text, NET_ADDRESS_FRAME_X, NET_ADDRESS_TEXT_Y < lowest ? NET_ADDRESS_TEXT_Y : lowest);
     plat_present_frame();
     if (!net_screen_hooks.edit_text_line) return;
     char entry[NET_ADDRESS_ENTRY_SIZE] = {};

@@ -15,13 +15,15 @@ i32 net_choose_session();
 // The address prompt's text and where it stands.
 constexpr const char NET_ADDRESS_PROMPT[] =
     "Type in the host's IP address\nor press return to automatically\nsearch your local network.";
+constexpr i32 NET_ADDRESS_TEXT_Y = 232;  // the first line's baseline
+constexpr i32 NET_ADDRESS_TEXT_GAP = 4;  // at least this far above the frame
 constexpr i32 NET_ADDRESS_FRAME_X = 380, NET_ADDRESS_FRAME_Y = 271;
 constexpr i32 NET_ADDRESS_FRAME_W = 294, NET_ADDRESS_FRAME_H = 20;
 constexpr i32 NET_ADDRESS_ENTRY_X = 384, NET_ADDRESS_ENTRY_Y = 285;
 constexpr i32 NET_ADDRESS_ENTRY_W = 130, NET_ADDRESS_ENTRY_H = 16;
 constexpr i32 NET_ADDRESS_ENTRY_SIZE = 32;
-// Shows the prompt and takes a typed address into net_host_address; an
-// empty entry keeps what is there.
+// Shows the prompt, alone on a blank screen, and takes a typed address into
+// net_host_address; an empty entry keeps what is there.
 void net_prompt_for_address();
 // Set once the player has typed an address: the prompt comes back next time.
 extern i32 net_address_typed;

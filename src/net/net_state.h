@@ -117,6 +117,23 @@ void net_set_own_tick(i32 tick);
 void net_send_tick_report(i32 tick);
 i32 net_slowest_player_tick();
 i32 net_fastest_player_tick();
+// Play barriers: every SIM_SYNC_INTERVAL-th tick from the first on. Nobody
+// passes one before all that anybody sent before it has landed everywhere:
+// a machine says it stands at the barrier (its tick report) only once all
+// it sent before it is acknowledged, the host also only once every other
+// player says so, since the host passes their messages on; and a machine
+// passes only once every other one says so. Meanwhile it says the tick
+// before, what it sends is stamped with that tick, and what comes stamped
+// with the barrier's tick or later waits here until it has passed.
+i32 net_is_barrier_tick(i32 tick);
+// 1 while this machine, at the barrier `tick`, may not yet say so.
+i32 net_barrier_held(i32 tick);
+// The frame driver: this machine runs the barrier's step now.
+void net_pass_barrier(i32 tick);
+// For tests: told as this machine passes a barrier, before its step.
+extern void (*net_barrier_pass_observer)(i32 tick);
+// 1 while this machine stands at a barrier it has not passed.
+i32 net_waiting_at_barrier();
 void net_collect_unit_state(i32 row);
 void net_send_unit_state_batch();
 void net_flush_object_events();

@@ -75,6 +75,7 @@ void net_transport_reset() {
     net_free_deferred_messages();
     net_reset_unit_state_batch();
     net_forget_game_won_claim();
+    net_pass_barrier(0);
 }
 
 void net_assign_sequence_id(u8* message) {
@@ -309,4 +310,19 @@ i32 net_resend_list_count() { return static_cast<i32>(resend_list.size()); }
 const u8* net_resend_entry(i32 index) {
     if (index < 0 || index >= net_resend_list_count()) return nullptr;
     return resend_list[static_cast<size_t>(index)].data();
+}
+
+i32 net_unacknowledged_before(i32 tick) {
+    const auto waits = [tick](const Copy& entry) {
+        const u8* m = entry.data();
+        if (entry.size() < static_cast<size_t>(NET_HEADER_SIZE) || !is_reliable(m)) return false;
+        if (word(m, NET_AT_SEQUENCE) == SEQUENCE_ACKNOWLEDGED || word(m, NET_AT_RESEND_COUNT) >= RESEND_TRIES)
+            return false;
+        return word(m, NET_AT_TICK) < tick && net_player_slot_of(word(m, NET_AT_DESTINATION)) < NET_MAX_PLAYERS;
+    };
+    for (const Copy& entry : resend_list)
+        if (waits(entry)) return 1;
+    for (const Copy& entry : send_queue)
+        if (word(entry.data(), NET_AT_TOTAL_LENGTH) > 0 && waits(entry)) return 1;
+    return 0;
 }

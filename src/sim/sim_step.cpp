@@ -89,6 +89,8 @@ constexpr i32 WAIT_BANNER_LAG = 101;
 // Messages counted when the previous step ended: a step after which none
 // went out reports its tick instead.
 i32 messages_at_last_step = 0;
+// The barrier this machine last said it stands at.
+i32 barrier_said = 0;
 
 i32 armor_of(const ResourceDef* d) { return d ? d->armor_class : 0; }
 
@@ -111,8 +113,6 @@ i64 health_left(const ObjectRecord& o) {
 
 // --- Frame driver ------------------------------------------------------------------
 
-i32 own_slot() { return net_player_slot_of(net_local_player_id); }
-
 void show_waiting_banner() {
     const i32 slot = net_slowest_slot >= 0 && net_slowest_slot < NET_MAX_PLAYERS ? net_slowest_slot : 0;
     char text[256];
@@ -132,13 +132,23 @@ void network_frame() {
     net_check_player_timeouts();
     const i32 slowest = net_slowest_player_tick();
     const i32 fastest = net_fastest_player_tick();
-    const bool wait = net_slowest_slot != own_slot() && simulation_tick > 100 &&
-                      simulation_tick % SIM_SYNC_INTERVAL == 0 && slowest < simulation_tick - 1;
-    if (wait) {
+    // At a barrier: this machine says it stands there once it may (at once,
+    // then now and then for a report lost), and goes on once everybody has.
+    const bool at_barrier = net_is_barrier_tick(simulation_tick) != 0;
+    const bool held = at_barrier && net_barrier_held(simulation_tick);
+    if (at_barrier && (held || slowest < simulation_tick)) {
         if (simulation_tick - slowest > WAIT_BANNER_LAG) show_waiting_banner();
-        ++sim_wait_frames;
-        if (sim_wait_frames % WAIT_REPORT_FRAMES == 0) net_send_tick_report(simulation_tick);
+        const bool first_say = !held && barrier_said != simulation_tick;
+        if (++sim_wait_frames % WAIT_REPORT_FRAMES == 0 || first_say) {
+            net_send_tick_report(simulation_tick);  // the tick before while held
+            net_set_own_tick(simulation_tick);
+            if (!held) barrier_said = simulation_tick;
+        }
         return;
+    }
+    if (at_barrier) {
+        if (barrier_said != simulation_tick) net_send_tick_report(simulation_tick);
+        net_pass_barrier(simulation_tick);
     }
     sim_wait_frames = 0;
     i32 steps = 0;
@@ -648,4 +658,5 @@ void obj_reset_step_state() {
     alarm_timer = 0;
     sim_wait_frames = 0;
     messages_at_last_step = 0;
+    barrier_said = 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/x_session.h"
+#include "net/net_screens.h"
 #include "support/session_peer.h"
 
 namespace e2e {
@@ -131,10 +132,33 @@ inline bool both_listed(const Shot& s) {
 // own (the settings say which), and the joining program's search of the
 // local network goes where the settings say, to the host at 127.0.0.1 on
 // that port, never to a real network.
-inline void write_network_settings(const std::string& config, const char* address, u16 port) {
+inline void write_network_settings(const std::string& config, const char* address, u16 port,
+                                   const char* search = "127.0.0.1") {
     std::filesystem::create_directories(config + "/dunmere");
     std::ofstream(config + "/dunmere/registry") << "NetAddress=" << address << "\nNetPort=" << port
-                                                << "\nNetSearchAddress=127.0.0.1\n";
+                                                << "\nNetSearchAddress=" << search << "\n";
+}
+
+// The join flow's list of the sessions found: light text (white, or lit
+// green or red) in a row's band shows that row.
+inline bool session_row_shown(const Shot& s, int row) {
+    if (s.w < 800 || s.h < 600) return false;
+    const int top = NET_SESSION_ROW_Y + NET_SESSION_ROW_STEP * row;
+    int lit = 0;
+    for (int y = top; y < top + NET_SESSION_ROW_H; ++y)
+        for (int x = NET_SESSION_TEXT_X; x < NET_SESSION_TEXT_X + 200; ++x)
+            lit += std::max({s.at(x, y)[0], s.at(x, y)[1], s.at(x, y)[2]}) > 180;
+    return lit > 40;
+}
+
+// The join address prompt: its frame's rim, tinted light red over the black
+// the prompt stands on.
+inline bool address_prompt_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600) return false;
+    int rim = 0;
+    for (int x = NET_ADDRESS_FRAME_X + 4; x < NET_ADDRESS_FRAME_X + NET_ADDRESS_FRAME_W - 4; ++x)
+        rim += near(s.at(x, NET_ADDRESS_FRAME_Y), 20 << 3, 8 << 3, 8 << 3, 12);
+    return rim > NET_ADDRESS_FRAME_W / 2;
 }
 
 inline bool mission_started(const std::string& root) {
@@ -148,6 +172,10 @@ inline bool mission_started(const std::string& root) {
 struct NetworkGame {
     GameRun run;  // the host
     u16 port = session_free_port();
+    // The joiner as a player at another machine: dunmere2 from its main
+    // menu's JOIN, searching where its settings say, on an address of its
+    // own apart from the host's.
+    bool join_from_menu = false;
     std::unique_ptr<TempFolder> join_folder;
     std::unique_ptr<Session> joiner;
     Session& host() { return run.session; }
@@ -155,8 +183,10 @@ struct NetworkGame {
 
 // Up to both lobbies listing both players; the host's window stands at the
 // screen's corner, the joiner's over it to the lower right.
+inline ::testing::AssertionResult join_from_the_menu(NetworkGame& g);
 inline ::testing::AssertionResult open_network_lobbies(NetworkGame& g) {
-    write_network_settings(g.run.folder.config(), "127.0.0.1", g.port);
+    const char* host_address = g.join_from_menu ? "127.0.0.2" : "127.0.0.1";
+    write_network_settings(g.run.folder.config(), host_address, g.port);
     Shot shot;
     if (::testing::AssertionResult up = open_main_menu(g.run, &shot); !up) return up;
     Session& host = g.host();
@@ -172,20 +202,27 @@ inline ::testing::AssertionResult open_network_lobbies(NetworkGame& g) {
     if (!copy_demo_data(root)) return ::testing::AssertionFailure() << "no demo data set";
     quiet_mission_messages(root);
     std::filesystem::create_directories(root + "/data/gamesave");
-    write_network_settings(g.join_folder->config(), "127.0.0.2", g.port);
+    write_network_settings(g.join_folder->config(), g.join_from_menu ? "127.0.0.3" : "127.0.0.2", g.port,
+                           host_address);
     g.joiner = std::make_unique<Session>(g.run.server.display(), g.join_folder->path());
     Session& joiner = *g.joiner;
-    if (!joiner.start_program(std::string(DUNMERE_BIN_DIR) + "/src/dunmere", {"dunmere", "-G1"}, root))
-        return ::testing::AssertionFailure() << "the joining program did not start";
+    const bool started = g.join_from_menu
+                             ? joiner.start(root)
+                             : joiner.start_program(std::string(DUNMERE_BIN_DIR) + "/src/dunmere", {"dunmere", "-G1"}, root);
+    if (!started) return ::testing::AssertionFailure() << "the joining program did not start";
     if (!joiner.find_window(60000))
         return ::testing::AssertionFailure() << "no joiner window\n" << joiner.log();
     // Side by side as far as the screen allows: the joiner's Ready button
     // and players' lines then lie outside the host's window.
     host.move_to(0, 0);
     joiner.move_to(224, 168);
-    note("the joiner finds the host on its own and comes in");
-    if (!joiner.wait_for(30000, &shot, client_lobby_shown))
-        return ::testing::AssertionFailure() << "no lobby\n" << joiner.log();
+    if (g.join_from_menu) {
+        if (::testing::AssertionResult in = join_from_the_menu(g); !in) return in;
+    } else {
+        note("the joiner finds the host on its own and comes in");
+        if (!joiner.wait_for(30000, &shot, client_lobby_shown))
+            return ::testing::AssertionFailure() << "no lobby\n" << joiner.log();
+    }
 
     note("both lobbies list both players");
     if (!joiner.wait_for(15000, &shot, both_listed))
@@ -195,6 +232,51 @@ inline ::testing::AssertionResult open_network_lobbies(NetworkGame& g) {
     if (!host.wait_for(15000, &shot, both_listed))
         return ::testing::AssertionFailure() << "the host's lobby lists one player";
     return ::testing::AssertionSuccess();
+}
+
+// The joiner's player at his main menu: JOIN, Return at the address prompt
+// (search the local network), and a click on the host's session in the list,
+// until his lobby shows.
+inline ::testing::AssertionResult join_from_the_menu_once(NetworkGame& g);
+inline ::testing::AssertionResult join_from_the_menu(NetworkGame& g) {
+    // On a busy machine a pick can fall just as the list is asked for
+    // afresh, and the join goes back to the main menu: the player tries
+    // again from there.
+    ::testing::AssertionResult in = ::testing::AssertionFailure();
+    for (int round = 0; round < 3 && !in; ++round) in = join_from_the_menu_once(g);
+    return in;
+}
+inline ::testing::AssertionResult join_from_the_menu_once(NetworkGame& g) {
+    Session& joiner = *g.joiner;
+    Shot shot;
+    if (!joiner.wait_for(60000, &shot, menu_shown))
+        return ::testing::AssertionFailure() << "no main menu for the joiner\n" << joiner.log();
+    note("the joiner's main menu; JOIN");
+    joiner.click(500, 575);
+    if (!joiner.wait_for(30000, &shot, address_prompt_shown))
+        return ::testing::AssertionFailure() << "no address prompt\n" << joiner.log();
+    // The prompt stands alone: none of the PLAY button's plate, which
+    // stands under the prompt's place on the menu, shows beside its text.
+    int plate_left = 0;
+    for (int y = 272; y < 308; ++y)
+        for (int x = 324; x < NET_ADDRESS_FRAME_X - 2; ++x) plate_left += std::max({shot.at(x, y)[0], shot.at(x, y)[1], shot.at(x, y)[2]}) > 24;
+    if (plate_left != 0)
+        return ::testing::AssertionFailure() << "the PLAY button shows beside the address prompt (" << plate_left
+                                             << " pixels)";
+    note("address prompt; Return searches the local network");
+    joiner.type({"Return"});
+    if (!joiner.wait_for(30000, &shot, [](const Shot& s) { return session_row_shown(s, 0) && session_row_shown(s, 1); }))
+        return ::testing::AssertionFailure() << "no list with the host's session\n" << joiner.log();
+    note("the host's session is listed; a click on it");
+    // Every two seconds the list is asked for afresh and stands empty for a
+    // frame: a click that lands there is tried again.
+    // On a busy machine a click can also fall while the list is empty.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        joiner.wait_for(10000, &shot, [](const Shot& s) { return session_row_shown(s, 0) && session_row_shown(s, 1); });
+        joiner.click(NET_SESSION_ROW_X + 120, NET_SESSION_ROW_Y + NET_SESSION_ROW_H / 2);
+        if (joiner.wait_for(10000, &shot, client_lobby_shown)) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no lobby after the session was picked\n" << joiner.log();
 }
 
 // Ready on both lobbies; true once both copies have started the host's map.

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "app/demo_screens.h"
 #include "app/x_session.h"
 #include "host/registry.h"
 #include "host/session_wire.h"
-#include "net/net_screens.h"
 #include "support/session_peer.h"
 
 namespace {
@@ -98,17 +98,6 @@ struct SessionJoinEndToEnd : ::testing::Test {
         // A search of the local network stays on this machine.
         ASSERT_TRUE(host_registry_set("NetSearchAddress", "127.0.0.1"));
     }
-    // Light text (white, or lit green or red) in the row's band: the list
-    // shows that row.
-    static bool row_shown(const Shot& s, int row) {
-        if (s.w < 800 || s.h < 600) return false;
-        const int top = NET_SESSION_ROW_Y + NET_SESSION_ROW_STEP * row;
-        int lit = 0;
-        for (int y = top; y < top + NET_SESSION_ROW_H; ++y)
-            for (int x = NET_SESSION_TEXT_X; x < NET_SESSION_TEXT_X + 200; ++x)
-                lit += std::max({s.at(x, y)[0], s.at(x, y)[1], s.at(x, y)[2]}) > 180;
-        return lit > 40;
-    }
 };
 
 TEST_F(SessionJoinEndToEnd, APlayerPicksTheSecondSessionOfTheListWithAClick) {
@@ -118,7 +107,8 @@ TEST_F(SessionJoinEndToEnd, APlayerPicksTheSecondSessionOfTheListWithAClick) {
     ASSERT_TRUE(s.find_window(30000)) << "no window\n" << s.log();
     Shot list;
     ASSERT_TRUE(s.wait_for(30000, &list, [](const Shot& shot) {
-        return row_shown(shot, 0) && row_shown(shot, 1) && row_shown(shot, 2) && row_shown(shot, 3);
+        return session_row_shown(shot, 0) && session_row_shown(shot, 1) && session_row_shown(shot, 2) &&
+               session_row_shown(shot, 3);
     })) << "no list of three sessions and the exit row (searches heard: " << fake.searches << ")\n"
         << s.log();
     // The join's first search is answered again by the list's own, and

@@ -13,6 +13,8 @@
 #include "host/session.h"
 #include "host/session_wire.h"
 #include "net/chat.h"
+#include "net/game_execute.h"
+#include "net/game_messages.h"
 #include "net/lockstep.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -225,7 +227,9 @@ TEST_F(LockstepFrames, AWaitingMachineShowsTheSlowestAndReportsEverySixthFrame) 
     EXPECT_STREQ(hud_alert_text, "Waiting for\nPlayer1");
     const std::vector<Sent> reports = sent_of_type(NET_MSG_TICK_REPORT);
     ASSERT_EQ(reports.size(), 2u) << "frames 6 and 12";
-    EXPECT_EQ(w(reports[0].bytes, NET_AT_TICK), 2000);
+    // The host passes the others' messages on: it says it stands at the
+    // barrier only once every other player says so.
+    EXPECT_EQ(w(reports[0].bytes, NET_AT_TICK), 1999);
 
     // Within 101 ticks it waits without the banner.
     hud_alert_text[0] = '\0';
@@ -233,6 +237,125 @@ TEST_F(LockstepFrames, AWaitingMachineShowsTheSlowestAndReportsEverySixthFrame) 
     obj_run_frame_ticks();
     EXPECT_EQ(simulation_tick, 2000);
     EXPECT_STREQ(hud_alert_text, "");
+}
+
+// A reliable message of this machine's stamped at `tick`, kept for its
+// acknowledgement by the player of `to_slot`; its sequence id.
+i32 keep_unacknowledged(i32 tick, i32 to_slot) {
+    Bytes m(NET_HEADER_SIZE + 8, 0);
+    NetMessageHeader h = {};
+    h.tick = tick;
+    h.type = NET_MSG_UNIT_ORDER;
+    h.origin = net_local_player_id;
+    h.destination = IDS[to_slot];
+    h.payload_length = 8;
+    h.total_length = static_cast<i32>(m.size());
+    net_encode_header(h, m.data());
+    const i32 sequence = 1 << 25 | 7;
+    net_put_i32(m.data() + NET_AT_SEQUENCE, sequence);
+    net_keep_for_resend(m.data());
+    return sequence;
+}
+
+i32 passed_barrier = 0;
+
+// At a barrier nobody goes on before all that anybody sent before it has
+// landed everywhere: each machine says it stands there (its tick report
+// with the barrier's tick) only once what it sent before it is
+// acknowledged, the host only once every other player says so too, and
+// each goes on only once every other one says so.
+TEST_F(LockstepFrames, AtABarrierEachSaysItStandsThereOnceItsMessagesLandedAndGoesOnOnceAllHave) {
+    const struct {
+        const char* what;
+        i32 self;                // the slot this machine plays
+        bool other_there;        // the other player said he stands at the barrier
+        bool kept;               // a message stamped before the barrier is not yet acknowledged
+        bool says;               // the first frame's report says the barrier's tick
+        bool passes;
+    } cases[] = {
+        {"a joiner with all acknowledged says so at once and waits for the host", 1, false, false, true, false},
+        {"a joiner with a message unacknowledged says nothing yet", 1, false, true, false, false},
+        {"nor does he go on while it is, whoever else is there", 1, true, true, false, false},
+        {"a joiner goes on once the host is there", 1, true, false, true, true},
+        {"the host goes on once the joiner is there and all is acknowledged", 0, true, false, true, true},
+        {"but not while its own or a passed-on message is unacknowledged", 0, true, true, false, false},
+    };
+    net_barrier_pass_observer = [](i32 tick) { passed_barrier = tick; };
+    i32 barrier = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        barrier += SIM_SYNC_INTERVAL;
+        net_transport_reset();
+        net_host_player_id = IDS[0];
+        as(c.self);
+        sim_wait_frames = 0;
+        simulation_tick = barrier;
+        passed_barrier = 0;
+        const i32 other = 1 - c.self;
+        net_player_table[other].last_tick = c.other_there ? barrier : barrier - 1;
+        const i32 sequence = c.kept ? keep_unacknowledged(barrier - 10, other) : 0;
+        sent.clear();
+        obj_run_frame_ticks();
+        const std::vector<Sent> reports = sent_of_type(NET_MSG_TICK_REPORT);
+        if (c.says) {
+            ASSERT_FALSE(reports.empty());
+            EXPECT_EQ(w(reports[0].bytes, NET_AT_TICK), barrier);
+        } else {
+            EXPECT_TRUE(reports.empty());
+        }
+        EXPECT_EQ(simulation_tick > barrier, c.passes);
+        EXPECT_EQ(passed_barrier, c.passes ? barrier : 0);
+        if (!c.kept) continue;
+        // Held, it says the tick before every sixth frame; acknowledged, it
+        // says the barrier's tick at once, and goes on if the other is there.
+        for (i32 frame = 1; frame < 6; ++frame) obj_run_frame_ticks();
+        ASSERT_FALSE(sent_of_type(NET_MSG_TICK_REPORT).empty());
+        EXPECT_EQ(w(sent_of_type(NET_MSG_TICK_REPORT).back().bytes, NET_AT_TICK), barrier - 1);
+        // So does a screen over the game that keeps the network going.
+        sent.clear();
+        net_send_tick_report(barrier);
+        ASSERT_FALSE(sent_of_type(NET_MSG_TICK_REPORT).empty());
+        EXPECT_EQ(w(sent_of_type(NET_MSG_TICK_REPORT)[0].bytes, NET_AT_TICK), barrier - 1);
+        net_mark_acknowledged(sequence, IDS[other]);
+        sent.clear();
+        obj_run_frame_ticks();
+        ASSERT_FALSE(sent_of_type(NET_MSG_TICK_REPORT).empty());
+        EXPECT_EQ(w(sent_of_type(NET_MSG_TICK_REPORT)[0].bytes, NET_AT_TICK), barrier);
+        EXPECT_EQ(simulation_tick > barrier, c.other_there);
+    }
+    net_barrier_pass_observer = nullptr;
+}
+
+// While this machine waits at a barrier, what comes stamped with the
+// barrier's tick waits until it has passed (the world at the barrier holds
+// what came before it, nothing after), and what it sends (a player's
+// order) is stamped with the tick before: it tells nobody that this machine
+// stands at the barrier.
+TEST_F(LockstepFrames, WhileWaitingAtABarrierWhatComesForItWaitsAndWhatGoesIsStampedBefore) {
+    as(1);
+    simulation_tick = 2000;
+    net_player_table[0].last_tick = 1999;
+    obj_run_frame_ticks();
+    ASSERT_EQ(simulation_tick, 2000);
+    ASSERT_EQ(net_waiting_at_barrier(), 1);
+    Bytes mode = message(NET_MSG_OBJECT_MODE, IDS[0], Bytes(NET_OBJECT_MODE_PAYLOAD, 0), 2000);
+    net_put_i32(mode.data() + NET_AT_SEQUENCE, 1 << 24 | 3);
+    deliver(0, mode);
+    EXPECT_EQ(net_deferred_message_count(), 1) << "kept for after the barrier";
+
+    sent.clear();
+    net_send_object_mode(OBJ_BLOCK_FIRST);
+    net_flush_send_queue_now();
+    const std::vector<Sent> said = sent_of_type(NET_MSG_OBJECT_MODE);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(w(said[0].bytes, NET_AT_TICK), 1999);
+
+    // The host's word that it is there: the barrier is passed, and what
+    // waited for it is carried out in the barrier's step.
+    net_pass_barrier(2000);
+    EXPECT_EQ(net_waiting_at_barrier(), 0);
+    net_run_local_command_queue();
+    EXPECT_EQ(net_deferred_message_count(), 0);
 }
 
 TEST_F(LockstepFrames, AStepReportsItsTickOnlyWhenNothingWentOutSinceTheNetworkStepBegan) {

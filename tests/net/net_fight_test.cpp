@@ -84,13 +84,34 @@ BarrierWorld read_barrier(const NetCopy& p, i32 barrier) {
     return w;
 }
 
+// How far apart a unit standing on every copy may be at a barrier: the
+// host's corrections put it where the host has it, give or take the steps a
+// copy runs apart.
+constexpr f64 STANDING_BOUND = 4.0;
+
 // What players would compare between the copies at one barrier.
 struct Drift {
     i32 alive_differs = 0;   // units alive on some copies only
     i32 health_differs = 0;  // units alive everywhere with different health
     f64 standing_gap = 0.0;  // the widest gap of a unit standing on every copy
     f64 any_gap = 0.0;       // the widest gap of any unit alive everywhere
+    std::string which;       // the units that differ, as each copy has them
 };
+
+// "id: health/lost at (x, y) standing | ..." a copy, "-" where it has none.
+std::string unit_on_copies(i32 id, const std::vector<BarrierWorld>& worlds) {
+    std::string line = std::to_string(id) + ":";
+    for (const BarrierWorld& w : worlds) {
+        const auto u = w.units.find(id);
+        char text[96] = " -";
+        if (u != w.units.end())
+            std::snprintf(text, sizeof text, " %d/%d at (%.1f, %.1f)%s", u->second.health, u->second.lost, u->second.x,
+                          u->second.y, u->second.standing ? " standing" : "");
+        line += text;
+        line += " |";
+    }
+    return line + "\n";
+}
 
 Drift drift_at(const std::vector<BarrierWorld>& worlds) {
     Drift d;
@@ -101,22 +122,25 @@ Drift drift_at(const std::vector<BarrierWorld>& worlds) {
         if (n == 0) continue;
         if (n != static_cast<i32>(worlds.size())) {
             ++d.alive_differs;
+            d.which += unit_on_copies(id, worlds);
             continue;
         }
         const BarrierUnit& first = worlds[0].units.at(id);
-        bool standing = true, same_health = true;
+        bool same_health = true;
+        f64 standing_gap = 0.0;
         for (const BarrierWorld& w : worlds) {
             const BarrierUnit& u = w.units.at(id);
-            standing = standing && u.standing;
             same_health = same_health && u.health == first.health && u.lost == first.lost;
             for (const BarrierWorld& v : worlds) {
                 const BarrierUnit& o = v.units.at(id);
                 const f64 gap = std::hypot(u.x - o.x, u.y - o.y);
                 d.any_gap = std::max(d.any_gap, gap);
-                if (u.standing && o.standing) d.standing_gap = std::max(d.standing_gap, gap);
+                if (u.standing && o.standing) standing_gap = std::max(standing_gap, gap);
             }
         }
         d.health_differs += same_health ? 0 : 1;
+        d.standing_gap = std::max(d.standing_gap, standing_gap);
+        if (!same_health || standing_gap > STANDING_BOUND) d.which += unit_on_copies(id, worlds);
     }
     return d;
 }
@@ -128,18 +152,12 @@ i32 divergence_steps() {
 
 class NetDivergence : public NetPeerDataSuite<testing::Test> {};
 
-// How far apart a unit standing on every copy may be at a barrier: the
-// host's corrections put it where the host has it, give or take the steps a
-// copy runs apart.
-constexpr f64 STANDING_BOUND = 4.0;
-
 // Ten thousand steps of fighting on a network that loses a tenth of what it
 // carries, at two and at four copies; at every barrier the figures players
 // would compare, printed for the record. Every copy plays to the end; at
 // every barrier the units alive everywhere have the same health on every
-// copy, and from the second barrier on the same units live on every copy and
-// the units standing still stand together. (At the first the armies and
-// their first orders can still be on their way to some copy.)
+// copy, the same units live on every copy and the units standing still stand
+// together.
 TEST_F(NetDivergence, CopiesOfAFightMeasuredAtEveryBarrier) {
     ASSERT_FALSE(data_.empty()) << "no demo data set";
     const i32 steps = divergence_steps();
@@ -177,11 +195,9 @@ TEST_F(NetDivergence, CopiesOfAFightMeasuredAtEveryBarrier) {
                 ASSERT_GE(worlds.back().tick, barrier) << p.journal << " wrote no world at " << barrier;
             }
             const Drift d = drift_at(worlds);
-            EXPECT_EQ(d.health_differs, 0) << "barrier " << barrier;
-            if (barrier > NetPeerPlay::BARRIER_TICK) {
-                EXPECT_EQ(d.alive_differs, 0) << "barrier " << barrier;
-                EXPECT_LE(d.standing_gap, STANDING_BOUND) << "barrier " << barrier;
-            }
+            EXPECT_EQ(d.health_differs, 0) << "barrier " << barrier << "\n" << d.which;
+            EXPECT_EQ(d.alive_differs, 0) << "barrier " << barrier << "\n" << d.which;
+            EXPECT_LE(d.standing_gap, STANDING_BOUND) << "barrier " << barrier << "\n" << d.which;
             std::printf("divergence: %d copies, barrier %5d: %d alive on some copies only, %d with other health, "
                         "standing units %.1f apart, any unit %.1f apart\n",
                         players, barrier, d.alive_differs, d.health_differs, d.standing_gap, d.any_gap);

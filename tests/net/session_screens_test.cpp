@@ -12,12 +12,15 @@
 
 #include "host/session.h"
 #include "host/session_wire.h"
+#include "media/blit.h"
 #include "media/font.h"
+#include "media/image.h"
 #include "net/net_message.h"
 #include "net/net_screens.h"
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 #include "platform/startup.h"
 #include "platform/translate.h"
 #include "script/screens_fixture.h"
@@ -60,14 +63,35 @@ class SessionScreens : public screens_test::ScreenFixture {
     }
 };
 
+// The prompt comes up over whatever the front end showed: on a blank
+// screen, and over the demo's main menu, whose PLAY button stands where the
+// prompt's text and frame go. Either way the prompt stands alone, with
+// nothing of the page under or beside it, and its text clear of its frame.
 TEST_F(SessionScreens, TheAddressPromptAsksForTheHostsAddress) {
-    net_screen_hooks.edit_text_line = keep_prompt_frame;
-    std::strcpy(net_host_address, "0");
-    plat_clear_frame_buffer();
-    net_prompt_for_address();
-    ASSERT_EQ(prompt_frame.size(), static_cast<size_t>(W * H));
-    EXPECT_STREQ(net_host_address, "0") << "nothing typed: this machine";
-    expect_golden("address_prompt", prompt_frame, W, H);
+    for (const bool over_menu : {false, true}) {
+        SCOPED_TRACE(over_menu ? "over the main menu" : "on a blank screen");
+        net_screen_hooks.edit_text_line = keep_prompt_frame;
+        std::strcpy(net_host_address, "0");
+        plat_clear_frame_buffer();
+        Image play{};
+        if (over_menu) {
+            // The menu's ground and its PLAY button where the page puts it.
+            paint_ground();
+            ASSERT_NE(img_load_image("data\\mnc\\gamesel\\playbut.tga", &play), nullptr);
+            img_blit_keyed(&play, 320, 270);
+            plat_free_ptr(play.pixels);
+        }
+        prompt_frame.clear();
+        net_prompt_for_address();
+        ASSERT_EQ(prompt_frame.size(), static_cast<size_t>(W * H));
+        EXPECT_STREQ(net_host_address, "0") << "nothing typed: this machine";
+        // The text ends above the frame: the rows between are clear.
+        i32 lit = 0;
+        for (i32 y = NET_ADDRESS_FRAME_Y - NET_ADDRESS_TEXT_GAP; y < NET_ADDRESS_FRAME_Y; ++y)
+            for (i32 x = 0; x < W; ++x) lit += prompt_frame[static_cast<size_t>(y * W + x)] != 0 ? 1 : 0;
+        EXPECT_EQ(lit, 0) << "the text runs into the frame";
+        expect_golden("address_prompt", prompt_frame, W, H);
+    }
 }
 
 // Answers the game's search as a host of a session of that name would.

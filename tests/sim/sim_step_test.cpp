@@ -361,10 +361,12 @@ TEST_F(NetworkFrames, EveryThousandthStepWaitsForTheSlowest) {
     for (i32 i = 0; i < 12; ++i) world.run(1);
     EXPECT_EQ(simulation_tick, 2000);
     EXPECT_EQ(sim_wait_frames, 12);
-    net_player_table[1].last_tick = 1998;
+    // The step before the barrier is not enough: the other must say he
+    // stands at it.
+    net_player_table[1].last_tick = 1999;
     world.run(1);
     EXPECT_EQ(simulation_tick, 2000);
-    net_player_table[1].last_tick = 1999;
+    net_player_table[1].last_tick = 2000;
     world.run(1);
     EXPECT_EQ(simulation_tick, 2001);
     EXPECT_EQ(sim_wait_frames, 0);

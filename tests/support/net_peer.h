@@ -168,8 +168,8 @@ public:
     // hurt or gone) and the chat ring as "chat TEXT" lines.
     // `<journal>.digests` has "TICK DIGEST COUNT" for every tick it reached,
     // `<journal>.objects` the world at the last tick, a line per object, and
-    // `<journal>.atN` the units at barrier N: "tick T" (the first tick at or
-    // past N it stood at), then "ID HEALTH X Y STANDING" a unit.
+    // `<journal>.atN` the units at barrier N as the copy passed it: "tick N",
+    // then "ID HEALTH LOST X Y STANDING" a unit.
     static constexpr i32 QUIET_STEPS = 200;
     // Nobody passes a thousandth tick before everybody is there, and
     // nobody is more than the lead ahead of anybody there.

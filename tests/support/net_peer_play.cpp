@@ -386,7 +386,7 @@ u64 net_peer_world_digest(i32* count, std::string* lines) {
 }
 
 void NetPeerPlay::write_barrier_world() const {
-    const std::string path = options_.journal + ".at" + std::to_string(simulation_tick / BARRIER_TICK * BARRIER_TICK);
+    const std::string path = options_.journal + ".at" + std::to_string(simulation_tick);
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return;
     std::fprintf(f, "tick %d\n", simulation_tick);
@@ -490,6 +490,12 @@ bool NetPeerPlay::run_long(std::string* error) {
     status("addresses %d", addresses);
     i32 host_id = net_host_player_id;
     last_heard_ms_ = host_tick_ms();
+    // The world at each barrier, for the tests that measure how far the
+    // copies drift apart: as the copy passes it, with all that came before
+    // it carried out and nothing after.
+    net_barrier_pass_observer = [](i32) {
+        if (current_) current_->write_barrier_world();
+    };
     const auto began = std::chrono::steady_clock::now();
     bool playing = false;
     i32 next_send = 0, last_tick = -1;
@@ -535,9 +541,6 @@ bool NetPeerPlay::run_long(std::string* error) {
                 status("reached %d %lld", watched, static_cast<long long>(us.count()));
             }
         }
-        // The world at each barrier, for the tests that measure how far the
-        // copies drift apart: the first tick at or past it.
-        if (simulation_tick / BARRIER_TICK > tick_before / BARRIER_TICK) write_barrier_world();
         if (simulation_tick != last_tick && digests) {
             i32 count = 0;
             const u64 h = net_peer_world_digest(&count);
@@ -558,6 +561,7 @@ bool NetPeerPlay::run_long(std::string* error) {
         }
     }
     if (digests) std::fclose(digests);
+    net_barrier_pass_observer = nullptr;
     if (ok) {
         i32 count = 0;
         std::string lines;
