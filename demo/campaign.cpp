@@ -48,7 +48,7 @@ constexpr int HQ_10 = 0x800101, HQ_11 = 0x800201, HQ_12 = 0x800301;
 // The road guards: rifle squads dug in, that stand a good many hits, so that
 // the first fight lasts long enough to watch their health go down.
 const char* const RESOURCES_10 =
-    "UNIQUE_RESOURCE Road_Guard\r\nLINKEDRESOURCE Infantry\r\nDESC Rifle_Squad\r\nSHIELD 120 0\r\n"
+    "UNIQUE_RESOURCE Road_Guard\r\nLINKEDRESOURCE ILA_Infantry\r\nDESC Rifle_Squad\r\nSHIELD 120 0\r\n"
     "END_RESOURCE\r\n\r\n";
 
 // Lead Tank (0x800102, 8388866) carries the lesson on: its arrival before

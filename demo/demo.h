@@ -25,6 +25,15 @@ int demo_write_source_models(const std::string& root);
 std::string demo_source_model_resources();
 // The resource blocks of the 3D models, with the camouflage slots they use.
 std::string demo_model_resources();
+// The lines that name each side's camouflage pattern pair (slot 0 the U.S.,
+// 1 the I.L.A.); a resource file has them before the blocks that wear them.
+std::string demo_camouflage_lines();
+// The definition a placement of `army` (1 the U.S., 2 the I.L.A.) fields for
+// `resource`: the I.L.A.'s own of a kind both armies field, else `resource`.
+std::string demo_army_resource(const char* resource, int army);
+// The line that has a destroyed building of footprint w x h leave the ruin
+// of its size in its place.
+std::string demo_ruin_line(int w, int h);
 // data\maps\global.res, the desert tileset's resource file and the art they name.
 int demo_write_resources(const std::string& root);
 // A tileset resource file's start: the placeholder block, then the tileset's

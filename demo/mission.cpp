@@ -244,8 +244,10 @@ std::string demo_lodgements(const std::vector<DemoPlacement>& all) {
         ";Ai of 0 is inactive.\r\n;Group names should be unique..\r\n";
     char line[256];
     for (const DemoPlacement& p : all) {
-        std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", p.resource, 1, p.x, p.y,
-                      p.altitude, p.heading, p.state, 0, p.heading, p.group);
+        // Each army fields its own of the kinds both have, in its own colours.
+        const std::string resource = demo_army_resource(p.resource, p.army);
+        std::snprintf(line, sizeof line, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", resource.c_str(), 1, p.x,
+                      p.y, p.altitude, p.heading, p.state, 0, p.heading, p.group);
         s += line;
         // A scripted object runs its command script beside its orders: the
         // secondary process "Run C2", with the script's number and mode.

@@ -204,12 +204,9 @@ bool write_hangar_bitmap(const std::string& models) {
 // --- Definitions --------------------------------------------------------------
 
 const char* const MODEL_RESOURCES =
-    "; 3D models. CAMMOTEXTURE names a camouflage slot's pattern pair;\n"
-    "; MODELCAMMOTEXTURE dresses the textures of the models loaded after it.\n"
+    "; 3D models. MODELCAMMOTEXTURE dresses the textures of the models loaded after it.\n"
     "; 3DFILE: file, scale, below-ground shadow, light mode (0 none, 1 face,\n"
     "; 2 vertex), red, green, blue, three light bands, shadow picture.\n"
-    "CAMMOTEXTURE data\\art\\cammo_us.tga data\\art\\cammo_us2.tga 0\n"
-    "CAMMOTEXTURE data\\art\\cammo_ila.tga data\\art\\cammo_ila2.tga 1\n\n"
     "UNIQUE_RESOURCE Armour_US\nMODELCAMMOTEXTURE 0\n"
     "3DFILE data\\models\\armour.bse 1.0 0.0 2 1.0 1.0 1.0 512 400 640 0\n"
     "TYPE LAND\nRESPONSE ARMOR\nDESC Armoured_Car\nSPEED 2.0\nARMOR 2\nVISUAL_RANGE 700\n"
@@ -236,7 +233,13 @@ const char* const MODEL_RESOURCES =
 
 }  // namespace
 
-std::string demo_model_resources() { return MODEL_RESOURCES + demo_roster_model_resources(); }
+std::string demo_camouflage_lines() {
+    return "; Each side's camouflage pattern pair, by slot: 0 the U.S., 1 the I.L.A.\n"
+           "CAMMOTEXTURE data\\art\\cammo_us.tga data\\art\\cammo_us2.tga 0\n"
+           "CAMMOTEXTURE data\\art\\cammo_ila.tga data\\art\\cammo_ila2.tga 1\n\n";
+}
+
+std::string demo_model_resources() { return demo_camouflage_lines() + MODEL_RESOURCES + demo_roster_model_resources(); }
 
 int demo_write_models(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/models");

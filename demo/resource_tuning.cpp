@@ -21,8 +21,8 @@ TuningRecord named(const char* name) {
 
 // "Tank" in global.res: ORDNANCE TankShell 41 20 0 700 100 3 and
 // TankShell 20 10 0 600 100 4, SHOTCOUNT 0 0 0 1 1, ARMOR 2; SHIELD 30 there.
-TuningRecord tank() {
-    TuningRecord r = named("Tank");
+TuningRecord tank(const char* name) {
+    TuningRecord r = named(name);
     r.shield[0] = 40;
     r.ordnance_first[3] = 41;
     r.ordnance_second[3] = 20;
@@ -49,7 +49,8 @@ int demo_write_resource_tuning(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/missions");
     if (folder.empty()) return 0;
     std::vector<u8> bytes;
-    for (const TuningRecord& r : {tank(), barracks()}) {
+    // The I.L.A.'s tank is the same machine in its own colours.
+    for (const TuningRecord& r : {tank("Tank"), barracks(), tank("ILA_Tank")}) {
         u8 record[TUNING_RECORD_SIZE] = {};
         trig_encode_tuning_record(r, record);
         bytes.insert(bytes.end(), record, record + TUNING_RECORD_SIZE);

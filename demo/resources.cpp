@@ -113,13 +113,28 @@ void draw_truck(Canvas& c, double a, u16 col) {
     c.box(9 * std::cos(a), 9 * std::sin(a), 3, 5, a, img_pixel(12, 14, 18));
 }
 
-// Eight direction pictures named <stem>0.tga .. <stem>7.tga.
-bool write_directions(const std::string& root, const std::string& stem, i32 size, Drawer draw, u16 colour) {
+// The camouflage mask beside a picture: the pattern goes onto the hull
+// colour only. Red says how strongly it shows, blue which colour of the
+// pattern's table lights it, in patches a few pixels across.
+Canvas camouflage_mask(const Canvas& c, u16 hull) {
+    Canvas mask(c.w, c.h, 0);
+    for (i32 y = 0; y < c.h; ++y)
+        for (i32 x = 0; x < c.w; ++x)
+            if (c.px[static_cast<size_t>(y) * c.w + x] == hull) mask.put(x, y, img_pixel(28, 0, 1 + (x / 5 + y / 4) % 4));
+    return mask;
+}
+
+// Eight direction pictures named <stem>0.tga .. <stem>7.tga; with a
+// camouflage mask beside each (<stem>0a.tga ...) when asked.
+bool write_directions(const std::string& root, const std::string& stem, i32 size, Drawer draw, u16 colour,
+                      bool masked = false) {
     for (i32 d = 0; d < 8; ++d) {
         Canvas c(size, size, DEMO_UNIT_KEY);
         draw(c, demo_heading(d), colour);
         c.outline(img_pixel(2, 3, 2));
-        if (!write_tga(root, "units/" + stem + std::to_string(d) + ".tga", c)) return false;
+        const std::string name = "units/" + stem + std::to_string(d);
+        if (!write_tga(root, name + ".tga", c)) return false;
+        if (masked && !write_tga(root, name + "a.tga", camouflage_mask(c, colour))) return false;
     }
     return true;
 }
@@ -134,6 +149,48 @@ bool write_building(const std::string& root, const std::string& name, i32 w, i32
     c.box(0, h / 2.0 - 6, w / 2.0 - 3, 2, 0, stripe);
     return write_tga(root, "buildings/" + name + ".tga", c);
 }
+
+// What a destroyed building leaves: scorched ground the size of its
+// footprint, heaped with broken walls and rubble. Its ground outside the
+// scorch is the key, so the map shows through.
+bool write_ruin(const std::string& root, const std::string& name, i32 w, i32 h) {
+    Canvas c(w, h, DEMO_UNIT_KEY);
+    u32 seed = static_cast<u32>(w * 131 + h);
+    const auto next = [&](i32 range) {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<i32>((seed >> 16) & 0x7FFF) % range;
+    };
+    c.fill(img_pixel(5, 4, 3), [&](double x, double y) {
+        const double u = x / (w / 2.0 - 1), v = y / (h / 2.0 - 1);
+        return u * u + v * v <= 1.0 - 0.08 * std::sin(7 * std::atan2(v, u));
+    });
+    // The stumps of the walls along the footprint's edge, some of it gone.
+    const u16 wall = img_pixel(11, 10, 9), soot = img_pixel(3, 3, 3);
+    for (i32 k = 0; k < 14; ++k) {
+        const bool across = k % 2 == 0;
+        const double along = next(100) / 100.0 - 0.5, side = k % 4 < 2 ? -1 : 1;
+        const double cx = across ? along * (w - 16) : side * (w / 2.0 - 7);
+        const double cy = across ? side * (h / 2.0 - 7) : along * (h - 16);
+        c.box(cx, cy, across ? 3 + next(5) : 1.5, across ? 1.5 : 3 + next(5), 0, wall);
+    }
+    // Heaps of broken blocks and charred beams inside.
+    for (i32 k = 0; k < w * h / 60; ++k) {
+        const double x = next(w - 12) + 6 - w / 2.0, y = next(h - 12) + 6 - h / 2.0;
+        const u16 colour = k % 3 == 0 ? soot : img_pixel(9 + next(6), 8 + next(5), 7 + next(4));
+        if (k % 7 == 0) c.box(x, y, 5, 0.8, next(628) / 100.0, soot);
+        else c.disc(x, y, 0.8 + next(20) / 10.0, colour);
+    }
+    return write_tga(root, "buildings/" + name + ".tga", c);
+}
+
+// The ruins by footprint, smallest first: the buildings of each size leave one.
+struct Ruin {
+    const char* name;
+    const char* file;
+    i32 w, h;
+};
+const Ruin RUINS[] = {{"Ruin_Small", "ruin_small", 64, 64}, {"Ruin_Medium", "ruin_medium", 96, 64},
+                      {"Ruin_Large", "ruin_large", 128, 96}};
 
 // An effect's frames: a burst growing and fading over count frames.
 bool write_burst(const std::string& root, const std::string& name, i32 size, i32 count, u16 inner, u16 outer) {
@@ -160,6 +217,17 @@ const u16 US_GREEN = img_pixel(8, 14, 6);
 const u16 ILA_SAND = img_pixel(22, 18, 10);
 const u16 NEUTRAL = img_pixel(16, 16, 16);
 
+// The kinds both armies field on the demo's maps. The U.S. ones are the
+// plain definitions, drawn in its olive; the I.L.A. fields the same unit as
+// "ILA_" and the name, drawn in its sand from art of its own ("ila_" and the
+// stem) and wearing the side's camouflage, so that a player tells friend
+// from foe at a glance.
+struct SharedKind {
+    const char* name;
+    const char* stem;
+};
+const SharedKind SHARED_KINDS[] = {{"Tank", "tank"}, {"Infantry", "infantry"}, {"Plane", "plane"}, {"Boat", "boat"}};
+
 bool write_art(const std::string& root) {
     Canvas none(4, 4);
     if (!write_tga(root, "none.tga", none)) return false;
@@ -175,6 +243,15 @@ bool write_art(const std::string& root) {
         if (!write_directions(root, u.stem, u.size, u.draw, colour)) return false;
         if (!write_icon(root, u.stem, u.draw, colour)) return false;
     }
+    // The I.L.A.'s own pictures of the kinds both armies field: sand, with
+    // the masks that let the side's camouflage onto the hull.
+    for (const Unit& u : units)
+        for (const SharedKind& k : SHARED_KINDS)
+            if (std::string(u.stem) == k.stem) {
+                const std::string stem = std::string("ila_") + u.stem;
+                if (!write_directions(root, stem, u.size, u.draw, ILA_SAND, true)) return false;
+                if (!write_icon(root, stem, u.draw, ILA_SAND)) return false;
+            }
     if (!write_icon(root, "platoon", draw_tank, ILA_SAND)) return false;
     if (!demo_write_carrier_art(root)) return false;
     if (!demo_write_engineering_art(root)) return false;
@@ -198,6 +275,8 @@ bool write_art(const std::string& root) {
                      {"helipad", 48, 48, img_pixel(11, 11, 12), img_pixel(30, 28, 4)}};
     for (const Building& b : buildings)
         if (!write_building(root, b.name, b.w, b.h, b.roof, b.stripe)) return false;
+    for (const Ruin& r : RUINS)
+        if (!write_ruin(root, r.file, r.w, r.h)) return false;
 
     const u16 fire = img_pixel(31, 24, 4), smoke = img_pixel(12, 12, 12), water = img_pixel(20, 26, 31);
     struct Burst {
@@ -246,16 +325,52 @@ std::string effect(const char* name, const char* file, i32 frames, const char* t
            std::to_string(frames) + "\nTYPE " + type + "\nEND_RESOURCE\n\n";
 }
 
+// The buildings that fall to shells and leave their ruin; the supply
+// stations (which blasts pass over), the runway and the helipad leave none.
+bool leaves_ruin(const char* name) {
+    for (const char* n : {"Barracks", "SupplyDepot", "SupplyDump", "US_Headquarters", "ILA_Headquarters"})
+        if (std::string(name) == n) return true;
+    return false;
+}
+
 std::string building(const char* name, const char* file, i32 w, i32 h, const std::string& extra) {
     return std::string("UNIQUE_RESOURCE ") + name + "\n2DFILE data\\art\\buildings\\" + file + ".tga\nCENTER 0 " +
-           std::to_string(w / 2) + " " + std::to_string(h / 2) + " 0\n" + extra + "END_RESOURCE\n\n";
+           std::to_string(w / 2) + " " + std::to_string(h / 2) + " 0\n" + extra +
+           (leaves_ruin(name) ? demo_ruin_line(w, h) : "") + "END_RESOURCE\n\n";
+}
+
+std::string ruins() {
+    std::string s = "; What a destroyed building leaves in its place, by its size\n";
+    for (const Ruin& r : RUINS)
+        s += std::string("GENERIC_RESOURCE ") + r.name + "\n2DFILE data\\art\\buildings\\" + r.file +
+             ".tga\nCENTER 0 " + std::to_string(r.w / 2) + " " + std::to_string(r.h / 2) +
+             " 0\nTYPE GENERIC\nEND_RESOURCE\n\n";
+    return s;
+}
+
+// The I.L.A.'s block of a kind both armies field: the U.S. block as written
+// above it in the file, under the I.L.A.'s name, with its own pictures and
+// its side's camouflage (slot 1) laid over them as they load.
+std::string ila_unit(const std::string& file, const SharedKind& k) {
+    const std::string head = std::string("UNIQUE_RESOURCE ") + k.name + "\n";
+    const size_t at = file.find(head);
+    const size_t end = file.find("END_RESOURCE\n\n", at);
+    if (at == std::string::npos || end == std::string::npos) return "";
+    std::string block = file.substr(at + head.size(), end - at - head.size());
+    for (const char* folder : {"units\\", "icons\\"}) {
+        const std::string from = folder + std::string(k.stem), to = folder + std::string("ila_") + k.stem;
+        for (size_t p = block.find(from); p != std::string::npos; p = block.find(from, p + to.size()))
+            block.replace(p, from.size(), to);
+    }
+    return std::string("UNIQUE_RESOURCE ILA_") + k.name + "\nMODELCAMMOTEXTURE 1\n" + block + "END_RESOURCE\n\n";
 }
 
 std::string global_res() {
     std::string s =
         "; Demo resources: the definitions the game looks up by name and one\n"
         "; unit of each kind. The first block only holds index 0, which means none.\n"
-        "UNIQUE_RESOURCE None\n2DFILE data\\art\\none.tga\nEND_RESOURCE\n\n";
+        "UNIQUE_RESOURCE None\n2DFILE data\\art\\none.tga\nEND_RESOURCE\n\n" +
+        demo_camouflage_lines();
     s += "; Effects\n";
     // An explosion lights the ground around it, fading out (LIGHT: red,
     // green, blue, level, unused, kind; 128 + kind is a light of its own).
@@ -319,6 +434,7 @@ std::string global_res() {
          "200\nSUPPLIES 300\n" +
          AIR_PASS + "ICON data\\art\\icons\\heli.tga\nEND_RESOURCE\n\n";
 
+    s += ruins();
     s += "; Buildings\n";
     s += "; At night the lit buildings glow (steady lamps, flickering fires)\n";
     // Buildings that turn out forces are land bases: the player selects them
@@ -364,10 +480,26 @@ std::string global_res() {
     s += "UNIQUE_RESOURCE Barracks_Site\n2DFILE data\\art\\buildings\\site.tga\nCENTER 0 48 48 0\n"
          "TYPE BUILDING\nDESC Barracks\nVISUAL_RANGE 64\nOBJECTMASK US_Barracks\nLINKTO US_Barracks 1 0 0\n"
          "END_RESOURCE\n\n";
+    s += "; The I.L.A.'s own of the kinds both armies field, in its camouflage\n";
+    for (const SharedKind& k : SHARED_KINDS) s += ila_unit(s, k);
     return s;
 }
 
 }  // namespace
+
+std::string demo_ruin_line(int w, int h) {
+    const Ruin* fit = &RUINS[0];
+    for (const Ruin& r : RUINS)
+        if (w >= r.w && h >= r.h) fit = &r;
+    return std::string("DAMAGELINK ") + fit->name + "\n";
+}
+
+std::string demo_army_resource(const char* resource, int army) {
+    if (army == 2)
+        for (const SharedKind& k : SHARED_KINDS)
+            if (std::string(resource) == k.name) return std::string("ILA_") + k.name;
+    return resource;
+}
 
 std::string demo_tileset_resources(const char* tileset, const char* scenery, const char* file) {
     return std::string("; Scenery of the ") + tileset +

@@ -403,10 +403,10 @@ std::string demo_roster_resources() {
         const std::string p = side->prefix, f = side->stem;
         s += building_block(p + "_Barracks", f + "_barracks", 96, 64,
                             "TYPE LANDBASE\nDESC Barracks\nARMOR 5\nVISUAL_RANGE 600\nFUELBURN -2 0\nBUILDING_LIST " + p +
-                                "_BarracksBuilds\nLIGHT 18 15 8 70 0 1\n");
+                                "_BarracksBuilds\nLIGHT 18 15 8 70 0 1\n" + demo_ruin_line(96, 64));
         s += building_block(p + "_Vehicle_Yard", f + "_yard", 128, 96,
                             "TYPE LANDBASE\nDESC Vehicle_Yard\nARMOR 5\nVISUAL_RANGE 600\nFUELBURN -4 0\nBUILDING_LIST " +
-                                p + "_YardBuilds\n");
+                                p + "_YardBuilds\n" + demo_ruin_line(128, 96));
         s += building_block(p + "_Barrier", f + "_barrier", 32, 16, "TYPE LANDBARRIER\nDESC Barrier\n");
     }
     return s;

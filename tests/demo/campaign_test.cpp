@@ -234,7 +234,7 @@ TEST(DemoSkirmishMap, LoadsWithAHeadquartersForEachSideAndTheScriptRunners) {
     EXPECT_NE(sites_taken[0], sites_taken[1]);
     // Each side's column, and the computer's four script runners.
     EXPECT_GE(rows_of("Tank", SIDE_OWN).size(), 2u);
-    EXPECT_GE(rows_of("Tank", SIDE_OTHER).size(), 2u);
+    EXPECT_GE(rows_of("ILA_Tank", SIDE_OTHER).size(), 2u);  // the computer's in its own colours
     EXPECT_EQ(def_side_has_scripted_objects(SIDE_OTHER), 1);
     i32 runners = 0;
     for (i32 r : rows_of("Dummy", SIDE_OTHER)) {

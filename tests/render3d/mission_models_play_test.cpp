@@ -32,8 +32,9 @@ constexpr i32 NEAR_CAPTURE = 60, ZOOM_FROM = 61, FAR_CAPTURE = 100;
 
 // Every tank and the helicopter drawn from a model of its side.
 struct ModelArt {
-    i32 defs[2] = {0, 0};
-    i32 saved[2] = {0, 0};
+    // Each army's tank (the U.S. "Tank" and the I.L.A.'s own) and the helicopter.
+    i32 defs[3] = {0, 0, 0};
+    i32 saved[3] = {0, 0, 0};
     void put_on() {
         const i32 own = make_box(14, 9, 8, OWN_HULL, {60, 84, 40});
         const i32 other = make_box(14, 9, 8, OTHER_HULL, {140, 112, 64});
@@ -44,20 +45,21 @@ struct ModelArt {
         for (i32 m : {own, other, heli}) model_table[m].shadow_image = 1;
         defs[0] = def_find_by_name("Tank");
         defs[1] = def_find_by_name("Helicopter");
-        for (i32 k = 0; k < 2; ++k) {
+        defs[2] = def_find_by_name("ILA_Tank");
+        for (i32 k = 0; k < 3; ++k) {
             saved[k] = def_graphics_table[defs[k]].directions[0].count;
             def_graphics_table[defs[k]].directions[0].count = 0;
         }
         for (i32 r = 0; r < object_count; ++r) {
             const i32 d = object_table[r].def & 0x7FFF;
-            if (d == defs[0])
+            if (d == defs[0] || d == defs[2])
                 placement_table[r].graphic = GFX_MODEL | static_cast<u32>(placement_table[r].side == SIDE_OTHER ? other : own);
             else if (d == defs[1])
                 placement_table[r].graphic = GFX_MODEL | static_cast<u32>(heli);
         }
     }
     void take_off() {
-        for (i32 k = 0; k < 2; ++k)
+        for (i32 k = 0; k < 3; ++k)
             if (defs[k] > 0) def_graphics_table[defs[k]].directions[0].count = saved[k];
     }
 };

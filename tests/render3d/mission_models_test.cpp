@@ -125,15 +125,18 @@ protected:
 // The southern front's tanks drawn from meshes built here.
 class DemoModels : public MissionView {
 protected:
-    i32 tank = 0;
-    i32 saved_directions = 0;
+    // Each army's tank: the U.S. "Tank" and the I.L.A.'s own.
+    i32 tanks[2] = {0, 0};
+    i32 saved_directions[2] = {0, 0};
     i32 flyer = -1;
 
     void SetUp() override {
         MissionView::SetUp();
         if (HasFatalFailure()) return;
-        tank = def_find_by_name("Tank");
-        ASSERT_GT(tank, 0);
+        tanks[0] = def_find_by_name("Tank");
+        tanks[1] = def_find_by_name("ILA_Tank");
+        ASSERT_GT(tanks[0], 0);
+        ASSERT_GT(tanks[1], 0);
         const i32 own = make_box(14, 9, 8, OWN_HULL, {60, 84, 40});
         const i32 other = make_box(14, 9, 8, OTHER_HULL, {140, 112, 64});
         give_pattern(own, img_pixel(8, 12, 5), img_pixel(13, 15, 7));
@@ -144,15 +147,21 @@ protected:
                                      {{0, 2, 1}, {0, 3, 2}, {4, 6, 5}, {4, 7, 6}}, {{220, 220, 230}});
         give_test_shadow(1);
         for (i32 m : {own, other, plane}) model_table[m].shadow_image = 1;
-        DirectionFrames& dirs = def_graphics_table[tank].directions[0];
-        saved_directions = dirs.count;
-        dirs.count = 0;  // a definition drawn from a model has no direction pictures
+        for (i32 k = 0; k < 2; ++k) {
+            DirectionFrames& dirs = def_graphics_table[tanks[k]].directions[0];
+            saved_directions[k] = dirs.count;
+            dirs.count = 0;  // a definition drawn from a model has no direction pictures
+        }
+        const auto is_tank = [&](i32 r) {
+            const i32 d = object_table[r].def & 0x7FFF;
+            return d == tanks[0] || d == tanks[1];
+        };
         // The own tank closest to an enemy one flies.
         f32 best = 1e30f;
         i32 a = -1;
         for (i32 r = 0; r < object_count; ++r)
             for (i32 q = 0; q < object_count; ++q) {
-                if ((object_table[r].def & 0x7FFF) != tank || (object_table[q].def & 0x7FFF) != tank) continue;
+                if (!is_tank(r) || !is_tank(q)) continue;
                 if (placement_table[r].side != SIDE_OWN || placement_table[q].side != SIDE_OTHER) continue;
                 const f32 dx = placement_table[r].x - placement_table[q].x, dy = placement_table[r].y - placement_table[q].y;
                 if (dx * dx + dy * dy < best) {
@@ -162,7 +171,7 @@ protected:
             }
         ASSERT_GE(a, 0) << "the demo has tanks on both sides";
         for (i32 r = 0; r < object_count; ++r) {
-            if ((object_table[r].def & 0x7FFF) != tank) continue;
+            if (!is_tank(r)) continue;
             placement_table[r].graphic = GFX_MODEL | static_cast<u32>(placement_table[r].side == SIDE_OTHER ? other : own);
         }
         flyer = a;
@@ -171,7 +180,8 @@ protected:
     }
 
     void TearDown() override {
-        if (tank > 0) def_graphics_table[tank].directions[0].count = saved_directions;
+        for (i32 k = 0; k < 2; ++k)
+            if (tanks[k] > 0) def_graphics_table[tanks[k]].directions[0].count = saved_directions[k];
         MissionView::TearDown();
     }
 

@@ -1,0 +1,221 @@
+// Friend and foe in the demo: each army wears its own colours and its own
+// camouflage, on the map, the mini-map and the panels; and a building that
+// falls to shells leaves its ruin in its place instead of nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "media/image.h"
+#include "platform/memory.h"
+#include "map/res_graphics.h"
+#include "shell/camera.h"
+#include "shell/mission_loop.h"
+#include "shell/shell_words.h"
+#include "sim/blast.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
+#include "support/game_harness.h"
+#include "support/harness.h"
+#include "support/scenario.h"
+#include "ui/minimap.h"
+
+namespace {
+
+struct Rgb5 {
+    i32 r, g, b;
+};
+Rgb5 rgb(u16 p) { return {(p >> 10) & 31, (p >> 5) & 31, p & 31}; }
+// The U.S. olive has more green than red; the I.L.A.'s sand and its
+// camouflage's browns more red than green.
+bool olive(u16 p) {
+    const Rgb5 c = rgb(p);
+    return c.g >= c.r + 3 && c.g >= 8;
+}
+bool sand(u16 p) {
+    const Rgb5 c = rgb(p);
+    return c.r >= c.g + 2 && c.r >= c.b + 4 && c.r >= 10;
+}
+
+struct Tally {
+    i32 olive = 0, sand = 0;
+};
+Tally tally(const u16* px, i32 count, u16 key) {
+    Tally t;
+    for (i32 i = 0; i < count; ++i) {
+        if (px[i] == key) continue;
+        t.olive += olive(px[i]);
+        t.sand += sand(px[i]);
+    }
+    return t;
+}
+
+// The kinds both armies field, each side's definition of it.
+struct Pair {
+    const char* us;
+    const char* ila;
+};
+const Pair PAIRS[] = {{"Tank", "ILA_Tank"}, {"Infantry", "ILA_Infantry"}, {"Plane", "ILA_Plane"}, {"Boat", "ILA_Boat"}};
+
+// Every direction picture and the icon of a definition: the U.S. one olive,
+// the I.L.A.'s sand; and the I.L.A.'s pictures carry its camouflage, laid
+// over them as they loaded (they differ from the files they came from).
+TEST(FriendAndFoe, EachArmysDefinitionsWearItsColoursAndCamouflage) {
+    Scenario world{3};
+    ASSERT_TRUE(world.load_demo_mission());
+    for (const Pair& p : PAIRS) {
+        SCOPED_TRACE(p.ila);
+        const i32 us = def_find_by_name(p.us), ila = def_find_by_name(p.ila);
+        ASSERT_GT(us, 0);
+        ASSERT_GT(ila, 0);
+        const DirectionFrames& us_dirs = def_graphics_table[us].directions[0];
+        const DirectionFrames& ila_dirs = def_graphics_table[ila].directions[0];
+        ASSERT_EQ(ila_dirs.count, 8);
+        ASSERT_EQ(us_dirs.count, 8);
+        i32 camouflaged = 0;
+        for (i32 d = 0; d < 8; ++d) {
+            const Image& u = us_dirs.frames[d];
+            const Image& i = ila_dirs.frames[d];
+            ASSERT_TRUE(u.pixels && i.pixels) << d;
+            const Tally tu = tally(u.pixels, u.width * u.height, static_cast<u16>(u.colour_key));
+            const Tally ti = tally(i.pixels, i.width * i.height, static_cast<u16>(i.colour_key));
+            EXPECT_GT(tu.olive, 2 * tu.sand) << "U.S. direction " << d;
+            EXPECT_GT(ti.sand, 2 * ti.olive) << "I.L.A. direction " << d;
+            // The plain picture on disk, before the camouflage went on.
+            Image plain{};
+            const std::string file = std::string("data\\art\\units\\ila_") +
+                                     (std::strcmp(p.us, "Tank") == 0       ? "tank"
+                                      : std::strcmp(p.us, "Infantry") == 0 ? "infantry"
+                                      : std::strcmp(p.us, "Plane") == 0    ? "plane"
+                                                                           : "boat") +
+                                     std::to_string(d) + ".tga";
+            ASSERT_NE(img_load_image(file.c_str(), &plain), nullptr) << file;
+            ASSERT_EQ(plain.width * plain.height, i.width * i.height);
+            for (i32 k = 0; k < plain.width * plain.height; ++k) camouflaged += plain.pixels[k] != i.pixels[k];
+            plat_free_ptr(plain.pixels);
+        }
+        EXPECT_GT(camouflaged, 8 * 10) << "the I.L.A.'s camouflage was laid over its pictures";
+        // The panels show a unit by its icon.
+        const Image& ui = resource_def_table[us].icon;
+        const Image& ii = resource_def_table[ila].icon;
+        ASSERT_TRUE(ui.pixels && ii.pixels);
+        const Tally iu = tally(ui.pixels, ui.width * ui.height, static_cast<u16>(ui.colour_key));
+        const Tally in = tally(ii.pixels, ii.width * ii.height, static_cast<u16>(ii.colour_key));
+        EXPECT_GT(iu.olive, iu.sand + 10);
+        EXPECT_GT(in.sand, in.olive + 10);
+    }
+}
+
+// The demo mission as a player sees it, the view over the southern front
+// where the two armour troops face each other: the U.S. tanks are drawn
+// olive and the I.L.A.'s sand, and on the mini-map the own tanks are dots of
+// the own side's colour and the enemy's of the other's.
+TEST(FriendAndFoe, TheSouthernFrontShowsTheTwoArmiesApart) {
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    ASSERT_TRUE(game.load_mission(1));
+    constexpr i32 CAPTURE = 8;
+    std::vector<u16> shot;
+    Tally own, enemy;
+    i32 own_rows = 0, enemy_rows = 0;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 0) {
+                inject_mouse_move(view_width / 2, view_height / 2);
+                camera_tracked_id = 0;
+                camera_x = 3000;
+                camera_y = 4650;
+            }
+            if (frame != CAPTURE || !mission_frame_drawn) return;
+            shot = GameHarness::frame();
+            for (const char* name : {"Bravo 1", "Bravo 2", "Bravo 3", "Red Armour 1", "Red Armour 2", "Red Armour 3"}) {
+                const i32 r = Scenario::row_named(name);
+                if (r < 0) continue;
+                const ObjectRecord& o = object_table[r];
+                const bool is_own = placement_table[r].side == SIDE_OWN;
+                Tally& t = is_own ? own : enemy;
+                (is_own ? own_rows : enemy_rows) += 1;
+                // The rectangle the unit was drawn in, about its point.
+                for (i32 y = o.screen_y - o.screen_h / 2; y < o.screen_y + o.screen_h / 2; ++y)
+                    for (i32 x = o.screen_x - o.screen_w / 2; x < o.screen_x + o.screen_w / 2; ++x) {
+                        if (x < 0 || y < 0 || x >= view_width || y >= view_height) continue;
+                        const u16 p = shot[static_cast<size_t>(y) * view_width + x] & 0x7FFF;
+                        t.olive += olive(p);
+                        t.sand += sand(p);
+                    }
+            }
+        },
+        CAPTURE + 2);
+    ASSERT_FALSE(shot.empty()) << "the view was not drawn";
+    ASSERT_EQ(own_rows, 3);
+    ASSERT_EQ(enemy_rows, 3);
+    // Both stand on green ground; only the enemy's tanks show sand and brown.
+    EXPECT_GT(enemy.sand, 3 * 100) << enemy.sand << " sand, " << enemy.olive << " olive";
+    EXPECT_LT(own.sand, 3 * 10) << own.sand << " sand, " << own.olive << " olive";
+    // The mini-map: dots of each side's colour, and none alike.
+    const u16 own_dot = img_pixel(120 >> 3, 40 >> 3, 250 >> 3), enemy_dot = img_pixel(240 >> 3, 50 >> 3, 50 >> 3);
+    i32 own_dots = 0, enemy_dots = 0;
+    for (i32 y = minimap_y; y < minimap_y + MINIMAP_SIZE && y < view_height; ++y)
+        for (i32 x = minimap_x; x < minimap_x + MINIMAP_SIZE && x < view_width; ++x) {
+            const u16 p = shot[static_cast<size_t>(y) * view_width + x] & 0x7FFF;
+            own_dots += p == own_dot;
+            enemy_dots += p == enemy_dot;
+        }
+    EXPECT_GT(own_dots, 4);
+    EXPECT_GT(enemy_dots, 4);
+}
+
+// A building shelled to destruction through the blast and damage path goes
+// as the game makes it go (an explosion, then gone), and leaves the ruin of
+// its size where it stood, which stays for the rest of the mission.
+TEST(FriendAndFoe, ADestroyedBuildingLeavesItsRuin) {
+    struct Case {
+        const char* building;
+        const char* ruin;
+    } cases[] = {{"East Barracks", "Ruin_Medium"}, {"West Dump", "Ruin_Small"}, {"East Depot", "Ruin_Small"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.building);
+        Scenario world{7};
+        ASSERT_TRUE(world.load_demo_mission());
+        // Where the mission loop's smoothing shows every row before the
+        // first step: the sequence leaves its objects at the drawn point.
+        Scenario::draw_where_placed();
+        const i32 row = Scenario::row_named(c.building);
+        ASSERT_GE(row, 0);
+        const i32 def = object_table[row].def;
+        const i32 ruin_def = def_find_by_name(c.ruin);
+        ASSERT_GT(ruin_def, 0);
+        const i32 x = static_cast<i32>(placement_table[row].x), y = static_cast<i32>(placement_table[row].y);
+        const auto ruins_at_site = [&] {
+            i32 n = 0;
+            for (i32 r = static_object_count; r < object_count; ++r)
+                if (!obj_row_is_free(r) && object_table[r].def == ruin_def &&
+                    std::abs(static_cast<i32>(placement_table[r].x) - x) <= 2 &&
+                    std::abs(static_cast<i32>(placement_table[r].y) - y) <= 2)
+                    ++n;
+            return n;
+        };
+        EXPECT_EQ(ruins_at_site(), 0);
+        // Shell it until it falls, a step between the blasts as in a fight.
+        i32 blasts = 0;
+        while (placement_table[row].side != SIDE_NEUTRAL && blasts < 200) {
+            wpn_blast_at_point(x, y, 40, 30);
+            world.run(1);
+            ++blasts;
+        }
+        ASSERT_EQ(placement_table[row].side, SIDE_NEUTRAL) << "the building did not fall";
+        EXPECT_EQ(ruins_at_site(), 1);
+        // The building itself explodes and is gone; its ruin stays.
+        world.run(400);
+        EXPECT_TRUE(obj_row_is_free(row) || object_table[row].def != def);
+        EXPECT_EQ(ruins_at_site(), 1);
+        for (i32 r = static_object_count; r < object_count; ++r)
+            if (!obj_row_is_free(r) && object_table[r].def == ruin_def) {
+                EXPECT_EQ(placement_table[r].side, SIDE_NEUTRAL) << "nobody's, so nobody targets it";
+                EXPECT_NE(placement_table[r].graphic, 0u);
+            }
+    }
+}
+
+}  // namespace
