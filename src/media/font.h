@@ -21,6 +21,7 @@ constexpr u8 TEXT_ESCAPE = 126;       // then four digits '0' + each 4-bit group
 constexpr u8 TEXT_LINE_BREAK_2 = 127;
 constexpr u8 TEXT_FONT = 128;         // 128 + slot, then red, green, blue scale bytes
 constexpr u8 TEXT_SKIP_ONE = 160;     // measuring skips these with one byte
+constexpr u8 TEXT_TYPING = 161;       // then a count; written TEXT_SKIP_ONE when the count is 0
 constexpr u8 TEXT_SHADOW = 170;       // 170 + on value, then dx, dy
 constexpr u8 TEXT_SMOOTHING = 180;    // 180 + on value
 

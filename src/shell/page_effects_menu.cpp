@@ -42,8 +42,8 @@ PageState& S = page_state;
 
 constexpr char NEXT_BUTTON_ART[] = "data\\tgas\\nextbut.tga";
 constexpr i32 NEXT_BUTTON_X = 480, NEXT_BUTTON_Y = 572;
-// A slide's text is started again with these two bytes in front.
-constexpr u8 SLIDE_RESTART_CODE = 161, SLIDE_RESTART_VALUE = 20;
+// A slide shown again types itself out afresh at this count.
+constexpr u8 SLIDE_RESTART_VALUE = 20;
 
 Image next_button;
 i32 next_button_tried = 0;
@@ -68,11 +68,14 @@ void show_slide(PageElement* e) {
     if (!e) return;
     e->hidden = 0;
     if (e->type != PAGE_TEXT || !e->data) return;
-    // A text shorter than the two bytes would lose its end.
-    char* text = static_cast<char*>(e->data);
+    // A text shorter than the two bytes would lose its end, and one that does
+    // not open with a typing code (written "\tN" in the page) would lose its
+    // first two letters: only the code in front is set again.
+    u8* text = static_cast<u8*>(e->data);
     if (!text[0] || !text[1]) return;
-    text[0] = static_cast<char>(SLIDE_RESTART_CODE);
-    text[1] = static_cast<char>(SLIDE_RESTART_VALUE);
+    if (text[0] != TEXT_TYPING && text[0] != TEXT_SKIP_ONE) return;
+    text[0] = TEXT_TYPING;
+    text[1] = SLIDE_RESTART_VALUE;
 }
 
 void hide_slide(PageElement* e) {

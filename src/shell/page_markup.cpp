@@ -220,7 +220,7 @@ char* page_build_text(const char* raw, i32 raw_length, PageElement* element, i32
         }
         case 't': {
             const i32 n = r.number();
-            b.put(n == 0 ? 160 : 161);
+            b.put(n == 0 ? TEXT_SKIP_ONE : TEXT_TYPING);
             b.put(operand_byte(n));
             break;
         }

@@ -104,10 +104,11 @@ struct PageShow : PageFixture {
     i32 main = -1, first = -1, second = -1;
 
     // main shows first; first and second are hidden slides; a slide lasts 2 x 2 frames.
-    void make_slides(const char* first_text = "xxAlpha") {
-        folder.write("data/mnc/a.txt", "Main text");
+    // Slide texts open with their typing code.
+    void make_slides(const char* first_text = "\\t5Alpha") {
+        folder.write("data/mnc/a.txt", "\\t5Main text");
         folder.write("data/mnc/b.txt", first_text);
-        folder.write("data/mnc/c.txt", "xxBravo");
+        folder.write("data/mnc/c.txt", "\\t5Bravo");
         page("s.pgs",
              "!main\nTEXTFILE a.txt 10 20\n!first\nTEXTFILE b.txt 10 40\n!second\nTEXTFILE c.txt 10 60\n"
              "IMAGE_OFF first\nIMAGE_OFF second\nTEXT_SWITCH main first 2\nTEXT_SWITCH main second 2\n"
@@ -414,6 +415,15 @@ TEST_F(PageShow, ATextTooShortForTheRestartBytesKeepsItsEnd) {
     for (i32 frame = 0; frame < 4; ++frame) step();
     EXPECT_EQ(shown(), "-+-");
     EXPECT_STREQ(static_cast<const char*>(page_element_table[first].data), "x");
+}
+
+// A slide written without a typing code is shown as written: its first
+// letters are not taken for one.
+TEST_F(PageShow, ASlideWithoutATypingCodeKeepsEveryLetter) {
+    make_slides("Alpha");
+    for (i32 frame = 0; frame < 4; ++frame) step();
+    EXPECT_EQ(shown(), "-+-");
+    EXPECT_STREQ(static_cast<const char*>(page_element_table[first].data), "Alpha");
 }
 
 TEST_F(PageShow, TheNextButtonEndsTheSlideAtOnce) {
