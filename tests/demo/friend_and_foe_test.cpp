@@ -10,6 +10,9 @@
 #include "media/image.h"
 #include "platform/memory.h"
 #include "map/res_graphics.h"
+#include "script/phase_plan.h"
+#include "script/popup.h"
+#include "script/triggers.h"
 #include "shell/camera.h"
 #include "shell/mission_loop.h"
 #include "shell/shell_words.h"
@@ -174,6 +177,16 @@ TEST(FriendAndFoe, ADestroyedBuildingLeavesItsRuin) {
         const char* building;
         const char* ruin;
     } cases[] = {{"East Barracks", "Ruin_Medium"}, {"West Dump", "Ruin_Small"}, {"East Depot", "Ruin_Small"}};
+    // The mission's phase messages are taken without their modal popup,
+    // which nobody here would answer, and its triggers go with it.
+    struct QuietTriggers {
+        QuietTriggers() { phase_plan_show_modal = [](const char*) {}; }
+        ~QuietTriggers() {
+            phase_plan_show_modal = popup_show_modal;
+            trig_free_objective_lines();
+            trig_reset_mission_tables();
+        }
+    } quiet;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.building);
         Scenario world{7};

@@ -84,9 +84,12 @@ TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
     EXPECT_EQ(static_object_count, 15);
     EXPECT_EQ(mission_lodged_object_count, object_count);
 
+    // The I.L.A. fields its own tanks, infantry, planes and boats, in its
+    // colours and under their own names.
     const struct {
         const char* name;
         i32 us, ila;
+        const char* ila_name = nullptr;
     } armies[] = {
         // Two of the US infantry are the recon team's protectors, placed
         // with the package Alpha 1 leads; three US tanks, a US boat and an
@@ -96,8 +99,8 @@ TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
         // scout drives down the road onto the mines; the US builders and the
         // silo with its missile stand ready. An I.L.A. picket boat lies
         // within the US boat's reach.
-        {"Tank", 8, 6},     {"Infantry", 4, 3},   {"Engineers", 1, 0},  {"SupplyTruck", 1, 0},
-        {"Transport", 1, 0}, {"Helicopter", 2, 0}, {"Plane", 5, 1},      {"Boat", 1, 2},
+        {"Tank", 8, 6, "ILA_Tank"}, {"Infantry", 4, 3, "ILA_Infantry"}, {"Engineers", 1, 0}, {"SupplyTruck", 1, 0},
+        {"Transport", 1, 0}, {"Helicopter", 2, 0}, {"Plane", 5, 1, "ILA_Plane"}, {"Boat", 1, 2, "ILA_Boat"},
         {"Runway", 1, 0},   {"Helipad", 1, 0},
         {"Carrier", 1, 0},   {"Launcher", 0, 1},   {"HQEngineers", 1, 0},
         {"Field_Barracks", 1, 1}, {"Barracks", 0, 1}, {"SupplyDump", 1, 1},
@@ -106,7 +109,7 @@ TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
     };
     for (const auto& a : armies) {
         EXPECT_EQ(count_named(a.name, 1), a.us) << a.name;
-        EXPECT_EQ(count_named(a.name, 2), a.ila) << a.name;
+        EXPECT_EQ(count_named(a.ila_name ? a.ila_name : a.name, 2), a.ila) << a.name;
     }
 
     // Positions, headings and names as placed.
