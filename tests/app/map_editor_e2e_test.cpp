@@ -36,13 +36,8 @@ bool mask_editor_shown(const Shot& s) {
 // Escape and its questions answered yes end the program as a normal quit does.
 TEST(MapEditorEndToEnd, LoadsTheDemoProjectAndOpensTheMaskEditor) {
     GameRun game;
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        ASSERT_TRUE(have_tool(tool)) << tool << " is missing: scripts/install-deps installs it";
-    ASSERT_TRUE(copy_demo_data(game.folder.root())) << "no demo data set";
-    ASSERT_FALSE(game.server.display().empty()) << "the virtual X server did not start";
+    ASSERT_TRUE(start_tool(game, "-E1"));
     Session& s = game.session;
-    ASSERT_TRUE(s.start(game.folder.root(), {"-E1"}));
-    ASSERT_TRUE(s.find_window(60000)) << "no window\n" << s.log();
 
     Shot empty, shot;
     note("waiting for the editor");
@@ -101,13 +96,8 @@ void type_name(Session& s, const std::string& name) {
 // picture's extension before asking to create it.
 TEST(MapEditorEndToEnd, WaterShowsAndF12WritesASectorPicture) {
     GameRun game;
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        ASSERT_TRUE(have_tool(tool)) << tool << " is missing: scripts/install-deps installs it";
-    ASSERT_TRUE(copy_demo_data(game.folder.root())) << "no demo data set";
-    ASSERT_FALSE(game.server.display().empty()) << "the virtual X server did not start";
+    ASSERT_TRUE(start_tool(game, "-E1"));
     Session& s = game.session;
-    ASSERT_TRUE(s.start(game.folder.root(), {"-E1"}));
-    ASSERT_TRUE(s.find_window(60000)) << "no window\n" << s.log();
     Shot shot;
     ASSERT_TRUE(s.wait_for(30000, &shot, editor_shown)) << "no editor screen\n" << s.log();
     s.press("l");

@@ -112,13 +112,8 @@ void leave_editor(Session& s) {
 // Escape answered yes ends the program as a normal quit does.
 TEST(MissionEditorEndToEnd, PlacesAnObjectOnTheDemoMap) {
     GameRun game;
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        ASSERT_TRUE(have_tool(tool)) << tool << " is missing: scripts/install-deps installs it";
-    ASSERT_TRUE(copy_demo_data(game.folder.root())) << "no demo data set";
-    ASSERT_FALSE(game.server.display().empty()) << "the virtual X server did not start";
+    ASSERT_TRUE(start_tool(game, "-E2"));
     Session& s = game.session;
-    ASSERT_TRUE(s.start(game.folder.root(), {"-E2"}));
-    ASSERT_TRUE(s.find_window(60000)) << "no window\n" << s.log();
 
     Shot shot, empty;
     note("waiting for the editor");

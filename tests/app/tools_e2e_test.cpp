@@ -21,20 +21,6 @@ bool bright(const unsigned char* p) { return p[0] >= 100 && p[1] >= 100 && p[2] 
 // The lit row's amber: far more red than blue.
 bool amber(const unsigned char* p) { return p[0] >= 120 && p[0] > p[2] + 60; }
 
-::testing::AssertionResult start_tool(GameRun& run, const char* tool_switch) {
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (!have_tool(tool)) return ::testing::AssertionFailure() << tool << " is missing: scripts/install-deps installs it";
-    if (!copy_demo_data(run.folder.root())) return ::testing::AssertionFailure() << "no demo data set";
-    // The sound tool's list stands beside the data folder.
-    std::error_code ec;
-    std::filesystem::copy_file(demo_data_folder() + "/sounds.lst", run.folder.root() + "/sounds.lst", ec);
-    if (ec) return ::testing::AssertionFailure() << "no sounds.lst in the demo data set";
-    if (run.server.display().empty()) return ::testing::AssertionFailure() << "the virtual X server did not start";
-    if (!run.session.start(run.folder.root(), {tool_switch})) return ::testing::AssertionFailure() << "no program";
-    if (!run.session.find_window(60000)) return ::testing::AssertionFailure() << "no window\n" << run.session.log();
-    return ::testing::AssertionSuccess();
-}
-
 // The list of the demo's sounds with the help beside it; the row under the
 // mouse lights up, a left click plays it, Escape ends the program.
 TEST(ToolsEndToEnd, TheSoundToolListsLightsAndPlays) {

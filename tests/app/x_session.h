@@ -454,6 +454,22 @@ inline ::testing::AssertionResult open_main_menu(GameRun& run, Shot* menu,
     return ::testing::AssertionSuccess();
 }
 
+// Starts one of the tools (its switch, e.g. "-E1" for the map editor) on a
+// copy of the demo data set and waits for its window.
+inline ::testing::AssertionResult start_tool(GameRun& run, const char* tool_switch) {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        if (!have_tool(tool)) return ::testing::AssertionFailure() << tool << " is missing: scripts/install-deps installs it";
+    if (!copy_demo_data(run.folder.root())) return ::testing::AssertionFailure() << "no demo data set";
+    // The sound tool's list stands beside the data folder.
+    std::error_code ec;
+    std::filesystem::copy_file(demo_data_folder() + "/sounds.lst", run.folder.root() + "/sounds.lst", ec);
+    if (ec) return ::testing::AssertionFailure() << "no sounds.lst in the demo data set";
+    if (run.server.display().empty()) return ::testing::AssertionFailure() << "the virtual X server did not start";
+    if (!run.session.start(run.folder.root(), {tool_switch})) return ::testing::AssertionFailure() << "no program";
+    if (!run.session.find_window(60000)) return ::testing::AssertionFailure() << "no window\n" << run.session.log();
+    return ::testing::AssertionSuccess();
+}
+
 // Leaves the program as a player does: Esc until the exit question is up,
 // then Yes; a minute at most.
 inline void leave_program(Session& s) {
