@@ -109,19 +109,21 @@ TEST(AirfieldEndToEnd, APlaneLandsAndTakesOffAgainAndTheSquadStandsByItsTruck) {
     note("scrolling north to the airfield");
     Shot shot;
     Box runway;
+    // The arrow keys scroll at a pace per second: on a busy machine a short
+    // press falls within one slow frame and moves the view a few units only.
     s.press_for("Right", 120);
-    for (int tap = 0; tap < 40; ++tap) {
+    for (int tap = 0; tap < 60; ++tap) {
         pause_ms(300);
         if (!s.shoot(&shot, "north")) continue;
         runway = runway_roof(shot);
         if (!runway.empty() && runway.y0 > 120) break;
         const Box cut = runway_stripe_row(shot);
         if (!cut.empty() && cut.x1 > shot.w - 20)
-            s.press_for("Right", 60);
+            s.press_for("Right", 150);
         else if (!cut.empty() && cut.x0 < 20)
-            s.press_for("Left", 60);
+            s.press_for("Left", 150);
         else
-            s.press_for("Up", 80);
+            s.press_for("Up", 250);
     }
     ASSERT_FALSE(runway.empty()) << "no runway came into view\n" << s.log();
     s.point(shot.w / 2, shot.h / 2);  // the pointer off the edges: they scroll the view
