@@ -30,6 +30,24 @@ bool mask_editor_shown(const Shot& s) {
         for (int x = 360; x < 670; x += 4) lit += s.at(x, y)[0] + s.at(x, y)[1] + s.at(x, y)[2] > 40;
     return lit > 78 * 78 / 2;
 }
+// The map editor's own Escape asks before the program ends: whether to
+// leave, then about anything not saved. Every question is answered yes; the
+// number of questions answered is returned.
+int leave_map_editor(Session& s) {
+    Shot shot;
+    int answered = 0;
+    for (int round = 0; round < 12 && !s.game().wait_end(1500); ++round) {
+        if (!s.shoot(&shot, "poll")) continue;
+        if (question_shown(shot)) {
+            s.press("y");
+            ++answered;
+        } else if (editor_shown(shot)) {
+            s.press("Escape");
+        }
+    }
+    return answered;
+}
+
 // L opens the chooser on the maps folder; demo.prj typed and taken fills the
 // map view with the demo's terrain. Alt+U opens the collision-mask editor on
 // a sector; Escape there answered yes brings the map editor back, and its own
@@ -61,18 +79,7 @@ TEST(MapEditorEndToEnd, LoadsTheDemoProjectAndOpensTheMaskEditor) {
     ASSERT_TRUE(s.wait_for(20000, &shot, question_shown)) << "no question after Escape\n" << s.log();
     s.press("y");
     ASSERT_TRUE(s.wait_for(20000, &shot, editor_shown)) << "yes did not return to the map editor\n" << s.log();
-    // The map editor's own Escape asks before the program ends: whether to
-    // leave, then about anything not saved. Every question is answered yes.
-    int answered = 0;
-    for (int round = 0; round < 12 && !s.game().wait_end(1500); ++round) {
-        if (!s.shoot(&shot, "poll")) continue;
-        if (question_shown(shot)) {
-            s.press("y");
-            ++answered;
-        } else if (editor_shown(shot)) {
-            s.press("Escape");
-        }
-    }
+    const int answered = leave_map_editor(s);
     EXPECT_GE(answered, 1);
     ASSERT_TRUE(s.game().wait_end(20000)) << "the editor did not end\n" << s.log();
     EXPECT_EQ(s.game().code(), 0) << s.log();
@@ -131,16 +138,7 @@ TEST(MapEditorEndToEnd, WaterShowsAndF12WritesASectorPicture) {
     })) << "no sector picture written\n" << s.log();
     EXPECT_FALSE(std::filesystem::exists(game.folder.root() + "/data/maps/x.prj"));
 
-    int answered = 0;
-    for (int round = 0; round < 12 && !s.game().wait_end(1500); ++round) {
-        if (!s.shoot(&shot, "poll")) continue;
-        if (question_shown(shot)) {
-            s.press("y");
-            ++answered;
-        } else if (editor_shown(shot)) {
-            s.press("Escape");
-        }
-    }
+    leave_map_editor(s);
     ASSERT_TRUE(s.game().wait_end(20000)) << "the editor did not end\n" << s.log();
     EXPECT_EQ(s.game().code(), 0) << s.log();
 }

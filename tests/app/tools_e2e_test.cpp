@@ -20,6 +20,8 @@ bool green_text(const unsigned char* p) { return p[1] >= 180 && p[0] < 80 && p[2
 bool bright(const unsigned char* p) { return p[0] >= 100 && p[1] >= 100 && p[2] >= 100; }
 // The lit row's amber: far more red than blue.
 bool amber(const unsigned char* p) { return p[0] >= 120 && p[0] > p[2] + 60; }
+// The model viewer's green status lines along the top.
+bool viewer_shown(const Shot& now) { return pixels_in(now, 400, 0, 720, 160, green_text) > 200; }
 
 // The list of the demo's sounds with the help beside it; the row under the
 // mouse lights up, a left click plays it, Escape ends the program.
@@ -89,9 +91,7 @@ TEST(ToolsEndToEnd, TheModelViewerOpensTheDemoWindmillThroughTheChooser) {
     ASSERT_TRUE(start_tool(game, "-L1"));
     Session& s = game.session;
     Shot empty, shot;
-    ASSERT_TRUE(s.wait_for(30000, &empty, [](const Shot& now) {
-        return pixels_in(now, 400, 0, 720, 160, green_text) > 200;
-    })) << s.log();
+    ASSERT_TRUE(s.wait_for(30000, &empty, viewer_shown)) << s.log();
     note("L");
     s.press("l");
     ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser\n" << s.log();
@@ -99,7 +99,7 @@ TEST(ToolsEndToEnd, TheModelViewerOpensTheDemoWindmillThroughTheChooser) {
     type_words(s, {"..", "models", "windmill.bse"});
     Shot model;
     ASSERT_TRUE(s.wait_for(20000, &model, [&](const Shot& now) {
-        return !chooser_shown(now) && pixels_in(now, 400, 0, 720, 160, green_text) > 200 &&
+        return !chooser_shown(now) && viewer_shown(now) &&
                pixels_apart(now, empty, 200, 170, 440, 420) > 400;
     })) << "no model in the middle\n" << s.log();
     note("model shown; A");
@@ -134,9 +134,7 @@ TEST(ToolsEndToEnd, TheModelViewerSavesAModelUnderANewNameWithItsTexture) {
     ASSERT_TRUE(start_tool(game, "-L1"));
     Session& s = game.session;
     Shot empty, shot;
-    ASSERT_TRUE(s.wait_for(30000, &empty, [](const Shot& now) {
-        return pixels_in(now, 400, 0, 720, 160, green_text) > 200;
-    })) << s.log();
+    ASSERT_TRUE(s.wait_for(30000, &empty, viewer_shown)) << s.log();
     s.press("l");
     ASSERT_TRUE(s.wait_for(20000, &shot, chooser_shown)) << "no chooser\n" << s.log();
     type_words(s, {"..", "models"});
@@ -196,7 +194,6 @@ TEST(ToolsEndToEnd, EscapeInTheChooserLeavesTheModelViewerRunning) {
     ASSERT_TRUE(start_tool(game, "-L1"));
     Session& s = game.session;
     Shot shot;
-    const auto viewer_shown = [](const Shot& now) { return pixels_in(now, 400, 0, 720, 160, green_text) > 200; };
     ASSERT_TRUE(s.wait_for(30000, &shot, viewer_shown)) << s.log();
     for (const int held_ms : {0, 600}) {
         note("L, then Escape in the chooser");
