@@ -52,6 +52,12 @@ void img_draw_border_frame_depth(i32 x, i32 y, i32 w, i32 h, u16* depth, i32 dep
         return;
     const i32 p = BORDER_PART;
     const i32 half = p / 2;
+    // Corners first, then the edges between them: each edge stops where
+    // the next corner starts, so a corner's keyed pixels stay see-through.
+    draw_part(0, 0, p, p, x - half, y - half, z);
+    draw_part(p, 0, p, p, x + w - half, y - half, z);
+    draw_part(0, p, p, p, x - half, y + h - half, z);
+    draw_part(p, p, p, p, x + w - half, y + h - half, z);
     // Edge pieces are one row (column) each: only those on the target matter.
     const i64 first_row = std::max<i64>(static_cast<i64>(y) + half, 0);
     const i64 last_row = std::min<i64>(static_cast<i64>(y) + h - half - 1, draw_target.height - 1);
@@ -60,16 +66,11 @@ void img_draw_border_frame_depth(i32 x, i32 y, i32 w, i32 h, u16* depth, i32 dep
         draw_part(p, p, p, 1, x + w - half, static_cast<i32>(row), z);
     }
     const i64 first_col = std::max<i64>(static_cast<i64>(x) + half, 0);
-    const i64 last_col = std::min<i64>(static_cast<i64>(x) + w - 1, draw_target.width - 1);
+    const i64 last_col = std::min<i64>(static_cast<i64>(x) + w - half - 1, draw_target.width - 1);
     for (i64 col = first_col; col <= last_col; ++col) {
         draw_part(p, 0, 1, p, static_cast<i32>(col), y - half, z);
         draw_part(p, p, 1, p, static_cast<i32>(col), y + h - half, z);
     }
-    // Corners last, over the ends of the edges.
-    draw_part(0, 0, p, p, x - half, y - half, z);
-    draw_part(p, 0, p, p, x + w - half, y - half, z);
-    draw_part(0, p, p, p, x - half, y + h - half, z);
-    draw_part(p, p, p, p, x + w - half, y + h - half, z);
 }
 
 void img_draw_border_frame_at(i32 x, i32 y, i32 w, i32 h) { img_draw_border_frame(x, y, w, h); }

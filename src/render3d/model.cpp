@@ -244,6 +244,8 @@ void mdl_free_all() {
     tex_release_all();
     r3d_init_fpu();
     r3d_build_heading_table();
+    // A draw cut short can leave spans behind: the next one starts clean.
+    r3d_reset_span_buffers();
     current_cammo_slot = -1;
     mdl_free_shadow_textures();
     r3d_free_software_depth_buffer();

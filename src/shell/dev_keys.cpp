@@ -1,6 +1,9 @@
 // The developer keys of the mission: supplies, the fog display and a blow
-// to whatever lies under the mouse. None of them works in a network game,
-// where they would put one machine's world out of step with the others.
+// to whatever lies under the mouse. Supplies and fog are single play only.
+// The blow works for the host of a network game too, told to the others
+// before it lands so that every copy takes it; a client's would be refused
+// by the others (a client may only report what its own mines did), so on a
+// client it does nothing rather than put that copy out of step.
 #include <initializer_list>
 
 #include "ai/damage.h"
@@ -32,16 +35,21 @@ i32 object_under_mouse() {
 }  // namespace
 
 void mission_developer_keys() {
-    if (net_state != NET_STATE_OFF) return;
     const bool ctrl = held(VK_CONTROL);
+    if (held('K') && !held(VK_MENU) && !ctrl && net_state != NET_STATE_CLIENT) {
+        const i32 row = object_under_mouse();
+        if (row >= 0 && placement_table[row].side != SIDE_NEUTRAL) {
+            const PlacementRecord& p = placement_table[row];
+            if (net_state != NET_STATE_OFF && object_table[row].id != 0)
+                net_send_damage_event(row, DEV_DAMAGE, 0, 0, -1, static_cast<i32>(p.x), static_cast<i32>(p.y));
+            ai_apply_damage(row, DEV_DAMAGE, -1);
+        }
+    }
+    if (net_state != NET_STATE_OFF) return;
     if (held(VK_F1 + 8) && ctrl && held(VK_LEFT) && plat_key_pressed('S')) side_supply_table[0] = DEV_SUPPLY;
     if (ctrl && held(VK_RIGHT) && plat_key_pressed('F')) {
         fog_display_on = !fog_display_on;
         shell_apply_fog_mode();
         fog_init_grids();
-    }
-    if (held('K') && !held(VK_MENU) && !ctrl) {
-        const i32 row = object_under_mouse();
-        if (row >= 0 && placement_table[row].side != SIDE_NEUTRAL) ai_apply_damage(row, DEV_DAMAGE, -1);
     }
 }

@@ -5,11 +5,13 @@
 #include "host/clock.h"
 #include "host/keys.h"
 #include "media/image.h"
+#include "net/chat.h"
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
+#include "platform/translate.h"
 #include "shell/shell.h"
 #include "sim/mission_state.h"
 
@@ -67,5 +69,7 @@ void shell_update_debrief_snapshot() {
 
 void ui_handle_debrief_escape() {
     if (!plat_key_down(VK_ESCAPE)) return;
+    // The others wait while this player answers: tell them why.
+    if (net_state != NET_STATE_OFF) net_send_chat_line(plat_translate_text("has paused.", 0));
     if (ui_ask_yes_no("Exit Program?")) plat_shutdown_and_exit();
 }

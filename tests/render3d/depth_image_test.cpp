@@ -249,6 +249,26 @@ TEST(DepthBlits, TheBorderMarksItsDrawnPixelsAndIsCutToTheScreen) {
                 ASSERT_EQ(f.depth(x, y), f.at(x, y) != PAPER ? DEPTH_2D_HUD : FAR) << x << "," << y;
     }
     {
+        // The right-hand corners' keyed pixels stay see-through: the top and
+        // bottom edges stop at column 141, where those corners start.
+        std::vector<u16> keyed = border;
+        for (i32 row : {0, 31})
+            for (i32 col = 17; col < 32; ++col) keyed[static_cast<size_t>(row * 32 + col)] = 1;
+        ASSERT_TRUE(img_write_tga("data\\tgas\\border.tga", keyed.data(), 32, 32));
+        img_free_border();
+        DepthFrame f(200, 130);
+        r3d_draw_border(50, 50, 100, 60);
+        EXPECT_EQ(f.at(141, 42), 17);
+        EXPECT_EQ(f.at(142, 42), 17);
+        EXPECT_EQ(f.at(141, 117), 31 * 32 + 17);
+        for (i32 x = 143; x < 158; ++x) {
+            EXPECT_EQ(f.at(x, 42), PAPER) << x;
+            EXPECT_EQ(f.at(x, 117), PAPER) << x;
+        }
+        ASSERT_TRUE(img_write_tga("data\\tgas\\border.tga", border.data(), 32, 32));
+        img_free_border();
+    }
+    {
         DepthFrame f(40, 30);
         r3d_draw_border(-20, -20, 100, 100);
         r3d_draw_border(30, 25, 30, 30);

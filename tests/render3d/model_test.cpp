@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "render3d/bse.h"
+#include "render3d/raster.h"
 #include "reader_files.h"
 #include "support/bse_bytes.h"
 #include "support/harness.h"
@@ -153,6 +154,9 @@ TEST_F(ModelTable, FreeingTakesEverythingBack) {
     file("data\\models\\tank.bse", BseBytes::triangle().bytes());
     ASSERT_EQ(load("data\\models\\tank"), 0);
     current_cammo_slot = 2;
+    // A fill cut short leaves spans in the tables.
+    span_left[3][0] = 10;
+    span_right[3][0] = 20;
     mdl_free(0);
     EXPECT_EQ(model_table[0].in_use, 0);
     EXPECT_EQ(model_table[0].mesh.vertices, nullptr);
@@ -167,6 +171,8 @@ TEST_F(ModelTable, FreeingTakesEverythingBack) {
     mdl_free_all();
     host_clock_use_fake(false);
     EXPECT_EQ(current_cammo_slot, -1);
+    EXPECT_EQ(span_left[3][0], -1);
+    EXPECT_EQ(span_right[3][0], -1);
 }
 
 TEST_F(ModelTable, ShadowImagesComeFromTheModelsFolder) {

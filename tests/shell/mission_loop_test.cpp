@@ -11,6 +11,8 @@
 #include "host/files.h"
 #include "host/keys.h"
 #include "host/window.h"
+#include "net/game_execute.h"
+#include "net/net_message.h"
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -559,39 +561,72 @@ TEST_F(DemoMission, TTogglesTheTargetPanelView) {
     EXPECT_EQ(seen[10], 0);
 }
 
-TEST_F(DemoMission, DeveloperKeyDamagesOnlyInSinglePlay) {
+// What a sender handed on, and whether the target was already hurt then.
+std::vector<i32> dev_key_sent;
+bool dev_key_hurt_when_sent = false;
+i32 dev_key_target = -1;
+
+bool dev_key_hurt(i32 r) {
+    return placement_table[r].side == SIDE_NEUTRAL || object_table[r].unit_damage != 0 || object_table[r].units_lost != 0;
+}
+
+TEST_F(DemoMission, DeveloperKeyDamagesInSinglePlayAndForTheHostWhoTellsTheOthersFirst) {
     // The key deals 1000: enough to destroy a unit outright.
-    const auto hurt = [](i32 r) {
-        return placement_table[r].side == SIDE_NEUTRAL || object_table[r].unit_damage != 0 || object_table[r].units_lost != 0;
+    std::vector<i32> rows;
+    bool single = false;
+    struct Networked {
+        i32 state;
+        bool hurt;
+        std::vector<i32> sent;
+        bool hurt_when_sent;
     };
-    i32 row = -1, other = -1;
-    bool single = false, networked = true;
+    std::vector<Networked> networked;
+    dev_key_sent.clear();
     game.run_mission(
         [&](i32 frame) {
             if (frame == 3) {
-                for (i32 r = static_object_count; r < object_count && other < 0; ++r) {
-                    if (object_table[r].def <= 0 || placement_table[r].side != SIDE_OWN || hurt(r)) continue;
-                    (row < 0 ? row : other) = r;
+                for (i32 r = static_object_count; r < object_count && rows.size() < 3; ++r) {
+                    if (object_table[r].def <= 0 || placement_table[r].side != SIDE_OWN || dev_key_hurt(r)) continue;
+                    rows.push_back(r);
                 }
-                if (other < 0) return;
+                if (rows.size() < 3) return;
                 game.hold('K', true);
             }
-            if (other >= 0 && frame <= 4) hud_hovered_object = row + 1;
-            if (frame == 4 && other >= 0) {
-                single = hurt(row);  // the loop's own key block
-                hud_hovered_object = other + 1;
-                net_state = NET_STATE_HOST;
-                mission_developer_keys();
-                net_state = NET_STATE_OFF;
-                networked = hurt(other);
+            if (rows.size() == 3 && frame <= 4) hud_hovered_object = rows[0] + 1;
+            if (frame == 4 && rows.size() == 3) {
+                single = dev_key_hurt(rows[0]);  // the loop's own key block
+                net_sent_observer = [](i32, i32, i32 type) {
+                    dev_key_sent.push_back(type);
+                    dev_key_hurt_when_sent = dev_key_hurt(dev_key_target);
+                };
+                for (const auto& [state, row] : {std::pair{NET_STATE_HOST, rows[1]}, {NET_STATE_CLIENT, rows[2]}}) {
+                    dev_key_sent.clear();
+                    dev_key_hurt_when_sent = false;
+                    dev_key_target = row;
+                    if (object_table[row].id == 0) object_table[row].id = placement_table[row].object_id = 0x01000100 + row;
+                    hud_hovered_object = row + 1;
+                    net_state = state;
+                    mission_developer_keys();
+                    net_state = NET_STATE_OFF;
+                    networked.push_back({state, dev_key_hurt(row), dev_key_sent, dev_key_hurt_when_sent});
+                }
+                net_sent_observer = nullptr;
+                net_transport_reset();  // nobody is there to take the message
                 hud_hovered_object = 0;
                 game.hold('K', false);
             }
         },
         6);
-    ASSERT_GE(other, 0);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_TRUE(single);
-    EXPECT_FALSE(networked);
+    ASSERT_EQ(networked.size(), 2u);
+    // The host's blow lands, and the others heard of it before it did.
+    EXPECT_TRUE(networked[0].hurt);
+    EXPECT_EQ(networked[0].sent, std::vector<i32>{NET_MSG_DAMAGE});
+    EXPECT_FALSE(networked[0].hurt_when_sent);
+    // A client's would be refused by the others: it neither lands nor goes out.
+    EXPECT_FALSE(networked[1].hurt);
+    EXPECT_TRUE(networked[1].sent.empty());
 }
 
 // The camera of the last mission does not carry over: a mission ended while

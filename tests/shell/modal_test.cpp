@@ -19,6 +19,9 @@
 #include "media/draw_target.h"
 #include "media/font.h"
 #include "media/image.h"
+#include "net/chat.h"
+#include "net/net_message.h"
+#include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -489,6 +492,32 @@ TEST_F(Modal, DebriefEscapeAsksAndYesEndsTheProgram) {
     plat_pump_frame();
     tap_at(4, 'Y');
     EXPECT_EQ(exit_code_of([] { ui_handle_debrief_escape(); }), EXIT_CODE_QUIT);
+}
+
+// In a network game the others are told first, and only then asked.
+TEST_F(Modal, DebriefEscapeInANetworkGameTellsTheOthersItHasPaused) {
+    const auto last_line = [] {
+        const NetChatLineList& ring = net_chat_line_list;
+        return std::string(ring.text[(ring.next + NET_CHAT_LINES - 1) % NET_CHAT_LINES]);
+    };
+    for (const i32 state : {NET_STATE_OFF, NET_STATE_HOST, NET_STATE_CLIENT}) {
+        net_chat_line_list = NetChatLineList{};
+        net_state = state;
+        key_at(0, VK_ESCAPE, true);
+        key_at(2, VK_ESCAPE, false);
+        plat_pump_frame();
+        tap_at(4, 'N');
+        ui_handle_debrief_escape();
+        net_state = NET_STATE_OFF;
+        net_transport_reset();  // nobody is there to take the line
+        const std::string line = last_line();
+        if (state == NET_STATE_OFF) {
+            EXPECT_EQ(line, "");
+        } else {
+            ASSERT_GE(line.size(), std::strlen("has paused.")) << state;
+            EXPECT_EQ(line.substr(line.size() - std::strlen("has paused.")), "has paused.") << state;
+        }
+    }
 }
 
 }  // namespace
