@@ -12,6 +12,16 @@ const i32 terrain_category_table[TERRAIN_CLASS_COUNT] = {
     TERRAIN_CAT_WATER, TERRAIN_CAT_LAND,    TERRAIN_CAT_LAND,  TERRAIN_CAT_CLIFF,
 };
 
+namespace {
+const char* const TERRAIN_CLASS_NAMES[TERRAIN_CLASS_COUNT] = {
+    "Passable",  "Non Passable", "Air Passable", "Road",  "Ice Pack",  "Rocks",     "Hard Dirt", "Soft Dirt",
+    "Soft Sand", "Ocean Beach",  "Ocean",        "River", "Stream",    "Hard Snow", "Soft Snow", "Cliff"};
+}  // namespace
+
+const char* terrain_class_name(i32 terrain_class) {
+    return terrain_class >= 0 && terrain_class < TERRAIN_CLASS_COUNT ? TERRAIN_CLASS_NAMES[terrain_class] : "";
+}
+
 i32 terrain_point_on_map(i32 x, i32 y) {
     if (!map_cell_grid || map_width_cells <= 0 || map_height_cells <= 0) return 0;
     const i64 w = static_cast<i64>(map_width_cells) * MAP_CELL_SIZE;

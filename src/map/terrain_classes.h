@@ -34,6 +34,8 @@ constexpr i32 TERRAIN_CAT_NONE = 3;
 constexpr i32 TERRAIN_CAT_CLIFF = 4;
 
 extern const i32 terrain_category_table[TERRAIN_CLASS_COUNT];
+// The class's name as the editors and the timing overlay show it; "" past 0..15.
+const char* terrain_class_name(i32 terrain_class);
 
 // --- Query state ---------------------------------------------------------------
 //

@@ -9,6 +9,7 @@
 #include "ai/display_smoothing.h"
 #include "ai/object_bounds.h"
 #include "ai/process_tests.h"
+#include "ai/state_codes.h"
 #include "host/clock.h"
 #include "host/keys.h"
 #include "map/fog.h"
@@ -36,6 +37,7 @@
 #include "render3d/textures.h"
 #include "render3d/view_switches.h"
 #include "script/popup.h"
+#include "script/script_slots.h"
 #include "script/trigger_events.h"
 #include "script/triggers.h"
 #include "shell/camera.h"
@@ -125,6 +127,7 @@ constexpr i32 IDLE_TAUNT_FRAMES = 1000;
 constexpr i32 MAIN_CLOCK_X = 734, MAIN_CLOCK_Y = 590;
 // The -T status line hangs from this row: its glyphs start here, whatever the font.
 constexpr i32 STATUS_LINE_TOP = 4;
+constexpr i32 DEBUG_BLOCK_X = 360, DEBUG_BLOCK_Y = 32, DEBUG_BLOCK_STEP = 14;
 constexpr i32 NAME_LINE_X = 514, NAME_LINE_Y = 590, NAME_LINE_WIDTH = 250;
 constexpr i32 WAKE_MINES_STEP = 9;
 
@@ -429,7 +432,36 @@ void status_texts() {
     }
 }
 
+void debug_block() {
+    char lines[DEBUG_BLOCK_LINES][DEBUG_BLOCK_LINE_SIZE];
+    const i32 n = shell_debug_block(lines);
+    for (i32 i = 0; i < n; ++i)
+        img_draw_text(lines[i], DEBUG_BLOCK_X, DEBUG_BLOCK_Y + i * DEBUG_BLOCK_STEP + img_text_baseline());
+}
+
 }  // namespace
+
+i32 shell_debug_block(char (*out)[DEBUG_BLOCK_LINE_SIZE]) {
+    i32 class_here = 0;
+    {
+        TerrainQueryScope painted(TERRAIN_QUERY_TILES_ONLY);
+        class_here = map_terrain_class_at(mouse_world_x, mouse_world_y);
+    }
+    const char* terrain = terrain_class_name(class_here);
+    i32 row = hud_hovered_object > 0 && hud_hovered_object <= object_count ? hud_hovered_object - 1 : -1;
+    if (row < 0 && obj_live_row(hud_selected_unit)) row = hud_selected_unit;
+    if (row >= 0 && obj_live_row(row)) {
+        const ObjectRecord& o = object_table[row];
+        std::snprintf(out[0], DEBUG_BLOCK_LINE_SIZE, "%d %s", o.def, terrain);
+        std::snprintf(out[1], DEBUG_BLOCK_LINE_SIZE, "%d %d", ai_state_index_or_minus_one(o.process), o.state_byte);
+        return 2;
+    }
+    const i32 folder = skirmish_folder_index >= 0 && skirmish_folder_index < SKIRMISH_FOLDERS ? skirmish_folder_index : 0;
+    std::snprintf(out[0], DEBUG_BLOCK_LINE_SIZE, "%s", terrain);
+    std::snprintf(out[1], DEBUG_BLOCK_LINE_SIZE, "%s", skirmish_folder_table[folder]);
+    std::snprintf(out[2], DEBUG_BLOCK_LINE_SIZE, "%d %d %d", resource_def_count, mission_step_count, simulation_tick);
+    return 3;
+}
 
 void shell_status_line(char* out, i32 size) {
     std::snprintf(out, static_cast<size_t>(size), "%d %lld %d %d", object_count, static_cast<long long>(memory_tracked_total),
@@ -576,6 +608,7 @@ i32 run_frame(MissionRun* run) {
         img_select_font(0, 30, 115, 240);
         img_set_text_smoothing(1);
         img_set_text_shadow(1, 1, 1);
+        if (timing_overlay_on) debug_block();
         plat_present_frame();
         run->draw_skip = shell_draw_skip_after(host_tick_ms() - run->draw_start_ms);
         start_popup(run);

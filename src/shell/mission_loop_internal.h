@@ -30,6 +30,12 @@ void mission_start(MissionRun* run);
 // The timing switch's status line: objects, tracked memory, definitions and
 // the bytes of the live texture pages.
 void shell_status_line(char* out, i32 size);
+// The timing switch's debug block, one line per row of out: the object under
+// the mouse (else the selected unit) with the terrain under the mouse and its
+// state indexes; with neither, the terrain, the skirmish script folder, the
+// definition count and the step counters. Returns the lines written.
+constexpr i32 DEBUG_BLOCK_LINES = 3, DEBUG_BLOCK_LINE_SIZE = 96;
+i32 shell_debug_block(char (*out)[DEBUG_BLOCK_LINE_SIZE]);
 // Developer keys, part of the key block of the frame.
 void mission_developer_keys();
 // The game-end test and, when the mission is over, the result, the debrief

@@ -10,6 +10,7 @@
 #include "map/editor_state.h"
 #include "map/map_project.h"
 #include "map/terrain.h"
+#include "map/terrain_classes.h"
 #include "media/blit.h"
 #include "media/font.h"
 #include "media/image.h"
@@ -31,10 +32,6 @@ Image panel_image{};
 
 // --- Name tables -------------------------------------------------------------------
 
-const char* const TERRAIN_CLASS_NAMES[] = {"Passable",  "Non Passable", "Air Passable", "Road",
-                                           "Ice Pack",  "Rocks",        "Hard Dirt",    "Soft Dirt",
-                                           "Soft Sand", "Ocean Beach",  "Ocean",        "River",
-                                           "Stream",    "Hard Snow",    "Soft Snow",    "Cliff"};
 const char* const ANIMATE_MODE_NAMES[] = {"Never", "Always", "On Collide", "On Destroy"};
 const char* const COLLISION_NAMES[] = {"Collision Off", "Collision On"};
 const char* const TARGET_NAMES[] = {"Neutral", "Friendly", "Enemy", "Non Destruct", "Shadow"};
@@ -405,7 +402,7 @@ void draw_lodgement_rows(const PlacementRecord& l, const PanelFont& font) {
 
 // --- Name tables -----------------------------------------------------------------------------
 
-const char* ed_terrain_class_name(i32 v) { return by_value(TERRAIN_CLASS_NAMES, v); }
+const char* ed_terrain_class_name(i32 v) { return terrain_class_name(v); }
 const char* ed_animate_mode_name(i32 v) { return by_value(ANIMATE_MODE_NAMES, v); }
 const char* ed_collision_name(i32 v) { return by_value(COLLISION_NAMES, v); }
 const char* ed_target_name(i32 v) { return by_value(TARGET_NAMES, v); }

@@ -2,6 +2,7 @@
 // mission run frame by frame on the fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +31,7 @@
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/random.h"
+#include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "support/game_harness.h"
 #include "support/harness.h"
@@ -451,6 +453,54 @@ TEST_F(DemoMission, SaveLoadInAMissionStartedNetworkedOnlyPauses) {
             }
         },
         8);
+}
+
+// The timing switch's debug block: the unit under the mouse or selected,
+// else the mission's counters, with the painted terrain under the mouse.
+TEST_F(DemoMission, TheDebugBlockNamesTheUnitOrTheCounters) {
+    const std::vector<std::string> terrain_names = {"Passable", "Non Passable", "Air Passable", "Road",
+                                                    "Ice Pack", "Rocks", "Hard Dirt", "Soft Dirt", "Soft Sand",
+                                                    "Ocean Beach", "Ocean", "River", "Stream", "Hard Snow",
+                                                    "Soft Snow", "Cliff"};
+    const auto is_terrain = [&](const std::string& t) {
+        return std::find(terrain_names.begin(), terrain_names.end(), t) != terrain_names.end();
+    };
+    i32 unit = -1, unit_lines = 0, counter_lines = 0;
+    std::string unit_line, unit_state, terrain_line, counters, unit_def, expected_state;
+    i32 defs = 0, steps = 0, tick = 0;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame != 4) return;
+            char lines[DEBUG_BLOCK_LINES][DEBUG_BLOCK_LINE_SIZE];
+            hud_hovered_object = 0;
+            hud_selected_unit = -1;
+            counter_lines = shell_debug_block(lines);
+            terrain_line = lines[0];
+            counters = lines[2];
+            defs = resource_def_count;
+            steps = mission_step_count;
+            tick = simulation_tick;
+            for (i32 r = static_object_count; r < object_count && unit < 0; ++r)
+                if (object_table[r].def >= 0 && placement_table[r].side == SIDE_OWN) unit = r;
+            if (unit < 0) return;
+            hud_selected_unit = unit;
+            unit_lines = shell_debug_block(lines);
+            unit_line = lines[0];
+            unit_state = lines[1];
+            unit_def = std::to_string(object_table[unit].def) + " ";
+            expected_state = std::to_string(ai_state_index_or_minus_one(object_table[unit].process)) + " " +
+                             std::to_string(object_table[unit].state_byte);
+            hud_selected_unit = -1;
+        },
+        6);
+    EXPECT_EQ(counter_lines, 3);
+    EXPECT_TRUE(is_terrain(terrain_line)) << terrain_line;
+    EXPECT_EQ(counters, std::to_string(defs) + " " + std::to_string(steps) + " " + std::to_string(tick));
+    ASSERT_GE(unit, 0);
+    EXPECT_EQ(unit_lines, 2);
+    ASSERT_EQ(unit_line.substr(0, unit_def.size()), unit_def) << unit_line;
+    EXPECT_TRUE(is_terrain(unit_line.substr(unit_def.size()))) << unit_line;
+    EXPECT_EQ(unit_state, expected_state);
 }
 
 // The timing switch's status line counts the bytes of the live texture
