@@ -118,8 +118,6 @@ i32 cfg_apply_settings() {
     return shell_save_config();
 }
 
-void cfg_wait_ms(u32 n) { host_sleep_ms(n); }
-
 
 // --- The screen ------------------------------------------------------------------
 

@@ -35,8 +35,6 @@ void cfg_settings_to_controls();
 // or off when asked, writes the settings file. 0 when the file could not be
 // written (the old one stays).
 i32 cfg_apply_settings();
-// Waits n milliseconds on the host clock, sleeping.
-void cfg_wait_ms(u32 n);
 
 // The screen's 49 rows of art under "data\config\".
 constexpr i32 SETTINGS_WIDGET_ROWS = 49;

@@ -29,8 +29,9 @@ i32 cfg_is_hotkey_held(i32 i) {
         plat_pump_frame();
         for (i32 vk = FIRST_OTHER_KEY; vk <= LAST_OTHER_KEY; ++vk)
             if (!of_pair(vk, first, second) && plat_key_down(vk)) return 0;
-        // Slept, not spun: the pairs are asked about inside frame loops.
-        host_sleep_ms(HELD_PASS_MS);
+        cfg_wait_ms(HELD_PASS_MS);
     }
     return 1;
 }
+
+void cfg_wait_ms(u32 n) { host_sleep_ms(n); }

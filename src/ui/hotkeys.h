@@ -15,3 +15,6 @@ extern u8* current_hotkeys;
 // passes 30 ms apart (pumping each time) no other key from 5 to 254 is.
 // A yes therefore takes 300 ms.
 i32 cfg_is_hotkey_held(i32 i);
+// Waits n milliseconds on the host clock. It sleeps rather than spins: the
+// pairs are asked about inside frame loops.
+void cfg_wait_ms(u32 n);
