@@ -339,10 +339,11 @@ void net_send_package_spawned(i32 package, i32 x, i32 y, i32 carrier_row) {
 void net_send_path(const i32* points, i32 count, i32 slot) {
     // A longer path does not fit a message: the others find their own.
     if (!network_on() || count < 0 || count > NET_PATH_MAX_POINTS || (count > 0 && !points)) return;
-    u8* payload = net_begin_message(NET_MSG_PATH, net_path_payload_length(count), simulation_tick);
-    net_put_i32(payload, count);
-    net_put_i32(payload + 4, slot);
-    for (i32 i = 0; i < 2 * count; ++i) net_put_i32(payload + 8 + 4 * i, points[i]);
+    NetPath m;
+    m.count = count;
+    m.slot = slot;
+    for (i32 i = 0; i < count; ++i) m.points[static_cast<size_t>(i)] = {points[2 * i], points[2 * i + 1]};
+    net_encode_path(m, net_begin_message(NET_MSG_PATH, net_path_payload_length(count), simulation_tick));
     net_send_game_message(NET_HEADER_SIZE + net_path_payload_length(count));
 }
 

@@ -187,8 +187,7 @@ void net_release() {
     if (net_state == NET_STATE_HOST && slot < NET_MAX_PLAYERS && net_player_table[slot].state != NET_PLAYER_EMPTY &&
         occupied_slots() > 1) {
         free_queues();
-        build_leave();
-        net_send_message(net_control_message_block, NET_CONTROL_MESSAGE_SIZE);
+        net_send_leave();
         net_flush_send_queue_now();
     }
     host_sleep_ms(RELEASE_WAIT_MS);
