@@ -677,14 +677,18 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
 void r3d_measure_model_extent(i32 row, i32 roll, i32 heading, i32 pitch, f32 scale) {
     model_extent_width = model_extent_height = 0;
     if (row < 0 || row >= MODEL_TABLE_SIZE || !model_table[row].in_use) return;
-    const Mesh& mesh = model_table[row].mesh;
-    if (!mesh.vertices || mesh.vertex_count <= 0) return;
+    const ModelRecord& m = model_table[row];
+    const Mesh& mesh = m.mesh;
+    // A model with faces is measured by its mesh; one without, by the first
+    // three corners of each polygon of the detail level it would draw.
+    const bool by_mesh = mesh.face_count > 0 && mesh.vertices && mesh.vertex_count > 0;
+    const PolygonList* list = by_mesh ? nullptr : m.lod_polygons[r3d_select_frame_slot(row)];
+    if (!by_mesh && (!list || !list->polygons || list->count <= 0)) return;
     r3d_build_heading_table();
     r3d_init_camera_tilt();
     const Matrix3 rot = attitude(heading_table[wrap_angle(heading)], pitch, roll);
     i32 min_x = EXTENT_START, max_x = -EXTENT_START, min_y = EXTENT_START, max_y = -EXTENT_START;
-    for (i32 i = 0; i < mesh.vertex_count; ++i) {
-        f32 x = mesh.vertices[i * 3], y = mesh.vertices[i * 3 + 1], z = mesh.vertices[i * 3 + 2];
+    const auto take = [&](f32 x, f32 y, f32 z) {
         r3d_rotate_vector(&rot, &x, &y, &z);
         r3d_rotate_vector(&camera_tilt_matrix, &x, &y, &z);
         const i32 sx = r3d_saturate_int(x * scale), sy = r3d_saturate_int(y * scale);
@@ -692,6 +696,15 @@ void r3d_measure_model_extent(i32 row, i32 roll, i32 heading, i32 pitch, f32 sca
         max_x = std::max(max_x, sx);
         min_y = std::min(min_y, sy);
         max_y = std::max(max_y, sy);
+    };
+    if (by_mesh) {
+        for (i32 i = 0; i < mesh.vertex_count; ++i)
+            take(mesh.vertices[i * 3], mesh.vertices[i * 3 + 1], mesh.vertices[i * 3 + 2]);
+    } else {
+        for (i32 p = 0; p < list->count; ++p) {
+            const PolygonRecord& poly = list->polygons[p];
+            for (i32 c = 0; c < 3; ++c) take(poly.model_x[c], poly.model_y[c], poly.model_z[c]);
+        }
     }
     model_extent_width = max_x - min_x + 1;
     model_extent_height = max_y - min_y + 1;

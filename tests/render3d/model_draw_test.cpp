@@ -330,6 +330,31 @@ TEST_F(ModelDraw, ScreenAndPreviewExtents) {
     r3d_measure_model_extent(-3, 0, 0, 0, 1.0f);
     EXPECT_EQ(model_extent_width, 0);
 
+    // A model without faces is measured by its polygons' first three
+    // corners: the fourth, far off, does not count.
+    {
+        PolygonRecord poly{};
+        poly.corners = 4;
+        const f32 xs[4] = {-10, 10, 10, 500}, ys[4] = {0, 0, 0, 0}, zs[4] = {0, 0, 0, 0};
+        for (i32 c = 0; c < 4; ++c) {
+            poly.model_x[c] = xs[c];
+            poly.model_y[c] = ys[c];
+            poly.model_z[c] = zs[c];
+        }
+        PolygonList list{1, &poly};
+        const i32 raw = row + 1;
+        ASSERT_FALSE(model_table[raw].in_use);
+        model_table[raw] = ModelRecord{};
+        model_table[raw].in_use = 1;
+        model_table[raw].lod_polygons[0] = &list;
+        r3d_measure_model_extent(raw, 0, 0, 0, 1.0f);
+        EXPECT_EQ(model_extent_width, 21);
+        model_table[raw].lod_polygons[0] = nullptr;
+        r3d_measure_model_extent(raw, 0, 0, 0, 1.0f);
+        EXPECT_EQ(model_extent_width, 0);  // nothing to measure
+        model_table[raw] = ModelRecord{};
+    }
+
     // Corners far off or not numbers count as the fills hold them: at the
     // coordinate limit, and as 0.
     const f32 nan = std::numeric_limits<f32>::quiet_NaN();
