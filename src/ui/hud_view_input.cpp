@@ -12,6 +12,7 @@
 #include "map/passability.h"
 #include "media/cursor.h"
 #include "media/sound_fx.h"
+#include "net/chat.h"
 #include "net/net_state.h"
 #include "platform/draw_target.h"
 #include "platform/input.h"
@@ -73,6 +74,10 @@ constexpr i32 BOX_COLOUR_ATTACK = 0x7000;
 i32 repeat_attacker = -1, repeat_target = -1, repeat_tick = 0;
 
 bool key_held(i32 vk) { return plat_key_down(vk) != 0; }
+// The attack keys: A counts without Ctrl, S with or without it, and neither
+// while the chat line takes what the player types.
+bool a_key_held() { return hud_key_down_without_ctrl('A') != 0; }
+bool s_key_held() { return !net_chat_open && key_held('S'); }
 bool left_clicked_in_view() { return plat_mouse_clicked_in_rect(0, 0, view_width, view_height, MOUSE_LEFT) != 0; }
 bool left_held_in_view() { return plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_LEFT) != 0; }
 
@@ -281,15 +286,14 @@ bool any_unit_selected() {
 
 i32 box_colour() {
     if (drag_box.attack_key_frames > 0 && --drag_box.attack_key_frames < 1) drag_box.attack_key = 0;
-    const bool ctrl = key_held(VK_CONTROL);
     if (attack_mode) {
         boxed_target_count = 0;
-        if (key_held('A') && !ctrl) {
+        if (a_key_held()) {
             drag_box.attack_key = 'A';
             drag_box.attack_key_frames = ATTACK_KEY_FRAMES;
             return BOX_COLOUR_A;
         }
-        if (key_held('S')) {
+        if (s_key_held()) {
             drag_box.attack_key = 'S';
             drag_box.attack_key_frames = ATTACK_KEY_FRAMES;
             return BOX_COLOUR_S;
@@ -297,7 +301,7 @@ i32 box_colour() {
         return BOX_COLOUR_ATTACK;
     }
     if (!any_unit_selected() || hud_command_mode || attack_mode) return BOX_COLOUR_IDLE;
-    const bool a = key_held('A') && !ctrl, s = key_held('S') && hud_multi_selection_count;
+    const bool a = a_key_held(), s = s_key_held() && hud_multi_selection_count;
     if (!a && !s) return 0;
     hud_command_mode = ATTACK_SLOT;
     attack_mode = 1;
@@ -443,8 +447,8 @@ void evaluate_box() {
     if (attack_mode) {
         if (counted < 1 || boxed_target_count < 1) return;
         attack_share_flags = 0;
-        if (drag_box.attack_key == 'A' || (key_held('A') && !key_held(VK_CONTROL))) attack_share_flags |= SHARE_FIRST_TARGET;
-        if (drag_box.attack_key == 'S' || key_held('S')) attack_share_flags |= SHARE_ENGAGE;
+        if (drag_box.attack_key == 'A' || a_key_held()) attack_share_flags |= SHARE_FIRST_TARGET;
+        if (drag_box.attack_key == 'S' || s_key_held()) attack_share_flags |= SHARE_ENGAGE;
         hud_order_group_to_target(hud_multi_selection_count ? hud_multi_selection_count : 1, -1);
         attack_share_flags = 0;
         attack_mode = 0;
@@ -704,8 +708,8 @@ void hud_handle_view_click() {
 void hud_order_selection_to_target(i32 target) {
     hud_selection_event = 1;
     attack_share_flags = 0;
-    if ((key_held('A') && !key_held(VK_CONTROL)) || drag_box.attack_key == 'A') attack_share_flags |= SHARE_FIRST_TARGET;
-    if (key_held('S')) attack_share_flags |= SHARE_ENGAGE;
+    if (a_key_held() || drag_box.attack_key == 'A') attack_share_flags |= SHARE_FIRST_TARGET;
+    if (s_key_held()) attack_share_flags |= SHARE_ENGAGE;
     hud_order_group_to_target(hud_multi_selection_count, target);
     attack_share_flags = 0;
     attack_mode = 0;
