@@ -125,7 +125,6 @@ constexpr i32 IDLE_TAUNT_FRAMES = 1000;
 constexpr i32 MAIN_CLOCK_X = 734, MAIN_CLOCK_Y = 590;
 // The -T status line hangs from this row: its glyphs start here, whatever the font.
 constexpr i32 STATUS_LINE_TOP = 4;
-constexpr i32 NAME_LINE_X = 514, NAME_LINE_Y = 590, NAME_LINE_WIDTH = 250;
 constexpr i32 WAKE_MINES_STEP = 9;
 
 bool single_play() { return net_state == NET_STATE_OFF; }
@@ -382,16 +381,14 @@ void panels(MissionRun* run) {
 }
 
 // The name of what the attack cursor points at; the attack click names it
-// afresh in every frame.
+// afresh in every frame. Until the frame's caption is drawn, the name keeps
+// the line from it.
 void name_line(MissionRun* run) {
     const i32 target = attack_hover_target - 1;
-    attack_hover_target = 0;
     if (!run->drawing || target < 0 || target >= object_count || obj_row_is_free(target)) return;
     char text[2 * HOVER_TEXT_SIZE + 4];
     hud_object_name_line(target, text, sizeof text);
-    img_set_clip_rect(hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y - 20, NAME_LINE_WIDTH, 40);
-    img_draw_text(text, hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y);
-    img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
+    hud_draw_name_line_text(text);
 }
 
 // The pause screen over a paused game; the briefing of a campaign
@@ -554,6 +551,8 @@ i32 run_frame(MissionRun* run) {
     hud_draw_edge_arrow();
     name_line(run);
     hud_update_hovered_object(0);
+    hud_draw_caption_line(run->drawing);
+    attack_hover_target = 0;
     if (run->drawing) hud_draw_minimap(1, &camera_zoom_target, &camera_x, &camera_y, nullptr);
     trig_clear_selection_count();
     net_chat_input_line(run->drawing, 0);

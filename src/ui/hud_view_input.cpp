@@ -11,6 +11,8 @@
 #include "map/fog.h"
 #include "map/passability.h"
 #include "media/cursor.h"
+#include "media/draw_target.h"
+#include "media/font.h"
 #include "media/sound_fx.h"
 #include "net/chat.h"
 #include "net/net_state.h"
@@ -43,6 +45,7 @@ i32 hovered_idle_unit = 0;
 i32 drag_active = 0;
 i32 hud_select_marker_def = 0, hud_select_marker_x = 0, hud_select_marker_y = 0;
 char hover_text[HOVER_TEXT_SIZE] = {};
+i32 hud_caption_on = 0;
 DragBox drag_box{};
 i32 view_click_released = 0;
 i32 editor_has_selection = 0;
@@ -169,6 +172,8 @@ void note_hit(i32 row) {
             hovered_idle_unit = row + 1;
     }
     format_hover_text(row);
+    // The attack cursor's target keeps the line for its own name.
+    if (attack_hover_target == 0) hud_caption_on = 1;
 }
 
 // The right click that drops the selection (not over the lower panel).
@@ -784,11 +789,23 @@ void hud_object_name_line(i32 row, char* out, i32 size) {
     std::snprintf(out, static_cast<size_t>(size), "%s:%s%s", name, carried_by[0] ? " " : "", carried_by);
 }
 
+void hud_draw_name_line_text(const char* text) {
+    img_set_clip_rect(hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y - 20, NAME_LINE_WIDTH, 40);
+    img_draw_text(text, hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y);
+    img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
+}
+
+void hud_draw_caption_line(i32 draw) {
+    if (draw && hud_caption_on && attack_hover_target == 0 && hover_text[0]) hud_draw_name_line_text(hover_text);
+    hud_caption_on = 0;
+}
+
 void hud_reset_view_input() {
     hud_hovered_object = hovered_target = hovered_neutral = hovered_fire_target = hovered_idle_unit = 0;
     drag_active = 0;
     drag_box = DragBox{};
     hover_text[0] = '\0';
+    hud_caption_on = 0;
     view_click_released = 0;
     editor_has_selection = 0;
     attack_grace_frames = attack_grace_id = attack_hover_target = 0;

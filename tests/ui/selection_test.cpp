@@ -54,6 +54,23 @@ TEST_F(Selection, HoverNamesAnObjectByItsNameOrItsDescription) {
     EXPECT_STREQ(hover_text + 4, "Tank");
 }
 
+// The hover name is the panel caption for the frame it was found in, unless
+// the attack cursor names a target in the caption's place.
+TEST_F(Selection, TheHoverNameIsTheCaptionUnlessTheAttackCursorNamesATarget) {
+    tank(200, 200);
+    move(200, 200);
+    EXPECT_EQ(hud_caption_on, 1);
+    hud_draw_caption_line(0);
+    EXPECT_EQ(hud_caption_on, 0) << "one frame's caption";
+    move(400, 400);
+    EXPECT_EQ(hud_caption_on, 0) << "nothing under the pointer";
+    attack_hover_target = 1;
+    move(200, 200);
+    EXPECT_EQ(hud_caption_on, 0);
+    EXPECT_STREQ(hover_text + 4, "Tank");
+    attack_hover_target = 0;
+}
+
 TEST_F(Selection, HoverHitBoxIsAQuarterOfTheScreenBoxAtLeastEightPixels) {
     const i32 t = tank(200, 200);
     struct Case {
