@@ -391,6 +391,14 @@ void name_line(MissionRun* run) {
     hud_draw_name_line_text(text);
 }
 
+// The selected unit turning in the information box, when the box asked for
+// it this frame.
+void unit_portrait(MissionRun* run) {
+    const PortraitRequest p = hud_portrait_request;
+    hud_portrait_request = {};
+    if (run->drawing && p.def_plus_one > 0) hud_draw_unit_portrait(p.x, p.y, p.w, p.h, p.def_plus_one - 1);
+}
+
 // The pause screen over a paused game; the briefing of a campaign
 // mission's first frames; the idle taunt.
 void pause_screen(MissionRun* run) {
@@ -560,6 +568,7 @@ i32 run_frame(MissionRun* run) {
     ai_fade_screen_overlay();
     if (hud_select_marker_def > 0)
         hud_draw_selected_unit_model(hud_select_marker_x, hud_select_marker_y, hud_select_marker_def - 1);
+    unit_portrait(run);
     pause_screen(run);
     if (!cursor_kind_flag) plat_pump_with_cursor(CURSOR_DEFAULT);
     if (mission_frame_hook) mission_frame_hook();

@@ -188,6 +188,7 @@ void hud_reset_panels() {
     location_chosen = 0;
     chosen_x = chosen_y = 0;
     info_package = info_class = info_unit = 0;
+    hud_portrait_request = {};
     hud_reset_deploy_panel();
     roster_scroll = target_scroll = target_count = 0;
 }

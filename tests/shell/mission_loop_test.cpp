@@ -2,6 +2,7 @@
 // mission run frame by frame on the fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,7 @@
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/random.h"
+#include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "support/game_harness.h"
 #include "support/harness.h"
@@ -35,6 +37,7 @@
 #include "ui/hud_art.h"
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
+#include "ui/order_lines.h"
 #include "ui/selection.h"
 #include "media/font.h"
 
@@ -602,6 +605,42 @@ TEST_F(DemoMission, TheUnitUnderThePointerIsNamedInTheCaption) {
     EXPECT_EQ(caption, std::string("\x84\x18\x80\xc0") + name);
     ASSERT_FALSE(before.empty());
     EXPECT_NE(before, named_frame) << "the caption was not drawn";
+}
+
+// The selected unit turns in the information box: the box asks for its
+// portrait each frame and the end of the frame draws it, four steps of the
+// rotation word a drawn frame; with nothing selected it stands.
+TEST_F(DemoMission, TheSelectedUnitTurnsInTheInformationBox) {
+    i32 unit = -1;
+    std::vector<i32> turns;
+    std::vector<bool> drawn;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) {
+                for (i32 r = static_object_count; r < object_count && unit < 0; ++r)
+                    if (!obj_row_is_free(r) && object_table[r].def > 0 && placement_table[r].side == SIDE_OWN &&
+                        resource_def_table[object_table[r].def].building_list < 0)
+                        unit = r;
+                if (unit >= 0) hud_select_only(unit);
+            }
+            if (frame >= 3) {
+                turns.push_back(portrait_rotation);
+                drawn.push_back(mission_frame_drawn != 0);
+                EXPECT_EQ(hud_portrait_request.def_plus_one, 0) << "asked for anew in every frame";
+            }
+            if (frame == 8) {
+                hud_selected_unit = -1;
+                hud_clear_selection_mark(MARK_SELECTED);
+            }
+        },
+        12);
+    ASSERT_GE(unit, 0) << "no unit of the player's without a build list in the demo mission";
+    ASSERT_EQ(turns.size(), 9u);  // frames 3 to 11
+    // Frames 4 to 8 draw the portrait (the selection of frame 3 shows from frame 4).
+    ASSERT_GE(std::count(drawn.begin() + 1, drawn.begin() + 6, true), 3);
+    for (size_t i = 1; i <= 5; ++i)
+        if (drawn[i]) EXPECT_EQ(turns[i] - turns[i - 1], 4) << "frame " << i + 3;
+    EXPECT_EQ(turns[8], turns[5]) << "nothing selected: nothing turns";
 }
 
 TEST_F(DemoMission, TTogglesTheTargetPanelView) {
