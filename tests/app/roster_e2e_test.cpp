@@ -58,6 +58,39 @@ int band_pixels(const Shot& s) {
 }
 bool target_panel_shown(const Shot& s) { return band_pixels(s) > BAND_W * BAND_H / 2; }
 
+// The caption under the panel, in the name line's place: the own side's
+// names are drawn in a light blue.
+constexpr int CAPTION_X = 514, CAPTION_Y = 572, CAPTION_W = 250, CAPTION_H = 28;
+int caption_pixels(const Shot& s) {
+    int n = 0;
+    for (int y = CAPTION_Y; y < std::min(s.h, CAPTION_Y + CAPTION_H); ++y)
+        for (int x = CAPTION_X; x < std::min(s.w, CAPTION_X + CAPTION_W); ++x) {
+            const unsigned char* p = s.at(x, y);
+            n += p[2] > 120 && p[2] > p[0] + 60;
+        }
+    return n;
+}
+
+TEST(RosterEndToEnd, RestingOnARosterCellNamesItsUnitInTheCaption) {
+    GameRun game;
+    Session& s = game.session;
+    Shot menu;
+    ASSERT_TRUE(play_demo_mission(game, &menu));
+    Shot shot;
+    ASSERT_TRUE(s.wait_for(30000, &shot, [](const Shot& p) { return cell_filled(p) && !unit_panel_shown(p); }))
+        << "no roster with nothing selected\n" << s.log();
+    note("the pointer on the menu bar");
+    s.point(30, 8);
+    s.wait_for(1500, &shot, [](const Shot&) { return false; });
+    ASSERT_TRUE(s.shoot(&shot, "bare"));
+    const int bare = caption_pixels(shot);
+    note("the pointer on the roster's first cell");
+    s.point(CELL_X + CELL_W / 2, CELL_Y + CELL_H / 2);
+    EXPECT_TRUE(s.wait_for(5000, &shot, [&](const Shot& p) { return caption_pixels(p) > bare + 20; }))
+        << "no caption under the panel (" << caption_pixels(shot) << " caption pixels, " << bare
+        << " with the pointer away)\n" << s.log();
+}
+
 TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
     GameRun game;
     Session& s = game.session;
