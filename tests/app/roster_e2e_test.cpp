@@ -4,7 +4,7 @@
 // comes up in the roster's place) and a Ctrl-click on the next adds another;
 // A opens the attack pick, the target panel lists the spotted enemies, and a
 // click on one of them gives the attack, which ends the pick.
-#include "app/x_session.h"
+#include "app/demo_screens.h"
 
 namespace {
 
@@ -16,8 +16,6 @@ constexpr int PANEL_X = -156;
 constexpr int CELL_X = PANEL_X + 507, CELL_Y = 484, CELL_W = 32, CELL_H = 24;
 // The selected-unit panel's plate, the demo's dark blue-grey (4, 5, 7).
 constexpr int PLATE_X = PANEL_X + 504, PLATE_Y = 482, PLATE_W = 292, PLATE_H = 118;
-// The target panel's band, the demo's red (28, 4, 4), across its top.
-constexpr int BAND_X = PANEL_X + 506, BAND_Y = 466, BAND_W = 270, BAND_H = 14;
 
 // Cell n of a grid, column by column.
 int cell_x(int n) { return CELL_X + (n / 3) * 36; }
@@ -50,13 +48,6 @@ int plate_pixels(const Shot& s) {
 }
 bool unit_panel_shown(const Shot& s) { return plate_pixels(s) > PLATE_W * PLATE_H / 3; }
 
-int band_pixels(const Shot& s) {
-    int n = 0;
-    for (int y = BAND_Y; y < BAND_Y + BAND_H; ++y)
-        for (int x = BAND_X; x < BAND_X + BAND_W; ++x) n += near(s.at(x, y), 224, 32, 32, 16);
-    return n;
-}
-bool target_panel_shown(const Shot& s) { return band_pixels(s) > BAND_W * BAND_H / 2; }
 
 // The caption under the panel, in the name line's place: the own side's
 // names are drawn in a light blue.
@@ -130,7 +121,7 @@ TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
     note("A: the attack pick");
     s.press("a");
     ASSERT_TRUE(s.wait_for(5000, &shot, target_panel_shown))
-        << "no target panel (" << band_pixels(shot) << " band pixels)\n" << s.log();
+        << "no target panel (" << target_band_pixels(shot) << " band pixels)\n" << s.log();
     const int target = first_filled_cell(shot);
     ASSERT_GE(target, 0) << "the target panel lists no spotted enemy\n" << s.log();
 
@@ -141,7 +132,7 @@ TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
         s.point(60, 300);
         attacked = s.wait_for(3000, &shot, [](const Shot& p) { return !target_panel_shown(p) && cell_filled(p); });
     }
-    EXPECT_TRUE(attacked) << "the click on the target did not end the pick (" << band_pixels(shot)
+    EXPECT_TRUE(attacked) << "the click on the target did not end the pick (" << target_band_pixels(shot)
                           << " band pixels)\n" << s.log();
 }
 
