@@ -66,15 +66,19 @@ int letter_pixels(const std::vector<u16>& letters) {
            << s.log();
 }
 
-TEST(ChatEndToEnd, ALineToAllAndAPrivateLineTypedInPlayReachTheOtherPlayer) {
-    // Both copies run on a fast clock: the lobby and the mission's start
-    // take a quarter of the time.
+// Both copies in the lobbies, then in the mission, on a fast clock: the
+// lobby and the mission's start take a quarter of the time.
+::testing::AssertionResult play_network_mission(NetworkGame& game) {
     setenv("DUNMERE_CLOCK_SPEED", "4", 1);
-    NetworkGame game;
     const ::testing::AssertionResult lobbies = open_network_lobbies(game);
     unsetenv("DUNMERE_CLOCK_SPEED");
-    ASSERT_TRUE(lobbies);
-    ASSERT_TRUE(ready_on_both(game));
+    if (!lobbies) return lobbies;
+    return ready_on_both(game);
+}
+
+TEST(ChatEndToEnd, ALineToAllAndAPrivateLineTypedInPlayReachTheOtherPlayer) {
+    NetworkGame game;
+    ASSERT_TRUE(play_network_mission(game));
     Session &host = game.host(), &joiner = *game.joiner;
 
     note("the host opens the chat line with Enter");
@@ -100,12 +104,8 @@ TEST(ChatEndToEnd, ALineToAllAndAPrivateLineTypedInPlayReachTheOtherPlayer) {
 // Typed into the chat line, A and S are letters: with units selected they
 // open no attack pick; once the line is closed again, A opens it.
 TEST(ChatEndToEnd, LettersTypedIntoTheChatLineOpenNoAttack) {
-    setenv("DUNMERE_CLOCK_SPEED", "4", 1);
     NetworkGame game;
-    const ::testing::AssertionResult lobbies = open_network_lobbies(game);
-    unsetenv("DUNMERE_CLOCK_SPEED");
-    ASSERT_TRUE(lobbies);
-    ASSERT_TRUE(ready_on_both(game));
+    ASSERT_TRUE(play_network_mission(game));
     Session& joiner = *game.joiner;  // its window stands in front
     joiner.raise();
     pause_ms(2000);

@@ -62,14 +62,22 @@ int caption_pixels(const Shot& s) {
     return n;
 }
 
+// The demo mission with nothing selected, its roster in the lower panel.
+::testing::AssertionResult roster_up(GameRun& game, Shot* shot) {
+    Shot menu;
+    if (::testing::AssertionResult up = play_demo_mission(game, &menu); !up) return up;
+    Session& s = game.session;
+    if (s.wait_for(30000, shot, [](const Shot& p) { return cell_filled(p) && !unit_panel_shown(p); }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no roster with nothing selected (" << icon_pixels(*shot)
+                                         << " icon pixels in its first cell)\n" << s.log();
+}
+
 TEST(RosterEndToEnd, RestingOnARosterCellNamesItsUnitInTheCaption) {
     GameRun game;
     Session& s = game.session;
-    Shot menu;
-    ASSERT_TRUE(play_demo_mission(game, &menu));
     Shot shot;
-    ASSERT_TRUE(s.wait_for(30000, &shot, [](const Shot& p) { return cell_filled(p) && !unit_panel_shown(p); }))
-        << "no roster with nothing selected\n" << s.log();
+    ASSERT_TRUE(roster_up(game, &shot));
     note("the pointer on the menu bar");
     s.point(30, 8);
     s.wait_for(1500, &shot, [](const Shot&) { return false; });
@@ -85,13 +93,8 @@ TEST(RosterEndToEnd, RestingOnARosterCellNamesItsUnitInTheCaption) {
 TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
     GameRun game;
     Session& s = game.session;
-    Shot menu;
-    ASSERT_TRUE(play_demo_mission(game, &menu));
-
     Shot shot;
-    ASSERT_TRUE(s.wait_for(30000, &shot, [](const Shot& p) { return cell_filled(p) && !unit_panel_shown(p); }))
-        << "no roster with nothing selected (" << icon_pixels(shot) << " icon pixels in its first cell)\n"
-        << s.log();
+    ASSERT_TRUE(roster_up(game, &shot));
 
     bool selected = false;
     for (int attempt = 0; attempt < 4 && !selected; ++attempt) {

@@ -486,20 +486,22 @@ TEST_F(DemoMission, TheStatusLineCountsTheTexturePages) {
     EXPECT_EQ(shown, bytes_after);
 }
 
+// The pixels of the lower panel's name line, where the caption shows too.
+std::vector<u16> name_line_pixels() {
+    i32 w = 0, h = 0;
+    plat_get_frame_buffer(&w, &h);
+    const std::vector<u16> all = GameHarness::frame();
+    std::vector<u16> out;
+    for (i32 y = hud_offset_y + 560; y < hud_offset_y + 600 && y < h; ++y)
+        for (i32 x = hud_offset_x + 514; x < hud_offset_x + 764 && x < w; ++x)
+            out.push_back(all[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+    return out;
+}
+
 // While the player picks a target, the one under the attack cursor is named
 // in the lower panel's name line: what the attack click names is drawn in
 // the same frame.
 TEST_F(DemoMission, TheAttackCursorsTargetIsNamedInTheNameLine) {
-    const auto name_line_pixels = [] {
-        i32 w = 0, h = 0;
-        plat_get_frame_buffer(&w, &h);
-        const std::vector<u16> all = GameHarness::frame();
-        std::vector<u16> out;
-        for (i32 y = hud_offset_y + 560; y < hud_offset_y + 600 && y < h; ++y)
-            for (i32 x = hud_offset_x + 514; x < hud_offset_x + 764 && x < w; ++x)
-                out.push_back(all[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
-        return out;
-    };
     i32 unit = -1, enemy = -1, left_over = -1, font_loaded = 0;
     bool font_was_loaded = false;
     bool drawn = true;
@@ -554,16 +556,6 @@ TEST_F(DemoMission, TheAttackCursorsTargetIsNamedInTheNameLine) {
 // the name line's place: resting on one of the player's units names it
 // there in the frame the hover search finds it.
 TEST_F(DemoMission, TheUnitUnderThePointerIsNamedInTheCaption) {
-    const auto name_line_pixels = [] {
-        i32 w = 0, h = 0;
-        plat_get_frame_buffer(&w, &h);
-        const std::vector<u16> all = GameHarness::frame();
-        std::vector<u16> out;
-        for (i32 y = hud_offset_y + 560; y < hud_offset_y + 600 && y < h; ++y)
-            for (i32 x = hud_offset_x + 514; x < hud_offset_x + 764 && x < w; ++x)
-                out.push_back(all[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
-        return out;
-    };
     i32 unit = -1, hovered = 0, font_loaded = 0;
     bool font_was_loaded = false, drawn = true;
     std::vector<u16> before, named_frame;
