@@ -114,16 +114,22 @@ void ai_spend_supply(i32 row, i32 amount) {
     } else if (side == SIDE_OWN) {
         // Each machine keeps only its own side's total.
         side_supply_table[0] -= amount;
-        const u32 now = host_tick_ms();
-        if (side_supply_table[0] <= LOW_SUPPLY_LEFT && amount > LOW_SUPPLY_BIG_SPEND &&
-            (!low_supply_warned || now - low_supply_warned_at >= LOW_SUPPLY_WARNING_MS)) {
-            snd_play_at(SFX_LOW_SUPPLY, SND_NO_POSITION, SND_NO_POSITION);
-            low_supply_warned = 1;
-            low_supply_warned_at = now;
-        }
+    }
+    // A big spend that leaves the player nearly broke warns him, in single
+    // play as on the network, unless he heard it (here or from the gauge)
+    // in the last ten seconds.
+    if (side == SIDE_OWN && side_supply_table[0] <= LOW_SUPPLY_LEFT && amount > LOW_SUPPLY_BIG_SPEND &&
+        (!low_supply_warned || host_tick_ms() - low_supply_warned_at > LOW_SUPPLY_WARNING_MS)) {
+        snd_play_at(SFX_LOW_SUPPLY, SND_NO_POSITION, SND_NO_POSITION);
+        ai_note_low_supply_warning();
     }
     for (i32& s : side_supply_table)
         if (s < 0) s = 0;
+}
+
+void ai_note_low_supply_warning() {
+    low_supply_warned = 1;
+    low_supply_warned_at = host_tick_ms();
 }
 
 void ai_mark_units_commanded_by(i32 row) {

@@ -24,11 +24,15 @@ i32 ai_play_start_sound(i32 row);
 i32 ai_play_start_sound_any_altitude(i32 row);
 
 // The side of the row pays the amount (in a network game only this
-// machine's side does, with a warning when it runs low); no total goes below 0.
+// machine's side does); no total goes below 0. A big spend of the player's
+// side that leaves it nearly broke warns, at most every ten seconds.
 void ai_spend_supply(i32 row, i32 amount);
-// When the low-supply warning last played (tick count) and whether it has.
+// When the low-supply warning last played (tick count) and whether it has:
+// one clock for the spending's warning and the supply gauge's.
 extern u32 low_supply_warned_at;
 extern i32 low_supply_warned;
+// A low-supply warning played now (the gauge's or the spending's).
+void ai_note_low_supply_warning();
 
 // Units lodged under the row's object are told to pick up their orders again.
 void ai_mark_units_commanded_by(i32 row);

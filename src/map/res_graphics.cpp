@@ -54,9 +54,18 @@ void replace_image(const char* file, Image& image, const ResourceDef& d) {
 
 // --- Creating and adding links -----------------------------------------------
 
+// The block's ground-trail-only word, handed to the store for one link.
+struct GroundTrailScope {
+    explicit GroundTrailScope(const ResBlock& b) { def_ground_trail_only = b.ground_trail_only; }
+    ~GroundTrailScope() { def_ground_trail_only = 0; }
+    GroundTrailScope(const GroundTrailScope&) = delete;
+    GroundTrailScope& operator=(const GroundTrailScope&) = delete;
+};
+
 // The first graphics line of a block creates its definition, later ones add
 // links to it. 0 when the block has no definition afterwards.
 i32 create_or_add(ResParse* p, ResBlock* b, const char* file, i32 kind, f32 scale) {
+    GroundTrailScope trail(*b);
     if (b->link_counter == 0) {
         const i32 d = def_create_or_add_link(file, kind, 0, b->name, 1, scale);
         b->def = d < RESOURCE_DEF_MAX ? d : 0;
@@ -447,6 +456,7 @@ i32 trail_line(ResParse* p, ResBlock* b, i32 def) {
             b->ground_trail_only = 1;
             return def;
         }
+        GroundTrailScope trail(*b);
         const i32 made = trail_create(p, b->name, t.kind, t.second_image);
         if (made) p->last_def = made;
         return made ? made : def;

@@ -111,7 +111,12 @@ void draw_alpha(Image* image, i32 x, i32 y, i32 w, i32 h) {
     img_build_blend_table();
     const u16* src = image->pixels;
     const i32 pixel_count = image->width * image->height;
+    // Bit 15 of an alpha image's pixel belongs to its alpha: only the colour
+    // is the key.
+    const u16 key = static_cast<u16>(image->colour_key & 0x7FFF);
+    const bool skips_key = img_translucent_skips_key != 0;
     for_each_scaled(image, x, y, w, h, blit_clip_bounds(), [&](u16& t, i64 si, i64) {
+        if (skips_key && (src[si] & 0x7FFF) == key) return;
         const i32 a = img_alpha_at(src, pixel_count, static_cast<i32>(si));
         if (a != 0) t = blend(src[si], t, a);
     });

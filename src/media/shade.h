@@ -51,7 +51,8 @@ void img_blit_darken(Image* image, i32 x, i32 y);
 
 // Blend an alpha image (pixels followed by their alpha plane) over the
 // target, clipped, recording x and y. With hardware 3D and a texture the
-// image goes to the triangle batch instead.
+// image goes to the triangle batch instead. While img_translucent_skips_key
+// is set, pixels of the image's key colour are skipped whatever their alpha.
 void img_draw_alpha(Image* image, i32 x, i32 y);
 void img_draw_alpha_scaled(Image* image, i32 x, i32 y, i32 w, i32 h);
 

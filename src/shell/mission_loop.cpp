@@ -128,7 +128,6 @@ constexpr i32 MAIN_CLOCK_X = 734, MAIN_CLOCK_Y = 590;
 // The -T status line hangs from this row: its glyphs start here, whatever the font.
 constexpr i32 STATUS_LINE_TOP = 4;
 constexpr i32 DEBUG_BLOCK_X = 360, DEBUG_BLOCK_Y = 32, DEBUG_BLOCK_STEP = 14;
-constexpr i32 NAME_LINE_X = 514, NAME_LINE_Y = 590, NAME_LINE_WIDTH = 250;
 constexpr i32 WAKE_MINES_STEP = 9;
 
 bool single_play() { return net_state == NET_STATE_OFF; }
@@ -385,16 +384,22 @@ void panels(MissionRun* run) {
 }
 
 // The name of what the attack cursor points at; the attack click names it
-// afresh in every frame.
+// afresh in every frame. Until the frame's caption is drawn, the name keeps
+// the line from it.
 void name_line(MissionRun* run) {
     const i32 target = attack_hover_target - 1;
-    attack_hover_target = 0;
     if (!run->drawing || target < 0 || target >= object_count || obj_row_is_free(target)) return;
     char text[2 * HOVER_TEXT_SIZE + 4];
     hud_object_name_line(target, text, sizeof text);
-    img_set_clip_rect(hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y - 20, NAME_LINE_WIDTH, 40);
-    img_draw_text(text, hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y);
-    img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
+    hud_draw_name_line_text(text);
+}
+
+// The selected unit turning in the information box, when the box asked for
+// it this frame.
+void unit_portrait(MissionRun* run) {
+    const PortraitRequest p = hud_portrait_request;
+    hud_portrait_request = {};
+    if (run->drawing && p.def_plus_one > 0) hud_draw_unit_portrait(p.x, p.y, p.w, p.h, p.def_plus_one - 1);
 }
 
 // The pause screen over a paused game; the briefing of a campaign
@@ -586,6 +591,8 @@ i32 run_frame(MissionRun* run) {
     hud_draw_edge_arrow();
     name_line(run);
     hud_update_hovered_object(0);
+    hud_draw_caption_line(run->drawing);
+    attack_hover_target = 0;
     if (run->drawing) hud_draw_minimap(1, &camera_zoom_target, &camera_x, &camera_y, nullptr);
     trig_clear_selection_count();
     net_chat_input_line(run->drawing, 0);
@@ -593,6 +600,7 @@ i32 run_frame(MissionRun* run) {
     ai_fade_screen_overlay();
     if (hud_select_marker_def > 0)
         hud_draw_selected_unit_model(hud_select_marker_x, hud_select_marker_y, hud_select_marker_def - 1);
+    unit_portrait(run);
     pause_screen(run);
     if (!cursor_kind_flag) plat_pump_with_cursor(CURSOR_DEFAULT);
     if (mission_frame_hook) mission_frame_hook();

@@ -11,6 +11,7 @@
 ResourceDef resource_def_table[RESOURCE_DEF_TABLE_SIZE];
 i32 resource_def_count = 0;
 char def_second_image_path[256];
+i32 def_ground_trail_only = 0;
 
 namespace {
 

@@ -146,6 +146,8 @@ struct ResourceDef {
     i32 build_pos[DEF_BUILD_POSITIONS][3];
     i32 particle_script;
     i32 particle_def;
+    // DEF_SPRITE_* bits of the sprite animations it draws.
+    u8 sprite_flags;
     // 1: the pictures, sprites and models were loaded for this record and go
     // with it. The definition reader sets it; the mission editor's copies of
     // its global resources share the global record's graphics and clear it.
@@ -163,6 +165,13 @@ extern i32 resource_def_count;
 // The second picture the next kind-3 link blends with; the store clears it
 // after use. Empty means the link's own picture serves.
 extern char def_second_image_path[256];
+
+// Sprite flags: a trail sprite that only marks the ground keeps its
+// colour-key pixels clear even where its alpha plane would blend them in.
+constexpr u8 DEF_SPRITE_KEEPS_KEY = 0x80;
+// Set by the resource reader while a block's sprite links are ground trails
+// only: every sprite link loaded meanwhile marks its definition so.
+extern i32 def_ground_trail_only;
 
 // Creates a definition (def 0; returns its index, RESOURCE_DEF_MAX when the
 // table is full) or adds a further link to def (returns def). A fifth further

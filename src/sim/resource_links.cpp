@@ -128,6 +128,10 @@ void load_camouflaged_image(const char* path, Image* image) {
 }
 
 
+void mark_ground_trail(ResourceDef& d) {
+    if (def_ground_trail_only) d.sprite_flags = static_cast<u8>(d.sprite_flags | DEF_SPRITE_KEEPS_KEY);
+}
+
 i32 create_definition(const char* path, i32 kind, const char* name, i32 slot, f32 model_scale) {
     if (resource_def_count >= RESOURCE_DEF_MAX) return RESOURCE_DEF_MAX;
     const i32 index = resource_def_count;
@@ -151,6 +155,7 @@ i32 create_definition(const char* path, i32 kind, const char* name, i32 slot, f3
         break;
     default:
         img_load_sprite(path, &d.link_image[0], 1, sprite_mode_of(kind));
+        mark_ground_trail(d);
         break;
     }
     d.graphic = word;
@@ -183,6 +188,7 @@ i32 add_link(ResourceDef& d, i32 def, const char* path, i32 kind, i32 slot, f32 
         word = model_word(mdl_load(path, model_scale, 0, 0));
     } else if (is_sprite_kind(kind)) {
         img_load_sprite(path, &image, 1, sprite_mode_of(kind));
+        mark_ground_trail(d);
     }
     d.link_graphic[k] = word;
     d.link_count = k + 1;

@@ -134,6 +134,7 @@ ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_
             }
             std::snprintf(hover_text, sizeof hover_text, "\x84%c%c%c%s", 40, 150, 192,
                           code < COMMAND_CODE_COUNT ? hud_command_names[code] : "");
+            hud_caption_on = 1;
             if (plat_mouse_clicked_in_rect(x, y, x + BUTTON_W - 1, y + BUTTON_H - 1, MOUSE_LEFT)) {
                 snd_play_centred(SFX_CONTROL_BUTTON);
                 if (draw) draw_button(code, x, y, -4, 8, -4);
@@ -187,6 +188,7 @@ void hud_reset_panels() {
     location_chosen = 0;
     chosen_x = chosen_y = 0;
     info_package = info_class = info_unit = 0;
+    hud_portrait_request = {};
     hud_reset_deploy_panel();
     roster_scroll = target_scroll = target_count = 0;
 }

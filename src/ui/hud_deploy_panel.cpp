@@ -249,6 +249,7 @@ void delivery_queue(i32 producer, const i32* queue, i32 queued, i32 draw) {
         }
         if (!plat_mouse_in_rect(x, y, x + QUEUE_W - 1, y + QUEUE_H - 1)) continue;
         std::snprintf(hover_text, sizeof hover_text, "%s\x80\xE8\xE8\xE8 %s", "Deploying:", resolved_name(a.def_word));
+        hud_caption_on = 1;
         if (plat_mouse_clicked_in_rect(x, y, x + QUEUE_W - 1, y + QUEUE_H - 1, MOUSE_RIGHT)) {
             snd_play_centred(SFX_CANCEL);
             hud_cancel_deploy_entry(queue[k]);
@@ -302,9 +303,11 @@ void deploy_list(i32 producer, const BuildList& list, i32 draw) {
         }
         if (!over) continue;
         hovered = n;
-        if (allowed)
+        if (allowed) {
             std::snprintf(hover_text, sizeof hover_text, "\x84%c%c%c%s", CAPTION_R, CAPTION_G, CAPTION_B,
                           resolved_name(row.resolved_unit));
+            hud_caption_on = 1;
+        }
         if (clickable && plat_mouse_clicked_in_rect(x, y, x + SLOT_SIZE - 1, y + SLOT_SIZE - 1, MOUSE_LEFT))
             ordered = index;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ai/process_tests.h"
 #include "host/clock.h"
 #include "map/terrain.h"
 #include "media/blit.h"
@@ -28,7 +29,6 @@
 i32 supply_shown = 0;
 i32 low_supply_counter = 0;
 i32 supply_warning_word = 0;
-u32 last_supply_warning_ms = 0;
 i32 air_needle = 0;
 i32 air_spark_counter = 0;
 i32 low_power_counter = 0;
@@ -127,7 +127,7 @@ void hud_draw_supply_gauge() {
     if (s <= SUPPLY_LOW) {
         if (low_supply_counter % SUPPLY_WARNING_FRAMES == 0 && !simulation_paused) {
             snd_play_centred(SFX_LOW_SUPPLY);
-            last_supply_warning_ms = host_tick_ms();
+            ai_note_low_supply_warning();
             supply_warning_word = 1;
             low_supply_counter = 1;
         }

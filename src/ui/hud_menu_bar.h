@@ -80,7 +80,6 @@ void hud_slide_side_panel();
 extern i32 supply_shown;          // eases toward the supply by 500 a frame
 extern i32 low_supply_counter;    // frames of low supply since the last warning
 extern i32 supply_warning_word;   // 1 after a low-supply warning, 2 while power is short
-extern u32 last_supply_warning_ms;
 extern i32 air_needle;
 extern i32 air_spark_counter;
 extern i32 low_power_counter;     // frames of short power since the last warning

@@ -53,6 +53,14 @@ void hud_draw_health_bar(i32 row, i32 x, i32 y, i32 length);
 // The unit information box, while the deploy pass shows no list.
 extern i32 info_package, info_class, info_unit;
 void hud_draw_unit_info(i32 draw);
+// The turning portrait the information box asks for, drawn once at the end
+// of the frame's HUD: definition + 1 (0 none) and the box, where the box's
+// icon sits.
+struct PortraitRequest {
+    i32 def_plus_one;
+    i32 x, y, w, h;
+};
+extern PortraitRequest hud_portrait_request;
 // The backing the box and the formation bar share, from the mission's art.
 void hud_draw_info_backing();
 // The lines a package name is shown on: split at blanks, '_' and '-' (dropped)

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "ai/behaviour_aircraft.h"
+#include "ai/behaviour_patrol.h"
 #include "ai/unit_services.h"
 #include "ai/unit_state.h"
 #include "host/keys.h"
@@ -45,6 +46,8 @@ constexpr i32 DIMMED_TINT[3] = {-8, -8, -8};
 constexpr i32 OUTSIDE_MARGIN = 200;
 // A carrier at this altitude or above flies.
 constexpr i32 FLYING_ALTITUDE = 2;
+// A dropper shows it is at work while it has at most this many drops left.
+constexpr i32 DROPPER_MOST_DROPS = 30;
 // Weapon slots that let a transport join a selection by Ctrl-click.
 constexpr i32 JOIN_WEAPON_SLOT_A = 3, JOIN_WEAPON_SLOT_B = 4;
 
@@ -141,11 +144,8 @@ void draw_cell(i32 row, const GridCell& c, bool dimmed) {
         draw_letter('D', c.x + LETTER_X, c.y + DIMMED_LETTER_Y);
         return;
     }
-    const char letter = hud_roster_status_letter(row);
-    if (letter)
-        draw_letter(letter, c.x + LETTER_X, c.y + LETTER_Y);
-    else if (flies(o))
-        hud_draw_health_bar(row, c.x + BAR_X, c.y + BAR_Y, BAR_LENGTH);
+    draw_letter(hud_roster_status_letter(row), c.x + LETTER_X, c.y + LETTER_Y);
+    if (hud_roster_shows_health_bar(row)) hud_draw_health_bar(row, c.x + BAR_X, c.y + BAR_Y, BAR_LENGTH);
     if (o.selection > 0) tint(c, SELECTED_TINT);
 }
 
@@ -234,6 +234,28 @@ i32 hud_list_roster_rows(i32* list) {
     return n;
 }
 
+namespace {
+
+bool patrolling(const ObjectRecord& o) {
+    return o.process == ai_state_patrol_around || o.process == ai_state_plane_patrol ||
+           o.process == ai_state_heli_patrol || o.process == ai_state_close_patrol;
+}
+
+// A dropper at work: in the air with drops left (its rounds, at most a
+// load's worth), a definition to drop, and no builder.
+bool busy_dropper(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    return placement_table[row].altitude > 0 && o.ammo >= 1 && o.ammo <= DROPPER_MOST_DROPS && o.build_state > 0 &&
+           o.primary_command != CMD_BUILDER;
+}
+
+// An idle unit shows no letter.
+bool shows_no_letter(const ObjectRecord& o, i32 row) {
+    return ai_is_idle(row) && o.carry_state != CARRY_AWAITING_ORDER;
+}
+
+}  // namespace
+
 char hud_roster_status_letter(i32 row) {
     if (!live_unit(row)) return 0;
     const ObjectRecord& o = object_table[row];
@@ -246,8 +268,17 @@ char hud_roster_status_letter(i32 row) {
     if (carries_coupled || coupled_alone) return 'C';
     if ((o.primary_command == CMD_TRANSPORT && passengers > 0) || carrier >= 0 || o.carry_state == CARRY_UNLOADING)
         return 'B';
-    if (ai_is_idle(row) && o.carry_state != CARRY_AWAITING_ORDER) return 0;
+    if (shows_no_letter(o, row)) return 0;
+    if (busy_dropper(row) && patrolling(o)) return 'E';
     return (o.flags & OBJF_ENGAGED) ? 'F' : 'A';
+}
+
+i32 hud_roster_shows_health_bar(i32 row) {
+    if (!live_unit(row)) return 0;
+    const ObjectRecord& o = object_table[row];
+    const char letter = hud_roster_status_letter(row);
+    if (letter == 0) return shows_no_letter(o, row) && flies(o);
+    return (letter == 'E' || letter == 'F' || letter == 'A') && busy_dropper(row) && o.carry_state == 0;
 }
 
 void hud_draw_children_panel(i32 draw) {

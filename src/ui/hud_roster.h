@@ -12,9 +12,14 @@ constexpr i32 PANEL_LIST_MAX = OBJ_TABLE_ROWS;
 
 // The roster's rows of this frame, in the order shown; returns the count.
 i32 hud_list_roster_rows(i32* list);
-// A roster cell's status letter ('C', 'B', 'D', 'F', 'A'), or 0 when the
+// A roster cell's status letter ('C', 'B', 'E', 'F', 'A'), or 0 when the
 // cell shows none (an idle unit shows its health bar instead, when it flies).
+// 'E': a dropper at work in the air (drops left, a definition to drop) while
+// it patrols.
 char hud_roster_status_letter(i32 row);
+// 1 when the cell shows the unit's health bar: an idle flier, or a dropper
+// at work that is not loading or unloading.
+i32 hud_roster_shows_health_bar(i32 row);
 
 // The target panel's first shown row and the number of targets listed last.
 extern i32 target_scroll;

@@ -11,7 +11,10 @@
 #include "map/fog.h"
 #include "map/passability.h"
 #include "media/cursor.h"
+#include "media/draw_target.h"
+#include "media/font.h"
 #include "media/sound_fx.h"
+#include "net/chat.h"
 #include "net/net_state.h"
 #include "platform/draw_target.h"
 #include "platform/input.h"
@@ -42,6 +45,7 @@ i32 hovered_idle_unit = 0;
 i32 drag_active = 0;
 i32 hud_select_marker_def = 0, hud_select_marker_x = 0, hud_select_marker_y = 0;
 char hover_text[HOVER_TEXT_SIZE] = {};
+i32 hud_caption_on = 0;
 DragBox drag_box{};
 i32 view_click_released = 0;
 i32 editor_has_selection = 0;
@@ -73,6 +77,10 @@ constexpr i32 BOX_COLOUR_ATTACK = 0x7000;
 i32 repeat_attacker = -1, repeat_target = -1, repeat_tick = 0;
 
 bool key_held(i32 vk) { return plat_key_down(vk) != 0; }
+// The attack keys: A counts without Ctrl, S with or without it, and neither
+// while the chat line takes what the player types.
+bool a_key_held() { return hud_key_down_without_ctrl('A') != 0; }
+bool s_key_held() { return !net_chat_open && key_held('S'); }
 bool left_clicked_in_view() { return plat_mouse_clicked_in_rect(0, 0, view_width, view_height, MOUSE_LEFT) != 0; }
 bool left_held_in_view() { return plat_mouse_held_in_rect(0, 0, view_width, view_height, MOUSE_LEFT) != 0; }
 
@@ -164,6 +172,8 @@ void note_hit(i32 row) {
             hovered_idle_unit = row + 1;
     }
     format_hover_text(row);
+    // The attack cursor's target keeps the line for its own name.
+    if (attack_hover_target == 0) hud_caption_on = 1;
 }
 
 // The right click that drops the selection (not over the lower panel).
@@ -281,15 +291,14 @@ bool any_unit_selected() {
 
 i32 box_colour() {
     if (drag_box.attack_key_frames > 0 && --drag_box.attack_key_frames < 1) drag_box.attack_key = 0;
-    const bool ctrl = key_held(VK_CONTROL);
     if (attack_mode) {
         boxed_target_count = 0;
-        if (key_held('A') && !ctrl) {
+        if (a_key_held()) {
             drag_box.attack_key = 'A';
             drag_box.attack_key_frames = ATTACK_KEY_FRAMES;
             return BOX_COLOUR_A;
         }
-        if (key_held('S')) {
+        if (s_key_held()) {
             drag_box.attack_key = 'S';
             drag_box.attack_key_frames = ATTACK_KEY_FRAMES;
             return BOX_COLOUR_S;
@@ -297,7 +306,7 @@ i32 box_colour() {
         return BOX_COLOUR_ATTACK;
     }
     if (!any_unit_selected() || hud_command_mode || attack_mode) return BOX_COLOUR_IDLE;
-    const bool a = key_held('A') && !ctrl, s = key_held('S') && hud_multi_selection_count;
+    const bool a = a_key_held(), s = s_key_held() && hud_multi_selection_count;
     if (!a && !s) return 0;
     hud_command_mode = ATTACK_SLOT;
     attack_mode = 1;
@@ -443,8 +452,8 @@ void evaluate_box() {
     if (attack_mode) {
         if (counted < 1 || boxed_target_count < 1) return;
         attack_share_flags = 0;
-        if (drag_box.attack_key == 'A' || (key_held('A') && !key_held(VK_CONTROL))) attack_share_flags |= SHARE_FIRST_TARGET;
-        if (drag_box.attack_key == 'S' || key_held('S')) attack_share_flags |= SHARE_ENGAGE;
+        if (drag_box.attack_key == 'A' || a_key_held()) attack_share_flags |= SHARE_FIRST_TARGET;
+        if (drag_box.attack_key == 'S' || s_key_held()) attack_share_flags |= SHARE_ENGAGE;
         hud_order_group_to_target(hud_multi_selection_count ? hud_multi_selection_count : 1, -1);
         attack_share_flags = 0;
         attack_mode = 0;
@@ -704,8 +713,8 @@ void hud_handle_view_click() {
 void hud_order_selection_to_target(i32 target) {
     hud_selection_event = 1;
     attack_share_flags = 0;
-    if ((key_held('A') && !key_held(VK_CONTROL)) || drag_box.attack_key == 'A') attack_share_flags |= SHARE_FIRST_TARGET;
-    if (key_held('S')) attack_share_flags |= SHARE_ENGAGE;
+    if (a_key_held() || drag_box.attack_key == 'A') attack_share_flags |= SHARE_FIRST_TARGET;
+    if (s_key_held()) attack_share_flags |= SHARE_ENGAGE;
     hud_order_group_to_target(hud_multi_selection_count, target);
     attack_share_flags = 0;
     attack_mode = 0;
@@ -780,11 +789,23 @@ void hud_object_name_line(i32 row, char* out, i32 size) {
     std::snprintf(out, static_cast<size_t>(size), "%s:%s%s", name, carried_by[0] ? " " : "", carried_by);
 }
 
+void hud_draw_name_line_text(const char* text) {
+    img_set_clip_rect(hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y - 20, NAME_LINE_WIDTH, 40);
+    img_draw_text(text, hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y);
+    img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
+}
+
+void hud_draw_caption_line(i32 draw) {
+    if (draw && hud_caption_on && attack_hover_target == 0 && hover_text[0]) hud_draw_name_line_text(hover_text);
+    hud_caption_on = 0;
+}
+
 void hud_reset_view_input() {
     hud_hovered_object = hovered_target = hovered_neutral = hovered_fire_target = hovered_idle_unit = 0;
     drag_active = 0;
     drag_box = DragBox{};
     hover_text[0] = '\0';
+    hud_caption_on = 0;
     view_click_released = 0;
     editor_has_selection = 0;
     attack_grace_frames = attack_grace_id = attack_hover_target = 0;

@@ -24,6 +24,17 @@ extern i32 hud_select_marker_def, hud_select_marker_x, hud_select_marker_y;
 // red, green, blue), for the panel caption.
 constexpr i32 HOVER_TEXT_SIZE = 64;
 extern char hover_text[HOVER_TEXT_SIZE];
+// The panel caption: hover_text, shown under the panel in the name line's
+// place for the frame in which something under the pointer wrote it (a unit
+// in the view, a command button, a deploy entry, a roster or target cell).
+// Each writer switches it on; drawing it switches it off.
+extern i32 hud_caption_on;
+// The name line's place (from the HUD offset) and its width.
+constexpr i32 NAME_LINE_X = 514, NAME_LINE_Y = 590, NAME_LINE_WIDTH = 250;
+// Text in the name line's place, clipped to its width.
+void hud_draw_name_line_text(const char* text);
+// This frame's caption, unless the attack cursor names its target there.
+void hud_draw_caption_line(i32 draw);
 
 // The drag box, in world units: also the attack box while A or S is held.
 struct DragBox {

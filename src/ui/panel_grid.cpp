@@ -68,4 +68,5 @@ bool hud_grid_over(const GridCell& c) {
 void hud_grid_caption(const char* text, i32 side) {
     const bool own = side == SIDE_OWN;
     std::snprintf(hover_text, sizeof hover_text, "\x84%c%c%c%s", own ? 24 : 232, own ? 128 : 64, own ? 192 : 64, text);
+    hud_caption_on = 1;
 }

@@ -20,6 +20,7 @@
 #include "ui/selection.h"
 
 i32 info_package = 0, info_class = 0, info_unit = 0;
+PortraitRequest hud_portrait_request = {};
 
 namespace {
 
@@ -29,6 +30,8 @@ constexpr i32 LINE_STEP = 11;
 constexpr i32 PACKAGE_LAST_WITH_ICON = 98;
 constexpr char rank_words[3][16] = {"Veteran.", "Killer.", "Warrior."};
 constexpr i32 KILLS_PER_RANK = 8;
+// The portrait's box without an icon to take the size from.
+constexpr i32 PORTRAIT_W = 48, PORTRAIT_H = 48;
 
 // The class texts of a package without a description of its own.
 const char* class_text(i32 package_class) {
@@ -109,6 +112,10 @@ void hud_draw_unit_info(i32 draw) {
         img_blit(icon, px + 171, py + 491);
         icon_h = icon->height;
     }
+    // The selected unit turns in the icon's place.
+    if (selected && object_table[unit].def > 0)
+        hud_portrait_request = PortraitRequest{object_table[unit].def + 1, px + 171, py + 491,
+                                               icon ? icon->width : PORTRAIT_W, icon ? icon->height : PORTRAIT_H};
     i32 slot = 0, r = 0, g = 0, b = 0, line_height = 0;
     img_get_font_state(&slot, &r, &g, &b, &line_height);
     img_select_font(INFO_FONT, 40, 115, 190);

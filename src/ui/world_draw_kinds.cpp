@@ -215,7 +215,11 @@ void draw_anim_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx, 
     // Particle-script rows keep their own animation state unless the frames
     // are textures the 3D path steps.
     const bool keep = q.process == fx_run_script && (sprite->texture_id == 0 || !hardware_3d_on);
+    // A ground trail's sprite leaves its key pixels clear, whatever its alpha.
+    const i32 old_skips_key = img_translucent_skips_key;
+    img_translucent_skips_key = d.def && (d.def->sprite_flags & DEF_SPRITE_KEEPS_KEY) ? 1 : 0;
     draw_sprite(d, k, part, x, y, sprite, sprite_mode(word), keep);
+    img_translucent_skips_key = old_skips_key;
     plat_timer_stop(TIMER_2D_ANIM);
 }
 

@@ -93,26 +93,37 @@ TEST_F(ProcessTests, SpendingSupply) {
     }
 }
 
+// In single play as in a network game: only the player's own big spends
+// warn, and not again until more than ten seconds have passed.
 TEST_F(ProcessTests, TheLowSupplyWarningSoundsAtMostEveryTenSeconds) {
-    FakeClock clock(1000);
-    start_network_game(0);
-    const i32 row = unit(SIDE_OWN);
-    const struct {
-        u32 wait_ms;
-        i32 supply, amount;
-        u32 warned_at;  // 0: not warned yet
-    } steps[] = {
-        {0, 100, 50, 0},        // a small spend never warns
-        {0, 63, 60, 1000},      // 3 left after a big one
-        {9999, 63, 60, 1000},   // within ten seconds: quiet
-        {1, 63, 60, 11000},     // ten seconds on: again
-        {20000, 100, 60, 11000},  // 40 left: no warning
-    };
-    for (const auto& s : steps) {
-        clock.advance(s.wait_ms);
-        side_supply_table[0] = s.supply;
-        ai_spend_supply(row, s.amount);
-        EXPECT_EQ(low_supply_warned_at, s.warned_at) << s.supply << " - " << s.amount;
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "single play");
+        FakeClock clock(1000);
+        low_supply_warned = 0;
+        low_supply_warned_at = 0;
+        if (network) start_network_game(0);
+        const i32 row = unit(SIDE_OWN), enemy = unit(SIDE_OTHER);
+        const struct {
+            u32 wait_ms;
+            i32 supply, amount;
+            bool by_enemy;
+            u32 warned_at;  // 0: not warned yet
+        } steps[] = {
+            {0, 100, 50, false, 0},         // a small spend never warns
+            {0, 63, 60, true, 0},           // the enemy's spend is not the player's
+            {0, 63, 60, false, 1000},       // 3 left after a big one
+            {9999, 63, 60, false, 1000},    // within ten seconds: quiet
+            {1, 63, 60, false, 1000},       // ten seconds exactly: still quiet
+            {1, 63, 60, false, 11001},      // more than ten seconds on: again
+            {20000, 100, 60, false, 11001}, // 40 left: no warning
+        };
+        for (const auto& s : steps) {
+            clock.advance(s.wait_ms);
+            side_supply_table[0] = side_supply_table[1] = s.supply;
+            ai_spend_supply(s.by_enemy ? enemy : row, s.amount);
+            EXPECT_EQ(low_supply_warned_at, s.warned_at) << s.supply << " - " << s.amount;
+        }
+        net_state = NET_STATE_OFF;
     }
 }
 

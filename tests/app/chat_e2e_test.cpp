@@ -66,15 +66,19 @@ int letter_pixels(const std::vector<u16>& letters) {
            << s.log();
 }
 
-TEST(ChatEndToEnd, ALineToAllAndAPrivateLineTypedInPlayReachTheOtherPlayer) {
-    // Both copies run on a fast clock: the lobby and the mission's start
-    // take a quarter of the time.
+// Both copies in the lobbies, then in the mission, on a fast clock: the
+// lobby and the mission's start take a quarter of the time.
+::testing::AssertionResult play_network_mission(NetworkGame& game) {
     setenv("DUNMERE_CLOCK_SPEED", "4", 1);
-    NetworkGame game;
     const ::testing::AssertionResult lobbies = open_network_lobbies(game);
     unsetenv("DUNMERE_CLOCK_SPEED");
-    ASSERT_TRUE(lobbies);
-    ASSERT_TRUE(ready_on_both(game));
+    if (!lobbies) return lobbies;
+    return ready_on_both(game);
+}
+
+TEST(ChatEndToEnd, ALineToAllAndAPrivateLineTypedInPlayReachTheOtherPlayer) {
+    NetworkGame game;
+    ASSERT_TRUE(play_network_mission(game));
     Session &host = game.host(), &joiner = *game.joiner;
 
     note("the host opens the chat line with Enter");
@@ -95,6 +99,36 @@ TEST(ChatEndToEnd, ALineToAllAndAPrivateLineTypedInPlayReachTheOtherPlayer) {
     joiner.type({"Tab+1", "space", "o", "n", "space", "m", "y", "space", "w", "a", "y", "shift+1", "Return"});
     EXPECT_TRUE(box_shows(joiner, "chat_private_sent")) << "the joiner's own private line";
     EXPECT_TRUE(box_shows(host, "chat_private_received")) << "the host's box";
+}
+
+// Typed into the chat line, A and S are letters: with units selected they
+// open no attack pick; once the line is closed again, A opens it.
+TEST(ChatEndToEnd, LettersTypedIntoTheChatLineOpenNoAttack) {
+    NetworkGame game;
+    ASSERT_TRUE(play_network_mission(game));
+    Session& joiner = *game.joiner;  // its window stands in front
+    joiner.raise();
+    pause_ms(2000);
+    note("the joiner selects its land units with Ctrl+A and opens the chat line");
+    joiner.type({"ctrl+a"});
+    joiner.type({"Return"});
+    pause_ms(1000);
+    note("types a and s");
+    joiner.type({"a", "s", "a"});
+    Shot shot;
+    EXPECT_FALSE(joiner.wait_for(3000, &shot, target_panel_shown))
+        << "a letter typed into the chat line opened the attack pick\n" << joiner.log();
+    note("empties the line and closes it");
+    joiner.type({"BackSpace", "BackSpace", "BackSpace", "Return"});
+    pause_ms(1000);
+    note("A: the attack pick");
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        joiner.press("a");
+        opened = joiner.wait_for(3000, &shot, target_panel_shown);
+    }
+    EXPECT_TRUE(opened) << "out of the chat line A opens no attack pick (" << target_band_pixels(shot)
+                        << " band pixels): was anything selected?\n" << joiner.log();
 }
 
 }  // namespace

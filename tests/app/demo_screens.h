@@ -299,6 +299,18 @@ inline ::testing::AssertionResult ready_on_both(NetworkGame& g) {
     return ::testing::AssertionSuccess();
 }
 
+// The target panel's band in an 800 x 600 window, the demo's red (28, 4, 4)
+// across its top: the attack pick is open.
+constexpr int TARGET_BAND_X = -156 + 506, TARGET_BAND_Y = 466, TARGET_BAND_W = 270, TARGET_BAND_H = 14;
+inline int target_band_pixels(const Shot& s) {
+    int n = 0;
+    if (s.w < TARGET_BAND_X + TARGET_BAND_W || s.h < TARGET_BAND_Y + TARGET_BAND_H) return 0;
+    for (int y = TARGET_BAND_Y; y < TARGET_BAND_Y + TARGET_BAND_H; ++y)
+        for (int x = TARGET_BAND_X; x < TARGET_BAND_X + TARGET_BAND_W; ++x) n += near(s.at(x, y), 224, 32, 32, 16);
+    return n;
+}
+inline bool target_panel_shown(const Shot& s) { return target_band_pixels(s) > TARGET_BAND_W * TARGET_BAND_H / 2; }
+
 // The campaign page with its first title written, from (362, 200) up.
 inline bool first_title_shown(const Shot& s) {
     if (!menu_shown(s)) return false;

@@ -4,7 +4,7 @@
 // comes up in the roster's place) and a Ctrl-click on the next adds another;
 // A opens the attack pick, the target panel lists the spotted enemies, and a
 // click on one of them gives the attack, which ends the pick.
-#include "app/x_session.h"
+#include "app/demo_screens.h"
 
 namespace {
 
@@ -16,8 +16,6 @@ constexpr int PANEL_X = -156;
 constexpr int CELL_X = PANEL_X + 507, CELL_Y = 484, CELL_W = 32, CELL_H = 24;
 // The selected-unit panel's plate, the demo's dark blue-grey (4, 5, 7).
 constexpr int PLATE_X = PANEL_X + 504, PLATE_Y = 482, PLATE_W = 292, PLATE_H = 118;
-// The target panel's band, the demo's red (28, 4, 4), across its top.
-constexpr int BAND_X = PANEL_X + 506, BAND_Y = 466, BAND_W = 270, BAND_H = 14;
 
 // Cell n of a grid, column by column.
 int cell_x(int n) { return CELL_X + (n / 3) * 36; }
@@ -50,24 +48,53 @@ int plate_pixels(const Shot& s) {
 }
 bool unit_panel_shown(const Shot& s) { return plate_pixels(s) > PLATE_W * PLATE_H / 3; }
 
-int band_pixels(const Shot& s) {
+
+// The caption under the panel, in the name line's place: the own side's
+// names are drawn in a light blue.
+constexpr int CAPTION_X = 514, CAPTION_Y = 572, CAPTION_W = 250, CAPTION_H = 28;
+int caption_pixels(const Shot& s) {
     int n = 0;
-    for (int y = BAND_Y; y < BAND_Y + BAND_H; ++y)
-        for (int x = BAND_X; x < BAND_X + BAND_W; ++x) n += near(s.at(x, y), 224, 32, 32, 16);
+    for (int y = CAPTION_Y; y < std::min(s.h, CAPTION_Y + CAPTION_H); ++y)
+        for (int x = CAPTION_X; x < std::min(s.w, CAPTION_X + CAPTION_W); ++x) {
+            const unsigned char* p = s.at(x, y);
+            n += p[2] > 120 && p[2] > p[0] + 60;
+        }
     return n;
 }
-bool target_panel_shown(const Shot& s) { return band_pixels(s) > BAND_W * BAND_H / 2; }
+
+// The demo mission with nothing selected, its roster in the lower panel.
+::testing::AssertionResult roster_up(GameRun& game, Shot* shot) {
+    Shot menu;
+    if (::testing::AssertionResult up = play_demo_mission(game, &menu); !up) return up;
+    Session& s = game.session;
+    if (s.wait_for(30000, shot, [](const Shot& p) { return cell_filled(p) && !unit_panel_shown(p); }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no roster with nothing selected (" << icon_pixels(*shot)
+                                         << " icon pixels in its first cell)\n" << s.log();
+}
+
+TEST(RosterEndToEnd, RestingOnARosterCellNamesItsUnitInTheCaption) {
+    GameRun game;
+    Session& s = game.session;
+    Shot shot;
+    ASSERT_TRUE(roster_up(game, &shot));
+    note("the pointer on the menu bar");
+    s.point(30, 8);
+    s.wait_for(1500, &shot, [](const Shot&) { return false; });
+    ASSERT_TRUE(s.shoot(&shot, "bare"));
+    const int bare = caption_pixels(shot);
+    note("the pointer on the roster's first cell");
+    s.point(CELL_X + CELL_W / 2, CELL_Y + CELL_H / 2);
+    EXPECT_TRUE(s.wait_for(5000, &shot, [&](const Shot& p) { return caption_pixels(p) > bare + 20; }))
+        << "no caption under the panel (" << caption_pixels(shot) << " caption pixels, " << bare
+        << " with the pointer away)\n" << s.log();
+}
 
 TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
     GameRun game;
     Session& s = game.session;
-    Shot menu;
-    ASSERT_TRUE(play_demo_mission(game, &menu));
-
     Shot shot;
-    ASSERT_TRUE(s.wait_for(30000, &shot, [](const Shot& p) { return cell_filled(p) && !unit_panel_shown(p); }))
-        << "no roster with nothing selected (" << icon_pixels(shot) << " icon pixels in its first cell)\n"
-        << s.log();
+    ASSERT_TRUE(roster_up(game, &shot));
 
     bool selected = false;
     for (int attempt = 0; attempt < 4 && !selected; ++attempt) {
@@ -97,7 +124,7 @@ TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
     note("A: the attack pick");
     s.press("a");
     ASSERT_TRUE(s.wait_for(5000, &shot, target_panel_shown))
-        << "no target panel (" << band_pixels(shot) << " band pixels)\n" << s.log();
+        << "no target panel (" << target_band_pixels(shot) << " band pixels)\n" << s.log();
     const int target = first_filled_cell(shot);
     ASSERT_GE(target, 0) << "the target panel lists no spotted enemy\n" << s.log();
 
@@ -108,7 +135,7 @@ TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
         s.point(60, 300);
         attacked = s.wait_for(3000, &shot, [](const Shot& p) { return !target_panel_shown(p) && cell_filled(p); });
     }
-    EXPECT_TRUE(attacked) << "the click on the target did not end the pick (" << band_pixels(shot)
+    EXPECT_TRUE(attacked) << "the click on the target did not end the pick (" << target_band_pixels(shot)
                           << " band pixels)\n" << s.log();
 }
 

@@ -436,6 +436,34 @@ TEST_F(ResGraphics, TrailBlocks) {
     EXPECT_EQ(soot.armor_class, 7);
 }
 
+// Sprites that only mark the ground keep their key pixels clear: the
+// sprite links a block loads after its GROUNDTRAILONLY line mark the
+// definition, in resource and trail blocks alike; pictures mark nothing.
+TEST_F(ResGraphics, GroundTrailSpritesKeepTheirKeyPixels) {
+    const std::string errors = parse(std::string(PLACEHOLDER) +
+                                     "UNIQUE_RESOURCE Tracks\nGROUNDTRAILONLY\n2DTRANSANIM data\\art\\puff.spr\n"
+                                     "END_RESOURCE\n"
+                                     "UNIQUE_RESOURCE Smoke\n2DTRANSANIM data\\art\\puff.spr\nEND_RESOURCE\n"
+                                     "UNIQUE_RESOURCE Wreck\n2DFILE data\\art\\main.tga\nGROUNDTRAILONLY\n"
+                                     "2DTRANS2ANIM data\\art\\puff.spr\nEND_RESOURCE\n"
+                                     "UNIQUE_RESOURCE Crater\nGROUNDTRAILONLY\n2DFILE data\\art\\main.tga\nEND_RESOURCE\n"
+                                     "TRAIL_RESOURCE Dust\nGROUNDTRAILONLY\n2DANIM data\\art\\puff.spr\n"
+                                     "END_RESOURCE\n"
+                                     "TRAIL_RESOURCE Spray\n2DANIM data\\art\\puff.spr\nEND_RESOURCE\n");
+    EXPECT_EQ(errors, "");
+    struct Case {
+        const char* name;
+        bool keeps_key;
+    } cases[] = {{"Tracks", true}, {"Smoke", false}, {"Wreck", true}, {"Crater", false}, {"Dust", true},
+                 {"Spray", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(def_find_by_name(c.name), 0);
+        EXPECT_EQ((def(c.name).sprite_flags & DEF_SPRITE_KEEPS_KEY) != 0, c.keeps_key);
+    }
+    EXPECT_EQ(def_ground_trail_only, 0) << "the flag belongs to one block";
+}
+
 TEST_F(ResGraphics, ShadowToleranceGoesToTheMainModel) {
     parse(std::string(PLACEHOLDER) +
           "UNIQUE_RESOURCE Tank\n3DFILE data\\models\\tank.3ds\nTOLORANCESHADOW 12.5\nEND_RESOURCE\n");

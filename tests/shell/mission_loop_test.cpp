@@ -37,7 +37,9 @@
 #include "support/harness.h"
 #include "support/scenario.h"
 #include "ui/hud_art.h"
+#include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
+#include "ui/order_lines.h"
 #include "ui/selection.h"
 #include "media/font.h"
 
@@ -534,20 +536,22 @@ TEST_F(DemoMission, TheStatusLineCountsTheTexturePages) {
     EXPECT_EQ(shown, bytes_after);
 }
 
+// The pixels of the lower panel's name line, where the caption shows too.
+std::vector<u16> name_line_pixels() {
+    i32 w = 0, h = 0;
+    plat_get_frame_buffer(&w, &h);
+    const std::vector<u16> all = GameHarness::frame();
+    std::vector<u16> out;
+    for (i32 y = hud_offset_y + 560; y < hud_offset_y + 600 && y < h; ++y)
+        for (i32 x = hud_offset_x + 514; x < hud_offset_x + 764 && x < w; ++x)
+            out.push_back(all[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+    return out;
+}
+
 // While the player picks a target, the one under the attack cursor is named
 // in the lower panel's name line: what the attack click names is drawn in
 // the same frame.
 TEST_F(DemoMission, TheAttackCursorsTargetIsNamedInTheNameLine) {
-    const auto name_line_pixels = [] {
-        i32 w = 0, h = 0;
-        plat_get_frame_buffer(&w, &h);
-        const std::vector<u16> all = GameHarness::frame();
-        std::vector<u16> out;
-        for (i32 y = hud_offset_y + 560; y < hud_offset_y + 600 && y < h; ++y)
-            for (i32 x = hud_offset_x + 514; x < hud_offset_x + 764 && x < w; ++x)
-                out.push_back(all[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
-        return out;
-    };
     i32 unit = -1, enemy = -1, left_over = -1, font_loaded = 0;
     bool font_was_loaded = false;
     bool drawn = true;
@@ -596,6 +600,89 @@ TEST_F(DemoMission, TheAttackCursorsTargetIsNamedInTheNameLine) {
     // The enemy's name behind the enemy colour, then the colon.
     EXPECT_EQ(std::string(text).substr(0, 4), std::string("\x84\xe8\x40\x40"));
     EXPECT_EQ(text[std::strlen(text) - 1], ':');
+}
+
+// The name of what the pointer rests on is the panel's caption, drawn in
+// the name line's place: resting on one of the player's units names it
+// there in the frame the hover search finds it.
+TEST_F(DemoMission, TheUnitUnderThePointerIsNamedInTheCaption) {
+    i32 unit = -1, hovered = 0, font_loaded = 0;
+    bool font_was_loaded = false, drawn = true;
+    std::vector<u16> before, named_frame;
+    std::string caption, name;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 2) {
+                font_was_loaded = img_font_loaded(4) != 0;
+                font_loaded = font_was_loaded ? 1 : img_load_font(4, "data\\fonts\\fontk16.tga");
+                inject_mouse_move(2, 40);  // over the edge of the view, where nothing stands
+            }
+            if (frame == 4) {
+                before = name_line_pixels();
+                drawn = drawn && mission_frame_drawn;
+                // One of the player's units in the open view, above the panels.
+                for (i32 r = static_object_count; r < object_count && unit < 0; ++r) {
+                    if (obj_row_is_free(r) || object_table[r].def <= 0 || placement_table[r].side != SIDE_OWN) continue;
+                    const ObjectRecord& o = object_table[r];
+                    if (o.screen_x > 40 && o.screen_x < view_width - 40 && o.screen_y > 60 && o.screen_y < view_height - 200)
+                        unit = r;
+                }
+                if (unit >= 0) inject_mouse_move(object_table[unit].screen_x, object_table[unit].screen_y);
+            }
+            if (frame == 6 && unit >= 0) {
+                named_frame = name_line_pixels();
+                drawn = drawn && mission_frame_drawn;
+                hovered = hud_hovered_object;
+                caption = hover_text;
+                name = hud_object_name(unit);
+            }
+        },
+        8);
+    if (!font_was_loaded) img_free_font(4);
+    ASSERT_GT(font_loaded, 0) << "no panel font in the demo data set";
+    ASSERT_GE(unit, 0) << "no unit of the player's in the demo mission's first view";
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(hovered, unit + 1);
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(caption, std::string("\x84\x18\x80\xc0") + name);
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(before, named_frame) << "the caption was not drawn";
+}
+
+// The selected unit turns in the information box: the box asks for its
+// portrait each frame and the end of the frame draws it, four steps of the
+// rotation word a drawn frame; with nothing selected it stands.
+TEST_F(DemoMission, TheSelectedUnitTurnsInTheInformationBox) {
+    i32 unit = -1;
+    std::vector<i32> turns;
+    std::vector<bool> drawn;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) {
+                for (i32 r = static_object_count; r < object_count && unit < 0; ++r)
+                    if (!obj_row_is_free(r) && object_table[r].def > 0 && placement_table[r].side == SIDE_OWN &&
+                        resource_def_table[object_table[r].def].building_list < 0)
+                        unit = r;
+                if (unit >= 0) hud_select_only(unit);
+            }
+            if (frame >= 3) {
+                turns.push_back(portrait_rotation);
+                drawn.push_back(mission_frame_drawn != 0);
+                EXPECT_EQ(hud_portrait_request.def_plus_one, 0) << "asked for anew in every frame";
+            }
+            if (frame == 8) {
+                hud_selected_unit = -1;
+                hud_clear_selection_mark(MARK_SELECTED);
+            }
+        },
+        12);
+    ASSERT_GE(unit, 0) << "no unit of the player's without a build list in the demo mission";
+    ASSERT_EQ(turns.size(), 9u);  // frames 3 to 11
+    // Frames 4 to 8 draw the portrait (the selection of frame 3 shows from frame 4).
+    ASSERT_GE(std::count(drawn.begin() + 1, drawn.begin() + 6, true), 3);
+    for (size_t i = 1; i <= 5; ++i)
+        if (drawn[i]) EXPECT_EQ(turns[i] - turns[i - 1], 4) << "frame " << i + 3;
+    EXPECT_EQ(turns[8], turns[5]) << "nothing selected: nothing turns";
 }
 
 TEST_F(DemoMission, TTogglesTheTargetPanelView) {

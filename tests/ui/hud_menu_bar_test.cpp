@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/process_tests.h"
 #include "commands_fixture.h"
 #include "media/draw_target.h"
 #include "media/font.h"
@@ -294,6 +295,36 @@ TEST_F(MenuBar, SupplyShowsWholeAndPartIconsAndAFifthOfTheSupply) {
                 ASSERT_EQ(drawn[static_cast<size_t>(y) * w + x], at(x, y)) << x << "," << y;
     }
     side_supply_table[0] = side_supply_cap_table[0] = 0;
+}
+
+// The gauge's low-supply warning and a big spend's share one clock: after
+// the gauge warned, a spend that leaves the player broke stays quiet for ten
+// seconds, then warns (in single play too).
+TEST_F(MenuBar, TheGaugesLowSupplyWarningHoldsBackTheSpendingsOwn) {
+    art(HUD_ART_SUPPLY_GAUGE, 16, 16, img_pixel(31, 24, 4));
+    art(HUD_ART_SUPPLY_GAUGE_RED, 16, 16, img_pixel(8, 8, 8));
+    FakeClock clock(50000);
+    low_supply_warned = 0;
+    low_supply_warned_at = 0;
+    side_supply_cap_table[0] = 6000;
+    side_supply_table[0] = 100;
+    hud_draw_supply_gauge();
+    EXPECT_EQ(supply_warning_word, 1);
+    EXPECT_EQ(low_supply_warned_at, 50000u);
+    const i32 truck = tank(100, 100);
+    struct Step {
+        u32 wait_ms;
+        u32 warned_at;
+    } steps[] = {{4000, 50000u}, {6000, 50000u}, {1, 60001u}};
+    for (const Step& st : steps) {
+        clock.advance(st.wait_ms);
+        side_supply_table[0] = 60;
+        ai_spend_supply(truck, 60);
+        EXPECT_EQ(low_supply_warned_at, st.warned_at) << st.wait_ms;
+    }
+    side_supply_table[0] = side_supply_cap_table[0] = 0;
+    low_supply_warned = 0;
+    low_supply_warned_at = 0;
 }
 
 TEST_F(MenuBar, SupplyIconsStopAtTheScreensEdge) {

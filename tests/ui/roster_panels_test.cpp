@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ai/behaviour_move.h"
 #include "ai/behaviour_patrol.h"
 #include "ai/unit_services.h"
 #include "ai/weapon_reach.h"
@@ -497,6 +498,68 @@ TEST_F(Roster, StatusLetters) {
     object_table[carrier].passenger_count = 2;
     EXPECT_EQ(hud_roster_status_letter(carrier), 'B') << "not alone: a loaded transport";
     EXPECT_EQ(hud_roster_status_letter(man), 'B') << "not alone: a carried unit";
+}
+
+// A dropper at work in the air shows E while it patrols, else F or A, with
+// its health bar unless it is loading or unloading; on the ground, out of
+// drops or with nothing to drop it is any other unit.
+TEST_F(Roster, ADropperAtWorkShowsEWhilePatrollingAndItsHealth) {
+    const i32 layer_def = add_def("Layer", DEF_TYPE_LAND, 3, 2.0f);
+    const i32 mine_def = add_def("Mine", DEF_TYPE_BARRIER);
+    struct Case {
+        const char* what;
+        void (*set)(i32 row);
+        char letter;
+        bool bar;
+    };
+    const Case cases[] = {
+        {"patrolling", [](i32) {}, 'E', true},
+        {"flying a plane's patrol", [](i32 r) { object_table[r].process = ai_state_plane_patrol; }, 'E', true},
+        {"on its way", [](i32 r) { object_table[r].process = ai_state_go_to_location; }, 'A', true},
+        {"fighting on its way",
+         [](i32 r) {
+             object_table[r].process = ai_state_go_to_location;
+             object_table[r].flags |= OBJF_ENGAGED;
+         },
+         'F', true},
+        {"a supply dropper patrolling while it waits for its order",
+         [](i32 r) {
+             object_table[r].primary_command = CMD_SUPPLY;
+             object_table[r].carry_state = CARRY_AWAITING_ORDER;
+         },
+         'E', false},
+        {"on the ground", [](i32 r) { placement_table[r].altitude = 0; }, 'A', false},
+        {"with its last drop gone", [](i32 r) { object_table[r].ammo = 0; }, 'A', false},
+        {"with more drops than a load", [](i32 r) { object_table[r].ammo = 31; }, 'A', false},
+        {"with nothing to drop", [](i32 r) { object_table[r].build_state = 0; }, 'A', false},
+        {"a builder", [](i32 r) { object_table[r].primary_command = CMD_BUILDER; }, 'A', false},
+    };
+    const GridCell cell = hud_grid_cell(0);
+    const auto bar_pixels = [&] {
+        i32 n = 0;
+        for (i32 x = cell.x + 3; x < cell.x + 3 + 28; ++x) n += pixels[static_cast<size_t>(cell.y + 21) * 800 + static_cast<size_t>(x)] != 0;
+        return n;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const i32 row = spawn(layer_def, 100, 100, SIDE_OWN);
+        ObjectRecord& o = object_table[row];
+        o.primary_command = CMD_DROP;
+        o.process = ai_state_patrol_around;
+        o.vel_x = 1.0f;
+        o.ammo = 30;
+        o.build_state = mine_def;
+        o.max_health = o.unit_health = 100;
+        placement_table[row].altitude = 40;
+        k.set(row);
+        EXPECT_EQ(hud_roster_status_letter(row), k.letter);
+        EXPECT_EQ(hud_roster_shows_health_bar(row) != 0, k.bar);
+        std::fill(pixels.begin(), pixels.end(), u16{0});
+        hover(10, 10);
+        ASSERT_EQ(roster_rows(), std::vector<i32>{row});
+        EXPECT_EQ(bar_pixels() == 28, k.bar) << bar_pixels();
+        obj_clear_row(row);
+    }
 }
 
 // --- Targets ---------------------------------------------------------------------------

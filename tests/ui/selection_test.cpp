@@ -5,6 +5,7 @@
 
 #include "commands_fixture.h"
 #include "map/passability.h"
+#include "net/chat.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
 #include "ui/hud_panels.h"
@@ -51,6 +52,23 @@ TEST_F(Selection, HoverNamesAnObjectByItsNameOrItsDescription) {
     resource_def_table[tank_def].desc[0] = '\0';
     move(200, 200);
     EXPECT_STREQ(hover_text + 4, "Tank");
+}
+
+// The hover name is the panel caption for the frame it was found in, unless
+// the attack cursor names a target in the caption's place.
+TEST_F(Selection, TheHoverNameIsTheCaptionUnlessTheAttackCursorNamesATarget) {
+    tank(200, 200);
+    move(200, 200);
+    EXPECT_EQ(hud_caption_on, 1);
+    hud_draw_caption_line(0);
+    EXPECT_EQ(hud_caption_on, 0) << "one frame's caption";
+    move(400, 400);
+    EXPECT_EQ(hud_caption_on, 0) << "nothing under the pointer";
+    attack_hover_target = 1;
+    move(200, 200);
+    EXPECT_EQ(hud_caption_on, 0);
+    EXPECT_STREQ(hover_text + 4, "Tank");
+    attack_hover_target = 0;
 }
 
 TEST_F(Selection, HoverHitBoxIsAQuarterOfTheScreenBoxAtLeastEightPixels) {
@@ -356,6 +374,52 @@ TEST_F(Selection, AThenClickOnAnEnemyGivesThreeAttackOrders) {
         EXPECT_EQ(order_of(r).target_id, object_table[enemy].id);
     }
     EXPECT_EQ(attack_mode, 0);
+}
+
+// In a network game the letters typed into the chat line are text: A and S
+// with units selected open no attack, and the box stays a plain box.
+TEST_F(Selection, LettersTypedIntoTheChatLineOpenNoAttack) {
+    i32 y = 100;
+    for (const i32 letter : {'A', 'S'}) {
+        SCOPED_TRACE(static_cast<char>(letter));
+        tank(100, y);
+        tank(150, y + 20);
+        drag(80, y - 20, 220, y + 60);
+        ASSERT_EQ(hud_multi_selection_count, 1);
+        start_network_game(0);
+        net_chat_start();
+        net_chat_in_game = 1;
+        const auto chat_frame = [&] {
+            plat_pump_frame();
+            net_chat_input_line(0, 1);
+            frame();
+        };
+        inject_key(VK_RETURN, true);
+        inject_key(VK_RETURN, false);
+        chat_frame();
+        ASSERT_EQ(net_chat_open, 1);
+        inject_key(static_cast<u32>(letter), true);
+        chat_frame();
+        chat_frame();
+        EXPECT_EQ(attack_mode, 0);
+        EXPECT_EQ(hud_command_mode, 0);
+        inject_key(static_cast<u32>(letter), false);
+        chat_frame();
+        EXPECT_EQ(net_chat_entry.length, 1);
+        EXPECT_EQ(attack_mode, 0);
+        net_chat_open = net_chat_in_game = 0;
+        net_state = NET_STATE_OFF;
+        // Out of the chat line the same key is the attack key.
+        inject_key(static_cast<u32>(letter), true);
+        frame();
+        EXPECT_EQ(attack_mode, 1);
+        inject_key(static_cast<u32>(letter), false);
+        frame();
+        attack_mode = hud_command_mode = 0;
+        hud_clear_selection_mark(MARK_SELECTED);
+        hud_reset_view_input();
+        y += 200;
+    }
 }
 
 TEST_F(Selection, OneUnitClickingAnEnemyAttacksOnceIn48Ticks) {

@@ -6,6 +6,7 @@
 
 #include "map/terrain.h"
 #include "media/blit.h"
+#include "media/sprite.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "render3d/light_glow.h"
@@ -740,6 +741,46 @@ TEST_F(WorldDraw, SpriteAnimationsReportTheirLastFrameUnlessAScriptRunsThem) {
         EXPECT_EQ(painted(GREEN), screen_box(row));
         EXPECT_EQ(object_table[row].screen_w, 12);
     }
+}
+
+// A sprite whose alpha plane also covers its key-coloured pixels: drawn
+// blended, those pixels show unless the definition keeps its key clear (a
+// ground trail's), and the flag is the definition's alone.
+TEST_F(WorldDraw, AGroundTrailSpriteLeavesItsKeyPixelsClear) {
+    constexpr u32 SIDE = 12, KEY_ROWS = 4;
+    const u32 frame_bytes = 8 + SIDE * SIDE * 2;
+    std::vector<u8> file(4 + 4 * 2 + 2 * frame_bytes, 0);
+    auto put = [&](u32 at, u32 v) { std::memcpy(file.data() + at, &v, 4); };
+    put(0, 2);
+    for (u32 f = 0; f < 2; ++f) {
+        const u32 offset = 4 + 4 * 2 + f * frame_bytes;
+        put(4 + 4 * f, offset);
+        put(offset, SIDE);
+        put(offset + 4, SIDE);
+        for (u32 i = 0; i < SIDE * SIDE; ++i) {
+            // Frame 0 the picture (its first pixel is the key), frame 1 a full mask.
+            const u16 p = f == 1 ? u16{0x7FFF} : i < KEY_ROWS * SIDE ? KEY : GREEN;
+            std::memcpy(file.data() + offset + 8 + 2 * i, &p, 2);
+        }
+    }
+    u8* frames = img_convert_sprite(file.data(), 2);
+    ASSERT_NE(frames, nullptr);
+    ResourceDef& d = def(1, "Tracks", Image{reinterpret_cast<u16*>(frames), 0, 0, 0, 0, 0, 0});
+    for (const bool keeps_key : {false, true}) {
+        SCOPED_TRACE(keeps_key);
+        d.sprite_flags = keeps_key ? DEF_SPRITE_KEEPS_KEY : 0;
+        obj_reset_tables();
+        object_count = 1;
+        clear_frame();
+        const i32 row = unit(1, 160, 100, SIDE_NEUTRAL, GFX_ANIM | GFX_ANIM_MODE_2);
+        placement_table[row].kind = 2;
+        draw();
+        const Rect green = painted(GREEN);
+        EXPECT_EQ(green.y1 - green.y0 + 1, static_cast<i32>(SIDE - KEY_ROWS));
+        EXPECT_EQ(painted(KEY).x1 >= 0, !keeps_key) << painted(KEY);
+        EXPECT_EQ(img_translucent_skips_key, 0) << "set only around the sprite's draw";
+    }
+    plat_free_ptr(frames);
 }
 
 }  // namespace
