@@ -104,6 +104,17 @@ int site_in_view(const Shot& s) {
     return best;
 }
 
+// Where a copy's view opens: over its player's headquarters, at the site
+// the frame on its mini-map shows. The site, -1 when that never shows.
+int site_of_own_headquarters(Session& s, Shot* shot, Spot* hq) {
+    int site = -1;
+    const bool shown = s.wait_for(60000, shot, [&](const Shot& p) {
+        site = site_in_view(p);
+        return find_headquarters(p, hq) && site >= 0;
+    });
+    return shown ? site : -1;
+}
+
 // The bright green bars over the selected units in the view: about a
 // hundred pixels each.
 int selection_bars(const Shot& s) {
@@ -162,18 +173,12 @@ TEST(MenuNetworkGameEndToEnd, TheHostsTanksRazeTheJoinersHeadquartersAndTheGameE
 
     note("the joiner's view opens on his headquarters: his mini-map shows the site");
     joiner.raise();
-    int joiner_site = -1;
-    ASSERT_TRUE(joiner.wait_for(60000, &shot, [&](const Shot& s) {
-        joiner_site = site_in_view(s);
-        return find_headquarters(s, &hq) && joiner_site >= 0;
-    })) << joiner.log();
+    const int joiner_site = site_of_own_headquarters(joiner, &shot, &hq);
+    ASSERT_GE(joiner_site, 0) << joiner.log();
     note("the host's view opens on his headquarters, selected, with its deploy panel");
     host.raise();
-    int own_site = -1;
-    ASSERT_TRUE(host.wait_for(60000, &shot, [&](const Shot& s) {
-        own_site = site_in_view(s);
-        return find_headquarters(s, &hq) && own_site >= 0;
-    })) << host.log();
+    const int own_site = site_of_own_headquarters(host, &shot, &hq);
+    ASSERT_GE(own_site, 0) << host.log();
     ASSERT_NE(own_site, joiner_site);
 
     note("three tanks from the headquarters' deploy panel, through its queue");
