@@ -18,7 +18,7 @@ namespace {
 class Statistics : public testing::Test {
 protected:
     Scenario world{3};
-    i32 tank = 0, jet = 0, heli = 0, park = 0, depot = 0;
+    i32 tank = 0, jet = 0, heli = 0, park = 0, depot = 0, carrier = 0;
 
     void SetUp() override {
         world.flat_map(4, 4, TERRAIN_HARD_DIRT);
@@ -28,6 +28,7 @@ protected:
         heli = world.add_def(2, "Heli", DEF_TYPE_AIR, 6.0f);
         park = world.add_def(3, "Park", DEF_TYPE_LAND, 0.0f, ARMOR_AIR_PARK);
         depot = world.add_def(4, "Depot", DEF_TYPE_SUPPLY, 0.0f);
+        carrier = world.add_def(5, "SupplyCopter", DEF_TYPE_SUPPLY, 4.0f);
         ai_reset_unit_statistics();
         skirmish_active = 0;
     }
@@ -163,22 +164,26 @@ TEST_F(Statistics, SkirmishIsLostOnTheTenthPollEvenWithArmedPlanesAloft) {
 TEST_F(Statistics, GameEndAnswers) {
     const struct {
         const char* what;
+        i32 enemy;  // 0 a tank, 1 a jet, 2 a supply helicopter
         i32 enemy_altitude;
         i32 enemy_mode;
         i32 enemy_ammo;
         i32 result;
     } cases[] = {
-        {"an enemy tank holds the game open", 0, 0, 0, 0},
-        {"an enemy helicopter aloft holds it open", 300, MODE_HELICOPTER, 4, 0},
-        {"an armed enemy jet aloft does not", 300, MODE_PLANE, 4, 1},
-        {"an enemy jet out of ammunition is sent home and counts", 300, MODE_PLANE, 0, 0},
+        {"an enemy tank holds the game open", 0, 0, 0, 0, 0},
+        {"an enemy helicopter aloft holds it open", 1, 300, MODE_HELICOPTER, 4, 0},
+        {"an armed enemy jet aloft does not", 1, 300, MODE_PLANE, 4, 1},
+        {"an enemy jet out of ammunition is sent home and counts", 1, 300, MODE_PLANE, 0, 0},
+        {"an enemy supply helicopter aloft does not", 2, 300, MODE_HELICOPTER, 0, 1},
+        {"nor one on the ground", 2, 0, MODE_HELICOPTER, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (i32 r = 0; r < object_count; ++r) obj_kill(r), placement_table[r].side = SIDE_NEUTRAL;
         ai_reset_unit_statistics();
         unit(tank, 300.0f, SIDE_OWN);
-        const i32 e = unit(c.enemy_mode ? jet : tank, 600.0f, SIDE_OTHER, c.enemy_altitude);
+        const i32 kinds[] = {tank, jet, carrier};
+        const i32 e = unit(kinds[c.enemy], 600.0f, SIDE_OTHER, c.enemy_altitude);
         object_table[e].mode_byte = static_cast<u8>(c.enemy_mode);
         object_table[e].ammo = c.enemy_ammo;
         i32 result = 0;

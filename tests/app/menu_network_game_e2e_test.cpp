@@ -64,14 +64,6 @@ bool find_headquarters(const Shot& s, Spot* at) {
     return true;
 }
 
-// The host's own tanks beside his headquarters, not the ones on its panel.
-std::vector<Spot> tanks_beside(const Shot& s, const Spot& hq) {
-    std::vector<Spot> found;
-    for (const Spot& t : own_tanks(s))
-        if (std::abs(t.x - hq.x) > 66 || std::abs(t.y - hq.y) > 50) found.push_back(t);
-    return found;
-}
-
 // The mini-map of an 800 x 600 window: its top left corner and how many of
 // its pixels a world unit is.
 constexpr int MINIMAP_X = 660, MINIMAP_Y = 447;
@@ -112,15 +104,62 @@ int site_in_view(const Shot& s) {
     return best;
 }
 
-// A fight to the end from the mouse: the host trains three tanks from his
-// headquarters' deploy panel, picks them, finds the joiner's headquarters
-// with right presses on the mini-map and sends the tanks at it with A and a
-// click; the game must end on both copies with a debrief. Kept, but not run
-// yet: the tanks are not always found beside the headquarters (on some sites
-// trees or the supply helicopter stand in the way of the picture test), and
-// the joiner's supply helicopter, which counts while it flies, may hold
-// his side in the game after his headquarters falls.
-TEST(MenuNetworkGameEndToEnd, DISABLED_TheHostsTanksRazeTheJoinersHeadquartersAndTheGameEndsOnBoth) {
+// Where a copy's view opens: over its player's headquarters, at the site
+// the frame on its mini-map shows. The site, -1 when that never shows.
+int site_of_own_headquarters(Session& s, Shot* shot, Spot* hq) {
+    int site = -1;
+    const bool shown = s.wait_for(60000, shot, [&](const Shot& p) {
+        site = site_in_view(p);
+        return find_headquarters(p, hq) && site >= 0;
+    });
+    return shown ? site : -1;
+}
+
+// The bright green bars over the selected units in the view: about a
+// hundred pixels each.
+int selection_bars(const Shot& s) {
+    int n = 0;
+    for (int y = 30; y < VIEW_BOTTOM; ++y)
+        for (int x = 0; x < s.w; ++x) n += near(s.at(x, y), 33, 231, 49, 10);
+    return n / 90;
+}
+
+// The debrief's result lines are written in yellow (245, 200, 40), shaded
+// darker towards the letters' feet, over dark bands. How much of it a band
+// of lines shows; a line's letters stand above the point it is written at:
+// the first line at y 80, the second at 104.
+bool letter(const unsigned char* p) { return p[0] >= 150 && p[1] >= 120 && p[2] <= 90; }
+int result_ink(const Shot& s, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 250; x < 640; ++x) n += letter(s.at(x, y));
+    return n;
+}
+// Pixels of a band that are of the result lines' ink in one picture only.
+int other_letters(const Shot& a, const Shot& b, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 250; x < 640; ++x) n += letter(a.at(x, y)) != letter(b.at(x, y));
+    return n;
+}
+// The winner reads how much he lost and, above it, that he has won; the
+// loser reads only who won.
+bool won_debrief_shown(const Shot& s) {
+    return debrief_shown(s) && result_ink(s, 58, 82) > 80 && result_ink(s, 84, 108) > 80;
+}
+bool lost_debrief_shown(const Shot& s) {
+    return debrief_shown(s) && result_ink(s, 58, 82) > 80 && result_ink(s, 84, 108) == 0;
+}
+
+// A fight to the end from the mouse. Each copy's view opens on its own
+// headquarters, and the frame on its mini-map shows which site that is. The
+// host trains three tanks from his headquarters' deploy panel, drags a box
+// round them once they are out, moves the view to the joiner's site with a
+// right press on the mini-map, and A and a click on the joiner's
+// headquarters send them against it. The game ends on both copies: the
+// host's debrief is the winner's, the joiner's the loser's, and both name
+// the same winner.
+TEST(MenuNetworkGameEndToEnd, TheHostsTanksRazeTheJoinersHeadquartersAndTheGameEndsOnBoth) {
     setenv("DUNMERE_CLOCK_SPEED", "4", 1);
     NetworkGame game;
     game.join_from_menu = true;
@@ -130,60 +169,72 @@ TEST(MenuNetworkGameEndToEnd, DISABLED_TheHostsTanksRazeTheJoinersHeadquartersAn
     ASSERT_TRUE(ready_on_both(game));
     Session &host = game.host(), &joiner = *game.joiner;
     Shot shot;
-    host.raise();
-    note("the host's view opens on his headquarters, selected, with its deploy panel");
-    Spot own_hq{};
-    int own_site = -1;
-    ASSERT_TRUE(host.wait_for(60000, &shot, [&](const Shot& s) {
-        own_site = site_in_view(s);
-        return find_headquarters(s, &own_hq) && own_site >= 0;
-    })) << host.log();
+    Spot hq{};
 
-    note("three tanks from the headquarters' deploy panel");
+    note("the joiner's view opens on his headquarters: his mini-map shows the site");
+    joiner.raise();
+    const int joiner_site = site_of_own_headquarters(joiner, &shot, &hq);
+    ASSERT_GE(joiner_site, 0) << joiner.log();
+    note("the host's view opens on his headquarters, selected, with its deploy panel");
+    host.raise();
+    const int own_site = site_of_own_headquarters(host, &shot, &hq);
+    ASSERT_GE(own_site, 0) << host.log();
+    ASSERT_NE(own_site, joiner_site);
+
+    note("three tanks from the headquarters' deploy panel, through its queue");
+    Shot before;
+    ASSERT_TRUE(host.shoot(&before, "before"));
     for (int i = 0; i < 3; ++i) {
         host.click(slot_x(2) + SLOT_SIZE / 2, slot_y(2) + SLOT_SIZE / 2);
         pause_ms(800);
     }
-    ASSERT_TRUE(host.wait_for(120000, &shot, [&](const Shot& s) { return tanks_beside(s, own_hq).size() >= 3; }))
-        << "no tanks came out\n" << host.log();
-    // The tanks drive clear of the headquarters and of each other; taken
-    // from a picture where all three stand apart.
+    const auto queued = [&](const Shot& s) { return changed(s, before, QUEUE_X, QUEUE_Y, QUEUE_W, QUEUE_H); };
+    ASSERT_TRUE(host.wait_for(10000, &shot, [&](const Shot& s) { return queued(s) > QUEUE_W * QUEUE_H / 4; }))
+        << "no tank in the queue\n" << host.log();
+    ASSERT_TRUE(host.wait_for(300000, &shot, [&](const Shot& s) { return queued(s) < QUEUE_W * QUEUE_H / 20; }))
+        << "the tanks never left the queue\n" << host.log();
+    // The last one drives clear of the headquarters.
     pause_ms(3000);
-    std::vector<Spot> tanks;
-    ASSERT_TRUE(host.wait_for(60000, &shot, [&](const Shot& s) {
-        tanks = tanks_beside(s, own_hq);
-        return tanks.size() >= 3;
-    })) << host.log();
 
-    note("the tanks selected: a click, then Ctrl-clicks");
-    host.click(tanks[0].x, tanks[0].y);
-    pause_ms(500);
-    for (size_t i = 1; i < tanks.size(); ++i) {
-        host.key_down("ctrl");
-        host.click(tanks[i].x, tanks[i].y);
-        host.key_up("ctrl");
-        pause_ms(500);
-    }
+    note("a box dragged round the headquarters selects the tanks beside it");
+    host.drag(std::max(4, hq.x - 260), std::max(40, hq.y - 200), std::min(796, hq.x + 260), std::min(440, hq.y + 150));
+    host.point(400, 60);
+    ASSERT_TRUE(host.wait_for(5000, &shot, [](const Shot& s) { return !slot_filled(s, 2) && selection_bars(s) >= 3; }))
+        << "no three tanks selected (" << selection_bars(shot) << " selection bars)\n" << host.log();
 
-    note("right presses on the mini-map move the view over the other sites to the joiner's headquarters");
-    Spot enemy_hq{};
-    bool found = false;
-    for (int k = 0; k < SITE_COUNT && !found; ++k) {
-        if (k == own_site) continue;
-        host.click(minimap_x(SITES[k].x), minimap_y(SITES[k].y), 3);
-        found = host.wait_for(8000, &shot, [&](const Shot& s) { return site_in_view(s) == k && find_headquarters(s, &enemy_hq); });
+    note("a right press on the mini-map moves the view over the joiner's site");
+    const Site site = SITES[joiner_site];
+    bool over = false;
+    for (int attempt = 0; attempt < 3 && !over; ++attempt) {
+        host.click(minimap_x(site.x), minimap_y(site.y), 3);
+        over = host.wait_for(5000, &shot, [&](const Shot& s) { return site_in_view(s) == joiner_site; });
     }
-    ASSERT_TRUE(found) << "the joiner's headquarters not found\n" << host.log();
+    ASSERT_TRUE(over) << "the view did not move to the joiner's site\n" << host.log();
+    ASSERT_TRUE(host.wait_for(10000, &shot, [&](const Shot& s) { return find_headquarters(s, &hq); }))
+        << "the joiner's headquarters does not show\n" << host.log();
 
     note("A, and a click on the joiner's headquarters");
     host.press("a");
     pause_ms(500);
-    host.click(enemy_hq.x, enemy_hq.y);
+    host.click(hq.x, hq.y);
+    host.point(400, 60);
 
     note("the fight runs until the game ends on both copies");
-    EXPECT_TRUE(host.wait_for(900000, &shot, debrief_shown)) << "no debrief for the host\n" << host.log();
+    EXPECT_TRUE(host.wait_for(600000, &shot, debrief_shown)) << "no debrief\n" << host.log();
+    // Each copy opens its debrief in a window of its own size again, which
+    // may come up over the other's. The pointer keeps off the result lines.
+    host.raise();
+    host.point(30, 400);
+    EXPECT_TRUE(host.wait_for(60000, &shot, won_debrief_shown))
+        << "the host's debrief is not the winner's (" << result_ink(shot, 58, 82) << ", "
+        << result_ink(shot, 84, 108) << " pixels of its result lines)\n" << host.log();
+    const Shot won = shot;
     joiner.raise();
-    EXPECT_TRUE(joiner.wait_for(120000, &shot, debrief_shown)) << "no debrief for the joiner\n" << joiner.log();
+    joiner.point(30, 400);
+    EXPECT_TRUE(joiner.wait_for(120000, &shot, lost_debrief_shown))
+        << "the joiner's debrief is not the loser's (" << result_ink(shot, 58, 82) << ", "
+        << result_ink(shot, 84, 108) << " pixels of its result lines)\n" << joiner.log();
+    EXPECT_LE(other_letters(won, shot, 58, 82), 20) << "the two debriefs name different winners";
     EXPECT_FALSE(host.game().ended()) << host.log();
     EXPECT_FALSE(joiner.game().ended()) << joiner.log();
 }

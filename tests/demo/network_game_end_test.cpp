@@ -152,4 +152,29 @@ TEST(DemoNetworkGameEnd, TheGameIsWonOnceTheOtherPlayersHeadquartersAndUnitsAreG
     EXPECT_EQ(look_at_the_others(), 1) << "nothing of the joiner's is left";
 }
 
+// A supply helicopter carries, it does not fight: one still in the air once
+// its side's headquarters and last unit are gone keeps nobody in the game.
+// (One linked to the headquarters goes down with it; this one flies for
+// another source.)
+TEST(DemoNetworkGameEnd, ASupplyHelicopterStillFlyingKeepsNoBeatenSideInTheGame) {
+    Scenario world(9);
+    TwoPlayerGame game;  // after the world: making it empties the tables
+    const Started s = start(world);
+    if (!s.loaded) GTEST_SKIP() << "no demo data set";
+    ASSERT_GT(s.joiners_headquarters, 0);
+    const i32 copter = joiner_creates("SupplyCopter", s.joiners_site_x + 200, s.joiners_site_y, 2);
+    ASSERT_GT(copter, 0);
+    object_table[copter].mode_byte = MODE_HELICOPTER;
+    placement_table[copter].altitude = 200;
+    world.run(2);
+    EXPECT_EQ(look_at_the_others(), 0) << "the joiner's headquarters stands";
+
+    obj_kill(s.joiners_headquarters);
+    world.run(2);
+    ASSERT_TRUE(obj_live_row(copter));
+    ASSERT_EQ(placement_table[copter].side, SIDE_OTHER);
+    ASSERT_GE(placement_table[copter].altitude, 1) << "the helicopter still flies";
+    EXPECT_EQ(look_at_the_others(), 1) << "only the joiner's supply helicopter is left";
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -444,6 +445,49 @@ TEST_F(Debrief, PageHeightFollowsTheBlocksShownAndThePictureIsClipped) {
     net_state = NET_STATE_OFF;
     shell_build_statistics_page();
     EXPECT_EQ(debrief_page.content_height, 350) << "without a picture";
+}
+
+// A network game's result lines, as each machine shows them: the winner
+// reads how much of his force he lost and, above it, that he has won; the
+// loser reads, in the same place, who has won: the same line, and nothing
+// under it.
+TEST_F(Debrief, ANetworkGamesWinnerAndLoserEachReadTheirOwnResult) {
+    constexpr i32 HOST_ID = 1000, JOINER_ID = 1001;
+    const auto band = [](i32 top) {
+        std::vector<u16> pixels;
+        for (i32 y = top; y < top + 22; ++y)
+            for (i32 x = 240; x < 560; ++x) pixels.push_back(pixel(x, y));
+        return pixels;
+    };
+    const auto ink = [](const std::vector<u16>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](u16 p) { return p != BACKGROUND; });
+    };
+    std::vector<u16> bands[2][2];
+    for (const i32 won : {1, 0}) {
+        SCOPED_TRACE(won ? "the host, who won" : "the joiner, who lost");
+        ai_reset_unit_statistics();
+        counts(10, 3);
+        net_state = won ? NET_STATE_HOST : NET_STATE_CLIENT;
+        mission_started_networked = 1;
+        net_player_id_table[0] = HOST_ID;
+        net_player_id_table[1] = JOINER_ID;
+        std::snprintf(net_player_name_table[0], NET_PLAYER_NAME_SIZE, "Ann");
+        std::snprintf(net_player_name_table[1], NET_PLAYER_NAME_SIZE, "Ben");
+        net_local_player_id = won ? HOST_ID : JOINER_ID;
+        // The host's game-won message named him at the joiner's machine.
+        net_winner_slot = won ? 0 : 1;
+        run_until_enter(won ? DEBRIEF_RESULT_WON : DEBRIEF_RESULT_LOST, 260);
+        // The lines stand at y 80 and 104, their letters above that.
+        bands[won][0] = band(70);
+        bands[won][1] = band(94);
+        EXPECT_GT(ink(bands[won][0]), 40);
+        if (won) EXPECT_GT(ink(bands[won][1]), 40) << "how much was lost";
+        else EXPECT_EQ(ink(bands[won][1]), 0);
+    }
+    EXPECT_EQ(bands[1][0], bands[0][0]) << "both name the host as the winner";
+    net_reset_player_tables();
+    net_local_player_id = 0;
+    mission_started_networked = 0;
 }
 
 TEST_F(Debrief, ThePlayersCountsStandAtTheirSlotsWords) {
