@@ -23,6 +23,7 @@
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
 #include "sim/armour_classes.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
@@ -427,6 +428,31 @@ TEST_F(Defence, AnAttackerIsAnsweredOnEveryStep) {
     object_table[defender].attacker = enemy;
     EXPECT_EQ(ai_find_target_in_range(defender), enemy);
     net_state = NET_STATE_OFF;
+}
+
+// In a skirmish a second attack click on the enemy a unit is already
+// shooting at leaves the attack running, whichever step of it the click
+// meets, shots and the pauses between them alike.
+TEST_F(Defence, ARepeatedAttackOnTheSameTargetInASkirmishLeavesTheAttackRunning) {
+    skirmish_active = 1;
+    object_table[defender].process = ai_state_wait_for_orders;
+    ASSERT_EQ(ai_give_order(defender, 550, 400, enemy, ORDER_ATTACK, ORDER_NOW), 1);
+    ObjectRecord& o = object_table[defender];
+    i32 between_shots = 0;
+    bool fired = false;
+    for (i32 n = 0; n < 600 && between_shots < 3; ++n) {
+        world.run(1);
+        fired = fired || o.process == wpn_state_fire_ordnance;
+        if (!fired || o.target != enemy || o.process != wpn_run_next_order) continue;
+        ++between_shots;
+        SCOPED_TRACE(n);
+        const i32 position = o.order_position;
+        EXPECT_EQ(ai_give_order(defender, 550, 400, enemy, ORDER_ATTACK, ORDER_NOW), 0);
+        EXPECT_EQ(o.process, wpn_run_next_order);
+        EXPECT_EQ(o.order_position, position);
+    }
+    EXPECT_EQ(between_shots, 3) << "the unit never paused between shots";
+    skirmish_active = 0;
 }
 
 // --- Probes ----------------------------------------------------------------------
