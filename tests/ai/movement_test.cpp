@@ -455,6 +455,36 @@ TEST_F(Defence, ARepeatedAttackOnTheSameTargetInASkirmishLeavesTheAttackRunning)
     skirmish_active = 0;
 }
 
+// A barrier of the map's own art stands in a tank's way unless the art is a
+// shadow, which the blocking search looks through.
+TEST_F(Movement, AMapObjectOfShadowArtIsNeverInTheWay) {
+    const i32 wall_def = world.add_def(5, "Wall", DEF_TYPE_LANDBARRIER, 0.0f, 0, 24.0f);
+    const i32 wall = world.spawn(wall_def, 430.0f, 400.0f);
+    static_object_count = wall + 1;
+    // Art 48 x 48 round the wall's point.
+    const i32 art = map_add_overlay(nullptr);
+    MapOverlay& ov = map_overlay_table[art];
+    ov.hit_shield = ov.mask_height = ov.right_column = 24;
+    ov.height = 40;
+    placement_table[wall].graphic = static_cast<u32>(art);
+    const i32 row = world.spawn(tank_def, 400.0f, 400.0f);
+    ObjectRecord& o = object_table[row];
+    o.speed = o.max_speed = 2.0f;
+    o.size = o.size_2 = 12.0f;
+    struct Case {
+        const char* art;
+        u8 target;
+        i32 blocker;
+    } const cases[] = {{"solid art", 0, wall + 1}, {"shadow art", OVERLAY_TARGET_SHADOW, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.art);
+        map_overlay_table[art].target = c.target;
+        o.blocker = 0;
+        EXPECT_EQ(ai_find_blocking_unit_ahead(row), c.blocker);
+    }
+    map_free_overlays();
+}
+
 // --- Probes ----------------------------------------------------------------------
 
 TEST_F(Movement, ProbesAheadStopAtTheFirstGroundTheUnitCannotCross) {
