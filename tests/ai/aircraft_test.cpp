@@ -403,9 +403,10 @@ TEST_F(Aircraft, AnAircraftThatPatrolsWhereItIsCirclesThereAndFollowsNoDrawnPath
         const f32 cx = static_cast<f32>(o.patrol_2_x), cy = static_cast<f32>(o.patrol_2_y);
         EXPECT_LT(std::hypot(cx - 650.0f, cy - 1800.0f), 200.0f) << "it circles " << cx << ", " << cy;
         f32 farthest = 0.0f;
+        const PlacementRecord& p = placement_table[row];
         for (i32 n = 0; n < 600; ++n) {
             world.run(1);
-            farthest = std::max(farthest, std::hypot(placement_table[row].x - cx, placement_table[row].y - cy));
+            farthest = std::max(farthest, std::hypot(p.x - cx, p.y - cy));
         }
         EXPECT_LT(farthest, 600.0f);
         obj_clear_row(row);
