@@ -245,7 +245,8 @@ i32 ai_move_to_point_step(i32 row) {
         } else if (o.turn_delta >= 1 && o.turn_delta <= 4 && p.altitude > 1 && o.carry_state != 2 &&
                    o.carry_state != 3 && !obj_has_queued_order(row) &&
                    !ai_find_landing_site_near(row, o.dest_x, o.dest_y, 640) && patrols_alone(row)) {
-            ai_give_order_checked(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_PATROL);
+            // A patrol's x names a drawn path; 0 circles where the unit is.
+            ai_give_order_checked(row, 0, 0, 0, ORDER_PATROL);
         }
     }
     return 1;
@@ -712,14 +713,14 @@ i32 ai_state_move_to_target(i32 row) {
             p.initial_state = STATE_PROTECT_AND_DEFEND;
         } else if (o.state_flags & STATEF_CIRCLE) {
             p.initial_state = STATE_PATROL_AROUND;
-            ai_give_order_unqueued(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_PATROL);
+            ai_give_order_unqueued(row, 0, 0, 0, ORDER_PATROL);
         } else if (p.altitude > 1) {
             ai_reset_destination_to_home(row);
             if (o.boarding_carrier != 0 || o.home_x != 1 || o.home_y != 1) {
                 ai_give_order_unqueued(row, o.dest_x, o.dest_y, 0, ORDER_RETURN_TO_BASE);
             } else {
                 p.initial_state = STATE_PATROL_AROUND;
-                ai_give_order_unqueued(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_PATROL);
+                ai_give_order_unqueued(row, 0, 0, 0, ORDER_PATROL);
             }
         } else {
             const i32 resume = ai_resume_state_code(o.resume_state);
@@ -998,6 +999,8 @@ bool may_block(i32 row, i32 n) {
     if ((q.flags & OBJF_SUBMERGED) || qp.altitude != 0 || !def_is_unit_or_land_barrier(n)) return false;
     if (def_is_kind37_on_water(n) || n == o.target) return false;
     if (hud_is_in_formation(row) && hud_is_in_formation(n) && qp.side == placement_table[row].side) return false;
+    const MapOverlay* art = ai_static_overlay_of(n);
+    if (art && art->target == OVERLAY_TARGET_SHADOW) return false;
     if (o.carry_state == 3 && qp.side == placement_table[row].side) return false;
     if (q.move_mode == MOVE_MODE_NAVAL && o.move_mode != MOVE_MODE_NAVAL) return false;
     if (o.boarding_carrier == n + 1) return false;

@@ -9,6 +9,7 @@
 #include "ai/behaviour_wait.h"
 #include "ai/movement_internal.h"
 #include "ai/object_bounds.h"
+#include "ai/orders.h"
 #include "ai/state_codes.h"
 #include "ai/terrain_probes.h"
 #include "ai/unit_state.h"
@@ -269,29 +270,25 @@ i32 crew_member(i32 builder, i32 i) {
 
 bool aboard(i32 builder, i32 m) { return object_table[m].carrier == builder + 1; }
 
+// Out on the move order the walk gave, or planning its way there.
 bool walking(const ObjectRecord& c) {
-    return c.process == ai_state_go_to_location || c.process == path_follow_handler;
+    return c.process == ai_state_to_base_2 || c.process == path_follow_handler;
 }
 
 void walk_at_own_pace(ObjectRecord& c) { c.speed = c.max_speed = c.base_speed; }
 
-// Member i walks from the vehicle to (x, y); those further back on the list
-// walk faster, so that the crew spreads out and arrives together.
+// Member i is ordered from the vehicle to (x, y); those further back on the
+// list walk faster, so that the crew spreads out and arrives together. The
+// site runs on every machine, so the order stays on this one.
 void crew_walk_out(i32 builder, i32 i, i32 m, i32 x, i32 y) {
     ObjectRecord& c = object_table[m];
     c.carrier = 0;
     c.boarding_carrier = builder + 1;
     c.pad = 0;
     c.linked_row = 0;
-    c.speed = c.max_speed = c.base_speed * (2.0f - 1.0f / static_cast<f32>(i + 1));
-    c.aim_x = c.dest_x = x;
-    c.aim_y = c.dest_y = y;
     c.state_flags &= ~(STATEF_CIRCLE | STATEF_RECON | STATEF_HOLD);
-    c.order_position = 0;
-    c.order_list[0] = OBJ_ORDER_LIST_END;
-    c.state_counter = 0;
-    c.state_data_2 = 1;  // may look for a path
-    c.process = ai_state_go_to_location;
+    ai_give_order_locally(m, x, y, 0, ORDER_MOVE);
+    c.speed = c.max_speed = c.base_speed * (2.0f - 1.0f / static_cast<f32>(i + 1));
 }
 
 // A member that is out walks back and docks on the vehicle where it stands.

@@ -14,18 +14,10 @@ namespace {
 
 // Mines react to what moves in the cells within this of them.
 constexpr i32 MINE_REACH = 80;
-// Overlay art whose target byte says the queries look through it.
-constexpr u8 OVERLAY_NOT_A_TARGET = 4;
 // Between these altitudes a model's ground height eases toward the height map.
 constexpr i32 GROUND_EASE_LOW = 1;
 constexpr i32 GROUND_EASE_HIGH = 60;
 constexpr i32 GROUND_EASE_STEP = 2;
-
-const MapOverlay* overlay_of(i32 row) {
-    const u32 g = placement_table[row].graphic;
-    if (row >= static_object_count || g > GFX_OVERLAY_MAX || !map_overlay_table) return nullptr;
-    return static_cast<i32>(g) < map_overlay_count ? &map_overlay_table[g] : nullptr;
-}
 
 bool is_aircraft(const ObjectRecord& o) { return o.mode_byte == MODE_PLANE || o.mode_byte == MODE_HELICOPTER; }
 
@@ -54,8 +46,8 @@ bool may_count(i32 cand, i32 row) {
     if (o.carrier != 0 && o.ground_level == 0.0f) return false;
     if (o.carry_state == 3) return false;
     if (cand < static_object_count) {
-        const MapOverlay* art = overlay_of(cand);
-        if (art && art->target == OVERLAY_NOT_A_TARGET) return false;
+        const MapOverlay* art = ai_static_overlay_of(cand);
+        if (art && art->target == OVERLAY_TARGET_SHADOW) return false;
     }
     return true;
 }
@@ -107,11 +99,18 @@ void settle_ground_height(i32 row) {
 
 }  // namespace
 
+const MapOverlay* ai_static_overlay_of(i32 row) {
+    if (row < 0 || row >= static_object_count || !map_overlay_table) return nullptr;
+    const u32 g = placement_table[row].graphic;
+    if (g > GFX_OVERLAY_MAX) return nullptr;
+    return static_cast<i32>(g) < map_overlay_count ? &map_overlay_table[g] : nullptr;
+}
+
 void ai_compute_object_bounds(i32 row, f32* out) {
     if (!obj_row_in_table(row) || !out) return;
     const PlacementRecord& p = placement_table[row];
     ObjectRecord& o = object_table[row];
-    if (const MapOverlay* art = overlay_of(row)) {
+    if (const MapOverlay* art = ai_static_overlay_of(row)) {
         const f32 a = p.x - art->hit_shield;
         const f32 b = p.y - art->mask_height - art->primary_command;
         out[0] = a + 2.0f * art->left_column;
@@ -143,7 +142,7 @@ void ai_compute_object_bounds(i32 row, f32* out) {
 
 bool ai_object_bounds_near(i32 row, const f32* box, f32* out) {
     if (!obj_row_in_table(row) || !out) return false;
-    if (!overlay_of(row)) {
+    if (!ai_static_overlay_of(row)) {
         // Every corner lies within length + half width of the centre along
         // each axis; the margin covers the rounding of the corners' sums. A
         // size or position that is not a number rejects nothing.

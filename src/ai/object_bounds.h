@@ -13,6 +13,10 @@
 // word, so both names read one value.
 inline i32& found_object_row = terrain_hit_row;
 
+// The overlay record of a static map object (a graphic word from the map
+// file that names no overlay gives null); null for every other row.
+const MapOverlay* ai_static_overlay_of(i32 row);
+
 // Fills out (x0, y0, x1, y1) with the object's box and updates its ground height.
 void ai_compute_object_bounds(i32 row, f32* out);
 // The same box into out only when it may overlap `box` (x0, y0, x1, y1):

@@ -21,6 +21,7 @@
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
+#include "sim/weapons.h"
 #include "ui/alert.h"
 
 i32 last_order_queued = 0;
@@ -64,8 +65,10 @@ void play_ack_voice(i32 row, i32 code) {
                         code == ORDER_ATTACK ? VOICE_ATTACK_RESPONSE : VOICE_MOVE_RESPONSE);
 }
 
+// Between shots a unit runs its order list through wpn_run_next_order, which
+// no state code names.
 bool attacking_already(i32 row) {
-    return runs(row, STATE_RUN_ORDER_LIST) || runs(row, STATE_PLANE_VEER_RIGHT) ||
+    return object_table[row].process == wpn_run_next_order || runs(row, STATE_PLANE_VEER_RIGHT) ||
            runs(row, STATE_PLANE_VEER_LEFT) || runs(row, STATE_MOVE_TO_TARGET) ||
            runs(row, STATE_FIRE_ORDINANCE) || runs(row, STATE_CONTINUE_MOTION);
 }

@@ -259,7 +259,6 @@ i32 ai_state_travel_to_supply(i32 row) {
     const bool arrived = (p.altitude <= 0 && d <= SUPPLY_ARRIVAL_RADIUS) || d2 == static_cast<i64>(o.blocker) - 1;
     if (!arrived) {
         ai_turn_steps_by_distance(row, d);
-        obj_turn_step(row);
         ai_brake_on_approach(row, static_cast<f32>(d));
         if (p.altitude > 0 && static_cast<f32>(p.altitude / 4) * o.speed >= static_cast<f32>(d)) {
             ai_seek_landing_site(row, d);

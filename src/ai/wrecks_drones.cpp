@@ -22,7 +22,6 @@
 #include "map/path_requests.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
-#include "platform/present_random.h"
 #include "media/sound_fx.h"
 #include "net/net_state.h"
 #include "sim/armour_classes.h"
@@ -189,8 +188,9 @@ const char* wreck_script_name(i32 row, const ResourceDef* d) {
     const i32 turn = ai_angle_difference(p.heading, p.target_heading);
     if (turn >= WRECK_FLIP_TURN) return "FlipRight";
     if (turn <= -WRECK_FLIP_TURN) return "FlipLeft";
-    // Which way it rolls is only seen, never simulated further apart.
-    return plat_present_random() % 100 > WRECK_FLIP_LEFT_ABOVE ? "FlipLeft" : "FlipRight";
+    // The world's draw: the roll's script decides how long the wreck lies
+    // there (and, when one of the two is missing, whether it stays at all).
+    return sim_random() % 100 > WRECK_FLIP_LEFT_ABOVE ? "FlipLeft" : "FlipRight";
 }
 
 void wreck_billow(i32 row) {

@@ -172,6 +172,9 @@ struct MapOverlay {
     u8 carried_41;
     i16 next_overlay;  // overlay index
 };
+// MapOverlay.target: shadow art, which only darkens what lies under it and
+// which the proximity queries and the blocking search look through.
+constexpr u8 OVERLAY_TARGET_SHADOW = 4;
 
 extern MapOverlay* map_overlay_table;
 extern i32 map_overlay_count;

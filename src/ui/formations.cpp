@@ -9,6 +9,7 @@
 #include "ai/manoeuvres.h"
 #include "ai/orders.h"
 #include "ai/process_tests.h"
+#include "ai/unit_state.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
 #include "media/blit.h"
@@ -58,11 +59,6 @@ constexpr i32 ICON_DIM = -4;
 bool networked() { return net_state != NET_STATE_OFF; }
 bool aircraft(i32 row) { return object_table[row].mode_byte == MODE_PLANE || object_table[row].mode_byte == MODE_HELICOPTER; }
 bool used_dynamic(i32 row) { return !obj_row_is_free(row) && object_table[row].def > 0; }
-
-bool idle(i32 row) {
-    const ObjectProcess p = object_table[row].process;
-    return p == nullptr || p == ai_state_wait_for_orders || p == ai_state_wait_for_orders_2;
-}
 
 // States in which a member moves with its formation.
 bool formation_move_state(ObjectProcess p) {
@@ -189,7 +185,9 @@ void hud_form_group_from_selection(i32 type) {
     if (type < FORMATION_GROUP) return;
     for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
         ObjectRecord& o = object_table[r];
-        if (!used_dynamic(r) || o.selection <= 0 || aircraft(r) || !idle(r) || formation_slot(o) < 2) continue;
+        if (!used_dynamic(r) || o.selection <= 0 || aircraft(r) || !ai_is_idle_by_handler(r) ||
+            formation_slot(o) < 2)
+            continue;
         ai_give_order(r, formation_slot_x(o), formation_slot_y(o), 0, ORDER_MOVE, ORDER_NOW);
         formation_slot(o) = 0;
     }
@@ -293,14 +291,15 @@ i32 hud_keep_formation_station(i32 row) {
     if (!obj_row_in_table(leader) || !used_dynamic(leader)) return 0;
     const f32 sx = static_cast<f32>(formation_slot_x(o)), sy = static_cast<f32>(formation_slot_y(o));
     PlacementRecord& p = placement_table[row];
-    if (!idle(row) || formation_type(o) == FORMATION_FOLLOW) {
+    if (!ai_is_idle_by_handler(row) || formation_type(o) == FORMATION_FOLLOW) {
         if (o.process == ai_state_move_to_target) {
             // Close enough to shoot from the slot: its own approach takes over.
             const f32 stop = std::max(static_cast<f32>(o.weapon_p4) * 0.5f, 32.0f);
             if (std::hypot(sx - p.x, sy - p.y) <= stop) return 0;
         } else if (formation_move_state(o.process)) {
             const ObjectProcess lp = object_table[leader].process;
-            const bool leader_idle = idle(leader) && lp != o.process && lp != path_follow_handler;
+            const bool leader_idle =
+                ai_is_idle_by_handler(leader) && lp != o.process && lp != path_follow_handler;
             if (leader_idle && (o.process == ai_state_go_to_location || o.mode_byte != MODE_PLANE)) {
                 o.dest_x = o.aim_x = formation_slot_x(o);
                 o.dest_y = o.aim_y = formation_slot_y(o);
@@ -340,7 +339,7 @@ i32 hud_is_in_formation(i32 row) {
     if (networked() || !obj_row_in_table(row) || !used_dynamic(row)) return 0;
     ObjectRecord& o = object_table[row];
     if (formation_type(o) == FORMATION_NONE || formation_group(o) == 0 || formation_slot(o) <= 0) return 0;
-    return idle(row) || formation_move_state(o.process) ? 1 : 0;
+    return ai_is_idle_by_handler(row) || formation_move_state(o.process) ? 1 : 0;
 }
 
 void hud_reset_formations() {

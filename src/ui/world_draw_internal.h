@@ -16,8 +16,6 @@ constexpr i32 TIMER_2D_BASE = 19;
 
 inline bool world_has_pixels(const Image* image) { return image && image->pixels; }
 
-// Map overlays: art of this target only darkens what lies under it.
-constexpr u8 OVERLAY_TARGET_SHADOW = 4;
 // The overlay a graphic word names, or null: words come from map files, so
 // a number past the table is skipped rather than read.
 inline const MapOverlay* world_overlay_at(u32 number) {

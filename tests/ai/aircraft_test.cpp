@@ -11,15 +11,18 @@
 #include "ai/air_parks.h"
 #include "ai/behaviour_aircraft.h"
 #include "ai/behaviour_move.h"
+#include "ai/behaviour_patrol.h"
 #include "ai/pad_claims.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
+#include "sim/object_flags.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/type_codes.h"
 #include "sim/weapons.h"
 #include "support/scenario.h"
+#include "ui/patrol_paths.h"
 
 namespace {
 
@@ -352,6 +355,63 @@ TEST_F(Aircraft, APlaneAtAStandstillComesDownAtOnce) {
     placement_table[row].target_heading = placement_table[row].heading;
     ai_seek_landing_site(row, 500);
     EXPECT_EQ(placement_table[row].altitude, 0);
+}
+
+// An aircraft that orders itself to patrol where it is circles the point it
+// stopped at. Every drawn patrol path leads far off to the east, so one that
+// took its own x for a path number would fly away along it.
+TEST_F(Aircraft, AnAircraftThatPatrolsWhereItIsCirclesThereAndFollowsNoDrawnPath) {
+    for (i32 n = 0; n < PATROL_PATH_COUNT; ++n) {
+        hud_patrol_path_table[n][0][0] = hud_patrol_path_table[n][1][0] = 2400;
+        hud_patrol_path_table[n][0][1] = 200;
+        hud_patrol_path_table[n][1][1] = 700;
+    }
+    struct Case {
+        const char* name;
+        i32 altitude;  // high enough for its goal to count as near while it circles
+        void (*set_up)(ObjectRecord&);
+    } const cases[] = {
+        {"nowhere to land at its goal", 3 * CRUISE,
+         [](ObjectRecord& o) {
+             o.process = ai_move_to_point_step;
+             o.dest_x = o.aim_x = o.home_x = 700;
+             o.dest_y = o.aim_y = o.home_y = 1800;
+         }},
+        {"lost its target while circling", CRUISE,
+         [](ObjectRecord& o) {
+             o.process = ai_state_move_to_target;
+             o.state_flags |= STATEF_CIRCLE;
+         }},
+        {"lost its target with a home of (1, 1)", CRUISE,
+         [](ObjectRecord& o) {
+             o.process = ai_state_move_to_target;
+             o.home_x = o.home_y = 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 row = plane(600.0f, 1800.0f, c.altitude, ai_move_to_point_step);
+        ObjectRecord& o = object_table[row];
+        o.order_list[0] = 0;
+        o.target = -1;
+        c.set_up(o);
+        i32 steps = 0;
+        for (; steps < 1500 && o.process != ai_state_patrol_around; ++steps) world.run(1);
+        ASSERT_LT(steps, 1500) << "it never patrolled";
+        EXPECT_EQ(o.patrol_route, 0);
+        EXPECT_TRUE(o.state_flags & STATEF_CIRCLE);
+        const f32 cx = static_cast<f32>(o.patrol_2_x), cy = static_cast<f32>(o.patrol_2_y);
+        EXPECT_LT(std::hypot(cx - 650.0f, cy - 1800.0f), 200.0f) << "it circles " << cx << ", " << cy;
+        f32 farthest = 0.0f;
+        const PlacementRecord& p = placement_table[row];
+        for (i32 n = 0; n < 600; ++n) {
+            world.run(1);
+            farthest = std::max(farthest, std::hypot(p.x - cx, p.y - cy));
+        }
+        EXPECT_LT(farthest, 600.0f);
+        obj_clear_row(row);
+        world.run(1);
+    }
 }
 
 }  // namespace

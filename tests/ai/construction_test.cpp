@@ -27,6 +27,7 @@
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/order_codes.h"
+#include "sim/command_lists.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
@@ -217,7 +218,7 @@ protected:
 
 TEST_F(Crew, GetsOutToTheBuildPositionsBeforeTheHallGoesUp) {
     site_with_crew(3);
-    world.run(2);  // completes, then sends the crew out
+    world.run(3);  // completes, orders the crew out, and they set off
     ASSERT_TRUE(rows_of(part_def).empty());
     for (i32 i = 0; i < 3; ++i) {
         const ObjectRecord& c = object_table[crew[i]];
@@ -248,6 +249,28 @@ TEST_F(Crew, GetsOutToTheBuildPositionsBeforeTheHallGoesUp) {
     }
 }
 
+// The walk out is an order like any other: it takes a crewman out of the
+// command lists that held him aboard, so that a script's later step does
+// not call him away on his way to his post.
+TEST_F(Crew, TheWalkOutTakesThePlaceOfACommandListsLaterStep) {
+    site_with_crew(3);
+    constexpr i32 LIST = 5;
+    std::memset(&command_list_table[LIST], 0, sizeof command_list_table[LIST]);
+    CommandListEntry& e = command_list_table[LIST].entries[0][0];
+    e.actor_id = object_table[crew[1]].id;
+    e.order_code = ORDER_MOVE;
+    e.x = 2000;
+    e.y = 1500;
+    list_step[LIST] = 0;
+    list_delay[LIST] = 30;  // steps: while the crew is still on its way
+    ASSERT_LT(run_until_raised(part_def, 600), 600);
+    const ObjectRecord& c = object_table[crew[1]];
+    const PlacementRecord& cp = placement_table[crew[1]];
+    EXPECT_EQ(c.process, ai_state_do_nothing);
+    EXPECT_LE(std::abs(cp.x - static_cast<f32>(1400 + SPOTS[1][0])), 2.0f * c.size);
+    EXPECT_LE(std::abs(cp.y - static_cast<f32>(1000 + SPOTS[1][1])), 2.0f * c.size);
+}
+
 TEST_F(Crew, GoesBackAboardForAUnitAndTheBuilderWaitsForThemAtTheEnd) {
     site_with_crew(3);
     ASSERT_LT(run_until_raised(part_def, 600), 600);
@@ -261,7 +284,7 @@ TEST_F(Crew, GoesBackAboardForAUnitAndTheBuilderWaitsForThemAtTheEnd) {
     EXPECT_EQ(object_table[builder].process, ai_state_wait_for_passengers);
     i32 n = 0;
     while (n < 600 && object_table[builder].process == ai_state_wait_for_passengers) {
-        for (i32 m : crew) EXPECT_NE(object_table[m].process, ai_state_go_to_location);
+        for (i32 m : crew) EXPECT_NE(object_table[m].process, ai_state_to_base_2);
         world.run(1);
         ++n;
     }
@@ -307,7 +330,7 @@ TEST_F(Crew, TheHallWaitsForTheVehicleToStandStill) {
     b.aim_y = b.dest_y = 1000;
     b.process = ai_state_go_to_location;
     world.run(250);
-    for (i32 m : crew) ASSERT_NE(object_table[m].process, ai_state_go_to_location);  // all there
+    for (i32 m : crew) ASSERT_NE(object_table[m].process, ai_state_to_base_2);  // all there
     ASSERT_GT(b.vel_x, 0.0f);
     EXPECT_TRUE(rows_of(part_def).empty());
     ASSERT_LT(run_until_raised(part_def, 600), 600);

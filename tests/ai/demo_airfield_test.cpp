@@ -13,6 +13,7 @@
 #include "ai/behaviour_aircraft.h"
 #include "ai/state_codes.h"
 #include "sim/map_bounds.h"
+#include "sim/object_flags.h"
 #include "sim/objects.h"
 #include "support/scenario.h"
 
@@ -67,8 +68,10 @@ namespace {
 
 // Neither aircraft taking off has an order after it. The helicopter belongs
 // to its pad: up at its height it goes home and comes down onto the pad
-// through its approach. The plane belongs nowhere: it patrols above the
-// field instead of flying on off the map.
+// through its approach. The plane belongs nowhere: it patrols round the
+// point over the field where it levelled out instead of flying on off the
+// map. Veering clear of another plane at its height may carry it over the
+// edge for a moment; it comes straight back.
 TEST(DemoAirfield, AircraftWithNoOrderAfterTakingOffGoHomeOrPatrol) {
     Scenario world{3};
     if (!world.load_demo_mission()) GTEST_SKIP() << "no demo data set";
@@ -77,13 +80,15 @@ TEST(DemoAirfield, AircraftWithNoOrderAfterTakingOffGoHomeOrPatrol) {
     for (i32 r : {kite, pad, swallow}) ASSERT_GE(r, 0);
     ASSERT_EQ(object_table[kite].carrier, pad + 1) << "the helicopter starts on its pad";
     i32 kite_highest = 0, swallow_highest = 0;
-    bool kite_approached = false, swallow_left_map = false;
+    bool kite_approached = false;
+    i32 swallow_outside = 0, swallow_longest_outside = 0;
     for (i32 n = 0; n < 1500; ++n) {
         world.run(1);
         kite_highest = std::max<i32>(kite_highest, placement_table[kite].altitude);
         swallow_highest = std::max<i32>(swallow_highest, placement_table[swallow].altitude);
         kite_approached = kite_approached || object_table[kite].process == ai_state_land_at_base;
-        swallow_left_map = swallow_left_map || obj_is_outside_map(swallow, 0);
+        swallow_outside = obj_is_outside_map(swallow, 0) ? swallow_outside + 1 : 0;
+        swallow_longest_outside = std::max(swallow_longest_outside, swallow_outside);
     }
     EXPECT_GE(kite_highest, object_table[kite].alt_delta * 64) << "the helicopter never climbed to its height";
     EXPECT_TRUE(kite_approached) << "it never made its approach";
@@ -94,8 +99,12 @@ TEST(DemoAirfield, AircraftWithNoOrderAfterTakingOffGoHomeOrPatrol) {
               16.0f);
 
     EXPECT_GE(swallow_highest, object_table[swallow].alt_delta * 64);
-    EXPECT_FALSE(swallow_left_map) << "the plane flew off the map";
+    EXPECT_LT(swallow_longest_outside, 40) << "the plane flew off the map";
     EXPECT_EQ(ai_state_index_or_minus_one(object_table[swallow].process), STATE_PATROL_AROUND);
+    const ObjectRecord& so = object_table[swallow];
+    EXPECT_EQ(so.patrol_route, 0) << "it took a drawn patrol path";
+    EXPECT_TRUE(so.state_flags & STATEF_CIRCLE);
+    EXPECT_TRUE(obj_point_inside_map(so.patrol_2_x, so.patrol_2_y)) << so.patrol_2_x << ", " << so.patrol_2_y;
     EXPECT_GT(placement_table[swallow].altitude, 1) << "it came down with nowhere to land";
 }
 

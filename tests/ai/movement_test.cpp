@@ -23,6 +23,7 @@
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
 #include "sim/armour_classes.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
@@ -427,6 +428,61 @@ TEST_F(Defence, AnAttackerIsAnsweredOnEveryStep) {
     object_table[defender].attacker = enemy;
     EXPECT_EQ(ai_find_target_in_range(defender), enemy);
     net_state = NET_STATE_OFF;
+}
+
+// In a skirmish a second attack click on the enemy a unit is already
+// shooting at leaves the attack running, whichever step of it the click
+// meets, shots and the pauses between them alike.
+TEST_F(Defence, ARepeatedAttackOnTheSameTargetInASkirmishLeavesTheAttackRunning) {
+    skirmish_active = 1;
+    object_table[defender].process = ai_state_wait_for_orders;
+    ASSERT_EQ(ai_give_order(defender, 550, 400, enemy, ORDER_ATTACK, ORDER_NOW), 1);
+    ObjectRecord& o = object_table[defender];
+    i32 between_shots = 0;
+    bool fired = false;
+    for (i32 n = 0; n < 600 && between_shots < 3; ++n) {
+        world.run(1);
+        fired = fired || o.process == wpn_state_fire_ordnance;
+        if (!fired || o.target != enemy || o.process != wpn_run_next_order) continue;
+        ++between_shots;
+        SCOPED_TRACE(n);
+        const i32 position = o.order_position;
+        EXPECT_EQ(ai_give_order(defender, 550, 400, enemy, ORDER_ATTACK, ORDER_NOW), 0);
+        EXPECT_EQ(o.process, wpn_run_next_order);
+        EXPECT_EQ(o.order_position, position);
+    }
+    EXPECT_EQ(between_shots, 3) << "the unit never paused between shots";
+    skirmish_active = 0;
+}
+
+// A barrier of the map's own art stands in a tank's way unless the art is a
+// shadow, which the blocking search looks through.
+TEST_F(Movement, AMapObjectOfShadowArtIsNeverInTheWay) {
+    const i32 wall_def = world.add_def(5, "Wall", DEF_TYPE_LANDBARRIER, 0.0f, 0, 24.0f);
+    const i32 wall = world.spawn(wall_def, 430.0f, 400.0f);
+    static_object_count = wall + 1;
+    // Art 48 x 48 round the wall's point.
+    const i32 art = map_add_overlay(nullptr);
+    MapOverlay& ov = map_overlay_table[art];
+    ov.hit_shield = ov.mask_height = ov.right_column = 24;
+    ov.height = 40;
+    placement_table[wall].graphic = static_cast<u32>(art);
+    const i32 row = world.spawn(tank_def, 400.0f, 400.0f);
+    ObjectRecord& o = object_table[row];
+    o.speed = o.max_speed = 2.0f;
+    o.size = o.size_2 = 12.0f;
+    struct Case {
+        const char* art;
+        u8 target;
+        i32 blocker;
+    } const cases[] = {{"solid art", 0, wall + 1}, {"shadow art", OVERLAY_TARGET_SHADOW, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.art);
+        map_overlay_table[art].target = c.target;
+        o.blocker = 0;
+        EXPECT_EQ(ai_find_blocking_unit_ahead(row), c.blocker);
+    }
+    map_free_overlays();
 }
 
 // --- Probes ----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "script/roe.h"
 #include "sim/armour_classes.h"
 #include "sim/mission_state.h"
+#include "sim/motion.h"
 #include "sim/object_flags.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
@@ -101,6 +102,39 @@ TEST_F(Supply, CarrierIsMadeAfter160StepsAndDeliversUpToTheCap) {
     }
     EXPECT_EQ(side_supply_table[0], 250);
     EXPECT_EQ(object_table[truck].dest_x, 600);
+}
+
+// A carrier far from its goal turns toward it one turn step an update, as any
+// unit on the move does: the source lies behind it as it sets out, and a twin
+// of the truck turned once an update keeps heading for heading with it.
+TEST_F(Supply, ACarrierSettingOutTurnsOneStepAnUpdate) {
+    depot(ARMOR_DEPOT, 1500.0f, 600.0f);
+    world.spawn(source_def, 300.0f, 600.0f);
+    world.run(SUPPLY_CARRIER_INTERVAL + 1);
+    ASSERT_EQ(rows_of(carrier_b).size(), 1u);
+    const i32 truck = rows_of(carrier_b)[0];
+    const i32 twin = world.spawn(carrier_b, 1500.0f, 1500.0f);
+    ObjectRecord& o = object_table[truck];
+    PlacementRecord& p = placement_table[truck];
+    i32 turning = 0;
+    for (i32 n = 0; n < 200 && turning < 8; ++n) {
+        const bool was_running = o.process == ai_state_travel_to_supply;
+        const i16 heading = p.heading;
+        const f32 boost = o.turn_boost;
+        world.run(1);
+        if (!was_running || o.process != ai_state_travel_to_supply || heading == p.heading) continue;
+        SCOPED_TRACE(n);
+        ++turning;
+        ObjectRecord& t = object_table[twin];
+        PlacementRecord& tp = placement_table[twin];
+        t.speed = o.max_speed;
+        t.turn_boost = boost;
+        tp.heading = heading;
+        tp.target_heading = p.target_heading;
+        obj_turn_step(twin);
+        EXPECT_EQ(p.heading, tp.heading);
+    }
+    EXPECT_EQ(turning, 8) << "the truck never turned about on its run";
 }
 
 TEST_F(Supply, DeliveryCreditsTheLoadAndHoldsThePoolToItsCapacity) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ai/wrecks_drones.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
+#include "platform/present_random.h"
 #include "sim/armour_classes.h"
 #include "sim/command_classes.h"
 #include "sim/kind_codes.h"
@@ -263,17 +265,34 @@ TEST_F(Wrecks, RollOverTheWayTheyWereTurning) {
     }
 }
 
-TEST_F(Wrecks, TurningLessRollsEitherWayWithoutTouchingTheSimulationsDraws) {
-    for (const i32 turn : {63, -63, 0}) {
-        bool left = false, right = false;
-        for (i32 k = 0; k < 40; ++k) {
-            sim_seed_random(5);
-            const std::string s = flips(turn, 0x200);
-            left |= s == "FlipLeft";
-            right |= s == "FlipRight";
-            EXPECT_EQ(sim_random(), [] { sim_seed_random(5); return sim_random(); }()) << turn;
+// The roll decides how long the wreck lies there, and a missing flip script
+// whether it lies there at all, so it is the world's draw: two machines that
+// have drawn different things for the eye still roll every wreck alike.
+TEST_F(Wrecks, TurningLessRollsEitherWayByTheWorldsDraw) {
+    struct Case {
+        const char* left_script;  // the name the first flip script goes by
+        const char* one_way;
+        const char* other_way;
+    } const cases[] = {
+        {"FlipLeft", "FlipLeft", "FlipRight"},
+        {"Other", "", "FlipRight"},  // no left flip: that draw kills the wreck
+    };
+    for (const Case& c : cases) {
+        std::strncpy(particle_script_table[1].name, c.left_script, FX_SCRIPT_NAME_SIZE - 1);
+        for (const i32 turn : {63, -63, 0}) {
+            SCOPED_TRACE(testing::Message() << c.left_script << " " << turn);
+            std::set<std::string> seen;
+            for (u32 seed = 1; seed <= 40; ++seed) {
+                sim_seed_random(seed);
+                plat_seed_present_random(1);
+                const std::string here = flips(turn, 0x200);
+                sim_seed_random(seed);
+                plat_seed_present_random(9);
+                EXPECT_EQ(flips(turn, 0x200), here) << "seed " << seed;
+                seen.insert(here);
+            }
+            EXPECT_EQ(seen, (std::set<std::string>{c.one_way, c.other_way}));
         }
-        EXPECT_TRUE(left && right) << turn;
     }
 }
 

@@ -115,8 +115,8 @@ TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
     EXPECT_EQ(run.steps[99], 13962722222186577258ull);
-    EXPECT_EQ(run.steps[399], 1533078638293537262ull);
-    EXPECT_EQ(fold(run.steps), 8416357043312261984ull);
+    EXPECT_EQ(run.steps[399], 13536391668697432985ull);
+    EXPECT_EQ(fold(run.steps), 10949657175275969964ull);
     EXPECT_EQ(run.spawns, 184929797253791857ull);
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ai/behaviour_wait.h"
+#include "ai/construction.h"
 #include "commands_fixture.h"
 #include "media/draw_target.h"
 #include "media/image.h"
@@ -188,6 +190,42 @@ TEST_F(FormationBar, TheIconUnderThePointerIsBrightAndAPressFormsTheSelection) {
     EXPECT_EQ(formation_bar_shown, 1);
     EXPECT_EQ(icon_middle(2), icon_colour(FORMATION_GROUP));
     EXPECT_EQ(icon_middle(0), dimmed(FORMATION_NONE));
+}
+
+// A member waiting in any of the idle states is as free to take its slot as
+// one with no orders at all.
+TEST_F(FormationBar, MembersIdleInEveryWaitingStateAreSentToTheirSlots) {
+    struct Member {
+        const char* state;
+        i32 x, y;
+        ObjectProcess process;
+    } const members[] = {
+        {"waiting and defending", 330, 200, ai_state_wait_and_defend},
+        {"waiting with radar", 360, 240, ai_state_wait_with_radar},
+        {"doing nothing", 390, 260, ai_state_do_nothing},
+    };
+    const i32 leader = spawn(tank_def, 300, 200, SIDE_OWN);
+    std::vector<i32> rows;
+    for (const Member& m : members) {
+        const i32 r = spawn(tank_def, m.x, m.y, SIDE_OWN);
+        object_table[r].process = m.process;
+        rows.push_back(r);
+    }
+    for (i32 r = leader; r < object_count; ++r) object_table[r].target = -1;
+    bar_move(250, 150);
+    bar_left(true);
+    bar_move(330, 220);
+    bar_move(420, 300);
+    bar_left(false);
+    bar_move(BAR_X + 2 * ICON_W + 10, BAR_Y + 10);
+    bar_left(true);
+    bar_left(false);
+    ASSERT_EQ(formation_type(object_table[leader]), FORMATION_GROUP);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(members[i].state);
+        EXPECT_EQ(formation_group(object_table[rows[i]]), formation_group(object_table[leader]));
+        EXPECT_EQ(order_of(rows[i]).code, ORDER_MOVE);
+    }
 }
 
 TEST_F(FormationBar, ThePressMustBeInsideTheIconsMargin) {

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "ai/behaviour_move.h"
+#include "ai/behaviour_patrol.h"
+#include "ai/behaviour_wait.h"
+#include "ai/construction.h"
 #include "commands_fixture.h"
 
 namespace {
@@ -155,6 +158,34 @@ TEST_F(Formations, StationKeepingLeavesNearMembersAndTheLeaderAlone) {
     EXPECT_EQ(hud_keep_formation_station(b), 1);  // follow: along its heading at its speed
     EXPECT_NEAR(std::hypot(m.vel_x, m.vel_y), 2.0f, 0.001f);
     EXPECT_EQ(m.dest_x, formation_slot_x(m));  // its leader stands: it heads for its slot
+}
+
+// Station keeping counts a member as in its formation while it waits in any
+// idle state, or stands where its carrier set it down, whatever it runs.
+TEST_F(Formations, AMemberWaitingInAnyIdleStateIsInItsFormation) {
+    struct Case {
+        const char* name;
+        ObjectProcess process;
+        u8 carry_state;
+        i32 in_formation;
+    } const cases[] = {
+        {"no orders", nullptr, 0, 1},
+        {"waiting and defending", ai_state_wait_and_defend, 0, 1},
+        {"waiting with radar", ai_state_wait_with_radar, 0, 1},
+        {"doing nothing", ai_state_do_nothing, 0, 1},
+        {"set down by its carrier", ai_state_close_patrol, CARRY_UNLOADING, 1},
+        {"patrolling close by", ai_state_close_patrol, 0, 0},
+    };
+    unit(tank_def, 500, 500);
+    const i32 b = unit(tank_def, 600, 500);
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    ASSERT_GT(formation_slot(object_table[b]), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        object_table[b].process = c.process;
+        object_table[b].carry_state = c.carry_state;
+        EXPECT_EQ(hud_is_in_formation(b), c.in_formation);
+    }
 }
 
 // A member on its way to a target leaves its slot to its own approach once
