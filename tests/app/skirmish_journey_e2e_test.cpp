@@ -45,16 +45,6 @@ bool enemy_on_the_minimap(const Shot& s, Spot* at) {
     return true;
 }
 
-// A box over the play (the skirmish's opening hint) is read and closed with
-// Enter.
-bool close_box(Session& s, const Shot& shot) {
-    if (!pause_box_shown(shot) && !mission_message_shown(shot)) return false;
-    note("a box over the play: Enter");
-    s.point(400, 100);
-    s.press("Return");
-    return true;
-}
-
 // The tank is the third entry of the headquarters' list.
 constexpr int TANK_SLOT = 2;
 // The force the player gathers before he goes over, and the longest he
@@ -76,14 +66,7 @@ TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
     ASSERT_TRUE(open_main_menu(run, &shot));
     Session& s = run.session;
 
-    note("SKIRMISH");
-    s.click(300, 350);
-    ASSERT_TRUE(s.wait_for(30000, &shot, skirmish_setup_shown)) << "no set-up screen\n" << s.log();
-    note("set-up shown, the easiest level as it opens; Start");
-    std::filesystem::remove(run.snapshot_path);
-    s.click(470, 590);
-    ASSERT_TRUE(s.wait_for(120000, &shot, [&](const Shot&) { return mission_started(run.folder.root()); }))
-        << "the skirmish did not start\n" << s.log();
+    ASSERT_TRUE(start_skirmish_from_the_menu(run, &shot));
 
     // The view opens on the player's headquarters with its list up: a tank
     // ordered whenever the last order has had time to be paid for, until the
@@ -95,7 +78,7 @@ TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
     const auto gather_until = Clock::now() + std::chrono::seconds(GATHER_SECONDS);
     while (Clock::now() < gather_until && !s.game().ended() && force < static_cast<size_t>(FORCE)) {
         if (!s.shoot(&shot, "gather")) continue;
-        if (close_box(s, shot)) {
+        if (close_box_over_the_play(s, shot)) {
             pause_ms(500);
             continue;
         }
@@ -156,7 +139,7 @@ TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
         if (!s.shoot(&shot, "attack")) continue;
         won = victory_shown(shot);
         lost = defeat_shown(shot);
-        if (won || lost || close_box(s, shot)) continue;
+        if (won || lost || close_box_over_the_play(s, shot)) continue;
         if (attacks % 8 == 7) reinforce(shot);
         s.point(400, 120);
         s.press("ctrl+a");
