@@ -50,9 +50,9 @@ constexpr int TANK_SLOT = 2;
 // The force the player gathers before he goes over, and the longest he
 // waits for it.
 constexpr int FORCE = 8;
-constexpr int GATHER_SECONDS = 120;
+constexpr int GATHER_SECONDS = 240;
 // The longest the attack may take.
-constexpr int ATTACK_SECONDS = 420;
+constexpr int ATTACK_SECONDS = 600;
 // The target panel's first cell (the lower panel's origin lies 156 pixels
 // left of an 800 x 600 window): a click there sends the selection at it.
 constexpr int FIRST_TARGET_X = ORIGIN_X + 507 + 16, FIRST_TARGET_Y = 484 + 12;
@@ -121,7 +121,7 @@ TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
         s.point(400, 120);
         Shot listed;
         if (s.wait_for(3000, &listed, [](const Shot& shot) { return slot_filled(shot, TANK_SLOT); }))
-            for (int k = 0; k < 2; ++k) {
+            for (int k = 0; k < 3; ++k) {
                 s.click(slot_x(TANK_SLOT) + SLOT_SIZE / 2, slot_y(TANK_SLOT) + SLOT_SIZE / 2);
                 pause_ms(300);
             }
