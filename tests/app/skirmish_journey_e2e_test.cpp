@@ -1,10 +1,11 @@
 // A new player's skirmish on Easy, in a real X window with real mouse and
 // keys only: SKIRMISH from the menu, Start at the easiest level as the set-up
 // opens, tanks ordered at his headquarters (whose panel is up as the view
-// opens) with the supply its helicopter brings in, and once a force stands,
-// every land unit (Ctrl+A) sent across the map with a click on the mini-map
-// where the computer's headquarters stands, and at whatever the target panel
-// (T) lists there, until the computer is beaten and the game says so. The
+// opens) with the supply its helicopter brings in; once a force stands, a box
+// drawn round it and a click on the mini-map where the computer's red dots
+// show send it across the map, and every land unit (Ctrl+A) goes at the
+// first target the lower panel lists there, while more tanks come from home
+// after them, until the computer is beaten and the game says so. The
 // program's clock runs fast so that the journey stays within a few minutes;
 // every wait is a bounded poll on what the window shows.
 #include <cstdio>
