@@ -2,11 +2,13 @@
 // headquarters sites, two each side of the river. A skirmish against the
 // computer draws two of them at random for its two sides; a network game
 // gives player n (0..3) site n, so two players meet across the river and a
-// third and fourth take the north-west and south-east corners. Each side's
-// column waits away from every site, the player's in the south-west and the
-// computer's in the north. The headquarters train units (the build list
-// below), so the player deploys from his and the computer's scripts from its
-// own.
+// third and fourth take the north-west and south-east corners. Each side
+// starts with its headquarters alone: which army a side fields is
+// chosen in the set-up and the loader raises that army's headquarters, while
+// a unit placed in the map would be the same army whichever the player
+// picked. Each army's headquarters trains its own army's units (the build
+// lists below), so the player deploys from his and the computer's scripts
+// from its own.
 //
 // The mission has no scripted object of its own, so the loader gives the
 // computer its four invisible script runners, whose scripts lie in
@@ -65,17 +67,35 @@ const char* const LEVEL_LABELS[3] = {"easy", "medium", "hard"};
 
 const char* const DESCRIPTION = "MISSION_DESC \"Twin Banks\" data\\missions\\miss50.tga\r\n";
 
-// What the headquarters train, for the player's deploy panel and the
-// computer's scripts alike; the units come out beside the headquarters
-// rather than being flown in at the nearest corner of the map, which on this
-// map may lie out at sea. A block finds its list by name as it is read, so
-// the list goes in before the headquarters.
-const char* const HQ_BUILDS =
-    "BUILD_LIST HQBuilds\n"
-    "BUILDRESOURCE Infantry T_SPAWNED 100\n"
-    "BUILDRESOURCE Engineers T_SPAWNED 150\n"
-    "BUILDRESOURCE Tank T_SPAWNED 300\n"
-    "END_RESOURCE\n\n";
+// What each army's headquarters trains, for the player's deploy panel and
+// the computer's scripts alike: the same three entries, each army's own
+// rifles and tanks and the engineers both use. The units come out beside the
+// headquarters rather than being flown in at the nearest corner of the map,
+// which on this map may lie out at sea. A block finds its list by name as it
+// is read, so the lists go in before the headquarters.
+// The army numbers are the placements' (1 U.S., 2 I.L.A.).
+struct ArmyBuilds {
+    const char* headquarters;
+    const char* list;
+    i32 army;
+};
+const ArmyBuilds ARMY_BUILDS[] = {{"US_Headquarters", "US_HQBuilds", 1}, {"ILA_Headquarters", "ILA_HQBuilds", 2}};
+struct Trained {
+    const char* kind;
+    i32 cost;
+};
+const Trained TRAINED[] = {{"Infantry", 100}, {"Engineers", 150}, {"Tank", 300}};
+
+std::string build_lists() {
+    std::string s;
+    for (const ArmyBuilds& a : ARMY_BUILDS) {
+        s += std::string("BUILD_LIST ") + a.list + "\n";
+        for (const Trained& t : TRAINED)
+            s += "BUILDRESOURCE " + demo_army_resource(t.kind, a.army) + " T_SPAWNED " + std::to_string(t.cost) + "\n";
+        s += "END_RESOURCE\n\n";
+    }
+    return s;
+}
 
 // Where each site's supply depot stands: off the headquarters' side that
 // faces away from the map's middle along y, clear of the gathering point.
@@ -96,15 +116,6 @@ std::vector<DemoPlacement> placements() {
     // nearest depot of its own side or of nobody's).
     for (i32 k = 0; k < SITE_COUNT; ++k)
         list.push_back({"SupplyDepot", SITES[k].x, depot_y(SITES[k]), 0, 0, 0, "Site Depot", 0, 0x800520 + k, 0, 0});
-    const DemoPlacement columns[] = {
-        {"Tank", 1000, 4750, 0, 0, 0, "Column 1", 1, 0x800501, 0, 0},
-        {"Tank", 1000, 4900, 0, 0, 0, "Column 2", 1, 0x800502, 0, 0},
-        {"Infantry", 900, 4820, 0, 0, 0, "Column Rifles", 1, 0x800503, 0, 0},
-        {"Tank", 2900, 820, 0, 2048, 0, "Red Column 1", 2, 0x800511, 0, 0},
-        {"Tank", 3000, 900, 0, 2048, 0, "Red Column 2", 2, 0x800512, 0, 0},
-        {"Infantry", 2800, 860, 0, 2048, 0, "Red Column Rifles", 2, 0x800513, 0, 0},
-    };
-    list.insert(list.end(), std::begin(columns), std::end(columns));
     return list;
 }
 
@@ -157,8 +168,12 @@ std::string trainer_script() {
         s += line("IF NOT_RESOURCE THEN GOTO gone");
         s += line("!", label("build", k));
         s += line("IF DESTROYED -1 THEN GOTO gone");
-        s += line("BUILD -1 0 -1 Tank") + line("GOSUB pause");
-        s += line("BUILD -1 0 -1 Infantry") + line("GOSUB pause");
+        // Only the entries of its own army's list are found; the other
+        // army's name moves on at once.
+        for (const char* kind : {"Tank", "Infantry"}) {
+            for (const ArmyBuilds& a : ARMY_BUILDS) s += line("BUILD -1 0 -1", demo_army_resource(kind, a.army));
+            s += line("GOSUB pause");
+        }
         s += line("GOTO", label("build", k));
     }
     s += "; the pause after each unit, longer on the easiest level\r\n";
@@ -342,33 +357,33 @@ bool demo_write_network_map_picture(const std::string& path, const char* title, 
 
 namespace {
 
-// The map list's picture: both banks, the river and the sea, the four sites
-// and where the columns wait.
+// The map list's picture: both banks, the river and the sea and the four
+// sites.
 bool write_picture(const std::string& path) {
-    std::vector<DemoPlacement> leads;
-    for (const DemoPlacement& p : placements())
-        if (p.group == std::string("Column 1") || p.group == std::string("Red Column 1")) leads.push_back(p);
     const DemoMapColours colours = {img_pixel(22, 18, 11), img_pixel(6, 12, 22), img_pixel(4, 9, 20),
                                     img_pixel(14, 12, 9), img_pixel(31, 26, 10), img_pixel(31, 30, 20)};
-    return demo_write_network_map_picture(path, "TWIN BANKS", colours, leads);
+    return demo_write_network_map_picture(path, "TWIN BANKS", colours, {});
 }
 
-// The generic resources with both headquarters given their build list and
-// the construction role: the headquarters is its player's producer, so the
-// view opens on it, its panel is a producer's, and the game-end test counts
-// it as long as it stands (on these maps a player starts with nothing else).
+// The generic resources with each headquarters given its army's build list
+// and the construction role: the headquarters is its player's producer, so
+// the view opens on it, its panel is a producer's, and the game-end test
+// counts it as long as it stands (on these maps a player starts with nothing
+// else).
 std::string with_training_headquarters(std::string generic) {
     const size_t first = generic.find("UNIQUE_RESOURCE US_Headquarters\n");
     if (first == std::string::npos) return "";
-    generic.insert(first, HQ_BUILDS);
-    const std::string from = "DESC Headquarters\n",
-                      to = std::string("DESC Headquarters\nBUILDING_LIST HQBuilds\nPRIMARY_COMMAND BUILD\n") + HQ_SUPPLY_LINE;
-    i32 changed = 0;
-    for (size_t at = generic.find(from); at != std::string::npos; at = generic.find(from, at + to.size())) {
-        generic.replace(at, from.size(), to);
-        ++changed;
+    generic.insert(first, build_lists());
+    for (const ArmyBuilds& a : ARMY_BUILDS) {
+        const std::string head = std::string("UNIQUE_RESOURCE ") + a.headquarters + "\n";
+        const std::string from = "DESC Headquarters\n";
+        const size_t block = generic.find(head);
+        const size_t at = block == std::string::npos ? block : generic.find(from, block);
+        if (at == std::string::npos || at > generic.find("END_RESOURCE", block)) return "";
+        generic.replace(at, from.size(),
+                        from + "BUILDING_LIST " + a.list + "\nPRIMARY_COMMAND BUILD\n" + HQ_SUPPLY_LINE);
     }
-    return changed == 2 ? generic : "";
+    return generic;
 }
 
 }  // namespace

@@ -166,6 +166,31 @@ inline bool mission_started(const std::string& root) {
     return std::filesystem::exists(snapshot) && std::filesystem::file_size(snapshot) == 18 + 320 * 256 * 2;
 }
 
+// From the main menu: SKIRMISH, then Start at the easiest level, as the
+// set-up opens, until the skirmish is under way.
+inline ::testing::AssertionResult start_skirmish_from_the_menu(GameRun& run, Shot* shot) {
+    Session& s = run.session;
+    note("SKIRMISH");
+    s.click(300, 350);
+    if (!s.wait_for(30000, shot, skirmish_setup_shown)) return ::testing::AssertionFailure() << "no set-up screen\n" << s.log();
+    note("set-up shown, the easiest level as it opens; Start");
+    std::filesystem::remove(run.snapshot_path);
+    s.click(470, 590);
+    if (!s.wait_for(120000, shot, [&](const Shot&) { return mission_started(run.folder.root()); }))
+        return ::testing::AssertionFailure() << "the skirmish did not start\n" << s.log();
+    return ::testing::AssertionSuccess();
+}
+
+// A box over the play (a mission's objectives, briefing and news, a
+// skirmish's opening hint) is read and closed with Enter.
+inline bool close_box_over_the_play(Session& s, const Shot& shot) {
+    if (!pause_box_shown(shot) && !mission_message_shown(shot)) return false;
+    note("a box over the play: Enter");
+    s.point(400, 100);
+    s.press("Return");
+    return true;
+}
+
 // A network game of two copies in one X server: the menu program hosts from
 // the main menu's HOST, `dunmere -G1` joins. The joiner's folder is made only
 // once the host runs, since a folder points the settings at itself.

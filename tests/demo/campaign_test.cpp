@@ -232,9 +232,10 @@ TEST(DemoSkirmishMap, LoadsWithAHeadquartersForEachSideAndTheScriptRunners) {
     }
     ASSERT_EQ(sites_taken.size(), 2u) << "a headquarters off every site";
     EXPECT_NE(sites_taken[0], sites_taken[1]);
-    // Each side's column, and the computer's four script runners.
-    EXPECT_GE(rows_of("Tank", SIDE_OWN).size(), 2u);
-    EXPECT_GE(rows_of("ILA_Tank", SIDE_OTHER).size(), 2u);  // the computer's in its own colours
+    // Each side starts with its headquarters alone (what it fields is its
+    // army's, trained there), and the computer has its four script runners.
+    for (const char* kind : {"Tank", "ILA_Tank", "Infantry", "ILA_Infantry"})
+        for (const i32 side : {SIDE_OWN, SIDE_OTHER}) EXPECT_TRUE(rows_of(kind, side).empty()) << kind;
     EXPECT_EQ(def_side_has_scripted_objects(SIDE_OTHER), 1);
     i32 runners = 0;
     for (i32 r : rows_of("Dummy", SIDE_OTHER)) {

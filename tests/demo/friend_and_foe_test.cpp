@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/supply.h"
+#include "map/packages.h"
+#include "map/skirmish.h"
 #include "media/image.h"
+#include "net/net_state.h"
 #include "platform/memory.h"
 #include "map/res_graphics.h"
 #include "script/phase_plan.h"
@@ -19,9 +23,12 @@
 #include "sim/blast.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "sim/type_codes.h"
+#include "skirmish_world.h"
 #include "support/game_harness.h"
 #include "support/harness.h"
 #include "support/scenario.h"
+#include "ui/hud_deploy.h"
 #include "ui/minimap.h"
 
 namespace {
@@ -230,5 +237,88 @@ TEST(FriendAndFoe, ADestroyedBuildingLeavesItsRuin) {
             }
     }
 }
+
+// A skirmish whichever army the player chooses: each side's headquarters is
+// its own army's, and what each side trains comes out as its own army's kind
+// in its colours. The player orders tanks at his headquarters with the
+// deploy panel's own call whenever his supply pays for one; the computer
+// trains by its scripts. Neither side has anything else on the ground.
+class SkirmishArmies : public testing::TestWithParam<i32> {};
+
+TEST_P(SkirmishArmies, EachSideTrainsItsOwnArmysUnitsInItsColours) {
+    const i32 player_army = GetParam();
+    const i32 computer_army = player_army == ARMY_US ? ARMY_ILA : ARMY_US;
+    struct Armies {
+        NetPlayerRecord saved[2];
+        Armies(i32 player, i32 computer) {
+            saved[0] = net_player_table[SKIRMISH_PLAYER];
+            saved[1] = net_player_table[SKIRMISH_COMPUTER];
+            net_player_table[SKIRMISH_PLAYER].side = player;
+            net_player_table[SKIRMISH_COMPUTER].side = computer;
+        }
+        ~Armies() {
+            net_player_table[SKIRMISH_PLAYER] = saved[0];
+            net_player_table[SKIRMISH_COMPUTER] = saved[1];
+        }
+    };
+    SkirmishRun skirmish(1);
+    Scenario world(41);
+    // After the world: making it clears the player records.
+    const Armies armies(player_army, computer_army);
+    if (!world.load_demo_mission(50)) GTEST_SKIP() << "no demo data set";
+
+    auto headquarters = [](i32 army) { return army == ARMY_US ? "US_Headquarters" : "ILA_Headquarters"; };
+    auto kind = [](i32 army, const char* name) { return std::string(army == ARMY_US ? "" : "ILA_") + name; };
+    const i32 own_hq = skirmish_headquarters_of(SIDE_OWN), their_hq = skirmish_headquarters_of(SIDE_OTHER);
+    ASSERT_GT(own_hq, 0);
+    ASSERT_GT(their_hq, 0);
+    EXPECT_STREQ(def_of_row(own_hq)->name, headquarters(player_army));
+    EXPECT_STREQ(def_of_row(their_hq)->name, headquarters(computer_army));
+    EXPECT_TRUE(skirmish_land_units(SIDE_OWN).empty()) << "the player starts with his headquarters alone";
+    EXPECT_TRUE(skirmish_land_units(SIDE_OTHER).empty()) << "the computer starts with its headquarters alone";
+
+    // The player's panel offers his own army's tank.
+    const BuildList* list = hud_build_list_of(own_hq);
+    ASSERT_NE(list, nullptr);
+    i32 tank_entry = -1;
+    for (i32 k = 0; k < list->row_count; ++k) {
+        const std::string unit = build_row_table[list->first_row + k].unit;
+        const i32 other_army = player_army == ARMY_US ? ARMY_ILA : ARMY_US;
+        for (const char* k : {"Tank", "Infantry"}) EXPECT_NE(unit, kind(other_army, k)) << "on the player's list";
+        if (unit == kind(player_army, "Tank")) tank_entry = list->first_row + k;
+    }
+    ASSERT_GE(tank_entry, 0) << "no tank of the player's army on his headquarters' list";
+
+    i32 ordered = 0;
+    for (i32 step = 1; step <= 1500; ++step) {
+        if (step % 20 == 0 && hud_can_deploy_another(own_hq) &&
+            ai_side_supply(own_hq) >= build_row_table[tank_entry].value && hud_queue_deploy_entry(own_hq, tank_entry))
+            ++ordered;
+        world.run(1);
+    }
+    ASSERT_GT(ordered, 0) << "the player's supply paid for no tank";
+    for (const i32 side : {SIDE_OWN, SIDE_OTHER}) {
+        const i32 army = side == SIDE_OWN ? player_army : computer_army;
+        SCOPED_TRACE(side == SIDE_OWN ? "the player's" : "the computer's");
+        const std::vector<i32> trained = skirmish_land_units(side);
+        ASSERT_FALSE(trained.empty()) << "nothing trained";
+        for (i32 r : trained) {
+            const std::string name = def_of_row(r)->name;
+            EXPECT_TRUE(name == kind(army, "Tank") || name == kind(army, "Infantry")) << name;
+            const Image& icon = def_of_row(r)->icon;
+            ASSERT_NE(icon.pixels, nullptr) << name;
+            const Tally t = tally(icon.pixels, icon.width * icon.height, static_cast<u16>(icon.colour_key));
+            if (army == ARMY_US)
+                EXPECT_GT(t.olive, t.sand + 10) << name << " is not in the U.S. olive";
+            else
+                EXPECT_GT(t.sand, t.olive + 10) << name << " is not in the I.L.A. sand";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerArmy, SkirmishArmies, testing::Values(ARMY_US, ARMY_ILA),
+                         [](const testing::TestParamInfo<i32>& info) {
+                             return std::string(info.param == ARMY_US ? "US" : "ILA");
+                         });
 
 }  // namespace

@@ -63,6 +63,18 @@ struct Outcome {
 // Runs the skirmish for its steps, or with `stop_when_decided` until it is
 // decided; `player`, when given, is called every step before the world moves
 // until then.
+// Each side starts with its headquarters alone; the player's side is given a
+// column of two tanks and a rifle squad in the south-west, as a player who
+// trained them would have, for the computer to hunt down.
+void deploy_player_column() {
+    const struct {
+        const char* kind;
+        i32 x, y;
+    } column[] = {{"Tank", 1000, 4750}, {"Tank", 1000, 4900}, {"Infantry", 900, 4820}};
+    for (const auto& c : column)
+        obj_spawn(def_find_by_name(c.kind), c.x, c.y, 0, ai_state_wait_for_orders, 0, SIDE_OWN);
+}
+
 Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player, bool stop_when_decided) {
     SkirmishRun skirmish(difficulty);
     Scenario world(seed);
@@ -74,6 +86,7 @@ Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player, b
         out.result = -1;
         return out;
     }
+    deploy_player_column();
     const i32 player_hq = headquarters_of(SIDE_OWN);
     const f32 base_x = player_hq ? placement_table[player_hq].x : 0.0f;
     const f32 base_y = player_hq ? placement_table[player_hq].y : 0.0f;

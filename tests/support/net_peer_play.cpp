@@ -38,6 +38,8 @@ constexpr i32 SEND_EVERY = 3;
 constexpr const char* UNIT_KIND = "Engineers";
 // The units of a long game that fights.
 constexpr const char* FIGHTING_KIND = "Tank";
+// What the units stand beside on a map that places no land unit.
+constexpr const char* DEPOT_KIND = "SupplyDepot";
 // How far apart a copy's units stand, and how far an order sends them.
 constexpr i32 UNIT_SPACING = 48;
 constexpr i32 MOVE_REACH = 160;
@@ -197,16 +199,19 @@ bool NetPeerPlay::make_units(std::string* error) {
         *error = std::string("the mission has no ") + kind;
         return false;
     }
-    // Beside the first land unit of the mission, each copy in a row of its own.
+    // Beside the first land unit of the mission, or on a map where each
+    // player starts with his headquarters alone, beside its first depot:
+    // the same place in every copy, each copy in a row of its own.
     i32 x = 0, y = 0;
-    for (i32 row = static_object_count; row < object_count && x == 0; ++row) {
-        const ResourceDef* d = obj_live_row(row) ? def_of_row(row) : nullptr;
-        if (!d || d->type != DEF_TYPE_LAND) continue;
-        x = static_cast<i32>(placement_table[row].x);
-        y = static_cast<i32>(placement_table[row].y) + UNIT_SPACING * (1 + own_slot());
-    }
+    for (const bool depot : {false, true})
+        for (i32 row = static_object_count; row < object_count && x == 0; ++row) {
+            const ResourceDef* d = obj_live_row(row) ? def_of_row(row) : nullptr;
+            if (!d || (depot ? std::strcmp(d->name, DEPOT_KIND) != 0 : d->type != DEF_TYPE_LAND)) continue;
+            x = static_cast<i32>(placement_table[row].x);
+            y = static_cast<i32>(placement_table[row].y) + UNIT_SPACING * (1 + own_slot());
+        }
     if (x == 0) {
-        *error = "the mission has no land unit to stand beside";
+        *error = "the mission has no land unit or depot to stand beside";
         return false;
     }
     for (i32 k = 0; k < UNITS; ++k) {
