@@ -299,4 +299,30 @@ TEST_F(DemoMap, ExportsAPictureOfTheMapAndItsNightVariant) {
     EXPECT_EQ(blue(dark), std::max(0, blue(ground) - 4));
 }
 
+// Mission after mission over one data set, as a harness loads them: with the
+// library kept, each project load ends as a load from the files would, night
+// tint and all, and every load after the first takes the kept library.
+TEST_F(DemoMap, ProjectLoadsOverAKeptLibraryEqualLoadsFromTheFiles) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    TileLibraryState from_files[2];
+    for (const i32 night : {0, 1}) {
+        night_mission = night;
+        map_load_project("data\\maps\\demo.prj");
+        from_files[night] = tile_library_state();
+    }
+    ASSERT_NE(from_files[0], from_files[1]);
+    ASSERT_GT(from_files[0].count, 100);
+
+    map_keep_tile_libraries(true);
+    const i32 nights[] = {0, 1, 1, 0, 1};
+    for (size_t i = 0; i < std::size(nights); ++i) {
+        SCOPED_TRACE(i);
+        night_mission = nights[i];
+        map_load_project("data\\maps\\demo.prj");
+        EXPECT_EQ(map_kept_tile_library_uses, static_cast<i32>(i));
+        EXPECT_TRUE(tile_library_state() == from_files[nights[i]]);
+    }
+    EXPECT_EQ(host_dialog_count(), 0);
+}
+
 }  // namespace
