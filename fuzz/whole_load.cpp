@@ -13,10 +13,10 @@
 // and keeps the bytes of the files it read (the parts are named to it as they
 // change, so every input reads its own), the map keeps the tile library it
 // decoded and gives a copy of it to a load whose tile and mask files still
-// hold the same bytes (an input naming other tiles has them read), and the world takes its steps
-// between a few drawn frames rather than one frame a step. The fake clock and
-// both generators start again for every input, so an input does the same
-// whenever it runs.
+// hold the same bytes (an input naming other tiles has them read), and the
+// world takes its steps between a few drawn frames rather than one frame a
+// step. The fake clock and both generators start again for every input, so
+// an input does the same whenever it runs.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
