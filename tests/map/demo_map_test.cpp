@@ -8,6 +8,9 @@
 #include <array>
 
 #include "map/map_export.h"
+#include "map/mission_load.h"
+#include "map/res_reader.h"
+#include "script/triggers.h"
 #include "platform/memory.h"
 #include "media/image.h"
 #include "media/image_file.h"
@@ -323,6 +326,41 @@ TEST_F(DemoMap, ProjectLoadsOverAKeptLibraryEqualLoadsFromTheFiles) {
         EXPECT_TRUE(tile_library_state() == from_files[nights[i]]);
     }
     EXPECT_EQ(host_dialog_count(), 0);
+}
+
+// Each demo mission's project, static objects and trigger counts, read from
+// its files without loading them, are what loading its project and its
+// trigger file gives.
+TEST_F(DemoMap, MissionFactsReadWithoutLoadingAreTheOnesALoadGives) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    for (const i32 n : {1, 2, 10, 11, 12, 50, 52}) {
+        SCOPED_TRACE(n);
+        char project[MISSION_PATH_SIZE];
+        def_read_mission_project(n, project, sizeof project);
+        def_read_mission_header_by_number(n);
+        EXPECT_STREQ(project, mission_project_path);
+        EXPECT_NE(project[0], '\0');
+
+        const std::vector<StaticRowPosition> rows = map_read_project_static_rows(project);
+        map_set_size(0, 0);
+        map_free_overlays();
+        static_object_count = 0;
+        map_load_project(project);
+        ASSERT_EQ(static_cast<i32>(rows.size()), static_object_count);
+        for (i32 r = 0; r < static_object_count; ++r) {
+            EXPECT_EQ(rows[static_cast<size_t>(r)].x, lodgement_table[r].x);
+            EXPECT_EQ(rows[static_cast<size_t>(r)].y, lodgement_table[r].y);
+        }
+
+        TriggerCounts counts;
+        ASSERT_TRUE(def_count_mission_triggers(n, &counts));
+        def_load_mission_header_and_triggers(n);
+        EXPECT_EQ(counts.phase, phase_trigger_count);
+        EXPECT_EQ(counts.lose, lose_trigger_count);
+        EXPECT_EQ(counts.win, win_trigger_count);
+    }
+    EXPECT_EQ(host_dialog_count(), 0);
+    trig_reset_mission_tables();
 }
 
 }  // namespace
