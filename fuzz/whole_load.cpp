@@ -11,10 +11,12 @@
 // data set is written once per process, the seeds name a 3 x 3-cell corner of
 // the demo map (written once beside it), the file layer trusts its listings
 // and keeps the bytes of the files it read (the parts are named to it as they
-// change, so every input reads its own), and the world takes its steps
-// between a few drawn frames rather than one frame a step. The fake clock and
-// both generators start again for every input, so an input does the same
-// whenever it runs.
+// change, so every input reads its own), the map keeps the tile library it
+// decoded and gives a copy of it to a load whose tile and mask files still
+// hold the same bytes (an input naming other tiles has them read), and the
+// world takes its steps between a few drawn frames rather than one frame a
+// step. The fake clock and both generators start again for every input, so
+// an input does the same whenever it runs.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +31,7 @@
 #include "map/fog.h"
 #include "map/map_project.h"
 #include "map/res_reader.h"
+#include "map/sector_files.h"
 #include "map/terrain.h"
 #include "media/sound_fx.h"
 #include "platform/display.h"
@@ -142,6 +145,7 @@ bool setup() {
     mission_frame_hook = steps_then_end;
     host_files_trust_listings(true);
     plat_keep_data_files(true);
+    map_keep_tile_libraries(true);
     return true;
 }
 

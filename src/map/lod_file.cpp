@@ -79,14 +79,18 @@ void draw_group(i32 row, i32 draw) {
 
 }  // namespace
 
+bool map_lodgement_record_taken(const u8* record, i32 width_cells, i32 height_cells, PlacementRecord* out) {
+    obj_decode_placement(record, *out);
+    return obj_position_acceptable_on_map(out->x, out->y, width_cells, height_cells) != 0;
+}
+
 void map_take_lodgement_records(const char* path, const u8* records, size_t count) {
     if (count > OBJ_TABLE_ROWS) count = OBJ_TABLE_ROWS;
     i32 taken = 0, refused = 0;
     size_t first_refused = 0;
     for (size_t i = 0; i < count; ++i) {
-        PlacementRecord& r = lodgement_table[taken];
-        obj_decode_placement(records + i * PLACEMENT_RECORD_SIZE, r);
-        if (obj_position_acceptable(r.x, r.y)) {
+        if (map_lodgement_record_taken(records + i * PLACEMENT_RECORD_SIZE, map_width_cells, map_height_cells,
+                                       &lodgement_table[taken])) {
             ++taken;
             continue;
         }

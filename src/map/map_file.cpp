@@ -27,37 +27,18 @@ void set_whole_map_crop() {
 
 // Checks the header against the bytes present; the grid must be all there.
 bool grid_size_ok(const char* path, const std::vector<u8>& bytes, i32* w, i32* h) {
-    if (bytes.size() < MAP_FILE_HEADER_SIZE) {
-        map_file_refuse(path, "The File Is Shorter Than Its Header.");
-        return false;
-    }
-    const i64 fw = map_file_i32(bytes.data());
-    const i64 fh = map_file_i32(bytes.data() + 4);
-    if (fw < 1 || fh < 1 || fw > MAP_SIDE_CELLS_MAX || fh > MAP_SIDE_CELLS_MAX ||
-        fw * fh * MAP_SECTOR_TILES > 0x7FFFFFFF) {
-        map_file_refuse(path, "Its Header Gives A Size No Map Can Have.");
-        return false;
-    }
-    if (static_cast<i64>(bytes.size()) - MAP_FILE_HEADER_SIZE < fw * fh * 4) {
-        map_file_refuse(path, "The File Ends Inside The Grid.");
-        return false;
-    }
-    *w = static_cast<i32>(fw);
-    *h = static_cast<i32>(fh);
-    return true;
+    const char* why = map_grid_size_fault(bytes, w, h);
+    if (why) map_file_refuse(path, why);
+    return !why;
 }
 
 // Older files carry the lodgement records after the grid instead of the
 // crop rectangle.
 void read_old_lodgements(const char* path, const std::vector<u8>& bytes, i64 grid_end) {
-    const i64 after_grid = static_cast<i64>(bytes.size()) - grid_end;
-    // The format counts the 8 header bytes in; only whole records that are
-    // really there are taken.
-    if (after_grid + MAP_FILE_HEADER_SIZE <= PLACEMENT_RECORD_SIZE) return;
-    i64 count = (after_grid + MAP_FILE_HEADER_SIZE) / PLACEMENT_RECORD_SIZE;
-    if (count > after_grid / PLACEMENT_RECORD_SIZE) count = after_grid / PLACEMENT_RECORD_SIZE;
+    if (!map_grid_has_old_lodgements(bytes, grid_end)) return;
+    const size_t count = map_old_lodgement_count(bytes, grid_end);
     std::memset(lodgement_table, 0, sizeof lodgement_table);
-    map_take_lodgement_records(path, bytes.data() + grid_end, static_cast<size_t>(count));
+    map_take_lodgement_records(path, bytes.data() + grid_end, count);
     char name[MAP_FILE_NAME_SIZE];
     if (map_path_with_extension(path, ".LOD", name, sizeof name)) map_file_remember(map_lodgement_file_name, name);
 }
@@ -85,6 +66,33 @@ i32 map_path_with_extension(const char* path, const char* ext, char* out, i32 ou
     std::memcpy(out, path, stem);
     std::strcpy(out + stem, ext);
     return 1;
+}
+
+const char* map_grid_size_fault(const std::vector<u8>& bytes, i32* w, i32* h) {
+    if (bytes.size() < MAP_FILE_HEADER_SIZE) return "The File Is Shorter Than Its Header.";
+    const i64 fw = map_file_i32(bytes.data());
+    const i64 fh = map_file_i32(bytes.data() + 4);
+    if (fw < 1 || fh < 1 || fw > MAP_SIDE_CELLS_MAX || fh > MAP_SIDE_CELLS_MAX ||
+        fw * fh * MAP_SECTOR_TILES > 0x7FFFFFFF)
+        return "Its Header Gives A Size No Map Can Have.";
+    if (static_cast<i64>(bytes.size()) - MAP_FILE_HEADER_SIZE < fw * fh * 4) return "The File Ends Inside The Grid.";
+    *w = static_cast<i32>(fw);
+    *h = static_cast<i32>(fh);
+    return nullptr;
+}
+
+bool map_grid_has_old_lodgements(const std::vector<u8>& bytes, i64 grid_end) {
+    // The format counts the 8 header bytes in.
+    return static_cast<i64>(bytes.size()) - grid_end + MAP_FILE_HEADER_SIZE > PLACEMENT_RECORD_SIZE;
+}
+
+size_t map_old_lodgement_count(const std::vector<u8>& bytes, i64 grid_end) {
+    const i64 after_grid = static_cast<i64>(bytes.size()) - grid_end;
+    if (after_grid + MAP_FILE_HEADER_SIZE <= PLACEMENT_RECORD_SIZE) return 0;
+    // Only whole records that are really there are taken.
+    i64 count = (after_grid + MAP_FILE_HEADER_SIZE) / PLACEMENT_RECORD_SIZE;
+    if (count > after_grid / PLACEMENT_RECORD_SIZE) count = after_grid / PLACEMENT_RECORD_SIZE;
+    return static_cast<size_t>(count);
 }
 
 void map_load_cell_grid(const char* path) {

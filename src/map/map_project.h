@@ -6,6 +6,8 @@
 // height map and the lodgements, loads a whole project (merging it into the
 // loaded map in the map editor, tinting it for night and dusk), and turns the
 // lodgements into the static rows of the object tables at mission start.
+#include <vector>
+
 #include "host/types.h"
 #include "map/sector_files.h"
 
@@ -44,6 +46,14 @@ extern char map_lodgement_file_name[MAP_FILE_NAME_SIZE];
 // needs), then the night or dusk tint and the spare lodgement. A project that
 // cannot be opened reads as empty. Returns 1.
 i32 map_load_project(const char* path);
+// Where the static objects of a mission on this project stand once it has
+// loaded, in row order, read from the project's files without loading any:
+// the lodgements the files give, in the order the project names them, the
+// spare one included.
+struct StaticRowPosition {
+    f32 x, y;
+};
+std::vector<StaticRowPosition> map_read_project_static_rows(const char* path);
 // Asks whether to save every file of the project (each once more by name),
 // then writes the project file. 0 when the project file was written, -1 when
 // not (the result a close would give).

@@ -42,6 +42,12 @@ void reset_and_read_triggers(i32 n) {
     if (plat_data_file_size(path) != 0) trig_load_mission_triggers(path);
 }
 
+// The file a header read takes: the short ".fis" where there is one.
+void header_file_name(char* out, i32 n) {
+    mission_file_name(out, n, "fis");
+    if (plat_data_file_size(out) == 0 || mission_editor_active) mission_file_name(out, n, "mis");
+}
+
 void lodgement_pass(const char* path) {
     // The pass reads the path from the same buffer the loaders name it in.
     if (path != current_mission_path) std::snprintf(current_mission_path, MISSION_PATH_SIZE, "%s", path);
@@ -95,10 +101,27 @@ i32 def_load_mission_header_and_triggers(i32 n) {
 
 i32 def_read_mission_header_by_number(i32 n) {
     char path[MISSION_PATH_SIZE];
-    mission_file_name(path, n, "fis");
-    if (plat_data_file_size(path) == 0 || mission_editor_active) mission_file_name(path, n, "mis");
+    header_file_name(path, n);
     def_read_mission_header(path);
     return 0;
+}
+
+void def_read_mission_project(i32 n, char* out, size_t out_size) {
+    if (!out || out_size == 0) return;
+    out[0] = '\0';
+    char path[MISSION_PATH_SIZE];
+    header_file_name(path, n);
+    def_scan_mission_project(path, true, out, out_size);
+    // The mission load reads the mission file itself after the header.
+    mission_file_name(path, n, "mis");
+    def_scan_mission_project(path, false, out, out_size);
+}
+
+bool def_count_mission_triggers(i32 n, TriggerCounts* out) {
+    *out = TriggerCounts{};
+    char path[MISSION_PATH_SIZE];
+    mission_file_name(path, n, "trg");
+    return plat_data_file_size(path) == 0 || trig_count_mission_triggers(path, out);
 }
 
 i32 def_load_header_and_clear_map(i32 n) {

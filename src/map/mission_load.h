@@ -43,6 +43,13 @@ i32 def_load_mission_header_and_triggers(i32 n);
 // The ".fis" twin when it exists (and the mission editor is not running),
 // else the ".mis" file, read for its header. Always 0.
 i32 def_read_mission_header_by_number(i32 n);
+// The project mission n plays on, read from its files as its load would
+// find it, without reading anything else; "" when they name none.
+void def_read_mission_project(i32 n, char* out, size_t out_size);
+// The trigger counts mission n's load would leave (see
+// trig_count_mission_triggers); false when its trigger file would end the program.
+struct TriggerCounts;
+bool def_count_mission_triggers(i32 n, TriggerCounts* out);
 // Reads the header by number and empties the map. Returns 1.
 i32 def_load_header_and_clear_map(i32 n);
 // Names "data\missions\miss%02d.mis" as the current mission file; its size,

@@ -88,40 +88,32 @@ i64 block_bytes(const MapOverlay& o) {
 // Checks the whole file before anything is taken from it: the count against
 // the bytes present, every size, and every block in sequence.
 bool check_file(const char* path, const std::vector<u8>& bytes, u32* count) {
+    const char* why = map_overlay_file_fault(bytes, count);
+    if (why) map_file_refuse(path, why);
+    return !why;
+}
+
+}  // namespace
+
+const char* map_overlay_file_fault(const std::vector<u8>& bytes, u32* count) {
     const u64 size = bytes.size();
-    if (size < OVERLAY_FILE_HEADER_SIZE) {
-        map_file_refuse(path, "The File Is Shorter Than Its Header.");
-        return false;
-    }
+    if (size < OVERLAY_FILE_HEADER_SIZE) return "The File Is Shorter Than Its Header.";
     const u64 n = map_file_u32(bytes.data());
-    if (OVERLAY_FILE_HEADER_SIZE + n * OVERLAY_RECORD_SIZE > size) {
-        map_file_refuse(path, "It Ends Before Its Last Record.");
-        return false;
-    }
-    if (n * sizeof(MapOverlay) > LARGEST_BLOCK) {
-        map_file_refuse(path, "It Holds More Overlays Than Memory Can Take.");
-        return false;
-    }
+    if (OVERLAY_FILE_HEADER_SIZE + n * OVERLAY_RECORD_SIZE > size) return "It Ends Before Its Last Record.";
+    if (n * sizeof(MapOverlay) > LARGEST_BLOCK) return "It Holds More Overlays Than Memory Can Take.";
     u64 at = OVERLAY_FILE_HEADER_SIZE + n * OVERLAY_RECORD_SIZE;
     for (u64 i = 0; i < n; ++i) {
         const OverlayFileRecord r = decode_record(bytes.data() + OVERLAY_FILE_HEADER_SIZE + i * OVERLAY_RECORD_SIZE);
         const i64 block = block_bytes(r.fields);
-        if (block < 0) {
-            map_file_refuse(path, "An Overlay Has A Negative Size.");
-            return false;
-        }
+        if (block < 0) return "An Overlay Has A Negative Size.";
         if (r.pixel_offset == 0) continue;
-        if (static_cast<u64>(block) > size - at || static_cast<u64>(block) > LARGEST_BLOCK) {
-            map_file_refuse(path, "It Ends Inside An Overlay's Pixels.");
-            return false;
-        }
+        if (static_cast<u64>(block) > size - at || static_cast<u64>(block) > LARGEST_BLOCK)
+            return "It Ends Inside An Overlay's Pixels.";
         at += static_cast<u64>(block);
     }
     *count = static_cast<u32>(n);
-    return true;
+    return nullptr;
 }
-
-}  // namespace
 
 void map_load_overlay_file(const char* path) {
     // Freeing the art flags the lodgements unsaved, but reading new art leaves

@@ -48,14 +48,35 @@ void read_building_name(const char* line) {
 
 // The project's spare lodgement: a map with overlays but no static object
 // still gets one row, so the static rows are never empty.
+constexpr f32 SPARE_LODGEMENT_AT = 1.0f;
+
 void add_spare_lodgement() {
-    const i32 index = obj_append_lodgement(0, 1.0f, 1.0f);
+    const i32 index = obj_append_lodgement(0, SPARE_LODGEMENT_AT, SPARE_LODGEMENT_AT);
     if (index < 0) return;
     const i32 key = obj_next_lodgement_key();
     lodgement_table[index].object_id = key;
     placement_table[index] = lodgement_table[index];
 }
 
+// The named files a project line loads, by the keyword in its first word.
+enum class ProjectFile { NONE, CELLS, LODGEMENTS, SECTORS, TILES, OVERLAYS };
+
+ProjectFile file_of_line(const char* word) {
+    if (std::strstr(word, "MAPFILE")) return ProjectFile::CELLS;
+    if (std::strstr(word, "LODGEFILE")) return ProjectFile::LODGEMENTS;
+    if (std::strstr(word, "SECTORFILE")) return ProjectFile::SECTORS;
+    if (std::strstr(word, "TILEFILE")) return ProjectFile::TILES;
+    if (std::strstr(word, "OVERLAYFILE")) return ProjectFile::OVERLAYS;
+    return ProjectFile::NONE;
+}
+
+// Appends the records a lodgement reader would take on a map of this size.
+void take_rows(const u8* records, size_t count, i32 w, i32 h, std::vector<StaticRowPosition>& rows) {
+    if (count > OBJ_TABLE_ROWS) count = OBJ_TABLE_ROWS;
+    PlacementRecord r{};
+    for (size_t i = 0; i < count; ++i)
+        if (map_lodgement_record_taken(records + i * PLACEMENT_RECORD_SIZE, w, h, &r)) rows.push_back({r.x, r.y});
+}
 
 void put_line(std::string& out, const char* key, const char* name) {
     if (!name[0]) return;
@@ -114,21 +135,20 @@ i32 map_load_project(const char* path) {
             if (!map_name_after_keyword(line, name, sizeof name)) continue;
             // Keeps the last message and moves the strip on.
             plat_show_loading_screen("");
-            if (std::strstr(word, "MAPFILE")) {
-                map_load_cell_grid(name);
-            } else if (std::strstr(word, "LODGEFILE")) {
-                map_load_lodgement_file(name);
-            } else if (std::strstr(word, "SECTORFILE")) {
-                map_load_sector_file(name);
-            } else if (std::strstr(word, "TILEFILE")) {
+            switch (file_of_line(word)) {
+            case ProjectFile::CELLS: map_load_cell_grid(name); break;
+            case ProjectFile::LODGEMENTS: map_load_lodgement_file(name); break;
+            case ProjectFile::SECTORS: map_load_sector_file(name); break;
+            case ProjectFile::TILES:
                 if (map_tile_file_fits_library(name)) {
                     map_load_tile_file(name);
                 } else {
                     std::snprintf(too_large_name, sizeof too_large_name, "%s", name);
                     tiles_too_large = true;
                 }
-            } else if (std::strstr(word, "OVERLAYFILE")) {
-                map_load_overlay_file(name);
+                break;
+            case ProjectFile::OVERLAYS: map_load_overlay_file(name); break;
+            case ProjectFile::NONE: break;
             }
         }
         plat_close_data_file(f);
@@ -150,6 +170,52 @@ i32 map_load_project(const char* path) {
     if (!editing && static_object_count == 0 && map_overlay_count > 0) add_spare_lodgement();
     map_mark_animated_sectors();
     return 1;
+}
+
+std::vector<StaticRowPosition> map_read_project_static_rows(const char* path) {
+    std::vector<StaticRowPosition> rows;
+    // A mission's project loads over a cleared map.
+    i32 w = 0, h = 0;
+    bool overlays = false;
+    FILE* f = path && path[0] ? plat_open_data_file(path, "rb") : nullptr;
+    if (!f) return rows;
+    char line[PROJECT_LINE_SIZE];
+    char name[MAP_FILE_NAME_SIZE];
+    std::vector<u8> bytes;
+    while (plat_read_data_line(line, sizeof line, f)) {
+        if (is_comment(line)) continue;
+        char word[PROJECT_LINE_SIZE] = "";
+        std::sscanf(line, "%511s", word);
+        if (std::strstr(word, "BUILDING_NAME") || !map_name_after_keyword(line, name, sizeof name)) continue;
+        switch (file_of_line(word)) {
+        case ProjectFile::CELLS:
+            // As the grid reader: a bad grid leaves no map, and only the old
+            // layout's records after the grid replace the lodgements.
+            if (!map_file_read(name, bytes) || map_grid_size_fault(bytes, &w, &h)) {
+                w = h = 0;
+            } else {
+                const i64 grid_end = MAP_FILE_HEADER_SIZE + static_cast<i64>(w) * h * 4;
+                if (map_grid_has_old_lodgements(bytes, grid_end)) {
+                    rows.clear();
+                    take_rows(bytes.data() + grid_end, map_old_lodgement_count(bytes, grid_end), w, h, rows);
+                }
+            }
+            break;
+        case ProjectFile::LODGEMENTS:
+            rows.clear();
+            if (map_file_read(name, bytes)) take_rows(bytes.data(), bytes.size() / PLACEMENT_RECORD_SIZE, w, h, rows);
+            break;
+        case ProjectFile::OVERLAYS: {
+            u32 count = 0;
+            overlays = map_file_read(name, bytes) && !map_overlay_file_fault(bytes, &count) && count > 0;
+            break;
+        }
+        default: break;
+        }
+    }
+    plat_close_data_file(f);
+    if (rows.empty() && overlays) rows.push_back({SPARE_LODGEMENT_AT, SPARE_LODGEMENT_AT});
+    return rows;
 }
 
 i32 map_save_project(const char* path) {

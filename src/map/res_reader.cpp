@@ -347,6 +347,19 @@ i32 def_parse_file(const char* path, i32 pass) {
     return 0;
 }
 
+void def_scan_mission_project(const char* path, bool every_line, char* out, size_t out_size) {
+    static ResParse p;
+    p = ResParse{};
+    p.path = path;
+    p.line_complete = true;
+    p.file = open_language_file(path);
+    char name[MISSION_TEXT_SIZE];
+    while (res_next_line(&p))
+        if (every_line ? res_contains(p.word, "PROJECT") : res_exact(p.word, "PROJECT"))
+            if (map_name_after_keyword(p.line, name, sizeof name)) std::snprintf(out, out_size, "%s", name);
+    if (p.file) plat_close_data_file(p.file);
+}
+
 i32 def_read_mission_header(const char* path) {
     static ResParse p;
     p = ResParse{};

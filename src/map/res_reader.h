@@ -56,6 +56,10 @@ constexpr i32 VOICE_SAMPLE_GAP_TO = 148;
 i32 def_parse_file(const char* path, i32 pass);
 // MENUPAGE (contains), MISSION_DESC (exact) and PROJECT (contains) only.
 i32 def_read_mission_header(const char* path);
+// The project a file names, into out (left as it was when it names none):
+// as the header read finds it (every_line), or as a mission load's pass 0
+// does (an exact PROJECT word).
+void def_scan_mission_project(const char* path, bool every_line, char* out, size_t out_size);
 
 // Length of text up to its closing double quote, at most 512, turning each
 // two-character "\n" into a blank and a line break in place. Stops at the

@@ -71,6 +71,15 @@ void map_save_sector_file(const char* path);
 // Tile file with its mask file beside it (".MSK" after the first "." of the path).
 void map_load_tile_file(const char* path);
 void map_save_tile_file(const char* path);
+// For a harness that loads mission after mission over one data set: the
+// library a plain load built from a tile file is kept aside, and a later
+// plain load of the same name whose tile and mask files hold the same bytes
+// gets a copy of it instead of decoding them again (the tints and drops a
+// project applies come after, as on any load). The editors and merges always
+// read the files. Turning it on or off starts from nothing. The count says
+// how many loads took the kept library.
+void map_keep_tile_libraries(bool on);
+extern i32 map_kept_tile_library_uses;
 // 1 when the tile file's records fit the library the reader will fill (the
 // 8000- or 16000-tile library, or in a merge the one loaded); 0 when only the
 // tiles in use can be kept (map_reload_tiles_dropping_unused).

@@ -6,6 +6,8 @@
 #include "host/bytes.h"
 #include "host/types.h"
 
+struct PlacementRecord;
+
 inline u16 map_file_u16(const u8* p) { return host_get_u16(p); }
 inline u32 map_file_u32(const u8* p) { return host_get_u32(p); }
 inline i32 map_file_i32(const u8* p) { return host_get_i32(p); }
@@ -33,6 +35,18 @@ void map_file_refuse(const char* path, const char* why);
 // out (and telling the player of) any whose position is not finite or lies
 // far outside the map; the number taken becomes static_object_count.
 void map_take_lodgement_records(const char* path, const u8* records, size_t count);
+// 1 when a placement record's position is one map_take_lodgement_records
+// takes on a map of this many cells (0: none loaded yet).
+bool map_lodgement_record_taken(const u8* record, i32 width_cells, i32 height_cells, PlacementRecord* out);
+
+// What is wrong with a cell grid file's header and size (null: nothing), and
+// the size it gives; whether the old layout's lodgement records follow the
+// grid, and how many whole ones do.
+const char* map_grid_size_fault(const std::vector<u8>& bytes, i32* w, i32* h);
+bool map_grid_has_old_lodgements(const std::vector<u8>& bytes, i64 grid_end);
+size_t map_old_lodgement_count(const std::vector<u8>& bytes, i64 grid_end);
+// What is wrong with an overlay file (null: nothing), and its count of overlays.
+const char* map_overlay_file_fault(const std::vector<u8>& bytes, u32* count);
 // Remembers a file name, cut to the buffer.
 void map_file_remember(char* name, const char* path);
 

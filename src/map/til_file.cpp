@@ -1,8 +1,11 @@
 // The tile file (".til"): a 32 x 32 header, then one 2060-byte record per
 // tile: six words and 1024 pixels whose bit 15 picks one of the tile's two
 // classes. Its mask file is read and written beside it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "map/editor_state.h"
 #include "map/sector_files.h"
@@ -104,7 +107,114 @@ void read_masks(const char* path, const std::vector<u8>& is_new) {
     for (size_t i = 0; i < rows && i < room; ++i) terrain_tile_mask_table[i] = map_file_u32(bytes.data() + 4 * i);
 }
 
+// The library as a plain load left it, with the bytes it came from.
+struct KeptLibrary {
+    std::string path;
+    std::vector<u8> tile_bytes, mask_bytes;
+    bool mask_present = false;
+    std::vector<TerrainTile> tiles;  // pixels null: given again from pixel_slots
+    std::vector<i32> pixel_slots;    // per tile, the pool slot of its pixels; -1 none
+    std::vector<u16> pixels;
+    std::vector<i32> checksums;
+    std::vector<u32> masks;          // up to the last row that is not zero
+    std::vector<i32> remap;          // the file's records
+};
+bool keeping_libraries = false;
+KeptLibrary kept_library;
+bool library_kept = false;
+
+void read_mask_bytes(const char* path, std::vector<u8>& bytes, bool& present) {
+    char name[MAP_FILE_NAME_SIZE];
+    present = map_mask_file_name(path, name, sizeof name) && map_file_read(name, bytes);
+    if (!present) bytes.clear();
+}
+
+// True when the file holds these bytes (present) or cannot be read (not
+// present), as map_file_read would find it. Read a piece at a time: most of
+// a load's cost would otherwise be the copy it compares.
+bool file_holds(const char* name, const std::vector<u8>& bytes, bool present) {
+    const u32 size = name && name[0] ? plat_data_file_size(name) : 0;
+    if (!present || size == 0) return !present && size == 0;
+    if (size != bytes.size()) return false;
+    FILE* f = plat_open_data_file(name, "rb");
+    if (!f) return false;
+    u8 piece[1 << 16];
+    size_t at = 0;
+    bool same = true;
+    while (same && at < bytes.size()) {
+        const size_t want = std::min(sizeof piece, bytes.size() - at);
+        same = std::fread(piece, 1, want, f) == want && std::memcmp(piece, bytes.data() + at, want) == 0;
+        at += want;
+    }
+    plat_close_data_file(f);
+    return same;
+}
+
+// Only the library a plain game load made from an undamaged file is kept.
+void keep_library(const char* path, std::vector<u8>&& tile_bytes, size_t records) {
+    library_kept = false;
+    if (!keeping_libraries || map_merge_mode || map_editor_active || !terrain_tile_table || records == 0 ||
+        tile_library_capacity != library_capacity_for_load())
+        return;
+    KeptLibrary& k = kept_library;
+    k.path = path;
+    k.tile_bytes = std::move(tile_bytes);
+    read_mask_bytes(path, k.mask_bytes, k.mask_present);
+    const size_t count = static_cast<size_t>(terrain_tile_count);
+    k.tiles.assign(terrain_tile_table, terrain_tile_table + count);
+    // Pointers go as the slot they name, so the copy can be given to a fresh pool.
+    k.pixel_slots.assign(count, -1);
+    for (size_t i = 0; i < count; ++i) {
+        TerrainTile& t = k.tiles[i];
+        if (t.pixels) k.pixel_slots[i] = static_cast<i32>((t.pixels - terrain_tile_pixel_pool) / TILE_PIXELS);
+        t.pixels = nullptr;
+    }
+    k.pixels.assign(terrain_tile_pixel_pool, terrain_tile_pixel_pool + count * TILE_PIXELS);
+    k.checksums.assign(terrain_tile_checksum_table, terrain_tile_checksum_table + count);
+    // A mask file may hold rows past the last tile; they are read all the same.
+    size_t rows = static_cast<size_t>(tile_library_capacity) * MAP_TILE_SIZE;
+    while (rows > 0 && terrain_tile_mask_table[rows - 1] == 0) --rows;
+    k.masks.assign(terrain_tile_mask_table, terrain_tile_mask_table + rows);
+    k.remap.assign(tile_remap_table, tile_remap_table + records);
+    library_kept = true;
+}
+
+// Gives the kept library to a plain load of the same files; false when the
+// load must read them.
+bool take_kept_library(const char* path) {
+    if (!library_kept || map_merge_mode || map_editor_active || kept_library.path != path) return false;
+    const KeptLibrary& k = kept_library;
+    char mask_name[MAP_FILE_NAME_SIZE];
+    if (!map_mask_file_name(path, mask_name, sizeof mask_name)) mask_name[0] = '\0';
+    if (!file_holds(path, k.tile_bytes, true) || !file_holds(mask_name, k.mask_bytes, k.mask_present)) return false;
+
+    map_alloc_tile_library_sized(library_capacity_for_load());
+    if (!terrain_tile_table || !terrain_tile_pixel_pool || !terrain_tile_checksum_table || !terrain_tile_mask_table)
+        return false;
+    terrain_tile_count = static_cast<i32>(k.tiles.size());
+    for (size_t i = 0; i < k.tiles.size(); ++i) {
+        terrain_tile_table[i] = k.tiles[i];
+        if (k.pixel_slots[i] >= 0)
+            terrain_tile_table[i].pixels = terrain_tile_pixel_pool + static_cast<i64>(k.pixel_slots[i]) * TILE_PIXELS;
+    }
+    std::memcpy(terrain_tile_pixel_pool, k.pixels.data(), k.pixels.size() * sizeof(u16));
+    std::memcpy(terrain_tile_checksum_table, k.checksums.data(), k.checksums.size() * sizeof(i32));
+    std::memcpy(terrain_tile_mask_table, k.masks.data(), k.masks.size() * sizeof(u32));
+    std::memcpy(tile_remap_table, k.remap.data(), k.remap.size() * sizeof(i32));
+    ++map_kept_tile_library_uses;
+    return true;
+}
+
 }  // namespace
+
+i32 map_kept_tile_library_uses = 0;
+
+void map_keep_tile_libraries(bool on) {
+    keeping_libraries = on;
+    library_kept = false;
+    kept_library = KeptLibrary{};
+    map_kept_tile_library_uses = 0;
+}
 
 void map_tile_mask_from_file(i32 tile, const std::vector<u8>& bytes, size_t offset) {
     if (offset + TILE_MASK_BYTES > bytes.size()) return;
@@ -130,6 +240,10 @@ void map_load_tile_file(const char* path) {
         tile_add_new_forbidden = plat_ask_yes_no("Generate New Tiles When Needed?") ? 0 : 1;
     } else {
         map_reset_tiles(0);
+        if (take_kept_library(path)) {
+            map_file_saved_flags[MAP_FILE_TILES] = 1;
+            return;
+        }
     }
 
     std::vector<u8> bytes;
@@ -191,6 +305,7 @@ void map_load_tile_file(const char* path) {
         std::memset(terrain_tile_mask_table, 0, static_cast<size_t>(terrain_tile_count) * TILE_MASK_BYTES);
     }
     read_masks(path, is_new);
+    if (dropped == 0) keep_library(path, std::move(bytes), records);
 
     map_file_saved_flags[MAP_FILE_TILES] = 1;
     if (map_editor_active) map_compute_tile_checksums();

@@ -477,13 +477,15 @@ const Keyword keywords[] = {
     {{"LOSE_TRIGGER", "WIN_TRIGGER"}, kw_end_trigger},
 };
 
-void handle_line(TriggerParse* p) {
+const Keyword* keyword_of(const char* word) {
     for (const Keyword& k : keywords)
         for (const char* w : k.words)
-            if (w && contains(p->word, w)) {
-                k.handler(p);
-                return;
-            }
+            if (w && contains(word, w)) return &k;
+    return nullptr;
+}
+
+void handle_line(TriggerParse* p) {
+    if (const Keyword* k = keyword_of(p->word)) k->handler(p);
 }
 
 void reset_for_file() {
@@ -525,6 +527,36 @@ void finish_file() {
 }
 
 }  // namespace
+
+bool trig_count_mission_triggers(const char* path, TriggerCounts* out) {
+    static TriggerParse p;  // large scratch buffers, one call at a time
+    p = TriggerParse{};
+    p.path = path;
+    p.line_complete = true;
+    p.last_scoring = -1;
+    *out = TriggerCounts{};
+    p.file = plat_open_archive_member(path, "r");
+    if (!p.file) return true;
+    bool loads = true;
+    while (loads && next_line(&p)) {
+        const Keyword* k = keyword_of(p.word);
+        if (!k) continue;
+        if (k->handler == kw_phase_trigger) {
+            if (out->phase < TRIGGER_PHASE_COUNTED) ++out->phase;
+        } else if (k->handler == kw_end_trigger) {
+            TriggerLine t;
+            read_trigger_line(&p, &t);
+            // As read_end_trigger tells the two apart and refuses.
+            i32& count = contains(p.word, "LOSE_TRIGGER") ? out->lose : out->win;
+            const i32 group = t.number[8];
+            loads = group >= 0 && group < TRIGGER_GROUPS && count < TRIGGER_TABLE_SIZE;
+            if (loads) ++count;
+        }
+    }
+    plat_close_data_file(p.file);
+    p.file = nullptr;
+    return loads;
+}
 
 void trig_load_mission_triggers(const char* path) {
     static TriggerParse p;  // large scratch buffers, one call at a time

@@ -236,6 +236,13 @@ void trig_reset_mission_tables();
 // fatal path with a message naming it; a file that cannot be opened leaves
 // the tables as reset.
 void trig_load_mission_triggers(const char* path);
+// How many phase, lose and win triggers a load of the file would leave,
+// read without loading anything; false when the load would end the program
+// over its win or lose triggers (a group outside the table, a full table).
+struct TriggerCounts {
+    i32 phase = 0, lose = 0, win = 0;
+};
+bool trig_count_mission_triggers(const char* path, TriggerCounts* out);
 // The phase flags of the file, applied once the mission's objects exist (at
 // the first event after a file was read; the caller clears
 // trigger_flags_pending): CHECK_CHILD turns each of words 1..7 that names a

@@ -14,6 +14,7 @@
 #include "ai/unit_statistics.h"
 #include "host/bytes.h"
 #include "host/files.h"
+#include "map/map_project.h"
 #include "map/mission_load.h"
 #include "map/skirmish.h"
 #include "map/terrain.h"
@@ -588,9 +589,9 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     {4, enc_word<camera_zoom_target>, dec_word<camera_zoom_target>, check_zoom},
     {4, enc_word<camera_x>, dec_word<camera_x>, check_amounts<1>},
     {4, enc_word<camera_y>, dec_word<camera_y>, check_amounts<1>},
-    {4, enc_word<phase_trigger_count>, dec_word<phase_trigger_count>, check_count<TRIGGER_TABLE_SIZE>},  // 42
-    {4, enc_word<lose_trigger_count>, dec_word<lose_trigger_count>, check_count<TRIGGER_TABLE_SIZE>},    // 43
-    {4, enc_word<win_trigger_count>, dec_word<win_trigger_count>, check_count<TRIGGER_TABLE_SIZE>},      // 44
+    {4, enc_word<phase_trigger_count>, dec_word<phase_trigger_count>, check_count<TRIGGER_TABLE_SIZE>},  // 42 SAVE_BLOCK_PHASE_TRIGGER_COUNT
+    {4, enc_word<lose_trigger_count>, dec_word<lose_trigger_count>, check_count<TRIGGER_TABLE_SIZE>},    // 43 SAVE_BLOCK_LOSE_TRIGGER_COUNT
+    {4, enc_word<win_trigger_count>, dec_word<win_trigger_count>, check_count<TRIGGER_TABLE_SIZE>},      // 44 SAVE_BLOCK_WIN_TRIGGER_COUNT
     SLOT_WORDS<&ScriptSlot::multi_order>(),   // 45
     SLOT_WORDS<&ScriptSlot::found_id>(),      // 46
     SLOT_WORDS<&ScriptSlot::second_id>(),     // 47
@@ -620,8 +621,8 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     {MAP_SECTOR_MAX * MAP_SECTOR_TILES * 2, enc_sector_tiles, dec_sector_tiles, check_sector_tiles},  // 71
     {4, enc_word<mission_step_count>, dec_word<mission_step_count>, check_counter},  // 72
     {FILE_TARGETS * 4, enc_targets, dec_targets, check_targets},  // 73
-    {SCRIPT_SLOTS * SCRIPT_PATH_SIZE, enc_slot_paths, dec_slot_paths, check_slot_paths},  // 74
-    {SCRIPT_SLOTS * 4, enc_slot_code, dec_slot_code, nullptr},                            // 75
+    {SCRIPT_SLOTS * SCRIPT_PATH_SIZE, enc_slot_paths, dec_slot_paths, check_slot_paths},  // 74 SAVE_BLOCK_SCRIPT_PATHS
+    {SCRIPT_SLOTS * 4, enc_slot_code, dec_slot_code, nullptr},                            // 75 SAVE_BLOCK_SCRIPT_CODE
     {CONFIG_BLOCK_SIZE, enc_config, dec_config, nullptr},                                 // 76
     WORD<hud_multi_selection_count>(),                                                    // 77
     {4, enc_word<hud_selected_unit>, dec_word<hud_selected_unit>, check_selected},        // 78
@@ -638,10 +639,22 @@ constexpr SaveDataBlock save_data_block_table[SAVE_DATA_BLOCKS] = {
     WORD<skirmish_difficulty>(),  // 89
 };
 
+// The numbered blocks are the ones the table says they are.
+static_assert(save_data_block_table[SAVE_BLOCK_PHASE_TRIGGER_COUNT].decode == dec_word<phase_trigger_count>);
+static_assert(save_data_block_table[SAVE_BLOCK_LOSE_TRIGGER_COUNT].decode == dec_word<lose_trigger_count>);
+static_assert(save_data_block_table[SAVE_BLOCK_WIN_TRIGGER_COUNT].decode == dec_word<win_trigger_count>);
+static_assert(save_data_block_table[SAVE_BLOCK_SKIRMISH_FOLDER].decode == dec_word<skirmish_folder_index>);
+static_assert(save_data_block_table[SAVE_BLOCK_SCRIPT_PATHS].decode == dec_slot_paths);
+static_assert(save_data_block_table[SAVE_BLOCK_SCRIPT_CODE].decode == dec_slot_code);
+static_assert(save_data_block_table[SAVE_BLOCK_PLAYERS].decode == dec_players);
+static_assert(save_data_block_table[SAVE_BLOCK_SKIRMISH_ARMY].decode == dec_word<skirmish_opponent_army>);
+static_assert(save_data_block_table[SAVE_BLOCK_SKIRMISH_DIFFICULTY].decode == dec_word<skirmish_difficulty>);
+
 // The blocks the skirmish set-up fills: the opponent's script folder, the
 // sides' records (army and camouflage), the opponent's army and the
 // difficulty. A skirmish load takes them before the sides are placed.
-constexpr i32 SKIRMISH_CHOICE_BLOCKS[] = {58, 80, 86, 89};
+constexpr i32 SKIRMISH_CHOICE_BLOCKS[] = {SAVE_BLOCK_SKIRMISH_FOLDER, SAVE_BLOCK_PLAYERS, SAVE_BLOCK_SKIRMISH_ARMY,
+                                          SAVE_BLOCK_SKIRMISH_DIFFICULTY};
 
 namespace {
 
@@ -724,16 +737,24 @@ const char* frame(const std::vector<u8>& bytes, Staged* st, bool against_world =
     return nullptr;
 }
 
+// What a file saved in a mission other than the running one must agree
+// with, read from that mission's files: the static rows and trigger counts
+// its load gives, as the running mission's are checked in the world.
+struct OtherMission {
+    i32 number = 0;
+    std::vector<StaticRowPosition> statics;
+    TriggerCounts triggers;
+};
+
 // A mission's own scripts lie in its LEVELnn folder: a running script from
 // another mission's folder says the file was saved in that mission.
-const char* check_script_mission(const u8* data) {
-    constexpr i32 PATHS_BLOCK = 74, CODE_BLOCK = 75;
+const char* check_script_mission(const u8* data, i32 mission) {
     const u8* paths = data;
-    for (i32 n = 0; n < PATHS_BLOCK; ++n) paths += save_data_block_table[n].size;
-    const u8* code = paths + save_data_block_table[PATHS_BLOCK].size;
-    static_assert(CODE_BLOCK == PATHS_BLOCK + 1);
+    for (i32 n = 0; n < SAVE_BLOCK_SCRIPT_PATHS; ++n) paths += save_data_block_table[n].size;
+    const u8* code = paths + save_data_block_table[SAVE_BLOCK_SCRIPT_PATHS].size;
+    static_assert(SAVE_BLOCK_SCRIPT_CODE == SAVE_BLOCK_SCRIPT_PATHS + 1);
     char own[SCRIPT_PATH_SIZE];
-    std::snprintf(own, sizeof own, "DATA\\SBMS\\LEVEL%02d\\", current_mission_number);
+    std::snprintf(own, sizeof own, "DATA\\SBMS\\LEVEL%02d\\", mission);
     const size_t own_length = std::strlen(own);
     for (i32 s = 0; s < SCRIPT_SLOTS; ++s) {
         const char* path = reinterpret_cast<const char*>(paths + s * SCRIPT_PATH_SIZE);
@@ -743,7 +764,11 @@ const char* check_script_mission(const u8* data) {
     return nullptr;
 }
 
-const char* stage(const std::vector<u8>& bytes, Staged* st, bool against_world = true) {
+// Checks the file against the running world (against_world), or against
+// the files of the mission it names (other, when given), or only in itself.
+const char* stage(const std::vector<u8>& bytes, Staged* st, bool against_world = true,
+                  const OtherMission* other = nullptr) {
+    if (against_world) other = nullptr;
     if (const char* fault = frame(bytes, st, against_world)) return fault;
     staging_against_world = against_world;
     struct Restore {
@@ -775,6 +800,9 @@ const char* stage(const std::vector<u8>& bytes, Staged* st, bool against_world =
             (static_cast<i32>(statics) != static_object_count || place.x != placement_table[r].x ||
              place.y != placement_table[r].y))
             return "static objects other than the mission's";
+        if (other && r < statics &&
+            (statics != other->statics.size() || place.x != other->statics[r].x || place.y != other->statics[r].y))
+            return "static objects other than the mission's";
     }
     // COMD: the count and the records it implies.
     if (st->comd.length < 4) return "a cut order chunk";
@@ -787,18 +815,22 @@ const char* stage(const std::vector<u8>& bytes, Staged* st, bool against_world =
     const struct {
         i32 block;
         const i32* count;
-    } trigger_counts[] = {{42, &phase_trigger_count}, {43, &lose_trigger_count}, {44, &win_trigger_count}};
+    } trigger_counts[] = {
+        {SAVE_BLOCK_PHASE_TRIGGER_COUNT, other ? &other->triggers.phase : &phase_trigger_count},
+        {SAVE_BLOCK_LOSE_TRIGGER_COUNT, other ? &other->triggers.lose : &lose_trigger_count},
+        {SAVE_BLOCK_WIN_TRIGGER_COUNT, other ? &other->triggers.win : &win_trigger_count}};
     for (i32 n = 0; n < SAVE_DATA_BLOCKS; ++n) {
         const SaveDataBlock& block = save_data_block_table[n];
         if (block.check)
             if (const char* fault = block.check(b)) return fault;
-        if (against_world)
+        if (against_world || other)
             for (const auto& t : trigger_counts)
                 if (t.block == n && host_get_i32(b) != *t.count) return "triggers other than the mission's";
         b += block.size;
     }
-    if (against_world)
-        if (const char* fault = check_script_mission(st->data.payload)) return fault;
+    if (against_world || other)
+        if (const char* fault = check_script_mission(st->data.payload, other ? other->number : current_mission_number))
+            return fault;
     return nullptr;
 }
 
@@ -1021,11 +1053,23 @@ i32 save_check_slot(i32 slot, bool in_mission) {
         return 0;
     }
     // In the mission the file was saved in, the whole file is checked against
-    // the world it would replace; any other waits for its mission's load for that.
+    // the world it would replace; a file of any other is checked against what
+    // that mission's files say its world will be, before anything of the
+    // running game is given up for it. Its load checks it once more.
     Staged st;
     const bool same_mission = in_mission && bytes.size() >= SAVE_HEADER_SIZE &&
                               bytes[0] == static_cast<u8>(current_mission_number);
-    if (const char* fault = stage(bytes, &st, same_mission)) {
+    OtherMission other;
+    const char* fault = nullptr;
+    if (!same_mission && bytes.size() >= SAVE_HEADER_SIZE) {
+        other.number = shell_resolve_mission_number(bytes[0]);
+        char project[MISSION_PATH_SIZE];
+        def_read_mission_project(other.number, project, sizeof project);
+        other.statics = map_read_project_static_rows(project);
+        if (!def_count_mission_triggers(other.number, &other.triggers)) fault = "a mission whose trigger file cannot load";
+    }
+    if (!fault) fault = stage(bytes, &st, same_mission, same_mission ? nullptr : &other);
+    if (fault) {
         std::fprintf(stderr, "saved game refused: %s\n", fault);
         show_warning(SAVE_BAD_FILE_TEXT);
         return 0;

@@ -24,6 +24,17 @@ constexpr i32 SAVE_OBJECT_RECORD_SIZE = 1272;
 constexpr i32 SAVE_DATA_BLOCKS = 90;
 constexpr i32 SAVE_DATA_SIZE = 1540150;
 
+// The "DATA" blocks that are looked at on their own, by their place in the chunk.
+constexpr i32 SAVE_BLOCK_PHASE_TRIGGER_COUNT = 42;
+constexpr i32 SAVE_BLOCK_LOSE_TRIGGER_COUNT = 43;
+constexpr i32 SAVE_BLOCK_WIN_TRIGGER_COUNT = 44;
+constexpr i32 SAVE_BLOCK_SKIRMISH_FOLDER = 58;
+constexpr i32 SAVE_BLOCK_SCRIPT_PATHS = 74;
+constexpr i32 SAVE_BLOCK_SCRIPT_CODE = 75;
+constexpr i32 SAVE_BLOCK_PLAYERS = 80;
+constexpr i32 SAVE_BLOCK_SKIRMISH_ARMY = 86;
+constexpr i32 SAVE_BLOCK_SKIRMISH_DIFFICULTY = 89;
+
 // The record the save menu lists, one per file: its first 64 bytes.
 struct SaveHeader {
     u8 mission;        // the mission to start before the rest is read

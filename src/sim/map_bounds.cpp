@@ -128,13 +128,15 @@ i32 obj_hold_coordinate(i64 v) {
     return static_cast<i32>(v < -OBJ_COORD_LIMIT ? -OBJ_COORD_LIMIT : v > OBJ_COORD_LIMIT ? OBJ_COORD_LIMIT : v);
 }
 
-i32 obj_position_acceptable(f64 x, f64 y) {
+i32 obj_position_acceptable(f64 x, f64 y) { return obj_position_acceptable_on_map(x, y, map_width_cells, map_height_cells); }
+
+i32 obj_position_acceptable_on_map(f64 x, f64 y, i32 width_cells, i32 height_cells) {
     const f64 limit = OBJ_COORD_LIMIT;
     if (!(x >= -limit && x <= limit && y >= -limit && y <= limit)) return 0;
-    if (map_width_cells <= 0 || map_height_cells <= 0) return 1;
+    if (width_cells <= 0 || height_cells <= 0) return 1;
     const f64 margin = OBJ_ENTRY_MARGIN;
-    return x >= -margin && y >= -margin && x <= static_cast<f64>(map_extent_x()) + margin &&
-                   y <= static_cast<f64>(map_extent_y()) + margin
+    return x >= -margin && y >= -margin && x <= static_cast<f64>(static_cast<i64>(width_cells) * MAP_CELL_SIZE) + margin &&
+                   y <= static_cast<f64>(static_cast<i64>(height_cells) * MAP_CELL_SIZE) + margin
                ? 1
                : 0;
 }

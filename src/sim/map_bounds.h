@@ -32,6 +32,8 @@ constexpr i32 OBJ_ENTRY_MARGIN = 10 * 320;
 // 1 when the point is finite, within +-OBJ_COORD_LIMIT and, once a map is
 // loaded, no farther than OBJ_ENTRY_MARGIN outside it.
 i32 obj_position_acceptable(f64 x, f64 y);
+// The same on a map of this many cells (0: none loaded yet).
+i32 obj_position_acceptable_on_map(f64 x, f64 y, i32 width_cells, i32 height_cells);
 // A coordinate held to +-OBJ_COORD_LIMIT (a view position from a file).
 i32 obj_hold_coordinate(i64 v);
 // A float coordinate truncated toward zero; beyond the i32 range, or not a

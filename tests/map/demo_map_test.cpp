@@ -8,6 +8,9 @@
 #include <array>
 
 #include "map/map_export.h"
+#include "map/mission_load.h"
+#include "map/res_reader.h"
+#include "script/triggers.h"
 #include "platform/memory.h"
 #include "media/image.h"
 #include "media/image_file.h"
@@ -297,6 +300,67 @@ TEST_F(DemoMap, ExportsAPictureOfTheMapAndItsNightVariant) {
     EXPECT_EQ(red(dark), std::max(0, red(ground) - 12));
     EXPECT_EQ(green(dark), std::max(0, green(ground) - 10));
     EXPECT_EQ(blue(dark), std::max(0, blue(ground) - 4));
+}
+
+// Mission after mission over one data set, as a harness loads them: with the
+// library kept, each project load ends as a load from the files would, night
+// tint and all, and every load after the first takes the kept library.
+TEST_F(DemoMap, ProjectLoadsOverAKeptLibraryEqualLoadsFromTheFiles) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    TileLibraryState from_files[2];
+    for (const i32 night : {0, 1}) {
+        night_mission = night;
+        map_load_project("data\\maps\\demo.prj");
+        from_files[night] = tile_library_state();
+    }
+    ASSERT_NE(from_files[0], from_files[1]);
+    ASSERT_GT(from_files[0].count, 100);
+
+    map_keep_tile_libraries(true);
+    const i32 nights[] = {0, 1, 1, 0, 1};
+    for (size_t i = 0; i < std::size(nights); ++i) {
+        SCOPED_TRACE(i);
+        night_mission = nights[i];
+        map_load_project("data\\maps\\demo.prj");
+        EXPECT_EQ(map_kept_tile_library_uses, static_cast<i32>(i));
+        EXPECT_TRUE(tile_library_state() == from_files[nights[i]]);
+    }
+    EXPECT_EQ(host_dialog_count(), 0);
+}
+
+// Each demo mission's project, static objects and trigger counts, read from
+// its files without loading them, are what loading its project and its
+// trigger file gives.
+TEST_F(DemoMap, MissionFactsReadWithoutLoadingAreTheOnesALoadGives) {
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    for (const i32 n : {1, 2, 10, 11, 12, 50, 52}) {
+        SCOPED_TRACE(n);
+        char project[MISSION_PATH_SIZE];
+        def_read_mission_project(n, project, sizeof project);
+        def_read_mission_header_by_number(n);
+        EXPECT_STREQ(project, mission_project_path);
+        EXPECT_NE(project[0], '\0');
+
+        const std::vector<StaticRowPosition> rows = map_read_project_static_rows(project);
+        map_set_size(0, 0);
+        map_free_overlays();
+        static_object_count = 0;
+        map_load_project(project);
+        ASSERT_EQ(static_cast<i32>(rows.size()), static_object_count);
+        for (i32 r = 0; r < static_object_count; ++r) {
+            EXPECT_EQ(rows[static_cast<size_t>(r)].x, lodgement_table[r].x);
+            EXPECT_EQ(rows[static_cast<size_t>(r)].y, lodgement_table[r].y);
+        }
+
+        TriggerCounts counts;
+        ASSERT_TRUE(def_count_mission_triggers(n, &counts));
+        def_load_mission_header_and_triggers(n);
+        EXPECT_EQ(counts.phase, phase_trigger_count);
+        EXPECT_EQ(counts.lose, lose_trigger_count);
+        EXPECT_EQ(counts.win, win_trigger_count);
+    }
+    EXPECT_EQ(host_dialog_count(), 0);
+    trig_reset_mission_tables();
 }
 
 }  // namespace

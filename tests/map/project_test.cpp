@@ -224,4 +224,62 @@ TEST_F(ProjectFile, AMapWithOverlaysButNoLodgementsGetsASpareOne) {
     EXPECT_EQ(static_object_count, 0);
 }
 
+// Where a mission's static objects will stand, read from the project's files
+// without loading them, is where a load puts them: the map's size as it
+// stands when the lodgements are read, the old layout's records after the
+// grid, the spare lodgement.
+TEST_F(ProjectFile, StaticRowsReadWithoutLoadingAreTheOnesALoadGives) {
+    const auto lod = [](std::initializer_list<std::pair<f32, f32>> at) {
+        Bytes b;
+        for (const auto& [x, y] : at) {
+            LodRecord r;
+            r.graphic = 1;
+            r.x = x;
+            r.y = y;
+            put_lod(b, r);
+        }
+        return b;
+    };
+    // 2 x 2 cells: 640 world units a side, and far outside is past the margin.
+    const Bytes grid = map_file(2, 2, {0, 0, 0, 0}, crop(0, 0, 640, 640));
+    const Bytes three = lod({{100.0f, 200.0f}, {50000.0f, 10.0f}, {600.0f, 30.0f}});
+    Bytes old_layout = map_file(2, 2, {0, 0, 0, 0}, {});
+    const Bytes tail = lod({{5.0f, 6.0f}, {7.0f, 8.0f}});
+    old_layout.insert(old_layout.end(), tail.begin(), tail.end());
+    Bytes overlay;
+    put32(overlay, 1);
+    overlay.resize(4 + 44, 0);
+
+    struct Case {
+        const char* what;
+        std::string lines;
+    } cases[] = {
+        {"the lodgements after the map: one far outside it is left out", "MAPFILE data\\maps\\g.map\r\nLODGEFILE data\\maps\\t.lod\r\n"},
+        {"the lodgements before the map: no map to be outside of", "LODGEFILE data\\maps\\t.lod\r\nMAPFILE data\\maps\\g.map\r\n"},
+        {"the old layout's records after the grid", "LODGEFILE data\\maps\\t.lod\r\nMAPFILE data\\maps\\old.map\r\n"},
+        {"a later lodgement file replaces them", "MAPFILE data\\maps\\old.map\r\nLODGEFILE data\\maps\\t.lod\r\n"},
+        {"a missing lodgement file leaves none", "LODGEFILE data\\maps\\t.lod\r\nLODGEFILE data\\maps\\none.lod\r\n"},
+        {"overlays without lodgements: the spare one", "OVERLAYFILE data\\maps\\o.ovl\r\n"},
+        {"nothing at all", ""},
+    };
+    folder.write("data/maps/g.map", as_string(grid));
+    folder.write("data/maps/old.map", as_string(old_layout));
+    folder.write("data/maps/t.lod", as_string(three));
+    folder.write("data/maps/o.ovl", as_string(overlay));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("data/maps/p.prj", "Building Type Names...\r\n" + c.lines);
+        const std::vector<StaticRowPosition> read = map_read_project_static_rows("data\\maps\\p.prj");
+        map_set_size(0, 0);
+        map_free_overlays();
+        static_object_count = 0;
+        map_load_project("data\\maps\\p.prj");
+        ASSERT_EQ(static_cast<i32>(read.size()), static_object_count);
+        for (i32 r = 0; r < static_object_count; ++r) {
+            EXPECT_EQ(read[static_cast<size_t>(r)].x, lodgement_table[r].x) << r;
+            EXPECT_EQ(read[static_cast<size_t>(r)].y, lodgement_table[r].y) << r;
+        }
+    }
+}
+
 }  // namespace

@@ -271,6 +271,73 @@ TEST_F(TileFile, DamagedFilesAreReportedAndGiveNoTiles) {
     }
 }
 
+TEST_F(TileFile, AKeptLibraryGoesOnlyToTheSameFilesAndEqualsAFreshLoad) {
+    std::vector<TilRecord> records = {til_record(1), words(split_record(2, 0x1234), 0, 0, 0x0105, 2, 0),
+                                      words(TilRecord{}, 0x8000, 0, 0, 0, 0), all_set_record(3, 0x0707)};
+    // Rows for six tiles: the last two past the library's last tile are read all the same.
+    std::vector<std::vector<u32>> masks;
+    for (u32 k = 1; k <= 6; ++k) masks.push_back(mask_rows(k));
+    std::vector<TilRecord> one_pixel = records;
+    one_pixel[3].pixels[500] ^= 1;
+    std::vector<std::vector<u32>> one_row = masks;
+    one_row[1][7] ^= 0x100;
+    const std::string name = "data\\maps\\a.til";
+
+    struct Version {
+        const char* what;
+        std::vector<TilRecord> tiles;
+        std::vector<std::vector<u32>> masks;  // none: no mask file
+    } versions[] = {
+        {"the first files", records, masks},
+        {"a pixel changed in place", one_pixel, masks},
+        {"a mask row changed in place", one_pixel, one_row},
+        {"the mask file gone", one_pixel, {}},
+        {"the mask file back", one_pixel, one_row},
+    };
+    const auto write = [&](const Version& v) {
+        put("a.til", til_file(v.tiles));
+        std::filesystem::remove(folder.root() + "/data/maps/a.MSK");
+        if (!v.masks.empty()) put("a.MSK", msk_file(v.masks));
+    };
+    std::vector<TileLibraryState> fresh;
+    for (const Version& v : versions) {
+        write(v);
+        map_load_tile_file(name.c_str());
+        fresh.push_back(tile_library_state());
+    }
+    ASSERT_NE(fresh[0], fresh[1]);
+    ASSERT_NE(fresh[2], fresh[3]);
+
+    map_keep_tile_libraries(true);
+    i32 uses = 0;
+    for (size_t i = 0; i < std::size(versions); ++i) {
+        SCOPED_TRACE(versions[i].what);
+        write(versions[i]);
+        // What the load before kept is not these files: read afresh.
+        map_load_tile_file(name.c_str());
+        EXPECT_EQ(map_kept_tile_library_uses, uses);
+        EXPECT_EQ(tile_library_state(), fresh[i]);
+        // A load that changed the library after it was read (as a night
+        // tint does) leaves the kept one as it was read.
+        for (i32 t = 0; t < terrain_tile_count; ++t)
+            if (terrain_tile_table[t].pixels) terrain_tile_table[t].pixels[0] ^= 0x1F;
+        map_load_tile_file(name.c_str());
+        EXPECT_EQ(map_kept_tile_library_uses, ++uses);
+        EXPECT_EQ(tile_library_state(), fresh[i]);
+        EXPECT_STREQ(map_tile_file_name, name.c_str());
+        EXPECT_EQ(map_file_saved_flags[MAP_FILE_TILES], 1);
+    }
+
+    // The same bytes under another name, and the editor's loads, read the file.
+    put("b.til", til_file(one_pixel));
+    put("b.MSK", msk_file(one_row));
+    map_load_tile_file("data\\maps\\b.til");
+    map_editor_active = 1;
+    map_load_tile_file(name.c_str());
+    EXPECT_EQ(tile_library_capacity, TERRAIN_TILE_MAX_EDITOR);
+    EXPECT_EQ(map_kept_tile_library_uses, uses);
+}
+
 TEST_F(TileFile, TheHeldTileGoesBackBeforeSavingAndTheMasksBeside) {
     map_load_tile_file(put("a.til", til_file({TilRecord{}, til_record(1)})).c_str());
     editor_held_tile = 1;

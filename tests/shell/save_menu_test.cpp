@@ -20,10 +20,12 @@
 #include "platform/files.h"
 #include "platform/startup.h"
 #include "script/popup.h"
+#include "script/triggers.h"
 #include "script/screens_fixture.h"
 #include "shell/save_file.h"
 #include "shell/saved_games.h"
 #include "sim/mission_state.h"
+#include "sim/objects.h"
 #include "support/popup_art_fixture.h"
 #include "ui/modal_frame.h"
 
@@ -336,6 +338,84 @@ TEST_F(SaveMenu, LoadingKeepsTheFilesMissionAndSkirmishFlag) {
             EXPECT_EQ(start_map_number, 12);
         }
         plat_pump_frame();
+    }
+}
+
+// A file saved in another mission is held to what that mission's files say
+// its world will be (static objects, trigger counts) before the menu lets
+// the running game go for it: refused, the menu stays with the message.
+TEST_F(SaveMenu, AFileOfAnotherMissionIsCheckedAgainstThatMissionsFiles) {
+    write("data/missions/miss07.mis", "[HEADER]\nPROJECT data\\maps\\m7.prj\n");
+    write("data/maps/m7.prj", "LODGEFILE data\\maps\\m7.lod\r\n");
+    std::string lod(2 * PLACEMENT_RECORD_SIZE, '\0');
+    const f32 spots[2][2] = {{100.0f, 200.0f}, {300.0f, 400.0f}};
+    for (i32 r = 0; r < 2; ++r) {
+        const u32 graphic = 1;
+        std::memcpy(lod.data() + r * PLACEMENT_RECORD_SIZE, &graphic, 4);
+        std::memcpy(lod.data() + r * PLACEMENT_RECORD_SIZE + 4, spots[r], 8);
+    }
+    write("data/maps/m7.lod", lod);
+    write("data/missions/miss07.trg",
+          "SCORING_TRIGGER TIMER 1 0 0 0 0 0 0 0 1\nDOCTRINE_TRIGGER TIMER 1 0 0 0 0 0 0 0 1\n"
+          "WIN_TRIGGER DESTROYED 0 0 0 0 0 0 0 0 0\nLOSE_TRIGGER DESTROYED 0 0 0 0 0 0 0 0 0\n");
+    host_files_forget_listings();
+
+    struct World {
+        i32 statics = 2;
+        f32 second_y = 400.0f;
+        i32 phase = 2, lose = 1, win = 1;
+    };
+    // The file as mission 7 would save it, with the given differences.
+    const auto saved = [&spots](const World& w) {
+        obj_reset_tables();
+        for (i32 r = 0; r < w.statics; ++r) {
+            placement_table[r].graphic = 1;
+            placement_table[r].x = spots[r][0];
+            placement_table[r].y = r == 1 ? w.second_y : spots[r][1];
+        }
+        static_object_count = object_count = w.statics;
+        phase_trigger_count = w.phase;
+        lose_trigger_count = w.lose;
+        win_trigger_count = w.win;
+        const std::string file = whole("SEVEN", 15, 7);
+        obj_reset_tables();
+        phase_trigger_count = lose_trigger_count = win_trigger_count = 0;
+        return file;
+    };
+    struct Case {
+        const char* what;
+        World world;
+        bool loads;
+    } cases[] = {
+        {"as mission 7 loads", {}, true},
+        {"a static object elsewhere", {.second_y = 401.0f}, false},
+        {"one static object fewer", {.statics = 1}, false},
+        {"a phase trigger fewer", {.phase = 1}, false},
+        {"a lose trigger more", {.lose = 2}, false},
+        {"no win trigger", {.win = 0}, false},
+    };
+    for (const bool from_mission : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (from_mission ? " (the mission's menu)" : " (the main menu)"));
+            remove_files();
+            files({saved(c.world)});
+            popup_last_text[0] = '\0';
+            save_chosen_mission = 0;
+            current_mission_number = 5;
+            pending_load_slot = from_mission ? 0 : -1;
+            click(4, ROW_X, row_y(0));
+            if (from_mission) tap(30, 'L');
+            tap(70, 'Y');
+            if (!c.loads) tap(600, VK_ESCAPE);
+            EXPECT_EQ(save_run_menu(), c.loads ? SAVE_SLOT_FIRST_GAME : 0);
+            if (c.loads) {
+                EXPECT_EQ(save_chosen_mission, 7);
+            } else {
+                EXPECT_EQ(std::string(popup_last_text), SAVE_BAD_FILE_TEXT);
+                EXPECT_EQ(save_chosen_mission, 0);
+            }
+            plat_pump_frame();
+        }
     }
 }
 
