@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -1003,28 +1004,74 @@ GameView game_reads(const std::string& root, const char* mission) {
     return view;
 }
 
-// The demo's first mission opened and saved unchanged under a new name
-// reads back in the game with every object and every resource block.
-TEST_F(MissionEditorScreen, AMissionSavedUnchangedKeepsEveryUnitAndBlock) {
-    const GameView before = game_reads(root(), "data\\missions\\miss01.mis");
-    ASSERT_GT(before.objects.size(), 50u);
-    ASSERT_GT(before.blocks.size(), 100u);
+// Every mission of the demo opened and saved unchanged under a new name
+// reads back in the game with every object (its resource, place, side and
+// package, by number and name) and every resource block; opening it warns
+// of no package, since each one its units name is in the file.
+TEST_F(MissionEditorScreen, EveryDemoMissionSavedUnchangedKeepsEveryUnitAndBlock) {
+    std::vector<std::string> missions;
+    for (const auto& entry : std::filesystem::directory_iterator(root() + "/data/missions"))
+        if (entry.path().extension() == ".mis") missions.push_back(entry.path().stem().string());
+    std::sort(missions.begin(), missions.end());
+    ASSERT_GE(missions.size(), 7u);
     ed_global_resource_reader = ed_load_global_resources;
+    for (const std::string& name : missions) {
+        SCOPED_TRACE(name);
+        const std::string mission = "data\\missions\\" + name + ".mis";
+        const std::string copy = "data\\missions\\copy_" + name + ".mis";
+        const GameView before = game_reads(root(), mission.c_str());
+        ASSERT_GT(before.objects.size(), 0u);
+        std::vector<std::string> said;
+        i32 seen = 0;
+        run(30, [&](i32 f) {
+            if (f == 1) answer_dialog(mission);
+            key(f, 1, 'L');
+            if (host_dialog_count() != seen) {
+                seen = host_dialog_count();
+                said.emplace_back(host_dialog_last_text() ? host_dialog_last_text() : "");
+            }
+            if (f == 10) answer_dialog(copy);
+            key(f, 10, 'S');
+        });
+        for (const std::string& text : said) EXPECT_EQ(text.find("Not found"), std::string::npos) << text;
+        const GameView after = game_reads(root(), copy.c_str());
+        std::vector<std::string> lost, gained;
+        std::set_difference(before.objects.begin(), before.objects.end(), after.objects.begin(), after.objects.end(),
+                            std::back_inserter(lost));
+        std::set_difference(after.objects.begin(), after.objects.end(), before.objects.begin(), before.objects.end(),
+                            std::back_inserter(gained));
+        EXPECT_EQ(lost, std::vector<std::string>{});
+        EXPECT_EQ(gained, std::vector<std::string>{});
+        EXPECT_EQ(after.blocks, before.blocks);
+    }
+}
+
+// A unit in a package that the next tileset does not have: switching to it
+// tells the author so, and the unit is left without a package rather than
+// made a member of whatever package the new list holds at its old number.
+TEST_F(MissionEditorScreen, AUnitWhosePackageIsGoneIsToldAndNotMadeAnothers) {
+    ed_global_resource_reader = ed_load_global_resources;
+    std::string warning, on_snow, on_jungle;
+    i32 package = -1;
     run(30, [&](i32 f) {
-        if (f == 1) answer_dialog("data\\missions\\miss01.mis");
-        key(f, 1, 'L');
-        if (f == 10) answer_dialog("data\\missions\\copy01.mis");
-        key(f, 10, 'S');
+        click(f, 1, 220, 12, HOST_BUTTON_LEFT);  // desert to snow, whose first package is Gun_Line
+        if (f == 4) ed_current_mission_resource = tank_;
+        place_at(f, 4, 100, 100);
+        if (f == 8) {
+            object_table[mission_editor.selected].package_data = PACKAGE_RESERVED;
+            on_snow = attribute_text(ED_ATTR_PACKAGE_TYPE);
+        }
+        click(f, 10, 220, 12, HOST_BUTTON_LEFT);  // snow to jungle, whose first package is Air_Wing
+        if (f == 14) {
+            warning = host_dialog_last_text() ? host_dialog_last_text() : "";
+            package = object_table[mission_editor.selected].package_data;
+            on_jungle = attribute_text(ED_ATTR_PACKAGE_TYPE);
+        }
     });
-    const GameView after = game_reads(root(), "data\\missions\\copy01.mis");
-    std::vector<std::string> lost, gained;
-    std::set_difference(before.objects.begin(), before.objects.end(), after.objects.begin(), after.objects.end(),
-                        std::back_inserter(lost));
-    std::set_difference(after.objects.begin(), after.objects.end(), before.objects.begin(), before.objects.end(),
-                        std::back_inserter(gained));
-    EXPECT_EQ(lost, std::vector<std::string>{});
-    EXPECT_EQ(gained, std::vector<std::string>{});
-    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(on_snow, "Package Type =\nGun_Line");
+    EXPECT_EQ(warning, "WARNING: Gun_Line Used but Not found in\nlist of available packages.");
+    EXPECT_EQ(package, 0);
+    EXPECT_EQ(on_jungle.find("Air_Wing"), std::string::npos) << on_jungle;
 }
 
 // A placed object whose resource stands in no block of the tileset or of
