@@ -1173,3 +1173,42 @@ TEST_F(MissionEditorScreen, APlacedTilesetResourceIsDrawn) {
 }
 
 }  // namespace
+namespace {
+
+// The demo's snow mission opens on the snow tileset without a word; the
+// tileset button steps round the three tilesets and back, each time without
+// a word, and the mission saved then still holds every unit with its
+// package (the snow tileset's gun line among them) and says TILESET 2.
+TEST_F(MissionEditorScreen, TheSnowMissionOpensOnItsTilesetAndKeepsEveryUnitRoundTheTilesets) {
+    const GameView before = game_reads(root(), "data\\missions\\miss03.mis");
+    ASSERT_NE(std::find_if(before.objects.begin(), before.objects.end(),
+                           [](const std::string& o) { return o.find("Light_Tank") == 0 && o.find("package 5 Gun Line") != std::string::npos; }),
+              before.objects.end());
+    ed_global_resource_reader = ed_load_global_resources;
+    std::vector<std::string> said;
+    std::vector<i32> tilesets;
+    i32 seen = 0;
+    run(40, [&](i32 f) {
+        if (f == 1) answer_dialog("data\\missions\\miss03.mis");
+        key(f, 1, 'L');
+        if (host_dialog_count() != seen) {
+            seen = host_dialog_count();
+            said.emplace_back(host_dialog_last_text() ? host_dialog_last_text() : "");
+        }
+        for (const i32 at : {8, 14, 20, 26}) {
+            if (f == at - 1) tilesets.push_back(ed_tileset);
+            if (at < 26) click(f, at, 220, 12, HOST_BUTTON_LEFT);
+        }
+        if (f == 30) answer_dialog("data\\missions\\snowcopy.mis");
+        key(f, 30, 'S');
+    });
+    EXPECT_EQ(said, std::vector<std::string>{"Still Want To Exit?"});
+    EXPECT_EQ(tilesets, (std::vector<i32>{2, 3, 1, 2}));
+    const GameView after = game_reads(root(), "data\\missions\\snowcopy.mis");
+    EXPECT_EQ(after.objects, before.objects);
+    std::ifstream in(root() + "/data/missions/snowcopy.mis", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\r\nTILESET 2\r\n"), std::string::npos);
+}
+
+}  // namespace
