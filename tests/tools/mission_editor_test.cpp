@@ -972,6 +972,7 @@ struct GameView {
 GameView game_reads(const std::string& root, const char* mission) {
     forget_world();
     def_unload_all();
+    hud_reset_package_tables();  // as the game's mission load does
     sim_seed_random(1);  // the sites the headquarters take are drawn
     def_parse_file(mission, 0);
     def_load_lodgements_from(mission);
@@ -1044,6 +1045,38 @@ TEST_F(MissionEditorScreen, EveryDemoMissionSavedUnchangedKeepsEveryUnitAndBlock
         EXPECT_EQ(gained, std::vector<std::string>{});
         EXPECT_EQ(after.blocks, before.blocks);
     }
+}
+
+// A mission opened while the tileset's packages are listed (the snow
+// tileset's gun line), or after another mission, numbers its packages as
+// the game does: the leader of the first mission's reconnaissance package
+// stays in it, and the snow mission's light tank leads the gun line.
+TEST_F(MissionEditorScreen, AMissionOpenedAfterOtherPackagesKeepsItsOwn) {
+    ed_global_resource_reader = ed_load_global_resources;
+    const auto package_of = [](const char* group) -> std::string {
+        for (i32 r = static_object_count; r < object_count; ++r)
+            if (object_table[r].def != DEF_NONE && std::strcmp(object_table[r].name, group) == 0)
+                return object_table[r].package_data >= 0 && object_table[r].package_data < PACKAGE_MAX
+                           ? package_table[object_table[r].package_data].name
+                           : "";
+        return "no " + std::string(group);
+    };
+    std::vector<std::string> seen;
+    run(30, [&](i32 f) {
+        click(f, 1, 220, 12, HOST_BUTTON_LEFT);  // desert to snow: the gun line is listed
+        if (f == 4) answer_dialog("data\\missions\\miss01.mis");
+        key(f, 4, 'L');
+        if (f == 10) {
+            seen.push_back(package_of("Alpha 1"));
+            answer_dialog("data\\missions\\miss03.mis");
+        }
+        key(f, 10, 'L');
+        if (f == 16) {
+            seen.push_back(package_of("Alpha 1"));
+            seen.push_back(package_of("Snow Guard"));
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Recon_Team", "Recon_Team", "Gun_Line"}));
 }
 
 // A unit in a package that the next tileset does not have: switching to it
