@@ -1183,7 +1183,7 @@ namespace {
 // definition (a zoom of 0 drew nothing).
 TEST_F(MissionEditorScreen, APlacedTilesetResourceIsDrawn) {
     ed_global_resource_reader = ed_load_global_resources;
-    std::vector<u16> before, after;
+    std::vector<u16> before, after[2];
     f32 zoom = 0.0f;
     run(30, [&](i32 f) {
         if (f == 1) answer_dialog(DEMO_PROJECT);
@@ -1192,16 +1192,20 @@ TEST_F(MissionEditorScreen, APlacedTilesetResourceIsDrawn) {
         click(f, 7, 478, 462, HOST_BUTTON_LEFT);  // into the mission
         if (f == 9) before = frame_pixels();
         place_at(f, 10, 200, 200);
-        if (f == 20) {
-            after = frame_pixels();
-            zoom = object_table[mission_editor.selected].zoom;
-        }
+        // The selection blinks out one frame of four, on the world's own
+        // count of frames: of two frames in a row, one shows it.
+        if (f == 20 || f == 21) after[f - 20] = frame_pixels();
+        if (f == 20) zoom = object_table[mission_editor.selected].zoom;
     });
     EXPECT_EQ(zoom, 1.0f);
-    ASSERT_EQ(before.size(), after.size());
     i32 changed = 0;
-    for (i32 y = sy(200) - 30; y < sy(200) + 30; ++y)
-        for (i32 x = sx(200) - 30; x < sx(200) + 30; ++x) changed += before[y * 800 + x] != after[y * 800 + x];
+    for (const std::vector<u16>& shown : after) {
+        ASSERT_EQ(before.size(), shown.size());
+        i32 n = 0;
+        for (i32 y = sy(200) - 30; y < sy(200) + 30; ++y)
+            for (i32 x = sx(200) - 30; x < sx(200) + 30; ++x) n += before[y * 800 + x] != shown[y * 800 + x];
+        changed = std::max(changed, n);
+    }
     EXPECT_GT(changed, 100) << "the rock did not show";
 }
 
