@@ -191,6 +191,10 @@ int demo_command_script_of(int object_id);
 // data\missions\miss02: the demo mission at night (maps\demonite.prj);
 // needs the mission written first.
 int demo_write_night_mission(const std::string& root);
+// data\missions\miss03: the demo mission in the snow (TILESET 2), carrying
+// the snow tileset's resources and a unit of its gun line; needs the mission
+// and the editor's tileset files written first.
+int demo_write_snow_mission(const std::string& root);
 // data\maps\meadow.tga, a sector picture for the map editor to import.
 int demo_write_sector_picture(const std::string& root);
 // data\editor\menu.tga, the map editor's screen.

@@ -1,12 +1,15 @@
 // The sea behind the map and the night: the ocean pictures with their swell
 // animations, and the night mission, which is the day mission after dark
-// (its buildings and fires light the ground).
+// (its buildings and fires light the ground); and the same mission in the
+// snow, on the snow tileset.
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "demo.h"
 #include "demo_files.h"
 #include "media/sprite_writer.h"
+#include "ui/package_table.h"
 
 namespace {
 
@@ -73,9 +76,11 @@ bool swap_line(std::string* text, const std::string& from, const std::string& to
 int demo_write_ocean(const std::string& root) {
     const std::string ambient = demo_make_folder(root, "data/ambient");
     if (ambient.empty()) return 0;
-    // Temperate and desert (the demo mission's tileset); snow and jungle
-    // have no sea of their own and stay still and undrawn.
-    return write_sea(ambient, "oceano.tga", "ocean.spt", 0, 2) && write_sea(ambient, "oceand.tga", "oceand.spt", 2, 4)
+    // Temperate, desert (the demo mission's tileset) and snow (the snow
+    // mission's, a colder grey); jungle has no sea of its own and stays
+    // still and undrawn.
+    return write_sea(ambient, "oceano.tga", "ocean.spt", 0, 2) && write_sea(ambient, "oceand.tga", "oceand.spt", 2, 4) &&
+                   write_sea(ambient, "oceans.tga", "oceans.spt", 6, 6)
                ? 1
                : 0;
 }
@@ -94,6 +99,47 @@ int demo_write_night_mission(const std::string& root) {
     }
     return demo_write_text_file(folder + "miss02.mis", mission) && demo_write_text_file(folder + "miss02.fis", twin) &&
                    demo_write_text_file(folder + "miss02.trg", triggers)
+               ? 1
+               : 0;
+}
+
+namespace {
+
+// The snow mission's own: an I.L.A. light tank leading the snow tileset's
+// gun line on the east bank, north of the I.L.A. barracks.
+std::string snow_guard(int package) {
+    return "LODGE Light_Tank 1 3500 2200 0 2048 0 0 0 \"Snow Guard\"\r\nCOGS 0 0 0 1 0 " + std::to_string(package) +
+           " 0 0\r\nEXTRA 1 2 " + std::to_string(0x8003A0) + " 0 0 0 None\r\n";
+}
+
+}  // namespace
+
+int demo_write_snow_mission(const std::string& root) {
+    const std::string folder = root + "/data/missions/";
+    std::string mission = read_text(folder + "miss01.mis");
+    std::string twin = read_text(folder + "miss01.fis");
+    const std::string triggers = read_text(folder + "miss01.trg");
+    std::string snow = read_text(root + "/data/maps/snow.res");
+    if (mission.empty() || twin.empty() || triggers.empty() || snow.empty()) return 0;
+    for (std::string* text : {&mission, &twin}) {
+        if (!swap_line(text, "TILESET 1", "TILESET 2") ||
+            !swap_line(text, "MISSION_DESC \"River Crossing:", "MISSION_DESC \"River Crossing in the Snow:"))
+            return 0;
+    }
+    // The snow tileset's blocks go after the mission's own, as the mission
+    // editor copies a tileset's in behind a mission's: the packages the
+    // mission's units name keep their numbers, and the gun line comes next.
+    for (size_t at = 0; (at = snow.find('\n', at)) != std::string::npos; at += 2)
+        if (at == 0 || snow[at - 1] != '\r') snow.insert(at, "\r");
+    const size_t lodgements = mission.find("\r\n;Lodgements");
+    if (lodgements == std::string::npos) return 0;
+    int package = PACKAGE_RESERVED;
+    for (size_t at = 0; (at = mission.find("\nPACKAGE_RESOURCE ", at)) != std::string::npos && at < lodgements; ++at)
+        ++package;
+    mission.insert(lodgements, "\r\n;Snow resources\r\n" + snow);
+    mission += snow_guard(package);
+    return demo_write_text_file(folder + "miss03.mis", mission) && demo_write_text_file(folder + "miss03.fis", twin) &&
+                   demo_write_text_file(folder + "miss03.trg", triggers)
                ? 1
                : 0;
 }

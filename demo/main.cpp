@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         {"command scripts", demo_write_command_scripts},
         {"phase message pages and voices", demo_write_phase_pages},
         {"night mission", demo_write_night_mission},
+        {"snow mission", demo_write_snow_mission},
         {"campaign missions and pages", demo_write_campaign},
         {"skirmish map and scripts", demo_write_skirmish},
         {"second network map", demo_write_night_crossing},

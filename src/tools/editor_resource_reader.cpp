@@ -4,6 +4,7 @@
 // any line whose value would not fit where it goes, is passed over.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "map/res_reader.h"
 #include "media/image.h"
@@ -15,6 +16,7 @@
 #include "sim/objects.h"
 #include "sim/order_codes.h"
 #include "tools/editor_resources_internal.h"
+#include "tools/mission_writer.h"
 
 namespace {
 
@@ -331,19 +333,15 @@ void read_resource_block(ResParse* p) {
         if (!read_block_line(p, b)) break;
 }
 
-void read_file(ResParse* p) {
+// The tileset's file gives the palette and the camouflage; its packages
+// come with the rest of the package list (read_packages).
+void read_tileset_file(ResParse* p) {
     while (res_next_line(p)) {
         const char* w = p->word;
-        if (res_exact(w, "ENEMY_PACKAGES"))
-            enemy_package_start = package_count;
-        else if (res_exact(w, "BASE_PACKAGES"))
-            continue;
-        else if (res_exact(w, "CAMMOTEXTURE"))
+        if (res_exact(w, "CAMMOTEXTURE"))
             read_cammo(p);
-        else if (res_contains(w, "PACKAGE_RESOURCE"))
-            read_package(p);
-        else if (res_contains(w, "GENERIC_RESOURCE") || res_contains(w, "TRAIL_RESOURCE") ||
-                 res_contains(w, "SMOKE_RESOURCE"))
+        else if (res_contains(w, "PACKAGE_RESOURCE") || res_contains(w, "GENERIC_RESOURCE") ||
+                 res_contains(w, "TRAIL_RESOURCE") || res_contains(w, "SMOKE_RESOURCE"))
             skip_block(p);
         else if (res_contains(w, "WORLD_RESOURCE") || res_contains(w, "UNIQUE_RESOURCE") ||
                  res_contains(w, "BARRIER_RESOURCE"))
@@ -351,18 +349,58 @@ void read_file(ResParse* p) {
     }
 }
 
-// Placed objects name their packages by index; the new packages may stand
-// elsewhere, so each finds its package again by the name it had.
+// The packages as a save will hold them: those of the mission the editor
+// opened first, then the tileset's, each once, read with the game's own
+// keywords so that every package has the number the game will give it.
+void read_packages(ResParse* p) {
+    while (res_next_line(p)) {
+        const char* w = p->word;
+        if (res_exact(w, "ENEMY_PACKAGES"))
+            enemy_package_start = package_count;
+        else if (res_exact(w, "PACKAGE_RESOURCE"))
+            read_package(p);
+        else if (res_contains(w, "_RESOURCE") || res_contains(w, "BUILD_LIST"))
+            skip_block(p);
+    }
+}
+
+void read_package_list(const char* path) {
+    const std::string text = ed_first_pass_text();
+    FILE* file = std::tmpfile();
+    if (!file) return;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    std::rewind(file);
+    static ResParse p;
+    p = ResParse{};
+    p.line_complete = true;
+    p.mission_load = 1;
+    p.path = path;
+    p.file = written ? file : nullptr;
+    read_packages(&p);
+    std::fclose(file);
+}
+
+// The editor keeps the names as the files write them ('_' for a blank), so
+// a name is found as it stands.
+i32 package_named(const char* name) {
+    for (i32 i = PACKAGE_RESERVED; i < package_count && i < PACKAGE_MAX; ++i)
+        if (std::strncmp(package_table[i].name, name, PACKAGE_NAME_SIZE) == 0) return i;
+    return 0;
+}
+
+// Placed objects name their packages by number; the new list may hold them
+// at other numbers, so each finds its package again by the name it had. One
+// whose package the list no longer holds is told to the author and left
+// without a package: keeping its number would make it silently a member of
+// whatever package stands at that number now.
 void match_placed_packages() {
     for (i32 row = static_object_count; row < object_count; ++row) {
         ObjectRecord& o = object_table[row];
         if (o.def == DEF_NONE || o.package_data <= 2 || o.package_data >= PACKAGE_MAX) continue;
         const char* old = ed_kept_package_names[o.package_data];
-        const i32 found = hud_find_package_by_name(old);
-        if (found)
-            o.package_data = found;
-        else
-            plat_show_message("WARNING: %s Used but Not found in\nlist of available packages.", old);
+        const i32 found = old[0] ? package_named(old) : 0;
+        if (!found && old[0]) plat_show_message("WARNING: %s Used but Not found in\nlist of available packages.", old);
+        o.package_data = found;
     }
 }
 
@@ -393,10 +431,11 @@ i32 ed_load_global_resources() {
         plat_set_alloc_tag(saved_tag);
         return 1;
     }
-    read_file(&p);
-    match_placed_packages();
+    read_tileset_file(&p);
     plat_close_data_file(p.file);
     p.file = nullptr;
+    read_package_list(p.path);
+    match_placed_packages();
     hud_resolve_package_entries();
     plat_set_alloc_tag(saved_tag);
     return 0;

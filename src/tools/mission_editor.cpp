@@ -514,6 +514,9 @@ void end_editor() {
     editor_selected_row = 0;
     tool_free_sea();
     editor_has_selection = 0;
+    // Nothing of the mission opened goes into a later save.
+    ed_mission_source_path[0] = '\0';
+    ed_forget_kept_lodgements();
     mission_editor_active = 0;
     plat_clear_frame_buffer();
     present();

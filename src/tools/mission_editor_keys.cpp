@@ -27,6 +27,7 @@
 #include "tools/mission_editor_internal.h"
 #include "tools/mission_writer.h"
 #include "ui/hud_view_input.h"
+#include "ui/package_table.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ char file_key_path[PATH_SIZE] = "data\\missions\\*.mis";
 
 void clear_world() {
     scr_free_all_scripts();
+    // A mission read next numbers its packages from the first free slot, as
+    // the game does; the list shown before must not stand in front of them.
+    hud_reset_package_tables();
     def_unload_all();
     resource_def_count = 0;
     ed_free_global_resources();

@@ -41,14 +41,20 @@ constexpr i32 IDENTIFICATION_MAX = 3;
 constexpr u32 identification_flags[IDENTIFICATION_MAX + 1] = {0, OBJF_SEEN, OBJF_MINE_CLEARER,
                                                               OBJF_SEEN | OBJF_MINE_CLEARER};
 
-// The output and whether every write went through.
+// The output and whether every write went through; with text set, the
+// output is gathered there instead of written.
 struct Out {
     FILE* file;
     bool ok;
+    std::string* text = nullptr;
 };
 
 void put(Out& out, const char* text) {
     const size_t length = std::strlen(text);
+    if (out.text) {
+        out.text->append(text, length);
+        return;
+    }
     if (length && std::fwrite(text, 1, length, out.file) != length) out.ok = false;
 }
 
@@ -327,12 +333,25 @@ void write_header(Out& out) {
     putf(out, "GCAMERA %d\r\n", camera_fix_g);
 }
 
+void read_sources(Sources& all) {
+    all.files[0] = read_lines(ed_mission_source_path);
+    if (ed_tileset >= 0 && ed_tileset < ED_TILESET_FILES) all.files[1] = read_lines(ed_tileset_resource_files[ed_tileset]);
+}
+
 } // namespace
+
+std::string ed_first_pass_text() {
+    Sources all;
+    read_sources(all);
+    std::string text;
+    Out out{nullptr, true, &text};
+    first_pass(out, all);
+    return text;
+}
 
 i32 ed_write_mission_file(const char* path) {
     Sources all;
-    all.files[0] = read_lines(ed_mission_source_path);
-    if (ed_tileset >= 0 && ed_tileset < ED_TILESET_FILES) all.files[1] = read_lines(ed_tileset_resource_files[ed_tileset]);
+    read_sources(all);
     // Written beside the old file, which it replaces only once all of it is
     // on the disk.
     char name[DATA_PATH_SIZE];

@@ -3,6 +3,8 @@
 // mission globals, the resource blocks of the mission it was opened from and
 // of the tileset copied as text, the rules of engagement and one lodgement
 // group per placed mission object.
+#include <string>
+
 #include "host/types.h"
 
 // The mission file the editor opened (empty for a new mission): its own
@@ -14,6 +16,12 @@ extern char ed_mission_source_path[ED_MISSION_SOURCE_SIZE];
 // placed object whose resource stands in no block it could be lodged by is
 // not written, and the author is told which.
 i32 ed_write_mission_file(const char* path);
+
+// The blocks and lines a save would copy first (the packages among them), in
+// the order the file would hold them: the package list the editor offers is
+// read from this, so that a package's number means in the editor what it
+// will mean in the game.
+std::string ed_first_pass_text();
 
 // The opened mission's lodgement groups of resources the mission list does
 // not hold: they go back into every save as they were read, so that no unit

@@ -181,7 +181,7 @@ TEST_F(OceanTest, TheDemoSeasNeverShowTheirKeyColour) {
     TempFolder folder;
     ExitGuard guard;
     ASSERT_TRUE(copy_demo_data(folder.root()));
-    for (const i32 tileset : {0, 1}) {
+    for (const i32 tileset : {0, 1, 2}) {
         mission_tileset = tileset;
         for (i32 frame = 0; frame < 16; ++frame) {
             r3d_animate_ocean_image();

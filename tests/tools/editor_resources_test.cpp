@@ -167,7 +167,8 @@ TEST_F(EditorResources, PlacedObjectsFindTheirPackagesAgainByName) {
     host_dialog_reset();
     host_dialog_force_headless(true);
     ASSERT_EQ(ed_load_global_resources(), 0);
-    EXPECT_EQ(object_table[0].package_data, 3); // kept, with one warning
+    // Gone is told and left without a package: its old number now names Moved.
+    EXPECT_EQ(object_table[0].package_data, 0);
     EXPECT_EQ(object_table[1].package_data, 3); // "Moved" is now the first package
     EXPECT_EQ(object_table[2].package_data, 2);
     EXPECT_EQ(host_dialog_count(), 1);

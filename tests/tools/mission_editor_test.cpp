@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -971,6 +972,7 @@ struct GameView {
 GameView game_reads(const std::string& root, const char* mission) {
     forget_world();
     def_unload_all();
+    hud_reset_package_tables();  // as the game's mission load does
     sim_seed_random(1);  // the sites the headquarters take are drawn
     def_parse_file(mission, 0);
     def_load_lodgements_from(mission);
@@ -1003,28 +1005,106 @@ GameView game_reads(const std::string& root, const char* mission) {
     return view;
 }
 
-// The demo's first mission opened and saved unchanged under a new name
-// reads back in the game with every object and every resource block.
-TEST_F(MissionEditorScreen, AMissionSavedUnchangedKeepsEveryUnitAndBlock) {
-    const GameView before = game_reads(root(), "data\\missions\\miss01.mis");
-    ASSERT_GT(before.objects.size(), 50u);
-    ASSERT_GT(before.blocks.size(), 100u);
+// Every mission of the demo opened and saved unchanged under a new name
+// reads back in the game with every object (its resource, place, side and
+// package, by number and name) and every resource block; opening it warns
+// of no package, since each one its units name is in the file.
+TEST_F(MissionEditorScreen, EveryDemoMissionSavedUnchangedKeepsEveryUnitAndBlock) {
+    std::vector<std::string> missions;
+    for (const auto& entry : std::filesystem::directory_iterator(root() + "/data/missions"))
+        if (entry.path().extension() == ".mis") missions.push_back(entry.path().stem().string());
+    std::sort(missions.begin(), missions.end());
+    ASSERT_GE(missions.size(), 7u);
     ed_global_resource_reader = ed_load_global_resources;
+    for (const std::string& name : missions) {
+        SCOPED_TRACE(name);
+        const std::string mission = "data\\missions\\" + name + ".mis";
+        const std::string copy = "data\\missions\\copy_" + name + ".mis";
+        const GameView before = game_reads(root(), mission.c_str());
+        ASSERT_GT(before.objects.size(), 0u);
+        std::vector<std::string> said;
+        i32 seen = 0;
+        run(30, [&](i32 f) {
+            if (f == 1) answer_dialog(mission);
+            key(f, 1, 'L');
+            if (host_dialog_count() != seen) {
+                seen = host_dialog_count();
+                said.emplace_back(host_dialog_last_text() ? host_dialog_last_text() : "");
+            }
+            if (f == 10) answer_dialog(copy);
+            key(f, 10, 'S');
+        });
+        for (const std::string& text : said) EXPECT_EQ(text.find("Not found"), std::string::npos) << text;
+        const GameView after = game_reads(root(), copy.c_str());
+        std::vector<std::string> lost, gained;
+        std::set_difference(before.objects.begin(), before.objects.end(), after.objects.begin(), after.objects.end(),
+                            std::back_inserter(lost));
+        std::set_difference(after.objects.begin(), after.objects.end(), before.objects.begin(), before.objects.end(),
+                            std::back_inserter(gained));
+        EXPECT_EQ(lost, std::vector<std::string>{});
+        EXPECT_EQ(gained, std::vector<std::string>{});
+        EXPECT_EQ(after.blocks, before.blocks);
+    }
+}
+
+// A mission opened while the tileset's packages are listed (the snow
+// tileset's gun line), or after another mission, numbers its packages as
+// the game does: the leader of the first mission's reconnaissance package
+// stays in it, and the snow mission's light tank leads the gun line.
+TEST_F(MissionEditorScreen, AMissionOpenedAfterOtherPackagesKeepsItsOwn) {
+    ed_global_resource_reader = ed_load_global_resources;
+    const auto package_of = [](const char* group) -> std::string {
+        for (i32 r = static_object_count; r < object_count; ++r)
+            if (object_table[r].def != DEF_NONE && std::strcmp(object_table[r].name, group) == 0)
+                return object_table[r].package_data >= 0 && object_table[r].package_data < PACKAGE_MAX
+                           ? package_table[object_table[r].package_data].name
+                           : "";
+        return "no " + std::string(group);
+    };
+    std::vector<std::string> seen;
     run(30, [&](i32 f) {
-        if (f == 1) answer_dialog("data\\missions\\miss01.mis");
-        key(f, 1, 'L');
-        if (f == 10) answer_dialog("data\\missions\\copy01.mis");
-        key(f, 10, 'S');
+        click(f, 1, 220, 12, HOST_BUTTON_LEFT);  // desert to snow: the gun line is listed
+        if (f == 4) answer_dialog("data\\missions\\miss01.mis");
+        key(f, 4, 'L');
+        if (f == 10) {
+            seen.push_back(package_of("Alpha 1"));
+            answer_dialog("data\\missions\\miss03.mis");
+        }
+        key(f, 10, 'L');
+        if (f == 16) {
+            seen.push_back(package_of("Alpha 1"));
+            seen.push_back(package_of("Snow Guard"));
+        }
     });
-    const GameView after = game_reads(root(), "data\\missions\\copy01.mis");
-    std::vector<std::string> lost, gained;
-    std::set_difference(before.objects.begin(), before.objects.end(), after.objects.begin(), after.objects.end(),
-                        std::back_inserter(lost));
-    std::set_difference(after.objects.begin(), after.objects.end(), before.objects.begin(), before.objects.end(),
-                        std::back_inserter(gained));
-    EXPECT_EQ(lost, std::vector<std::string>{});
-    EXPECT_EQ(gained, std::vector<std::string>{});
-    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Recon_Team", "Recon_Team", "Gun_Line"}));
+}
+
+// A unit in a package that the next tileset does not have: switching to it
+// tells the author so, and the unit is left without a package rather than
+// made a member of whatever package the new list holds at its old number.
+TEST_F(MissionEditorScreen, AUnitWhosePackageIsGoneIsToldAndNotMadeAnothers) {
+    ed_global_resource_reader = ed_load_global_resources;
+    std::string warning, on_snow, on_jungle;
+    i32 package = -1;
+    run(30, [&](i32 f) {
+        click(f, 1, 220, 12, HOST_BUTTON_LEFT);  // desert to snow, whose first package is Gun_Line
+        if (f == 4) ed_current_mission_resource = tank_;
+        place_at(f, 4, 100, 100);
+        if (f == 8) {
+            object_table[mission_editor.selected].package_data = PACKAGE_RESERVED;
+            on_snow = attribute_text(ED_ATTR_PACKAGE_TYPE);
+        }
+        click(f, 10, 220, 12, HOST_BUTTON_LEFT);  // snow to jungle, whose first package is Air_Wing
+        if (f == 14) {
+            warning = host_dialog_last_text() ? host_dialog_last_text() : "";
+            package = object_table[mission_editor.selected].package_data;
+            on_jungle = attribute_text(ED_ATTR_PACKAGE_TYPE);
+        }
+    });
+    EXPECT_EQ(on_snow, "Package Type =\nGun_Line");
+    EXPECT_EQ(warning, "WARNING: Gun_Line Used but Not found in\nlist of available packages.");
+    EXPECT_EQ(package, 0);
+    EXPECT_EQ(on_jungle.find("Air_Wing"), std::string::npos) << on_jungle;
 }
 
 // A placed object whose resource stands in no block of the tileset or of
@@ -1103,7 +1183,7 @@ namespace {
 // definition (a zoom of 0 drew nothing).
 TEST_F(MissionEditorScreen, APlacedTilesetResourceIsDrawn) {
     ed_global_resource_reader = ed_load_global_resources;
-    std::vector<u16> before, after;
+    std::vector<u16> before, after[2];
     f32 zoom = 0.0f;
     run(30, [&](i32 f) {
         if (f == 1) answer_dialog(DEMO_PROJECT);
@@ -1112,17 +1192,60 @@ TEST_F(MissionEditorScreen, APlacedTilesetResourceIsDrawn) {
         click(f, 7, 478, 462, HOST_BUTTON_LEFT);  // into the mission
         if (f == 9) before = frame_pixels();
         place_at(f, 10, 200, 200);
-        if (f == 20) {
-            after = frame_pixels();
-            zoom = object_table[mission_editor.selected].zoom;
-        }
+        // The selection blinks out one frame of four, on the world's own
+        // count of frames: of two frames in a row, one shows it.
+        if (f == 20 || f == 21) after[f - 20] = frame_pixels();
+        if (f == 20) zoom = object_table[mission_editor.selected].zoom;
     });
     EXPECT_EQ(zoom, 1.0f);
-    ASSERT_EQ(before.size(), after.size());
     i32 changed = 0;
-    for (i32 y = sy(200) - 30; y < sy(200) + 30; ++y)
-        for (i32 x = sx(200) - 30; x < sx(200) + 30; ++x) changed += before[y * 800 + x] != after[y * 800 + x];
+    for (const std::vector<u16>& shown : after) {
+        ASSERT_EQ(before.size(), shown.size());
+        i32 n = 0;
+        for (i32 y = sy(200) - 30; y < sy(200) + 30; ++y)
+            for (i32 x = sx(200) - 30; x < sx(200) + 30; ++x) n += before[y * 800 + x] != shown[y * 800 + x];
+        changed = std::max(changed, n);
+    }
     EXPECT_GT(changed, 100) << "the rock did not show";
+}
+
+}  // namespace
+namespace {
+
+// The demo's snow mission opens on the snow tileset without a word; the
+// tileset button steps round the three tilesets and back, each time without
+// a word, and the mission saved then still holds every unit with its
+// package (the snow tileset's gun line among them) and says TILESET 2.
+TEST_F(MissionEditorScreen, TheSnowMissionOpensOnItsTilesetAndKeepsEveryUnitRoundTheTilesets) {
+    const GameView before = game_reads(root(), "data\\missions\\miss03.mis");
+    ASSERT_NE(std::find_if(before.objects.begin(), before.objects.end(),
+                           [](const std::string& o) { return o.find("Light_Tank") == 0 && o.find("package 5 Gun Line") != std::string::npos; }),
+              before.objects.end());
+    ed_global_resource_reader = ed_load_global_resources;
+    std::vector<std::string> said;
+    std::vector<i32> tilesets;
+    i32 seen = 0;
+    run(40, [&](i32 f) {
+        if (f == 1) answer_dialog("data\\missions\\miss03.mis");
+        key(f, 1, 'L');
+        if (host_dialog_count() != seen) {
+            seen = host_dialog_count();
+            said.emplace_back(host_dialog_last_text() ? host_dialog_last_text() : "");
+        }
+        for (const i32 at : {8, 14, 20, 26}) {
+            if (f == at - 1) tilesets.push_back(ed_tileset);
+            if (at < 26) click(f, at, 220, 12, HOST_BUTTON_LEFT);
+        }
+        if (f == 30) answer_dialog("data\\missions\\snowcopy.mis");
+        key(f, 30, 'S');
+    });
+    EXPECT_EQ(said, std::vector<std::string>{"Still Want To Exit?"});
+    EXPECT_EQ(tilesets, (std::vector<i32>{2, 3, 1, 2}));
+    const GameView after = game_reads(root(), "data\\missions\\snowcopy.mis");
+    EXPECT_EQ(after.objects, before.objects);
+    std::ifstream in(root() + "/data/missions/snowcopy.mis", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\r\nTILESET 2\r\n"), std::string::npos);
 }
 
 }  // namespace
