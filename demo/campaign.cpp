@@ -154,9 +154,9 @@ const char* const TRIGGERS_11 =
     "; Lost with the headquarters (8389121)\r\n"
     "LOSE_TRIGGER DESTROYED 8389121 0 0 0 0 0 0 0 0\r\n";
 
-// The waves' light tanks: the light tank with the armour of a raiding
-// column rather than of a dug-in post, so that the base's guns and what the
-// player trains can stop them.
+// The first wave's light tanks: the light tank with the armour of a raiding
+// column rather than of a dug-in post, so that the base's tanks and what
+// the player trains can stop them.
 const char* const RESOURCES_11 =
     "UNIQUE_RESOURCE Raider_Tank\r\nLINKEDRESOURCE Light_Tank\r\nDESC Light_Tank\r\nSHIELD 90 0\r\n"
     "END_RESOURCE\r\n\r\n";
@@ -164,7 +164,8 @@ const char* const RESOURCES_11 =
 std::vector<DemoPlacement> placements_11() {
     return {
         // The base: headquarters, barracks, supply dump and depot with its
-        // truck, the engineers, and the guns that hold the road.
+        // truck, the engineers, and the tanks and rifles that hold the road
+        // (too few to hold it against the waves on their own).
         {"US_Headquarters", 400, 2560, 0, 0, 0, "US Command", 1, HQ_11, 0, 0},
         {"Field_Barracks", 600, 2850, 0, 0, 0, "West Barracks", 1, 0x800202, 0, 0},
         {"SupplyDump", 400, 2200, 0, 0, 0, "West Dump", 1, 0x800203, 0, 0},
@@ -174,18 +175,20 @@ std::vector<DemoPlacement> placements_11() {
         {"Tank", 1100, 2450, 0, 0, 0, "Line 1", 1, 0x800207, 0, 0},
         {"Tank", 1100, 2600, 0, 0, 0, "Line 2", 1, 0x800208, 0, 0},
         {"Tank", 1050, 2750, 0, 0, 0, "Line 3", 1, 0x800209, 0, 0},
-        {"Field_Gun", 900, 2560, 0, 0, 0, "Road Gun", 1, 0x80020A, 0, 0},
         {"Infantry", 950, 2380, 0, 0, 0, "Pickets", 1, 0x80020B, 0, 0},
-        // The I.L.A. headquarters and its three waves.
+        // The I.L.A. headquarters and its three waves: two light tanks,
+        // then three tanks, then six. The first wave's second tank starts
+        // on the road behind its lead: started beside it, it stuck fast at
+        // the west end of the bridge.
         {"ILA_Headquarters", 4200, 2560, 0, 2048, 0, "ILA Command", 2, 0x800210, 0, 0},
         {"Raider_Tank", 2700, 2450, 0, 2048, 0, "Wave 1 Lead", 2, 0x800211, 0, 0},
-        {"Raider_Tank", 2700, 2650, 0, 2048, 0, "Wave 1 Second", 2, 0x800212, 0, 0},
+        {"Raider_Tank", 2850, 2560, 0, 2048, 0, "Wave 1 Second", 2, 0x800212, 0, 0},
         {"Tank", 3100, 2400, 0, 2048, 0, "Wave 2 Lead", 2, 0x800213, 0, 0},
-        {"Raider_Tank", 3100, 2700, 0, 2048, 0, "Wave 2 Second", 2, 0x800214, 0, 0},
-        {"Raider_Tank", 3100, 2550, 0, 2048, 0, "Wave 2 Third", 2, 0x800218, 0, 0},
+        {"Tank", 3100, 2700, 0, 2048, 0, "Wave 2 Second", 2, 0x800214, 0, 0},
+        {"Tank", 3100, 2550, 0, 2048, 0, "Wave 2 Third", 2, 0x800218, 0, 0},
         {"Tank", 3500, 2350, 0, 2048, 0, "Wave 3 Lead", 2, 0x800215, 0, 0},
         {"Tank", 3500, 2550, 0, 2048, 0, "Wave 3 Second", 2, 0x800216, 0, 0},
-        {"Raider_Tank", 3500, 2750, 0, 2048, 0, "Wave 3 Third", 2, 0x800217, 0, 0},
+        {"Tank", 3500, 2750, 0, 2048, 0, "Wave 3 Third", 2, 0x800217, 0, 0},
         {"Tank", 3650, 2450, 0, 2048, 0, "Wave 3 Fourth", 2, 0x800219, 0, 0},
         {"Tank", 3650, 2650, 0, 2048, 0, "Wave 3 Fifth", 2, 0x80021A, 0, 0},
         {"Tank", 3800, 2550, 0, 2048, 0, "Wave 3 Sixth", 2, 0x80021B, 0, 0},

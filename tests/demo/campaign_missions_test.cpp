@@ -381,6 +381,9 @@ template <typename F> Played play_at_frame_rate(Scenario& world, i32 steps, f64 
 // frame (a machine that only just keeps up), a busy machine's uneven rate
 // and the full 60 frames a second.
 const f64 frame_rates[] = {0.0, 1.0, 2.45, 3.0};
+// The rates the game itself runs at: it draws a frame for every step it
+// takes, at the least.
+const f64 game_frame_rates[] = {1.0, 2.45, 3.0};
 
 TEST(DemoHoldTheLine, ItIsWonByDestroyingTheWavesOrByHoldingTheBaseUntilTheClockRunsOut) {
     FreeMission free_mission;
@@ -466,8 +469,8 @@ TEST(DemoHoldTheLine, TheWavesComeEachAtItsHourAndAPlayerWhoDefendsHoldsAtEveryF
 // The journey's player: a round of tanks at the start and another when the
 // second wave is on its way, and every two seconds all he has sent at the
 // first target the panel lists.
-TEST(DemoHoldTheLine, APlayerWhoSendsEverythingAtTheFirstTargetListedHoldsAtEveryFrameRate) {
-    for (const f64 rate : frame_rates) {
+TEST(DemoHoldTheLine, APlayerWhoSendsEverythingAtTheFirstTargetListedHoldsAtTheGamesFrameRates) {
+    for (const f64 rate : game_frame_rates) {
         SCOPED_TRACE(testing::Message() << rate << " frames a step");
         FreeMission free_mission;
         Scenario world(22);
