@@ -141,11 +141,13 @@ bool on_to_the_debrief(Session& s, Shot* shot) {
     return false;
 }
 
-// Kept but not run: in one run of three on the merged tree the waves had not
-// taken the headquarters after five minutes, though a base left to itself
-// always falls in the headless runs; the waves need tuning against the game
-// as the real clock runs it.
-TEST(JourneyEndToEnd, DISABLED_HoldTheLineLeftToTheWavesIsLostWithItsHeadquarters) {
+// How long a journey through Hold the Line may take at the most. The
+// mission is decided within its clock (3400 steps), which the fast clock
+// runs through in a minute or two; a busy machine draws fewer frames and so
+// takes fewer steps a second, and the bound leaves room for that.
+constexpr int HOLD_THE_LINE_SECONDS = 600;
+
+TEST(JourneyEndToEnd, HoldTheLineLeftToTheWavesIsLostWithItsHeadquarters) {
     FastClock fast;
     GameRun run;
     Shot shot;
@@ -154,7 +156,7 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineLeftToTheWavesIsLostWithItsHeadquarter
     note("Hold the Line under way; the base is left to itself");
 
     bool lost = false, won = false;
-    const auto until = Clock::now() + std::chrono::seconds(300);
+    const auto until = Clock::now() + std::chrono::seconds(HOLD_THE_LINE_SECONDS);
     while (Clock::now() < until && !s.game().ended() && !lost && !won) {
         if (s.shoot(&shot, "poll")) {
             lost = defeat_shown(shot);
@@ -205,12 +207,19 @@ bool order_tanks_at_the_barracks(Session& s, int tanks) {
     return false;
 }
 
-// The player digs in: tanks from the barracks before each wave, and every
-// land unit he has (Ctrl+A) sent at the first enemy the target panel (T)
-// lists, again and again, until the mission is decided.
-// Kept but not run yet: played this way the base holds (the headquarters
-// stood for the whole seven minutes) but some tank of the waves outlives
-// the clicks, so the mission is not yet decided in the time the journey has.
+// The player digs in: a round of tanks from the barracks at the start and
+// more as the fight goes on, and every land unit he has (Ctrl+A) sent at
+// the first enemy the target panel (T) lists, again and again, until the
+// mission is decided: won when the clock runs out with the headquarters
+// standing, if not before.
+// Kept but not run yet: played this way in the real game the clicks do not
+// defend the base. In the runs made, the target panel stayed empty while the
+// first two waves shelled the headquarters from the road (the panel lists
+// only the spotted enemies the selected unit can reach), so the attack
+// clicks sent nobody; one round of three tanks was ordered with some 1300
+// supply left unspent, and the headquarters fell. Headless, the same play
+// (everything sent at the first spotted enemy every two seconds) holds at
+// every frame rate.
 TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
     FastClock fast;
     GameRun run;
@@ -219,10 +228,13 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
     Session& s = run.session;
     note("Hold the Line under way; the player defends it");
 
+    // A round of tanks at the start and again after every so many attack
+    // clicks, as the depot's runs bring the supply back (a tank it cannot
+    // pay for is refused).
+    constexpr int ROUNDS = 3, CLICKS_BETWEEN_ROUNDS = 12, ATTACKS_A_LOOK = 4;
     bool lost = false, won = false, target_view = false;
     int rounds_tried = 0, rounds_ordered = 0, attacks = 0;
-    const auto start = Clock::now();
-    const auto until = start + std::chrono::seconds(420);
+    const auto until = Clock::now() + std::chrono::seconds(HOLD_THE_LINE_SECONDS);
     while (Clock::now() < until && !s.game().ended() && !lost && !won) {
         if (!s.shoot(&shot, "poll")) {
             pause_ms(500);
@@ -231,26 +243,30 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
         lost = defeat_shown(shot);
         won = victory_shown(shot);
         if (lost || won || close_mission_box(s, shot)) continue;
-        // Tanks at the start and again as the supply comes back.
-        const auto since = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
-        if (rounds_ordered < 3 && rounds_tried < 6 && since >= rounds_tried * 25) {
+        if (rounds_tried < ROUNDS && attacks >= rounds_tried * CLICKS_BETWEEN_ROUNDS) {
             ++rounds_tried;
             if (order_tanks_at_the_barracks(s, TANKS_A_ROUND)) ++rounds_ordered;
+            // The barracks' list now fills the lower panel: T again.
+            target_view = false;
             continue;
         }
-        s.point(400, 120);
-        s.press("ctrl+a");
-        pause_ms(300);
-        if (!target_view) {
-            note("T: the target panel");
-            s.press("t");
-            target_view = true;
-            pause_ms(300);
+        // A few attack clicks between two looks at the screen, so that the
+        // units are sent on as each target falls even when a look is slow.
+        for (int k = 0; k < ATTACKS_A_LOOK; ++k) {
+            s.point(400, 120);
+            s.press("ctrl+a");
+            pause_ms(200);
+            if (!target_view) {
+                note("T: the target panel");
+                s.press("t");
+                target_view = true;
+                pause_ms(300);
+            }
+            s.click(FIRST_TARGET_X, FIRST_TARGET_Y);
+            s.point(400, 120);
+            ++attacks;
+            pause_ms(500);
         }
-        s.click(FIRST_TARGET_X, FIRST_TARGET_Y);
-        s.point(400, 120);
-        ++attacks;
-        pause_ms(1000);
     }
     std::printf("%d rounds of tanks ordered, %d attack clicks\n", rounds_ordered, attacks);
     EXPECT_GE(rounds_ordered, 1) << "no tank was ordered";

@@ -306,9 +306,10 @@ void defend_the_base() {
     }
 }
 
-// Every land unit of the player's sent at the first enemy the target panel
-// lists (the spotted enemy in the lowest row), as the journey's Ctrl+A, T
-// and a click on the panel's first cell do.
+// Every land unit of the player's sent at the first spotted enemy (the one
+// in the lowest row, which the target panel lists first once the selected
+// unit reaches it), as the journey's Ctrl+A, T and a click on the panel's
+// first cell mean to.
 void attack_the_first_target() {
     i32 first = -1;
     for (i32 r = static_object_count; r < object_count && first < 0; ++r) {
