@@ -105,14 +105,13 @@ std::vector<DemoPlacement> placements_10() {
 // Each wave leaves its assembly area east of the river when its script says
 // (the I.L.A. scripts in data\sbms\level11), fights its way to the U.S.
 // base and goes for the headquarters; the last is under way by step 2000.
-// The mission clock (START_CLOCK, shown at the foot of the screen) counts
-// the same steps down from 3400: the waves' messages are read off it, so
-// they come as the waves set out whatever the frame rate (a TIMER counts
-// frames). The mission is won once every tank of the three waves is
-// destroyed (three triggers of one group, each met when all the ids it
-// names are gone), or once the clock has run out with the headquarters
-// standing (a second group). The waves outgun the base's own guns and
-// tanks: a base left to itself falls well before the clock runs out, one
+// The mission clock (START_CLOCK) counts the same steps down from 3400:
+// the waves' messages are read off it, so they come as the waves set out
+// whatever the frame rate (a TIMER counts frames). The mission is won once
+// every tank of the three waves is destroyed (three triggers of one group,
+// each met when all the ids it names are gone), or once the clock has run
+// out with the headquarters standing (a second group). The waves outgun
+// the base's own tanks and rifles: a base left to itself falls well before the clock runs out, one
 // whose player trains and sends his units at each wave holds.
 const char* const TRIGGERS_11 =
     "; Hold the Line\r\n"
