@@ -111,8 +111,9 @@ std::vector<DemoPlacement> placements_10() {
 // every tank of the three waves is destroyed (three triggers of one group,
 // each met when all the ids it names are gone), or once the clock has run
 // out with the headquarters standing (a second group). The waves outgun
-// the base's own tanks and rifles: a base left to itself falls well before the clock runs out, one
-// whose player trains and sends his units at each wave holds.
+// the base's own tanks and rifles: a base left to itself falls well
+// before the clock runs out, one whose player trains and sends his units at
+// each wave holds.
 const char* const TRIGGERS_11 =
     "; Hold the Line\r\n"
     "GAME_STARTPOS 800 2560 0\r\n"
