@@ -5,7 +5,8 @@
 //      when a U.S. land unit reaches the west end of the bridge.
 //   11 "Hold the Line": the U.S. base, with engineers to build, supply to
 //      keep and a barracks to train from, holds out against three waves of
-//      I.L.A. armour; won by surviving them.
+//      I.L.A. armour; won by destroying them, or by holding the headquarters
+//      until the mission clock runs out.
 //   12 "Over the River", by night: the I.L.A. has crossed upstream and set
 //      its headquarters on the west bank, north of the road. A first wave
 //      stands on the east beach behind its lines, landing craft bring the
@@ -104,13 +105,19 @@ std::vector<DemoPlacement> placements_10() {
 // Each wave leaves its assembly area east of the river when its script says
 // (the I.L.A. scripts in data\sbms\level11), fights its way to the U.S.
 // base and goes for the headquarters; the last is under way by step 2000.
-// The mission is won once every tank of the three waves is destroyed (three
-// triggers of one group, each met when all the ids it names are gone). The
-// waves outgun the base's own guns and tanks: a base left to itself falls,
-// one whose player trains and sends his units at each wave holds.
+// The mission clock (START_CLOCK) counts the same steps down from 3400:
+// the waves' messages are read off it, so they come as the waves set out
+// whatever the frame rate (a TIMER counts frames). The mission is won once
+// every tank of the three waves is destroyed (three triggers of one group,
+// each met when all the ids it names are gone), or once the clock has run
+// out with the headquarters standing (a second group). The waves outgun
+// the base's own tanks and rifles: a base left to itself falls well
+// before the clock runs out, one whose player trains and sends his units at
+// each wave holds.
 const char* const TRIGGERS_11 =
     "; Hold the Line\r\n"
     "GAME_STARTPOS 800 2560 0\r\n"
+    "START_CLOCK 3400\r\n"
     "NEXTMISSION 12\r\n"
     "INITIAL_PHASE 1\r\n"
     "LAST_PHASE 2\r\n"
@@ -127,24 +134,29 @@ const char* const TRIGGERS_11 =
     "DOCTRINE_MESSAGE MND \"mnd\\brief11.dmt\"\r\n"
     "DOCTRINE_MESSAGE SOUND \"data\\mnc\\mnd\\sounds\\brief11.vag\"\r\n"
     "DOCTRINE_TRIGGER TIMER 40 0 0 0 0 0 0 0 1\r\n"
-    "; Phase 1 ends as the first wave sets out\r\n"
-    "DOCTRINE_TRIGGER TIMER 300 0 0 0 0 0 0 0 1\r\n"
+    "; The waves' hours are read off the clock, which counts the steps the\r\n"
+    "; waves' scripts wait: phase 1 ends as the first wave sets out (step 300)\r\n"
+    "DOCTRINE_TRIGGER MAINCLOCKAT 3100 0 0 0 0 0 0 0 1\r\n"
     "DOCTRINE_MESSAGE WIN \"The first wave is coming over the river!\"\r\n"
-    "DOCTRINE_TRIGGER TIMER 320 0 0 0 0 0 0 0 2\r\n"
+    "DOCTRINE_TRIGGER MAINCLOCKAT 3080 0 0 0 0 0 0 0 2\r\n"
     "DOCTRINE_MESSAGE WIN \"A second wave is on its way.\"\r\n"
-    "DOCTRINE_TRIGGER TIMER 1100 0 0 0 0 0 0 0 2\r\n"
-    "DOCTRINE_MESSAGE WIN \"The last wave: hold on!\"\r\n"
-    "DOCTRINE_TRIGGER TIMER 2000 0 0 0 0 0 0 0 2\r\n"
+    "DOCTRINE_TRIGGER MAINCLOCKAT 2300 0 0 0 0 0 0 0 2\r\n"
+    "DOCTRINE_MESSAGE WIN \"The last wave: hold on until the clock runs out!\"\r\n"
+    "DOCTRINE_TRIGGER MAINCLOCKAT 1400 0 0 0 0 0 0 0 2\r\n"
     "; Won once the three waves are destroyed\r\n"
     "WIN_TRIGGER DESTROYED 8389137 8389138 8389139 8389140 1 0 0 0 0\r\n"
     "WIN_TRIGGER DESTROYED 8389144 8389141 8389142 8389143 1 0 0 0 0\r\n"
-    "WIN_TRIGGER DESTROYED 8389145 0 0 0 1 0 0 0 0\r\n"
+    "WIN_TRIGGER DESTROYED 8389145 8389146 8389147 0 1 0 0 0 0\r\n"
+    "; or held: the clock has run out and the headquarters (a land base,\r\n"
+    "; TYPE 18) still stands where it was built\r\n"
+    "WIN_TRIGGER MAINCLOCKAT 0 0 0 0 0 0 0 0 1\r\n"
+    "WIN_TRIGGER FRIENDLYFORCES 1 380 2540 420 2580 18 0 0 1\r\n"
     "; Lost with the headquarters (8389121)\r\n"
     "LOSE_TRIGGER DESTROYED 8389121 0 0 0 0 0 0 0 0\r\n";
 
-// The waves' light tanks: the light tank with the armour of a raiding
-// column rather than of a dug-in post, so that the base's guns and what the
-// player trains can stop them.
+// The first wave's light tanks: the light tank with the armour of a raiding
+// column rather than of a dug-in post, so that the base's tanks and what
+// the player trains can stop them.
 const char* const RESOURCES_11 =
     "UNIQUE_RESOURCE Raider_Tank\r\nLINKEDRESOURCE Light_Tank\r\nDESC Light_Tank\r\nSHIELD 90 0\r\n"
     "END_RESOURCE\r\n\r\n";
@@ -152,7 +164,8 @@ const char* const RESOURCES_11 =
 std::vector<DemoPlacement> placements_11() {
     return {
         // The base: headquarters, barracks, supply dump and depot with its
-        // truck, the engineers, and the guns that hold the road.
+        // truck, the engineers, and the tanks and rifles that hold the road
+        // (too few to hold it against the waves on their own).
         {"US_Headquarters", 400, 2560, 0, 0, 0, "US Command", 1, HQ_11, 0, 0},
         {"Field_Barracks", 600, 2850, 0, 0, 0, "West Barracks", 1, 0x800202, 0, 0},
         {"SupplyDump", 400, 2200, 0, 0, 0, "West Dump", 1, 0x800203, 0, 0},
@@ -162,19 +175,23 @@ std::vector<DemoPlacement> placements_11() {
         {"Tank", 1100, 2450, 0, 0, 0, "Line 1", 1, 0x800207, 0, 0},
         {"Tank", 1100, 2600, 0, 0, 0, "Line 2", 1, 0x800208, 0, 0},
         {"Tank", 1050, 2750, 0, 0, 0, "Line 3", 1, 0x800209, 0, 0},
-        {"Field_Gun", 900, 2560, 0, 0, 0, "Road Gun", 1, 0x80020A, 0, 0},
         {"Infantry", 950, 2380, 0, 0, 0, "Pickets", 1, 0x80020B, 0, 0},
-        // The I.L.A. headquarters and its three waves.
+        // The I.L.A. headquarters and its three waves: two light tanks,
+        // then three tanks, then six. The first wave's second tank starts
+        // on the road behind its lead: started beside it, it stuck fast at
+        // the west end of the bridge.
         {"ILA_Headquarters", 4200, 2560, 0, 2048, 0, "ILA Command", 2, 0x800210, 0, 0},
         {"Raider_Tank", 2700, 2450, 0, 2048, 0, "Wave 1 Lead", 2, 0x800211, 0, 0},
-        {"Raider_Tank", 2700, 2650, 0, 2048, 0, "Wave 1 Second", 2, 0x800212, 0, 0},
+        {"Raider_Tank", 2850, 2560, 0, 2048, 0, "Wave 1 Second", 2, 0x800212, 0, 0},
         {"Tank", 3100, 2400, 0, 2048, 0, "Wave 2 Lead", 2, 0x800213, 0, 0},
-        {"Raider_Tank", 3100, 2700, 0, 2048, 0, "Wave 2 Second", 2, 0x800214, 0, 0},
-        {"Raider_Tank", 3100, 2550, 0, 2048, 0, "Wave 2 Third", 2, 0x800218, 0, 0},
+        {"Tank", 3100, 2700, 0, 2048, 0, "Wave 2 Second", 2, 0x800214, 0, 0},
+        {"Tank", 3100, 2550, 0, 2048, 0, "Wave 2 Third", 2, 0x800218, 0, 0},
         {"Tank", 3500, 2350, 0, 2048, 0, "Wave 3 Lead", 2, 0x800215, 0, 0},
         {"Tank", 3500, 2550, 0, 2048, 0, "Wave 3 Second", 2, 0x800216, 0, 0},
-        {"Raider_Tank", 3500, 2750, 0, 2048, 0, "Wave 3 Third", 2, 0x800217, 0, 0},
+        {"Tank", 3500, 2750, 0, 2048, 0, "Wave 3 Third", 2, 0x800217, 0, 0},
         {"Tank", 3650, 2450, 0, 2048, 0, "Wave 3 Fourth", 2, 0x800219, 0, 0},
+        {"Tank", 3650, 2650, 0, 2048, 0, "Wave 3 Fifth", 2, 0x80021A, 0, 0},
+        {"Tank", 3800, 2550, 0, 2048, 0, "Wave 3 Sixth", 2, 0x80021B, 0, 0},
     };
 }
 
@@ -284,6 +301,7 @@ struct WaveScript {
 const WaveScript wave_scripts[] = {
     {0x800211, 1, 300},  {0x800212, 2, 300},  {0x800213, 3, 1100}, {0x800214, 4, 1100}, {0x800218, 8, 1100},
     {0x800215, 5, 2000}, {0x800216, 6, 2000}, {0x800217, 7, 2000}, {0x800219, 9, 2000},
+    {0x80021A, 10, 2000}, {0x80021B, 11, 2000},
 };
 
 std::string wave_script(const WaveScript& w) {

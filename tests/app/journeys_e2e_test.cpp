@@ -25,7 +25,7 @@ using namespace e2e;
 constexpr const char* FAST_CLOCK = "16";
 
 struct FastClock {
-    FastClock() { setenv("DUNMERE_CLOCK_SPEED", FAST_CLOCK, 1); }
+    explicit FastClock(const char* speed = FAST_CLOCK) { setenv("DUNMERE_CLOCK_SPEED", speed, 1); }
     ~FastClock() { unsetenv("DUNMERE_CLOCK_SPEED"); }
 };
 
@@ -141,11 +141,13 @@ bool on_to_the_debrief(Session& s, Shot* shot) {
     return false;
 }
 
-// Kept but not run: in one run of three on the merged tree the waves had not
-// taken the headquarters after five minutes, though a base left to itself
-// always falls in the headless runs; the waves need tuning against the game
-// as the real clock runs it.
-TEST(JourneyEndToEnd, DISABLED_HoldTheLineLeftToTheWavesIsLostWithItsHeadquarters) {
+// How long a journey through Hold the Line may take at the most. The
+// mission is decided within its clock (3400 steps), which the fast clock
+// runs through in a minute or two; a busy machine draws fewer frames and so
+// takes fewer steps a second, and the bound leaves room for that.
+constexpr int HOLD_THE_LINE_SECONDS = 600;
+
+TEST(JourneyEndToEnd, HoldTheLineLeftToTheWavesIsLostWithItsHeadquarters) {
     FastClock fast;
     GameRun run;
     Shot shot;
@@ -154,7 +156,7 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineLeftToTheWavesIsLostWithItsHeadquarter
     note("Hold the Line under way; the base is left to itself");
 
     bool lost = false, won = false;
-    const auto until = Clock::now() + std::chrono::seconds(300);
+    const auto until = Clock::now() + std::chrono::seconds(HOLD_THE_LINE_SECONDS);
     while (Clock::now() < until && !s.game().ended() && !lost && !won) {
         if (s.shoot(&shot, "poll")) {
             lost = defeat_shown(shot);
@@ -172,12 +174,10 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineLeftToTheWavesIsLostWithItsHeadquarter
     EXPECT_FALSE(plate(shot.at(420, 558))) << "a lost mission offers no Continue";
 }
 
-// The target panel's first cell (the lower panel's origin lies 156 pixels
-// left of an 800 x 600 window): a click there sends the selection at it.
-constexpr int FIRST_TARGET_X = ORIGIN_X + 507 + 16, FIRST_TARGET_Y = 484 + 12;
-// How many tanks the player orders at the barracks at a time (the supply
-// pays for three at the start; a click it cannot pay for is refused).
-constexpr int TANKS_A_ROUND = 3;
+// How many tanks the player orders at the barracks at a time (a tank costs
+// 60 of the 960 supply the mission starts with; a click it cannot pay for
+// is refused).
+constexpr int TANKS_A_ROUND = 5;
 
 // The West Barracks brought into view by a right press on the mini-map
 // where it stands, clicked, and a tank ordered from its list `tanks` times.
@@ -205,24 +205,39 @@ bool order_tanks_at_the_barracks(Session& s, int tanks) {
     return false;
 }
 
-// The player digs in: tanks from the barracks before each wave, and every
-// land unit he has (Ctrl+A) sent at the first enemy the target panel (T)
-// lists, again and again, until the mission is decided.
-// Kept but not run yet: played this way the base holds (the headquarters
-// stood for the whole seven minutes) but some tank of the waves outlives
-// the clicks, so the mission is not yet decided in the time the journey has.
+// The player digs in: a round of tanks from the barracks at the start and
+// more as the fight goes on, and every land unit he has (Ctrl+A) sent at an
+// enemy tank he sees at the front, again and again, until the mission is
+// decided: won when the clock runs out with the headquarters standing, if
+// not before.
+// Kept but not run yet: these clicks do not yet hold the base in the real
+// game. Sending everything at the target panel's first cell sent nobody
+// (the panel stayed empty while the first waves shelled the headquarters
+// from the road: it lists only the spotted enemies the selected unit
+// reaches); clicking an I.L.A. tank seen at the front came too seldom, and
+// the supply gauge still read some 1300 late in the runs, so the ordered
+// tanks were not all bought. Headless, a player who sends everything at
+// the first spotted enemy every two seconds holds at every frame rate.
 TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
-    FastClock fast;
+    // The player looks and clicks at a person's pace, so the game runs at
+    // only twice its own: at sixteen times it the waves were at the base
+    // before he had looked a few times.
+    FastClock fast("2");
     GameRun run;
     Shot shot;
     ASSERT_TRUE(open_hold_the_line(run, &shot));
     Session& s = run.session;
     note("Hold the Line under way; the player defends it");
 
-    bool lost = false, won = false, target_view = false;
-    int rounds_tried = 0, rounds_ordered = 0, attacks = 0;
-    const auto start = Clock::now();
-    const auto until = start + std::chrono::seconds(420);
+    // A round of tanks at the start and again after every so many looks at
+    // the front.
+    constexpr int ROUNDS = 3, LOOKS_BETWEEN_ROUNDS = 6;
+    // The front on the mini-map (a pixel for 40 world units): the road at
+    // (1000, 2560), where the waves come up to the base.
+    constexpr int FRONT_ON_MAP_X = 25, FRONT_ON_MAP_Y = 64;
+    bool lost = false, won = false;
+    int rounds_tried = 0, rounds_ordered = 0, looks = 0, attacks = 0;
+    const auto until = Clock::now() + std::chrono::seconds(HOLD_THE_LINE_SECONDS);
     while (Clock::now() < until && !s.game().ended() && !lost && !won) {
         if (!s.shoot(&shot, "poll")) {
             pause_ms(500);
@@ -231,26 +246,30 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
         lost = defeat_shown(shot);
         won = victory_shown(shot);
         if (lost || won || close_mission_box(s, shot)) continue;
-        // Tanks at the start and again as the supply comes back.
-        const auto since = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
-        if (rounds_ordered < 3 && rounds_tried < 6 && since >= rounds_tried * 25) {
+        if (rounds_tried < ROUNDS && looks >= rounds_tried * LOOKS_BETWEEN_ROUNDS) {
             ++rounds_tried;
             if (order_tanks_at_the_barracks(s, TANKS_A_ROUND)) ++rounds_ordered;
             continue;
         }
-        s.point(400, 120);
+        // The front in view (a right press on the mini-map where the road
+        // runs east of the base, 1000 along it), every land unit selected
+        // and sent at an I.L.A. tank seen there.
+        Spot outline{};
+        view_moved_by_minimap(s, Spot{MAP_X + FRONT_ON_MAP_X, MAP_Y + FRONT_ON_MAP_Y}, 3, &outline);
+        ++looks;
+        Shot front;
+        if (!s.shoot(&front, "front")) continue;
+        const std::vector<Spot> enemies = enemy_tanks(front);
+        if (enemies.empty()) {
+            pause_ms(500);
+            continue;
+        }
         s.press("ctrl+a");
         pause_ms(300);
-        if (!target_view) {
-            note("T: the target panel");
-            s.press("t");
-            target_view = true;
-            pause_ms(300);
-        }
-        s.click(FIRST_TARGET_X, FIRST_TARGET_Y);
+        s.click(enemies[0].x, enemies[0].y);
         s.point(400, 120);
         ++attacks;
-        pause_ms(1000);
+        pause_ms(500);
     }
     std::printf("%d rounds of tanks ordered, %d attack clicks\n", rounds_ordered, attacks);
     EXPECT_GE(rounds_ordered, 1) << "no tank was ordered";

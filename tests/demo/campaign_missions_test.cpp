@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ai/damage.h"
+#include "ai/display_smoothing.h"
 #include "ai/orders.h"
 #include "host/keys.h"
 #include "map/res_reader.h"
@@ -34,6 +35,7 @@
 #include "shell/shell.h"
 #include "shell/shell_words.h"
 #include "sim/mission_state.h"
+#include "sim/object_flags.h"
 #include "sim/objects.h"
 #include "sim/order_codes.h"
 #include "sim/resource_defs.h"
@@ -244,9 +246,20 @@ TEST(DemoPhasePlan, EveryPhaseTextLineEndsBeforeTheStatusColumn) {
 constexpr i32 HQ_11 = 0x800201, BARRACKS_11 = 0x800202;
 // What each side's supply starts a mission at (the mission loop sets it).
 constexpr i32 MISSION_START_SUPPLY = 960;
-constexpr i32 WAVE_UNITS[3][4] = {
-    {0x800211, 0x800212, 0, 0}, {0x800213, 0x800214, 0x800218, 0}, {0x800215, 0x800216, 0x800217, 0x800219}};
+constexpr i32 WAVE_UNITS[3][6] = {{0x800211, 0x800212, 0, 0, 0, 0},
+                                  {0x800213, 0x800214, 0x800218, 0, 0, 0},
+                                  {0x800215, 0x800216, 0x800217, 0x800219, 0x80021A, 0x80021B}};
 constexpr i32 WAVE_SETS_OUT[3] = {300, 1100, 2000};
+// The mission clock the base must hold out for, in steps.
+constexpr i32 HOLD_STEPS = 3400;
+
+std::vector<i32> wave_ids() {
+    std::vector<i32> ids;
+    for (const auto& wave : WAVE_UNITS)
+        for (i32 id : wave)
+            if (id) ids.push_back(id);
+    return ids;
+}
 
 f64 distance_to_base(i32 id) {
     const i32 r = row_of_id(id);
@@ -293,70 +306,192 @@ void defend_the_base() {
     }
 }
 
-TEST(DemoHoldTheLine, TheWavesComeEachAtItsHourAndDestroyingThemAllWins) {
+// Every land unit of the player's sent at the first spotted enemy (the one
+// in the lowest row, which the target panel lists first once the selected
+// unit reaches it), as the journey's Ctrl+A, T and a click on the panel's
+// first cell mean to.
+void attack_the_first_target() {
+    i32 first = -1;
+    for (i32 r = static_object_count; r < object_count && first < 0; ++r) {
+        const ResourceDef* d = def_of_row(r);
+        if (obj_live_row(r) && placement_table[r].side == SIDE_OTHER && (object_table[r].flags & OBJF_SEEN) && d &&
+            d->type == DEF_TYPE_LAND)
+            first = r;
+    }
+    if (first < 0) return;
+    for (i32 r : player_land_units())
+        if (def_of_row(r)->primary_command != CMD_BUILDER)
+            ai_give_order(r, static_cast<i32>(placement_table[first].x), static_cast<i32>(placement_table[first].y), first,
+                          ORDER_ATTACK, ORDER_NOW);
+}
+
+// The barracks' tank entry; -1 when it trains none.
+i32 barracks_tank_entry(i32 barracks) {
+    if (const BuildList* list = hud_build_list_of(barracks))
+        for (i32 k = 0; k < list->row_count; ++k)
+            if (std::string(build_row_table[list->first_row + k].unit) == "Tank") return list->first_row + k;
+    return -1;
+}
+
+// A tank ordered at the barracks as its deploy panel's click orders one,
+// when the supply pays for it.
+bool order_a_tank(i32 barracks, i32 entry) {
+    return obj_live_row(barracks) && hud_can_deploy_another(barracks) &&
+           ai_side_supply(barracks) >= build_row_table[entry].value && hud_queue_deploy_entry(barracks, entry);
+}
+
+// The mission played as the game's loop plays it at some frame rate: every
+// frame counts the trigger timers down, moves what is drawn towards where
+// the world has it and polls the triggers; a world step is taken on the
+// frames its 50 ms are due, never more than one a frame. `frames_per_step`
+// is how many frames the machine draws for each step: 3 at 60 frames a
+// second, fewer on a busy one; 0 plays without drawing, a step a poll.
+// Returns the answer (0 when undecided) and the step it came at; each_step
+// runs before each step.
+struct Played {
+    i32 answer = 0, step = 0;
+};
+template <typename F> Played play_at_frame_rate(Scenario& world, i32 steps, f64 frames_per_step, F each_step) {
+    trigger_end_countdown = TRIGGER_END_COUNTDOWN;
+    Played played;
+    f64 frames_due = 0.0;
+    for (i32 i = 0; i < steps; ++i) {
+        each_step(i);
+        played.step = i;
+        frames_due += frames_per_step;
+        // The frames drawn while this step was not yet due.
+        for (; frames_due >= 2.0; frames_due -= 1.0) {
+            trig_tick_timers();
+            ai_smooth_all_display_positions();
+            if ((played.answer = trig_handle_event(0, TRIGGER_EVENT_POLL))) return played;
+        }
+        // The frame that takes the step.
+        trig_tick_timers();
+        if (frames_per_step > 0.0) {
+            ai_smooth_all_display_positions();
+            frames_due -= 1.0;
+        }
+        world.run(1);
+        if ((played.answer = trig_handle_event(0, TRIGGER_EVENT_POLL))) return played;
+    }
+    played.answer = 0;
+    return played;
+}
+
+// Frame rates the mission must be decided at alike: no drawing, a step a
+// frame (a machine that only just keeps up), a busy machine's uneven rate
+// and the full 60 frames a second.
+const f64 frame_rates[] = {0.0, 1.0, 2.45, 3.0};
+// The rates the game itself runs at: it draws a frame for every step it
+// takes, at the least.
+const f64 game_frame_rates[] = {1.0, 2.45, 3.0};
+
+TEST(DemoHoldTheLine, ItIsWonByDestroyingTheWavesOrByHoldingTheBaseUntilTheClockRunsOut) {
     FreeMission free_mission;
     Scenario world(21);
     if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
-    // Won by three DESTROYED triggers of one group that name the nine tanks.
-    ASSERT_EQ(win_trigger_count, 3);
+    EXPECT_EQ(main_clock, HOLD_STEPS) << "the clock the base holds out for";
+    // Three DESTROYED triggers of one group name the waves' tanks; a second
+    // group is met once the clock has run out while the headquarters stands.
+    ASSERT_EQ(win_trigger_count, 5);
     std::vector<i32> named;
-    for (i32 k = 0; k < win_trigger_count; ++k) {
+    for (i32 k = 0; k < 3; ++k) {
         EXPECT_EQ(win_trigger_table[k].word[TRIGGER_WORD_CODE], TRIGGER_DESTROYED);
-        EXPECT_EQ(win_trigger_table[k].word[9], 0) << "both in one group";
+        EXPECT_EQ(win_trigger_table[k].word[9], 0) << "the waves in one group";
         for (i32 w = 1; w <= 4; ++w)
             if (win_trigger_table[k].word[w]) named.push_back(win_trigger_table[k].word[w]);
     }
-    std::vector<i32> wave_ids;
-    for (const auto& wave : WAVE_UNITS)
-        for (i32 id : wave)
-            if (id) wave_ids.push_back(id);
-    EXPECT_EQ(named, wave_ids);
+    EXPECT_EQ(named, wave_ids());
+    EXPECT_EQ(win_trigger_table[3].word[TRIGGER_WORD_CODE], TRIGGER_MAINCLOCKAT);
+    EXPECT_EQ(win_trigger_table[4].word[TRIGGER_WORD_CODE], TRIGGER_FRIENDLYFORCES);
+    EXPECT_EQ(win_trigger_table[3].word[9], 1);
+    EXPECT_EQ(win_trigger_table[4].word[9], 1);
+    // The headquarters is what the second group sees standing: nothing else
+    // of the player's, and no other land base, stands in its rectangle.
+    const i32* w = win_trigger_table[4].word;
+    EXPECT_EQ(trig_count_units_in_rect(SIDE_OWN, w[2], w[3], w[4], w[5], w[6]), 1);
+    EXPECT_EQ(trig_count_units_in_rect(SIDE_OWN, w[2], w[3], w[4], w[5], 0), 1);
     // Every wave unit runs its script.
-    for (i32 id : wave_ids) {
+    for (i32 id : wave_ids()) {
         const i32 r = row_of_id(id);
         ASSERT_GT(r, 0) << std::hex << id;
         EXPECT_GT(object_table[r].script_number, 0) << std::hex << id;
     }
-
-    // Where each wave's lead stands when the wave before it sets out, and
-    // a while after its own hour. The player spends his supply on a few
-    // tanks at the barracks (the call its deploy panel makes on a click) and
-    // sends what he has at whatever comes near the base.
-    constexpr i32 REINFORCEMENTS = 8;
-    side_supply_table[SIDE_OWN - 1] = MISSION_START_SUPPLY;
-    const i32 barracks = row_of_id(BARRACKS_11);
-    ASSERT_GT(barracks, 0);
-    i32 tank_entry = -1;
-    if (const BuildList* list = hud_build_list_of(barracks))
-        for (i32 k = 0; k < list->row_count; ++k)
-            if (std::string(build_row_table[list->first_row + k].unit) == "Tank") tank_entry = list->first_row + k;
-    ASSERT_GE(tank_entry, 0) << "the barracks trains no tanks";
-    f64 before[3], after[3];
-    i32 decided_at = 0, ordered = 0;
-    const i32 answer = play_until_decided(world, 12000, [&](i32 step) {
-        decided_at = step;
-        for (i32 w = 0; w < 3; ++w) {
-            if (step == WAVE_SETS_OUT[w] - 100) before[w] = distance_to_base(WAVE_UNITS[w][0]);
-            if (step == WAVE_SETS_OUT[w] + 400) after[w] = distance_to_base(WAVE_UNITS[w][0]);
-        }
-        if (step % 20 == 0 && ordered < REINFORCEMENTS && obj_live_row(barracks) && hud_can_deploy_another(barracks) &&
-            ai_side_supply(barracks) >= build_row_table[tank_entry].value && hud_queue_deploy_entry(barracks, tank_entry))
-            ++ordered;
-        if (step % 100 == 0) defend_the_base();
+    // Destroying the waves wins long before the clock runs out.
+    const Played played = play_at_frame_rate(world, 2000, 3.0, [&](i32 step) {
+        if (step == 10)
+            for (i32 id : wave_ids()) ai_apply_damage(row_of_id(id), 1000000, 0);
     });
-    for (i32 w = 0; w < 3; ++w) {
-        std::printf("wave %d: its lead %.0f from the base before its hour, %.0f 400 steps after\n", w + 1, before[w],
-                    after[w]);
-        EXPECT_GT(before[w], 1500.0) << "wave " << w + 1 << " left early";
-        // Gone (destroyed) or well on its way.
-        EXPECT_TRUE(after[w] < 0 || after[w] < before[w] - 400.0) << "wave " << w + 1 << " did not come";
+    EXPECT_EQ(played.answer, TRIGGER_RESULT_WON);
+    EXPECT_LT(played.step, 400);
+}
+
+TEST(DemoHoldTheLine, TheWavesComeEachAtItsHourAndAPlayerWhoDefendsHoldsAtEveryFrameRate) {
+    for (const f64 rate : frame_rates) {
+        SCOPED_TRACE(testing::Message() << rate << " frames a step");
+        FreeMission free_mission;
+        Scenario world(21);
+        if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+        // Where each wave's lead stands when the wave before it sets out, and
+        // a while after its own hour. The player spends his supply on a few
+        // tanks at the barracks (the call its deploy panel makes on a click)
+        // and sends what he has at whatever comes near the base.
+        constexpr i32 REINFORCEMENTS = 8;
+        side_supply_table[SIDE_OWN - 1] = MISSION_START_SUPPLY;
+        const i32 barracks = row_of_id(BARRACKS_11);
+        ASSERT_GT(barracks, 0);
+        const i32 tank_entry = barracks_tank_entry(barracks);
+        ASSERT_GE(tank_entry, 0) << "the barracks trains no tanks";
+        f64 before[3], after[3];
+        i32 ordered = 0;
+        const Played played = play_at_frame_rate(world, 8000, rate, [&](i32 step) {
+            for (i32 w = 0; w < 3; ++w) {
+                if (step == WAVE_SETS_OUT[w] - 100) before[w] = distance_to_base(WAVE_UNITS[w][0]);
+                if (step == WAVE_SETS_OUT[w] + 400) after[w] = distance_to_base(WAVE_UNITS[w][0]);
+            }
+            if (step % 20 == 0 && ordered < REINFORCEMENTS && order_a_tank(barracks, tank_entry)) ++ordered;
+            if (step % 100 == 0) defend_the_base();
+        });
+        for (i32 w = 0; w < 3; ++w) {
+            std::printf("wave %d: its lead %.0f from the base before its hour, %.0f 400 steps after\n", w + 1,
+                        before[w], after[w]);
+            EXPECT_GT(before[w], 1500.0) << "wave " << w + 1 << " left early";
+            // Gone (destroyed) or well on its way.
+            EXPECT_TRUE(after[w] < 0 || after[w] < before[w] - 400.0) << "wave " << w + 1 << " did not come";
+        }
+        std::printf("%.2f frames a step: decided at step %d (%d): %d tanks trained, %zu land units of the player left\n",
+                    rate, played.step, played.answer, ordered, player_land_units().size());
+        EXPECT_EQ(ordered, REINFORCEMENTS);
+        EXPECT_EQ(played.answer, TRIGGER_RESULT_WON);
+        EXPECT_TRUE(standing(HQ_11)) << "the headquarters fell";
     }
-    std::printf("decided at step %d (%d): %d tanks trained, %zu land units of the player left\n", decided_at, answer,
-                ordered, player_land_units().size());
-    EXPECT_EQ(ordered, REINFORCEMENTS);
-    EXPECT_EQ(answer, TRIGGER_RESULT_WON);
-    for (i32 id : wave_ids) EXPECT_FALSE(standing(id)) << std::hex << id << " still stands";
-    EXPECT_TRUE(standing(HQ_11)) << "the headquarters fell";
+}
+
+// The journey's player: a round of tanks at the start and another when the
+// second wave is on its way, and every two seconds all he has sent at the
+// first target the panel lists.
+TEST(DemoHoldTheLine, APlayerWhoSendsEverythingAtTheFirstTargetListedHoldsAtTheGamesFrameRates) {
+    for (const f64 rate : game_frame_rates) {
+        SCOPED_TRACE(testing::Message() << rate << " frames a step");
+        FreeMission free_mission;
+        Scenario world(22);
+        if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+        side_supply_table[SIDE_OWN - 1] = MISSION_START_SUPPLY;
+        const i32 barracks = row_of_id(BARRACKS_11);
+        const i32 tank_entry = barracks_tank_entry(barracks);
+        ASSERT_GE(tank_entry, 0);
+        i32 ordered = 0;
+        const Played played = play_at_frame_rate(world, 8000, rate, [&](i32 step) {
+            if (step == 100 || step == 1200)
+                for (i32 k = 0; k < 3; ++k) ordered += order_a_tank(barracks, tank_entry);
+            if (step % 40 == 0) attack_the_first_target();
+        });
+        std::printf("%.2f frames a step: decided at step %d (%d): %d tanks trained, %zu land units left\n", rate,
+                    played.step, played.answer, ordered, player_land_units().size());
+        EXPECT_GE(ordered, 3);
+        EXPECT_EQ(played.answer, TRIGGER_RESULT_WON);
+        EXPECT_TRUE(standing(HQ_11)) << "the headquarters fell";
+    }
 }
 
 TEST(DemoHoldTheLine, LeftUndefendedTheHeadquartersFallsToTheWavesAndTheMissionIsLost) {
@@ -373,13 +508,21 @@ TEST(DemoHoldTheLine, LeftUndefendedTheHeadquartersFallsToTheWavesAndTheMissionI
     EXPECT_FALSE(standing(HQ_11)) << "lost while the headquarters stood";
 }
 
-TEST(DemoHoldTheLine, TheBaseLeftToItselfFalls) {
-    FreeMission free_mission;
-    Scenario world(23);
-    if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
-    const i32 answer = play_until_decided(world, 12000, [](i32) {});
-    EXPECT_EQ(answer, TRIGGER_RESULT_LOST) << "won or held without the player doing anything";
-    EXPECT_FALSE(standing(HQ_11));
+// The base's own guns and tanks do not hold it, whatever the frame rate:
+// the headquarters falls, and the mission is lost, well before the clock
+// would run out.
+TEST(DemoHoldTheLine, TheBaseLeftToItselfFallsBeforeTheClockRunsOutAtEveryFrameRate) {
+    for (const f64 rate : frame_rates) {
+        SCOPED_TRACE(testing::Message() << rate << " frames a step");
+        FreeMission free_mission;
+        Scenario world(23);
+        if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+        const Played played = play_at_frame_rate(world, 8000, rate, [](i32) {});
+        std::printf("%.2f frames a step: decided at step %d (%d)\n", rate, played.step, played.answer);
+        EXPECT_EQ(played.answer, TRIGGER_RESULT_LOST) << "won or held without the player doing anything";
+        EXPECT_FALSE(standing(HQ_11));
+        EXPECT_LT(played.step, HOLD_STEPS - 300) << "lost only just before the clock ran out";
+    }
 }
 
 TEST(DemoHoldTheLine, LosingTheHeadquartersLosesItBeforeTheWavesAreSpent) {
@@ -390,6 +533,38 @@ TEST(DemoHoldTheLine, LosingTheHeadquartersLosesItBeforeTheWavesAreSpent) {
         if (step == 800) ai_apply_damage(row_of_id(HQ_11), 1000000, 0);
     });
     EXPECT_EQ(answer, TRIGGER_RESULT_LOST);
+}
+
+// Each wave's message comes up as the wave sets out, at whatever frame rate:
+// the messages are timed by the mission clock, which counts the same steps
+// as the waves' scripts, not by frames.
+std::vector<std::pair<std::string, i32>> messages_11;
+void record_message_11(const char* text) { messages_11.emplace_back(text, mission_step_count); }
+
+TEST(DemoHoldTheLine, EachWaveIsAnnouncedAsItSetsOutAtEveryFrameRate) {
+    const struct {
+        const char* words;
+        i32 step;
+    } announced[] = {{"first wave", WAVE_SETS_OUT[0]}, {"second wave", WAVE_SETS_OUT[1]}, {"last wave", WAVE_SETS_OUT[2]}};
+    for (const f64 rate : frame_rates) {
+        SCOPED_TRACE(testing::Message() << rate << " frames a step");
+        FreeMission free_mission;
+        Scenario world(24);
+        if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+        messages_11.clear();
+        phase_plan_show_modal = record_message_11;
+        play_at_frame_rate(world, 2100, rate, [](i32 step) {
+            // The base is not what is tried here: keep the headquarters up.
+            if (const i32 hq = row_of_id(HQ_11); hq >= 0) object_table[hq].unit_damage = 0;
+        });
+        for (const auto& a : announced) {
+            i32 at = -1;
+            for (const auto& [text, step] : messages_11)
+                if (text.find(a.words) != std::string::npos) at = step;
+            EXPECT_GE(at, a.step) << a.words << " announced before it set out";
+            EXPECT_LE(at, a.step + 40) << a.words << " announced late (or not at all)";
+        }
+    }
 }
 
 // --- Mission 12: the landing -----------------------------------------------------------
@@ -564,3 +739,4 @@ INSTANTIATE_TEST_SUITE_P(Campaign, DemoCampaignProgress, testing::ValuesIn(progr
                          });
 
 }  // namespace
+
