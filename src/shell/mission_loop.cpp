@@ -433,7 +433,7 @@ void status_texts() {
         const i32 ticks = 3 * main_clock;
         char clock[32];
         std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", ticks / 3600, ticks / 60 % 60, ticks % 60);
-        img_draw_text(clock, hud_offset_x + MAIN_CLOCK_X, hud_offset_y + MAIN_CLOCK_Y);
+        img_draw_text(clock, hud_offset_x + MAIN_CLOCK_X, hud_bottom_line_y(hud_offset_y + MAIN_CLOCK_Y));
     }
 }
 

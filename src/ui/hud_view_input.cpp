@@ -789,9 +789,17 @@ void hud_object_name_line(i32 row, char* out, i32 size) {
     std::snprintf(out, static_cast<size_t>(size), "%s:%s%s", name, carried_by[0] ? " " : "", carried_by);
 }
 
+i32 hud_bottom_line_y(i32 y) {
+    i32 line_height = 0;
+    img_get_font_state(nullptr, nullptr, nullptr, nullptr, &line_height);
+    const i32 below_baseline = std::max(line_height - img_text_baseline(), 0);
+    return std::min(y, draw_target.height - 1 - below_baseline);
+}
+
 void hud_draw_name_line_text(const char* text) {
-    img_set_clip_rect(hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y - 20, NAME_LINE_WIDTH, 40);
-    img_draw_text(text, hud_offset_x + NAME_LINE_X, hud_offset_y + NAME_LINE_Y);
+    const i32 y = hud_bottom_line_y(hud_offset_y + NAME_LINE_Y);
+    img_set_clip_rect(hud_offset_x + NAME_LINE_X, y - 20, NAME_LINE_WIDTH, 40);
+    img_draw_text(text, hud_offset_x + NAME_LINE_X, y);
     img_set_clip_rect(0, 0, draw_target.width, draw_target.height);
 }
 

@@ -33,6 +33,10 @@ extern i32 hud_caption_on;
 constexpr i32 NAME_LINE_X = 514, NAME_LINE_Y = 590, NAME_LINE_WIDTH = 250;
 // Text in the name line's place, clipped to its width.
 void hud_draw_name_line_text(const char* text);
+// The baseline for a line of the panel's bottom row (the name line, the
+// mission clock): y, or higher when a line standing on y would run off the
+// bottom of the frame, as it does at 800 x 600 under the menu bar.
+i32 hud_bottom_line_y(i32 y);
 // This frame's caption, unless the attack cursor names its target there.
 void hud_draw_caption_line(i32 draw);
 

@@ -551,6 +551,46 @@ std::vector<u16> name_line_pixels() {
 // While the player picks a target, the one under the attack cursor is named
 // in the lower panel's name line: what the attack click names is drawn in
 // the same frame.
+// The rows under the mini-map of the last frame presented.
+std::vector<u16> presented_clock_rows;
+i32 (*present_begin_before)() = nullptr;
+
+i32 present_and_keep_clock_rows() {
+    i32 w = 0, h = 0;
+    const u16* f = plat_get_frame_buffer(&w, &h);
+    presented_clock_rows.clear();
+    for (i32 y = h - 20; f && y < h; ++y)
+        for (i32 x = hud_offset_x + 734; x < std::min(w, hud_offset_x + 800); ++x)
+            presented_clock_rows.push_back(static_cast<u16>(f[y * w + x] & 0x7FFF));
+    return present_begin_before ? present_begin_before() : 0;
+}
+
+// The mission clock stands under the mini-map, inside the frame: at 800 x 600
+// its place from the HUD offset would put it below the bottom edge.
+TEST_F(DemoMission, TheMissionClockShowsInsideTheFrame) {
+    // The program's start loads the built-in font the frame ends in.
+    const bool font_was_loaded = img_font_loaded(0) != 0;
+    ASSERT_TRUE(font_was_loaded || img_load_font(0, nullptr));
+    present_begin_before = display_hooks.present_begin;
+    display_hooks.present_begin = present_and_keep_clock_rows;
+    std::vector<u16> without, with;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) main_clock = 0;
+            if (frame == 5) {
+                without = presented_clock_rows;
+                main_clock = 20 * 60 * 12;  // twelve minutes
+            }
+            if (frame == 6) with = presented_clock_rows;
+        },
+        8);
+    display_hooks.present_begin = present_begin_before;
+    if (!font_was_loaded) img_free_font(0);
+    ASSERT_FALSE(without.empty());
+    ASSERT_EQ(without.size(), with.size());
+    EXPECT_NE(without, with) << "the clock was not drawn inside the frame";
+}
+
 TEST_F(DemoMission, TheAttackCursorsTargetIsNamedInTheNameLine) {
     i32 unit = -1, enemy = -1, left_over = -1, font_loaded = 0;
     bool font_was_loaded = false;
