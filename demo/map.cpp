@@ -28,6 +28,7 @@
 #include "map/map_project.h"
 #include "map/sector_files.h"
 #include "map/terrain.h"
+#include "map/terrain_classes.h"
 #include "media/image.h"
 #include "platform/memory.h"
 #include "sim/objects.h"
@@ -919,6 +920,7 @@ bool build_grid(TileSet& ts) {
     for (i32 ty = 0; ty < MAP_TILES; ++ty)
         for (i32 tx = 0; tx < MAP_TILES; ++tx)
             height_map[ty * MAP_TILES + tx] = static_cast<i8>(ts.light.tile_heights[ty * MAP_TILES + tx]);
+    map_heights_written();
     map_compute_tile_checksums();
     map_mark_animated_sectors();
     return true;

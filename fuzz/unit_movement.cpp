@@ -164,8 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
         // and within the map's reach; goals within a map's reach of the map
         // (the path planner's slide toward a goal far off the map is not the
         // movement's to bound).
-        for (f32* f : {&read.vel_x, &read.vel_y, &read.speed, &read.max_speed, &read.goal_distance})
-            *f = std::isfinite(*f) ? std::clamp(*f, -FLOAT_REACH, FLOAT_REACH) : 0.0f;
+        const auto bounded = [](f32 f) { return std::isfinite(f) ? std::clamp(f, -FLOAT_REACH, FLOAT_REACH) : 0.0f; };
+        read.vel_x = bounded(read.vel_x);
+        read.vel_y = bounded(read.vel_y);
+        for (f32* f : {&read.speed, &read.max_speed, &read.goal_distance}) *f = bounded(*f);
         for (i32* v : {&read.aim_x, &read.aim_y, &read.dest_x, &read.dest_y, &read.base_x, &read.base_y, &read.home_x,
                        &read.home_y, &read.avoid_x, &read.avoid_y})
             *v = std::clamp(*v, -GOAL_REACH, GOAL_REACH);

@@ -979,23 +979,20 @@ bool inside_box(const f32* b, f64 x, f64 y) { return x >= b[0] && x <= b[2] && y
 
 bool boxes_overlap(const f32* a, const f32* b) { return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3]; }
 
-// Starts the loads of the lines of a record (and its placement) that the
-// tests below read, so that a crowd's misses overlap instead of queueing.
+// Starts the loads of the hot fields and the placement the tests below read,
+// so that a crowd's misses overlap instead of queueing.
 void warm_blocker_candidate(i32 n) {
-    const char* o = reinterpret_cast<const char*>(&object_table[n]);
-    for (const size_t at : {offsetof(ObjectRecord, def), offsetof(ObjectRecord, target), offsetof(ObjectRecord, vel_x),
-                            offsetof(ObjectRecord, carry_state), offsetof(ObjectRecord, move_mode),
-                            offsetof(ObjectRecord, ground_height), offsetof(ObjectRecord, flags),
-                            offsetof(ObjectRecord, formation_state)})
-        __builtin_prefetch(o + at);
+    __builtin_prefetch(&obj_hot_table[n]);
     __builtin_prefetch(&placement_table[n]);
 }
 
+// Reads of a candidate's own record are left to the rare rows that pass the
+// tests on its hot fields.
 bool may_block(i32 row, i32 n) {
     const ObjectRecord& o = object_table[row];
-    const ObjectRecord& q = object_table[n];
+    const ObjHot& q = obj_hot_table[n];
     const PlacementRecord& qp = placement_table[n];
-    if (n == row || !obj_live_row(n) || q.def < 0 || qp.kind != PLACE_KIND_OBJECT) return false;
+    if (n == row || q.def < 0 || !obj_live_row(n) || qp.kind != PLACE_KIND_OBJECT) return false;
     if ((q.flags & OBJF_SUBMERGED) || qp.altitude != 0 || !def_is_unit_or_land_barrier(n)) return false;
     if (def_is_kind37_on_water(n) || n == o.target) return false;
     if (hud_is_in_formation(row) && hud_is_in_formation(n) && qp.side == placement_table[row].side) return false;

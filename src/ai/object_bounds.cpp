@@ -19,11 +19,11 @@ constexpr i32 GROUND_EASE_LOW = 1;
 constexpr i32 GROUND_EASE_HIGH = 60;
 constexpr i32 GROUND_EASE_STEP = 2;
 
-bool is_aircraft(const ObjectRecord& o) { return o.mode_byte == MODE_PLANE || o.mode_byte == MODE_HELICOPTER; }
+bool is_aircraft_mode(i32 mode) { return mode == MODE_PLANE || mode == MODE_HELICOPTER; }
 
 i32 ground_height_goal(i32 row) {
     const PlacementRecord& p = placement_table[row];
-    if (p.graphic == GFX_FREE || (p.graphic & GFX_MODEL) == 0 || is_aircraft(object_table[row])) return 0;
+    if (p.graphic == GFX_FREE || (p.graphic & GFX_MODEL) == 0 || is_aircraft_mode(obj_hot_table[row].mode_byte)) return 0;
     return map_height_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
 }
 
@@ -82,19 +82,20 @@ void each_row_near(i32 row, Visit&& visit) {
     });
 }
 
-// Low fliers settle onto the ground under them a little at a time.
+// Low fliers settle onto the ground under them a little at a time. The
+// height is read from the hot copy and written only when it changes: the
+// search for the unit in the way settles every unit it meets, and most stand
+// where they stood.
 void settle_ground_height(i32 row) {
     const PlacementRecord& p = placement_table[row];
-    ObjectRecord& o = object_table[row];
+    const i32 now = obj_hot_table[row].ground_height;
     const i32 goal = ground_height_goal(row);
-    if (p.altitude > GROUND_EASE_LOW && p.altitude <= GROUND_EASE_HIGH && goal != o.ground_height) {
-        if (o.ground_height < goal)
-            o.ground_height = o.ground_height + GROUND_EASE_STEP < goal ? o.ground_height + GROUND_EASE_STEP : goal;
-        else
-            o.ground_height = o.ground_height - GROUND_EASE_STEP > goal ? o.ground_height - GROUND_EASE_STEP : goal;
-    } else {
-        o.ground_height = goal;
+    i32 next = goal;
+    if (p.altitude > GROUND_EASE_LOW && p.altitude <= GROUND_EASE_HIGH && goal != now) {
+        if (now < goal) next = now + GROUND_EASE_STEP < goal ? now + GROUND_EASE_STEP : goal;
+        else next = now - GROUND_EASE_STEP > goal ? now - GROUND_EASE_STEP : goal;
     }
+    if (next != now) object_table[row].ground_height = next;
 }
 
 }  // namespace
@@ -137,6 +138,7 @@ void ai_compute_object_bounds(i32 row, f32* out) {
             out[3] = std::fmax(out[3], py[i]);
         }
     }
+    obj_hot_bounds_written(out);
     settle_ground_height(row);
 }
 
@@ -147,7 +149,7 @@ bool ai_object_bounds_near(i32 row, const f32* box, f32* out) {
         // each axis; the margin covers the rounding of the corners' sums. A
         // size or position that is not a number rejects nothing.
         const PlacementRecord& p = placement_table[row];
-        const ObjectRecord& o = object_table[row];
+        const ObjHot& o = obj_hot_table[row];
         const f32 cx = p.x + o.vel_x, cy = p.y + o.vel_y;
         const f64 extent = std::fabs(static_cast<f64>(o.size)) + std::fabs(static_cast<f64>(o.size_2 * 0.5f));
         const f64 reach = extent + 1.0 + 1e-5 * (std::fabs(static_cast<f64>(cx)) + std::fabs(static_cast<f64>(cy)) + extent);

@@ -6,6 +6,7 @@
 #include "map/map_project.h"
 #include "map/sector_files_internal.h"
 #include "map/terrain.h"
+#include "map/terrain_classes.h"
 #include "platform/files.h"
 #include "platform/startup.h"
 #include "sim/objects.h"
@@ -48,9 +49,10 @@ void read_height_map(const char* path) {
     if (!height_map || !map_path_with_extension(path, ".hmp", name, sizeof name)) return;
     const u32 n = static_cast<u32>(map_width_cells) * static_cast<u32>(map_height_cells) * MAP_SECTOR_TILES;
     // A short file fills what it holds; a long one no more than the map.
-    if (plat_data_file_size(name) > 0)
+    if (plat_data_file_size(name) > 0) {
         plat_read_data_file_head(name, height_map, n);
-    else if (plat_data_file_exists(name))
+        map_heights_written();
+    } else if (plat_data_file_exists(name))
         map_file_refuse(name, "The File Is Empty.");
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "map/editor_state.h"
+#include "map/terrain_classes.h"
 #include "platform/memory.h"
 
 i32* map_cell_grid = nullptr;
@@ -131,6 +132,7 @@ void map_set_size(i32 w, i32 h) {
 
     if (editor_view_x > map_width_cells * MAP_CELL_SIZE) editor_view_x = 0;
     if (editor_view_y > map_height_cells * MAP_CELL_SIZE) editor_view_y = 0;
+    map_heights_written();
     map_file_saved_flags[MAP_FILE_CELLS] = 0;
     map_file_saved_flags[MAP_FILE_LODGEMENTS] = 0;
 }
@@ -214,6 +216,7 @@ void map_reset_terrain_store() {
     free_grid();
     map_width_cells = 0;
     map_height_cells = 0;
+    map_heights_written();
     plat_free_ptr(sector_backup_buffer);
     backup_sector_count = 0;
     std::memset(sector_tile_pool, 0, sizeof sector_tile_pool);

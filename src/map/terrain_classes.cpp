@@ -68,8 +68,27 @@ void map_tile_classes_at(i32 x, i32 y, i32* c0, i32* c1) {
     terrain_tile_classes_at(x, y, terrain_outside_is_nopass ? TERRAIN_NOPASS : TERRAIN_PASSABLE, c0, c1);
 }
 
+namespace {
+
+// Set while every height of the map is 0 (or there is no height map).
+bool heights_flat = true;
+
+bool heights_all_zero() {
+    if (!height_map || map_width_cells <= 0 || map_height_cells <= 0) return true;
+    const i64 n = static_cast<i64>(map_width_cells) * map_height_cells * MAP_SECTOR_TILES;
+    for (i64 i = 0; i < n; ++i)
+        if (height_map[i] != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+void map_heights_written() { heights_flat = heights_all_zero(); }
+
+bool map_heights_flat_current() { return heights_flat == heights_all_zero(); }
+
 i8 map_height_at(i32 x, i32 y) {
-    if (!height_map || map_width_cells <= 0 || map_height_cells <= 0) return 0;
+    if (heights_flat || !height_map || map_width_cells <= 0 || map_height_cells <= 0) return 0;
     // The nearest tile corner: a point in the second half of a tile reads the next one.
     const i64 tx = x / MAP_TILE_SIZE + (x % MAP_TILE_SIZE >= MAP_TILE_SIZE / 2 ? 1 : 0);
     const i64 ty = y / MAP_TILE_SIZE + (y % MAP_TILE_SIZE >= MAP_TILE_SIZE / 2 ? 1 : 0);

@@ -142,3 +142,8 @@ i32 map_path_class_at(i32 x, i32 y);
 void map_tile_categories_at(i32 x, i32 y, i32* cat0, i32* cat1);
 // The signed height of the tile nearest the point; 0 without a height map.
 i8 map_height_at(i32 x, i32 y);
+// Whatever writes the height map says so here (sizing the map says so
+// itself): a map whose heights are all 0 answers map_height_at without
+// reading them. The second gives that word as a fresh reading would.
+void map_heights_written();
+bool map_heights_flat_current();

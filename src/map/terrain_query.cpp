@@ -87,7 +87,7 @@ void visit_objects_near(i32 x, i32 y, Visit&& visit) {
             i32 row = head;
             for (i32 steps = 0; row >= 0 && row < OBJ_TABLE_ROWS && steps < OBJ_TABLE_ROWS; ++steps) {
                 if (visit(row)) return;
-                row = object_table[row].next_in_cell;
+                row = obj_hot_table[row].next_in_cell;
             }
         }
     }
@@ -165,20 +165,21 @@ MaskPixels mask_pixels(const ResourceDef& d, i32 u, i32 v) {
 
 // Mode 2 reads a construction site through the definition its build state
 // names; a value that names no definition leaves the object's own.
-const ResourceDef* query_definition(const ObjectRecord& o, i32* def) {
-    *def = o.def;
-    if (terrain_query_mode == TERRAIN_QUERY_BUILD_SITE && o.build_state != 0 && def_at(o.build_state))
-        *def = o.build_state;
+const ResourceDef* query_definition(i32 row, i32* def) {
+    *def = obj_hot_table[row].def;
+    if (terrain_query_mode == TERRAIN_QUERY_BUILD_SITE) {
+        const i32 site = object_table[row].build_state;
+        if (site != 0 && def_at(site)) *def = site;
+    }
     return def_at(*def);
 }
 
 // The class a structure answers at (x, y), 0 when it leaves the point alone.
 i32 structure_answer(i32 row, i32 x, i32 y, i32 tile_class) {
-    const ObjectRecord& o = object_table[row];
-    if (o.def == DEF_NONE) return 0;
+    if (obj_hot_table[row].def == DEF_NONE) return 0;
     if (terrain_ignored_row >= 1 && row == terrain_ignored_row) return 0;
     i32 def = 0;
-    const ResourceDef* d = query_definition(o, &def);
+    const ResourceDef* d = query_definition(row, &def);
     // The definition answers first: most objects near a point are units, and
     // what it says is read without touching the rest of the record.
     if (!d || !armour_overrides_terrain(d->armor_class)) return 0;
@@ -186,6 +187,7 @@ i32 structure_answer(i32 row, i32 x, i32 y, i32 tile_class) {
     if (bridge ? !(is_water(tile_class) || tile_class == TERRAIN_NOPASS)
                : !(d->type == DEF_TYPE_LANDBARRIER || d->type == DEF_TYPE_BUILDING || d->type == DEF_TYPE_LANDBASE))
         return 0;
+    const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (o.self_destruct != 0 || p.side == SIDE_NEUTRAL) return 0;
     const bool site_mode = terrain_query_mode == TERRAIN_QUERY_BUILD_SITE;
@@ -223,8 +225,9 @@ bool moving(const ObjectRecord& o) { return o.vel_x != 0.0f || o.vel_y != 0.0f; 
 struct WayBox {
     f32 x0, y0, x1, y1;
 };
-WayBox way_box(const ObjectRecord& o, const ObjectRecord& a) {
-    const f32 r = a.size;
+WayBox way_box(i32 v, i32 asking) {
+    const ObjHot& o = obj_hot_table[v];
+    const f32 r = obj_hot_table[asking].size;
     return {o.bounds[0] - r, o.bounds[1] - r, o.bounds[2] + r, o.bounds[3] + r};
 }
 bool inside(const WayBox& b, i32 x, i32 y) {
@@ -233,11 +236,11 @@ bool inside(const WayBox& b, i32 x, i32 y) {
 }
 
 bool unit_in_the_way(i32 v, i32 asking, i32 x, i32 y) {
-    const ObjectRecord& o = object_table[v];
-    const ObjectRecord& a = object_table[asking];
     // Where the point is, first: most units near it are not over it, and the
     // other tests only read.
-    if (!inside(way_box(o, a), x, y)) return false;
+    if (!inside(way_box(v, asking), x, y)) return false;
+    const ObjectRecord& o = object_table[v];
+    const ObjectRecord& a = object_table[asking];
     if (o.def == DEF_NONE || v == asking) return false;
     // The carrier it boards or leaves never blocks it.
     if (a.boarding_carrier >= 1 && v == a.boarding_carrier - 1) return false;
@@ -313,10 +316,9 @@ i32 line_scope_depth = 0;
 NearObjects near_objects;
 
 bool may_answer_as_structure(i32 row, i64* footprint) {
-    const ObjectRecord& o = object_table[row];
-    if (o.def == DEF_NONE || (terrain_ignored_row >= 1 && row == terrain_ignored_row)) return false;
+    if (obj_hot_table[row].def == DEF_NONE || (terrain_ignored_row >= 1 && row == terrain_ignored_row)) return false;
     i32 def = 0;
-    const ResourceDef* d = query_definition(o, &def);
+    const ResourceDef* d = query_definition(row, &def);
     return d && armour_overrides_terrain(d->armor_class) && footprint_box(*d, placement_table[row], footprint);
 }
 
@@ -339,9 +341,8 @@ const NearObjects& gather_near_objects(i32 x, i32 y, i32 asking) {
         NearObject c{};
         c.row = row;
         c.structure = may_answer_as_structure(row, c.footprint);
-        const ObjectRecord& o = object_table[row];
-        c.unit = asking && o.def != DEF_NONE && row != asking;
-        if (c.unit) c.way = way_box(o, object_table[asking]);
+        c.unit = asking && obj_hot_table[row].def != DEF_NONE && row != asking;
+        if (c.unit) c.way = way_box(row, asking);
         if (!c.structure && !c.unit) return false;
         if (n.count == NEAR_OBJECTS_MAX) {
             n.overflow = true;

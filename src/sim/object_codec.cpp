@@ -53,8 +53,12 @@ template <class T>
 struct Stored {
     using type = T;
 };
-template <class T>
-struct Stored<TrackedField<T>> {
+template <class T, auto Hot>
+struct Stored<TrackedField<T, Hot>> {
+    using type = T;
+};
+template <class T, auto Hot>
+struct Stored<HotField<T, Hot>> {
     using type = T;
 };
 template <class T>
@@ -303,7 +307,7 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(572, o.weapon_p5);
     io.num(576, o.weapon_slot);
     io.num(580, o.alt_delta);
-    io.arr(584, o.bounds);
+    io.arr(584, o.bounds.v);
     io.num(600, o.ground_height);
     io.arr(604, o.slot_flags);
     io.arr(624, o.slot_p4);
@@ -429,6 +433,7 @@ void obj_encode_object(const ObjectRecord& o, u8* out) {
 void obj_decode_object(const u8* in, ObjectRecord& o) {
     Reader r{in};
     object_fields(r, o);
+    obj_hot_bounds_written(o.bounds);
 }
 
 const char* obj_placement_float_fault(const PlacementRecord& p) {

@@ -16,6 +16,9 @@
 
 ObjectRecord object_table[OBJ_TABLE_ROWS];
 PlacementRecord placement_table[OBJ_TABLE_ROWS];
+ObjHot obj_hot_table[OBJ_TABLE_ROWS];
+// No padding: the copy compares byte for byte with a fresh one.
+static_assert(sizeof(ObjHot) == 48);
 PlacementRecord lodgement_table[OBJ_TABLE_ROWS];
 
 i32 object_count = 0;
@@ -294,6 +297,22 @@ void fix_references_in(ObjectRecord& o, i32 removed, i32 removed_next, i32 shift
     o.passenger_count = static_cast<u8>(kept);
 }
 
+ObjHot hot_fields_of(const ObjectRecord& o) {
+    ObjHot h;
+    h.def = o.def;
+    h.next_in_cell = o.next_in_cell;
+    h.move_mode = o.move_mode;
+    h.mode_byte = o.mode_byte;
+    for (i32 k = 0; k < 4; ++k) h.bounds[k] = o.bounds[k];
+    h.vel_x = o.vel_x;
+    h.vel_y = o.vel_y;
+    h.size = o.size;
+    h.size_2 = o.size_2;
+    h.flags = o.flags;
+    h.ground_height = o.ground_height;
+    return h;
+}
+
 // Whether dropping references to `removed` (rows staying where they are)
 // would change anything in the record: only fields that name it change, and
 // a passenger list longer than it may be is cut back to its limit.
@@ -321,6 +340,7 @@ void obj_clear_row(i32 row) {
     object_table[row].def = DEF_NONE;
     placement_table[row].graphic = GFX_FREE;
     index_record(row);
+    obj_hot_refresh(row);
     mark_maybe_free(row);
     obj_index_moved(row);
 }
@@ -331,12 +351,34 @@ void obj_note_row_freed(i32 row) {
 
 void obj_note_rows_rewritten() {
     for (u64& word : maybe_free) word = ~0ull;
-    for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r) index_record(r);
+    for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r) {
+        index_record(r);
+        obj_hot_refresh(r);
+    }
     obj_index_rows_rewritten();
 }
 
 void obj_note_record_rewritten(i32 row) {
-    if (obj_row_in_table(row)) index_record(row);
+    if (!obj_row_in_table(row)) return;
+    index_record(row);
+    obj_hot_refresh(row);
+}
+
+void obj_hot_refresh(i32 row) {
+    if (obj_row_in_table(row)) obj_hot_table[row] = hot_fields_of(object_table[row]);
+}
+
+void obj_hot_bounds_written(const f32* bounds) {
+    const i32 row = obj_row_of_field(bounds);
+    if (row < 0 || bounds != object_table[row].bounds.v) return;
+    for (i32 k = 0; k < 4; ++k) obj_hot_table[row].bounds[k] = bounds[k];
+}
+
+bool obj_hot_current(i32 row) {
+    if (!obj_row_in_table(row)) return true;
+    // Byte for byte, so that a float that is no number compares too.
+    const ObjHot fresh = hot_fields_of(object_table[row]);
+    return std::memcmp(&fresh, &obj_hot_table[row], sizeof fresh) == 0;
 }
 
 void obj_index_field_written(size_t offset) {

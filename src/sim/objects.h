@@ -5,6 +5,9 @@
 // tables, their counts, the two ways rows are taken (appending while a mission
 // loads and in the editors, reusing free rows in play), object ids, the lookups
 // by id and the map's lodgement records.
+#include <cstddef>
+#include <type_traits>
+
 #include "ai/state_codes.h"
 #include "host/types.h"
 #include "media/image.h"
@@ -83,7 +86,31 @@ constexpr i32 OBJ_WEAPON_SLOTS = 5;
 // says so with obj_note_record_rewritten or obj_note_rows_rewritten.
 inline void obj_note_field_written(const void* field);
 
-template <class T>
+// The hot fields of every row, side by side in a small table of their own
+// (obj_hot_table): the searches that run through a crowd (the unit in the
+// way, the terrain under a point, the grid's chains) read these for many
+// rows each, and a whole record per row does not stay in the cache. The
+// record keeps its own copy, the one everything else reads; every write
+// through the record's field writes the table too (HotField below), and
+// whatever writes records another way says so as it does for the index of
+// references (obj_note_record_rewritten, obj_note_rows_rewritten); the box
+// has its own rule (HotBounds).
+struct ObjHot {
+    i32 def;
+    i16 next_in_cell;
+    u8 move_mode;
+    u8 mode_byte;
+    f32 bounds[4];
+    f32 vel_x, vel_y;
+    f32 size, size_2;
+    u32 flags;
+    i32 ground_height;
+};
+extern ObjHot obj_hot_table[];
+// The row of object_table whose record holds the address, or -1.
+inline i32 obj_row_of_field(const void* field);
+
+template <class T, auto Hot = nullptr>
 struct TrackedField {
     T value;
 
@@ -97,6 +124,9 @@ struct TrackedField {
         if (value == v) return *this;
         value = v;
         obj_note_field_written(this);
+        if constexpr (!std::is_same_v<decltype(Hot), std::nullptr_t>) {
+            if (const i32 row = obj_row_of_field(this); row >= 0) obj_hot_table[row].*Hot = v;
+        }
         return *this;
     }
     constexpr operator T() const { return value; }
@@ -116,6 +146,76 @@ struct TrackedField {
         return before;
     }
 };
+// A field of the record that obj_hot_table copies: reads and compares as the
+// plain number it holds; a write into a row of the table writes the copy too.
+template <class T, auto Hot>
+struct HotField {
+    T value;
+
+    HotField() = default;
+    constexpr explicit HotField(T v) : value(v) {}
+    HotField(const HotField&) = default;
+    HotField& operator=(const HotField& other) { return *this = other.value; }
+    HotField& operator=(T v) {
+        value = v;
+        if (const i32 row = obj_row_of_field(this); row >= 0) obj_hot_table[row].*Hot = v;
+        return *this;
+    }
+    constexpr operator T() const { return value; }
+
+    HotField& operator+=(T d) { return *this = static_cast<T>(value + d); }
+    HotField& operator-=(T d) { return *this = static_cast<T>(value - d); }
+    HotField& operator*=(T d) { return *this = static_cast<T>(value * d); }
+    HotField& operator/=(T d) { return *this = static_cast<T>(value / d); }
+    HotField& operator|=(T d) { return *this = static_cast<T>(value | d); }
+    HotField& operator&=(T d) { return *this = static_cast<T>(value & d); }
+    HotField& operator^=(T d) { return *this = static_cast<T>(value ^ d); }
+    HotField& operator++() { return *this += 1; }
+    HotField& operator--() { return *this -= 1; }
+    T operator++(int) {
+        T before = value;
+        *this += 1;
+        return before;
+    }
+    T operator--(int) {
+        T before = value;
+        *this -= 1;
+        return before;
+    }
+};
+
+// The record's box (left, top, right, bottom). A side written through the
+// box, or a whole box copied into a row of the table, writes the copy too;
+// what writes the box through a pointer to it says so with
+// obj_hot_bounds_written.
+void obj_hot_bounds_written(const f32* bounds);
+struct HotBounds {
+    f32 v[4];
+
+    struct Side {
+        HotBounds& box;
+        i32 k;
+        Side& operator=(f32 value) {
+            box.v[k] = value;
+            obj_hot_bounds_written(box.v);
+            return *this;
+        }
+        operator f32() const { return box.v[k]; }
+    };
+
+    HotBounds() = default;
+    HotBounds(const HotBounds&) = default;
+    HotBounds& operator=(const HotBounds& other) {
+        for (i32 k = 0; k < 4; ++k) v[k] = other.v[k];
+        obj_hot_bounds_written(v);
+        return *this;
+    }
+    Side operator[](i32 k) { return Side{*this, k}; }
+    f32 operator[](i32 k) const { return v[k]; }
+    operator f32*() { return v; }
+    operator const f32*() const { return v; }
+};
+
 using RowRef = TrackedField<i32>;
 using RowRef16 = TrackedField<i16>;
 using TrackedCount = TrackedField<u8>;
@@ -144,15 +244,15 @@ struct PlacementRecord {
 // instead (object_codec). Bytes the record does not name yet are kept in the
 // gap arrays so that a saved record reads back byte for byte.
 struct alignas(64) ObjectRecord {
-    i32 def;  // -1: free row or part row
+    HotField<i32, &ObjHot::def> def;  // -1: free row or part row
     // The row references and the grid link come first, within the record's
     // first two cache lines: the index of references maps the record's head
     // (objects.cpp), removing a row reads the references of each record that
     // names it, and the terrain query reads the link and the box of every
     // object near the point it is asked about.
-    RowRef16 next_in_cell;  // -1 end of the grid cell's chain
+    TrackedField<i16, &ObjHot::next_in_cell> next_in_cell;  // -1 end of the grid cell's chain
     TrackedCount passenger_count;
-    f32 bounds[4];
+    HotBounds bounds;
     RowRef boarding_carrier;  // row + 1; 0 none
     RowRef carrier;           // row + 1; 0 none
     RowRef pad;               // row + 1; 0 none
@@ -177,12 +277,16 @@ struct alignas(64) ObjectRecord {
     i32 seq_def;
     i32 drawn_x, drawn_y;
     i32 drawn_heading, drawn_roll, drawn_pitch, drawn_altitude;
-    f32 vel_x, vel_y, vel_z;
+    HotField<f32, &ObjHot::vel_x> vel_x;
+    HotField<f32, &ObjHot::vel_y> vel_y;
+    f32 vel_z;
     f32 speed;
     f32 max_speed;
     f32 speed_step;
     f32 base_speed;
-    f32 size, size_2, size_3, size_4;  // size: the object's radius
+    HotField<f32, &ObjHot::size> size;  // the object's radius
+    HotField<f32, &ObjHot::size_2> size_2;
+    f32 size_3, size_4;
     i32 state_counter;
     i32 state_step;
     i32 state_data_1, state_data_2, state_data_3;
@@ -249,8 +353,8 @@ struct alignas(64) ObjectRecord {
     u8 order_position;
     u8 move_flags;
     u8 turn_flags;
-    u8 mode_byte;  // 1 plane, 2 helicopter, 19 open silo, 131 particle script
-    u8 move_mode;  // 2 naval
+    HotField<u8, &ObjHot::mode_byte> mode_byte;  // 1 plane, 2 helicopter, 19 open silo, 131 particle script
+    HotField<u8, &ObjHot::move_mode> move_mode;  // 2 naval
     u8 state_byte;  // the initial state code the mission placed the object with
     u8 gap_535;
     i32 seq_alt_state;
@@ -267,7 +371,7 @@ struct alignas(64) ObjectRecord {
     i32 weapon_p5;
     i32 weapon_slot;
     i32 alt_delta;
-    i32 ground_height;
+    HotField<i32, &ObjHot::ground_height> ground_height;
     i32 slot_flags[OBJ_WEAPON_SLOTS];
     i32 slot_p4[OBJ_WEAPON_SLOTS];
     i32 slot_weapon[OBJ_WEAPON_SLOTS];  // -1 empty
@@ -305,7 +409,7 @@ struct alignas(64) ObjectRecord {
     i32 sight;
     i32 stealth;
     u32 state_flags;
-    u32 flags;  // OBJF_*
+    HotField<u32, &ObjHot::flags> flags;  // OBJF_*
     i32 engage_timer;
     i32 lodge_extra[2];  // the mission's package role and link word
     i32 supply_source;
@@ -340,6 +444,16 @@ struct alignas(64) ObjectRecord {
 };
 
 extern ObjectRecord object_table[OBJ_TABLE_ROWS];
+inline i32 obj_row_of_field(const void* field) {
+    const size_t offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(field) -
+                                              reinterpret_cast<uintptr_t>(&object_table[0]));
+    return offset < sizeof object_table ? static_cast<i32>(offset / sizeof(ObjectRecord)) : -1;
+}
+// Copies a row's hot fields from its record again (what rewrites records
+// calls it through the notes above; the box's writers through the second).
+void obj_hot_refresh(i32 row);
+// Whether a row's hot fields equal its record's, bit for bit.
+bool obj_hot_current(i32 row);
 extern PlacementRecord placement_table[OBJ_TABLE_ROWS];
 // The map's static objects as the ".lod" file holds them.
 extern PlacementRecord lodgement_table[OBJ_TABLE_ROWS];

@@ -138,6 +138,11 @@ void check_row(i32 r) {
         std::fprintf(stderr, "position index: row %d took a stealth without obj_index_stealth_set\n", r);
         std::abort();
     }
+    // The searches read the hot copy of the rows they meet.
+    if (!obj_hot_current(r)) {
+        std::fprintf(stderr, "position index: row %d has hot fields that differ from its record\n", r);
+        std::abort();
+    }
 }
 
 // Rows checked per search besides the ones it reads, and where the turn is.

@@ -30,7 +30,7 @@ const char* def_display_name(const ResourceDef* d) {
 
 const ResourceDef* def_of_row(i32 row) {
     if (!obj_row_in_table(row)) return nullptr;
-    return def_at(object_table[row].def);
+    return def_at(obj_hot_table[row].def);
 }
 
 i32 def_is_land_with_slot2_flag(i32 row) {

@@ -12,6 +12,7 @@
 #include "map/editor_state.h"
 #include "map/map_project.h"
 #include "map/terrain.h"
+#include "map/terrain_classes.h"
 #include "media/blit.h"
 #include "media/cursor.h"
 #include "media/font.h"
@@ -895,6 +896,7 @@ void ed_crop_map() {
     if (!have_map()) return;
     std::memcpy(map_cell_grid, cells.data(), cells.size() * sizeof(i32));
     std::memcpy(height_map, heights.data(), heights.size());
+    map_heights_written();
 
     const f32 dx = static_cast<f32>(cx0 * MAP_CELL_SIZE), dy = static_cast<f32>(cy0 * MAP_CELL_SIZE);
     const f32 width = static_cast<f32>(columns * MAP_CELL_SIZE), height = static_cast<f32>(rows * MAP_CELL_SIZE);
@@ -984,6 +986,7 @@ i8* height_at(i32 column, i32 row) {
 }
 
 void heights_changed() {
+    map_heights_written();
     map_file_saved_flags[MAP_FILE_CELLS] = 0;
     ed_request_redraw();
 }

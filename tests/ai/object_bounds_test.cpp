@@ -6,6 +6,7 @@
 #include "ai/object_bounds.h"
 #include "ai/state_codes.h"
 #include "map/terrain.h"
+#include "map/terrain_classes.h"
 #include "sim/armour_classes.h"
 #include "sim/object_world.h"
 #include "sim/random.h"
@@ -158,6 +159,7 @@ TEST_F(Proximity, AModelEasesOntoTheGroundOnlyWhileLowInTheAir) {
     const i32 row = put(tank, 320, 320);
     placement_table[row].graphic = GFX_MODEL;
     height_map[10 * 40 + 10] = 9;
+    map_heights_written();
     const struct {
         i16 altitude;
         u8 mode;

@@ -381,6 +381,7 @@ TEST_F(Orders, BlockedBuildSiteSendsTheBuilderToWhereItStands) {
     const i32 rock = unit(man_def, 1000, 1000, SIDE_OTHER);
     const f32 box[4] = {990, 990, 1010, 1010};
     std::memcpy(object_table[rock].bounds, box, sizeof box);
+    obj_hot_bounds_written(object_table[rock].bounds);
 
     EXPECT_EQ(ai_give_order(builder, 1030, 1000, 0, ORDER_GO_BUILD, ORDER_NOW), 0);
     ASSERT_EQ(busy_lists(), 1);

@@ -7,6 +7,7 @@
 #include "project_fixture.h"
 
 #include "map/sector_files.h"
+#include "map/terrain_classes.h"
 
 namespace {
 
@@ -63,6 +64,59 @@ TEST_F(CellGridFile, HeightMapIsReadUpToTheMapAndWrittenOnRequest) {
     map_save_cell_grid("data\\maps\\m.map");
     EXPECT_FALSE(read_back(file("data/maps/m.map")).empty());
     EXPECT_TRUE(read_back(file("data/maps/m.hmp")).empty());
+}
+
+// A map whose heights are all 0 answers the height question without reading
+// them: the word that says so equals a fresh reading after every writer of
+// the heights (sizing, resizing, the same size again, the height file in
+// full, in part or level, the store's reset), and a write that goes round
+// them is what the check catches.
+TEST_F(CellGridFile, FlatGroundWordFollowsEveryWriterOfTheHeights) {
+    folder.write("data/maps/f.map", as_string(map_file(1, 1, {0}, crop(0, 0, 320, 320))));
+    const i32 corner_5 = 5 * MAP_TILE_SIZE;  // tile (5, 0): height_map[5]
+    struct Step {
+        const char* writer;
+        void (*write)();
+        i8 height_5;
+    };
+    const Step steps[] = {
+        {"a new map", [] { map_set_size(3, 2); }, 0},
+        {"a height written and announced",
+         [] {
+             height_map[5] = -3;
+             map_heights_written();
+         },
+         -3},
+        {"the same size again", [] { map_set_size(3, 2); }, -3},
+        {"a resize", [] { map_set_size(4, 3); }, 0},
+        {"the store's reset", [] { map_reset_terrain_store(); }, 0},
+    };
+    for (const Step& k : steps) {
+        k.write();
+        EXPECT_TRUE(map_heights_flat_current()) << k.writer;
+        EXPECT_EQ(map_height_at(corner_5, 0), k.height_5) << k.writer;
+    }
+    struct File {
+        const char* what;
+        size_t bytes;
+        char level;
+        i8 height_5;
+    } files[] = {{"a raised height file", 100, 4, 4}, {"a level one", 100, 0, 0}, {"a short one", 3, 9, 0}};
+    for (const File& f : files) {
+        folder.write("data/maps/f.hmp", std::string(f.bytes, f.level));
+        map_load_cell_grid("data\\maps\\f.map");
+        ASSERT_NE(height_map, nullptr);
+        EXPECT_TRUE(map_heights_flat_current()) << f.what;
+        EXPECT_EQ(map_height_at(corner_5, 0), f.height_5) << f.what;
+    }
+    EXPECT_EQ(map_height_at(0, 0), 9) << "the short file's first heights";
+    height_map[0] = 0;
+    height_map[1] = 0;
+    height_map[2] = 0;
+    EXPECT_FALSE(map_heights_flat_current()) << "a write round the writers";
+    map_heights_written();
+    EXPECT_TRUE(map_heights_flat_current());
+    EXPECT_EQ(map_height_at(0, 0), 0);
 }
 
 TEST_F(CellGridFile, OlderFilesCarryTheLodgements) {

@@ -602,6 +602,7 @@ TEST_F(Queries, HeightReadsTheNearestTileCorner) {
     height_map[2] = 9;
     height_map[side] = -7;               // tile (0, 1)
     height_map[side * side - 1] = 42;    // the last tile
+    map_heights_written();
     struct Case {
         i32 x, y, expected;
     } cases[] = {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ai/behaviour_wait.h"
+#include "ai/object_bounds.h"
 #include "object_world.h"
 #include "sim/armour_classes.h"
 #include "sim/blast.h"
@@ -559,6 +561,128 @@ TEST_F(Tables, ReferenceIndexAgreesWithAFullScan) {
         if (HasFatalFailure()) return;
     }
     check(-1);
+}
+
+// Which hot fields of a row differ from its record's.
+std::string hot_difference(i32 row) {
+    if (row < 0) return "";
+    const ObjectRecord& o = object_table[row];
+    const ObjHot& h = obj_hot_table[row];
+    std::string out;
+    const auto differs = [&](const char* name, const void* a, const void* b, size_t n) {
+        if (std::memcmp(a, b, n) != 0) out += std::string(name) + " ";
+    };
+    const i32 def = o.def;
+    const i16 next = o.next_in_cell;
+    const u8 move = o.move_mode, mode = o.mode_byte;
+    const f32 vx = o.vel_x, vy = o.vel_y, size = o.size, size_2 = o.size_2;
+    const u32 flags = o.flags;
+    const i32 ground = o.ground_height;
+    differs("def", &def, &h.def, 4);
+    differs("next_in_cell", &next, &h.next_in_cell, 2);
+    differs("move_mode", &move, &h.move_mode, 1);
+    differs("mode_byte", &mode, &h.mode_byte, 1);
+    differs("bounds", o.bounds.v, h.bounds, 16);
+    differs("vel_x", &vx, &h.vel_x, 4);
+    differs("vel_y", &vy, &h.vel_y, 4);
+    differs("size", &size, &h.size, 4);
+    differs("size_2", &size_2, &h.size_2, 4);
+    differs("flags", &flags, &h.flags, 4);
+    differs("ground_height", &ground, &h.ground_height, 4);
+    return "row " + std::to_string(row) + ": " + out;
+}
+
+// The hot copy of every row equals its record after each way of writing
+// one: a field written through the record (plainly, by a compound sum, by a
+// count), records copied, swapped, read from a file image, written raw and
+// announced, rows cleared, spawned and removed, boxes computed into the
+// record. A record outside the table leaves the copy alone, and a write that
+// goes round the fields is what the check catches.
+TEST_F(Tables, HotCopyFollowsEveryWriterOfTheRecords) {
+    const i32 tank = add_def("Tank", DEF_TYPE_LAND, 0, 2.0f);
+    u32 state = 67;
+    auto next = [&](i32 range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    auto any_row = [&] { return next(OBJ_TABLE_ROWS); };
+    auto number = [&] { return static_cast<f32>(next(4000)) * 0.25f - 500.0f; };
+    auto stale_row = [&]() -> i32 {
+        for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r)
+            if (!obj_hot_current(r)) return r;
+        return -1;
+    };
+    occupy(0, 8);
+    static_object_count = 8;
+    obj_note_rows_rewritten();
+    ASSERT_EQ(stale_row(), -1);
+    std::vector<u8> image(OBJECT_RECORD_SIZE);
+    for (i32 step = 0; step < 1500; ++step) {
+        ObjectRecord& o = object_table[1 + next(80)];
+        const i32 writer = next(20);
+        switch (writer) {
+        case 0: o.def = next(3) - 1; break;
+        case 1: o.next_in_cell = static_cast<i16>(next(90) - 1); break;
+        case 2: o.move_mode = static_cast<u8>(next(4)); break;
+        case 3: o.mode_byte = static_cast<u8>(next(3)); break;
+        case 4: o.vel_x = number(); o.vel_y -= number(); break;
+        case 5: o.size = number(); o.size_2 *= 0.5f; break;
+        case 6: o.flags |= 1u << next(32); o.flags &= ~(1u << next(32)); break;
+        case 7: o.ground_height = next(50); ++o.ground_height; break;
+        case 8: ai_compute_object_bounds(static_cast<i32>(&o - object_table), o.bounds); break;
+        case 9: object_table[1 + next(80)] = o; break;
+        case 10: std::swap(o, object_table[any_row()]); break;
+        case 11:
+            obj_encode_object(object_table[any_row()], image.data());
+            obj_decode_object(image.data(), o);
+            break;
+        case 12: {
+            const i32 row = 1 + next(80);
+            std::memcpy(static_cast<void*>(&object_table[row]), &object_table[any_row()], sizeof(ObjectRecord));
+            obj_note_record_rewritten(row);
+            break;
+        }
+        case 13:
+            std::memset(static_cast<void*>(&object_table[40]), 0, 20 * sizeof(ObjectRecord));
+            obj_note_rows_rewritten();
+            break;
+        case 14: obj_clear_row(any_row()); break;
+        case 15:
+            obj_spawn(tank, 100 + next(3000), 100 + next(3000), static_cast<i16>(next(4096)), ai_state_wait_for_orders, 0,
+                      1 + next(2));
+            break;
+        case 16:
+            if (static_object_count > 2) obj_remove_static_row(1 + next(static_object_count - 1));
+            break;
+        case 17: {
+            ObjectRecord copy = o;
+            copy.def = 5;
+            copy.vel_x = 9.0f;
+            copy.bounds = o.bounds;
+            const i32 row = 1 + next(80);
+            if (next(2)) copy = object_table[row];
+            break;
+        }
+        default: {
+            const i32 row = static_object_count + next(80);
+            if (obj_live_row(row)) obj_delete_with_parts(row);
+            break;
+        }
+        }
+        ASSERT_EQ(stale_row(), -1) << "after writer " << writer << " at step " << step << ": " << hot_difference(stale_row());
+    }
+    // A write round the fields is caught, and an announcement mends it.
+    std::memset(static_cast<void*>(&object_table[3].vel_x), 0x7F, sizeof(f32));
+    EXPECT_EQ(stale_row(), 3);
+    object_table[3].bounds.v[2] += 1.0f;
+    obj_note_record_rewritten(3);
+    EXPECT_EQ(stale_row(), -1);
+    object_table[4].bounds[1] = 77.0f;
+    EXPECT_EQ(stale_row(), -1) << "a side written through the box";
+    object_table[4].bounds.v[0] = 78.0f;
+    EXPECT_EQ(stale_row(), 4);
+    obj_hot_bounds_written(object_table[4].bounds);
+    EXPECT_EQ(stale_row(), -1);
 }
 
 // A supply carrier of a kind that no list holds is removed without dropping

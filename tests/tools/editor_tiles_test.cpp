@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "map/terrain_classes.h"
 #include "platform/memory.h"
 
 using namespace editor_test;
@@ -430,6 +431,28 @@ TEST_F(EditorTiles, ACropKeepsHeightsUnderTheirCellsAndDropsLodgementsOutside) {
     EXPECT_EQ(ed_crop_lines[1], 639);
     EXPECT_EQ(ed_crop_lines[3], 639);
     EXPECT_EQ(map_crop_rect[2], 639);
+}
+
+// The height tools and the crop keep the word that says the map is flat
+// equal to a fresh reading of the heights.
+TEST_F(EditorTiles, HeightToolsAndTheCropKeepTheFlatGroundWordCurrent) {
+    map_set_size(3, 2);
+    ASSERT_TRUE(map_heights_flat_current());
+    ed_change_height(4, 4, 1);
+    EXPECT_TRUE(map_heights_flat_current());
+    EXPECT_EQ(map_height_at(4 * MAP_TILE_SIZE, 4 * MAP_TILE_SIZE), 1);
+    ed_change_height(4, 4, -1);
+    EXPECT_TRUE(map_heights_flat_current());
+    EXPECT_EQ(map_height_at(4 * MAP_TILE_SIZE, 4 * MAP_TILE_SIZE), 0);
+    ed_change_height(12, 2, 5);
+    set_crop(320, 0, 959, 639);  // keeps the raised square
+    ed_crop_map();
+    EXPECT_TRUE(map_heights_flat_current());
+    EXPECT_EQ(map_height_at(2 * MAP_TILE_SIZE, 2 * MAP_TILE_SIZE), 5);
+    set_crop(320, 0, 639, 639);  // leaves it out
+    ed_crop_map();
+    EXPECT_TRUE(map_heights_flat_current());
+    EXPECT_EQ(map_height_at(2 * MAP_TILE_SIZE, 2 * MAP_TILE_SIZE), 0);
 }
 
 // An empty rectangle, or one that starts off the map, leaves everything.

@@ -18,6 +18,7 @@
 #include "ui/hud_art.h"
 #include "map/res_reader.h"
 #include "map/terrain.h"
+#include "map/terrain_classes.h"
 #include "net/net_state.h"
 #include "script/roe.h"
 #include "sim/sim_step.h"
@@ -509,10 +510,12 @@ TEST_F(DeployPanel, FlatnessOverHeights) {
     for (const Case& c : cases) {
         std::memset(height_map, 0, static_cast<size_t>(w) * map_height_cells * MAP_SECTOR_SIDE);
         height_map[c.ty * w + c.tx] = static_cast<i8>(c.height);
+        map_heights_written();
         EXPECT_EQ(hud_site_is_flat(640, 640, 64), c.flat) << c.what;
     }
     std::memset(height_map, 0, static_cast<size_t>(w) * map_height_cells * MAP_SECTOR_SIDE);
     height_map[20 * w + 20] = 60;
+    map_heights_written();
     EXPECT_EQ(hud_site_is_flat(640, 640, 0), 1) << "a site of no size samples nothing";
     EXPECT_EQ(hud_site_is_flat(640, 640, 64), 0) << "the centre high above its surroundings";
 }

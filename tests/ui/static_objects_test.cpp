@@ -7,6 +7,7 @@
 #include "map/draw_fixture.h"
 #include "map/editor_state.h"
 #include "map/terrain.h"
+#include "map/terrain_classes.h"
 #include "media/draw_target.h"
 #include "platform/display.h"
 #include "platform/memory.h"
@@ -144,6 +145,7 @@ TEST_F(StaticObjects, TerrainHeightRaisesArtAndItsShadowTogether) {
     const Case cases[] = {{0, 16, 32, 54}, {90, 19, 39, 64 - 12}, {-96, 12, 24, 56}};
     for (const Case& c : cases) {
         height_map[2 * MAP_SECTOR_SIDE + 2] = c.height;  // the tile corner nearest (64, 64)
+        map_heights_written();
         Frame f(BACKGROUND);
         draw_editor_view();
         EXPECT_EQ(f.count_in_row(64, red), c.art_width) << int(c.height);
