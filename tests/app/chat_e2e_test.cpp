@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/demo_screens.h"
+#include "app/deploy_view.h"
 #include "support/golden_frames.h"
 
 namespace {
@@ -103,12 +104,32 @@ TEST(ChatEndToEnd, ALineToAllAndAPrivateLineTypedInPlayReachTheOtherPlayer) {
 
 // Typed into the chat line, A and S are letters: with units selected they
 // open no attack pick; once the line is closed again, A opens it.
+// The network map places no unit of the players': a tank from the
+// headquarters' deploy panel, which the view opens on, through its queue.
+::testing::AssertionResult train_a_tank(Session& s) {
+    Shot before, shot;
+    if (!s.shoot(&before, "before")) return ::testing::AssertionFailure() << "no picture\n" << s.log();
+    const auto queued = [&](const Shot& now) { return changed(now, before, QUEUE_X, QUEUE_Y, QUEUE_W, QUEUE_H); };
+    bool in_queue = false;
+    for (int attempt = 0; attempt < 3 && !in_queue; ++attempt) {
+        s.click(slot_x(2) + SLOT_SIZE / 2, slot_y(2) + SLOT_SIZE / 2);
+        in_queue = s.wait_for(5000, &shot, [&](const Shot& now) { return queued(now) > QUEUE_W * QUEUE_H / 4; });
+    }
+    if (!in_queue) return ::testing::AssertionFailure() << "no tank in the queue\n" << s.log();
+    if (!s.wait_for(300000, &shot, [&](const Shot& now) { return queued(now) < QUEUE_W * QUEUE_H / 20; }))
+        return ::testing::AssertionFailure() << "the tank never left the queue\n" << s.log();
+    pause_ms(3000);  // it drives clear of the headquarters
+    return ::testing::AssertionSuccess();
+}
+
 TEST(ChatEndToEnd, LettersTypedIntoTheChatLineOpenNoAttack) {
     NetworkGame game;
     ASSERT_TRUE(play_network_mission(game));
     Session& joiner = *game.joiner;  // its window stands in front
     joiner.raise();
     pause_ms(2000);
+    note("the joiner trains a tank");
+    ASSERT_TRUE(train_a_tank(joiner));
     note("the joiner selects its land units with Ctrl+A and opens the chat line");
     joiner.type({"ctrl+a"});
     joiner.type({"Return"});

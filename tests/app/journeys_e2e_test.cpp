@@ -43,16 +43,6 @@ int supply_crate_pixels(const Shot& s) {
 // The amber of one full crate, less its rim and its band.
 constexpr int CRATE_PIXELS = 12 * 12 - 20;
 
-// Boxes a campaign mission puts up over the play (its objectives, its
-// briefing and news) are read and closed with Enter.
-bool close_mission_box(Session& s, const Shot& shot) {
-    if (!pause_box_shown(shot) && !mission_message_shown(shot)) return false;
-    note("a box over the mission: Enter");
-    s.point(400, 100);
-    s.press("Return");
-    return true;
-}
-
 TEST(JourneyEndToEnd, InTheSkirmishTheHeadquartersSupplyComesInAndTheGaugeRises) {
     FastClock fast;
     GameRun run;
@@ -60,21 +50,14 @@ TEST(JourneyEndToEnd, InTheSkirmishTheHeadquartersSupplyComesInAndTheGaugeRises)
     ASSERT_TRUE(open_main_menu(run, &shot));
     Session& s = run.session;
 
-    note("SKIRMISH");
-    s.click(300, 350);
-    ASSERT_TRUE(s.wait_for(30000, &shot, skirmish_setup_shown)) << "no set-up screen\n" << s.log();
-    note("set-up shown, the easiest level as it opens; Start");
-    std::filesystem::remove(run.snapshot_path);
-    s.click(470, 590);
-    ASSERT_TRUE(s.wait_for(120000, &shot, [&](const Shot&) { return mission_started(run.folder.root()); }))
-        << "the skirmish did not start\n" << s.log();
+    ASSERT_TRUE(start_skirmish_from_the_menu(run, &shot));
 
     // The first reading once the play is on; then the gauge must fill by
     // more than a crate (two runs of the helicopter) while nobody spends.
     int first = -1, last = -1;
     const auto until = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < until && !s.game().ended()) {
-        if (s.shoot(&shot, "gauge") && !close_mission_box(s, shot) && !pause_box_shown(shot)) {
+        if (s.shoot(&shot, "gauge") && !close_box_over_the_play(s, shot) && !pause_box_shown(shot)) {
             last = supply_crate_pixels(shot);
             if (first < 0) {
                 first = last;
@@ -161,7 +144,7 @@ TEST(JourneyEndToEnd, HoldTheLineLeftToTheWavesIsLostWithItsHeadquarters) {
         if (s.shoot(&shot, "poll")) {
             lost = defeat_shown(shot);
             won = victory_shown(shot);
-            if (!lost && !won) close_mission_box(s, shot);
+            if (!lost && !won) close_box_over_the_play(s, shot);
         }
         pause_ms(500);
     }
@@ -185,7 +168,7 @@ bool order_tanks_at_the_barracks(Session& s, int tanks) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         Shot view;
         // A message that came up meanwhile takes the clicks: close it first.
-        if (s.shoot(&view, "box") && close_mission_box(s, view)) pause_ms(500);
+        if (s.shoot(&view, "box") && close_box_over_the_play(s, view)) pause_ms(500);
         Spot outline{};
         if (!view_moved_by_minimap(s, Spot{MAP_X + 15, MAP_Y + 71}, 3, &outline)) continue;
         Spot barracks{};
@@ -245,7 +228,7 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
         }
         lost = defeat_shown(shot);
         won = victory_shown(shot);
-        if (lost || won || close_mission_box(s, shot)) continue;
+        if (lost || won || close_box_over_the_play(s, shot)) continue;
         if (rounds_tried < ROUNDS && looks >= rounds_tried * LOOKS_BETWEEN_ROUNDS) {
             ++rounds_tried;
             if (order_tanks_at_the_barracks(s, TANKS_A_ROUND)) ++rounds_ordered;
