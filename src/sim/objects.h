@@ -110,8 +110,31 @@ extern ObjHot obj_hot_table[];
 // The row of object_table whose record holds the address, or -1.
 inline i32 obj_row_of_field(const void* field);
 
+// The steps both kinds of watched field take: each goes through the field's
+// own assignment, which does the watching.
+template <class Field, class T>
+struct FieldSteps {
+    Field& operator+=(T d) { return self() = static_cast<T>(self().value + d); }
+    Field& operator-=(T d) { return self() = static_cast<T>(self().value - d); }
+    Field& operator++() { return self() += 1; }
+    Field& operator--() { return self() -= 1; }
+    T operator++(int) {
+        const T before = self().value;
+        self() += 1;
+        return before;
+    }
+    T operator--(int) {
+        const T before = self().value;
+        self() -= 1;
+        return before;
+    }
+
+private:
+    Field& self() { return static_cast<Field&>(*this); }
+};
+
 template <class T, auto Hot = nullptr>
-struct TrackedField {
+struct TrackedField : FieldSteps<TrackedField<T, Hot>, T> {
     T value;
 
     TrackedField() = default;
@@ -130,26 +153,11 @@ struct TrackedField {
         return *this;
     }
     constexpr operator T() const { return value; }
-
-    TrackedField& operator+=(T d) { return *this = static_cast<T>(value + d); }
-    TrackedField& operator-=(T d) { return *this = static_cast<T>(value - d); }
-    TrackedField& operator++() { return *this += 1; }
-    TrackedField& operator--() { return *this -= 1; }
-    T operator++(int) {
-        T before = value;
-        *this += 1;
-        return before;
-    }
-    T operator--(int) {
-        T before = value;
-        *this -= 1;
-        return before;
-    }
 };
 // A field of the record that obj_hot_table copies: reads and compares as the
 // plain number it holds; a write into a row of the table writes the copy too.
 template <class T, auto Hot>
-struct HotField {
+struct HotField : FieldSteps<HotField<T, Hot>, T> {
     T value;
 
     HotField() = default;
@@ -163,25 +171,11 @@ struct HotField {
     }
     constexpr operator T() const { return value; }
 
-    HotField& operator+=(T d) { return *this = static_cast<T>(value + d); }
-    HotField& operator-=(T d) { return *this = static_cast<T>(value - d); }
     HotField& operator*=(T d) { return *this = static_cast<T>(value * d); }
     HotField& operator/=(T d) { return *this = static_cast<T>(value / d); }
     HotField& operator|=(T d) { return *this = static_cast<T>(value | d); }
     HotField& operator&=(T d) { return *this = static_cast<T>(value & d); }
     HotField& operator^=(T d) { return *this = static_cast<T>(value ^ d); }
-    HotField& operator++() { return *this += 1; }
-    HotField& operator--() { return *this -= 1; }
-    T operator++(int) {
-        T before = value;
-        *this += 1;
-        return before;
-    }
-    T operator--(int) {
-        T before = value;
-        *this -= 1;
-        return before;
-    }
 };
 
 // The record's box (left, top, right, bottom). A side written through the
