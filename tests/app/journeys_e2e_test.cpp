@@ -201,6 +201,10 @@ bool order_tanks_at_the_barracks(Session& s, int tanks) {
 // the supply gauge still read some 1300 late in the runs, so the ordered
 // tanks were not all bought. Headless, a player who sends everything at
 // the first spotted enemy every two seconds holds at every frame rate.
+// Gathering everything round the headquarters with a move click instead
+// does not hold either, headless: units that stand after a move wait for
+// orders and never answer the waves that shell them (see the disabled
+// gathering player in the campaign mission tests).
 TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
     // The player looks and clicks at a person's pace, so the game runs at
     // only twice its own: at sixteen times it the waves were at the base

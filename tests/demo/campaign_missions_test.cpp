@@ -325,6 +325,23 @@ void attack_the_first_target() {
                           ORDER_ATTACK, ORDER_NOW);
 }
 
+// How often the gathering player looks after his base, in steps.
+constexpr i32 GATHER_EVERY = 200;
+// Where he sends everything: east of the headquarters, on the road the
+// waves come along.
+constexpr i32 GATHER_X = 800, GATHER_Y = 2560;
+
+// Every land unit of the player's sent to stand round the gathering point,
+// a few abreast, as a move click with all of them selected sends them.
+void gather_round_the_headquarters() {
+    i32 k = 0;
+    for (i32 r : player_land_units()) {
+        const i32 x = GATHER_X + (k / 5) * 60, y = GATHER_Y + (k % 5 - 2) * 60;
+        ai_give_order(r, x, y, 0, ORDER_MOVE, ORDER_NOW);
+        ++k;
+    }
+}
+
 // The barracks' tank entry; -1 when it trains none.
 i32 barracks_tank_entry(i32 barracks) {
     if (const BuildList* list = hud_build_list_of(barracks))
@@ -485,6 +502,39 @@ TEST(DemoHoldTheLine, APlayerWhoSendsEverythingAtTheFirstTargetListedHoldsAtTheG
             if (step == 100 || step == 1200)
                 for (i32 k = 0; k < 3; ++k) ordered += order_a_tank(barracks, tank_entry);
             if (step % 40 == 0) attack_the_first_target();
+        });
+        std::printf("%.2f frames a step: decided at step %d (%d): %d tanks trained, %zu land units left\n", rate,
+                    played.step, played.answer, ordered, player_land_units().size());
+        EXPECT_GE(ordered, 3);
+        EXPECT_EQ(played.answer, TRIGGER_RESULT_WON);
+        EXPECT_TRUE(standing(HQ_11)) << "the headquarters fell";
+    }
+}
+
+// A new player's defence: every so often, every tank the supply pays for
+// ordered at the barracks, and everything he has (Ctrl+A and a click) sent
+// to stand east of the headquarters, on the road the waves stop on to shell
+// it, in the hope that units that stand fire at what comes within reach.
+// Kept but not run: it does not hold. Not one wave tank is even hit: the
+// waves halt some 200 from the gathered units and shell them and the
+// headquarters, and the gathered units, waiting for orders after their move
+// (an idle unit that can move takes no part in the engage scan), never
+// answer; only a unit that waits to defend, or one sent at a target, fires.
+TEST(DemoHoldTheLine, DISABLED_APlayerWhoGathersEverythingRoundTheHeadquartersHoldsAtTheGamesFrameRates) {
+    for (const f64 rate : game_frame_rates) {
+        SCOPED_TRACE(testing::Message() << rate << " frames a step");
+        FreeMission free_mission;
+        Scenario world(25);
+        if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+        side_supply_table[SIDE_OWN - 1] = MISSION_START_SUPPLY;
+        const i32 barracks = row_of_id(BARRACKS_11);
+        const i32 tank_entry = barracks_tank_entry(barracks);
+        ASSERT_GE(tank_entry, 0);
+        i32 ordered = 0;
+        const Played played = play_at_frame_rate(world, 8000, rate, [&](i32 step) {
+            if (step % GATHER_EVERY != 0) return;
+            while (order_a_tank(barracks, tank_entry)) ++ordered;
+            gather_round_the_headquarters();
         });
         std::printf("%.2f frames a step: decided at step %d (%d): %d tanks trained, %zu land units left\n", rate,
                     played.step, played.answer, ordered, player_land_units().size());
