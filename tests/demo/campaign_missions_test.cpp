@@ -43,6 +43,8 @@
 #include "ai/supply.h"
 #include "map/packages.h"
 #include "ui/hud_deploy.h"
+#include "ui/patrol_paths.h"
+#include "ui/selection.h"
 #include "sim/sim_step.h"
 #include "support/game_harness.h"
 #include "support/harness.h"
@@ -331,13 +333,21 @@ constexpr i32 GATHER_EVERY = 200;
 // waves come along.
 constexpr i32 GATHER_X = 800, GATHER_Y = 2560;
 
-// Every land unit of the player's sent to stand round the gathering point,
-// a few abreast, as a move click with all of them selected sends them.
-void gather_round_the_headquarters() {
+// Every land unit of the player's sent to the gathering point, a few
+// abreast: to stand there, as a move click with all of them selected sends
+// them, or to patrol there, as P and a click do (one patrol point each).
+void gather_round_the_headquarters(bool patrol) {
     i32 k = 0;
     for (i32 r : player_land_units()) {
         const i32 x = GATHER_X + (k / 5) * 60, y = GATHER_Y + (k % 5 - 2) * 60;
-        ai_give_order(r, x, y, 0, ORDER_MOVE, ORDER_NOW);
+        if (patrol) {
+            hud_selected_unit = r;
+            hud_multi_selection_count = 0;
+            hud_lay_patrol_point(x, y, 0);
+            hud_selected_unit = -1;
+        } else {
+            ai_give_order(r, x, y, 0, ORDER_MOVE, ORDER_NOW);
+        }
         ++k;
     }
 }
@@ -512,15 +522,10 @@ TEST(DemoHoldTheLine, APlayerWhoSendsEverythingAtTheFirstTargetListedHoldsAtTheG
 }
 
 // A new player's defence: every so often, every tank the supply pays for
-// ordered at the barracks, and everything he has (Ctrl+A and a click) sent
-// to stand east of the headquarters, on the road the waves stop on to shell
-// it, in the hope that units that stand fire at what comes within reach.
-// Kept but not run: it does not hold. Not one wave tank is even hit: the
-// waves halt some 200 from the gathered units and shell them and the
-// headquarters, and the gathered units, waiting for orders after their move
-// (an idle unit that can move takes no part in the engage scan), never
-// answer; only a unit that waits to defend, or one sent at a target, fires.
-TEST(DemoHoldTheLine, DISABLED_APlayerWhoGathersEverythingRoundTheHeadquartersHoldsAtTheGamesFrameRates) {
+// ordered at the barracks, and everything he has (Ctrl+A) sent to the road
+// east of the headquarters, where the waves stop to shell it; tried at each
+// of the game's frame rates.
+void gather_and_hold(bool patrol) {
     for (const f64 rate : game_frame_rates) {
         SCOPED_TRACE(testing::Message() << rate << " frames a step");
         FreeMission free_mission;
@@ -534,14 +539,29 @@ TEST(DemoHoldTheLine, DISABLED_APlayerWhoGathersEverythingRoundTheHeadquartersHo
         const Played played = play_at_frame_rate(world, 8000, rate, [&](i32 step) {
             if (step % GATHER_EVERY != 0) return;
             while (order_a_tank(barracks, tank_entry)) ++ordered;
-            gather_round_the_headquarters();
+            gather_round_the_headquarters(patrol);
         });
-        std::printf("%.2f frames a step: decided at step %d (%d): %d tanks trained, %zu land units left\n", rate,
+        std::printf("%.2f frames a step: decided at step %d (%d): %d tanks ordered, %zu land units left\n", rate,
                     played.step, played.answer, ordered, player_land_units().size());
         EXPECT_GE(ordered, 3);
         EXPECT_EQ(played.answer, TRIGGER_RESULT_WON);
         EXPECT_TRUE(standing(HQ_11)) << "the headquarters fell";
     }
+}
+
+// Patrolling units open fire on what comes within reach: set on patrol on
+// the road, everything he has holds the base.
+TEST(DemoHoldTheLine, APlayerWhoSetsEverythingOnPatrolRoundTheHeadquartersHoldsAtTheGamesFrameRates) {
+    gather_and_hold(true);
+}
+
+// Kept but not run: sent there with a move click, they do not hold. Not one
+// wave tank is even hit: the waves halt some 200 from the gathered units
+// and shell them and the headquarters, and the units, waiting for orders
+// after their move (an idle unit that can move takes no part in the engage
+// scan), never answer.
+TEST(DemoHoldTheLine, DISABLED_APlayerWhoOnlyMovesEverythingRoundTheHeadquartersHoldsAtTheGamesFrameRates) {
+    gather_and_hold(false);
 }
 
 TEST(DemoHoldTheLine, LeftUndefendedTheHeadquartersFallsToTheWavesAndTheMissionIsLost) {
