@@ -189,22 +189,20 @@ bool order_tanks_at_the_barracks(Session& s, int tanks) {
 }
 
 // The player digs in: a round of tanks from the barracks at the start and
-// more as the fight goes on, and every land unit he has (Ctrl+A) sent at an
-// enemy tank he sees at the front, again and again, until the mission is
-// decided: won when the clock runs out with the headquarters standing, if
-// not before.
+// more as the fight goes on, and every land unit he has (Ctrl+A) set on
+// patrol on the road by the headquarters (P and a click), again and again,
+// until the mission is decided: won when the clock runs out with the
+// headquarters standing, if not before.
 // Kept but not run yet: these clicks do not yet hold the base in the real
-// game. Sending everything at the target panel's first cell sent nobody
-// (the panel stayed empty while the first waves shelled the headquarters
-// from the road: it lists only the spotted enemies the selected unit
-// reaches); clicking an I.L.A. tank seen at the front came too seldom, and
-// the supply gauge still read some 1300 late in the runs, so the ordered
-// tanks were not all bought. Headless, a player who sends everything at
-// the first spotted enemy every two seconds holds at every frame rate.
-// Gathering everything round the headquarters with a move click instead
-// does not hold either, headless: units that stand after a move wait for
-// orders and never answer the waves that shell them (see the disabled
-// gathering player in the campaign mission tests).
+// game. Headless, a player who sets each unit on patrol there holds at
+// every frame rate (patrolling units fire at what comes within reach, units
+// that only stand after a move do not); in the X window the headquarters
+// fell after some 90 seconds with one round of tanks ordered and ten patrol
+// orders given, and whether the group's patrol took hold was not found out.
+// An earlier try, sending everything at an enemy, sent nobody through the
+// target panel's first cell (it lists only the spotted enemies the selected
+// unit reaches), and clicking an I.L.A. tank seen at the front came too
+// seldom.
 TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
     // The player looks and clicks at a person's pace, so the game runs at
     // only twice its own: at sixteen times it the waves were at the base
@@ -219,11 +217,11 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
     // A round of tanks at the start and again after every so many looks at
     // the front.
     constexpr int ROUNDS = 3, LOOKS_BETWEEN_ROUNDS = 6;
-    // The front on the mini-map (a pixel for 40 world units): the road at
-    // (1000, 2560), where the waves come up to the base.
-    constexpr int FRONT_ON_MAP_X = 25, FRONT_ON_MAP_Y = 64;
+    // The road by the headquarters on the mini-map (a pixel for 40 world
+    // units): (800, 2560), where the waves stop to shell the base.
+    constexpr int GATHER_ON_MAP_X = 20, GATHER_ON_MAP_Y = 64;
     bool lost = false, won = false;
-    int rounds_tried = 0, rounds_ordered = 0, looks = 0, attacks = 0;
+    int rounds_tried = 0, rounds_ordered = 0, looks = 0, patrols = 0;
     const auto until = Clock::now() + std::chrono::seconds(HOLD_THE_LINE_SECONDS);
     while (Clock::now() < until && !s.game().ended() && !lost && !won) {
         if (!s.shoot(&shot, "poll")) {
@@ -238,27 +236,22 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
             if (order_tanks_at_the_barracks(s, TANKS_A_ROUND)) ++rounds_ordered;
             continue;
         }
-        // The front in view (a right press on the mini-map where the road
-        // runs east of the base, 1000 along it), every land unit selected
-        // and sent at an I.L.A. tank seen there.
+        // The road by the headquarters in view (a right press on the
+        // mini-map 800 along it), every land unit selected and set on
+        // patrol there: P and a click in the middle of the view.
         Spot outline{};
-        view_moved_by_minimap(s, Spot{MAP_X + FRONT_ON_MAP_X, MAP_Y + FRONT_ON_MAP_Y}, 3, &outline);
+        if (!view_moved_by_minimap(s, Spot{MAP_X + GATHER_ON_MAP_X, MAP_Y + GATHER_ON_MAP_Y}, 3, &outline)) continue;
         ++looks;
-        Shot front;
-        if (!s.shoot(&front, "front")) continue;
-        const std::vector<Spot> enemies = enemy_tanks(front);
-        if (enemies.empty()) {
-            pause_ms(500);
-            continue;
-        }
         s.press("ctrl+a");
         pause_ms(300);
-        s.click(enemies[0].x, enemies[0].y);
+        s.press("p");
+        pause_ms(300);
+        s.click(400, 240);
         s.point(400, 120);
-        ++attacks;
-        pause_ms(500);
+        ++patrols;
+        pause_ms(3000);
     }
-    std::printf("%d rounds of tanks ordered, %d attack clicks\n", rounds_ordered, attacks);
+    std::printf("%d rounds of tanks ordered, %d patrol orders\n", rounds_ordered, patrols);
     EXPECT_GE(rounds_ordered, 1) << "no tank was ordered";
     EXPECT_FALSE(lost) << "the headquarters fell\n" << s.log();
     ASSERT_TRUE(won) << "no victory\n" << s.log();
