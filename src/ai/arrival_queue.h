@@ -50,6 +50,8 @@ extern i32 deploy_button_flags[DEPLOY_BUTTON_MAX];
 // The button that is queueing a unit (1-based; 0 none): the queue takes it
 // into the entry and puts it back to 0.
 extern i32 deploy_button_index;
+// Sets or clears the queued mark of a 1-based button; other numbers do nothing.
+void ai_mark_deploy_button(i32 button, bool queued);
 
 // A producer's deployment as command scripts move it. Its deployment point
 // is the rally point of its object record, where its deliveries gather; the

@@ -752,7 +752,17 @@ i32 ai_state_move_to_target(i32 row) {
         const f64 k = d > 0 ? static_cast<f64>(d - reach) / d : 0.0;
         const i32 sx = static_cast<i32>(p.x + (tp.x - p.x) * k);
         const i32 sy = static_cast<i32>(p.y + (tp.y - p.y) * k);
-        if (path_unit_line_blocked(row, p.x, p.y, static_cast<f32>(sx), static_cast<f32>(sy))) {
+        // A target built of two linked parts is closed on over the painted
+        // ground alone: the objects standing round it do not count.
+        const ResourceDef* td = def_of_row(t);
+        const bool two_links = td && td->link_count > 0;
+        i32 blocked = 0;
+        {
+            TerrainQueryScope tiles(two_links ? TERRAIN_QUERY_TILES_ONLY : terrain_query_mode, terrain_ignored_row,
+                                    terrain_asking_row, terrain_outside_is_nopass);
+            blocked = path_unit_line_blocked(row, p.x, p.y, static_cast<f32>(sx), static_cast<f32>(sy));
+        }
+        if (blocked) {
             if (path_start_move(row, sx, sy) || path_start_move(row, o.aim_x, o.aim_y)) return 1;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ai/arrival_queue.h"
 #include "ai/manoeuvres.h"
 #include "ai/pad_claims.h"
 #include "ai/process_tests.h"
@@ -54,6 +55,13 @@ bool finish_unload(i32 row, i32 unloading) {
     u.dest_y = static_cast<i32>(placement_table[unloading].y);
     if (u.process) u.process(unloading);
     return obj_live_row(row);
+}
+
+// The local player's deploy panel marks the builder's current item (its
+// build slot) as started, or takes the mark off when the site is refused.
+void mark_current_item(i32 row, bool started) {
+    if (placement_table[row].side != SIDE_OWN) return;
+    ai_mark_deploy_button(object_table[row].build_slot + 1, started);
 }
 
 void play_ack_voice(i32 row, i32 code) {
@@ -221,6 +229,7 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code, OrderQueueing que
         o.weapon_def = product_def(product);
         o.weapon_p5 = build_row_table[product].value;
         if (target > 0) net_step_unit_countdown(target, 0);
+        mark_current_item(row, true);
         return 0;
     }
     if (code == ORDER_GO_BUILD && builder) {
@@ -235,10 +244,12 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code, OrderQueueing que
                 ai_give_order(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_MOVE, ORDER_NOW);
                 if (p.side == SIDE_OWN)
                     hud_show_alert_notice(plat_translate_text("Couldn't Build\nin that Location.", 0));
+                mark_current_item(row, false);
                 return 0;
             }
         } else {
             order_build_helper_row = target;
+            mark_current_item(row, true);
             target = 0;
         }
     } else if (code == ORDER_GO_BUILD) {

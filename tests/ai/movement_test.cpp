@@ -718,6 +718,50 @@ TEST_F(Defence, APursuerInReachBacksOffOrComesRoundWhenTooClose) {
     net_state = NET_STATE_OFF;
 }
 
+// A pursuer that finds a building in its way toward its target plans a path
+// round it, unless the target is built of two linked parts: then only the
+// painted ground counts on the way there.
+TEST_F(Defence, APursuerClosingOnATwoPartTargetLooksOnlyAtTheGround) {
+    constexpr i32 W = 64, H = 64;
+    constexpr u16 KEY = 0;
+    std::vector<u16> main(W * H, KEY), second(W * H, 0x8000);
+    const i32 wall_def = world.add_def(5, "Bunker", DEF_TYPE_BUILDING, 0.0f, ARMOR_NONE, 24.0f);
+    ResourceDef& w = resource_def_table[wall_def];
+    w.link_image[0] = Image{main.data(), W, H, KEY, 0, 0, 0};
+    w.link_image[1] = Image{second.data(), W, H, 0x001F, 0, 0, 0};
+    w.owns_graphics = 0;
+    struct Restore {
+        ResourceDef& d;
+        ~Restore() { d.link_image[0] = d.link_image[1] = Image{}; }
+    } restore{w};
+    const i32 wall = world.spawn(wall_def, 600.0f, 400.0f, 0, SIDE_OTHER);
+    placement_table[wall].graphic |= GFX_IMAGE;
+    object_table[wall].process = nullptr;
+    path_create_grid();
+    const i32 depot_def = world.add_def(6, "Depot", DEF_TYPE_BUILDING, 0.0f, ARMOR_NONE, 24.0f);
+    placement_table[enemy].x = 1100.0f;
+    struct Case {
+        const char* what;
+        i32 links;
+        bool plans;
+    } const cases[] = {{"a one-part target", 0, true}, {"a two-part target", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resource_def_table[depot_def].link_count = c.links;
+        object_table[enemy].def = depot_def;
+        const i32 row = world.spawn(tank_def, 400.0f, 400.0f, 0, SIDE_OWN);
+        ObjectRecord& o = object_table[row];
+        o.speed = o.max_speed = 2.0f;
+        o.state_data_2 = 1;
+        o.target = enemy;
+        o.process = ai_state_move_to_target;
+        ai_state_move_to_target(row);
+        EXPECT_EQ(o.process == path_follow_handler, c.plans);
+        EXPECT_EQ(terrain_query_mode, TERRAIN_QUERY_NORMAL);
+        obj_delete_row(row);
+    }
+}
+
 }  // namespace
 
 namespace {

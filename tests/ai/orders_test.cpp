@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ai/arrival_queue.h"
 #include "ai/orders.h"
 #include "ai/state_codes.h"
 #include "host/keys.h"
@@ -28,6 +29,7 @@ struct Orders : ObjectWorld {
         last_order_queued = 0;
         order_ack_voice = 0;
         order_started_list = -1;
+        ai_reset_arrival_queue();
         hud_alert_text[0] = '\0';
         tank_def = add_def("Tank", DEF_TYPE_LAND, 3, 2.0f);
         man_def = add_def("Rifles", DEF_TYPE_LAND, ARMOR_INFANTRY, 1.0f);
@@ -171,6 +173,14 @@ TEST_F(Orders, ProduceSetsTheProductWithoutAList) {
     EXPECT_EQ(object_table[f].weapon_def, tank_def);
     EXPECT_EQ(object_table[f].weapon_p5, 250);
     EXPECT_EQ(busy_lists(), 0);
+    // The deploy panel's button of the current item is marked started.
+    EXPECT_EQ(deploy_button_flags[1], DEPLOY_FLAG_QUEUED);
+    EXPECT_EQ(deploy_button_flags[0], 0);
+    // Another side's producer leaves the local panel alone.
+    deploy_button_flags[1] = 0;
+    placement_table[f].side = SIDE_OTHER;
+    ai_give_order(f, 100, 100, 0, ORDER_PRODUCE, ORDER_NOW);
+    EXPECT_EQ(deploy_button_flags[1], 0);
 }
 
 // --- Context flags ----------------------------------------------------------------
@@ -383,7 +393,9 @@ TEST_F(Orders, BlockedBuildSiteSendsTheBuilderToWhereItStands) {
     std::memcpy(object_table[rock].bounds, box, sizeof box);
     obj_hot_bounds_written(object_table[rock].bounds);
 
+    deploy_button_flags[0] = DEPLOY_FLAG_QUEUED;  // the item was started on the panel
     EXPECT_EQ(ai_give_order(builder, 1030, 1000, 0, ORDER_GO_BUILD, ORDER_NOW), 0);
+    EXPECT_EQ(deploy_button_flags[0], 0);  // and the refused site takes the mark off
     ASSERT_EQ(busy_lists(), 1);
     EXPECT_EQ(entry().order_code, ORDER_MOVE);
     EXPECT_EQ(entry().x, 100);
@@ -401,6 +413,7 @@ TEST_F(Orders, BlockedBuildSiteSendsTheBuilderToWhereItStands) {
     EXPECT_EQ(entry().target_id, 0);
     EXPECT_EQ(entry().helper_id, object_table[pad].id);
     EXPECT_EQ(hud_alert_text[0], '\0');
+    EXPECT_EQ(deploy_button_flags[0], DEPLOY_FLAG_QUEUED);  // building at a helper marks the item
 
     // Another side's builder in single play does not test the site.
     placement_table[builder].side = SIDE_OTHER;
