@@ -35,8 +35,16 @@ TEST(MenuNetworkGameEndToEnd, TwoCopiesOnTwoAddressesFindEachOtherFromTheMenuAnd
     ASSERT_TRUE(ask_to_stand_down(joiner, &shot)) << "no stand-down question\n" << joiner.log();
     joiner.press("y");
     EXPECT_TRUE(joiner.wait_for(30000, &shot, debrief_shown)) << "no debrief for the joiner\n" << joiner.log();
+    // The joiner's debrief opens a window of its own size again, which may
+    // come up over the host's: the host's is raised at every look.
     host.raise();
-    EXPECT_TRUE(host.wait_for(60000, &shot, debrief_shown)) << "no debrief for the host\n" << host.log();
+    EXPECT_TRUE(host.wait_for(60000, &shot,
+                              [&](const Shot& now) {
+                                  if (debrief_shown(now)) return true;
+                                  host.raise();
+                                  return false;
+                              }))
+        << "no debrief for the host\n" << host.log();
     EXPECT_FALSE(host.game().ended()) << host.log();
     EXPECT_FALSE(joiner.game().ended()) << joiner.log();
 }
