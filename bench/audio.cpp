@@ -1,6 +1,7 @@
 // Sound costs: our ADPCM decoder against libavcodec's adpcm_ima_ssi decoder
-// on the same data, and the mixer with every buffer the game can have
-// playing at once (18 channels, two buffers each) against real time.
+// on the same data (wall and CPU time; ours to be twice as fast or more),
+// and the mixer with every buffer the game can have playing at once (18
+// channels, two buffers each) against real time.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "host/audio.h"
@@ -89,15 +91,21 @@ void BM_AdpcmDecodeVsLibavcodec(benchmark::State& state) {
     std::vector<i16> ours(codes.size() * 2), theirs(codes.size() * 2);
     using clock = std::chrono::steady_clock;
     clock::duration ours_time{}, theirs_time{};
+    std::clock_t ours_cpu = 0, theirs_cpu = 0;
     for (auto _ : state) {
         const auto t0 = clock::now();
+        const std::clock_t c0 = std::clock();
         snd_reset_decoder_state();
         for (u32 c = 0; c < CHUNKS; ++c) snd_adpcm_decode_mono(codes.data() + c * CHUNK, CHUNK, ours.data() + c * CHUNK * 2);
         const auto t1 = clock::now();
+        const std::clock_t c1 = std::clock();
         lavc.decode(&theirs);
         const auto t2 = clock::now();
+        const std::clock_t c2 = std::clock();
         ours_time += t1 - t0;
         theirs_time += t2 - t1;
+        ours_cpu += c1 - c0;
+        theirs_cpu += c2 - c1;
         benchmark::DoNotOptimize(ours.data());
         benchmark::DoNotOptimize(theirs.data());
     }
@@ -108,6 +116,7 @@ void BM_AdpcmDecodeVsLibavcodec(benchmark::State& state) {
     state.counters["ours_MB/s"] = bytes / ours_s / 1e6;
     state.counters["libavcodec_MB/s"] = bytes / theirs_s / 1e6;
     state.counters["ours_speed_vs_libavcodec"] = theirs_s / ours_s;
+    state.counters["ours_speed_vs_libavcodec_cpu"] = static_cast<f64>(theirs_cpu) / static_cast<f64>(ours_cpu);
 }
 BENCHMARK(BM_AdpcmDecodeVsLibavcodec)->Unit(benchmark::kMillisecond);
 

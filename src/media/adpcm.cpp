@@ -35,23 +35,36 @@ void snd_reset_decoder_state() {
 namespace {
 
 // Every step and nibble's signed difference and next index, worked out once
-// so the decoder's inner loop has no branches.
+// so the decoder's inner loop has no branches. A nibble's entry holds both:
+// the difference times ENTRY_SPAN plus where the next index's row begins.
+constexpr i32 ENTRY_SPAN = 2048;
+constexpr i32 difference(i32 entry) { return entry >> 11; }
+constexpr i32 row_of(i32 entry) { return entry & (ENTRY_SPAN - 1); }
+static_assert(ENTRY_SPAN == 1 << 11 && 88 * 16 < ENTRY_SPAN);
+
 struct DecodeTables {
-    i32 delta[89][16] = {};
-    u8 next_index[89][16] = {};
+    i32 nibble[89 * 16] = {};  // row index x 16, column nibble
+    // The index after a whole byte's two nibbles, byte-major so that the
+    // index the chain carries is the last thing added to the address.
+    u8 after_byte[256][89] = {};
 
     constexpr DecodeTables() {
         for (i32 index = 0; index < 89; ++index) {
             const i32 step = adpcm_step_table[index];
-            for (i32 nibble = 0; nibble < 16; ++nibble) {
+            for (i32 n = 0; n < 16; ++n) {
                 i32 diff = step >> 3;
-                if (nibble & 4) diff += step;
-                if (nibble & 2) diff += step >> 1;
-                if (nibble & 1) diff += step >> 2;
-                delta[index][nibble] = (nibble & 8) ? -diff : diff;
-                next_index[index][nibble] = static_cast<u8>(clamp(index + adpcm_index_table[nibble], 0, 88));
+                if (n & 4) diff += step;
+                if (n & 2) diff += step >> 1;
+                if (n & 1) diff += step >> 2;
+                nibble[index * 16 + n] =
+                    ((n & 8) ? -diff : diff) * ENTRY_SPAN + clamp(index + adpcm_index_table[n], 0, 88) * 16;
             }
         }
+        for (i32 byte = 0; byte < 256; ++byte)
+            for (i32 index = 0; index < 89; ++index) {
+                const i32 middle = row_of(nibble[index * 16 + (byte >> 4)]);
+                after_byte[byte][index] = static_cast<u8>(row_of(nibble[middle + (byte & 15)]) / 16);
+            }
     }
 };
 
@@ -68,12 +81,52 @@ struct Decoder {
         s->predictor = static_cast<i16>(predictor);
         s->step_index = static_cast<i8>(index);
     }
-    i16 next(u32 nibble) {
-        predictor = clamp(predictor + tables.delta[index][nibble], -32768, 32767);
-        index = tables.next_index[index][nibble];
+    i16 next(u32 n) {
+        const i32 entry = tables.nibble[index * 16 + static_cast<i32>(n)];
+        predictor = clamp(predictor + difference(entry), -32768, 32767);
+        index = row_of(entry) / 16;
         return static_cast<i16>(predictor);
     }
 };
+
+// Mono bytes a run at a time. Each sample hangs on the one before through
+// the predictor's clamp and the step index's table look-up; both chains are
+// cut short. The index moves a byte per look-up. The predictor is summed
+// without its clamp, which leaves it unchanged as long as it never leaves
+// the 16-bit range (no sum, offset by 32768, has a bit above the low 16): a
+// run where it does is decoded again nibble by nibble.
+constexpr u32 RUN_BYTES = 32;
+
+void decode_mono_runs(Decoder* d, const u8* data, u32 bytes, i16* out) {
+    for (u32 at = 0; at < bytes; at += RUN_BYTES) {
+        const u8* const end = data + (bytes - at < RUN_BYTES ? bytes : at + RUN_BYTES);
+        i32 predictor = d->predictor, index = d->index;
+        u32 outside = 0;
+        i16* o = out + 2 * at;
+        for (const u8* b = data + at; b != end; ++b, o += 2) {
+            const u32 byte = *b;
+            const i32 first = tables.nibble[index * 16 + static_cast<i32>(byte >> 4)];
+            const i32 second = tables.nibble[row_of(first) + static_cast<i32>(byte & 15)];
+            index = tables.after_byte[byte][index];
+            predictor += difference(first);
+            o[0] = static_cast<i16>(predictor);
+            outside |= static_cast<u32>(predictor + 32768);
+            predictor += difference(second);
+            o[1] = static_cast<i16>(predictor);
+            outside |= static_cast<u32>(predictor + 32768);
+        }
+        if (outside <= 0xFFFF) {
+            d->predictor = predictor;
+            d->index = index;
+            continue;
+        }
+        o = out + 2 * at;
+        for (const u8* b = data + at; b != end; ++b, o += 2) {
+            o[0] = d->next(*b >> 4);
+            o[1] = d->next(*b & 15);
+        }
+    }
+}
 
 }  // namespace
 
@@ -86,10 +139,7 @@ i16 snd_adpcm_decode_nibble(AdpcmState* state, u32 nibble) {
 
 void snd_adpcm_decode_mono(const u8* data, u32 bytes, i16* out) {
     Decoder d(snd_decoder_state[0]);
-    for (u32 i = 0; i < bytes; ++i) {
-        out[2 * i] = d.next(data[i] >> 4);
-        out[2 * i + 1] = d.next(data[i] & 15);
-    }
+    decode_mono_runs(&d, data, bytes, out);
     d.save(&snd_decoder_state[0]);
 }
 

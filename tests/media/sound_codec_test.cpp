@@ -2,6 +2,7 @@
 // make_sound_fixtures.sh), the sound file header, and the wave reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -168,6 +169,68 @@ TEST(SoundCodec, DecoderLimitsPredictorAndIndex) {
     EXPECT_EQ(s.predictor, -32768);
     for (int i = 0; i < 200; ++i) snd_adpcm_decode_nibble(&s, 0x0);
     EXPECT_EQ(s.step_index, 0);
+}
+
+// The mono decoder takes its samples a run at a time, summing the predictor
+// unclamped and falling back where it would leave the 16-bit range; it must
+// give what the plain one-nibble-at-a-time rule gives, written out here from
+// the two tables alone, with every state it can start from and wherever the
+// calls cut the data.
+TEST(SoundCodec, MonoDecodeMatchesThePlainRule) {
+    auto plain = [](AdpcmState s, const std::vector<u8>& data) {
+        std::vector<i16> out;
+        for (u8 byte : data)
+            for (u32 nibble : {static_cast<u32>(byte >> 4), static_cast<u32>(byte & 15)}) {
+                const i32 step = adpcm_step_table[s.step_index];
+                i32 diff = step >> 3;
+                if (nibble & 4) diff += step;
+                if (nibble & 2) diff += step >> 1;
+                if (nibble & 1) diff += step >> 2;
+                const i32 p = (nibble & 8) ? s.predictor - diff : s.predictor + diff;
+                s.predictor = static_cast<i16>(std::clamp(p, -32768, 32767));
+                s.step_index = static_cast<i8>(std::clamp(s.step_index + adpcm_index_table[nibble], 0, 88));
+                out.push_back(s.predictor);
+            }
+        return std::make_pair(out, s);
+    };
+    // Real sound: loud enough to clip now and then, with silences where the
+    // index sits at its floor.
+    std::vector<i16> pcm(40000);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = (i / 5000) % 3 == 2 ? 0 : static_cast<i16>(std::clamp(40000 * std::sin(i * 0.013), -32768.0, 32767.0));
+    tool_adpcm_reset();
+    std::vector<u8> sound(pcm.size() / 2);
+    tool_adpcm_encode(pcm.data(), sound.data(), static_cast<i32>(pcm.size()));
+    const struct Case {
+        const char* name;
+        std::vector<u8> data;
+        AdpcmState start;
+    } cases[] = {
+        {"encoded sound", sound, {}},
+        {"random bytes", pcm_bytes(20000, 11), {}},
+        {"random bytes from a loud state", pcm_bytes(20000, 12), {32000, 88}},
+        {"random bytes from a low state", pcm_bytes(20000, 13), {-32768, 60}},
+        {"climbing to the top", std::vector<u8>(300, 0x77), {}},
+        {"falling to the bottom", std::vector<u8>(300, 0xFF), {30000, 40}},
+        {"one byte", {0x3C}, {-5, 3}},
+    };
+    for (const Case& c : cases) {
+        const auto [expected, end] = plain(c.start, c.data);
+        // Whole, then in pieces of every size up to a few runs, cut at odd
+        // places.
+        for (u32 piece : {static_cast<u32>(c.data.size()), 1u, 7u, 31u, 32u, 33u, 100u}) {
+            snd_reset_decoder_state();
+            snd_decoder_state[0] = c.start;
+            std::vector<i16> got(c.data.size() * 2);
+            for (u32 at = 0; at < c.data.size(); at += piece) {
+                const u32 n = std::min<u32>(piece, static_cast<u32>(c.data.size()) - at);
+                snd_adpcm_decode_mono(c.data.data() + at, n, got.data() + 2 * at);
+            }
+            ASSERT_EQ(got, expected) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(snd_decoder_state[0].predictor, end.predictor) << c.name;
+            EXPECT_EQ(snd_decoder_state[0].step_index, end.step_index) << c.name;
+        }
+    }
 }
 
 TEST(SoundCodec, EncodeCallCarriesStateAndDropsOddLastSample) {
