@@ -425,6 +425,79 @@ __attribute__((target("avx512bw"))) i32 rows_to_555_avx512(const u8* luma0, cons
     }
     return x;
 }
+
+// The constants of the pairs pass, set once a call.
+struct PairConstants {
+    __m512i luma_offset, luma_scale, bias, zero, full, red_bits, red_green_bits;
+};
+
+// The 5:5:5 words of the pixels a multiply-add of the luma bytes with pick
+// takes, one of each pair, under their chroma terms.
+__attribute__((target("avx512bw"))) inline __m512i pair_words_512(const PairConstants& k, __m512i luma_bytes,
+                                                                   __m512i pick, __m512i red, __m512i green,
+                                                                   __m512i blue) {
+    const __m512i y =
+        _mm512_mulhi_epi16(_mm512_sub_epi16(_mm512_maddubs_epi16(luma_bytes, pick), k.luma_offset), k.luma_scale);
+    const __m512i r = _mm512_subs_epu16(_mm512_adds_epi16(y, red), k.bias);
+    const __m512i g = _mm512_subs_epu16(_mm512_adds_epi16(y, green), k.bias);
+    const __m512i b = _mm512_min_epi16(_mm512_max_epi16(_mm512_adds_epi16(y, blue), k.zero), k.full);
+    // Red's top five bits stay where its shift puts them, green's bits fill
+    // in below; of those only green's top five stay, and blue's go under
+    // them.
+    const __m512i red_green =
+        _mm512_ternarylogic_epi32(_mm512_slli_epi16(r, 7), _mm512_slli_epi16(g, 2), k.red_bits, 0xE4);
+    return _mm512_ternarylogic_epi32(red_green, _mm512_srli_epi16(b, 3), k.red_green_bits, 0xEC);
+}
+
+// Sixty-four pixels a step, without doubling the chroma: the two pixels a
+// chroma sample covers are taken apart, the even ones in one register and the
+// odd ones in another, both lined up with the chroma samples as they lie. A
+// multiply-add of the luma bytes with 8 and 0 (or 0 and 8) picks a pixel of
+// each pair and scales it in one step. The even and odd words are woven back
+// together as they are stored.
+__attribute__((target("avx512bw"))) i32 rows_to_555_avx512_pairs(const u8* luma0, const u8* luma1, const u8* cb,
+                                                                  const u8* cr, u16* out0, u16* out1, i32 width) {
+    const PairConstants k{_mm512_set1_epi16(LUMA_OFFSET), _mm512_set1_epi16(LUMA_SCALE),
+                          _mm512_set1_epi16(CLAMP_BIAS),  _mm512_setzero_si512(),
+                          _mm512_set1_epi16(255),         _mm512_set1_epi16(0x7C00),
+                          _mm512_set1_epi16(0x7FE0)};
+    const __m512i chroma_offset = _mm512_set1_epi16(CHROMA_OFFSET);
+    const __m512i v_to_red = _mm512_set1_epi16(V_TO_RED), u_to_green = _mm512_set1_epi16(U_TO_GREEN),
+                  v_to_green = _mm512_set1_epi16(V_TO_GREEN), u_to_blue = _mm512_set1_epi16(U_TO_BLUE);
+    const __m512i even_by_8 = _mm512_set1_epi16(8);
+    const __m512i odd_by_8 = _mm512_set1_epi16(8 << 8);
+    // Which of the even (0..31) or odd (32..63) words each output word is.
+    alignas(64) static constexpr u16 weave[2][32] = {
+        {0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47},
+        {16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55,
+         24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63}};
+    const __m512i weave_low = _mm512_load_si512(weave[0]);
+    const __m512i weave_high = _mm512_load_si512(weave[1]);
+    auto row_words = [&](const u8* luma, __m512i red, __m512i green, __m512i blue, u16* out)
+                         __attribute__((target("avx512bw"))) {
+        const __m512i bytes = _mm512_loadu_si512(luma);
+        const __m512i even = pair_words_512(k, bytes, even_by_8, red, green, blue);
+        const __m512i odd = pair_words_512(k, bytes, odd_by_8, red, green, blue);
+        _mm512_storeu_si512(out, _mm512_permutex2var_epi16(even, weave_low, odd));
+        _mm512_storeu_si512(out + 32, _mm512_permutex2var_epi16(even, weave_high, odd));
+    };
+    i32 x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const __m512i u = _mm512_sub_epi16(
+            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x / 2))), 3),
+            chroma_offset);
+        const __m512i v = _mm512_sub_epi16(
+            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x / 2))), 3),
+            chroma_offset);
+        const __m512i red = _mm512_add_epi16(_mm512_mulhi_epi16(v, v_to_red), k.bias);
+        const __m512i green =
+            _mm512_add_epi16(_mm512_add_epi16(_mm512_mulhi_epi16(u, u_to_green), _mm512_mulhi_epi16(v, v_to_green)), k.bias);
+        const __m512i blue = _mm512_mulhi_epi16(u, u_to_blue);
+        row_words(luma0 + x, red, green, blue, out0 + x);
+        if (luma1) row_words(luma1 + x, red, green, blue, out1 + x);
+    }
+    return x;
+}
 #endif
 
 // Two rows that share a chroma row (the second may be null), the first
@@ -434,9 +507,14 @@ void rows_to_555(const u8* luma0, const u8* luma1, const u8* cb, const u8* cr, u
 #if defined(__x86_64__)
     static const bool avx512 = __builtin_cpu_supports("avx512bw");
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx512) done = rows_to_555_avx512(luma0, luma1, cb, cr, out0, out1, width);
-    // Whole steps of sixteen left over (done is a multiple of 32, so the
-    // chroma stays aligned with the luma).
+    if (avx512) {
+        done = rows_to_555_avx512_pairs(luma0, luma1, cb, cr, out0, out1, width);
+        // A step of thirty-two left over (done is even, so the chroma stays
+        // aligned with the luma).
+        done += rows_to_555_avx512(luma0 + done, luma1 ? luma1 + done : nullptr, cb + done / 2, cr + done / 2,
+                                   out0 + done, luma1 ? out1 + done : nullptr, width - done);
+    }
+    // Whole steps of sixteen left over.
     if (avx2)
         done += rows_to_555_avx2(luma0 + done, luma1 ? luma1 + done : nullptr, cb + done / 2, cr + done / 2,
                                  out0 + done, luma1 ? out1 + done : nullptr, width - done);

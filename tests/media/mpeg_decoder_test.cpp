@@ -471,15 +471,19 @@ TEST(VideoConversion, FourTwoZeroGivesSwscalesColoursForEveryValue) {
     }
 }
 
-// Pictures of every width up to a few blocks of sixteen and some odd
-// heights, rows apart by more than their width: each row whole, no word
-// written outside the picture. An odd height gives the rows of the even
-// picture one row taller.
+// Pictures of every width up to a few blocks of sixteen, and wider ones
+// whose rows end in each size of step the conversion takes (64, 32, 16 and
+// single pixels), under some odd heights, rows apart by more than their
+// width: each row whole, no word written outside the picture. An odd height
+// gives the rows of the even picture one row taller.
 TEST(VideoConversion, FourTwoZeroPicturesOfAnyShape) {
     std::mt19937 rng(2024);
     constexpr u16 GUARD = 0xBEEF;
+    std::vector<i32> widths;
+    for (i32 width = 1; width <= 70; ++width) widths.push_back(width);
+    for (i32 width : {79, 80, 81, 95, 96, 97, 111, 112, 113, 127, 128, 129, 143, 193}) widths.push_back(width);
     for (i32 height : {1, 2, 3, 6, 7}) {
-        for (i32 width = 1; width <= 70; ++width) {
+        for (i32 width : widths) {
             SCOPED_TRACE(::testing::Message() << width << "x" << height);
             const i32 even = height + height % 2;
             const i32 cw = (width + 1) / 2;
