@@ -511,11 +511,12 @@ void rows_to_555(const u8* luma0, const u8* luma1, const u8* cb, const u8* cr, u
         done = rows_to_555_avx512_pairs(luma0, luma1, cb, cr, out0, out1, width);
         // A step of thirty-two left over (done is even, so the chroma stays
         // aligned with the luma).
-        done += rows_to_555_avx512(luma0 + done, luma1 ? luma1 + done : nullptr, cb + done / 2, cr + done / 2,
-                                   out0 + done, luma1 ? out1 + done : nullptr, width - done);
+        if (width - done >= 32)
+            done += rows_to_555_avx512(luma0 + done, luma1 ? luma1 + done : nullptr, cb + done / 2, cr + done / 2,
+                                       out0 + done, luma1 ? out1 + done : nullptr, width - done);
     }
     // Whole steps of sixteen left over.
-    if (avx2)
+    if (avx2 && width - done >= 16)
         done += rows_to_555_avx2(luma0 + done, luma1 ? luma1 + done : nullptr, cb + done / 2, cr + done / 2,
                                  out0 + done, luma1 ? out1 + done : nullptr, width - done);
 #endif
