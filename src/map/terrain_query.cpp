@@ -415,42 +415,11 @@ u16 painted_answers(i32 x, i32 y) {
     return p.answers[i];
 }
 
-// tile_class_at for a point on the map. The points of a line mostly follow
-// one another on one tile, so while a line scope lives what the tile read
-// last says is kept (nothing is painted while a line is tested): its pixels
-// and the classes of its two halves.
-struct LastTile {
-    i64 at = -1;  // none
-    const u16* pixels = nullptr;  // none to read: the low class answers
-    i32 low = TERRAIN_PASSABLE, high = TERRAIN_PASSABLE;
-};
-LastTile last_tile;
-
-i32 line_tile_class_at(i32 x, i32 y) {
-    if (line_scope_depth == 0) return tile_class_at(x, y);
-    const i64 at = static_cast<i64>(y / MAP_TILE_SIZE) * painted_tiles.width + x / MAP_TILE_SIZE;
-    LastTile& l = last_tile;
-    if (l.at != at || x / MAP_TILE_SIZE >= painted_tiles.width) {
-        l = LastTile{};
-        const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
-        const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr;
-        l.pixels = t ? (t->pixels ? t->pixels : terrain_tile_table[0].pixels) : nullptr;
-        if (l.pixels) {
-            l.low = terrain_reported_class(t->class_word & TILE_CLASS_LOW);
-            l.high = terrain_reported_class((t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT);
-        }
-        if (x / MAP_TILE_SIZE < painted_tiles.width) l.at = at;
-    }
-    if (!l.pixels) return l.low;
-    return (l.pixels[(y % MAP_TILE_SIZE) * MAP_TILE_SIZE + x % MAP_TILE_SIZE] & TILE_PIXEL_HALF) ? l.high : l.low;
-}
-
 }  // namespace
 
 TerrainLineScope::TerrainLineScope() {
     if (line_scope_depth++ == 0) {
         near_objects.valid = false;
-        last_tile.at = -1;
         forget_painted_tiles();
     }
 }
@@ -462,7 +431,7 @@ TerrainLineScope::~TerrainLineScope() {
 i32 map_terrain_class_at(i32 x, i32 y) {
     terrain_hit_flag = 0;
     if (!terrain_point_on_map(x, y)) return terrain_outside_is_nopass ? TERRAIN_NOPASS : TERRAIN_PASSABLE;
-    const i32 tile_class = line_tile_class_at(x, y);
+    const i32 tile_class = tile_class_at(x, y);
     if (terrain_query_mode != TERRAIN_QUERY_NORMAL && terrain_query_mode != TERRAIN_QUERY_BUILD_SITE)
         return tile_class;
     const i32 asking = live_asking_row();
