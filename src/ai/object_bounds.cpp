@@ -60,12 +60,24 @@ bool query_is_sane(i32 x, i32 y, i32 r) {
     return x >= 0 && y >= 0 && x < width && y < height && r >= 0 && r <= width + height;
 }
 
+// Whether a row stands surely farther than r from (x, y): its squared
+// distance reaches (r + 1)^2, so its distance, truncated, passes r. A
+// position that is not a number is not sure.
+bool surely_beyond(i32 row, i32 x, i32 y, i32 r) {
+    const f64 dx = static_cast<f64>(placement_table[row].x) - x, dy = static_cast<f64>(placement_table[row].y) - y;
+    const f64 reach = static_cast<f64>(r) + 1.0;
+    return dx * dx + dy * dy >= reach * reach;
+}
+
+// The rows of the square round the circle are mostly outside the circle:
+// their position drops them before their records are read.
 template <class Counts>
 i32 first_within(i32 x, i32 y, i32 r, Counts&& counts) {
     if (!query_is_sane(x, y, r)) return -1;
     return ai_walk_grid_square(static_cast<i64>(x) - r, static_cast<i64>(y) - r, static_cast<i64>(x) + r,
-                               static_cast<i64>(y) + r,
-                               [&](i32 cand) { return counts(cand) && distance_to(cand, x, y) <= r; });
+                               static_cast<i64>(y) + r, [&](i32 cand) {
+                                   return !surely_beyond(cand, x, y, r) && counts(cand) && distance_to(cand, x, y) <= r;
+                               });
 }
 
 i32 armor_of(i32 row) {

@@ -73,7 +73,7 @@ i32 ai_walk_grid_square(i64 x0, i64 y0, i64 x1, i64 y1, Visit&& visit) {
             const u16 head = object_grid[cx + cy * object_grid_columns];
             i32 r = head == OBJ_GRID_EMPTY ? -1 : head;
             // A chain is never longer than the table; a broken one ends there.
-            for (i32 n = 0; r >= 0 && r < used && n < OBJ_TABLE_ROWS; ++n, r = object_table[r].next_in_cell)
+            for (i32 n = 0; r >= 0 && r < used && n < OBJ_TABLE_ROWS; ++n, r = obj_hot_table[r].next_in_cell)
                 if (visit(r)) return r;
         }
     return -1;

@@ -73,6 +73,27 @@ TEST_F(Proximity, RadiusQueriesAtTheEdgesOfTheirReachAndOfTheMap) {
     EXPECT_EQ(ai_find_object_near_point_fwd(261, 100, 10, near), 0);
 }
 
+// The distance counts truncated: a unit less than one past the radius is
+// within it, one a whole unit past it is not, whichever side it stands on.
+TEST_F(Proximity, DistancesCountTruncated) {
+    const struct {
+        f32 dx, dy;
+        i32 found;
+    } cases[] = {
+        {100.9f, 0, 1}, {0, -100.99f, 1}, {-100.5f, 0, 1}, {101.0f, 0, 0}, {0, 101.0f, 0},
+        {-101.01f, 0, 0}, {71.4f, 71.4f, 1}, {71.5f, 71.5f, 0},  // 100.97 and 101.12 away
+    };
+    for (const auto& c : cases) {
+        const i32 row = put(tank, 600 + c.dx, 600 + c.dy);
+        EXPECT_EQ(ai_any_object_within_radius(600, 600, 100, 0), c.found) << c.dx << "," << c.dy;
+        found_object_row = -7;
+        EXPECT_EQ(ai_any_other_object_within_radius(600, 600, 100, 0), c.found) << c.dx << "," << c.dy;
+        EXPECT_EQ(found_object_row, c.found ? row : -7) << c.dx << "," << c.dy;
+        placement_table[row].x = placement_table[row].y = 40;  // out of the way of the next
+        obj_grid_rebuild();
+    }
+}
+
 TEST_F(Proximity, WhatEachQueryCounts) {
     const i32 asker = put(tank, 900, 900);
     const struct {

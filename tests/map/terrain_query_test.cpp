@@ -397,6 +397,22 @@ TEST_F(Queries, PointsAlongALineAnswerAsLonePointsDo) {
     };
     i32 side = 0;
     const std::vector<i32> units = seed_crowd(next, side);
+    // Tiles a line reads once for all its points, beside ones whose pixel
+    // decides: halves of two classes, a beach, a tile without pixels (the
+    // blank tile's are read) and a word past the library, strewn over the
+    // rows the sweeps cross.
+    const i32 split_tiles[] = {
+        add_tile(class_word(TERRAIN_HARD_DIRT, TERRAIN_RIVER), 16),
+        add_tile(class_word(TERRAIN_SOFT_SAND, TERRAIN_OCEAN_BEACH), 9),
+        add_tile(class_word(TERRAIN_OCEAN_BEACH, TERRAIN_OCEAN), 20),
+        add_tile(class_word(TERRAIN_ROCKS, TERRAIN_ROCKS), 5),
+        map_add_tile_without_pixels(),
+        7999,
+    };
+    terrain_tile_table[split_tiles[4]].class_word = class_word(TERRAIN_ROCKS, TERRAIN_RIVER);
+    for (i32 ty = 0; ty < side / MAP_TILE_SIZE; ++ty)
+        for (i32 tx = 0; tx < side / MAP_TILE_SIZE; ++tx)
+            if (next(3) == 0) paint(tx, ty, split_tiles[next(6)]);
     struct Answer {
         i32 cls, flag, row;
         bool operator==(const Answer&) const = default;
