@@ -84,9 +84,10 @@ constexpr int TANK_SLOT = 2;
 // waits for it (he goes with what stands by then).
 constexpr int FORCE = 8;
 constexpr int GATHER_SECONDS = 120;
-// The longest the attack may take: with the start and the debrief the
-// journey stays within six minutes, well inside the test runner's ten.
-constexpr int ATTACK_SECONDS = 180;
+// The longest the attack may take (it has taken under a minute): with the
+// start the journey gives up within about five minutes, well inside the
+// test runner's ten.
+constexpr int ATTACK_SECONDS = 150;
 // The target pick's cells, three to a column from the panel's (507, 484)
 // (the lower panel's origin lies 156 pixels left of an 800 x 600 window):
 // an empty one shows the pick's plain dark red, a listed target its
@@ -126,7 +127,7 @@ constexpr int SEARCH_SECONDS = 30;
 // Every so many rounds the player goes home for more tanks.
 constexpr int REINFORCE_EVERY = 10;
 
-TEST(SkirmishJourneyEndToEnd, DISABLED_TheSkirmishWonOnEasy) {
+TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
     FastClock fast("8");
     GameRun run;
     Shot shot;
