@@ -1,13 +1,16 @@
 // A new player's skirmish on Easy, in a real X window with real mouse and
 // keys only: SKIRMISH from the menu, Start at the easiest level as the set-up
 // opens, tanks ordered at his headquarters (whose panel is up as the view
-// opens) with the supply its helicopter brings in; once a force stands, a box
-// drawn round it and a click on the mini-map where the computer's red dots
-// show send it across the map, and every land unit (Ctrl+A) goes at the
-// first target the lower panel lists there, while more tanks come from home
-// after them, until the computer is beaten and the game says so. The
-// program's clock runs fast so that the journey stays within a few minutes;
-// every wait is a bounded poll on what the window shows.
+// opens) with the supply its helicopter brings in; once a force stands,
+// round after round every land unit (Ctrl+A, then A for the target pick)
+// goes at the first target the pick lists, or, with nothing in sight, is
+// sent with a click on the mini-map where the computer's red shows or to
+// the places a headquarters may stand; more tanks come from home after
+// them, until the computer is beaten and the game says so. The program's
+// clock runs fast so that the journey stays within a few minutes; every
+// wait is a bounded poll on what the window shows.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,42 +33,102 @@ struct FastClock {
 };
 
 // The computer's units and headquarters show on the mini-map as red dots
-// (not the camera outline's darker red): the middle of them, false when
-// fewer than two pixels show.
-bool enemy_on_the_minimap(const Shot& s, Spot* at) {
-    long sx = 0, sy = 0, n = 0;
+// (not the camera outline's darker red): its groups of them, the largest
+// first, each with its middle and (in `grey`) its number of pixels. Dots up
+// to a few pixels apart are one group.
+std::vector<Spot> enemy_groups(const Shot& s) {
+    constexpr int REACH = 4;
+    std::vector<Spot> red;
     for (int y = MAP_Y; y < std::min(s.h, MAP_Y + MAP_SIDE); ++y)
         for (int x = MAP_X; x < std::min(s.w, MAP_X + MAP_SIDE); ++x)
-            if (near(s.at(x, y), 247, 49, 49, 12)) {
-                sx += x;
-                sy += y;
-                ++n;
-            }
-    if (n < 2) return false;
-    *at = Spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
-    return true;
+            if (near(s.at(x, y), 247, 49, 49, 12)) red.push_back({x, y});
+    std::vector<Spot> groups;
+    std::vector<bool> taken(red.size(), false);
+    for (size_t first = 0; first < red.size(); ++first) {
+        if (taken[first]) continue;
+        taken[first] = true;
+        std::vector<size_t> open{first};
+        long sx = 0, sy = 0, n = 0;
+        while (!open.empty()) {
+            const Spot p = red[open.back()];
+            open.pop_back();
+            sx += p.x;
+            sy += p.y;
+            ++n;
+            for (size_t k = 0; k < red.size(); ++k)
+                if (!taken[k] && std::abs(red[k].x - p.x) <= REACH && std::abs(red[k].y - p.y) <= REACH) {
+                    taken[k] = true;
+                    open.push_back(k);
+                }
+        }
+        if (n >= 2)
+            groups.push_back({static_cast<int>(sx / n), static_cast<int>(sy / n), static_cast<int>(n)});
+    }
+    std::sort(groups.begin(), groups.end(), [](const Spot& a, const Spot& b) { return a.grey > b.grey; });
+    return groups;
+}
+
+// The player's tanks in the view, by their track grey (about 100 pixels a
+// tank), since tanks that stand close together show as one cluster.
+constexpr int TANK_GREY = 100;
+int own_tank_count(const Shot& s) {
+    int grey = 0;
+    for (const Spot& t : own_tanks(s))
+        grey += t.grey;
+    return grey / TANK_GREY;
 }
 
 // The tank is the third entry of the headquarters' list.
 constexpr int TANK_SLOT = 2;
 // The force the player gathers before he goes over, and the longest he
-// waits for it.
+// waits for it (he goes with what stands by then).
 constexpr int FORCE = 8;
-constexpr int GATHER_SECONDS = 240;
-// The longest the attack may take.
-constexpr int ATTACK_SECONDS = 600;
-// The target panel's first cell (the lower panel's origin lies 156 pixels
-// left of an 800 x 600 window): a click there sends the selection at it.
-constexpr int FIRST_TARGET_X = ORIGIN_X + 507 + 16, FIRST_TARGET_Y = 484 + 12;
-// A right click on the panel, clear of its cells, closes the pick.
+constexpr int GATHER_SECONDS = 120;
+// The longest the attack may take (it has taken under a minute): with the
+// start the journey gives up within about five minutes, well inside the
+// test runner's ten.
+constexpr int ATTACK_SECONDS = 150;
+// The target pick's cells, three to a column from the panel's (507, 484)
+// (the lower panel's origin lies 156 pixels left of an 800 x 600 window):
+// an empty one shows the pick's plain dark red, a listed target its
+// picture. A left click on one sends the selection at it.
+constexpr int CELL_X = ORIGIN_X + 507, CELL_Y = 484, CELL_STEP_X = 36, CELL_STEP_Y = 30, CELL_W = 32,
+              CELL_H = 24;
+constexpr int PICK_CELLS = 21;
+int cell_x(int n) {
+    return CELL_X + (n / 3) * CELL_STEP_X;
+}
+int cell_y(int n) {
+    return CELL_Y + (n % 3) * CELL_STEP_Y;
+}
+int targets_listed(const Shot& s) {
+    if (!target_panel_shown(s)) return 0;
+    int listed = 0;
+    for (int n = 0; n < PICK_CELLS; ++n) {
+        int art = 0;
+        for (int y = cell_y(n); y < cell_y(n) + CELL_H; ++y)
+            for (int x = cell_x(n); x < cell_x(n) + CELL_W; ++x)
+                art += !near(s.at(x, y), 49, 24, 24, 12);
+        if (art < CELL_W * CELL_H / 4) break;
+        ++listed;
+    }
+    return listed;
+}
+// A right click on the pick's panel, clear of its cells, closes the pick and
+// keeps the selection.
 constexpr int TARGET_PANEL_X = ORIGIN_X + 740, TARGET_PANEL_Y = 560;
+// Where the player looks for the computer when no red shows: the four
+// places the map offers a headquarters (west and east of the river, the
+// north-west and south-east corners), on the mini-map, and its middle.
+constexpr Spot SEARCH[] = {{670, 512}, {765, 512}, {690, 465}, {755, 558}, {724, 512}};
+constexpr int SEARCH_COUNT = static_cast<int>(sizeof SEARCH / sizeof SEARCH[0]);
+// How long the force looks round one place before it goes on to the next.
+constexpr int SEARCH_SECONDS = 30;
+// Every so many rounds the player goes home for more tanks.
+constexpr int REINFORCE_EVERY = 10;
 
-// Kept, but not run by default: it won in nine of ten runs (in 93 to 230 s),
-// but once the computer's gathered units held for over six minutes of
-// rounds, past the test runner's ten-minute limit. The real-time game is not
-// the same twice, and the journey's rounds are not yet sure to win.
-TEST(SkirmishJourneyEndToEnd, DISABLED_TheSkirmishWonOnEasy) {
-    FastClock fast("4");
+TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
+    FastClock fast("8");
     GameRun run;
     Shot shot;
     ASSERT_TRUE(open_main_menu(run, &shot));
@@ -78,17 +141,17 @@ TEST(SkirmishJourneyEndToEnd, DISABLED_TheSkirmishWonOnEasy) {
     // force stands round the headquarters (an order the supply cannot pay
     // for is refused).
     int orders = 0;
-    size_t force = 0;
+    int force = 0;
     Spot home{-1, -1};
     const auto gather_until = Clock::now() + std::chrono::seconds(GATHER_SECONDS);
-    while (Clock::now() < gather_until && !s.game().ended() && force < static_cast<size_t>(FORCE)) {
+    while (Clock::now() < gather_until && !s.game().ended() && force < FORCE) {
         if (!s.shoot(&shot, "gather")) continue;
         if (close_box_over_the_play(s, shot)) {
             pause_ms(500);
             continue;
         }
         if (home.x < 0) home = outline_centre(shot);
-        force = own_tanks(shot).size();
+        force = own_tank_count(shot);
         if (!slot_filled(shot, TANK_SLOT)) {
             // The headquarters lost the selection: a click on it in the middle
             // of the view brings its list back.
@@ -100,26 +163,25 @@ TEST(SkirmishJourneyEndToEnd, DISABLED_TheSkirmishWonOnEasy) {
         s.point(400, 120);
         pause_ms(1000);
     }
-    std::printf("%zu tanks stand after %d orders\n", force, orders);
-    ASSERT_GE(force, 3u) << "the headquarters trained next to nothing\n" << s.log();
+    std::printf("%d tanks stand after %d orders\n", force, orders);
+    ASSERT_GE(force, 3) << "the headquarters trained next to nothing\n" << s.log();
     ASSERT_GE(home.x, 0) << "no camera outline on the mini-map";
-    ASSERT_TRUE(s.shoot(&shot, "force"));
 
-    // Over to the attack: at home, a box drawn round the force selects it,
-    // and a click on the mini-map where the computer's red shows sends it
-    // there; the view follows with a right press there. Then, again and
-    // again until the game is decided, every land unit (Ctrl+A, which opens
-    // the target pick) goes for the first of the targets in reach; now and
-    // then the pick is closed (a right click on its panel), the view goes
-    // home, more tanks are ordered at the headquarters and whatever stands
-    // there is sent on after the rest.
+    // Over to the attack, round after round until the game is decided: every
+    // land unit goes for the first target the pick lists. With none in sight
+    // the pick is closed (a right click on its panel) and the force is sent,
+    // with a click on the mini-map, where the computer's red shows or last
+    // showed, and once it has looked round there for a while, to the places
+    // a headquarters may stand, one after another. Now and then the view
+    // goes home and more tanks are ordered at the headquarters; the next
+    // round takes them in.
     bool won = false, lost = false;
-    int moves = 0, attacks = 0;
-    const auto reinforce = [&](const Shot& now) {
-        Spot enemy{}, outline{};
-        if (!enemy_on_the_minimap(now, &enemy)) return;
-        s.click(TARGET_PANEL_X, TARGET_PANEL_Y, 3);
-        pause_ms(300);
+    int rounds = 0, attacks = 0, searches = 0, visits = 0;
+    Spot goal{-1, -1};
+    int searched = 0;
+    auto goal_since = Clock::now();
+    const auto go_home = [&] {
+        Spot outline{};
         if (!view_moved_by_minimap(s, home, 3, &outline)) return;
         note("home: tanks ordered at the headquarters");
         s.click(400, 224);
@@ -130,31 +192,58 @@ TEST(SkirmishJourneyEndToEnd, DISABLED_TheSkirmishWonOnEasy) {
                 s.click(slot_x(TANK_SLOT) + SLOT_SIZE / 2, slot_y(TANK_SLOT) + SLOT_SIZE / 2);
                 pause_ms(300);
             }
-        note("a box round what stands at home, then a click on the mini-map where the red shows");
-        s.drag(20, 40, 640, 430);
-        pause_ms(300);
-        s.click(enemy.x, enemy.y);
-        pause_ms(300);
-        view_moved_by_minimap(s, enemy, 6, &outline);
-        ++moves;
+        ++visits;
     };
-    reinforce(shot);
     const auto attack_until = Clock::now() + std::chrono::seconds(ATTACK_SECONDS);
     while (Clock::now() < attack_until && !s.game().ended() && !won && !lost) {
         if (!s.shoot(&shot, "attack")) continue;
         won = victory_shown(shot);
         lost = defeat_shown(shot);
         if (won || lost || close_box_over_the_play(s, shot)) continue;
-        if (attacks % 8 == 7) reinforce(shot);
+        const std::vector<Spot> red = enemy_groups(shot);
+        if (!red.empty()) {
+            goal = red.front();
+            goal_since = Clock::now();
+        }
+        if (rounds++ % REINFORCE_EVERY == REINFORCE_EVERY - 1) go_home();
+        // A right click in the view drops whatever is selected (the
+        // headquarters, a single tank) and closes the pick; Ctrl+A then takes
+        // every land unit, and A held opens the pick for them all.
+        s.click(400, 120, 3);
         s.point(400, 120);
-        s.press("ctrl+a");
+        s.type({"ctrl+a"});
+        s.press("a");
         pause_ms(300);
-        s.click(FIRST_TARGET_X, FIRST_TARGET_Y);
+        Shot pick;
+        if (!s.shoot(&pick, "pick")) continue;
+        const int listed = targets_listed(pick);
+        char progress[96];
+        std::snprintf(progress, sizeof progress, "round %d: the pick %s, %d listed, %zu red groups", rounds,
+                      target_panel_shown(pick) ? "open" : "closed", listed, red.size());
+        note(progress);
+        if (listed > 0) {
+            s.click(cell_x(0) + CELL_W / 2, cell_y(0) + CELL_H / 2);
+            ++attacks;
+        } else {
+            // Nothing in sight: the force goes where the red shows or last
+            // showed, and once it has looked round there for a while, on to
+            // the next place in turn.
+            if (goal.x < 0 || Clock::now() - goal_since > std::chrono::seconds(SEARCH_SECONDS)) {
+                goal = SEARCH[searched++ % SEARCH_COUNT];
+                goal_since = Clock::now();
+            }
+            if (target_panel_shown(pick)) {
+                s.click(TARGET_PANEL_X, TARGET_PANEL_Y, 3);
+                pause_ms(300);
+            }
+            s.click(goal.x, goal.y);
+            s.click(goal.x, goal.y, 3);
+            ++searches;
+        }
         s.point(400, 120);
-        ++attacks;
-        pause_ms(1000);
+        pause_ms(700);
     }
-    std::printf("%d moves, %d attack clicks\n", moves, attacks);
+    std::printf("%d rounds: %d attack clicks, %d moves, %d visits home\n", rounds, attacks, searches, visits);
     EXPECT_FALSE(lost) << "the computer won\n" << s.log();
     ASSERT_TRUE(won) << "no victory\n" << s.log();
     note("victory; Enter");
@@ -167,5 +256,4 @@ TEST(SkirmishJourneyEndToEnd, DISABLED_TheSkirmishWonOnEasy) {
     note("debrief shown");
 }
 
-}  // namespace
-
+} // namespace
