@@ -31,6 +31,10 @@ std::string demo_camouflage_lines();
 // The definition a placement of `army` (1 the U.S., 2 the I.L.A.) fields for
 // `resource`: the I.L.A.'s own of a kind both armies field, else `resource`.
 std::string demo_army_resource(const char* resource, int army);
+// The generic resources with the named kinds (and their I.L.A. twins, ILA_
+// and the name) made each army's own: loaded once for each side of that
+// army, as that side's copy in that side's camouflage.
+std::string demo_with_own_army_copies(std::string generic, const std::vector<std::string>& kinds);
 // The line that has a destroyed building of footprint w x h leave the ruin
 // of its size in its place.
 std::string demo_ruin_line(int w, int h);

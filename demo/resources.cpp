@@ -238,9 +238,17 @@ bool write_art(const std::string& root) {
     } units[] = {{"tank", 32, draw_tank},   {"infantry", 12, draw_soldier}, {"heli", 40, draw_helicopter},
                  {"plane", 40, draw_plane}, {"boat", 40, draw_boat},       {"truck", 28, draw_truck},
                  {"engineer", 12, draw_soldier}, {"supplytruck", 28, draw_truck}};
+    // The kinds both armies field carry a camouflage mask in either army's
+    // pictures: where a side's own pattern is chosen (a skirmish, a network
+    // game), it goes onto the hull.
+    const auto shared = [](const char* stem) {
+        for (const SharedKind& k : SHARED_KINDS)
+            if (std::string(stem) == k.stem) return true;
+        return false;
+    };
     for (const Unit& u : units) {
         const u16 colour = std::string(u.stem) == "engineer" ? img_pixel(24, 20, 4) : US_GREEN;
-        if (!write_directions(root, u.stem, u.size, u.draw, colour)) return false;
+        if (!write_directions(root, u.stem, u.size, u.draw, colour, shared(u.stem))) return false;
         if (!write_icon(root, u.stem, u.draw, colour)) return false;
     }
     // The I.L.A.'s own pictures of the kinds both armies field: sand, with
@@ -499,6 +507,19 @@ std::string demo_army_resource(const char* resource, int army) {
         for (const SharedKind& k : SHARED_KINDS)
             if (std::string(resource) == k.name) return std::string("ILA_") + k.name;
     return resource;
+}
+
+std::string demo_with_own_army_copies(std::string generic, const std::vector<std::string>& kinds) {
+    for (const std::string& kind : kinds) {
+        const std::string us = "UNIQUE_RESOURCE " + kind + "\n", ila = "UNIQUE_RESOURCE ILA_" + kind + "\n";
+        const size_t at_us = generic.find(us);
+        if (at_us == std::string::npos) return "";
+        generic.replace(at_us, us.size(), "UNIQUE_RESOURCE " + kind + " US_SIDE\nMODELCAMMOTEXTURE 0\n");
+        const size_t at_ila = generic.find(ila);
+        if (at_ila == std::string::npos) return "";
+        generic.replace(at_ila, ila.size(), "UNIQUE_RESOURCE ILA_" + kind + " ILA_SIDE\n");
+    }
+    return generic;
 }
 
 std::string demo_tileset_resources(const char* tileset, const char* scenery, const char* file) {

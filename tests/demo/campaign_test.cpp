@@ -289,6 +289,10 @@ TEST_P(DemoSkirmishGame, TheComputerTrainsAndSendsItsUnitsAgainstThePlayer) {
     // minutes (the economy tests play that level).
     SkirmishRun skirmish(1);
     Scenario world(GetParam());
+    // The player took the I.L.A. on the set-up screen: the computer's units
+    // are the U.S. kinds.
+    net_player_table[SKIRMISH_COMPUTER].side = ARMY_US;
+    skirmish_start_armies();
     if (!world.load_demo_mission(50)) GTEST_SKIP() << "no demo data set";
     const i32 tanks = static_cast<i32>(rows_of("Tank", SIDE_OTHER).size());
     const i32 infantry = static_cast<i32>(rows_of("Infantry", SIDE_OTHER).size());

@@ -11,12 +11,18 @@
 #include "map/packages.h"
 #include "map/skirmish.h"
 #include "media/image.h"
+#include "media/sound_fx.h"
+#include "platform/startup.h"
 #include "net/net_state.h"
 #include "platform/memory.h"
 #include "map/res_graphics.h"
 #include "script/phase_plan.h"
 #include "script/popup.h"
 #include "script/triggers.h"
+#include "host/keys.h"
+#include "net/map_list.h"
+#include "render3d/cammo.h"
+#include "shell/skirmish_setup.h"
 #include "shell/camera.h"
 #include "shell/mission_loop.h"
 #include "shell/shell_words.h"
@@ -315,6 +321,120 @@ TEST_P(SkirmishArmies, EachSideTrainsItsOwnArmysUnitsInItsColours) {
         }
     }
 }
+
+// The skirmish as the set-up screen starts it, by clicks on its army button,
+// a swatch and Start, whichever army the player takes: each headquarters is
+// drawn in its own army's colours (only the I.L.A.'s shows sand), the
+// patterns chosen fill the player's and the computer's camouflage slots, and
+// the mini-map shows the player's and the computer's in their sides' colours.
+class SkirmishColours : public testing::TestWithParam<i32> {};
+
+TEST_P(SkirmishColours, EachArmyIsDrawnInItsOwnColoursWhicheverThePlayerTakes) {
+    const i32 player_army = GetParam();
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    struct Forget {
+        ~Forget() {
+            skirmish_active = 0;
+            skirmish_difficulty = 0;
+            player_side_flag = 0;
+            start_map_number = 0;
+            for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+            scr_free_all_scripts();
+            trig_reset_mission_tables();
+        }
+    } forget;
+    constexpr i32 ARMY_X = 362, US_Y = 362, ILA_Y = 382, FIRST_MAP_Y = 75 + 16 - 6, COMPUTER_SWATCH = 3;
+    inject_click_at(3, ARMY_X + 20, (player_army == ARMY_ILA ? ILA_Y : US_Y) + 5);
+    inject_click_at(6, 260, FIRST_MAP_Y);
+    inject_click_at(9, 543 + 39 * COMPUTER_SWATCH + 10, 420);
+    inject_click_at(12, 400 + 20, 578 + 10);
+    ASSERT_EQ(shell_run_skirmish_setup(), 1);
+    ASSERT_EQ(current_mission_number, 50) << "the first map of the list is the skirmish map";
+    ASSERT_EQ(shell_get_player_slot_flag(SKIRMISH_PLAYER), player_army);
+    ASSERT_EQ(net_player_table[SKIRMISH_COMPUTER].camouflage, COMPUTER_SWATCH);
+    ASSERT_TRUE(game.load_mission(current_mission_number));
+
+    const auto pattern = [](i32 index) {
+        char name[CAMMO_NAME_SIZE];
+        return std::string(net_camouflage_file(index, 0, name, sizeof name) ? name : "");
+    };
+    EXPECT_EQ(std::string(cammo_names[0][0]), pattern(net_player_table[SKIRMISH_PLAYER].camouflage));
+    EXPECT_EQ(std::string(cammo_names[1][0]), pattern(COMPUTER_SWATCH));
+
+    // The headquarters stand once the mission has started.
+    i32 own_hq = 0, their_hq = 0;
+    std::string own_name, their_name;
+    constexpr i32 LOOK_AT = 20, SETTLE = 4;
+    Tally drawn[2];
+    std::vector<u16> shot;
+    i32 looked = 0;
+    game.run_mission(
+        [&](i32 frame) {
+            game.advance_clock(50);
+            if (pause_switch && frame % 4 == 1) game.press(VK_ESCAPE);  // the briefing holds it paused
+            if (frame == LOOK_AT) {
+                own_hq = skirmish_headquarters_of(SIDE_OWN);
+                their_hq = skirmish_headquarters_of(SIDE_OTHER);
+                if (own_hq <= 0 || their_hq <= 0) return;
+                own_name = def_of_row(own_hq)->name;
+                their_name = def_of_row(their_hq)->name;
+            }
+            if (own_hq <= 0 || their_hq <= 0) return;
+            for (i32 k = 0; k < 2; ++k) {
+                const i32 row = k == 0 ? own_hq : their_hq;
+                if (frame == LOOK_AT + k * 2 * SETTLE) {
+                    camera_tracked_id = 0;
+                    camera_x = static_cast<i32>(placement_table[row].x);
+                    camera_y = static_cast<i32>(placement_table[row].y);
+                }
+                if (frame != LOOK_AT + k * 2 * SETTLE + SETTLE || !mission_frame_drawn) continue;
+                shot = GameHarness::frame();
+                // The building's own pixels: its rectangle less the edge where
+                // the ground shows round its walls (a beach is sand too).
+                const ObjectRecord& o = object_table[row];
+                constexpr i32 EDGE = 4;
+                for (i32 y = o.screen_y - o.screen_h / 2 + EDGE; y < o.screen_y + o.screen_h / 2 - EDGE; ++y)
+                    for (i32 x = o.screen_x - o.screen_w / 2 + EDGE; x < o.screen_x + o.screen_w / 2 - EDGE; ++x) {
+                        if (x < 0 || y < 0 || x >= view_width || y >= view_height) continue;
+                        const u16 p = shot[static_cast<size_t>(y) * view_width + x] & 0x7FFF;
+                        drawn[k].olive += olive(p);
+                        drawn[k].sand += sand(p);
+                    }
+                ++looked;
+            }
+        },
+        LOOK_AT + 4 * SETTLE + 2);
+    ASSERT_GT(own_hq, 0);
+    ASSERT_GT(their_hq, 0);
+    EXPECT_EQ(own_name, player_army == ARMY_US ? "US_Headquarters" : "ILA_Headquarters");
+    EXPECT_EQ(their_name, player_army == ARMY_US ? "ILA_Headquarters" : "US_Headquarters");
+    ASSERT_EQ(looked, 2) << "the headquarters were not drawn";
+    const Tally& us = player_army == ARMY_US ? drawn[0] : drawn[1];
+    const Tally& ila = player_army == ARMY_US ? drawn[1] : drawn[0];
+    EXPECT_GT(ila.sand, 200) << "the I.L.A. headquarters shows no sand";
+    EXPECT_LT(ila.olive, 20) << "the I.L.A. headquarters shows olive";
+    EXPECT_GT(us.olive, 200) << "the U.S. headquarters shows no olive";
+    EXPECT_LT(us.sand, 20) << "the U.S. headquarters shows sand";
+    // The mini-map of the last look: a dot of each side's colour, the
+    // player's under the blinking mark of the selected headquarters at times.
+    const u16 own_dot = img_pixel(120 >> 3, 40 >> 3, 250 >> 3), enemy_dot = img_pixel(240 >> 3, 50 >> 3, 50 >> 3);
+    const u16 selected_mark = img_pixel(31, 0, 31);
+    i32 own_dots = 0, enemy_dots = 0;
+    for (i32 y = minimap_y; y < minimap_y + MINIMAP_SIZE && y < view_height; ++y)
+        for (i32 x = minimap_x; x < minimap_x + MINIMAP_SIZE && x < view_width; ++x) {
+            const u16 p = shot[static_cast<size_t>(y) * view_width + x] & 0x7FFF;
+            own_dots += p == own_dot || p == selected_mark;
+            enemy_dots += p == enemy_dot;
+        }
+    EXPECT_GT(own_dots, 0);
+    EXPECT_GT(enemy_dots, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerArmy, SkirmishColours, testing::Values(ARMY_US, ARMY_ILA),
+                         [](const testing::TestParamInfo<i32>& info) {
+                             return std::string(info.param == ARMY_US ? "US" : "ILA");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(PlayerArmy, SkirmishArmies, testing::Values(ARMY_US, ARMY_ILA),
                          [](const testing::TestParamInfo<i32>& info) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map/mission_load.h"
+#include "map/res_graphics.h"
 #include "map/skirmish.h"
 #include "net/map_list.h"
 #include "net/net_state.h"
@@ -109,6 +110,53 @@ TEST(DemoSkirmishChoices, EachSideGetsItsArmysHeadquartersAndItsPattern) {
         EXPECT_EQ(std::string(cammo_names[0][0]), pattern_file(c.player_pattern));
         EXPECT_EQ(std::string(cammo_names[1][0]), pattern_file(c.computer_pattern));
     }
+}
+
+// The pattern a side is given on the set-up screen is the one its own units
+// wear, whether that side is the player's or the computer's: each side's
+// tanks are its own copy of its army's tank, loaded in its pattern. The same
+// army in the same pattern looks the same on either side; another pattern
+// changes it.
+TEST(DemoSkirmishChoices, EachSidesUnitsWearThePatternChosenForThatSide) {
+    struct Worn {
+        i32 player_owner = -2, computer_owner = -2;
+        std::vector<u16> us, ila;  // every direction picture of each army's tank
+    };
+    const auto load = [](const Choices& c) {
+        Worn w;
+        Scenario world(5);
+        ChosenSkirmish chosen(c);
+        if (!world.load_demo_mission(SKIRMISH_MAP)) return w;
+        for (const char* kind : {"Tank", "ILA_Tank"}) {
+            const i32 def = def_find_by_name(kind);
+            if (def <= 0) continue;
+            i32 copies = 0;
+            for (i32 d = 0; d < resource_def_count; ++d) copies += std::strcmp(resource_def_table[d].name, kind) == 0;
+            EXPECT_EQ(copies, 1) << kind;
+            const bool us = std::strcmp(kind, "Tank") == 0;
+            (us == (c.player_army == ARMY_US) ? w.player_owner : w.computer_owner) = resource_def_table[def].player;
+            const DirectionFrames& f = def_graphics_table[def].directions[0];
+            for (i32 k = 0; k < f.count; ++k)
+                (us ? w.us : w.ila).insert((us ? w.us : w.ila).end(), f.frames[k].pixels,
+                                           f.frames[k].pixels + f.frames[k].width * f.frames[k].height);
+        }
+        return w;
+    };
+    const Worn ila_player = load({ARMY_ILA, ARMY_US, 2, 3, 0});
+    if (ila_player.us.empty() && ila_player.ila.empty()) GTEST_SKIP() << "no demo data set";
+    const Worn us_player = load({ARMY_US, ARMY_ILA, 3, 2, 0});
+    const Worn other_patterns = load({ARMY_ILA, ARMY_US, 4, 5, 0});
+    for (const Worn* w : {&ila_player, &us_player, &other_patterns}) {
+        EXPECT_EQ(w->player_owner, 0) << "the player's tanks are not his own copy";
+        EXPECT_EQ(w->computer_owner, 1) << "the computer's tanks are not its own copy";
+        ASSERT_FALSE(w->us.empty());
+        ASSERT_FALSE(w->ila.empty());
+    }
+    // Pattern 2 on the I.L.A. and 3 on the U.S., whoever plays which.
+    EXPECT_TRUE(ila_player.ila == us_player.ila) << "the I.L.A. in pattern 2 looks different as the computer";
+    EXPECT_TRUE(ila_player.us == us_player.us) << "the U.S. in pattern 3 looks different as the computer";
+    EXPECT_FALSE(other_patterns.ila == ila_player.ila) << "the player's pattern does not reach his tanks";
+    EXPECT_FALSE(other_patterns.us == ila_player.us) << "the computer's pattern does not reach its tanks";
 }
 
 TEST(DemoSkirmishChoices, TheHarderTheDifficultyTheMoreTheComputerTrains) {

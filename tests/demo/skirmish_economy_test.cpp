@@ -52,6 +52,7 @@ f64 distance(i32 a, i32 b) {
 TEST(DemoSkirmishEconomy, TheHeadquartersHelicopterRunsFromItsDepotAndEveryRunFillsThePool) {
     SkirmishRun skirmish(0);
     Scenario world(31);
+    skirmish_start_armies();
     testing::internal::CaptureStderr();
     if (!world.load_demo_mission(50)) {
         testing::internal::GetCapturedStderr();
@@ -142,6 +143,7 @@ struct ScriptedPlayer {
 TEST(DemoSkirmishEconomy, OnEasyAPlayerWhoTrainsFromHisSupplyAndAttacksWins) {
     SkirmishRun skirmish(0);
     Scenario world(33);
+    skirmish_start_armies();
     testing::internal::CaptureStderr();
     if (!world.load_demo_mission(50)) {
         testing::internal::GetCapturedStderr();

@@ -78,6 +78,7 @@ void deploy_player_column() {
 Outcome play(u32 seed, i32 difficulty, const std::function<void(i32)>& player, bool stop_when_decided) {
     SkirmishRun skirmish(difficulty);
     Scenario world(seed);
+    skirmish_start_armies();
     Outcome out;
     testing::internal::CaptureStderr();
     const bool loaded = world.load_demo_mission(50);

@@ -4,12 +4,21 @@
 // it), and the rows they look for on the demo's skirmish map.
 #include <vector>
 
+#include "map/skirmish.h"
+#include "net/net_state.h"
 #include "script/script_slots.h"
 #include "script/triggers.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/type_codes.h"
+
+// The armies as the set-up screen's Start leaves them: the player takes the
+// army the computer does not have (the U.S. against the computer's record
+// as a fresh program has it). Each side's own units exist only for its army.
+inline void skirmish_start_armies() {
+    net_player_table[SKIRMISH_PLAYER].side = net_player_table[SKIRMISH_COMPUTER].side == ARMY_US ? ARMY_ILA : ARMY_US;
+}
 
 struct SkirmishRun {
     explicit SkirmishRun(i32 difficulty) {
