@@ -402,8 +402,7 @@ std::string demo_network_resources(const std::string& root) {
 int demo_write_skirmish(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/missions");
     // What the sides train is each side's own, in the pattern its player
-    // chose on the set-up screen. (Night Crossing places columns of these
-    // kinds in its file, which need the shared definitions.)
+    // chose on the set-up screen.
     const std::string generic = demo_with_own_army_copies(demo_network_resources(root), {"Tank", "Infantry"});
     if (folder.empty() || generic.empty()) return 0;
     const std::string header = demo_mission_header(DESCRIPTION, "data\\maps\\demo.prj", 0);

@@ -1,8 +1,9 @@
 // The demo's second network map: the map list offers it beside the skirmish
 // map, with its title and picture; it loads by night without a message, with
-// its four headquarters sites, an armed column on each side, and the trigger
-// file's fog, objectives and phase plan. Played as a skirmish, the
-// computer's scripts find their headquarters there and train.
+// its four headquarters sites and nothing else of the players', and the
+// trigger file's fog, objectives and phase plan. Played as a skirmish, the
+// computer's scripts find their headquarters there and train their army's
+// own units.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/type_codes.h"
+#include "skirmish_world.h"
 #include "support/scenario.h"
 
 namespace {
@@ -53,7 +55,7 @@ TEST(DemoNightCrossing, TheMapListOffersBothNetworkMapsWithTheirPictures) {
     net_free_map_list();
 }
 
-TEST(DemoNightCrossing, LoadsByNightWithItsSitesArmedColumnsAndTriggers) {
+TEST(DemoNightCrossing, LoadsByNightWithItsSitesAndTriggersAndNoUnitOfAFixedArmy) {
     ReadTriggers triggers;
     Scenario world(5);
     testing::internal::CaptureStderr();
@@ -64,23 +66,21 @@ TEST(DemoNightCrossing, LoadsByNightWithItsSitesArmedColumnsAndTriggers) {
     EXPECT_NE(std::strstr(mission_description, "\"Night Crossing\""), nullptr) << mission_description;
     EXPECT_EQ(night_mission, 1);
 
-    // Four headquarters sites, and on each side armed units (a weapon with a
-    // reach in one of their ordnance slots).
+    // Four headquarters sites, and no unit placed for a side beside its
+    // headquarters: a placed unit keeps the kind its line names, whichever
+    // army its player takes, so the sides' units all come from their
+    // headquarters.
     const i32 marker = def_find_by_name("HQ_Marker");
-    i32 sites = 0, armed[3] = {0, 0, 0};
+    i32 sites = 0, headquarters = 0, units = 0;
     for (i32 r = static_object_count; r < object_count; ++r) {
         if (!obj_live_row(r)) continue;
-        if (object_table[r].def == marker) ++sites;
         const ResourceDef* d = def_of_row(r);
-        const i32 side = placement_table[r].side;
-        bool weapon = false;
-        for (i32 slot = 0; d && slot < DEF_ORDNANCE_SLOTS; ++slot)
-            weapon = weapon || (d->linked_names[slot][0] && d->slot_p4[slot] > 0);
-        if (weapon && (side == 1 || side == 2)) ++armed[side];
+        if (object_table[r].def == marker) ++sites;
+        else if (placement_table[r].side == 1 || placement_table[r].side == 2) ++(d && d->type == DEF_TYPE_LANDBASE ? headquarters : units);
     }
     EXPECT_EQ(sites, 4);
-    EXPECT_GE(armed[1], 3);
-    EXPECT_GE(armed[2], 3);
+    EXPECT_EQ(headquarters, 2);
+    EXPECT_EQ(units, 0);
 
     // The trigger file: fog on, the objectives, two phases and the bridge trigger.
     EXPECT_EQ(trigger_switches.fog_mode, 1);
@@ -101,18 +101,20 @@ struct SkirmishOnTheMap {
     }
 };
 
+// The side's land units other than its headquarters.
 i32 units_of(i32 side) {
     i32 n = 0;
-    const i32 tank = def_find_by_name("Tank"), infantry = def_find_by_name("Infantry");
-    for (i32 r = static_object_count; r < object_count; ++r)
-        if (obj_live_row(r) && placement_table[r].side == side && (object_table[r].def == tank || object_table[r].def == infantry))
-            ++n;
+    for (i32 r = static_object_count; r < object_count; ++r) {
+        const ResourceDef* d = def_of_row(r);
+        if (obj_live_row(r) && d && placement_table[r].side == side && d->type != DEF_TYPE_LANDBASE) ++n;
+    }
     return n;
 }
 
 TEST(DemoNightCrossing, AsASkirmishTheComputerFindsItsHeadquartersAndTrains) {
     SkirmishOnTheMap skirmish;
     Scenario world(17);
+    skirmish_start_armies();
     testing::internal::CaptureStderr();
     const bool loaded = world.load_demo_mission(NIGHT_CROSSING);
     const std::string messages = testing::internal::GetCapturedStderr();
