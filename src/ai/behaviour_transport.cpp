@@ -430,7 +430,7 @@ i32 ai_state_move_parent(i32 row) {
 
     const bool airborne = p.altitude > 1;
     const bool travelling = (d > o.size / 2.0f + o.max_speed && o.state_step == 0) || (airborne && o.mode_byte != MODE_PLANE);
-    if (travelling && !(airborne && o.mode_byte == MODE_HELICOPTER && d <= o.max_speed)) {
+    if (travelling) {
         obj_turn_step(row);
         ai_turn_turret(row, 0);
         if (airborne && o.mode_byte != MODE_PLANE && (d < 10.0f * o.speed || (o.state_flags & STATEF_HOLD))) {

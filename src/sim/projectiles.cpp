@@ -221,7 +221,8 @@ bool contact(i32 row, i32* result) {
     for (i32 t = obj_grid_head_at(ix(row), iy(row)); t >= 0 && t < OBJ_TABLE_ROWS && guard < OBJ_TABLE_ROWS;
          t = object_table[t].next_in_cell, ++guard) {
         if (!contact_candidate(row, t)) continue;
-        const f32* b = object_table[t].bounds;
+        f32 b[4];
+        ai_copy_position_block(t, b);
         if (x < b[0] || y < b[1] || x > b[2] || y > b[3]) continue;
         PlacementRecord& p = placement_table[row];
         p.x = placement_table[t].x;

@@ -298,8 +298,10 @@ i32 hud_keep_formation_station(i32 row) {
             if (std::hypot(sx - p.x, sy - p.y) <= stop) return 0;
         } else if (formation_move_state(o.process)) {
             const ObjectProcess lp = object_table[leader].process;
-            const bool leader_idle =
-                ai_is_idle_by_handler(leader) && lp != o.process && lp != path_follow_handler;
+            // A member going home the second way also leaves a leader that
+            // goes home the first way to lead it.
+            const bool leader_idle = ai_is_idle_by_handler(leader) && lp != o.process && lp != path_follow_handler &&
+                                     !(o.process == ai_state_to_base_2 && lp == ai_state_to_base);
             if (leader_idle && (o.process == ai_state_go_to_location || o.mode_byte != MODE_PLANE)) {
                 o.dest_x = o.aim_x = formation_slot_x(o);
                 o.dest_y = o.aim_y = formation_slot_y(o);
@@ -314,6 +316,7 @@ i32 hud_keep_formation_station(i32 row) {
     const f32 d = std::hypot(dx, dy);
     if (d <= 1.1f * v) return 0;
     obj_turn_toward_vector(row, dx, dy);
+    ai_turn_turret(row, 0);
     obj_turn_step(row);
     obj_set_angle(p.heading);
     const f32 hx = static_cast<f32>(std::cos(angle_radians)), hy = static_cast<f32>(-std::sin(angle_radians));

@@ -431,5 +431,11 @@ i32 hud_queue_deploy_entry(i32 producer, i32 entry) {
     default: return 0;
     }
     if (!resolved_valid(row.resolved_unit)) return 0;
-    return ai_queue_arrival(producer, row.resolved_unit, row.value, mode);
+    // The panel's button is the producer's current item: the queue marks it
+    // queued, then arrived. A refused entry must not hand the index on.
+    const i32 button = object_table[producer].build_slot + 1;
+    deploy_button_index = button >= 1 && button <= DEPLOY_BUTTON_MAX ? button : 0;
+    const i32 queued = ai_queue_arrival(producer, row.resolved_unit, row.value, mode);
+    deploy_button_index = 0;
+    return queued;
 }

@@ -11,6 +11,7 @@
 #include "ai/behaviour_move.h"
 #include "ai/behaviour_transport.h"
 #include "ai/carrier_links.h"
+#include "ai/behaviour_aircraft.h"
 #include "ai/construction.h"
 #include "ai/orders.h"
 #include "ai/unit_statistics.h"
@@ -411,3 +412,34 @@ TEST_F(Transports, ADropMidStepIsSeenByTheSearchesThatFollowIt) {
 }
 
 }  // namespace
+
+// A helicopter carrying its load to a point comes down there and waits with
+// the load aboard, however close above the point it already hovers: it does
+// not turn for home with its passengers still in it.
+TEST_F(Transports, AHelicopterHoveringOverItsPointComesDownThereWithItsLoad) {
+    struct Case {
+        const char* name;
+        f32 offset;  // from the aim point, along x
+    } const cases[] = {{"right above it", 0.0f}, {"within one step of it", 5.0f}, {"a little way off", 40.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const i32 c = world.spawn(plane_def, 1200.0f + k.offset, 1200.0f, 0, SIDE_OWN, 60);
+        ObjectRecord& o = object_table[c];
+        o.mode_byte = MODE_HELICOPTER;
+        o.max_speed = o.speed = 8.0f;
+        o.home_x = o.home_y = 300;
+        const std::vector<i32> rows = load(c, 2);
+        o.aim_x = o.dest_x = 1200;
+        o.aim_y = o.dest_y = 1200;
+        o.state_counter = 0;
+        o.process = ai_state_move_parent;
+        world.run(60);
+        EXPECT_EQ(placement_table[c].altitude, 0);
+        EXPECT_EQ(o.process, ai_state_heli_waiting);
+        EXPECT_NEAR(placement_table[c].x, 1200.0f, 8.0f);
+        EXPECT_EQ(o.passenger_count, 2);
+        for (i32 r : rows) obj_kill(r);
+        obj_kill(c);
+        world.run(1);
+    }
+}

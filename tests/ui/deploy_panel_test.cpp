@@ -570,3 +570,50 @@ TEST_F(DeployPanel, SlotsShowIconsAndTints) {
 }
 
 }  // namespace
+
+// The button a player orders from is marked queued on the panel's flags, and
+// arrived once the unit is there; the index never outlives the order, even
+// when the queue refuses it.
+TEST_F(DeployPanel, TheOrderedButtonIsMarkedQueuedThenArrived) {
+    select_producer(factory_def);
+    for (i32 i = 0; i < 12; ++i) entry(BUILD_KIND_SPAWNED, tank_def, 100);
+    entry(BUILD_KIND_P_SPAWNED, tank_def, 100);  // 13th: delivered into the producer
+    panel_frame();
+    struct Case {
+        const char* how;
+        i32 slot;    // clicked slot, or -1
+        i32 letter;  // Alt letter, or 0
+        i32 button;  // expected 1-based button
+    };
+    const Case cases[] = {{"click on the first slot", 0, 0, 1},
+                          {"click on the seventh slot", 6, 0, 7},
+                          {"Alt+Z, the eleventh item", -1, 'Z', 11}};
+    for (const Case& c : cases) {
+        ai_reset_arrival_queue();
+        deploy_scroll = 0;
+        panel_frame();
+        if (c.slot >= 0) click_slot(c.slot);
+        else alt_key(c.letter);
+        ASSERT_EQ(queued(), 1) << c.how;
+        EXPECT_EQ(arrival_queue[0].button, c.button) << c.how;
+        EXPECT_EQ(deploy_button_index, 0) << c.how;
+        EXPECT_EQ(deploy_button_flags[c.button - 1], DEPLOY_FLAG_QUEUED) << c.how;
+        for (i32 step = 0; step < 2000 && arrival_queue[0].def_word != 0; ++step) {
+            simulation_tick = step;
+            ai_tick_arrival_queue();
+        }
+        EXPECT_EQ(arrival_queue[0].def_word, 0) << c.how;
+        EXPECT_EQ(deploy_button_flags[c.button - 1], DEPLOY_FLAG_ARRIVED) << c.how;
+    }
+    // Entry 13 is refused while the producer is full: no mark, no index left
+    // for the next order the computer queues.
+    ai_reset_arrival_queue();
+    for (i32 i = 0; i < ARRIVAL_INSIDE_LIMIT_7; ++i) {
+        object_table[producer].build_slot = 12;
+        hud_queue_deploy_entry(producer, 12);
+    }
+    const i32 before = queued();
+    EXPECT_EQ(hud_queue_deploy_entry(producer, 12), 0);
+    EXPECT_EQ(queued(), before);
+    EXPECT_EQ(deploy_button_index, 0);
+}

@@ -240,3 +240,55 @@ TEST_F(Formations, NetworkGamesHaveNone) {
 }
 
 }  // namespace
+
+// A member heading home the second way is not pointed at its slot by a
+// leader that heads home the first way; any other leader at rest leads it.
+TEST_F(Formations, AMemberGoingHomeTheSecondWayIsNotLedByALeaderGoingHomeTheFirst) {
+    const i32 a = unit(tank_def, 500, 500), b = unit(tank_def, 700, 500);
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    ObjectRecord& m = object_table[b];
+    ASSERT_GE(formation_slot(m), 2);
+    struct Case {
+        const char* name;
+        ObjectProcess leader_process;
+        bool led;
+    } const cases[] = {
+        {"leader going home the first way", ai_state_to_base, false},
+        {"leader at rest", ai_state_do_nothing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Set down by its carrier, the leader counts as at rest whatever it runs.
+        object_table[a].process = c.leader_process;
+        object_table[a].carry_state = CARRY_UNLOADING;
+        m.process = ai_state_to_base_2;
+        m.speed = 2.0f;
+        m.dest_x = m.dest_y = 9;
+        placement_table[b].x = 700.0f;
+        placement_table[b].y = 500.0f;
+        hud_keep_formation_station(b);
+        EXPECT_EQ(m.dest_x == formation_slot_x(m) && m.dest_y == formation_slot_y(m), c.led);
+    }
+}
+
+// Keeping station turns the hull toward the slot and the turret back
+// toward the way the hull is to face.
+TEST_F(Formations, KeepingStationBringsTheTurretForward) {
+    resource_def_table[tank_def].rotate_link = ROTATE_LINK_TURRET;
+    const i32 a = unit(tank_def, 500, 500), b = unit(tank_def, 700, 500);
+    const i32 turret = spawn(man_def, 700, 500, SIDE_NEUTRAL);
+    object_table[b].part_count = 1;
+    object_table[b].part_rows[0] = turret;
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    ObjectRecord& m = object_table[b];
+    ASSERT_GE(formation_slot(m), 2);
+    m.process = ai_state_go_to_location;
+    m.speed = 2.0f;
+    placement_table[turret].heading = 0;
+    ASSERT_EQ(hud_keep_formation_station(b), 1);
+    const i32 goal = placement_table[b].target_heading;
+    ASSERT_NE(goal, 0);
+    EXPECT_EQ(placement_table[turret].target_heading, goal);
+    EXPECT_NE(placement_table[turret].heading, 0) << "the turret took a step toward the hull's goal";
+    (void)a;
+}
