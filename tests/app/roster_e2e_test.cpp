@@ -48,18 +48,6 @@ int plate_pixels(const Shot& s) {
 }
 bool unit_panel_shown(const Shot& s) { return plate_pixels(s) > PLATE_W * PLATE_H / 3; }
 
-// The task force's name on the plate, "Joint Task Force: ...", drawn in a
-// light blue from (PLATE_X + 39, 500).
-bool task_force_named(const Shot& s) {
-    int n = 0;
-    for (int y = 494; y < std::min(s.h, 508); ++y)
-        for (int x = PLATE_X + 37; x < std::min(s.w, PLATE_X + 200); ++x) {
-            const unsigned char* p = s.at(x, y);
-            n += p[2] > 120 && p[2] > p[0] + 60;
-        }
-    return n > 40;
-}
-
 
 // The caption under the panel, in the name line's place: the own side's
 // names are drawn in a light blue.
