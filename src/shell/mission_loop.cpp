@@ -365,11 +365,12 @@ void drop_down_menu(MissionRun* run) {
     }
 }
 
-// Which panels show depends on what is selected.
+// Which panels show depends on what is selected: the roster while nothing
+// is, the task force's panel for several units and the unit's for one.
 void panels(MissionRun* run) {
     shell_handle_order_keys(run->drawing);
     const bool ctrl = key_held(VK_CONTROL);
-    const bool roster = (hud_selected_unit == -1 || ctrl || hud_pick_pending) && !attack_mode;
+    const bool roster = (!hud_has_selection() || ctrl || hud_pick_pending) && !attack_mode;
     if (roster) {
         if (!target_panel_view) hud_draw_children_panel(run->drawing);
         if (hud_pick_pending) {

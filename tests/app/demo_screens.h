@@ -348,4 +348,17 @@ inline bool first_title_shown(const Shot& s) {
     return light > 20;
 }
 
+// With more than one unit selected the lower panel shows the task force:
+// its name, "Joint Task Force: ...", drawn in a light blue on the plate from
+// (387, 500) of an 800 x 600 window.
+inline bool task_force_named(const Shot& s) {
+    int n = 0;
+    for (int y = 494; y < std::min(s.h, 508); ++y)
+        for (int x = 385; x < std::min(s.w, 548); ++x) {
+            const unsigned char* p = s.at(x, y);
+            n += p[2] > 120 && p[2] > p[0] + 60;
+        }
+    return n > 40;
+}
+
 }  // namespace e2e

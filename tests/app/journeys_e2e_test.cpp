@@ -193,16 +193,17 @@ bool order_tanks_at_the_barracks(Session& s, int tanks) {
 // patrol on the road by the headquarters (P and a click), again and again,
 // until the mission is decided: won when the clock runs out with the
 // headquarters standing, if not before.
-// Kept but not run yet: these clicks do not yet hold the base in the real
-// game. Headless, a player who sets each unit on patrol there holds at
-// every frame rate (patrolling units fire at what comes within reach, units
-// that only stand after a move do not); in the X window the headquarters
-// fell after some 90 seconds with one round of tanks ordered and ten patrol
-// orders given, and whether the group's patrol took hold was not found out.
-// An earlier try, sending everything at an enemy, sent nobody through the
-// target panel's first cell (it lists only the spotted enemies the selected
-// unit reaches), and clicking an I.L.A. tank seen at the front came too
-// seldom.
+// Kept but not run yet: these clicks do not yet hold the base. The group's
+// patrol takes hold (every land unit is given it), but the whole group
+// patrols the one point clicked: the units crowd it and spend their time
+// steering round one another, during which they look for no enemy. The
+// second and third waves stopped some 450 short of them, destroyed them
+// without losing a tank, and the headquarters fell. Headless, a player who
+// gives each unit a patrol point of its own a few abreast holds at every
+// frame rate. Doing that by clicks (a unit's cell in the roster, P and a
+// click) was tried: after a round of tanks the roster lists the buildings,
+// the class of what was looked at last, and the engineers clicked in the
+// view did not bring the land units back into it.
 TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
     // The player looks and clicks at a person's pace, so the game runs at
     // only twice its own: at sixteen times it the waves were at the base
@@ -242,7 +243,13 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
         Spot outline{};
         if (!view_moved_by_minimap(s, Spot{MAP_X + GATHER_ON_MAP_X, MAP_Y + GATHER_ON_MAP_Y}, 3, &outline)) continue;
         ++looks;
-        s.press("ctrl+a");
+        // A right click in the view drops what is selected (the barracks,
+        // after a round of tanks), so that Ctrl+A selects the land units
+        // alone; Ctrl is held before A goes down and after it comes up, as
+        // A held alone with units selected opens the attack pick.
+        s.click(400, 200, 3);
+        pause_ms(300);
+        s.type({"ctrl+a"});
         pause_ms(300);
         s.press("p");
         pause_ms(300);

@@ -49,16 +49,9 @@ int yellow_ink(const Shot& s, int x0, int y0, int x1, int y1) {
 }
 bool briefing_page_shown(const Shot& s) { return menu_shown(s) && yellow_ink(s, 225, 465, 435, 495) > 40; }
 
-// A selection of several units lists them below the view, one cell each,
-// tinted green as selected: the dark steel ground of a unit's picture
-// (3, 4, 6) shows as (0, 16, 0) there, about 400 pixels of it a cell.
-int selection_pixels(const Shot& s) {
-    int n = 0;
-    for (int y = 460; y < std::min(s.h, 600); ++y)
-        for (int x = 300; x < std::min(s.w, 460); ++x) n += near(s.at(x, y), 0, 16, 0, 6);
-    return n;
-}
-bool column_selected(const Shot& s) { return selection_pixels(s) > 3 * 250; }
+// A selection of several units is a task force: its panel, with the
+// force's name, stands in the lower panel.
+bool column_selected(const Shot& s) { return task_force_named(s); }
 
 // Light ink of the statistics' lines and figures in the window.
 int statistics_ink(const Shot& s) {
@@ -199,7 +192,7 @@ TEST(PlayThroughEndToEnd, TheFirstMissionFromTheMenuToTheDebrief) {
         s.point(400, 100);
         selected = s.wait_for(4000, &shot, column_selected);
     }
-    ASSERT_TRUE(selected) << "the column is not selected (" << selection_pixels(shot) << " pixels of its cells)\n" << s.log();
+    ASSERT_TRUE(selected) << "the column is not selected\n" << s.log();
 
     // Alt and the right button drag the view east along the road; the hand
     // moves west to take the view east.

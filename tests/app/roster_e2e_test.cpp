@@ -106,8 +106,9 @@ TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
     ASSERT_TRUE(selected) << "the click on the roster selected nothing (" << plate_pixels(shot) << " plate pixels)\n"
                           << s.log();
 
-    // Ctrl-click on the next cell adds its unit: with two selected the
-    // roster stands in the lower panel again.
+    // Ctrl-click on the next cell adds its unit: with more than one
+    // selected the task force's panel, its name and its group order
+    // buttons, stands on the plate.
     bool added = false;
     for (int attempt = 0; attempt < 4 && !added; ++attempt) {
         note("Ctrl-click on the roster's second cell");
@@ -115,7 +116,7 @@ TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
         s.click(cell_x(1) + CELL_W / 2, cell_y(1) + CELL_H / 2);
         s.x("xdotool keyup ctrl");
         s.point(60, 300);
-        added = s.wait_for(3000, &shot, [](const Shot& p) { return cell_filled(p) && !unit_panel_shown(p); });
+        added = s.wait_for(3000, &shot, [](const Shot& p) { return unit_panel_shown(p) && task_force_named(p); });
     }
     ASSERT_TRUE(added) << "the Ctrl-click did not make a selection of two\n" << s.log();
 

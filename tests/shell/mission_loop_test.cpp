@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/state_codes.h"
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/keys.h"
@@ -736,6 +737,52 @@ TEST_F(DemoMission, TTogglesTheTargetPanelView) {
     EXPECT_EQ(seen[4], 0);
     EXPECT_EQ(seen[6], 1);
     EXPECT_EQ(seen[10], 0);
+}
+
+// Several units selected have the task force's panel, whose letter keys
+// open its commands: Ctrl+A, then P and a click on open ground set every
+// land unit of the player's on patrol there.
+TEST_F(DemoMission, CtrlAThenPAndAClickSetEveryLandUnitOnPatrol) {
+    struct Unit {
+        i32 row, patrol_route, initial_state;
+    };
+    std::vector<Unit> selected;
+    i32 multi = 0, single = 0;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) game.hold(VK_CONTROL, true);
+            if (frame == 5) game.press('A');
+            if (frame == 8) game.hold(VK_CONTROL, false);
+            if (frame == 10) {
+                multi = hud_multi_selection_count;
+                single = hud_selected_unit;
+                // One still being put out by its carrier takes the order
+                // once it stands on the ground.
+                for (i32 r = static_object_count; r < object_count; ++r)
+                    if (!obj_row_is_free(r) && multi != 0 && object_table[r].selection == multi &&
+                        placement_table[r].initial_state != STATE_MOVE_FROM_PARENT)
+                        selected.push_back(Unit{r, 0, 0});
+                game.press('P');
+            }
+            if (frame == 13) inject_mouse_move(hud_offset_x + 400, hud_offset_y + 240);
+            if (frame == 14) inject_mouse_button(HOST_BUTTON_LEFT, true);
+            if (frame == 16) inject_mouse_button(HOST_BUTTON_LEFT, false);
+            // A few steps later every order has been carried out.
+            if (frame == 40)
+                for (Unit& u : selected) {
+                    u.patrol_route = object_table[u.row].patrol_route;
+                    u.initial_state = placement_table[u.row].initial_state;
+                }
+        },
+        41);
+    ASSERT_NE(multi, 0) << "Ctrl+A selected nothing";
+    EXPECT_EQ(single, -1);
+    ASSERT_GE(selected.size(), 2u) << "the demo mission has too few land units of the player's";
+    for (const Unit& u : selected) {
+        SCOPED_TRACE(testing::Message() << "row " << u.row);
+        EXPECT_GT(u.patrol_route, 0) << "not on a patrol path";
+        EXPECT_EQ(u.initial_state, STATE_PATROL_AROUND) << "does not go on patrolling";
+    }
 }
 
 // What a sender handed on, and whether the target was already hurt then.
