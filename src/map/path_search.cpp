@@ -15,7 +15,6 @@
 #include "map/terrain_query.h"
 #include "map/waypoints.h"
 #include "net/net_state.h"
-#include "platform/startup.h"
 #include "platform/timers.h"
 #include "sim/rotation.h"
 
@@ -331,23 +330,6 @@ i32 clamp_start(i32 t, i32 extent) { return t < 1 ? 1 : t >= extent - 1 ? extent
 // A world coordinate whose tile was clamped becomes that tile's centre.
 i32 world_in_tile(i32 v, i32 tile) { return (v >> 5) == tile ? v : path_tile_centre(tile); }
 
-// A profiling timer around a whole call. Only the timing overlay reads the
-// timers, so while it is off a timer reads no clock at all.
-class Timer {
-public:
-    Timer(i32 i, const char* label) : index_(timing_overlay_on ? i : -1) {
-        if (index_ >= 0) plat_timer_start(index_, label);
-    }
-    ~Timer() {
-        if (index_ >= 0) plat_timer_stop(index_);
-    }
-    Timer(const Timer&) = delete;
-    Timer& operator=(const Timer&) = delete;
-
-private:
-    i32 index_;
-};
-
 }  // namespace
 
 i32 path_tile_centre(i32 t) { return t * MAP_TILE_SIZE + MAP_TILE_SIZE / 2; }
@@ -355,7 +337,7 @@ i32 path_tile_index(PathPoint tile) { return tile.y * passability_grid_width + t
 
 i32 path_walk_straight(i32 sx, i32 sy, i32 gx, i32 gy) {
     if (!passability_grid || passability_grid_width < 3 || passability_grid_rows < 3) return 0;
-    Timer timer(TIMER_WALK, "Map Blocked....");
+    PlatScopedTimer timer(TIMER_WALK, "Map Blocked....");
     return walk_untimed(sx, sy, gx, gy);
 }
 
@@ -698,7 +680,7 @@ void path_search_immediate(PathSearch* s, PathPoint start_point, PathPoint goal_
 
 i32 path_find_best(i32 sx, i32 sy, i32 gx, i32 gy) {
     if (!passability_grid) return 0;
-    Timer timer(TIMER_SEARCH, "Best path....");
+    PlatScopedTimer timer(TIMER_SEARCH, "Best path....");
     // Nothing moves while the search runs: its many line tests share what
     // they read of the terrain.
     TerrainLineScope line;
