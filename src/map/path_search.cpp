@@ -192,6 +192,18 @@ public:
         return answer(outcome, total, w);
     }
 
+    // Tables for every tile of the grid.
+    void fit(i32 w, i32 h) {
+        const std::size_t tiles = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        if (stamp_.size() < tiles) {
+            stamp_.assign(tiles, 0);
+            blocked_.assign(tiles, 0);
+            steps_.assign(tiles, 0);
+            generation_ = 0;
+        }
+        trail_.reserve(static_cast<std::size_t>(walk_limit(w, h)));
+    }
+
 private:
     // An outcome beyond the limit is one the walk from here never reaches.
     bool answer(i32 outcome, i32 total, i32 w) const {
@@ -201,13 +213,7 @@ private:
     }
 
     void restart(PathPoint goal, i32 w, i32 h) {
-        const std::size_t tiles = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-        if (stamp_.size() < tiles) {
-            stamp_.assign(tiles, 0);
-            blocked_.assign(tiles, 0);
-            steps_.assign(tiles, 0);
-            generation_ = 0;
-        }
+        fit(w, h);
         if (++generation_ == 0) {
             std::fill(stamp_.begin(), stamp_.end(), 0);
             generation_ = 1;
@@ -401,6 +407,11 @@ i32 next_from_heaps(PathSearch* s, i32 hop_added) {
 }  // namespace
 
 void path_search_forget_walks() { goal_walks.forget(); }
+
+void path_search_prepare() {
+    immediate_guide.prepare();
+    if (passability_grid) goal_walks.fit(passability_grid_width, passability_grid_rows);
+}
 
 i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint) {
     goal_walks.forget();

@@ -131,6 +131,9 @@ i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint);
 // nearest the unit can get; the solver answers its request at once.
 constexpr i32 HOPELESS_SEARCH_NODES = 64;
 bool path_search_hopeless(PathSearch* s, PathPoint start);
+// Readies the immediate search's working tables for the grid as it stands
+// (its guide's region tables, the remembered walks' tile tables).
+void path_search_prepare();
 // Straight walks toward the goal are remembered while a search runs; the
 // grid may change between a solver's slices, so each slice starts afresh.
 void path_search_forget_walks();
