@@ -4,12 +4,14 @@
 // arithmetic of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "media/blit.h"
 #include "media/draw_target.h"
 #include "media/image.h"
+#include "media/shade.h"
 
 namespace {
 
@@ -236,8 +238,8 @@ TEST(Blitters, WideScaledRowsMatchThePerPixelModel) {
     }
 }
 
-// The scaled members that step whole rows, against the form that steps every
-// pixel through the source on its own, over random pictures (sizes, keys
+// The scaled members that step whole rows (and the shadows), against the form
+// that steps every pixel through the source on its own, over random pictures (sizes, keys
 // with and without bit 15, key pixels in runs and alone), drawn shrunk,
 // stretched, at their own width or height only, across the target's edges
 // and clipped: the rows' columns worked out once and repeated source rows
@@ -276,6 +278,32 @@ TEST(Blitters, RowSteppedScalingMatchesPixelSteppingOnRandomPictures) {
             ASSERT_TRUE(target.pixels == want) << "round " << round << " mode " << static_cast<int>(mode) << ": "
                                                << iw << "x" << ih << " key " << key << " drawn at " << x << ","
                                                << y << " " << w << "x" << h;
+        }
+        // Shadows step 8.8 as well and move every channel of the target
+        // under a non-key pixel by the same amount, held to 0..31.
+        const i32 delta = next(81) - 40;
+        for (const bool clipped : {false, true}) {
+            Target target(W, H);
+            img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
+            std::vector<u16> want = target.pixels;
+            const i64 step_x = (static_cast<i64>(iw) << 8) / w, step_y = (static_cast<i64>(ih) << 8) / h;
+            for (i32 ty = std::max(0, y); ty < std::min(H, y + h); ++ty)
+                for (i32 tx = std::max(0, x); tx < std::min(W, x + w); ++tx) {
+                    if (clipped && (tx < clip.x || tx >= clip.x + clip.w || ty < clip.y || ty >= clip.y + clip.h))
+                        continue;
+                    const u16 sp = src.pixels[static_cast<size_t>(((ty - y) * step_y >> 8) * iw + ((tx - x) * step_x >> 8))];
+                    u16& d = want[static_cast<size_t>(ty * W + tx)];
+                    if (sp == key) continue;
+                    const auto move = [delta](i32 c) { return std::clamp(c + delta, 0, 31); };
+                    d = rgb(move(ch(d, 0)), move(ch(d, 1)), move(ch(d, 2)));
+                }
+            if (clipped)
+                img_blit_scaled_shadow_clipped(&src.image, x, y, w, h, delta);
+            else
+                img_blit_scaled_shadow(&src.image, x, y, w, h, delta);
+            ASSERT_TRUE(target.pixels == want) << "round " << round << " shadow " << delta << (clipped ? " clipped" : "")
+                                               << ": " << iw << "x" << ih << " drawn at " << x << "," << y << " " << w
+                                               << "x" << h;
         }
     }
 }
