@@ -42,6 +42,9 @@ constexpr i32 REUSE_RADIUS = 5;
 constexpr i32 REUSE_RADIUS_WIDE = 40;
 constexpr i32 NEAREST_WAYPOINT_RANGE = 150;  // tiles
 constexpr i32 STRAIGHT_NODES_ENOUGH = 3;
+// How far a path's corner may slide into its bend: enough to round a
+// corridor a few tiles wide; each tile costs line tests.
+constexpr i32 CORNER_SLIDE_TILES = 4;
 // Bearings from the start (4096ths of a turn, relative to the way to the goal)
 // that point back; an incomplete search does not fall back on such a node.
 constexpr i32 BACKWARD_FROM = 1281;
@@ -542,7 +545,9 @@ i32 path_build_working_path(PathSearch* s, const PathPoint* moved_start) {
     return n;
 }
 
-void path_straighten(i32 sx, i32 sy, i32 keep_first) {
+namespace {
+
+void drop_passed_points(i32 sx, i32 sy, i32 keep_first) {
     // A point goes when the one kept before it (the start at first) both
     // walks and sees straight to the point after it; the goal always stays.
     PathPoint anchor = {sx >> 5, sy >> 5};
@@ -556,6 +561,37 @@ void path_straighten(i32 sx, i32 sy, i32 keep_first) {
         anchor = working_path[i];
     }
     working_path_count = kept;
+}
+
+// Slides each corner back along the leg that comes into it, as long as the
+// point before it and the point after it both still walk and see straight to
+// it: the corner moves to the inside of the bend, which never lengthens the
+// way (the new corner lies on the old leg).
+void slide_corners_back(i32 sx, i32 sy, i32 keep_first) {
+    const PathPoint start_tile = {sx >> 5, sy >> 5};
+    for (i32 i = working_path_count - 2; i >= 0; --i) {
+        if (i == 0 && keep_first) continue;
+        PathPoint& p = working_path[i];
+        const PathPoint before = i > 0 ? working_path[i - 1] : start_tile;
+        const PathPoint after = working_path[i + 1];
+        for (i32 slid = 0; slid < CORNER_SLIDE_TILES && !same_tile(p, before); ++slid) {
+            const i32 d = path_direction_of(before.x - p.x, before.y - p.y);
+            const PathPoint step = {p.x + direction_dx_table[d], p.y + direction_dy_table[d]};
+            if (!walks_straight(before, step) || !walks_straight(step, after) ||
+                sight_blocked(path_tile_centre(before.x), path_tile_centre(before.y), step) ||
+                sight_blocked(path_tile_centre(step.x), path_tile_centre(step.y), after))
+                break;
+            p = step;
+        }
+    }
+}
+
+}  // namespace
+
+void path_straighten(i32 sx, i32 sy, i32 keep_first) {
+    drop_passed_points(sx, sy, keep_first);
+    slide_corners_back(sx, sy, keep_first);
+    drop_passed_points(sx, sy, keep_first);
 }
 
 i32 path_pull_forward(i32 sx, i32 sy) {
