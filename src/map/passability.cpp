@@ -116,6 +116,7 @@ i32 path_create_grid() {
     path_place_waypoints();
     path_link_waypoints();
     path_region_count();  // the regions are made now rather than in the first search
+    path_prepare_searches();
     return 1;
 }
 
@@ -129,6 +130,7 @@ void path_rebuild_grid() {
     path_rebuild_area(MAP_TILE_SIZE / 2, MAP_TILE_SIZE / 2, map_extent_x(), map_extent_y());
     path_clear_requests();
     path_region_count();
+    path_prepare_searches();
 }
 
 void path_rebuild_area(i32 x0, i32 y0, i32 x1, i32 y1) {

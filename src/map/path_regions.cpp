@@ -212,15 +212,8 @@ i32 path_region_count() {
 
 // --- The estimates ---------------------------------------------------------------------
 
-void PathGuide::aim(PathPoint start, PathPoint goal) {
-    if (!ensure()) {
-        aimed_ = false;
-        return;
-    }
-    if (aimed_ && generation_ == g.generation && goal.x == goal_.x && goal.y == goal_.y) return;
-    aimed_ = true;
-    goal_ = goal;
-    generation_ = g.generation;
+bool PathGuide::fit() {
+    if (!ensure()) return false;
     const std::size_t n = g.rep_x.size();
     if (distance_.size() != n) {
         distance_.assign(n, 0.0);
@@ -228,6 +221,22 @@ void PathGuide::aim(PathPoint start, PathPoint goal) {
         done_.assign(n, 0);
         mark_ = 0;
     }
+    return true;
+}
+
+void PathGuide::prepare() {
+    if (fit()) heap_.reserve(g.rep_x.size() / LOCAL_MAX);
+}
+
+void PathGuide::aim(PathPoint start, PathPoint goal) {
+    if (!fit()) {
+        aimed_ = false;
+        return;
+    }
+    if (aimed_ && generation_ == g.generation && goal.x == goal_.x && goal.y == goal_.y) return;
+    aimed_ = true;
+    goal_ = goal;
+    generation_ = g.generation;
     if (++mark_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
         mark_ = 1;

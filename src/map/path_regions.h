@@ -31,6 +31,9 @@ class PathGuide {
 public:
     // Aims at the goal tile, sure to reach at least as far as the start tile.
     void aim(PathPoint start, PathPoint goal);
+    // Sizes the guide's tables to the regions of the grid as it stands, so
+    // that the first aim in play does not pay for them.
+    void prepare();
     // The tile's estimated distance to the goal in tiles, truncated: never
     // below the straight distance; a region the goal cannot be reached from
     // ranks behind every one it can.
@@ -48,6 +51,8 @@ private:
     // Runs the walk back from the goal until the region's distance is final
     // (or the walk has nothing left: the region does not reach the goal).
     bool settle(i32 region);
+    // The tables sized to the regions; false without a grid.
+    bool fit();
 
     bool aimed_ = false;
     PathPoint goal_{};

@@ -641,6 +641,11 @@ void path_age_requests() {
     }
 }
 
+void path_prepare_searches() {
+    path_search_prepare();
+    path_request_guide.prepare();
+}
+
 void path_process_requests() {
     if (!path_request_visited_bits) return;
     // Nothing moves while the solver runs: its line tests share what they

@@ -58,6 +58,10 @@ i32 path_follow_handler(i32 row);
 // visible from these; the slot, or 0 when the queue is full.
 i32 path_attach_request(i32 sx, i32 sy, i32 gx, i32 gy);
 void path_clear_requests();
+// Readies the working tables of the immediate search and of the solver for
+// the grid as it stands: made with the grid, so that the first search in
+// play does not stall its step sizing them.
+void path_prepare_searches();
 // Once per step, after the objects: answers age, then the solver runs.
 void path_age_requests();
 void path_process_requests();

@@ -15,7 +15,6 @@
 #include "map/terrain_query.h"
 #include "map/waypoints.h"
 #include "net/net_state.h"
-#include "platform/startup.h"
 #include "platform/timers.h"
 #include "sim/rotation.h"
 
@@ -43,6 +42,9 @@ constexpr i32 REUSE_RADIUS = 5;
 constexpr i32 REUSE_RADIUS_WIDE = 40;
 constexpr i32 NEAREST_WAYPOINT_RANGE = 150;  // tiles
 constexpr i32 STRAIGHT_NODES_ENOUGH = 3;
+// How far a path's corner may slide into its bend: enough to round a
+// corridor a few tiles wide; each tile costs line tests.
+constexpr i32 CORNER_SLIDE_TILES = 4;
 // Bearings from the start (4096ths of a turn, relative to the way to the goal)
 // that point back; an incomplete search does not fall back on such a node.
 constexpr i32 BACKWARD_FROM = 1281;
@@ -193,6 +195,18 @@ public:
         return answer(outcome, total, w);
     }
 
+    // Tables for every tile of the grid.
+    void fit(i32 w, i32 h) {
+        const std::size_t tiles = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        if (stamp_.size() < tiles) {
+            stamp_.assign(tiles, 0);
+            blocked_.assign(tiles, 0);
+            steps_.assign(tiles, 0);
+            generation_ = 0;
+        }
+        trail_.reserve(static_cast<std::size_t>(walk_limit(w, h)));
+    }
+
 private:
     // An outcome beyond the limit is one the walk from here never reaches.
     bool answer(i32 outcome, i32 total, i32 w) const {
@@ -202,13 +216,7 @@ private:
     }
 
     void restart(PathPoint goal, i32 w, i32 h) {
-        const std::size_t tiles = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-        if (stamp_.size() < tiles) {
-            stamp_.assign(tiles, 0);
-            blocked_.assign(tiles, 0);
-            steps_.assign(tiles, 0);
-            generation_ = 0;
-        }
+        fit(w, h);
         if (++generation_ == 0) {
             std::fill(stamp_.begin(), stamp_.end(), 0);
             generation_ = 1;
@@ -331,23 +339,6 @@ i32 clamp_start(i32 t, i32 extent) { return t < 1 ? 1 : t >= extent - 1 ? extent
 // A world coordinate whose tile was clamped becomes that tile's centre.
 i32 world_in_tile(i32 v, i32 tile) { return (v >> 5) == tile ? v : path_tile_centre(tile); }
 
-// A profiling timer around a whole call. Only the timing overlay reads the
-// timers, so while it is off a timer reads no clock at all.
-class Timer {
-public:
-    Timer(i32 i, const char* label) : index_(timing_overlay_on ? i : -1) {
-        if (index_ >= 0) plat_timer_start(index_, label);
-    }
-    ~Timer() {
-        if (index_ >= 0) plat_timer_stop(index_);
-    }
-    Timer(const Timer&) = delete;
-    Timer& operator=(const Timer&) = delete;
-
-private:
-    i32 index_;
-};
-
 }  // namespace
 
 i32 path_tile_centre(i32 t) { return t * MAP_TILE_SIZE + MAP_TILE_SIZE / 2; }
@@ -355,7 +346,7 @@ i32 path_tile_index(PathPoint tile) { return tile.y * passability_grid_width + t
 
 i32 path_walk_straight(i32 sx, i32 sy, i32 gx, i32 gy) {
     if (!passability_grid || passability_grid_width < 3 || passability_grid_rows < 3) return 0;
-    Timer timer(TIMER_WALK, "Map Blocked....");
+    PlatScopedTimer timer(TIMER_WALK, "Map Blocked....");
     return walk_untimed(sx, sy, gx, gy);
 }
 
@@ -419,6 +410,11 @@ i32 next_from_heaps(PathSearch* s, i32 hop_added) {
 }  // namespace
 
 void path_search_forget_walks() { goal_walks.forget(); }
+
+void path_search_prepare() {
+    immediate_guide.prepare();
+    if (passability_grid) goal_walks.fit(passability_grid_width, passability_grid_rows);
+}
 
 i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint) {
     goal_walks.forget();
@@ -549,7 +545,9 @@ i32 path_build_working_path(PathSearch* s, const PathPoint* moved_start) {
     return n;
 }
 
-void path_straighten(i32 sx, i32 sy, i32 keep_first) {
+namespace {
+
+void drop_passed_points(i32 sx, i32 sy, i32 keep_first) {
     // A point goes when the one kept before it (the start at first) both
     // walks and sees straight to the point after it; the goal always stays.
     PathPoint anchor = {sx >> 5, sy >> 5};
@@ -563,6 +561,37 @@ void path_straighten(i32 sx, i32 sy, i32 keep_first) {
         anchor = working_path[i];
     }
     working_path_count = kept;
+}
+
+// Slides each corner back along the leg that comes into it, as long as the
+// point before it and the point after it both still walk and see straight to
+// it: the corner moves to the inside of the bend, which never lengthens the
+// way (the new corner lies on the old leg).
+void slide_corners_back(i32 sx, i32 sy, i32 keep_first) {
+    const PathPoint start_tile = {sx >> 5, sy >> 5};
+    for (i32 i = working_path_count - 2; i >= 0; --i) {
+        if (i == 0 && keep_first) continue;
+        PathPoint& p = working_path[i];
+        const PathPoint before = i > 0 ? working_path[i - 1] : start_tile;
+        const PathPoint after = working_path[i + 1];
+        for (i32 slid = 0; slid < CORNER_SLIDE_TILES && !same_tile(p, before); ++slid) {
+            const i32 d = path_direction_of(before.x - p.x, before.y - p.y);
+            const PathPoint step = {p.x + direction_dx_table[d], p.y + direction_dy_table[d]};
+            if (!walks_straight(before, step) || !walks_straight(step, after) ||
+                sight_blocked(path_tile_centre(before.x), path_tile_centre(before.y), step) ||
+                sight_blocked(path_tile_centre(step.x), path_tile_centre(step.y), after))
+                break;
+            p = step;
+        }
+    }
+}
+
+}  // namespace
+
+void path_straighten(i32 sx, i32 sy, i32 keep_first) {
+    drop_passed_points(sx, sy, keep_first);
+    slide_corners_back(sx, sy, keep_first);
+    drop_passed_points(sx, sy, keep_first);
 }
 
 i32 path_pull_forward(i32 sx, i32 sy) {
@@ -698,7 +727,7 @@ void path_search_immediate(PathSearch* s, PathPoint start_point, PathPoint goal_
 
 i32 path_find_best(i32 sx, i32 sy, i32 gx, i32 gy) {
     if (!passability_grid) return 0;
-    Timer timer(TIMER_SEARCH, "Best path....");
+    PlatScopedTimer timer(TIMER_SEARCH, "Best path....");
     // Nothing moves while the search runs: its many line tests share what
     // they read of the terrain.
     TerrainLineScope line;

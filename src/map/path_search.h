@@ -131,6 +131,9 @@ i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint);
 // nearest the unit can get; the solver answers its request at once.
 constexpr i32 HOPELESS_SEARCH_NODES = 64;
 bool path_search_hopeless(PathSearch* s, PathPoint start);
+// Readies the immediate search's working tables for the grid as it stands
+// (its guide's region tables, the remembered walks' tile tables).
+void path_search_prepare();
 // Straight walks toward the goal are remembered while a search runs; the
 // grid may change between a solver's slices, so each slice starts afresh.
 void path_search_forget_walks();
@@ -146,8 +149,10 @@ i32 path_search_fallback(const PathSearch* s, PathPoint start);
 // not fit the working path.
 i32 path_build_working_path(PathSearch* s, const PathPoint* moved_start);
 // Drops the working-path points that the point before them (the start point
-// first) can pass by: it walks and sees straight to the point after. With
-// keep_first the first point (a moved start) stays.
+// first) can pass by: it walks and sees straight to the point after. Each
+// corner left then slides a few tiles back along the leg into it while both
+// its neighbours still walk and see straight to it, and the points passed by
+// after that go too. With keep_first the first point (a moved start) stays.
 void path_straighten(i32 sx, i32 sy, i32 keep_first);
 // Pulls each working-path point forward along its leg while the previous point
 // still sees it; returns the last point (from 1 on) that the start reaches both

@@ -74,3 +74,56 @@ inline u16 blit_mix_map(u16 s, u16 m, u16 key, i32 skips_key, u16 t) {
 inline bool blit_usable(const Image* image) {
     return image && image->pixels && image->width > 0 && image->height > 0;
 }
+
+// Calls op(target span, source pixels under it, count) for each row of the
+// span s (inside the target) of the image stretched to (x, y, w, h), stepping
+// through the source in fixed point with SHIFT fraction bits counted from
+// the rectangle's corner. At the image's own width the source pixels are the
+// image's row itself; otherwise the stepped pixels are first gathered into a
+// short buffer, so that op is always a plain loop over two arrays that
+// compiles to vector code.
+// Every row steps through the same source columns, so a span that fits the
+// buffer works its columns out once, and rows that repeat the source row
+// above them (an image drawn taller than it is) reuse its gathered pixels.
+template <int SHIFT, typename Op>
+void blit_scaled_rows(const Image* image, i32 x, i32 y, i32 w, i32 h, const BlitSpan& s, Op op) {
+    const u16* src = image->pixels;
+    const i32 span = s.x1 - s.x0;
+    const i64 step_y = (static_cast<i64>(image->height) << SHIFT) / h;
+    i64 pos_y = static_cast<i64>(s.y0 - y) * step_y;
+    if (w == image->width) {
+        // One source pixel a column: the row maps straight across.
+        for (i32 row = s.y0; row < s.y1; ++row, pos_y += step_y)
+            op(blit_row(row) + s.x0, src + (pos_y >> SHIFT) * image->width + (s.x0 - x), span);
+        return;
+    }
+    constexpr i32 CHUNK = 256;
+    u16 gathered[CHUNK];
+    const i64 step_x = (static_cast<i64>(image->width) << SHIFT) / w;
+    if (span <= CHUNK) {
+        i32 column[CHUNK];
+        i64 pos_x = static_cast<i64>(s.x0 - x) * step_x;
+        for (i32 i = 0; i < span; ++i, pos_x += step_x) column[i] = static_cast<i32>(pos_x >> SHIFT);
+        i64 gathered_row = -1;
+        for (i32 row = s.y0; row < s.y1; ++row, pos_y += step_y) {
+            const i64 source_row = pos_y >> SHIFT;
+            if (source_row != gathered_row) {
+                const u16* from = src + source_row * image->width;
+                for (i32 i = 0; i < span; ++i) gathered[i] = from[column[i]];
+                gathered_row = source_row;
+            }
+            op(blit_row(row) + s.x0, gathered, span);
+        }
+        return;
+    }
+    for (i32 row = s.y0; row < s.y1; ++row, pos_y += step_y) {
+        const u16* source_row = src + (pos_y >> SHIFT) * image->width;
+        u16* t = blit_row(row);
+        i64 pos_x = static_cast<i64>(s.x0 - x) * step_x;
+        for (i32 col = s.x0; col < s.x1; col += CHUNK) {
+            const i32 n = s.x1 - col < CHUNK ? s.x1 - col : CHUNK;
+            for (i32 i = 0; i < n; ++i, pos_x += step_x) gathered[i] = source_row[pos_x >> SHIFT];
+            op(t + col, gathered, n);
+        }
+    }
+}

@@ -48,36 +48,12 @@ void walk_scaled(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bou
     }
 }
 
-// Calls op(target span, source pixels under it, count) for each visible row
-// of the image stretched to (x, y, w, h), stepping as walk_scaled does. At
-// the image's own size the source pixels are the image's row itself;
-// otherwise the stepped pixels are first gathered into a short buffer, so
-// that op is always a plain loop over two arrays that compiles to vector code.
+// The rows of the image stretched to (x, y, w, h) once it is placed: see
+// blit_scaled_rows.
 template <int SHIFT, typename Op>
 void walk_scaled_rows(Image* image, i32 x, i32 y, i32 w, i32 h, const BlitBounds& bounds, Op op) {
     BlitSpan s;
-    if (!place_scaled(image, x, y, w, h, bounds, &s)) return;
-    const u16* src = image->pixels;
-    if (w == image->width && h == image->height) {
-        for (i32 row = s.y0; row < s.y1; ++row)
-            op(blit_row(row) + s.x0, src + static_cast<i64>(row - y) * image->width + (s.x0 - x), s.x1 - s.x0);
-        return;
-    }
-    constexpr i32 CHUNK = 256;
-    u16 gathered[CHUNK];
-    const i64 step_x = (static_cast<i64>(image->width) << SHIFT) / w;
-    const i64 step_y = (static_cast<i64>(image->height) << SHIFT) / h;
-    i64 pos_y = static_cast<i64>(s.y0 - y) * step_y;
-    for (i32 row = s.y0; row < s.y1; ++row, pos_y += step_y) {
-        const u16* source_row = src + (pos_y >> SHIFT) * image->width;
-        u16* t = blit_row(row);
-        i64 pos_x = static_cast<i64>(s.x0 - x) * step_x;
-        for (i32 col = s.x0; col < s.x1; col += CHUNK) {
-            const i32 n = s.x1 - col < CHUNK ? s.x1 - col : CHUNK;
-            for (i32 i = 0; i < n; ++i, pos_x += step_x) gathered[i] = source_row[pos_x >> SHIFT];
-            op(t + col, gathered, n);
-        }
-    }
+    if (place_scaled(image, x, y, w, h, bounds, &s)) blit_scaled_rows<SHIFT>(image, x, y, w, h, s, op);
 }
 
 constexpr int STEP_8_8 = 8;

@@ -71,10 +71,12 @@ template <bool Lighten> u16 move_channels(u16 p, i16 n) {
 }
 
 template <bool Lighten> void shadow_by(Image* image, i32 x, i32 y, i32 w, i32 h, i16 n, BlitBounds bounds) {
-    const u16* src = image->pixels;
+    BlitSpan s;
+    if (!blit_usable(image) || w <= 0 || h <= 0 || !blit_has_target() || !blit_cut(x, y, w, h, bounds, &s)) return;
     const u16 key = static_cast<u16>(image->colour_key);
-    for_each_scaled(image, x, y, w, h, bounds,
-                    [src, key, n](u16& t, i64 si, i64) { t = src[si] != key ? move_channels<Lighten>(t, n) : t; });
+    blit_scaled_rows<8>(image, x, y, w, h, s, [key, n](u16* t, const u16* src, i32 count) {
+        for (i32 i = 0; i < count; ++i) t[i] = src[i] != key ? move_channels<Lighten>(t[i], n) : t[i];
+    });
 }
 
 void shadow(Image* image, i32 x, i32 y, i32 w, i32 h, i32 delta, BlitBounds bounds) {

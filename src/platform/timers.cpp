@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/clock.h"
+#include "platform/startup.h"
 
 ProfileTimer timer_table[PLAT_TIMER_COUNT];
 f32 cpu_rating = 0.0f;
@@ -33,6 +34,14 @@ void plat_timer_start(i32 i, const char* label) {
     if (!t) return;
     keep_label(*t, label);
     t->start = static_cast<i32>(host_tick_ms());
+}
+
+PlatScopedTimer::PlatScopedTimer(i32 i, const char* label) : index_(timing_overlay_on ? i : -1) {
+    if (index_ >= 0) plat_timer_start(index_, label);
+}
+
+PlatScopedTimer::~PlatScopedTimer() {
+    if (index_ >= 0) plat_timer_stop(index_);
 }
 
 u32 plat_timer_stop(i32 i) {

@@ -29,6 +29,18 @@ i32 plat_get_timer_value(i32 i);
 void plat_reset_timer(i32 i);  // value and start 0
 void plat_reset_timers();      // timers 0..31
 void plat_clear_timer_averages();
+// A profiling timer around a scope. Only the timing overlay reads the
+// timers, so while it is off a scoped timer reads no clock at all.
+class PlatScopedTimer {
+public:
+    PlatScopedTimer(i32 i, const char* label);
+    ~PlatScopedTimer();
+    PlatScopedTimer(const PlatScopedTimer&) = delete;
+    PlatScopedTimer& operator=(const PlatScopedTimer&) = delete;
+
+private:
+    i32 index_;
+};
 // Takes the value into the running average; the overlay shows the timer only
 // when this returns non-zero.
 u32 plat_timer_average(i32 i);

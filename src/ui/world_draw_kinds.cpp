@@ -131,7 +131,7 @@ void draw_image_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
     const i32 armor = d.def ? d.def->armor_class : 0;
     if (!world_has_pixels(image) || !world_rect_visible(v, x, y, w, h)) return;
     if (armor == ARMOR_HIDDEN_ART && !world_editor_running()) return;
-    plat_timer_start(TIMER_2D_OBJECTS, "2D Objects");
+    PlatScopedTimer timer(TIMER_2D_OBJECTS, "2D Objects");
     // Only a merged picture carries the alpha plane a blended draw reads; a
     // direction picture is plain pixels even under a blended graphic word.
     if ((word & GFX_BLENDED) && m == 0) {
@@ -148,7 +148,6 @@ void draw_image_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
         else
             img_blit_scaled_keyed_clipped(image, x, y, w, h);
     }
-    plat_timer_stop(TIMER_2D_OBJECTS);
 }
 
 // A model stands on its unlifted point (the pipeline lifts it); aircraft are

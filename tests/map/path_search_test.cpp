@@ -4,6 +4,7 @@
 #include <climits>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "path_map_fixture.h"
 #include "project_fixture.h"
@@ -503,14 +504,15 @@ TEST_F(Search, ResultsOverSeededMapsAreUnchanged) {
             }
         }
     }
-    EXPECT_EQ(digest.value, 5941899411142882412ull);
+    EXPECT_EQ(digest.value, 17533581911873609221ull);
 }
 
 // The four 160x160 maps the path benchmark measures, with the fixed budgets
 // of network games: every search's result, and for one left incomplete every
 // answer of the request solver that finishes it, folded into one digest per
 // map. The digests were taken when the search was last taught to find other
-// paths (steered by the regions); a faster search must find the very same.
+// paths (corners slid to the inside of their bends); a faster search must
+// find the very same.
 TEST_F(Search, NetworkSearchesOnLargeMapsAreUnchanged) {
     FakeClock clock(1000);  // the solver's slices end by nodes added, never by a slow machine
     struct Case {
@@ -523,11 +525,11 @@ TEST_F(Search, NetworkSearchesOnLargeMapsAreUnchanged) {
         u64 digest;
     };
     const Case cases[] = {
-        {"open", path_maps::open_rows, '.', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 101, 17871572026715746663ull},
-        {"maze", path_maps::maze_rows, '#', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 202, 9908544146528081323ull},
-        {"river", path_maps::river_rows, '.', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 303, 15467747174502124075ull},
-        {"island", path_maps::island_rows, '~', TERRAIN_CAT_WATER, PATH_CALL_NAVAL, 404, 7876948242847419067ull},
-        {"island to parent", path_maps::island_rows, '~', TERRAIN_CAT_WATER, PATH_CALL_NAVAL_TO_PARENT, 505, 5809677280041699448ull},
+        {"open", path_maps::open_rows, '.', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 101, 16378663533868266082ull},
+        {"maze", path_maps::maze_rows, '#', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 202, 12445168821931603658ull},
+        {"river", path_maps::river_rows, '.', TERRAIN_CAT_LAND, PATH_CALL_GROUND, 303, 8615005367857883886ull},
+        {"island", path_maps::island_rows, '~', TERRAIN_CAT_WATER, PATH_CALL_NAVAL, 404, 17542834894242238079ull},
+        {"island to parent", path_maps::island_rows, '~', TERRAIN_CAT_WATER, PATH_CALL_NAVAL_TO_PARENT, 505, 643134857831417032ull},
     };
     constexpr i32 PAIRS = 300;
     constexpr i32 SOLVER_STEP_LIMIT = 400;
@@ -589,6 +591,91 @@ TEST_F(Search, NetworkSearchesOnLargeMapsAreUnchanged) {
         EXPECT_EQ(digest.value, c.digest) << c.name;
         path_free_grid();
     }
+}
+
+// The maze of the benchmark with the budgets of network games: every leg of
+// a path a search completes is in sight from its start, and with its corners on the inside of the bends the paths come within a fifth
+// of the shortest way on average (measured against a search of every tile by
+// the walk's own step rule).
+TEST_F(Search, MazePathsKeepTheirLegsInSightAndComeNearTheShortest) {
+    FakeClock clock(1000);
+    paint(path_maps::CELLS, path_maps::CELLS, path_maps::maze_rows(), '#');
+    net_state = NET_STATE_HOST;
+    path_call_kind = PATH_CALL_GROUND;
+    constexpr i32 T = path_maps::TILES;
+    auto octile = [](i32 dx, i32 dy) {
+        dx = std::abs(dx);
+        dy = std::abs(dy);
+        return std::max(dx, dy) + (std::sqrt(2.0) - 1.0) * std::min(dx, dy);
+    };
+    // Shortest lengths from one tile by the straight walk's step rule.
+    auto shortest = [&](i32 sx, i32 sy, i32 gx, i32 gy) {
+        std::vector<f64> dist(static_cast<size_t>(T * T), 1e18);
+        std::vector<std::pair<f64, i32>> open{{0.0, sy * T + sx}};
+        dist[static_cast<size_t>(sy * T + sx)] = 0;
+        auto later = [](const std::pair<f64, i32>& a, const std::pair<f64, i32>& b) { return a.first > b.first; };
+        while (!open.empty()) {
+            std::pop_heap(open.begin(), open.end(), later);
+            const auto [d, at] = open.back();
+            open.pop_back();
+            if (d > dist[static_cast<size_t>(at)]) continue;
+            if (at == gy * T + gx) return d;
+            const i32 x = at % T, y = at / T;
+            const u8 bits = path_tile_byte(x, y);
+            for (i32 k = 0; k < PATH_DIRECTIONS; ++k) {
+                const i32 nx = x + direction_dx_table[k], ny = y + direction_dy_table[k];
+                if (nx < 1 || ny < 1 || nx > T - 2 || ny > T - 2 || !(bits >> k & 1) || !(bits >> ((k + 1) & 7) & 1) ||
+                    !(bits >> ((k + 7) & 7) & 1))
+                    continue;
+                const f64 nd = d + ((k & 1) ? std::sqrt(2.0) : 1.0);
+                if (nd >= dist[static_cast<size_t>(ny * T + nx)]) continue;
+                dist[static_cast<size_t>(ny * T + nx)] = nd;
+                open.push_back({nd, ny * T + nx});
+                std::push_heap(open.begin(), open.end(), later);
+            }
+        }
+        return -1.0;
+    };
+    path_maps::Lcg r{606};
+    auto pick = [&](i32* x, i32* y) {
+        do {
+            *x = 2 + r.next(T - 4);
+            *y = 2 + r.next(T - 4);
+        } while (path_tile_byte(*x, *y) == 0);
+    };
+    f64 ratio_sum = 0;
+    i32 complete = 0;
+    for (i32 pair = 0; pair < 60; ++pair) {
+        i32 sx, sy, gx, gy;
+        pick(&sx, &sy);
+        pick(&gx, &gy);
+        if (path_walk_straight(sx, sy, gx, gy) == 0) continue;
+        path_free_all();
+        path_clear_requests();
+        path_find_best(centre(sx), centre(sy), centre(gx), centre(gy));
+        if (path_result_incomplete) continue;
+        ++complete;
+        f64 length = 0;
+        PathPoint at = {sx, sy};
+        for (i32 i = 0; i < working_path_count; ++i) {
+            const PathPoint next = working_path[i];
+            SCOPED_TRACE(testing::Message() << "pair " << pair << " leg " << i << " (" << at.x << "," << at.y << ") to ("
+                                            << next.x << "," << next.y << ")");
+            if (i > 0)  // the start point's own leg is the mover's business
+                EXPECT_EQ(path_line_blocked(static_cast<f32>(centre(at.x)), static_cast<f32>(centre(at.y)),
+                                            static_cast<f32>(centre(next.x)), static_cast<f32>(centre(next.y))),
+                          0);
+            length += octile(next.x - at.x, next.y - at.y);
+            at = next;
+        }
+        const f64 best = shortest(sx, sy, gx, gy);
+        ASSERT_GT(best, 0.0);
+        ratio_sum += length / best;
+    }
+    ASSERT_GT(complete, 20);
+    EXPECT_LE(ratio_sum / complete, 1.2);
+    net_state = NET_STATE_OFF;
+    path_free_grid();
 }
 
 class DemoSearch : public ProjectTest {

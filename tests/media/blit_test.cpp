@@ -4,12 +4,14 @@
 // arithmetic of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "media/blit.h"
 #include "media/draw_target.h"
 #include "media/image.h"
+#include "media/shade.h"
 
 namespace {
 
@@ -232,6 +234,76 @@ TEST(Blitters, WideScaledRowsMatchThePerPixelModel) {
             run_blit(mode, &src.image, nullptr, p.x, p.y, p.w, p.h);
             EXPECT_TRUE(target.pixels == want) << "mode " << static_cast<int>(mode) << " at " << p.x << "," << p.y
                                                 << " " << p.w << "x" << p.h;
+        }
+    }
+}
+
+// The scaled members that step whole rows (and the shadows), against the form
+// that steps every pixel through the source on its own, over random pictures (sizes, keys
+// with and without bit 15, key pixels in runs and alone), drawn shrunk,
+// stretched, at their own width or height only, across the target's edges
+// and clipped: the rows' columns worked out once and repeated source rows
+// reused must land exactly the same pixels.
+TEST(Blitters, RowSteppedScalingMatchesPixelSteppingOnRandomPictures) {
+    constexpr i32 W = 160, H = 120;
+    u32 seed = 2024;
+    auto next = [&seed](i32 n) {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<i32>((seed >> 16) & 0x7FFF) % n;
+    };
+    const Mode rowed[] = {Mode::Scaled, Mode::ScaledKeyed, Mode::ScaledKeyedClipped, Mode::ScaledClipped};
+    for (i32 round = 0; round < 400; ++round) {
+        Source src;
+        const i32 iw = 1 + next(40), ih = 1 + next(40);
+        const u16 key = static_cast<u16>(next(0x8000) | (next(4) == 0 ? 0x8000 : 0));
+        src.pixels.assign(static_cast<size_t>(iw) * ih, 0);
+        for (size_t i = 0; i < src.pixels.size(); ++i) {
+            const i32 kind = next(6);
+            src.pixels[i] = kind == 0 ? key : kind == 1 ? static_cast<u16>(key ^ 0x8000) : static_cast<u16>(next(0x8000) | next(2) << 15);
+        }
+        src.image.pixels = src.pixels.data();
+        src.image.width = iw;
+        src.image.height = ih;
+        src.image.colour_key = key;
+        const i32 shape = next(4);
+        const i32 w = shape == 1 ? iw : 1 + next(3 * W / 2);
+        const i32 h = shape == 2 ? ih : 1 + next(H);
+        const i32 x = next(W + w) - w + next(9) - 4, y = next(H + h) - h + next(9) - 4;
+        const Clip clip{next(W / 2), next(H / 2), next(W), next(H)};
+        for (Mode mode : rowed) {
+            Target target(W, H);
+            img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
+            const std::vector<u16> want = model_blit(mode, src, false, false, x, y, w, h, clip, target.pixels, W, H);
+            run_blit(mode, &src.image, nullptr, x, y, w, h);
+            ASSERT_TRUE(target.pixels == want) << "round " << round << " mode " << static_cast<int>(mode) << ": "
+                                               << iw << "x" << ih << " key " << key << " drawn at " << x << ","
+                                               << y << " " << w << "x" << h;
+        }
+        // Shadows step 8.8 as well and move every channel of the target
+        // under a non-key pixel by the same amount, held to 0..31.
+        const i32 delta = next(81) - 40;
+        for (const bool clipped : {false, true}) {
+            Target target(W, H);
+            img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
+            std::vector<u16> want = target.pixels;
+            const i64 step_x = (static_cast<i64>(iw) << 8) / w, step_y = (static_cast<i64>(ih) << 8) / h;
+            for (i32 ty = std::max(0, y); ty < std::min(H, y + h); ++ty)
+                for (i32 tx = std::max(0, x); tx < std::min(W, x + w); ++tx) {
+                    if (clipped && (tx < clip.x || tx >= clip.x + clip.w || ty < clip.y || ty >= clip.y + clip.h))
+                        continue;
+                    const u16 sp = src.pixels[static_cast<size_t>(((ty - y) * step_y >> 8) * iw + ((tx - x) * step_x >> 8))];
+                    u16& d = want[static_cast<size_t>(ty * W + tx)];
+                    if (sp == key) continue;
+                    const auto move = [delta](i32 c) { return std::clamp(c + delta, 0, 31); };
+                    d = rgb(move(ch(d, 0)), move(ch(d, 1)), move(ch(d, 2)));
+                }
+            if (clipped)
+                img_blit_scaled_shadow_clipped(&src.image, x, y, w, h, delta);
+            else
+                img_blit_scaled_shadow(&src.image, x, y, w, h, delta);
+            ASSERT_TRUE(target.pixels == want) << "round " << round << " shadow " << delta << (clipped ? " clipped" : "")
+                                               << ": " << iw << "x" << ih << " drawn at " << x << "," << y << " " << w
+                                               << "x" << h;
         }
     }
 }

@@ -115,8 +115,8 @@ TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
     EXPECT_EQ(run.steps[99], 13962722222186577258ull);
-    EXPECT_EQ(run.steps[399], 13536391668697432985ull);
-    EXPECT_EQ(fold(run.steps), 10949657175275969964ull);
+    EXPECT_EQ(run.steps[399], 11520415589604246905ull);
+    EXPECT_EQ(fold(run.steps), 314691114529782342ull);
     EXPECT_EQ(run.spawns, 184929797253791857ull);
 }
 
@@ -163,9 +163,9 @@ TEST(LongRunDigests, ACrowdWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_crowd(300);
     ASSERT_EQ(run.steps.size(), 300u);
     EXPECT_EQ(run.steps[0], 10410285927322445141ull);
-    EXPECT_EQ(run.steps[149], 13606400597984615450ull);
-    EXPECT_EQ(run.steps[299], 5002885629874806465ull);
-    EXPECT_EQ(fold(run.steps), 2808958428335585440ull);
+    EXPECT_EQ(run.steps[149], 1043871094120534742ull);
+    EXPECT_EQ(run.steps[299], 3302150888433852540ull);
+    EXPECT_EQ(fold(run.steps), 7165312859514285262ull);
     EXPECT_EQ(run.spawns, 12008641309094364744ull);
 }
 
