@@ -46,14 +46,21 @@ extern char map_lodgement_file_name[MAP_FILE_NAME_SIZE];
 // needs), then the night or dusk tint and the spare lodgement. A project that
 // cannot be opened reads as empty. Returns 1.
 i32 map_load_project(const char* path);
-// Where the static objects of a mission on this project stand once it has
-// loaded, in row order, read from the project's files without loading any:
-// the lodgements the files give, in the order the project names them, the
-// spare one included.
+// What a mission on this project holds once the project has loaded, read
+// from the project's files without loading any: where its static objects
+// stand, in row order (the lodgements the files give, in the order the
+// project names them, the spare one included), and the number of tiles in
+// its library. A tile file too large for the library keeps only the tiles
+// the map uses, which its sectors decide: there the count is the most the
+// load can keep.
 struct StaticRowPosition {
     f32 x, y;
 };
-std::vector<StaticRowPosition> map_read_project_static_rows(const char* path);
+struct ProjectFacts {
+    std::vector<StaticRowPosition> statics;
+    i32 tiles = 0;
+};
+ProjectFacts map_read_project_facts(const char* path);
 // Asks whether to save every file of the project (each once more by name),
 // then writes the project file. 0 when the project file was written, -1 when
 // not (the result a close would give).

@@ -1,6 +1,7 @@
 // The map project file (".prj"): the building type names and the names of
 // the map's other files, one a line, CRLF. Loading a project reads each file
 // it names, in the order it names them.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -172,13 +173,15 @@ i32 map_load_project(const char* path) {
     return 1;
 }
 
-std::vector<StaticRowPosition> map_read_project_static_rows(const char* path) {
-    std::vector<StaticRowPosition> rows;
+ProjectFacts map_read_project_facts(const char* path) {
+    ProjectFacts facts;
+    std::vector<StaticRowPosition>& rows = facts.statics;
     // A mission's project loads over a cleared map.
     i32 w = 0, h = 0;
-    bool overlays = false;
+    bool overlays = false, tiles_too_large = false;
+    i32 too_large_tiles = 0;
     FILE* f = path && path[0] ? plat_open_data_file(path, "rb") : nullptr;
-    if (!f) return rows;
+    if (!f) return facts;
     char line[PROJECT_LINE_SIZE];
     char name[MAP_FILE_NAME_SIZE];
     std::vector<u8> bytes;
@@ -210,12 +213,30 @@ std::vector<StaticRowPosition> map_read_project_static_rows(const char* path) {
             overlays = map_file_read(name, bytes) && !map_overlay_file_fault(bytes, &count) && count > 0;
             break;
         }
+        case ProjectFile::TILES: {
+            // As the tile reader: each record makes a tile, and a damaged
+            // file leaves none.
+            const bool fits = map_tile_file_fits_library(name) != 0;
+            const i32 records =
+                map_file_read(name, bytes) && !map_records_fault(bytes, MAP_TILE_SIZE, MAP_TILE_SIZE, TILE_RECORD_SIZE)
+                    ? static_cast<i32>(std::min<size_t>((bytes.size() - TILE_FILE_HEADER_SIZE) / TILE_RECORD_SIZE,
+                                                        TILE_REMAP_SIZE))
+                    : 0;
+            if (fits) {
+                facts.tiles = records;
+            } else {
+                tiles_too_large = true;
+                too_large_tiles = records;
+            }
+            break;
+        }
         default: break;
         }
     }
     plat_close_data_file(f);
     if (rows.empty() && overlays) rows.push_back({SPARE_LODGEMENT_AT, SPARE_LODGEMENT_AT});
-    return rows;
+    if (tiles_too_large) facts.tiles = too_large_tiles;
+    return facts;
 }
 
 i32 map_save_project(const char* path) {

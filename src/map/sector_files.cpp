@@ -64,18 +64,19 @@ void map_file_remember(char* name, const char* path) {
     std::snprintf(name, MAP_FILE_NAME_SIZE, "%s", path ? path : "");
 }
 
-size_t map_file_read_records(const char* path, std::vector<u8>& bytes, i32 w, i32 h, i32 record_size) {
-    if (!map_file_read(path, bytes)) return 0;
-    const char* why = nullptr;
-    if (bytes.size() < 8)
-        why = "The File Is Shorter Than Its Header.";
+const char* map_records_fault(const std::vector<u8>& bytes, i32 w, i32 h, i32 record_size) {
+    if (bytes.size() < 8) return "The File Is Shorter Than Its Header.";
     // The records are laid out for exactly this size; any other would make
     // them longer than the tables they are copied into.
-    else if (map_file_i32(bytes.data()) != w || map_file_i32(bytes.data() + 4) != h)
-        why = "Its Header Gives A Size This Map Cannot Hold.";
-    else if ((bytes.size() - 8) % static_cast<size_t>(record_size) != 0)
-        why = "It Ends Inside A Record.";
-    if (why) {
+    if (map_file_i32(bytes.data()) != w || map_file_i32(bytes.data() + 4) != h)
+        return "Its Header Gives A Size This Map Cannot Hold.";
+    if ((bytes.size() - 8) % static_cast<size_t>(record_size) != 0) return "It Ends Inside A Record.";
+    return nullptr;
+}
+
+size_t map_file_read_records(const char* path, std::vector<u8>& bytes, i32 w, i32 h, i32 record_size) {
+    if (!map_file_read(path, bytes)) return 0;
+    if (const char* why = map_records_fault(bytes, w, h, record_size)) {
         map_file_refuse(path, why);
         bytes.clear();
         return 0;

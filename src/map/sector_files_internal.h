@@ -54,6 +54,8 @@ void map_file_remember(char* name, const char* path);
 // then whole records. The number of records; 0 for a missing file, and for a
 // damaged one after telling the player.
 size_t map_file_read_records(const char* path, std::vector<u8>& bytes, i32 w, i32 h, i32 record_size);
+// What is wrong with such a file's bytes (null: nothing).
+const char* map_records_fault(const std::vector<u8>& bytes, i32 w, i32 h, i32 record_size);
 
 // The editor's held sector or tile goes back into the store; the buffer empties.
 void map_write_back_held_sector();

@@ -63,9 +63,10 @@ constexpr i32 OBJ_OFF_PARENT_DEF = 160;
 constexpr i32 OBJ_OFF_PROCESSES = 164;
 constexpr i32 PLACE_OFF_GRAPHIC = 0;
 
-// False while a file is checked before its mission is loaded: the checks that
-// compare it with the mission's own tables wait for the load.
-bool staging_against_world = true;
+// The tile count the file's sector tiles must stay below: the loaded
+// library's, that of the library the files of the mission it names give its
+// load, or none (null) while the file is only checked in itself.
+const i32* staging_tile_count = &terrain_tile_count;
 
 bool terminated(const u8* text, i32 size) { return std::memchr(text, 0, static_cast<size_t>(size)) != nullptr; }
 
@@ -418,7 +419,7 @@ void dec_sector_tiles(const u8* in) {
 const char* check_sector_tiles(const u8* in) {
     for (i32 i = 0; i < MAP_SECTOR_MAX * MAP_SECTOR_TILES; ++i) {
         const i32 tile = (in[2 * i] | (in[2 * i + 1] << 8)) & TILE_INDEX_MASK;
-        if (staging_against_world && tile != 0 && tile >= terrain_tile_count)
+        if (staging_tile_count && tile != 0 && tile >= *staging_tile_count)
             return "a terrain tile outside the tile table";
     }
     return nullptr;
@@ -738,11 +739,11 @@ const char* frame(const std::vector<u8>& bytes, Staged* st, bool against_world =
 }
 
 // What a file saved in a mission other than the running one must agree
-// with, read from that mission's files: the static rows and trigger counts
-// its load gives, as the running mission's are checked in the world.
+// with, read from that mission's files: the static rows, tile count and
+// trigger counts its load gives, as the running mission's are checked in the world.
 struct OtherMission {
     i32 number = 0;
-    std::vector<StaticRowPosition> statics;
+    ProjectFacts project;
     TriggerCounts triggers;
 };
 
@@ -770,9 +771,9 @@ const char* stage(const std::vector<u8>& bytes, Staged* st, bool against_world =
                   const OtherMission* other = nullptr) {
     if (against_world) other = nullptr;
     if (const char* fault = frame(bytes, st, against_world)) return fault;
-    staging_against_world = against_world;
+    staging_tile_count = against_world ? &terrain_tile_count : other ? &other->project.tiles : nullptr;
     struct Restore {
-        ~Restore() { staging_against_world = true; }
+        ~Restore() { staging_tile_count = &terrain_tile_count; }
     } restore;
     // RESC: the counts and the records they imply.
     if (st->resc.length < 8) return "a cut object chunk";
@@ -801,7 +802,8 @@ const char* stage(const std::vector<u8>& bytes, Staged* st, bool against_world =
              place.y != placement_table[r].y))
             return "static objects other than the mission's";
         if (other && r < statics &&
-            (statics != other->statics.size() || place.x != other->statics[r].x || place.y != other->statics[r].y))
+            (statics != other->project.statics.size() || place.x != other->project.statics[r].x ||
+             place.y != other->project.statics[r].y))
             return "static objects other than the mission's";
     }
     // COMD: the count and the records it implies.
@@ -1065,7 +1067,7 @@ i32 save_check_slot(i32 slot, bool in_mission) {
         other.number = shell_resolve_mission_number(bytes[0]);
         char project[MISSION_PATH_SIZE];
         def_read_mission_project(other.number, project, sizeof project);
-        other.statics = map_read_project_static_rows(project);
+        other.project = map_read_project_facts(project);
         if (!def_count_mission_triggers(other.number, &other.triggers)) fault = "a mission whose trigger file cannot load";
     }
     if (!fault) fault = stage(bytes, &st, same_mission, same_mission ? nullptr : &other);

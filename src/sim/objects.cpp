@@ -416,7 +416,24 @@ i32 obj_rows_that_may_name(i32 row, i32* out) {
 }
 
 void obj_reset_tables() {
-    for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r) obj_clear_row(r);
+    // Every row cleared at once, as clearing them one by one leaves them: a
+    // cleared record names no row, so the reference index empties (an
+    // unlinked node is all zero), and every row has the same hot fields.
+    std::memset(static_cast<void*>(object_table), 0, sizeof object_table);
+    std::memset(placement_table, 0, sizeof placement_table);
+    for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r) {
+        object_table[r].def = DEF_NONE;
+        placement_table[r].graphic = GFX_FREE;
+    }
+    std::memset(ref_nodes, 0, sizeof ref_nodes);
+    std::memset(ref_heads, 0, sizeof ref_heads);
+    std::memset(long_passenger_lists, 0, sizeof long_passenger_lists);
+    const ObjHot cleared = hot_fields_of(object_table[0]);
+    for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r) {
+        obj_hot_table[r] = cleared;
+        mark_maybe_free(r);
+        obj_index_moved(r);
+    }
     object_count = 0;
     static_object_count = 0;
 }

@@ -328,9 +328,9 @@ TEST_F(DemoMap, ProjectLoadsOverAKeptLibraryEqualLoadsFromTheFiles) {
     EXPECT_EQ(host_dialog_count(), 0);
 }
 
-// Each demo mission's project, static objects and trigger counts, read from
-// its files without loading them, are what loading its project and its
-// trigger file gives.
+// Each demo mission's project, static objects, tile count and trigger
+// counts, read from its files without loading them, are what loading its
+// project and its trigger file gives.
 TEST_F(DemoMap, MissionFactsReadWithoutLoadingAreTheOnesALoadGives) {
     ASSERT_TRUE(copy_demo_data(folder.root()));
     for (const i32 n : {1, 2, 10, 11, 12, 50, 52}) {
@@ -341,16 +341,19 @@ TEST_F(DemoMap, MissionFactsReadWithoutLoadingAreTheOnesALoadGives) {
         EXPECT_STREQ(project, mission_project_path);
         EXPECT_NE(project[0], '\0');
 
-        const std::vector<StaticRowPosition> rows = map_read_project_static_rows(project);
+        const ProjectFacts facts = map_read_project_facts(project);
         map_set_size(0, 0);
         map_free_overlays();
+        map_reset_tiles(0);
         static_object_count = 0;
         map_load_project(project);
-        ASSERT_EQ(static_cast<i32>(rows.size()), static_object_count);
+        ASSERT_EQ(static_cast<i32>(facts.statics.size()), static_object_count);
         for (i32 r = 0; r < static_object_count; ++r) {
-            EXPECT_EQ(rows[static_cast<size_t>(r)].x, lodgement_table[r].x);
-            EXPECT_EQ(rows[static_cast<size_t>(r)].y, lodgement_table[r].y);
+            EXPECT_EQ(facts.statics[static_cast<size_t>(r)].x, lodgement_table[r].x);
+            EXPECT_EQ(facts.statics[static_cast<size_t>(r)].y, lodgement_table[r].y);
         }
+        EXPECT_EQ(facts.tiles, terrain_tile_count);
+        EXPECT_GT(facts.tiles, 1);
 
         TriggerCounts counts;
         ASSERT_TRUE(def_count_mission_triggers(n, &counts));

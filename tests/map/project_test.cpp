@@ -224,11 +224,12 @@ TEST_F(ProjectFile, AMapWithOverlaysButNoLodgementsGetsASpareOne) {
     EXPECT_EQ(static_object_count, 0);
 }
 
-// Where a mission's static objects will stand, read from the project's files
-// without loading them, is where a load puts them: the map's size as it
-// stands when the lodgements are read, the old layout's records after the
-// grid, the spare lodgement.
-TEST_F(ProjectFile, StaticRowsReadWithoutLoadingAreTheOnesALoadGives) {
+// Where a mission's static objects will stand and how many tiles its library
+// will hold, read from the project's files without loading them, are what a
+// load gives: the map's size as it stands when the lodgements are read, the
+// old layout's records after the grid, the spare lodgement, the last tile
+// file named, a damaged one.
+TEST_F(ProjectFile, StaticRowsAndTilesReadWithoutLoadingAreTheOnesALoadGives) {
     const auto lod = [](std::initializer_list<std::pair<f32, f32>> at) {
         Bytes b;
         for (const auto& [x, y] : at) {
@@ -249,6 +250,13 @@ TEST_F(ProjectFile, StaticRowsReadWithoutLoadingAreTheOnesALoadGives) {
     Bytes overlay;
     put32(overlay, 1);
     overlay.resize(4 + 44, 0);
+    const auto tiles = [](size_t records, size_t extra = 0) {
+        Bytes b;
+        put32(b, MAP_TILE_SIZE);
+        put32(b, MAP_TILE_SIZE);
+        b.resize(b.size() + records * TILE_RECORD_SIZE + extra, 0);
+        return b;
+    };
 
     struct Case {
         const char* what;
@@ -261,24 +269,34 @@ TEST_F(ProjectFile, StaticRowsReadWithoutLoadingAreTheOnesALoadGives) {
         {"a missing lodgement file leaves none", "LODGEFILE data\\maps\\t.lod\r\nLODGEFILE data\\maps\\none.lod\r\n"},
         {"overlays without lodgements: the spare one", "OVERLAYFILE data\\maps\\o.ovl\r\n"},
         {"nothing at all", ""},
+        {"a tile file", "TILEFILE data\\maps\\three.til\r\nMAPFILE data\\maps\\g.map\r\n"},
+        {"a later tile file replaces the library", "TILEFILE data\\maps\\three.til\r\nTILEFILE data\\maps\\five.til\r\n"},
+        {"a tile file that ends inside a record leaves none", "TILEFILE data\\maps\\cut.til\r\n"},
+        {"a missing tile file leaves none", "TILEFILE data\\maps\\three.til\r\nTILEFILE data\\maps\\none.til\r\n"},
     };
     folder.write("data/maps/g.map", as_string(grid));
     folder.write("data/maps/old.map", as_string(old_layout));
     folder.write("data/maps/t.lod", as_string(three));
     folder.write("data/maps/o.ovl", as_string(overlay));
+    folder.write("data/maps/three.til", as_string(tiles(3)));
+    folder.write("data/maps/five.til", as_string(tiles(5)));
+    folder.write("data/maps/cut.til", as_string(tiles(2, 7)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.write("data/maps/p.prj", "Building Type Names...\r\n" + c.lines);
-        const std::vector<StaticRowPosition> read = map_read_project_static_rows("data\\maps\\p.prj");
+        const ProjectFacts read = map_read_project_facts("data\\maps\\p.prj");
+        // As a mission's load: the map emptied, then the project.
         map_set_size(0, 0);
         map_free_overlays();
+        map_reset_tiles(0);
         static_object_count = 0;
         map_load_project("data\\maps\\p.prj");
-        ASSERT_EQ(static_cast<i32>(read.size()), static_object_count);
+        ASSERT_EQ(static_cast<i32>(read.statics.size()), static_object_count);
         for (i32 r = 0; r < static_object_count; ++r) {
-            EXPECT_EQ(read[static_cast<size_t>(r)].x, lodgement_table[r].x) << r;
-            EXPECT_EQ(read[static_cast<size_t>(r)].y, lodgement_table[r].y) << r;
+            EXPECT_EQ(read.statics[static_cast<size_t>(r)].x, lodgement_table[r].x) << r;
+            EXPECT_EQ(read.statics[static_cast<size_t>(r)].y, lodgement_table[r].y) << r;
         }
+        EXPECT_EQ(read.tiles, terrain_tile_count);
     }
 }
 

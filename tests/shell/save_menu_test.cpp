@@ -16,6 +16,8 @@
 #include "host/files.h"
 #include "host/keys.h"
 #include "host/window.h"
+#include "map/sector_files.h"
+#include "map/terrain.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/startup.h"
@@ -342,11 +344,15 @@ TEST_F(SaveMenu, LoadingKeepsTheFilesMissionAndSkirmishFlag) {
 }
 
 // A file saved in another mission is held to what that mission's files say
-// its world will be (static objects, trigger counts) before the menu lets
-// the running game go for it: refused, the menu stays with the message.
+// its world will be (static objects, map tiles, trigger counts) before the
+// menu lets the running game go for it: refused, the menu stays with the message.
 TEST_F(SaveMenu, AFileOfAnotherMissionIsCheckedAgainstThatMissionsFiles) {
     write("data/missions/miss07.mis", "[HEADER]\nPROJECT data\\maps\\m7.prj\n");
-    write("data/maps/m7.prj", "LODGEFILE data\\maps\\m7.lod\r\n");
+    write("data/maps/m7.prj", "LODGEFILE data\\maps\\m7.lod\r\nTILEFILE data\\maps\\m7.til\r\n");
+    // Mission 7's library: three tiles.
+    std::string til(TILE_FILE_HEADER_SIZE + 3 * TILE_RECORD_SIZE, '\0');
+    til[0] = til[4] = MAP_TILE_SIZE;
+    write("data/maps/m7.til", til);
     std::string lod(2 * PLACEMENT_RECORD_SIZE, '\0');
     const f32 spots[2][2] = {{100.0f, 200.0f}, {300.0f, 400.0f}};
     for (i32 r = 0; r < 2; ++r) {
@@ -364,6 +370,7 @@ TEST_F(SaveMenu, AFileOfAnotherMissionIsCheckedAgainstThatMissionsFiles) {
         i32 statics = 2;
         f32 second_y = 400.0f;
         i32 phase = 2, lose = 1, win = 1;
+        u16 last_tile = 2;  // in a sector's last place
     };
     // The file as mission 7 would save it, with the given differences.
     const auto saved = [&spots](const World& w) {
@@ -377,7 +384,9 @@ TEST_F(SaveMenu, AFileOfAnotherMissionIsCheckedAgainstThatMissionsFiles) {
         phase_trigger_count = w.phase;
         lose_trigger_count = w.lose;
         win_trigger_count = w.win;
+        sector_tile_pool[MAP_SECTOR_MAX - 1][MAP_SECTOR_TILES - 1] = w.last_tile;
         const std::string file = whole("SEVEN", 15, 7);
+        sector_tile_pool[MAP_SECTOR_MAX - 1][MAP_SECTOR_TILES - 1] = 0;
         obj_reset_tables();
         phase_trigger_count = lose_trigger_count = win_trigger_count = 0;
         return file;
@@ -393,6 +402,7 @@ TEST_F(SaveMenu, AFileOfAnotherMissionIsCheckedAgainstThatMissionsFiles) {
         {"a phase trigger fewer", {.phase = 1}, false},
         {"a lose trigger more", {.lose = 2}, false},
         {"no win trigger", {.win = 0}, false},
+        {"a tile past the mission's library", {.last_tile = 3}, false},
     };
     for (const bool from_mission : {true, false}) {
         for (const Case& c : cases) {

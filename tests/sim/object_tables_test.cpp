@@ -429,6 +429,79 @@ std::vector<std::vector<i32>> rows_naming_by_scan() {
     return naming;
 }
 
+// Resetting the tables at once leaves exactly what clearing every row one by
+// one leaves: the records, their hot copies, an empty index of references
+// (a long passenger list included), the rows the next objects take, and an
+// index that follows the references those objects write.
+TEST_F(Tables, ResettingAtOnceLeavesWhatClearingEachRowLeaves) {
+    const i32 tank = add_def("Tank", DEF_TYPE_LAND, 0, 2.0f);
+    occupy(0, 8);
+    static_object_count = 8;
+    for (i32 k = 0; k < 40; ++k) obj_spawn(tank, 100 + 70 * k, 300 + 11 * k, 0, ai_state_wait_for_orders, 0, 1 + k % 2);
+    for (i32 r = 1; r < 45; ++r) {
+        object_table[r].target = r + 1;
+        object_table[r].carrier = r % 7 + 1;
+        object_table[r].next_in_cell = static_cast<i16>(r - 1);
+        object_table[r].passengers[0] = r + 2;
+        object_table[r].passenger_count = 1;
+    }
+    object_table[12].passenger_count = OBJ_PASSENGER_MAX + 2;
+    obj_note_rows_rewritten();
+    const std::vector<ObjectRecord> objects(object_table, object_table + OBJ_TABLE_ROWS);
+    const std::vector<PlacementRecord> places(placement_table, placement_table + OBJ_TABLE_ROWS);
+    const i32 count = object_count;
+
+    struct Left {
+        std::vector<u8> records;
+        std::vector<std::vector<i32>> naming;
+        std::vector<i32> taken;
+    };
+    const auto left_by = [&](void (*reset)()) {
+        std::copy(objects.begin(), objects.end(), object_table);
+        std::copy(places.begin(), places.end(), placement_table);
+        object_count = count;
+        static_object_count = 8;
+        obj_note_rows_rewritten();
+        reset();
+        Left l;
+        const auto bytes = [&l](const void* p, size_t n) {
+            l.records.insert(l.records.end(), static_cast<const u8*>(p), static_cast<const u8*>(p) + n);
+        };
+        bytes(object_table, sizeof object_table);
+        bytes(placement_table, sizeof placement_table);
+        bytes(obj_hot_table, OBJ_TABLE_ROWS * sizeof(ObjHot));
+        l.taken.push_back(object_count);
+        l.taken.push_back(static_object_count);
+        std::vector<i32> got(OBJ_TABLE_ROWS);
+        const auto naming = [&] {
+            for (i32 row = 1; row < 60; ++row) {
+                const i32 n = obj_rows_that_may_name(row, got.data());
+                l.naming.emplace_back(got.begin(), got.begin() + n);
+            }
+        };
+        naming();
+        for (i32 k = 0; k < 5; ++k) {
+            const i32 row = obj_spawn(tank, 500 + 90 * k, 700, 0, ai_state_wait_for_orders, 0, 1);
+            l.taken.push_back(row);
+            if (row > 0) object_table[row].target = 1 + k;
+        }
+        naming();
+        EXPECT_EQ(l.naming.back(), rows_naming_by_scan()[59]);
+        return l;
+    };
+    const Left by_rows = left_by([] {
+        for (i32 r = 0; r < OBJ_TABLE_ROWS; ++r) obj_clear_row(r);
+        object_count = 0;
+        static_object_count = 0;
+    });
+    const Left at_once = left_by(obj_reset_tables);
+    EXPECT_TRUE(by_rows.records == at_once.records);
+    EXPECT_EQ(by_rows.naming, at_once.naming);
+    EXPECT_EQ(by_rows.taken, at_once.taken);
+    for (size_t row = 0; row < 59; ++row)
+        EXPECT_EQ(at_once.naming[row + 59], rows_naming_by_scan()[row + 1]) << row + 1;
+}
+
 // However the records are written (field by field, through pointers and
 // compound operators, whole records copied or swapped, decoded from file
 // images, bytes cleared and announced, rows moved down by removals in the
