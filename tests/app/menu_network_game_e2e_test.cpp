@@ -14,6 +14,11 @@ namespace {
 
 using namespace e2e;
 
+// The longest the host's debrief may follow the joiner's: its time-out on
+// the fast clock is 5 s of real time, and the rest is the host's own frames
+// and loading, which a machine busy with other tests slows many times over.
+constexpr int HOST_END_MS = 180000;
+
 TEST(MenuNetworkGameEndToEnd, TwoCopiesOnTwoAddressesFindEachOtherFromTheMenuAndPlayToTheEnd) {
     // Both copies run on a fast clock: the lobby, the start and the game.
     setenv("DUNMERE_CLOCK_SPEED", "4", 1);
@@ -37,14 +42,23 @@ TEST(MenuNetworkGameEndToEnd, TwoCopiesOnTwoAddressesFindEachOtherFromTheMenuAnd
     EXPECT_TRUE(joiner.wait_for(30000, &shot, debrief_shown)) << "no debrief for the joiner\n" << joiner.log();
     // The joiner's debrief opens a window of its own size again, which may
     // come up over the host's: the host's is raised at every look.
+    // A player who stands down says nothing to the host: his copy keeps the
+    // session through its debrief and simply falls silent. The host drops
+    // him once he has been silent for its time-out (20 s of its fast clock),
+    // its game-end test then counts the win over a few dozen frames, and its
+    // debrief loads its art; on a busy machine the frames and the loading
+    // stretch far beyond the time-out, so the wait is measured for that.
+    note("the host drops the silent joiner and its game ends won");
+    const auto joiner_gone = Clock::now();
     host.raise();
-    EXPECT_TRUE(host.wait_for(60000, &shot,
-                              [&](const Shot& now) {
-                                  if (debrief_shown(now)) return true;
-                                  host.raise();
-                                  return false;
-                              }))
-        << "no debrief for the host\n" << host.log();
+    const bool host_debrief = host.wait_for(HOST_END_MS, &shot, [&](const Shot& now) {
+        if (debrief_shown(now)) return true;
+        host.raise();
+        return false;
+    });
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - joiner_gone).count();
+    EXPECT_TRUE(host_debrief) << "no debrief for the host after " << waited << " ms\n" << host.log();
+    note(("the host's debrief " + std::to_string(waited) + " ms after the joiner's").c_str());
     EXPECT_FALSE(host.game().ended()) << host.log();
     EXPECT_FALSE(joiner.game().ended()) << joiner.log();
 }
