@@ -19,6 +19,20 @@ using namespace e2e;
 // and loading, which a machine busy with other tests slows many times over.
 constexpr int HOST_END_MS = 180000;
 
+// The result popup of a game won in single play: the demo's victory picture,
+// a plain green panel, in the middle of an 800 x 600 window; the band looked
+// at lies between its text and its OK button.
+bool victory_popup_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600) return false;
+    int n = 0, green = 0;
+    for (int y = 280; y < 350; y += 2)
+        for (int x = 250; x < 390; x += 2) {
+            ++n;
+            green += near(s.at(x, y), 3 << 3, 10 << 3, 5 << 3, 10);
+        }
+    return green * 10 >= n * 9;
+}
+
 TEST(MenuNetworkGameEndToEnd, TwoCopiesOnTwoAddressesFindEachOtherFromTheMenuAndPlayToTheEnd) {
     // Both copies run on a fast clock: the lobby, the start and the game.
     setenv("DUNMERE_CLOCK_SPEED", "4", 1);
@@ -48,11 +62,19 @@ TEST(MenuNetworkGameEndToEnd, TwoCopiesOnTwoAddressesFindEachOtherFromTheMenuAnd
     // its game-end test then counts the win over a few dozen frames, and its
     // debrief loads its art; on a busy machine the frames and the loading
     // stretch far beyond the time-out, so the wait is measured for that.
+    // The game may also have made the joiner's copy the server at the start
+    // (the faster machine serves, and a busy machine measures its speed
+    // low): the host's copy then finds itself alone, its session lost, and
+    // wins as a single player does, through the result popup and its OK.
     note("the host drops the silent joiner and its game ends won");
     const auto joiner_gone = Clock::now();
     host.raise();
     const bool host_debrief = host.wait_for(HOST_END_MS, &shot, [&](const Shot& now) {
         if (debrief_shown(now)) return true;
+        if (victory_popup_shown(now)) {
+            note("the host's copy won alone: OK on its result popup");
+            host.press("Return");
+        }
         host.raise();
         return false;
     });
