@@ -20,15 +20,17 @@ using namespace e2e;
 constexpr int HOST_END_MS = 180000;
 
 // The result popup of a game won in single play: the demo's victory picture,
-// a plain green panel, in the middle of an 800 x 600 window; the band looked
-// at lies between its text and its OK button.
+// a panel of dark greens in the middle of an 800 x 600 window, which grass
+// (far more red in it) never matches; the band looked at lies between its
+// text and its OK button.
 bool victory_popup_shown(const Shot& s) {
     if (s.w < 800 || s.h < 600) return false;
     int n = 0, green = 0;
     for (int y = 280; y < 350; y += 2)
         for (int x = 250; x < 390; x += 2) {
+            const unsigned char* p = s.at(x, y);
             ++n;
-            green += near(s.at(x, y), 3 << 3, 10 << 3, 5 << 3, 10);
+            green += p[0] <= 32 && p[1] >= 45 && p[1] <= 100 && p[2] <= 48;
         }
     return green * 10 >= n * 9;
 }
