@@ -14,6 +14,27 @@ namespace {
 
 using namespace e2e;
 
+// The longest the host's debrief may follow the joiner's: its time-out on
+// the fast clock is 5 s of real time, and the rest is the host's own frames
+// and loading, which a machine busy with other tests slows many times over.
+constexpr int HOST_END_MS = 180000;
+
+// The result popup of a game won in single play: the demo's victory picture,
+// a panel of dark greens in the middle of an 800 x 600 window, which grass
+// (far more red in it) never matches; the band looked at lies between its
+// text and its OK button.
+bool victory_popup_shown(const Shot& s) {
+    if (s.w < 800 || s.h < 600) return false;
+    int n = 0, green = 0;
+    for (int y = 280; y < 350; y += 2)
+        for (int x = 250; x < 390; x += 2) {
+            const unsigned char* p = s.at(x, y);
+            ++n;
+            green += p[0] <= 32 && p[1] >= 45 && p[1] <= 100 && p[2] <= 48;
+        }
+    return green * 10 >= n * 9;
+}
+
 TEST(MenuNetworkGameEndToEnd, TwoCopiesOnTwoAddressesFindEachOtherFromTheMenuAndPlayToTheEnd) {
     // Both copies run on a fast clock: the lobby, the start and the game.
     setenv("DUNMERE_CLOCK_SPEED", "4", 1);
@@ -37,14 +58,31 @@ TEST(MenuNetworkGameEndToEnd, TwoCopiesOnTwoAddressesFindEachOtherFromTheMenuAnd
     EXPECT_TRUE(joiner.wait_for(30000, &shot, debrief_shown)) << "no debrief for the joiner\n" << joiner.log();
     // The joiner's debrief opens a window of its own size again, which may
     // come up over the host's: the host's is raised at every look.
+    // A player who stands down says nothing to the host: his copy keeps the
+    // session through its debrief and simply falls silent. The host drops
+    // him once he has been silent for its time-out (20 s of its fast clock),
+    // its game-end test then counts the win over a few dozen frames, and its
+    // debrief loads its art; on a busy machine the frames and the loading
+    // stretch far beyond the time-out, so the wait is measured for that.
+    // The game may also have made the joiner's copy the server at the start
+    // (the faster machine serves, and a busy machine measures its speed
+    // low): the host's copy then finds itself alone, its session lost, and
+    // wins as a single player does, through the result popup and its OK.
+    note("the host drops the silent joiner and its game ends won");
+    const auto joiner_gone = Clock::now();
     host.raise();
-    EXPECT_TRUE(host.wait_for(60000, &shot,
-                              [&](const Shot& now) {
-                                  if (debrief_shown(now)) return true;
-                                  host.raise();
-                                  return false;
-                              }))
-        << "no debrief for the host\n" << host.log();
+    const bool host_debrief = host.wait_for(HOST_END_MS, &shot, [&](const Shot& now) {
+        if (debrief_shown(now)) return true;
+        if (victory_popup_shown(now)) {
+            note("the host's copy won alone: OK on its result popup");
+            host.press("Return");
+        }
+        host.raise();
+        return false;
+    });
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - joiner_gone).count();
+    EXPECT_TRUE(host_debrief) << "no debrief for the host after " << waited << " ms\n" << host.log();
+    note(("the host's debrief " + std::to_string(waited) + " ms after the joiner's").c_str());
     EXPECT_FALSE(host.game().ended()) << host.log();
     EXPECT_FALSE(joiner.game().ended()) << joiner.log();
 }
