@@ -36,6 +36,17 @@ struct Presenter {
     bool covering = false;
     bool bordered_before_cover = false;
     bool presented = false;  // the picture holds a frame
+    // What the window's surface last had converted into it: while the frame
+    // and the surface stay the same, showing again needs no conversion
+    // (menus show one unchanged frame many times over).
+    struct Converted {
+        bool valid = false;
+        const SDL_Surface* surface = nullptr;
+        const void* pixels = nullptr;
+        i32 w = 0, h = 0, pitch = 0;
+        u32 format = 0;
+        HostRect d{};
+    } converted;
     // The last window point mapped to the frame and where it landed: moving
     // the pointer to that frame point leaves it where it is, so a scaled
     // display never snaps the player's pointer back between frame pixels.
@@ -205,18 +216,37 @@ bool show_in_window_pixels() {
     // The layout keeps the picture inside the window.
     if (d.w > 0 && d.h > 0) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        const auto& table = rgb555_to_window(surface->format);
-        auto* pixels = static_cast<u8*>(surface->pixels);
-        if (bytes == 4)
-            convert_rows<u32>(presenter.frame.data(), d, fw, fh, table, pixels, surface->pitch);
-        else
-            convert_rows<u16>(presenter.frame.data(), d, fw, fh, table, pixels, surface->pitch);
+        Presenter::Converted& last = presenter.converted;
+        const bool again = last.valid && last.surface == surface && last.pixels == surface->pixels &&
+                           last.w == surface->w && last.h == surface->h && last.pitch == surface->pitch &&
+                           last.format == surface->format->format && last.d.x == d.x && last.d.y == d.y &&
+                           last.d.w == d.w && last.d.h == d.h;
+        if (!again) {
+            const auto& table = rgb555_to_window(surface->format);
+            auto* pixels = static_cast<u8*>(surface->pixels);
+            if (bytes == 4)
+                convert_rows<u32>(presenter.frame.data(), d, fw, fh, table, pixels, surface->pitch);
+            else
+                convert_rows<u16>(presenter.frame.data(), d, fw, fh, table, pixels, surface->pitch);
+            last = {true, surface, surface->pixels, surface->w, surface->h, surface->pitch, surface->format->format, d};
+        }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
     return SDL_UpdateWindowSurface(presenter.sdl) == 0;
 }
 
+// SDL makes a new window surface after any change of the window's size, and
+// tells its watchers at that moment: what was converted is then gone, even if
+// the new surface should land where the old one was.
+int forget_converted_on_resize(void*, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        presenter.converted.valid = false;
+    return 0;
+}
+
 HostDisplayResult opened() {
+    SDL_DelEventWatch(forget_converted_on_resize, nullptr);
+    SDL_AddEventWatch(forget_converted_on_resize, nullptr);
     presenter.open = true;
     host_window_set_point_maps(host_display_window_to_frame, host_display_frame_to_window);
     presenter.last_frame_x = presenter.last_frame_y = -1;
@@ -287,6 +317,7 @@ HostDisplayResult host_display_open(HostWindow* window, const HostDisplayMode& m
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!SDL_GetWindowSurface(sdl)) return HOST_DISPLAY_NO_RENDERER;
         presenter.frame.assign(static_cast<std::size_t>(mode.width) * static_cast<std::size_t>(mode.height), 0);
+        presenter.converted.valid = false;
         return opened();
     }
     if (!presenter.device) {
@@ -308,10 +339,12 @@ void host_display_close() {
     if (presenter.device) host_gl3d_close_frame();
     presenter.open = false;
     presenter.presented = false;
+    presenter.converted.valid = false;
 }
 
 void host_display_release() {
     host_display_close();
+    SDL_DelEventWatch(forget_converted_on_resize, nullptr);
     presenter.covering = false;
     if (presenter.device) host_gl3d_release();
     presenter.device = false;
@@ -329,7 +362,10 @@ bool host_display_is_open() { return presenter.open; }
 bool host_display_upload(const u16* frame, i32 width, i32 height) {
     if (!presenter.open || !frame || width != presenter.mode.width || height != presenter.mode.height) return false;
     if (!presenter.mode.hardware_3d) {
-        std::copy(frame, frame + presenter.frame.size(), presenter.frame.begin());
+        if (!std::equal(frame, frame + presenter.frame.size(), presenter.frame.begin())) {
+            std::copy(frame, frame + presenter.frame.size(), presenter.frame.begin());
+            presenter.converted.valid = false;
+        }
         presenter.presented = true;
         return true;
     }

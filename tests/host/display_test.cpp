@@ -207,6 +207,39 @@ TEST_F(HostDisplay, WindowShowsWhatThe3DDeviceShowedForTheSameFrame) {
     }
 }
 
+// A frame shown again need not be converted again, but the window must show
+// every frame as presented: one pixel changed, the same frame again, and the
+// same frame after the window's size went away and came back.
+TEST_F(HostDisplay, TheWindowFollowsEveryFrameShownAgainOrChanged) {
+    open(640, 480, false);
+    SDL_Window* sdl = host_window_sdl(main_window);
+    const std::vector<u16> first = test_frame(640, 480);
+    std::vector<u16> second = first;
+    second[240 * 640 + 320] = static_cast<u16>(~first[240 * 640 + 320] & 0x7FFF);
+    ASSERT_TRUE(host_display_present(first.data(), 640, 480));
+    const std::vector<u32> shown = window_picture(sdl, false);
+    ASSERT_FALSE(shown.empty());
+    auto differing = [&shown](const std::vector<u32>& now) {
+        std::size_t n = now.size() == shown.size() ? 0 : now.size() + shown.size();
+        for (std::size_t i = 0; i < std::min(now.size(), shown.size()); ++i) n += now[i] != shown[i];
+        return n;
+    };
+    ASSERT_TRUE(host_display_present(first.data(), 640, 480));
+    EXPECT_EQ(differing(window_picture(sdl, false)), 0u) << "the same frame again";
+    ASSERT_TRUE(host_display_present(second.data(), 640, 480));
+    EXPECT_EQ(differing(window_picture(sdl, false)), 1u) << "one pixel changed";
+    ASSERT_TRUE(host_display_present(first.data(), 640, 480));
+    EXPECT_EQ(differing(window_picture(sdl, false)), 0u) << "the first frame back";
+    i32 w = 0, h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    SDL_SetWindowSize(sdl, w - 100, h - 100);
+    SDL_PumpEvents();
+    SDL_SetWindowSize(sdl, w, h);
+    SDL_PumpEvents();
+    ASSERT_TRUE(host_display_refresh());
+    EXPECT_EQ(differing(window_picture(sdl, false)), 0u) << "after the window's size changed and came back";
+}
+
 TEST_F(HostDisplay, KeepingPicturesOnlyLeavesTheWindowButReadsBackTheFrame) {
     open(640, 480, false);
     const std::vector<u16> first = test_frame(640, 480);
