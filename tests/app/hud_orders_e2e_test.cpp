@@ -130,7 +130,10 @@ TEST(HudOrdersEndToEnd, ATanksPanelAndItsDashedOrderLine) {
     };
     EXPECT_TRUE(s.wait_for(5000, &after, moved)) << "the dashes stand still\n" << s.log();
     EXPECT_TRUE(panel_shown(after)) << "the panel went away";
-    EXPECT_FALSE(tank_near(own_tanks(after), route.tank, 6)) << "the tank did not set off";
+    // The dashes can move before the tank has gone far on a quick machine:
+    // it is given a few seconds to leave its place.
+    EXPECT_TRUE(s.wait_for(10000, &after, [&](const Shot& shot) { return !tank_near(own_tanks(shot), route.tank, 6); }))
+        << "the tank did not set off";
 }
 
 }  // namespace
