@@ -564,6 +564,53 @@ TEST(DemoHoldTheLine, DISABLED_APlayerWhoOnlyMovesEverythingRoundTheHeadquarters
     gather_and_hold(false);
 }
 
+// The player of the mouse journey: a round of five tanks at the barracks at
+// the start and two more as the fight goes on, and, every so often, every
+// land unit he has selected at once (Ctrl+A) and set on patrol at the one
+// point clicked on the road by the headquarters (P and a click): the whole
+// group gets the one patrol point.
+// Kept but not run: they do not hold, and not one wave tank is even hit.
+// Each unit circles the one point and must come within 48 of it, which ten
+// of them cannot all do: from the first wave on, nearly all of them are
+// steering round one another, and each time a unit gets back to its patrol
+// it waits 40 steps again before it looks for an enemy. The first wave's
+// two light tanks destroy most of them, the second wave the rest, and the
+// headquarters falls before the third sets out. Tuning the waves does not
+// mend it: a group that does not fight loses to any wave that can take a
+// headquarters left to itself. Tried at every game frame rate with the
+// waves hunting tanks within 700 (as shipped), 400 and not at all.
+TEST(DemoHoldTheLine, DISABLED_APlayerWhoSetsTheWholeGroupOnPatrolAtOnePointHoldsAtTheGamesFrameRates) {
+    constexpr i32 TANKS_A_ROUND = 5, ROUND_STEPS[] = {60, 1100, 2200}, PATROL_EVERY = 180;
+    for (const f64 rate : game_frame_rates) {
+        SCOPED_TRACE(testing::Message() << rate << " frames a step");
+        FreeMission free_mission;
+        Scenario world(26);
+        if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+        side_supply_table[SIDE_OWN - 1] = MISSION_START_SUPPLY;
+        const i32 barracks = row_of_id(BARRACKS_11);
+        const i32 tank_entry = barracks_tank_entry(barracks);
+        ASSERT_GE(tank_entry, 0);
+        i32 ordered = 0, patrols = 0;
+        const Played played = play_at_frame_rate(world, 8000, rate, [&](i32 step) {
+            for (const i32 round : ROUND_STEPS)
+                if (step == round)
+                    for (i32 k = 0; k < TANKS_A_ROUND; ++k) ordered += order_a_tank(barracks, tank_entry);
+            if (step % PATROL_EVERY != PATROL_EVERY / 2) return;
+            hud_selected_unit = -1;
+            hud_clear_selection_mark(MARK_SELECTED);
+            for (i32 r : player_land_units()) hud_toggle_in_selection(r, 1);
+            hud_lay_patrol_point(GATHER_X, GATHER_Y, 0);
+            hud_clear_selection_mark(MARK_SELECTED);
+            ++patrols;
+        });
+        std::printf("%.2f frames a step: decided at step %d (%d): %d tanks ordered, %d patrol orders, %zu land units left\n",
+                    rate, played.step, played.answer, ordered, patrols, player_land_units().size());
+        EXPECT_GE(ordered, 5);
+        EXPECT_EQ(played.answer, TRIGGER_RESULT_WON);
+        EXPECT_TRUE(standing(HQ_11)) << "the headquarters fell";
+    }
+}
+
 TEST(DemoHoldTheLine, LeftUndefendedTheHeadquartersFallsToTheWavesAndTheMissionIsLost) {
     FreeMission free_mission;
     Scenario world(22);
