@@ -203,7 +203,10 @@ bool order_tanks_at_the_barracks(Session& s, int tanks) {
 // frame rate. Doing that by clicks (a unit's cell in the roster, P and a
 // click) was tried: after a round of tanks the roster lists the buildings,
 // the class of what was looked at last, and the engineers clicked in the
-// view did not bring the land units back into it.
+// view did not bring the land units back into it. The same player played
+// headless (the whole group's patrol at one point) loses at every frame
+// rate without hitting a wave tank, however the waves are tuned: the group
+// steers round itself at the point instead of fighting.
 TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
     // The player looks and clicks at a person's pace, so the game runs at
     // only twice its own: at sixteen times it the waves were at the base
