@@ -458,7 +458,7 @@ i32 shell_debug_block(char (*out)[DEBUG_BLOCK_LINE_SIZE]) {
     if (row < 0 && obj_live_row(hud_selected_unit)) row = hud_selected_unit;
     if (row >= 0 && obj_live_row(row)) {
         const ObjectRecord& o = object_table[row];
-        std::snprintf(out[0], DEBUG_BLOCK_LINE_SIZE, "%d %s", o.def, terrain);
+        std::snprintf(out[0], DEBUG_BLOCK_LINE_SIZE, "%d %s", static_cast<i32>(o.def), terrain);
         std::snprintf(out[1], DEBUG_BLOCK_LINE_SIZE, "%d %d", ai_state_index_or_minus_one(o.process), o.state_byte);
         return 2;
     }
