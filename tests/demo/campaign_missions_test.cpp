@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -494,31 +495,41 @@ TEST(DemoHoldTheLine, TheWavesComeEachAtItsHourAndAPlayerWhoDefendsHoldsAtEveryF
     }
 }
 
-// The journey's player: a round of tanks at the start and another when the
-// second wave is on its way, and every two seconds all he has sent at the
-// first target the panel lists.
-TEST(DemoHoldTheLine, APlayerWhoSendsEverythingAtTheFirstTargetListedHoldsAtTheGamesFrameRates) {
+// One defence of the base tried at each of the game's frame rates from the
+// mission's start: `play` is the player's step, given the barracks, its
+// tank entry and the count of tanks ordered so far. The base must hold with
+// at least `least_ordered` tanks bought.
+using Defence = std::function<void(i32 step, i32 barracks, i32 tank_entry, i32& ordered)>;
+void holds_at_every_rate(u32 seed, i32 least_ordered, const Defence& play) {
     for (const f64 rate : game_frame_rates) {
         SCOPED_TRACE(testing::Message() << rate << " frames a step");
         FreeMission free_mission;
-        Scenario world(22);
+        Scenario world(seed);
         if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
         side_supply_table[SIDE_OWN - 1] = MISSION_START_SUPPLY;
         const i32 barracks = row_of_id(BARRACKS_11);
         const i32 tank_entry = barracks_tank_entry(barracks);
         ASSERT_GE(tank_entry, 0);
         i32 ordered = 0;
-        const Played played = play_at_frame_rate(world, 8000, rate, [&](i32 step) {
-            if (step == 100 || step == 1200)
-                for (i32 k = 0; k < 3; ++k) ordered += order_a_tank(barracks, tank_entry);
-            if (step % 40 == 0) attack_the_first_target();
-        });
-        std::printf("%.2f frames a step: decided at step %d (%d): %d tanks trained, %zu land units left\n", rate,
+        const Played played =
+            play_at_frame_rate(world, 8000, rate, [&](i32 step) { play(step, barracks, tank_entry, ordered); });
+        std::printf("%.2f frames a step: decided at step %d (%d): %d tanks ordered, %zu land units left\n", rate,
                     played.step, played.answer, ordered, player_land_units().size());
-        EXPECT_GE(ordered, 3);
+        EXPECT_GE(ordered, least_ordered);
         EXPECT_EQ(played.answer, TRIGGER_RESULT_WON);
         EXPECT_TRUE(standing(HQ_11)) << "the headquarters fell";
     }
+}
+
+// The journey's player: a round of tanks at the start and another when the
+// second wave is on its way, and every two seconds all he has sent at the
+// first target the panel lists.
+TEST(DemoHoldTheLine, APlayerWhoSendsEverythingAtTheFirstTargetListedHoldsAtTheGamesFrameRates) {
+    holds_at_every_rate(22, 3, [](i32 step, i32 barracks, i32 tank_entry, i32& ordered) {
+        if (step == 100 || step == 1200)
+            for (i32 k = 0; k < 3; ++k) ordered += order_a_tank(barracks, tank_entry);
+        if (step % 40 == 0) attack_the_first_target();
+    });
 }
 
 // A new player's defence: every so often, every tank the supply pays for
@@ -526,27 +537,11 @@ TEST(DemoHoldTheLine, APlayerWhoSendsEverythingAtTheFirstTargetListedHoldsAtTheG
 // east of the headquarters, where the waves stop to shell it; tried at each
 // of the game's frame rates.
 void gather_and_hold(bool patrol) {
-    for (const f64 rate : game_frame_rates) {
-        SCOPED_TRACE(testing::Message() << rate << " frames a step");
-        FreeMission free_mission;
-        Scenario world(25);
-        if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
-        side_supply_table[SIDE_OWN - 1] = MISSION_START_SUPPLY;
-        const i32 barracks = row_of_id(BARRACKS_11);
-        const i32 tank_entry = barracks_tank_entry(barracks);
-        ASSERT_GE(tank_entry, 0);
-        i32 ordered = 0;
-        const Played played = play_at_frame_rate(world, 8000, rate, [&](i32 step) {
-            if (step % GATHER_EVERY != 0) return;
-            while (order_a_tank(barracks, tank_entry)) ++ordered;
-            gather_round_the_headquarters(patrol);
-        });
-        std::printf("%.2f frames a step: decided at step %d (%d): %d tanks ordered, %zu land units left\n", rate,
-                    played.step, played.answer, ordered, player_land_units().size());
-        EXPECT_GE(ordered, 3);
-        EXPECT_EQ(played.answer, TRIGGER_RESULT_WON);
-        EXPECT_TRUE(standing(HQ_11)) << "the headquarters fell";
-    }
+    holds_at_every_rate(25, 3, [patrol](i32 step, i32 barracks, i32 tank_entry, i32& ordered) {
+        if (step % GATHER_EVERY != 0) return;
+        while (order_a_tank(barracks, tank_entry)) ++ordered;
+        gather_round_the_headquarters(patrol);
+    });
 }
 
 // Patrolling units open fire on what comes within reach: set on patrol on
@@ -580,35 +575,18 @@ TEST(DemoHoldTheLine, DISABLED_APlayerWhoOnlyMovesEverythingRoundTheHeadquarters
 // headquarters left to itself. Tried at every game frame rate with the
 // waves hunting tanks within 700 (as shipped), 400 and not at all.
 TEST(DemoHoldTheLine, DISABLED_APlayerWhoSetsTheWholeGroupOnPatrolAtOnePointHoldsAtTheGamesFrameRates) {
-    constexpr i32 TANKS_A_ROUND = 5, ROUND_STEPS[] = {60, 1100, 2200}, PATROL_EVERY = 180;
-    for (const f64 rate : game_frame_rates) {
-        SCOPED_TRACE(testing::Message() << rate << " frames a step");
-        FreeMission free_mission;
-        Scenario world(26);
-        if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
-        side_supply_table[SIDE_OWN - 1] = MISSION_START_SUPPLY;
-        const i32 barracks = row_of_id(BARRACKS_11);
-        const i32 tank_entry = barracks_tank_entry(barracks);
-        ASSERT_GE(tank_entry, 0);
-        i32 ordered = 0, patrols = 0;
-        const Played played = play_at_frame_rate(world, 8000, rate, [&](i32 step) {
-            for (const i32 round : ROUND_STEPS)
-                if (step == round)
-                    for (i32 k = 0; k < TANKS_A_ROUND; ++k) ordered += order_a_tank(barracks, tank_entry);
-            if (step % PATROL_EVERY != PATROL_EVERY / 2) return;
-            hud_selected_unit = -1;
-            hud_clear_selection_mark(MARK_SELECTED);
-            for (i32 r : player_land_units()) hud_toggle_in_selection(r, 1);
-            hud_lay_patrol_point(GATHER_X, GATHER_Y, 0);
-            hud_clear_selection_mark(MARK_SELECTED);
-            ++patrols;
-        });
-        std::printf("%.2f frames a step: decided at step %d (%d): %d tanks ordered, %d patrol orders, %zu land units left\n",
-                    rate, played.step, played.answer, ordered, patrols, player_land_units().size());
-        EXPECT_GE(ordered, 5);
-        EXPECT_EQ(played.answer, TRIGGER_RESULT_WON);
-        EXPECT_TRUE(standing(HQ_11)) << "the headquarters fell";
-    }
+    static constexpr i32 TANKS_A_ROUND = 5, ROUND_STEPS[] = {60, 1100, 2200}, PATROL_EVERY = 180;
+    holds_at_every_rate(26, 5, [](i32 step, i32 barracks, i32 tank_entry, i32& ordered) {
+        for (const i32 round : ROUND_STEPS)
+            if (step == round)
+                for (i32 k = 0; k < TANKS_A_ROUND; ++k) ordered += order_a_tank(barracks, tank_entry);
+        if (step % PATROL_EVERY != PATROL_EVERY / 2) return;
+        hud_selected_unit = -1;
+        hud_clear_selection_mark(MARK_SELECTED);
+        for (i32 r : player_land_units()) hud_toggle_in_selection(r, 1);
+        hud_lay_patrol_point(GATHER_X, GATHER_Y, 0);
+        hud_clear_selection_mark(MARK_SELECTED);
+    });
 }
 
 TEST(DemoHoldTheLine, LeftUndefendedTheHeadquartersFallsToTheWavesAndTheMissionIsLost) {
