@@ -14,6 +14,7 @@
 
 #include "app/demo_screens.h"
 #include "app/deploy_view.h"
+#include "app/target_pick.h"
 #include "app/x_session.h"
 #include "shell/config.h"
 
@@ -188,26 +189,12 @@ bool order_tanks_at_the_barracks(Session& s, int tanks) {
     return false;
 }
 
-// The player digs in: a round of tanks from the barracks at the start and
-// more as the fight goes on, and every land unit he has (Ctrl+A) set on
-// patrol on the road by the headquarters (P and a click), again and again,
-// until the mission is decided: won when the clock runs out with the
-// headquarters standing, if not before.
-// Kept but not run yet: these clicks do not yet hold the base. The group's
-// patrol takes hold (every land unit is given it), but the whole group
-// patrols the one point clicked: the units crowd it and spend their time
-// steering round one another, during which they look for no enemy. The
-// second and third waves stopped some 450 short of them, destroyed them
-// without losing a tank, and the headquarters fell. Headless, a player who
-// gives each unit a patrol point of its own a few abreast holds at every
-// frame rate. Doing that by clicks (a unit's cell in the roster, P and a
-// click) was tried: after a round of tanks the roster lists the buildings,
-// the class of what was looked at last, and the engineers clicked in the
-// view did not bring the land units back into it. The same player played
-// headless (the whole group's patrol at one point) loses at every frame
-// rate without hitting a wave tank, however the waves are tuned: the group
-// steers round itself at the point instead of fighting.
-TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
+// The player holds the line as the waves come: a round of tanks from the
+// barracks at the start and more as the fight goes on, and, look after
+// look, every land unit he has (Ctrl+A, then A for the target pick) sent at
+// the first target the pick lists, until the mission is decided: won when
+// the clock runs out with the headquarters standing, if not before.
+TEST(JourneyEndToEnd, HoldTheLineWonByAttackingTheWaves) {
     // The player looks and clicks at a person's pace, so the game runs at
     // only twice its own: at sixteen times it the waves were at the base
     // before he had looked a few times.
@@ -218,14 +205,11 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
     Session& s = run.session;
     note("Hold the Line under way; the player defends it");
 
-    // A round of tanks at the start and again after every so many looks at
-    // the front.
-    constexpr int ROUNDS = 3, LOOKS_BETWEEN_ROUNDS = 6;
-    // The road by the headquarters on the mini-map (a pixel for 40 world
-    // units): (800, 2560), where the waves stop to shell the base.
-    constexpr int GATHER_ON_MAP_X = 20, GATHER_ON_MAP_Y = 64;
+    // A round of tanks at the start and again after every so many looks for
+    // a target.
+    constexpr int ROUNDS = 3, LOOKS_BETWEEN_ROUNDS = 15;
     bool lost = false, won = false;
-    int rounds_tried = 0, rounds_ordered = 0, looks = 0, patrols = 0;
+    int rounds_tried = 0, rounds_ordered = 0, looks = 0, attacks = 0;
     const auto until = Clock::now() + std::chrono::seconds(HOLD_THE_LINE_SECONDS);
     while (Clock::now() < until && !s.game().ended() && !lost && !won) {
         if (!s.shoot(&shot, "poll")) {
@@ -240,29 +224,26 @@ TEST(JourneyEndToEnd, DISABLED_HoldTheLineWonByHoldingIt) {
             if (order_tanks_at_the_barracks(s, TANKS_A_ROUND)) ++rounds_ordered;
             continue;
         }
-        // The road by the headquarters in view (a right press on the
-        // mini-map 800 along it), every land unit selected and set on
-        // patrol there: P and a click in the middle of the view.
-        Spot outline{};
-        if (!view_moved_by_minimap(s, Spot{MAP_X + GATHER_ON_MAP_X, MAP_Y + GATHER_ON_MAP_Y}, 3, &outline)) continue;
+        Shot pick;
+        if (!open_the_pick_for_every_land_unit(s, &pick)) continue;
         ++looks;
-        // A right click in the view drops what is selected (the barracks,
-        // after a round of tanks), so that Ctrl+A selects the land units
-        // alone; Ctrl is held before A goes down and after it comes up, as
-        // A held alone with units selected opens the attack pick.
-        s.click(400, 200, 3);
-        pause_ms(300);
-        s.type({"ctrl+a"});
-        pause_ms(300);
-        s.press("p");
-        pause_ms(300);
-        s.click(400, 240);
+        const int listed = targets_listed(pick);
+        char progress[80];
+        std::snprintf(progress, sizeof progress, "look %d: the pick %s, %d listed", looks,
+                      target_panel_shown(pick) ? "open" : "closed", listed);
+        note(progress);
+        if (listed > 0) {
+            attack_the_first_target_listed(s);
+            ++attacks;
+        } else if (target_panel_shown(pick)) {
+            close_the_pick(s);
+        }
         s.point(400, 120);
-        ++patrols;
-        pause_ms(3000);
+        pause_ms(700);
     }
-    std::printf("%d rounds of tanks ordered, %d patrol orders\n", rounds_ordered, patrols);
+    std::printf("%d rounds of tanks ordered, %d looks, %d attack clicks\n", rounds_ordered, looks, attacks);
     EXPECT_GE(rounds_ordered, 1) << "no tank was ordered";
+    EXPECT_GE(attacks, 1) << "no wave was ever attacked";
     EXPECT_FALSE(lost) << "the headquarters fell\n" << s.log();
     ASSERT_TRUE(won) << "no victory\n" << s.log();
     note("victory; OK");

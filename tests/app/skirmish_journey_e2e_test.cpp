@@ -19,6 +19,7 @@
 
 #include "app/demo_screens.h"
 #include "app/deploy_view.h"
+#include "app/target_pick.h"
 #include "app/x_session.h"
 
 namespace {
@@ -88,35 +89,6 @@ constexpr int GATHER_SECONDS = 120;
 // start the journey gives up within about five minutes, well inside the
 // test runner's ten.
 constexpr int ATTACK_SECONDS = 150;
-// The target pick's cells, three to a column from the panel's (507, 484)
-// (the lower panel's origin lies 156 pixels left of an 800 x 600 window):
-// an empty one shows the pick's plain dark red, a listed target its
-// picture. A left click on one sends the selection at it.
-constexpr int CELL_X = ORIGIN_X + 507, CELL_Y = 484, CELL_STEP_X = 36, CELL_STEP_Y = 30, CELL_W = 32,
-              CELL_H = 24;
-constexpr int PICK_CELLS = 21;
-int cell_x(int n) {
-    return CELL_X + (n / 3) * CELL_STEP_X;
-}
-int cell_y(int n) {
-    return CELL_Y + (n % 3) * CELL_STEP_Y;
-}
-int targets_listed(const Shot& s) {
-    if (!target_panel_shown(s)) return 0;
-    int listed = 0;
-    for (int n = 0; n < PICK_CELLS; ++n) {
-        int art = 0;
-        for (int y = cell_y(n); y < cell_y(n) + CELL_H; ++y)
-            for (int x = cell_x(n); x < cell_x(n) + CELL_W; ++x)
-                art += !near(s.at(x, y), 49, 24, 24, 12);
-        if (art < CELL_W * CELL_H / 4) break;
-        ++listed;
-    }
-    return listed;
-}
-// A right click on the pick's panel, clear of its cells, closes the pick and
-// keeps the selection.
-constexpr int TARGET_PANEL_X = ORIGIN_X + 740, TARGET_PANEL_Y = 560;
 // Where the player looks for the computer when no red shows: the four
 // places the map offers a headquarters (west and east of the river, the
 // north-west and south-east corners), on the mini-map, and its middle.
@@ -206,23 +178,15 @@ TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
             goal_since = Clock::now();
         }
         if (rounds++ % REINFORCE_EVERY == REINFORCE_EVERY - 1) go_home();
-        // A right click in the view drops whatever is selected (the
-        // headquarters, a single tank) and closes the pick; Ctrl+A then takes
-        // every land unit, and A held opens the pick for them all.
-        s.click(400, 120, 3);
-        s.point(400, 120);
-        s.type({"ctrl+a"});
-        s.press("a");
-        pause_ms(300);
         Shot pick;
-        if (!s.shoot(&pick, "pick")) continue;
+        if (!open_the_pick_for_every_land_unit(s, &pick)) continue;
         const int listed = targets_listed(pick);
         char progress[96];
         std::snprintf(progress, sizeof progress, "round %d: the pick %s, %d listed, %zu red groups", rounds,
                       target_panel_shown(pick) ? "open" : "closed", listed, red.size());
         note(progress);
         if (listed > 0) {
-            s.click(cell_x(0) + CELL_W / 2, cell_y(0) + CELL_H / 2);
+            attack_the_first_target_listed(s);
             ++attacks;
         } else {
             // Nothing in sight: the force goes where the red shows or last
@@ -232,10 +196,7 @@ TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
                 goal = SEARCH[searched++ % SEARCH_COUNT];
                 goal_since = Clock::now();
             }
-            if (target_panel_shown(pick)) {
-                s.click(TARGET_PANEL_X, TARGET_PANEL_Y, 3);
-                pause_ms(300);
-            }
+            if (target_panel_shown(pick)) close_the_pick(s);
             s.click(goal.x, goal.y);
             s.click(goal.x, goal.y, 3);
             ++searches;
