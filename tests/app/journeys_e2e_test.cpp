@@ -3,8 +3,9 @@
 // headquarters' supply helicopter brings its runs home and the supply gauge
 // in the top bar fills; and Hold the Line, whose waves come for the base
 // and take the headquarters of a player who leaves it to them, which loses
-// the mission. The program's clock runs fast so that a journey stays within
-// a few minutes; every wait is a bounded poll.
+// the mission, and which a player who buys tanks and sends everything at
+// the waves wins. The program's clock runs fast so that a journey stays
+// within a few minutes; every wait is a bounded poll.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

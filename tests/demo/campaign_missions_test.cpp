@@ -311,8 +311,8 @@ void defend_the_base() {
 
 // Every land unit of the player's sent at the first spotted enemy (the one
 // in the lowest row, which the target panel lists first once the selected
-// unit reaches it), as the journey's Ctrl+A, T and a click on the panel's
-// first cell mean to.
+// unit reaches it), as the journey's Ctrl+A, A and a click on the pick's
+// first cell do.
 void attack_the_first_target() {
     i32 first = -1;
     for (i32 r = static_object_count; r < object_count && first < 0; ++r) {
@@ -559,16 +559,17 @@ TEST(DemoHoldTheLine, DISABLED_APlayerWhoOnlyMovesEverythingRoundTheHeadquarters
     gather_and_hold(false);
 }
 
-// The player of the mouse journey: a round of five tanks at the barracks at
-// the start and two more as the fight goes on, and, every so often, every
-// land unit he has selected at once (Ctrl+A) and set on patrol at the one
-// point clicked on the road by the headquarters (P and a click): the whole
-// group gets the one patrol point.
+// A player who digs in instead of attacking: a round of five tanks at the
+// barracks at the start and two more as the fight goes on, and, every so
+// often, every land unit he has selected at once (Ctrl+A) and set on patrol
+// at the one point clicked on the road by the headquarters (P and a click):
+// the whole group gets the one patrol point.
 // Kept but not run: they do not hold, and not one wave tank is even hit.
 // Each unit circles the one point and must come within 48 of it, which ten
 // of them cannot all do: from the first wave on, nearly all of them are
-// steering round one another, and each time a unit gets back to its patrol
-// it waits 40 steps again before it looks for an enemy. The first wave's
+// steering round one another along a path, which looks for no enemy (only a
+// unit carrying a coupled unit to its attack does), and each new patrol
+// order starts the unit's 40 steps before it looks again. The first wave's
 // two light tanks destroy most of them, the second wave the rest, and the
 // headquarters falls before the third sets out. Tuning the waves does not
 // mend it: a group that does not fight loses to any wave that can take a
