@@ -21,6 +21,7 @@
 #include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "map/terrain.h"
+#include "map/terrain_draw.h"
 #include "media/font.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
@@ -1142,6 +1143,32 @@ TEST_F(MissionEditorScreen, TextKeepsTheEditorsFontAfterALoad) {
     img_free_font(4);
     EXPECT_EQ(slot_before, 0);
     EXPECT_EQ(slot_after, 0);
+}
+
+// The map view shows the tiles as they are: water is drawn without the
+// game's water effects whether the player's settings have them on or off,
+// and the setting is the player's again afterwards.
+TEST_F(MissionEditorScreen, TheMapViewDrawsWaterWithoutTheEffects) {
+    const i32 saved = water_effect_enabled;
+    std::vector<u16> view[2];
+    for (i32 effects = 0; effects < 2; ++effects) {
+        water_effect_enabled = effects;
+        std::vector<u16> picture;
+        // Zoomed out far enough that the view holds the river and the sea.
+        run(24, [&](i32 f) {
+            if (f == 1) answer_dialog(DEMO_PROJECT);
+            key(f, 1, 'L');
+            click(f, 4, 166, 530, HOST_BUTTON_LEFT);
+            if (f == 20) picture = frame_pixels();
+        });
+        EXPECT_EQ(water_effect_enabled, effects);
+        ASSERT_EQ(picture.size(), size_t{800 * 600});
+        for (i32 y = ED_MISSION_VIEW_Y0; y <= ED_MISSION_VIEW_Y1; ++y)
+            view[effects].insert(view[effects].end(), picture.begin() + y * 800 + ED_MISSION_VIEW_X0,
+                                 picture.begin() + y * 800 + ED_MISSION_VIEW_X1 + 1);
+    }
+    water_effect_enabled = saved;
+    EXPECT_TRUE(view[0] == view[1]) << "the effects setting changed the editor's map view";
 }
 
 // The end of the editor leaves the world empty for whatever comes next.
