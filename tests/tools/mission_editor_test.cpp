@@ -722,6 +722,40 @@ TEST_F(MissionEditorScreen, StepsThroughTheObjects) {
     EXPECT_EQ(selections[1], selections[0] + 1);
 }
 
+// Held Ctrl changes only A and R: the other keys act with it as without.
+TEST_F(MissionEditorScreen, TheKeysActWithCtrlHeldToo) {
+    std::vector<i32> selections;
+    i32 flag_before = -1, flag_after = -1, file_dialogs = 0;
+    std::vector<std::string> questions;
+    run(40, [&](i32 f) {
+        place_at(f, 1, 100, 100);
+        place_at(f, 4, 300, 400);
+        if (f == 7) {
+            inject_key(VK_CONTROL, true);
+            flag_before = object_table[mission_editor.selected].parent_value;
+        }
+        key(f, 8, 'Q');
+        if (f == 10) selections.push_back(mission_editor.selected);
+        key(f, 11, 'W');
+        if (f == 13) selections.push_back(mission_editor.selected);
+        key(f, 14, 'V');
+        if (f == 16) flag_after = object_table[mission_editor.selected].parent_value;
+        if (f == 17) file_dialogs = host_dialog_file_dialog_count();
+        key(f, 17, 'S');  // both dialogs cancelled: nothing queued
+        key(f, 20, 'L');
+        if (f == 22) file_dialogs = host_dialog_file_dialog_count() - file_dialogs;
+        if (f == 23) host_dialog_script_answer(HOST_ANSWER_NO);
+        key(f, 23, 'N');
+        if (f == 25) questions.push_back(host_dialog_last_text() ? host_dialog_last_text() : "");
+        if (f == 26) inject_key(VK_CONTROL, false);
+    });
+    ASSERT_EQ(selections.size(), 2u);
+    EXPECT_EQ(selections[1], selections[0] + 1) << "Ctrl+Q stepped back and Ctrl+W on";
+    EXPECT_EQ(flag_after, flag_before ^ 1) << "Ctrl+V";
+    EXPECT_EQ(file_dialogs, 2) << "Ctrl+S and Ctrl+L";
+    EXPECT_EQ(questions, std::vector<std::string>{"New Mission?"}) << "Ctrl+N";
+}
+
 // Insert takes the selected object's resource as the current one; N
 // answered yes empties the mission and starts again on tileset 1.
 TEST_F(MissionEditorScreen, InsertTakesTheResourceAndNewEmptiesTheMission) {
