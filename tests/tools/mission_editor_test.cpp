@@ -323,6 +323,10 @@ TEST_F(MissionEditorScreen, AltParentsAndUnparents) {
             const i32 b = row_at(130, 60);
             EXPECT_EQ(object_table[b].carrier, 0);
             EXPECT_EQ(mission_editor.selected, b);
+            // The offsets went with the parent: kept, a saved mission would
+            // give them back as a point to build at.
+            EXPECT_EQ(object_table[b].dest_x, 0);
+            EXPECT_EQ(object_table[b].dest_y, 0);
         });
 }
 
