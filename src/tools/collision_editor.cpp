@@ -59,6 +59,9 @@ u8 overlay_stored[ED_MASK_BYTES];
 u16 right_window[ED_MASK_BYTES];
 // Explicit stack of the fill: every pixel is pushed at most once.
 i32 fill_stack[ED_MASK_BYTES];
+// The fill under way: its overlay, the value it replaces and the one it writes.
+u8* fill_overlay = nullptr;
+u8 fill_seed = 0, fill_value = 0;
 
 bool is_water(i32 cls) { return cls == TERRAIN_OCEAN || cls == TERRAIN_RIVER || cls == TERRAIN_STREAM; }
 
@@ -544,10 +547,19 @@ void ed_draw_sector_for_mask_editor(i32 sector, i32 x, i32 y, i32 flags) {
 
 void ed_start_flood_fill(u8* overlay, i32 x, i32 y, u8 value) {
     if (!overlay || x < 0 || y < 0 || x >= ED_MASK_SIDE || y >= ED_MASK_SIDE) return;
-    const u8 seed = overlay[y * ED_MASK_SIDE + x];
-    if (seed == value) return;
+    fill_overlay = overlay;
+    fill_seed = overlay[y * ED_MASK_SIDE + x];
+    fill_value = value;
+    if (fill_seed != fill_value) ed_flood_fill_mask(x, y);
+}
+
+void ed_flood_fill_mask(i32 x, i32 y) {
+    u8* overlay = fill_overlay;
+    if (!overlay || fill_seed == fill_value || x < 0 || y < 0 || x >= ED_MASK_SIDE || y >= ED_MASK_SIDE) return;
+    const u8 seed = fill_seed, value = fill_value;
+    if (overlay[y * ED_MASK_SIDE + x] != seed) return;
     // Each pixel takes the value as it is pushed, so none is pushed twice and
-    // the stack never holds more than the overlay.
+    // the stack never holds more than the overlay: no depth to run out of.
     i32 top = 0;
     overlay[y * ED_MASK_SIDE + x] = value;
     fill_stack[top++] = y * ED_MASK_SIDE + x;

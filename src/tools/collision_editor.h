@@ -66,6 +66,10 @@ void ed_draw_sector_for_mask_editor(i32 sector, i32 x, i32 y, i32 flags);
 // Fills the 4-connected region of the value under (x, y) with `value`;
 // nothing outside the overlay.
 void ed_start_flood_fill(u8* overlay, i32 x, i32 y, u8 value);
+// The fill that ed_start_flood_fill began, from (x, y): the region there of
+// the value it replaces takes its value; nothing when (x, y) is outside the
+// overlay or holds another value.
+void ed_flood_fill_mask(i32 x, i32 y);
 
 // The brush list's names: "Passable" .. "Cliff", "Clip Passable" ..
 const char* ed_mask_class_name(i32 cls, i32 clip);

@@ -129,10 +129,15 @@ void draw_map_view() {
                   map_width_cells * MAP_CELL_SIZE, map_height_cells * MAP_CELL_SIZE);
     img_set_clip_rect(ED_MISSION_VIEW_X0, ED_MISSION_VIEW_Y0, VIEW_W, VIEW_H);
     if (has_map()) {
+        // The author sees the tiles as they are, whatever the player's
+        // effects setting says.
+        const i32 water_effects = water_effect_enabled;
+        water_effect_enabled = 0;
         if (e.scale == 1.0f)
             map_draw_terrain(e.view_x, e.view_y, ED_MISSION_VIEW_X0, ED_MISSION_VIEW_Y0, VIEW_W, VIEW_H);
         else
             map_draw_terrain_zoomed(e.view_x, e.view_y, ED_MISSION_VIEW_X0, ED_MISSION_VIEW_Y0, VIEW_W, VIEW_H, e.scale);
+        water_effect_enabled = water_effects;
     }
     if (object_count > 0) {
         editor_selected_row = e.selected + 1;

@@ -230,19 +230,19 @@ void ed_mission_editor_keys() {
             e.counted_resource = -1;
         }
     }
-    if (!ctrl_down() && key_once('N') && ed_ask("New Mission?")) new_mission();
-    if (!ctrl_down() && plat_key_down('Q')) {
+    if (key_once('N') && ed_ask("New Mission?")) new_mission();
+    if (plat_key_down('Q')) {
         step_object_by_key(-1);
         wait_for_release('Q');
     }
-    if (!ctrl_down() && plat_key_down('W')) {
+    if (plat_key_down('W')) {
         step_object_by_key(1);
         wait_for_release('W');
     }
-    if (!ctrl_down() && plat_key_down('V')) {
+    if (plat_key_down('V')) {
         if (obj_live_row(e.selected)) object_table[e.selected].parent_value ^= 1;
         wait_for_release('V');
     }
-    if (!ctrl_down() && key_once('S')) save_file();
-    if (!ctrl_down() && key_once('L')) load_file();
+    if (key_once('S')) save_file();
+    if (key_once('L')) load_file();
 }

@@ -280,11 +280,11 @@ i32 ed_write_sector_tga(i32 sector, const char* path) {
 i32 ed_numbered_sector_base(const char* path, i32 drop_number, char* out, i32 out_size) {
     if (out && out_size > 0) out[0] = '\0';
     if (!path || !out || out_size <= 0) return 0;
-    // Only the file name's extension goes: folders may hold dots.
+    // The file name is cut at its first full stop; a folder's do not count.
     i32 name = 0, end = static_cast<i32>(std::strlen(path));
     for (i32 i = 0; path[i]; ++i)
         if (path[i] == '\\' || path[i] == '/') name = i + 1;
-    for (i32 i = end - 1; i >= name; --i)
+    for (i32 i = name; i < end; ++i)
         if (path[i] == '.') {
             end = i;
             break;

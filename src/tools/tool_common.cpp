@@ -19,13 +19,16 @@ void (*tool_frame_hook)() = nullptr;
 
 namespace {
 
-// Where the file name's extension starts (its '.'), or null without one.
-const char* extension_of(const char* path) {
+// The file name: what follows the last folder separator.
+const char* file_name_of(const char* path) {
     const char* name = path;
     for (const char* p = path; *p; ++p)
         if (*p == '\\' || *p == '/') name = p + 1;
-    return std::strrchr(name, '.');
+    return name;
 }
+
+// Where the file name's extension starts (its last '.'), or null without one.
+const char* extension_of(const char* path) { return std::strrchr(file_name_of(path), '.'); }
 
 }  // namespace
 
@@ -43,7 +46,7 @@ i32 tool_replace_extension(const char* path, const char* ext, char* out, i32 out
     if (out_size <= 0) return 0;
     out[0] = '\0';
     if (!path || !ext) return 0;
-    const char* dot = extension_of(path);
+    const char* dot = std::strchr(file_name_of(path), '.');
     const size_t keep = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
     const i32 n = std::snprintf(out, static_cast<size_t>(out_size), "%.*s.%s", static_cast<int>(keep), path, ext);
     if (n < 0 || n >= out_size) {

@@ -11,9 +11,9 @@ extern void (*tool_frame_hook)();
 // 1 when the file name (the part after the last folder separator) ends in
 // "." + ext, in any case.
 i32 tool_name_has_extension(const char* path, const char* ext);
-// The path with its file name's extension (from the name's last '.', or the
-// end when it has none) replaced by ext ("VAG", no dot). 0 (out empty) when
-// the result does not fit out_size.
+// The path with its file name cut at the name's first '.' (or kept whole
+// when it has none) and "." + ext ("VAG", no dot) added, as the sound list
+// names its entries. 0 (out empty) when the result does not fit out_size.
 i32 tool_replace_extension(const char* path, const char* ext, char* out, i32 out_size);
 // A line of a tool's help text and the baseline it stands on.
 struct ToolHelpLine {

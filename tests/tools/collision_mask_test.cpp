@@ -323,6 +323,28 @@ TEST_F(CollisionMask, FillOutsideOrWithTheSameValueChangesNothing) {
     }
 }
 
+// A fill goes on from any other point that still holds the value it
+// replaces, with the value it writes; other points take nothing.
+TEST_F(CollisionMask, TheFillGoesOnFromAnotherPointOfItsSeed) {
+    // Two regions of 0 apart, split by a wall of 1 down column 100.
+    std::vector<u8> ov(ED_MASK_BYTES, 0);
+    for (i32 y = 0; y < SIDE; ++y) ov[y * SIDE + 100] = 1;
+    ed_start_flood_fill(ov.data(), 10, 10, 6);
+    std::vector<u8> expected(ED_MASK_BYTES, 0);
+    for (i32 y = 0; y < SIDE; ++y)
+        for (i32 x = 0; x < SIDE; ++x) expected[y * SIDE + x] = x < 100 ? 6 : x == 100 ? 1 : 0;
+    ASSERT_EQ(ov, expected) << "the first region only";
+    const std::vector<u8> before = ov;
+    for (const auto& p : std::vector<std::array<i32, 2>>{{100, 5}, {50, 50}, {-1, 0}, {SIDE, 0}}) {
+        ed_flood_fill_mask(p[0], p[1]);
+        EXPECT_EQ(ov, before) << p[0] << "," << p[1] << " holds no seed";
+    }
+    ed_flood_fill_mask(200, 300);
+    for (i32 y = 0; y < SIDE; ++y)
+        for (i32 x = 101; x < SIDE; ++x) expected[y * SIDE + x] = 6;
+    EXPECT_EQ(ov, expected) << "the second region with the same value";
+}
+
 TEST_F(CollisionMask, ClassNamesForTheBrushList) {
     EXPECT_STREQ(ed_mask_class_name(0, 0), "Passable");
     EXPECT_STREQ(ed_mask_class_name(4, 1), "Clip Ice");

@@ -21,6 +21,7 @@
 #include "map/mission_load.h"
 #include "map/res_reader.h"
 #include "map/terrain.h"
+#include "map/terrain_draw.h"
 #include "media/font.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
@@ -322,6 +323,10 @@ TEST_F(MissionEditorScreen, AltParentsAndUnparents) {
             const i32 b = row_at(130, 60);
             EXPECT_EQ(object_table[b].carrier, 0);
             EXPECT_EQ(mission_editor.selected, b);
+            // The offsets went with the parent: kept, a saved mission would
+            // give them back as a point to build at.
+            EXPECT_EQ(object_table[b].dest_x, 0);
+            EXPECT_EQ(object_table[b].dest_y, 0);
         });
 }
 
@@ -719,6 +724,40 @@ TEST_F(MissionEditorScreen, StepsThroughTheObjects) {
     ASSERT_EQ(selections.size(), 3u);
     EXPECT_EQ(selections[0], selections[2]);
     EXPECT_EQ(selections[1], selections[0] + 1);
+}
+
+// Held Ctrl changes only A and R: the other keys act with it as without.
+TEST_F(MissionEditorScreen, TheKeysActWithCtrlHeldToo) {
+    std::vector<i32> selections;
+    i32 flag_before = -1, flag_after = -1, file_dialogs = 0;
+    std::vector<std::string> questions;
+    run(40, [&](i32 f) {
+        place_at(f, 1, 100, 100);
+        place_at(f, 4, 300, 400);
+        if (f == 7) {
+            inject_key(VK_CONTROL, true);
+            flag_before = object_table[mission_editor.selected].parent_value;
+        }
+        key(f, 8, 'Q');
+        if (f == 10) selections.push_back(mission_editor.selected);
+        key(f, 11, 'W');
+        if (f == 13) selections.push_back(mission_editor.selected);
+        key(f, 14, 'V');
+        if (f == 16) flag_after = object_table[mission_editor.selected].parent_value;
+        if (f == 17) file_dialogs = host_dialog_file_dialog_count();
+        key(f, 17, 'S');  // both dialogs cancelled: nothing queued
+        key(f, 20, 'L');
+        if (f == 22) file_dialogs = host_dialog_file_dialog_count() - file_dialogs;
+        if (f == 23) host_dialog_script_answer(HOST_ANSWER_NO);
+        key(f, 23, 'N');
+        if (f == 25) questions.push_back(host_dialog_last_text() ? host_dialog_last_text() : "");
+        if (f == 26) inject_key(VK_CONTROL, false);
+    });
+    ASSERT_EQ(selections.size(), 2u);
+    EXPECT_EQ(selections[1], selections[0] + 1) << "Ctrl+Q stepped back and Ctrl+W on";
+    EXPECT_EQ(flag_after, flag_before ^ 1) << "Ctrl+V";
+    EXPECT_EQ(file_dialogs, 2) << "Ctrl+S and Ctrl+L";
+    EXPECT_EQ(questions, std::vector<std::string>{"New Mission?"}) << "Ctrl+N";
 }
 
 // Insert takes the selected object's resource as the current one; N
@@ -1142,6 +1181,32 @@ TEST_F(MissionEditorScreen, TextKeepsTheEditorsFontAfterALoad) {
     img_free_font(4);
     EXPECT_EQ(slot_before, 0);
     EXPECT_EQ(slot_after, 0);
+}
+
+// The map view shows the tiles as they are: water is drawn without the
+// game's water effects whether the player's settings have them on or off,
+// and the setting is the player's again afterwards.
+TEST_F(MissionEditorScreen, TheMapViewDrawsWaterWithoutTheEffects) {
+    const i32 saved = water_effect_enabled;
+    std::vector<u16> view[2];
+    for (i32 effects = 0; effects < 2; ++effects) {
+        water_effect_enabled = effects;
+        std::vector<u16> picture;
+        // Zoomed out far enough that the view holds the river and the sea.
+        run(24, [&](i32 f) {
+            if (f == 1) answer_dialog(DEMO_PROJECT);
+            key(f, 1, 'L');
+            click(f, 4, 166, 530, HOST_BUTTON_LEFT);
+            if (f == 20) picture = frame_pixels();
+        });
+        EXPECT_EQ(water_effect_enabled, effects);
+        ASSERT_EQ(picture.size(), size_t{800 * 600});
+        for (i32 y = ED_MISSION_VIEW_Y0; y <= ED_MISSION_VIEW_Y1; ++y)
+            view[effects].insert(view[effects].end(), picture.begin() + y * 800 + ED_MISSION_VIEW_X0,
+                                 picture.begin() + y * 800 + ED_MISSION_VIEW_X1 + 1);
+    }
+    water_effect_enabled = saved;
+    EXPECT_TRUE(view[0] == view[1]) << "the effects setting changed the editor's map view";
 }
 
 // The end of the editor leaves the world empty for whatever comes next.

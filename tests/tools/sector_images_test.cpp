@@ -324,8 +324,8 @@ TEST_F(SectorImages, AnExportedSectorIsOurHeaderAndItsPixels) {
     EXPECT_EQ(decoded, want);
 }
 
-// Numbered files: the base name is the file name without its extension (the
-// folder may hold dots), and open-all wants the four digits of a number.
+// Numbered files: the base name is the file name up to its first full stop
+// (the folder may hold dots), and open-all wants the four digits of a number.
 TEST_F(SectorImages, NumberedFileNamesCutTheFileNamesExtension) {
     struct Case {
         const char* path;
@@ -336,7 +336,9 @@ TEST_F(SectorImages, NumberedFileNamesCutTheFileNamesExtension) {
         {"data\\maps.v2\\s0007.TGA", 1, "data\\maps.v2\\s"},
         {"data\\maps.v2\\s.tga", 1, nullptr},
         {"data\\maps\\ab12.tga", 1, nullptr},
-        {"data\\maps\\a.b.tga", 0, "data\\maps\\a.b"},
+        {"data\\maps\\a.b.tga", 0, "data\\maps\\a"},
+        {"data\\maps\\a0002.b.tga", 1, "data\\maps\\a"},
+        {"data\\maps\\a.b0002.tga", 1, nullptr},
         {"data\\maps\\0001.tga", 1, "data\\maps\\"},
         {"data\\maps\\x12345", 1, "data\\maps\\x1"},
         {"data/maps.v2/noext", 0, "data/maps.v2/noext"},

@@ -152,6 +152,7 @@ protected:
         write("data/sounds/b.vag", encoded(fixture("stereo_tail.wav")));
         write("data/waves/chirp.wav", fixture("chirp.wav"));
         write("data/waves.v2/chirp.wav", fixture("chirp.wav"));
+        write("data/waves/hiss.take2.wav", fixture("chirp.wav"));
         write("data/waves/eight_bit.wav", fixture("eight_bit.wav"));
         write("data/waves/three_ch.wav", fixture("three_ch.wav"));
         write_text("sounds.lst", "; the list\r\ndata\\sounds\\a.vag\r\ndata\\sounds\\gone.vag\r\ndata\\sounds\\b\r\n");
@@ -281,8 +282,8 @@ TEST_F(SoundToolScreen, ASoundFileThatCannotBeWrittenIsReportedAndTheOldOneKept)
 }
 
 // P plays a chosen sound file, W a chosen wave (without touching sample
-// 255), C converts a wave beside itself: its extension becomes ".VAG", even
-// under a folder with a full stop in its name. Names of another kind, and a
+// 255), C converts a wave beside itself: its name up to its first full stop
+// takes ".VAG", even under a folder with a full stop in its name. Names of another kind, and a
 // cancelled dialog, do nothing.
 TEST_F(SoundToolScreen, KeysPlayAndConvertChosenFiles) {
     const std::vector<u8> chirp = encoded(fixture("chirp.wav"));
@@ -298,6 +299,7 @@ TEST_F(SoundToolScreen, KeysPlayAndConvertChosenFiles) {
         {'W', "data\\waves\\chirp.wav", "Play A Wave File.", false, 1, nullptr},
         {'C', "data\\waves\\chirp.wav", "Convert A Wave File.", true, 1, "/data/waves/chirp.VAG"},
         {'C', "data\\waves.v2\\chirp.wav", "Convert A Wave File.", true, 1, "/data/waves.v2/chirp.VAG"},
+        {'C', "data\\waves\\hiss.take2.wav", "Convert A Wave File.", true, 1, "/data/waves/hiss.VAG"},
         {'P', "data\\waves\\chirp.wav", "Play A Vag File.", false, 0, nullptr},
         {'W', "data\\sounds\\a.vag", "Play A Wave File.", false, 0, nullptr},
         {'C', "", "Convert A Wave File.", false, 0, nullptr},

@@ -36,7 +36,7 @@ TEST(ToolNames, ReplacingTheExtensionKeepsTheFolders) {
     } cases[] = {
         {"data\\waves\\boom.wav", "data\\waves\\boom.VAG"},
         {"data\\waves.v2\\boom.wav", "data\\waves.v2\\boom.VAG"},
-        {"data\\waves\\boom.take2.wav", "data\\waves\\boom.take2.VAG"},
+        {"data\\waves\\boom.take2.wav", "data\\waves\\boom.VAG"},
         {"data\\waves\\boom", "data\\waves\\boom.VAG"},
         {"data\\v.2\\boom", "data\\v.2\\boom.VAG"},
     };
