@@ -168,7 +168,9 @@ void note_hit(i32 row) {
         const i32 type = type_of(row);
         const bool building = def_is_building_or_silo(row) != 0;
         const bool unit = type == DEF_TYPE_LAND || type == DEF_TYPE_SEA || type == DEF_TYPE_AIR;
-        if (building || (unit && object_table[row].order_list[object_table[row].order_position % OBJ_ORDER_LIST_SIZE] == 0))
+        // Free for new work: no order under way (the order its line shows),
+        // and a unit idle by what it is doing.
+        if (object_table[row].queue_draw < 1 && (building || (unit && ai_is_idle(row))))
             hovered_idle_unit = row + 1;
     }
     format_hover_text(row);
