@@ -672,6 +672,9 @@ void hud_handle_view_click() {
         target = 0;
     }
     set_cursor(target ? CURSOR_TARGET : CURSOR_HOVER);
+    // Pointing at a target, or at nothing, ends what Shift would reopen.
+    const bool nothing_hovered = !target && !hovered_target && !hovered_neutral && !hovered_fire_target;
+    if ((target || nothing_hovered) && !key_held(VK_SHIFT)) remembered_command = -1;
     const bool patrol = key_held(VK_TAB) || patrol_marker_count > 0;
     if (!target && !patrol) {
         // The order waits for the release, so that a drag can still become a box.

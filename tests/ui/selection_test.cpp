@@ -139,6 +139,36 @@ TEST_F(Selection, AnOwnObjectUnderTheCursorIsFreeForWorkOnlyWhenIdleAndWithoutAn
     }
 }
 
+// Shift reopens the command last used; pointing at empty ground without
+// Shift forgets it, pointing at an enemy out of reach (no target cursor) does not.
+TEST_F(Selection, PointingAtNothingForgetsTheRememberedCommandUnlessShiftIsHeld) {
+    const i32 t = tank(200, 200);
+    tank(600, 200, SIDE_OTHER);
+    click(200, 200);
+    ASSERT_EQ(hud_selected_unit, t);
+    struct Case {
+        const char* what;
+        i32 x, y;
+        bool shift;
+        i32 remembered;
+    };
+    const Case cases[] = {
+        {"empty ground", 400, 400, false, -1},
+        {"empty ground with Shift", 400, 400, true, 3},
+        {"an enemy out of reach", 600, 200, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shift) key(VK_SHIFT, true);
+        move(c.x, c.y);
+        remembered_command = 3;
+        frame();
+        EXPECT_EQ(remembered_command, c.remembered);
+        if (c.shift) key(VK_SHIFT, false);
+    }
+    remembered_command = -1;
+}
+
 TEST_F(Selection, CtrlClickAddsAndRemoves) {
     const i32 a = tank(100, 100), b = tank(300, 100);
     click(100, 100);
