@@ -17,6 +17,7 @@
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
 #include "sim/objects.h"
+#include "sim/object_flags.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
 #include "sim/sim_step.h"
@@ -199,7 +200,7 @@ void stop_and_return(i32 row) {
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     o.process = o.saved_process;
-    o.state_flags &= ~PATH_FLAG_MOVING;
+    o.state_flags &= ~STATEF_FORCE_MOVE;
     ai_give_order(row, static_cast<i32>(p.x), static_cast<i32>(p.y), 0, ORDER_MOVE, ORDER_NOW);
 }
 
@@ -468,16 +469,16 @@ i32 path_plan_move(i32 row, f32 sx, f32 sy, f32 gx, f32 gy, f32* nx, f32* ny, i3
             o.dest_y = new_y;
         }
     }
-    path_wide_reuse = (o.state_flags & PATH_FLAG_INCOMPLETE) ? 1 : 0;
+    path_wide_reuse = (o.state_flags & STATEF_PATH_INCOMPLETE) ? 1 : 0;
     const i32 r = path_find_best(unit_of(sx), unit_of(sy), unit_of(gx), unit_of(gy));
     path_wide_reuse = 0;
     if (r <= 0) return r;
     *nx = static_cast<f32>(path_next_target.x);
     *ny = static_cast<f32>(path_next_target.y);
     if (path_result_incomplete)
-        o.state_flags |= PATH_FLAG_INCOMPLETE;
+        o.state_flags |= STATEF_PATH_INCOMPLETE;
     else
-        o.state_flags &= ~PATH_FLAG_INCOMPLETE;
+        o.state_flags &= ~STATEF_PATH_INCOMPLETE;
     o.avoid_count = 0;
     if (path_result_slot < 0 && path_request_result > 0) {
         o.avoid_count = 1;
@@ -593,9 +594,9 @@ i32 path_follow_handler(i32 row) {
             o.vel_y = 0.0f;
         } else {
             velocity_along_heading(row);
-            o.state_flags |= PATH_FLAG_MOVING;
+            o.state_flags |= STATEF_FORCE_MOVE;
         }
-        if (o.state_flags & PATH_FLAG_AUTO_ENGAGE) ai_auto_engage(row);
+        if (o.state_flags & STATEF_COUPLED) ai_auto_engage(row);
         return 1;
     }
     set_path_id(o, 0);

@@ -35,11 +35,6 @@ extern PathNode path_request_nodes[PATH_REQUEST_NODE_POOL];
 extern PathSearch path_request_search;
 extern i32 path_request_next_node;
 
-// Object flag bits (state_flags) this group reads and writes.
-constexpr u32 PATH_FLAG_AUTO_ENGAGE = 1u << 3;  // engage while moving along a path
-constexpr u32 PATH_FLAG_MOVING = 1u << 4;       // moving along a path this step
-constexpr u32 PATH_FLAG_INCOMPLETE = 1u << 25;  // the last search ran out of nodes
-
 // Starts a path move to an integer world goal when the straight way is
 // blocked; 1 when the unit now follows a path (or waits for one).
 i32 path_start_move(i32 row, i32 gx, i32 gy);

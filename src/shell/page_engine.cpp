@@ -44,6 +44,9 @@ PageState& S = page_state;
 constexpr f32 FRAME_MS = 41.666668f;  // 24 frames a second
 constexpr u32 PAGE_CHANGE_HOLD_MS = 500;
 constexpr u32 RELEASE_POLL_MS = 10;
+// The timing overlay's line for drawing a page's video pictures (the number
+// the mission step's timer uses too).
+constexpr i32 PAGE_VIDEO_TIMER = 7;
 // Pages run from inside a page's action: a popup's page from a page, the
 // debrief's pages. Deeper nesting than this is refused.
 constexpr i32 PAGE_NEST_MAX = 4;
@@ -311,7 +314,11 @@ void draw_element(PageElement& e, bool hovered, bool drawn) {
         draw_picture(e, &e.main_image.image, PAGE_IMAGE);
         break;
     case PAGE_VIDEO:
-    case PAGE_KEYED_VIDEO: draw_picture(e, &e.video.image, draw_kind(e.type)); break;
+    case PAGE_KEYED_VIDEO: {
+        PlatScopedTimer timer(PAGE_VIDEO_TIMER, "Display Video Image");
+        draw_picture(e, &e.video.image, draw_kind(e.type));
+        break;
+    }
     case PAGE_TEXT:
         draw_text_element(e);
         break;

@@ -45,5 +45,11 @@ constexpr u32 STATEF_RECON = 0x2;
 // Coming down: cleared when the unit stands still; a carrier with it set holds
 // its queued orders back.
 constexpr u32 STATEF_HOLD = 0x4;
-constexpr u32 STATEF_COUPLED = 0x8;     // carries a coupled unit to its attack
-constexpr u32 STATEF_FORCE_MOVE = 0x10;  // moves on whatever the terrain says, for one step
+// Carries a coupled unit to its attack; it engages what it meets on its path.
+constexpr u32 STATEF_COUPLED = 0x8;
+// Moving along a found path this step: the move takes it on whatever the
+// terrain says; cleared at every step.
+constexpr u32 STATEF_FORCE_MOVE = 0x10;
+// The unit's last path search ran out of nodes: its next one may reuse the
+// wide search's answer.
+constexpr u32 STATEF_PATH_INCOMPLETE = 1u << 25;

@@ -15,6 +15,7 @@
 #include "ai/group_approach.h"
 #include "ai/manoeuvres.h"
 #include "ai/process_tests.h"
+#include "ai/state_codes.h"
 #include "ai/supply.h"
 #include "ai/unit_statistics.h"
 #include "ai/weapon_reach.h"
@@ -66,6 +67,7 @@ i32 side_supply_table[SIM_SIDES];
 i32 side_supply_cap_table[SIM_SIDES];
 i32 alarm_timer = 0;
 i32 sim_wait_frames = 0;
+i32 profiled_state_code = 0;
 
 namespace {
 
@@ -73,6 +75,7 @@ constexpr i32 VK_F2 = 0x71;
 constexpr i32 VK_F3 = 0x72;
 constexpr i32 VK_F4 = 0x73;
 constexpr i32 TIMER_AI_MOVE = 7;
+constexpr i32 TIMER_AI_ONLY = 10;
 constexpr i32 TIMER_RESOURCE_COMMANDS = 11;
 constexpr i32 FOG_CYCLE_STEPS = 30;
 constexpr i32 FOG_REVEAL_VALUE = 254;
@@ -470,12 +473,17 @@ bool gives_up_boarding(const ObjectRecord& o) {
 }
 
 // The object's behaviour for this step; false when the row was freed.
+// The handler the "AI-Only" timer measures this step: the one whose state
+// code (the lowest code it serves) is the profiled one.
+ObjectProcess profiled_process = nullptr;
+
 bool run_process(i32 row) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     if (o.carrier != 0 && !ai_is_taking_off_or_manoeuvring(row) && o.process != ai_state_move_from_parent) return true;
     const ObjectProcess process = o.process;
     if (process) {
+        PlatScopedTimer only(process == profiled_process ? TIMER_AI_ONLY : -1, "AI-Only");
         i32 result = 1;
         if (p.side == SIDE_NEUTRAL) {
             result = hud_keep_formation_station(row) ? 1 : process(row);
@@ -636,6 +644,8 @@ void obj_update_all() {
 
     music_mood_step();
 
+    profiled_process = ai_state_handler_of(profiled_state_code);
+    if (ai_state_index_of(profiled_process) != profiled_state_code) profiled_process = nullptr;
     plat_timer_start(TIMER_AI_MOVE, "AI-Move-Collisions");
     const bool slow_step = slow_count != slow_count_seen;
     for (i32 row = 0; row < object_count && row < OBJ_TABLE_ROWS; ++row) pass_two(row, slow_step);

@@ -41,6 +41,9 @@ extern i32 side_supply_cap_table[SIM_SIDES];
 extern i32 alarm_timer;
 // Frames a network game has waited for the slowest machine.
 extern i32 sim_wait_frames;
+// A debugging value: the state code whose handler the "AI-Only" timer
+// measures in the step's second pass (0, waiting for orders, by default).
+extern i32 profiled_state_code;
 
 // Once per frame when a step is due; the new frame_count.
 i32 obj_run_frame_ticks();

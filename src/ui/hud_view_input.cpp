@@ -168,7 +168,9 @@ void note_hit(i32 row) {
         const i32 type = type_of(row);
         const bool building = def_is_building_or_silo(row) != 0;
         const bool unit = type == DEF_TYPE_LAND || type == DEF_TYPE_SEA || type == DEF_TYPE_AIR;
-        if (building || (unit && object_table[row].order_list[object_table[row].order_position % OBJ_ORDER_LIST_SIZE] == 0))
+        // Free for new work: no order under way (the order its line shows),
+        // and a unit idle by what it is doing.
+        if (object_table[row].queue_draw < 1 && (building || (unit && ai_is_idle(row))))
             hovered_idle_unit = row + 1;
     }
     format_hover_text(row);
@@ -670,6 +672,9 @@ void hud_handle_view_click() {
         target = 0;
     }
     set_cursor(target ? CURSOR_TARGET : CURSOR_HOVER);
+    // Pointing at a target, or at nothing, ends what Shift would reopen.
+    const bool nothing_hovered = !target && !hovered_target && !hovered_neutral && !hovered_fire_target;
+    if ((target || nothing_hovered) && !key_held(VK_SHIFT)) remembered_command = -1;
     const bool patrol = key_held(VK_TAB) || patrol_marker_count > 0;
     if (!target && !patrol) {
         // The order waits for the release, so that a drag can still become a box.

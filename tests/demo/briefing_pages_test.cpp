@@ -10,6 +10,8 @@
 
 #include "host/keys.h"
 #include "media/draw_target.h"
+#include "platform/startup.h"
+#include "platform/timers.h"
 #include "shell/page_effects.h"
 #include "shell/page_fixture.h"
 #include "shell/pages.h"
@@ -66,6 +68,22 @@ TEST_P(DemoBriefingPages, ShowTheirTextVideoAndThemeAndBackStopsTheThemeAndLeave
     EXPECT_EQ(page_music.on, 0);
     EXPECT_EQ(page_music.playing, 0);
     inject_mouse_button(1, false);
+}
+
+// With the timing overlay on, the briefing's video picture is drawn under
+// its own timer line; with it off the line is never started.
+TEST_P(DemoBriefingPages, TheVideoPictureIsTimedOnlyWhileTheTimingOverlayIsOn) {
+    const i32 saved = timing_overlay_on;
+    for (const i32 overlay : {0, 1}) {
+        SCOPED_TRACE(overlay ? "overlay on" : "overlay off");
+        plat_set_timer_label(7, "");
+        timing_overlay_on = overlay;
+        EXPECT_EQ(start(("mnd\\brief" + std::to_string(GetParam()) + ".dmt").c_str()), 0);
+        inject_key_tap_at(40, VK_ESCAPE);
+        page_run_frame_loop();  // Esc leaves the page
+        EXPECT_STREQ(timer_table[7].label, overlay ? "Display Video Image" : "");
+    }
+    timing_overlay_on = saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(Campaign, DemoBriefingPages, testing::Values(10, 11, 12),

@@ -8,6 +8,7 @@
 #include "ai/behaviour_move.h"
 #include "ai/weapon_reach.h"
 #include "map/path_fixture.h"
+#include "sim/object_flags.h"
 #include "support/path_maps.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST_F(PathRequests, AUnitFollowsAPlannedPathAroundAWallToItsGoal) {
     EXPECT_GT(steps, 0);
     EXPECT_LT(steps, 400);
     EXPECT_EQ(object_table[row].path_id, 0);
-    EXPECT_EQ(object_table[row].state_flags & PATH_FLAG_INCOMPLETE, 0u);
+    EXPECT_EQ(object_table[row].state_flags & STATEF_PATH_INCOMPLETE, 0u);
 }
 
 TEST_F(PathRequests, AnIncompleteSearchIsFinishedByTheSolverAndTheUnitArrives) {
@@ -245,7 +246,7 @@ TEST_F(PathRequests, AnIncompleteSearchIsFinishedByTheSolverAndTheUnitArrives) {
     ASSERT_EQ(path_start_move(row, gx, gy), 1);
     ASSERT_LT(o.path_id, 0);
     EXPECT_EQ(o.path_data, o.path_id);
-    EXPECT_NE(o.state_flags & PATH_FLAG_INCOMPLETE, 0u);
+    EXPECT_NE(o.state_flags & STATEF_PATH_INCOMPLETE, 0u);
     const i32 slot = -o.path_id;
     ASSERT_EQ(path_request_queue[slot].state, PATH_REQUEST_QUEUED);
 
@@ -453,12 +454,12 @@ TEST_F(PathWaiting, AWaitingUnitStandsStill) {
     EXPECT_EQ(object_table[row].process, path_follow_handler);
     EXPECT_EQ(object_table[row].vel_x, 0.0f);
     EXPECT_EQ(object_table[row].avoid_count, 2);
-    EXPECT_EQ(object_table[row].state_flags & PATH_FLAG_MOVING, 0u);
+    EXPECT_EQ(object_table[row].state_flags & STATEF_FORCE_MOVE, 0u);
 }
 
 TEST_F(PathWaiting, AFailedRequestStopsTheUnitAndReturnsItToItsProcess) {
     path_request_queue[3] = PathRequest{PATH_REQUEST_REUSED_OR_FAILED, {-1, -1, -1, -1}};
-    object_table[row].state_flags |= PATH_FLAG_MOVING;
+    object_table[row].state_flags |= STATEF_FORCE_MOVE;
     path_follow_handler(row);
     const ObjectRecord& o = object_table[row];
     EXPECT_EQ(o.process, drive_to_aim);
@@ -469,7 +470,7 @@ TEST_F(PathWaiting, AFailedRequestStopsTheUnitAndReturnsItToItsProcess) {
     EXPECT_EQ(o.target, 0);
     EXPECT_EQ(o.aim_x, static_cast<i32>(placement_table[row].x));
     EXPECT_EQ(o.dest_y, static_cast<i32>(placement_table[row].y));
-    EXPECT_EQ(o.state_flags & PATH_FLAG_MOVING, 0u);
+    EXPECT_EQ(o.state_flags & STATEF_FORCE_MOVE, 0u);
 }
 
 TEST_F(PathWaiting, AnAnswerWithAStoredPathSetsTheUnitOnIt) {
@@ -485,7 +486,7 @@ TEST_F(PathWaiting, AnAnswerWithAStoredPathSetsTheUnitOnIt) {
     EXPECT_EQ(o.path_id, slot + 1);
     EXPECT_EQ(o.path_data, 0);
     EXPECT_EQ(o.process, path_follow_handler);
-    EXPECT_NE(o.state_flags & PATH_FLAG_MOVING, 0u);
+    EXPECT_NE(o.state_flags & STATEF_FORCE_MOVE, 0u);
     EXPECT_TRUE(o.vel_x != 0.0f || o.vel_y != 0.0f);
 }
 

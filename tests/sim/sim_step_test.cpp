@@ -8,6 +8,9 @@
 #include "ai/arrival_queue.h"
 #include "ai/behaviour_mines.h"
 #include "ai/ground_movement.h"
+#include "platform/timers.h"
+#include "platform/startup.h"
+#include "ai/construction.h"
 #include "ai/state_codes.h"
 #include "map/terrain.h"
 #include "net/net_state.h"
@@ -127,6 +130,36 @@ TEST_F(SimStep, ASiloNeverMovesAndGoesBackToItsOpenState) {
     EXPECT_EQ(object_table[row].process, ai_state_open_silo_fire);
     EXPECT_EQ(object_table[row].mode_byte, 19);
     EXPECT_EQ(placement_table[row].initial_state, STATE_OPEN_SILO_FIRE);
+}
+
+// The timing overlay's "AI-Only" line measures the handler whose state code
+// (the lowest of the codes it serves) is the profiled one, and only while
+// the overlay is on.
+TEST_F(SimStep, TheAiOnlyTimerRunsAroundTheProfiledStatesHandlerAlone) {
+    struct Case {
+        const char* what;
+        i32 overlay, code;
+        bool timed;
+    };
+    const Case cases[] = {
+        {"the profiled state runs", 1, STATE_FOLLOW_TO_LOCATION, true},
+        {"another state is profiled", 1, STATE_WAIT_FOR_ORDERS, false},
+        {"a later code of the same handler is profiled", 1, STATE_DO_NO_PROC, false},
+        {"the overlay is off", 0, STATE_FOLLOW_TO_LOCATION, false},
+    };
+    const i32 saved_overlay = timing_overlay_on, saved_code = profiled_state_code;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 row = spawn_probe(unit, 100, ai_state_do_nothing);
+        plat_set_timer_label(10, "");
+        timing_overlay_on = c.overlay;
+        profiled_state_code = c.code;
+        world.run(1);
+        EXPECT_STREQ(timer_table[10].label, c.timed ? "AI-Only" : "");
+        obj_free_slot(row);
+    }
+    timing_overlay_on = saved_overlay;
+    profiled_state_code = saved_code;
 }
 
 TEST_F(SimStep, PausedOrDisabledOnlyLatchesTheViewKeys) {

@@ -3,6 +3,8 @@
 // the ordered units show afterwards.
 #include <cstdio>
 
+#include "ai/behaviour_move.h"
+#include "ai/behaviour_wait.h"
 #include "commands_fixture.h"
 #include "map/passability.h"
 #include "net/chat.h"
@@ -96,6 +98,75 @@ TEST_F(Selection, EnemiesUnderTheCursorAreTargetsNotSelections) {
     left(true);
     left(false);
     EXPECT_EQ(hud_selected_unit, -1);
+}
+
+// The object under the cursor that is free for new work (the deploy panel's
+// repair entry orders it in): an own building, or an own unit idle by what it
+// is doing, and either only while no order is under way.
+TEST_F(Selection, AnOwnObjectUnderTheCursorIsFreeForWorkOnlyWhenIdleAndWithoutAnOrder) {
+    const i32 depot_def = add_def("Depot", DEF_TYPE_BUILDING);
+    struct Case {
+        const char* what;
+        bool building;
+        ObjectProcess process;
+        f32 vel_x;
+        i32 listed_order;  // the order list's current entry
+        i32 queue_draw;
+        bool free;
+    };
+    const Case cases[] = {
+        {"a building with nothing to do", true, nullptr, 0.0f, 0, 0, true},
+        {"a building sent to build", true, nullptr, 0.0f, 0, ORDER_GO_BUILD, false},
+        {"a tank waiting for orders", false, ai_state_wait_for_orders, 0.0f, 0, 0, true},
+        {"a tank waiting with an old list entry", false, ai_state_wait_for_orders, 0.0f, 35, 0, true},
+        {"a tank driving to a point", false, ai_state_go_to_location, 1.5f, 0, 0, false},
+        {"a tank standing on a move order", false, ai_state_wait_for_orders, 0.0f, 0, ORDER_MOVE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 row = c.building ? spawn(depot_def, 300, 300, SIDE_OWN, CMD_NONE) : tank(300, 300);
+        ObjectRecord& o = object_table[row];
+        o.process = c.process;
+        o.vel_x = c.vel_x;
+        o.order_position = 0;
+        o.order_list[0] = c.listed_order;
+        o.queue_draw = c.queue_draw;
+        move(300, 300);
+        EXPECT_EQ(hud_hovered_object, row + 1);
+        EXPECT_EQ(hovered_idle_unit, c.free ? row + 1 : 0);
+        move(700, 500);
+        obj_free_slot(row);
+    }
+}
+
+// Shift reopens the command last used; pointing at empty ground without
+// Shift forgets it, pointing at an enemy out of reach (no target cursor) does not.
+TEST_F(Selection, PointingAtNothingForgetsTheRememberedCommandUnlessShiftIsHeld) {
+    const i32 t = tank(200, 200);
+    tank(600, 200, SIDE_OTHER);
+    click(200, 200);
+    ASSERT_EQ(hud_selected_unit, t);
+    struct Case {
+        const char* what;
+        i32 x, y;
+        bool shift;
+        i32 remembered;
+    };
+    const Case cases[] = {
+        {"empty ground", 400, 400, false, -1},
+        {"empty ground with Shift", 400, 400, true, 3},
+        {"an enemy out of reach", 600, 200, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shift) key(VK_SHIFT, true);
+        move(c.x, c.y);
+        remembered_command = 3;
+        frame();
+        EXPECT_EQ(remembered_command, c.remembered);
+        if (c.shift) key(VK_SHIFT, false);
+    }
+    remembered_command = -1;
 }
 
 TEST_F(Selection, CtrlClickAddsAndRemoves) {
