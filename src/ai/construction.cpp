@@ -196,12 +196,21 @@ i32 remove_site(i32 row) {
     return obj_kill(row);
 }
 
-// The first entry at or after `from` that the site raises; SITE_LAST_ENTRY + 1 when none.
+// Whether part-list entry k names a definition, or (marked) a package.
+bool names_something(const ResourceDef& d, i32 k) {
+    const char* name = d.linked_names[k];
+    if (name[0] == 0) return false;
+    if (d.link_to_x[k] < SITE_MARKED_BELOW && hud_find_package_by_name(name) > 0) return true;
+    return def_find_by_name(name) > 0;
+}
+
+// The first entry at or after `from` that the site raises; SITE_LAST_ENTRY + 1
+// when none. A name that resolves to nothing is passed over, not given a step.
 i32 next_entry(const ResourceDef& d, i32 orientation, i32 from) {
     const bool shore = d.build_terrain == BUILD_TERRAIN_SHORE;
     const i32 first = shore ? 4 * orientation + 1 : 1, last = shore ? 4 * orientation + 4 : SITE_LAST_ENTRY;
     for (i32 k = from < first ? first : from; k <= last && k <= SITE_LAST_ENTRY; ++k)
-        if (d.linked_names[k][0] != 0) return k;
+        if (names_something(d, k)) return k;
     return SITE_LAST_ENTRY + 1;
 }
 
@@ -227,6 +236,9 @@ void beyond_nearest_edge(i32 x, i32 y, i32* ox, i32* oy) {
     else *oy = north <= south ? -SITE_OFF_MAP_DISTANCE : h + SITE_OFF_MAP_DISTANCE;
 }
 
+// The offsets are taken as they stand, not scaled by the zoom the renderer
+// last drew at: a part's place must not hang on what was on screen, or on
+// which machine looked.
 Entry entry_of(i32 row, const ResourceDef& d, i32 k) {
     Entry e;
     const PlacementRecord& p = placement_table[row];
@@ -640,9 +652,10 @@ i32 ai_state_build_building(i32 row) {
         o.linked_row = 0;
         o.state_data_3 = 0;
         count_pace(row, &o.state_step);
-        // The timing switch does not hurry a site along: in a network game
-        // the other machines would not see it complete at once.
-        if (o.state_counter > SITE_PROGRESS_LAST) return complete_site(row, *d);
+        // A network game started with the timing switch builds at once, for
+        // trying things out together.
+        if (o.state_counter > SITE_PROGRESS_LAST || (net_state != NET_STATE_OFF && timing_overlay_on))
+            return complete_site(row, *d);
         o.build_state = d->object_mask;
         return 1;
     }

@@ -12,6 +12,7 @@
 #include "ai/unit_statistics.h"
 #include "ai/weapon_reach.h"
 #include "ai/wrecks_drones.h"
+#include "host/keys.h"
 #include "map/terrain_classes.h"
 #include "map/terrain_query.h"
 #include "media/sound_fx.h"
@@ -39,9 +40,9 @@
 
 namespace {
 
-constexpr i32 KEY_DIVE = 0x71;   // F2
-constexpr i32 KEY_LOOP = 0x72;   // F3
-constexpr i32 KEY_DECOY = 0x73;  // F4
+constexpr u32 KEY_DIVE = VK_F1 + 1;  // F2
+constexpr u32 KEY_LOOP = VK_F1 + 2;  // F3
+constexpr u32 KEY_DECOY = VK_F4;
 constexpr i32 MAP_WIDENING = 20;
 constexpr i32 ALTITUDE_STEP = 64;  // goal altitude per flight level
 // The dive and the loop.

@@ -250,13 +250,14 @@ i32 ai_state_travel_to_supply(i32 row) {
     o.dest_y = o.aim_y;
     const i32 dx = o.aim_x - ai_rounded(p.x), dy = o.aim_y - ai_rounded(p.y);
     const i64 d2 = static_cast<i64>(dx) * dx + static_cast<i64>(dy) * dy;
-    if (d2 >= 32 * 32 && !obj_is_outside_map(row, 0) && ai_take_path_allowance(row) &&
+    if (ai_take_path_allowance(row) && !obj_is_outside_map(row, 0) && d2 >= 32 * 32 &&
         path_start_move(row, o.aim_x, o.aim_y))
         return 1;
     if (dx != 0 || dy != 0) obj_turn_toward_vector(row, static_cast<f32>(dx), static_cast<f32>(dy));
     const i32 d = static_cast<i32>(std::lround(std::sqrt(static_cast<f64>(d2))));
     ++o.state_counter;
-    const bool arrived = (p.altitude <= 0 && d <= SUPPLY_ARRIVAL_RADIUS) || d2 == static_cast<i64>(o.blocker) - 1;
+    // Only a carrier on the ground arrives; one in the air flies on and sets down first.
+    const bool arrived = p.altitude <= 0 && (d <= SUPPLY_ARRIVAL_RADIUS || d2 == static_cast<i64>(o.blocker) - 1);
     if (!arrived) {
         ai_turn_steps_by_distance(row, d);
         ai_brake_on_approach(row, static_cast<f32>(d));

@@ -133,7 +133,9 @@ i32 ai_state_travel_at_target(i32 row) {
     PlacementRecord& p = placement_table[row];
     const i32 t = o.target;
     const bool has_target = alive(t);
-    const i32 radius = ai_rounded(o.size + (has_target ? object_table[t].size : 0.0f));
+    // A target that is dying still widens the blast it drew the rammer into.
+    const bool target_row = t >= 0 && obj_live_row(t);
+    const i32 radius = ai_rounded(o.size + (target_row ? object_table[t].size : 0.0f));
     if (!alive(row) || !has_target) return ram_abort(row, radius);
     const PlacementRecord& tp = placement_table[t];
     o.aim_x = ai_rounded(tp.x);

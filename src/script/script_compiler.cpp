@@ -515,6 +515,8 @@ Outcome compile_command(Compiler& c, const char* line, const char* word) {
         break;
     case Form::QAMSG: {
         char text[QUESTION_TEXT_MAX + 1];
+        // Without its opening quote the line has no text to keep: it is
+        // dropped, where asking for a string of no bytes would end the game.
         if (!quoted_text(line, QUESTION_QUOTE_SCAN, text, QUESTION_TEXT_MAX)) return Outcome::DROPPED;
         const i32 s = new_string(c, text, STRINGS_FULL);
         const i32 at = contains(word, "QAMSG1") ? 2 : contains(word, "QAMSG2") ? 3 : 0;
@@ -530,7 +532,7 @@ Outcome compile_command(Compiler& c, const char* line, const char* word) {
         std::sscanf(line, "%*s %d %d", &n[0], &n[1]);
         char text[POPUP_TEXT_MAX + 1];
         const char* after = quoted_text(line, POPUP_QUOTE_SCAN, text, POPUP_TEXT_MAX);
-        if (!after) return Outcome::DROPPED;
+        if (!after) return Outcome::DROPPED;  // no text, as for a question line above
         char page[WORD_SIZE] = "", voice[WORD_SIZE] = "";
         std::sscanf(after, "%511s %511s", page, voice);
         w[1] = new_string(c, text, POPUP_STRINGS_FULL);

@@ -9,6 +9,7 @@
 #include "script/triggers.h"
 #include "sim/map_bounds.h"
 #include "sim/mission_state.h"
+#include "ui/minimap.h"
 
 namespace {
 
@@ -241,8 +242,10 @@ void read_end_trigger(const TriggerParse* p, bool win) {
     i32& count = win ? win_trigger_count : lose_trigger_count;
     i32* sizes = win ? win_group_size : lose_group_size;
     const i32 group = t.number[8];
-    if (group < 0 || group >= TRIGGER_GROUPS) {
-        // A damaged line, not a full table: say which and where.
+    // There are five groups: a sixth is one table too many.
+    if (group >= TRIGGER_GROUPS) table_full(p, full);
+    if (group < 0) {
+        // A negative group names no group at all: say which line and where.
         char said[LINE_SIZE + 160];
         std::snprintf(said, sizeof said, "%s Is Damaged:\nline %d: %s Trigger Group %d Is Not 0 To %d.",
                       p->path ? p->path : "?", p->line_number, win ? "Win" : "Lose", group, TRIGGER_GROUPS - 1);
@@ -346,7 +349,7 @@ void kw_start_position(TriggerParse* p) {
     // to the world so that scrolling from it cannot wrap.
     camera_x = obj_hold_coordinate(x);
     camera_y = obj_hold_coordinate(y);
-    camera_zoom = 1.0f;
+    hud_reset_zoom_slider(&camera_zoom);
 }
 
 void kw_next_mission(TriggerParse* p) { read_number(p, &next_mission_number); }

@@ -451,6 +451,9 @@ void evaluate_box() {
             last = r;
         }
     }
+    // Boxing targets leaves the selection as it was: a single selected unit
+    // sent at them stays the selected unit (dropping it here would leave its
+    // mark behind on a unit the panels no longer show).
     if (attack_mode) {
         if (counted < 1 || boxed_target_count < 1) return;
         attack_share_flags = 0;

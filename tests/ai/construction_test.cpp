@@ -21,6 +21,9 @@
 #include "map/res_graphics.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
+#include "net/net_state.h"
+#include "platform/startup.h"
+#include "render3d/shadow_params.h"
 #include "sim/armour_classes.h"
 #include "sim/command_classes.h"
 #include "sim/kind_codes.h"
@@ -395,6 +398,26 @@ TEST_F(Construction, AUnitRaisedGivesThePaceOneMoreCycleAndTheSiteCompletesOnce)
     }
 }
 
+TEST_F(Construction, TheTimingSwitchBuildsAtOnceOnlyInANetworkGame) {
+    struct Case {
+        i32 net, timing, progress_after_one_step;
+    };
+    for (const Case c : {Case{NET_STATE_OFF, 0, 1}, Case{NET_STATE_OFF, 1, 1}, Case{NET_STATE_HOST, 0, 1},
+                         Case{NET_STATE_HOST, 1, SITE_PROGRESS_DONE}}) {
+        const i32 s = site(1000.0f, 1000.0f);
+        side_power_produced[0] = 100;
+        side_power_used[0] = 150;
+        net_state = c.net;
+        timing_overlay_on = c.timing;
+        ai_state_build_building(s);
+        net_state = NET_STATE_OFF;
+        timing_overlay_on = 0;
+        EXPECT_EQ(object_table[s].state_counter, c.progress_after_one_step) << "network " << c.net << ", switch " << c.timing;
+        obj_kill(s);
+        world.run(1);
+    }
+}
+
 TEST_F(Construction, UnitsFromTheEleventhEntryOnAreHelicopters) {
     const i32 jeep_def = world.add_def(9, "Jeep", DEF_TYPE_LAND, 2.0f);
     ResourceDef& hall = resource_def_table[hall_def];
@@ -456,6 +479,32 @@ protected:
         return -1;
     }
 };
+
+TEST_F(Raising, ANameThatResolvesToNothingTakesNoStep) {
+    // The first raise comes on the step after completion whether or not
+    // names of nothing stand before the wing.
+    for (const bool gap : {false, true}) {
+        if (gap) list({"Nothing", "NoSuchPart", "HallWing"});
+        else list({"HallWing"});
+        const size_t before = rows_of(part_def).size();
+        start();
+        EXPECT_EQ(steps_until(part_def, before), 2) << (gap ? "after two names of nothing" : "first in the list");
+        world.run(1);
+    }
+}
+
+TEST_F(Raising, APartStandsAtItsOffsetWhateverTheZoomLastDrawn) {
+    for (const f32 zoom : {1.0f, 2.5f}) {
+        list({"HallWing"});
+        const size_t before = rows_of(part_def).size();
+        start();
+        view_zoom = zoom;
+        ASSERT_EQ(steps_until(part_def, before), 2);
+        view_zoom = 1.0f;
+        EXPECT_EQ(placement_table[rows_of(part_def).back()].x, 1100.0f) << "zoom " << zoom;
+        world.run(1);
+    }
+}
 
 TEST_F(Raising, TheNextPartWaitsForTheLastToAppearAtAPaceSetByPower) {
     world.add_def(10, "Deck", DEF_TYPE_BRIDGE, 0.0f);

@@ -161,6 +161,52 @@ TEST_F(Supply, DeliveryCreditsTheLoadAndHoldsThePoolToItsCapacity) {
     }
 }
 
+TEST_F(Supply, OnlyACarrierOnTheGroundArrives) {
+    struct Case {
+        i16 altitude;
+        i32 distance;
+        bool blocked_there;  // the movement step's blocking value names this distance
+        bool credited;
+    };
+    for (const Case c : {Case{0, 100, false, true}, Case{0, 300, true, true}, Case{0, 300, false, false},
+                         Case{200, 300, true, false}, Case{200, 100, false, false}}) {
+        const i32 truck = world.spawn(carrier_b, 800.0f, 800.0f);
+        ObjectRecord& o = object_table[truck];
+        placement_table[truck].altitude = c.altitude;
+        o.aim_x = 800 + c.distance;
+        o.aim_y = 800;
+        o.blocker = c.blocked_there ? c.distance * c.distance + 1 : 0;
+        side_supply_table[0] = 0;
+        side_supply_cap_table[0] = 6000;
+        ai_state_travel_to_supply(truck);
+        EXPECT_EQ(side_supply_table[0], c.credited ? 250 : 0)
+            << "altitude " << c.altitude << ", " << c.distance << " away, blocked " << c.blocked_there;
+        obj_kill(truck);
+        world.run(1);
+    }
+}
+
+TEST_F(Supply, ACarrierCountsDownItsPathWaitWhereverItStands) {
+    // A carrier that may not plan a path yet counts its wait down on every
+    // run step, off the map too.
+    struct Case {
+        f32 x;
+        i32 aim_x;
+    };
+    for (const Case c : {Case{800.0f, 1400}, Case{-300.0f, 400}}) {
+        const i32 truck = world.spawn(carrier_b, c.x, 800.0f);
+        ObjectRecord& o = object_table[truck];
+        o.aim_x = c.aim_x;
+        o.aim_y = 800;
+        o.state_data_2 = -3;
+        side_supply_cap_table[0] = 6000;
+        ai_state_travel_to_supply(truck);
+        EXPECT_EQ(o.state_data_2, -2) << "from " << c.x << " to " << c.aim_x;
+        obj_kill(truck);
+        world.run(1);
+    }
+}
+
 TEST_F(Supply, SideTwoIsCreditedOnlyOutsideNetworkGames) {
     const i32 truck = world.spawn(carrier_b, 800.0f, 800.0f, 0, SIDE_OTHER);
     object_table[truck].aim_x = 800;

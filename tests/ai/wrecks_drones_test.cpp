@@ -26,6 +26,7 @@
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
+#include "sim/position_index.h"
 #include "support/scenario.h"
 
 namespace {
@@ -435,6 +436,27 @@ TEST_F(Ramming, ALostTargetOrABlockedWayEndsInTheBlast) {
         EXPECT_EQ(object_table[r].vel_x > 0.0f, c.moving) << c.what;
         obj_kill(r);
         obj_kill(tank);
+        world.run(1);
+    }
+}
+
+TEST_F(Ramming, TheBlastReachesAsFarAsRammerAndTargetTogetherEvenAsTheTargetDies) {
+    // Rammer and tank are 8 across each: together 16. A bystander 12 away is
+    // inside that, but not inside the rammer's own 8.
+    for (const bool target_dies : {false, true}) {
+        const i32 tank = world.spawn(tank_def, 612.0f, 500.0f, 0, SIDE_OTHER);
+        const i32 bystander = world.spawn(tank_def, 600.0f, 512.0f, 0, SIDE_OTHER);
+        const i32 r = rammer(600.0f, 500.0f, 0, tank);
+        if (target_dies) object_table[tank].process = obj_state_end;
+        obj_grid_rebuild();  // the blast finds its victims through the grid
+        ai_state_travel_at_target(r);
+        ASSERT_TRUE(blew_up(r)) << target_dies;
+        const ObjectRecord& b = object_table[bystander];
+        EXPECT_GT(b.damage_events, 0)
+            << (target_dies ? "dying target" : "live target");
+        world.run(1);
+        for (const i32 row : {tank, bystander})
+            if (!obj_row_is_free(row)) obj_kill(row);
         world.run(1);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "sim/objects.h"
 #include "trigger_fixture.h"
+#include "ui/minimap.h"
 
 namespace {
 
@@ -115,6 +116,15 @@ TEST_F(TriggerFile, StartPositionIsHeldToTheWorld) {
         EXPECT_EQ(camera_x, c.x) << c.line;
         EXPECT_EQ(camera_y, c.y) << c.line;
     }
+}
+
+// The start view comes at the full zoom, and the zoom slider shows it.
+TEST_F(TriggerFile, StartPositionResetsTheZoomAndItsSlider) {
+    camera_zoom = 0.5f;
+    hud_zoom_slider = 3;
+    load("GAME_STARTPOS 1600 2400 3\n");
+    EXPECT_EQ(camera_zoom, 1.0f);
+    EXPECT_EQ(hud_zoom_slider, HUD_ZOOM_SLIDER_MAX);
 }
 
 TEST_F(TriggerFile, EveryKeywordFillsItsField) {
@@ -382,11 +392,11 @@ std::string objective_block(int lines) {
 
 const OverflowCase overflow_cases[] = {
     {"WinGroupFive", "WIN_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 5\n",
-     "data\\missions\\t.trg Is Damaged:\nline 1: Win Trigger Group 5 Is Not 0 To 4."},
+     "To Many Win Triggers\ndata\\missions\\t.trg line 1"},
     {"WinGroupNegative", "WIN_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 -1\n",
      "data\\missions\\t.trg Is Damaged:\nline 1: Win Trigger Group -1 Is Not 0 To 4."},
     {"LoseGroupFive", "LOSE_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 5\n",
-     "data\\missions\\t.trg Is Damaged:\nline 1: Lose Trigger Group 5 Is Not 0 To 4."},
+     "To Many Lose Triggers\ndata\\missions\\t.trg line 1"},
     {"LoseGroupNegative", "LOSE_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 -3\n",
      "data\\missions\\t.trg Is Damaged:\nline 1: Lose Trigger Group -3 Is Not 0 To 4."},
     {"EleventhWin", repeat("WIN_TRIGGER ATTACKED 1 0 0 0 0 0 0 0 0", 11),

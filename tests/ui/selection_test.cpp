@@ -516,6 +516,26 @@ TEST_F(Selection, OneUnitClickingAnEnemyAttacksOnceIn48Ticks) {
     EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
 }
 
+// A single selected tank boxes two enemies with A held: it attacks the
+// first and is still the one selected afterwards.
+TEST_F(Selection, ASingleUnitBoxingTargetsAttacksAndStaysSelected) {
+    const i32 t = tank(100, 100);
+    const i32 first = tank(400, 300, SIDE_OTHER);
+    tank(440, 300, SIDE_OTHER);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, t);
+    key('A', true);
+    frame();
+    ASSERT_EQ(attack_mode, 1);
+    drag(380, 280, 460, 320);
+    key('A', false);
+    EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
+    EXPECT_EQ(order_of(t).target_id, object_table[first].id);
+    EXPECT_EQ(hud_selected_unit, t);
+    EXPECT_EQ(hud_has_selection(), 1);
+    EXPECT_EQ(attack_mode, 0);
+}
+
 TEST_F(Selection, BoxedTargetsAreShared) {
     struct Case {
         const char* name;
