@@ -19,6 +19,7 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
+#include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "sim/weapons.h"
 #include "support/scenario.h"
@@ -344,6 +345,55 @@ TEST_F(Aircraft, ALandedPlaneRegainsLostUnitsOnlyInSinglePlay) {
         EXPECT_EQ(o.unit_damage != 12, c.regains);
         net_state = NET_STATE_OFF;
         obj_clear_row(row);
+    }
+}
+
+// A plane waiting at its destination parks; one not listed as a unit of its
+// own stops there without parking, and still gets its lost units back.
+TEST_F(Aircraft, APlaneNotListedOnItsOwnStopsAtItsPointWithoutParking) {
+    struct Case {
+        const char* name;
+        u8 carry_state;
+        bool parks;
+    } const cases[] = {{"an ordinary plane", 0, true}, {"a plane not listed on its own", CARRY_NOT_LISTED, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 row = plane(600.0f, 600.0f, 0, ai_state_plane_waiting);
+        ObjectRecord& o = object_table[row];
+        o.carry_state = c.carry_state;
+        o.dest_x = 602;
+        o.unit_health = 40;
+        o.unit_damage = 12;
+        o.units_lost = 3;
+        ai_state_plane_waiting(row);
+        EXPECT_EQ(parked(row), c.parks);
+        EXPECT_LT(o.units_lost, 3);
+        EXPECT_EQ(o.vel_x, 0.0f);
+        obj_clear_row(row);
+    }
+}
+
+// A plane that touches down off any runway and rolls out into the water is
+// lost there, at whichever phase of its roll-out it reaches the water.
+TEST_F(Aircraft, APlaneRollingOutIntoTheWaterSinks) {
+    world.paint_rect(30, 30, 40, 40, TERRAIN_OCEAN);
+    struct Case {
+        const char* name;
+        f32 x;
+        bool sinks;
+    } const cases[] = {{"rolling on land", 600.0f, false}, {"rolled into the water", 1100.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 row = plane(c.x, 1100.0f, 0, ai_state_land_at_base);
+        ObjectRecord& o = object_table[row];
+        o.speed = 6.0f;
+        o.state_step = 6;
+        o.dest_x = static_cast<i32>(c.x) + 400;
+        o.dest_y = 1100;
+        ai_state_land_at_base(row);
+        EXPECT_EQ(o.process == obj_state_end, c.sinks);
+        obj_clear_row(row);
+        world.run(1);
     }
 }
 
