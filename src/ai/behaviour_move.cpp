@@ -256,12 +256,18 @@ i32 ai_move_to_point_step(i32 row) {
 
 namespace {
 
-// Step 5.3 of the plain move, shared with the staging move.
-i32 go_on_toward_aim(i32 row, i32 d) {
+// A staging escort looks for somewhere to land once its leader has stood
+// this many steps.
+constexpr i32 STAGE_LANDING_AFTER = 32;
+
+// Step 5.3 of the plain move, shared with the staging move. A staging unit
+// keeps its count of the steps its leader has stood, which decides when it
+// looks for a landing site, and runs the engagement checks in the air too.
+i32 go_on_toward_aim(i32 row, i32 d, bool staging = false) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     obj_turn_step(row);
-    o.state_counter = 0;
+    if (!staging) o.state_counter = 0;
     const bool far = d > p.altitude / 10.0f * o.speed;
     if (p.altitude <= 0 || far || (o.state_flags & GOTO_TOLD)) {
         if (ai_is_aircraft(o)) ai_smooth_altitude(row);
@@ -271,9 +277,11 @@ i32 go_on_toward_aim(i32 row, i32 d) {
         if (!(o.state_flags & (STATEF_HOLD | STATEF_COUPLED))) ai_manoeuvre_and_engage(row);
         return 1;
     }
-    if (o.turn_delta == 0 && !obj_has_queued_order(row)) ai_seek_landing_site(row, d);
+    if (o.turn_delta == 0 && !obj_has_queued_order(row) && (!staging || o.state_counter >= STAGE_LANDING_AFTER))
+        ai_seek_landing_site(row, d);
     ai_set_velocity_from_heading(row);
     if (d <= o.speed && o.mode_byte != MODE_PLANE) ai_stop(row);
+    if (staging) ai_manoeuvre_and_engage(row);
     return 1;
 }
 
@@ -412,7 +420,7 @@ i32 ai_state_stage_to_location(i32 row) {
         }
         return 1;
     }
-    return go_on_toward_aim(row, d);
+    return go_on_toward_aim(row, d, true);
 }
 
 // --- Home to base -------------------------------------------------------------------
