@@ -337,7 +337,18 @@ i32 ai_state_plane_take_off(i32 row) {
         play_start_sound_or(row, SFX_TAKEOFF_JET);
     }
 
-    // Roll and climb.
+    // Roll and climb. Still standing on a carrier, the plane turns with the
+    // deck and keeps above it; still on the ground at its own base's pad, it
+    // keeps to the pad.
+    if (const i32 deck = obj_linked_row(o.carrier); deck >= 0) {
+        p.heading = static_cast<i16>(obj_normalise_angle(object_table[deck].drawn_heading));
+        if (p.altitude < 1) p.altitude = 1;
+    }
+    if (p.altitude < 2 && base >= 0 && o.pad == base + 1) {
+        p.x = placement_table[base].x;
+        p.y = placement_table[base].y;
+        obj_index_moved(row);
+    }
     if (p.altitude < 3 && o.state_counter == TAKE_OFF_ROLL) play_start_sound_or(row, SFX_TAKEOFF_JET);
     if (base < 0 ? (p.altitude >= 20 || o.state_counter >= 16) : p.altitude >= 30) ai_release_claims_of_row(row);
     if (p.altitude > 1 && o.state_counter >= 10) fade_in(o);

@@ -397,6 +397,30 @@ TEST_F(Aircraft, APlaneRollingOutIntoTheWaterSinks) {
     }
 }
 
+// Waiting for its roll, a plane standing on a carrier turns with the deck
+// and keeps above it, and one on the ground at its own base's pad keeps to
+// the pad.
+TEST_F(Aircraft, APlaneWaitingToRollKeepsToItsDeckOrItsPad) {
+    const i32 base = runway(700.0f, 700.0f);
+    const i32 on_pad = plane(730.0f, 700.0f, 0, ai_state_plane_take_off);
+    object_table[on_pad].boarding_carrier = base + 1;
+    object_table[on_pad].pad = base + 1;
+    object_table[on_pad].state_counter = 5;
+    ai_state_plane_take_off(on_pad);
+    EXPECT_EQ(placement_table[on_pad].x, 700.0f);
+    EXPECT_EQ(placement_table[on_pad].y, 700.0f);
+    EXPECT_EQ(object_table[on_pad].state_counter, 6) << "still waiting for its roll";
+
+    const i32 deck = runway(1500.0f, 1500.0f);
+    object_table[deck].drawn_heading = 1000;
+    const i32 aboard = plane(1500.0f, 1500.0f, 0, ai_state_plane_take_off);
+    object_table[aboard].carrier = deck + 1;
+    object_table[aboard].state_counter = 5;
+    ai_state_plane_take_off(aboard);
+    EXPECT_EQ(placement_table[aboard].heading, 1000);
+    EXPECT_GE(placement_table[aboard].altitude, 1);
+}
+
 TEST_F(Aircraft, APlaneAtAStandstillComesDownAtOnce) {
     const i32 row = plane(600.0f, 600.0f, 60, ai_state_land_at_base);
     ObjectRecord& o = object_table[row];
