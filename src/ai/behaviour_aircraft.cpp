@@ -98,9 +98,9 @@ bool taxi(i32 row) {
     const i32 d = ai_distance_to(row, o.dest_x, o.dest_y);
     if (d > 2 && d <= 32) {
         o.speed = o.speed - 1.0f < 1.0f ? 1.0f : o.speed - 1.0f;
-        if (o.carry_state == 3) clear_order_list(o);
+        if (o.carry_state == CARRY_NOT_LISTED) clear_order_list(o);
     }
-    if (d >= 4 && (o.speed > 0.0f || o.carry_state == 3)) {
+    if (d >= 4 && (o.speed > 0.0f || o.carry_state == CARRY_NOT_LISTED)) {
         obj_remove_from_command_lists(row);
         ai_aim_heading_at(row, o.dest_x, o.dest_y);
         obj_turn_step(row);
@@ -186,7 +186,8 @@ i32 ai_state_plane_waiting(i32 row) {
             clear_order_list(o);
         } else {
             if (taxi(row)) return 1;
-            line_up_and_park(row);
+            // One not listed as a unit of its own stops where it is and is never parked.
+            if (o.carry_state != CARRY_NOT_LISTED) line_up_and_park(row);
         }
         regain_units(o);
         ai_stop(row);
@@ -336,7 +337,18 @@ i32 ai_state_plane_take_off(i32 row) {
         play_start_sound_or(row, SFX_TAKEOFF_JET);
     }
 
-    // Roll and climb.
+    // Roll and climb. Still standing on a carrier, the plane turns with the
+    // deck and keeps above it; still on the ground at its own base's pad, it
+    // keeps to the pad.
+    if (const i32 deck = obj_linked_row(o.carrier); deck >= 0) {
+        p.heading = static_cast<i16>(obj_normalise_angle(object_table[deck].drawn_heading));
+        if (p.altitude < 1) p.altitude = 1;
+    }
+    if (p.altitude < 2 && base >= 0 && o.pad == base + 1) {
+        p.x = placement_table[base].x;
+        p.y = placement_table[base].y;
+        obj_index_moved(row);
+    }
     if (p.altitude < 3 && o.state_counter == TAKE_OFF_ROLL) play_start_sound_or(row, SFX_TAKEOFF_JET);
     if (base < 0 ? (p.altitude >= 20 || o.state_counter >= 16) : p.altitude >= 30) ai_release_claims_of_row(row);
     if (p.altitude > 1 && o.state_counter >= 10) fade_in(o);
@@ -385,7 +397,8 @@ i32 touch_down(i32 row, i32 c) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     if (c < 0 && o.state_step < ROLL_OUT_PHASES) {
-        if (o.state_step == 0 && !obj_is_outside_map(row, 0)) {
+        // Touching down or rolling out onto water sinks it.
+        if (!obj_is_outside_map(row, 0)) {
             i32 cls;
             {
                 TerrainQueryScope plain(TERRAIN_QUERY_NORMAL);

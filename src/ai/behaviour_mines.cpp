@@ -312,7 +312,10 @@ i32 ai_state_mine(i32 row) {
         v.blocker = ~row;
     }
     if (m.weapon_def < 0) return defused ? remove_mine(row) : 1;
-    if (type == DEF_TYPE_MORALE) {
+    // Leaflets are read by units only: on a building or a map object they
+    // are lost without effect.
+    const bool reader = hit >= static_object_count;
+    if (type == DEF_TYPE_MORALE && reader) {
         if (launcher > 0 && placement_table[launcher].side == placement_table[hit].side) return 1;
         // In a network game the machine whose side laid the mine speaks for
         // the hit; the others hear of it.
@@ -326,8 +329,8 @@ i32 ai_state_mine(i32 row) {
         ai_neutralise_unit(hit);
         return obj_kill(row);
     }
-    if (v.flags & OBJF_MINE_CLEARER) {
-        ai_defuse_mines_near(hit, row);
+    if (type == DEF_TYPE_MORALE || (v.flags & OBJF_MINE_CLEARER)) {
+        if (v.flags & OBJF_MINE_CLEARER) ai_defuse_mines_near(hit, row);
     } else {
         trig_handle_event(hit, TRIGGER_EVENT_DESTROYED);
         // A unit the network knows is hurt by the machine whose side laid
@@ -341,7 +344,7 @@ i32 ai_state_mine(i32 row) {
             ai_apply_damage(hit, MINE_DAMAGE, row);
         }
     }
-    wpn_impact(row);
+    if (type != DEF_TYPE_MORALE) wpn_impact(row);
     return remove_mine(row);
 }
 

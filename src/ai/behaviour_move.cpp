@@ -256,12 +256,18 @@ i32 ai_move_to_point_step(i32 row) {
 
 namespace {
 
-// Step 5.3 of the plain move, shared with the staging move.
-i32 go_on_toward_aim(i32 row, i32 d) {
+// A staging escort looks for somewhere to land once its leader has stood
+// this many steps.
+constexpr i32 STAGE_LANDING_AFTER = 32;
+
+// Step 5.3 of the plain move, shared with the staging move. A staging unit
+// keeps its count of the steps its leader has stood, which decides when it
+// looks for a landing site, and runs the engagement checks in the air too.
+i32 go_on_toward_aim(i32 row, i32 d, bool staging = false) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     obj_turn_step(row);
-    o.state_counter = 0;
+    if (!staging) o.state_counter = 0;
     const bool far = d > p.altitude / 10.0f * o.speed;
     if (p.altitude <= 0 || far || (o.state_flags & GOTO_TOLD)) {
         if (ai_is_aircraft(o)) ai_smooth_altitude(row);
@@ -271,9 +277,11 @@ i32 go_on_toward_aim(i32 row, i32 d) {
         if (!(o.state_flags & (STATEF_HOLD | STATEF_COUPLED))) ai_manoeuvre_and_engage(row);
         return 1;
     }
-    if (o.turn_delta == 0 && !obj_has_queued_order(row)) ai_seek_landing_site(row, d);
+    if (o.turn_delta == 0 && !obj_has_queued_order(row) && (!staging || o.state_counter >= STAGE_LANDING_AFTER))
+        ai_seek_landing_site(row, d);
     ai_set_velocity_from_heading(row);
     if (d <= o.speed && o.mode_byte != MODE_PLANE) ai_stop(row);
+    if (staging) ai_manoeuvre_and_engage(row);
     return 1;
 }
 
@@ -412,7 +420,7 @@ i32 ai_state_stage_to_location(i32 row) {
         }
         return 1;
     }
-    return go_on_toward_aim(row, d);
+    return go_on_toward_aim(row, d, true);
 }
 
 // --- Home to base -------------------------------------------------------------------
@@ -503,10 +511,10 @@ bool heading_home_or_away(i32 t) {
     return pr == ai_state_to_base || pr == ai_state_run_away;
 }
 
-// The step's keyboard snapshot: F2, F3 or F4 held, for this machine's player only.
-bool manoeuvre_keys_held() {
-    return view_keys != 0;
-}
+// F2, F3 or F4 held now, on this machine. Not the latch of the last step:
+// the manoeuvre itself starts only on the first step a key is down, when the
+// latch is still clear.
+bool manoeuvre_keys_held() { return obj_manoeuvre_keys_now() != 0; }
 
 }  // namespace
 
@@ -797,29 +805,14 @@ i32 ai_state_move_to_target(i32 row) {
     return 1;
 }
 
-i32 ai_state_continue_motion(i32 row) {
-    if (!obj_row_in_table(row)) return 1;
+namespace {
+
+// The run after an attack with its target still about: break away when the
+// target threatens, else carry on until the run has taken the unit far
+// enough to come round again.
+void continue_after_target(i32 row, i32 t, i32 n) {
     ObjectRecord& o = object_table[row];
-    PlacementRecord& p = placement_table[row];
-    // A unit that cannot move has nothing to continue: its run is over at once.
-    // A speed next to nothing gives a run too long to count: held to the range.
-    const i32 n = o.max_speed > 0.0f ? obj_truncate_coordinate(120.0f / o.max_speed * 1.5f) : 0;
-    if (ai_is_aircraft(o)) ai_smooth_altitude(row);
-    if (p.altitude > 9) obj_turn_toward_vector(row, o.vel_x, o.vel_y);
-    obj_turn_step(row);
-    obj_relax_bank(row);
-    ++o.state_counter;
-    const i32 t = ai_checked_row(o.target);
-    const bool standing = o.vel_x == 0.0f && o.vel_y == 0.0f;
-    if (t < 0 || standing) {
-        const i32 limit = p.altitude < 2 ? 40 : n;
-        if (o.state_counter >= limit) {
-            o.state_counter = 0;
-            if (p.altitude <= 1) ai_stop(row);
-            o.process = wpn_run_next_order;
-        }
-        return 1;
-    }
+    const PlacementRecord& p = placement_table[row];
     const PlacementRecord& tp = placement_table[t];
     const i32 d = ai_distance_to(row, tp.x, tp.y);
     i32 a = ai_angle_difference(p.heading, tp.heading);
@@ -844,6 +837,37 @@ i32 ai_state_continue_motion(i32 row) {
     // The crew calls the run while its order is still the pursuit.
     if (o.order_list[o.order_position % OBJ_ORDER_LIST_SIZE] == STATE_MOVE_TO_TARGET)
         snd_play_unit_voice(row, VOICE_TACTICAL);
+}
+
+}  // namespace
+
+i32 ai_state_continue_motion(i32 row) {
+    if (!obj_row_in_table(row)) return 1;
+    ObjectRecord& o = object_table[row];
+    PlacementRecord& p = placement_table[row];
+    // A unit that cannot move has nothing to continue: its run is over at once.
+    // A speed next to nothing gives a run too long to count: held to the range.
+    const i32 n = o.max_speed > 0.0f ? obj_truncate_coordinate(120.0f / o.max_speed * 1.5f) : 0;
+    if (ai_is_aircraft(o)) ai_smooth_altitude(row);
+    if (p.altitude > 9) obj_turn_toward_vector(row, o.vel_x, o.vel_y);
+    obj_turn_step(row);
+    obj_relax_bank(row);
+    ++o.state_counter;
+    const i32 t = ai_checked_row(o.target);
+    const bool standing = o.vel_x == 0.0f && o.vel_y == 0.0f;
+    if (t < 0 || standing) {
+        // Without a target the run goes on for its length; the keys below
+        // still steer it meanwhile.
+        const i32 limit = p.altitude < 2 ? 40 : n;
+        if (o.state_counter >= limit) {
+            o.state_counter = 0;
+            if (p.altitude <= 1) ai_stop(row);
+            o.process = wpn_run_next_order;
+            return 1;
+        }
+    } else {
+        continue_after_target(row, t, n);
+    }
     // Only the follow step's player may steer by the keys: the same rule on
     // every machine keeps peers in step.
     const bool mine = net_state == NET_STATE_OFF || p.side == SIDE_OWN;
@@ -1005,7 +1029,10 @@ bool may_block(i32 row, i32 n) {
     if (n == row || q.def < 0 || !obj_live_row(n) || qp.kind != PLACE_KIND_OBJECT) return false;
     if ((q.flags & OBJF_SUBMERGED) || qp.altitude != 0 || !def_is_unit_or_land_barrier(n)) return false;
     if (def_is_kind37_on_water(n) || n == o.target) return false;
-    if (hud_is_in_formation(row) && hud_is_in_formation(n) && qp.side == placement_table[row].side) return false;
+    // Members of one formation keep their own spacing; another formation is in the way like anyone.
+    if (hud_is_in_formation(row) && hud_is_in_formation(n) && qp.side == placement_table[row].side &&
+        formation_group(object_table[n]) == formation_group(o))
+        return false;
     const MapOverlay* art = ai_static_overlay_of(n);
     if (art && art->target == OVERLAY_TARGET_SHADOW) return false;
     if (o.carry_state == 3 && qp.side == placement_table[row].side) return false;

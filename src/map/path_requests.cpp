@@ -9,6 +9,7 @@
 #include "ai/auto_engage.h"
 #include "ai/behaviour_move.h"
 #include "ai/orders.h"
+#include "ai/weapon_reach.h"
 #include "host/clock.h"
 #include "map/passability.h"
 #include "map/path_regions.h"
@@ -450,15 +451,9 @@ i32 path_plan_move(i32 row, f32 sx, f32 sy, f32 gx, f32 gy, f32* nx, f32* ny, i3
         const i32 c = category_at(unit_of(gx), unit_of(gy));
         if (c == TERRAIN_CAT_WATER || c == TERRAIN_CAT_CLIFF) return 0;
     }
-    if (naval) {
-        path_call_kind = def_is_moving_to_parent(row) ? PATH_CALL_NAVAL_TO_PARENT : PATH_CALL_NAVAL;
-        const i32 c = map_terrain_class_at(unit_of(gx), unit_of(gy));
-        // Ships only go to open water; finding water near a goal on land comes
-        // with the point searches.
-        if (c != TERRAIN_PASSABLE && c != TERRAIN_OCEAN) return 0;
-    }
-    const i32 old_x = unit_of(gx), old_y = unit_of(gy);
-    if (path_slide_along_obstacle(row, sx, sy, &gx, &gy) == 1) {
+    // A moved goal takes the aim point and destination along where they
+    // named the old one.
+    const auto follow_goal = [&](i32 old_x, i32 old_y) {
         const i32 new_x = unit_of(gx), new_y = unit_of(gy);
         if (o.aim_x == old_x && o.aim_y == old_y) {
             o.aim_x = new_x;
@@ -468,7 +463,26 @@ i32 path_plan_move(i32 row, f32 sx, f32 sy, f32 gx, f32 gy, f32* nx, f32* ny, i3
             o.dest_x = new_x;
             o.dest_y = new_y;
         }
+    };
+    if (naval) {
+        path_call_kind = def_is_moving_to_parent(row) ? PATH_CALL_NAVAL_TO_PARENT : PATH_CALL_NAVAL;
+        const i32 c = map_terrain_class_at(unit_of(gx), unit_of(gy));
+        if (c != TERRAIN_PASSABLE && c != TERRAIN_OCEAN) {
+            // Ships only go to open water. A landing craft sent ashore makes
+            // for the free water nearest the point instead, and keeps the
+            // heading from there to the shore to land along.
+            if (!d || d->armor_class != ARMOR_LANDING_CRAFT) return 0;
+            const i32 old_x = unit_of(gx), old_y = unit_of(gy);
+            i32 wx = 0, wy = 0;
+            if (!ai_find_free_water_near(old_x, old_y, &wx, &wy)) return 0;
+            o.build_row = r3d_angle_of_vector(old_x - wx, old_y - wy);
+            gx = static_cast<f32>(wx);
+            gy = static_cast<f32>(wy);
+            follow_goal(old_x, old_y);
+        }
     }
+    const i32 old_x = unit_of(gx), old_y = unit_of(gy);
+    if (path_slide_along_obstacle(row, sx, sy, &gx, &gy) == 1) follow_goal(old_x, old_y);
     path_wide_reuse = (o.state_flags & STATEF_PATH_INCOMPLETE) ? 1 : 0;
     const i32 r = path_find_best(unit_of(sx), unit_of(sy), unit_of(gx), unit_of(gy));
     path_wide_reuse = 0;

@@ -88,6 +88,8 @@ void map_reload_tiles_dropping_unused(const char* path) {
             if (loaded[k] && tile_remap_table[k] > 0)
                 map_tile_mask_from_file(tile_remap_table[k], masks, k * TILE_MASK_BYTES);
     } else {
+        // No mask file: the masks come from the class words as when the tile
+        // file is read, or the kept tiles would lose their cache layer.
         map_build_tile_masks();
     }
 

@@ -617,7 +617,11 @@ void obj_run_tick() {
         trig_handle_event(1, TRIGGER_EVENT_STEP);
         net_end_step();
     }
-    view_keys = keys_polled_held[VK_F2] ? 1 : keys_polled_held[VK_F3] ? 2 : keys_polled_held[VK_F4] ? 3 : 0;
+    view_keys = obj_manoeuvre_keys_now();
+}
+
+i32 obj_manoeuvre_keys_now() {
+    return keys_polled_held[VK_F2] ? 1 : keys_polled_held[VK_F3] ? 2 : keys_polled_held[VK_F4] ? 3 : 0;
 }
 
 void obj_update_all() {

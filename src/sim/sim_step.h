@@ -22,8 +22,11 @@ extern i32 slow_count;
 extern i32 slow_count_seen;
 // 0..3: the target scan spreads its work over it.
 extern i32 tick_phase;
-// 1 while F2 is held, else 2 for F3, else 3 for F4, else 0.
+// 1 while F2 is held, else 2 for F3, else 3 for F4, else 0: the keys as the
+// end of the last step found them (the manoeuvre keys' latch).
 extern i32 view_keys;
+// The same for the keys as they are held now.
+i32 obj_manoeuvre_keys_now();
 // Impact effects counted in this step.
 extern i32 impact_counter;
 // 0..29: which rows reveal fog this step.

@@ -19,6 +19,7 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
+#include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "sim/weapons.h"
 #include "support/scenario.h"
@@ -345,6 +346,79 @@ TEST_F(Aircraft, ALandedPlaneRegainsLostUnitsOnlyInSinglePlay) {
         net_state = NET_STATE_OFF;
         obj_clear_row(row);
     }
+}
+
+// A plane waiting at its destination parks; one not listed as a unit of its
+// own stops there without parking, and still gets its lost units back.
+TEST_F(Aircraft, APlaneNotListedOnItsOwnStopsAtItsPointWithoutParking) {
+    struct Case {
+        const char* name;
+        u8 carry_state;
+        bool parks;
+    } const cases[] = {{"an ordinary plane", 0, true}, {"a plane not listed on its own", CARRY_NOT_LISTED, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 row = plane(600.0f, 600.0f, 0, ai_state_plane_waiting);
+        ObjectRecord& o = object_table[row];
+        o.carry_state = c.carry_state;
+        o.dest_x = 602;
+        o.unit_health = 40;
+        o.unit_damage = 12;
+        o.units_lost = 3;
+        ai_state_plane_waiting(row);
+        EXPECT_EQ(parked(row), c.parks);
+        EXPECT_LT(o.units_lost, 3);
+        EXPECT_EQ(o.vel_x, 0.0f);
+        obj_clear_row(row);
+    }
+}
+
+// A plane that touches down off any runway and rolls out into the water is
+// lost there, at whichever phase of its roll-out it reaches the water.
+TEST_F(Aircraft, APlaneRollingOutIntoTheWaterSinks) {
+    world.paint_rect(30, 30, 40, 40, TERRAIN_OCEAN);
+    struct Case {
+        const char* name;
+        f32 x;
+        bool sinks;
+    } const cases[] = {{"rolling on land", 600.0f, false}, {"rolled into the water", 1100.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 row = plane(c.x, 1100.0f, 0, ai_state_land_at_base);
+        ObjectRecord& o = object_table[row];
+        o.speed = 6.0f;
+        o.state_step = 6;
+        o.dest_x = static_cast<i32>(c.x) + 400;
+        o.dest_y = 1100;
+        ai_state_land_at_base(row);
+        EXPECT_EQ(o.process == obj_state_end, c.sinks);
+        obj_clear_row(row);
+        world.run(1);
+    }
+}
+
+// Waiting for its roll, a plane standing on a carrier turns with the deck
+// and keeps above it, and one on the ground at its own base's pad keeps to
+// the pad.
+TEST_F(Aircraft, APlaneWaitingToRollKeepsToItsDeckOrItsPad) {
+    const i32 base = runway(700.0f, 700.0f);
+    const i32 on_pad = plane(730.0f, 700.0f, 0, ai_state_plane_take_off);
+    object_table[on_pad].boarding_carrier = base + 1;
+    object_table[on_pad].pad = base + 1;
+    object_table[on_pad].state_counter = 5;
+    ai_state_plane_take_off(on_pad);
+    EXPECT_EQ(placement_table[on_pad].x, 700.0f);
+    EXPECT_EQ(placement_table[on_pad].y, 700.0f);
+    EXPECT_EQ(object_table[on_pad].state_counter, 6) << "still waiting for its roll";
+
+    const i32 deck = runway(1500.0f, 1500.0f);
+    object_table[deck].drawn_heading = 1000;
+    const i32 aboard = plane(1500.0f, 1500.0f, 0, ai_state_plane_take_off);
+    object_table[aboard].carrier = deck + 1;
+    object_table[aboard].state_counter = 5;
+    ai_state_plane_take_off(aboard);
+    EXPECT_EQ(placement_table[aboard].heading, 1000);
+    EXPECT_GE(placement_table[aboard].altitude, 1);
 }
 
 TEST_F(Aircraft, APlaneAtAStandstillComesDownAtOnce) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ai/auto_engage.h"
+#include "ai/behaviour_move.h"
 #include "ai/behaviour_wait.h"
 #include "ai/damage.h"
 #include "ai/launchers.h"
@@ -231,6 +232,45 @@ TEST_F(Manoeuvres, TheManoeuvreKeysNeedAFlyingSelectedPlane) {
         world.run(1);
     }
     resource_def_table[plane_def].armor_class = 0;
+}
+
+// F2 pressed over a selected plane that is chasing a target, or carrying on
+// after an attack run whose target is gone, dives it on the first step the
+// key is down. In a network game only the machine whose plane it is steers
+// it by the keys, which it then announces; a plane of another machine's side
+// that this player has selected is left alone, or the copies would part.
+TEST_F(Manoeuvres, TheDiveKeyWorksInPursuitAndAfterAnAttackRun) {
+    const struct {
+        const char* what;
+        ObjectProcess process;
+        i32 net;
+        u8 side;
+        bool dives;
+    } cases[] = {
+        {"pursuit", ai_follow_target_step, NET_STATE_OFF, SIDE_OWN, true},
+        {"after an attack run", ai_state_continue_motion, NET_STATE_OFF, SIDE_OWN, true},
+        {"pursuit, another machine's plane", ai_follow_target_step, NET_STATE_HOST, SIDE_OTHER, false},
+        {"after a run, another machine's plane", ai_state_continue_motion, NET_STATE_HOST, SIDE_OTHER, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        net_state = c.net;
+        const i32 row = plane(1000, 1000, 200, c.side);
+        ObjectRecord& o = object_table[row];
+        o.selection = 1;
+        o.speed = o.max_speed = 4.0f;
+        o.vel_x = 4.0f;
+        o.target = -1;
+        o.process = c.process;
+        view_keys = 0;
+        keys_polled_held[KEY_F2] = 1;
+        c.process(row);
+        EXPECT_EQ(o.process == ai_state_looping, c.dives);
+        keys_polled_held[KEY_F2] = 0;
+        net_state = NET_STATE_OFF;
+        obj_kill(row);
+        world.run(1);
+    }
 }
 
 TEST_F(Manoeuvres, ADecoyCostsFiftySupplyAndOnlyASideWithMorePays) {

@@ -161,6 +161,38 @@ TEST_F(Mines, AMoraleMineHitIsCountedByTheMachineOfTheMinesSide) {
     net_local_player_id = net_host_player_id = net_player_id_table[0] = 0;
 }
 
+// Leaflets work on units only: a unit whose will is down to its last two
+// points gives up, while a building or a map object they fall on keeps its
+// side and its strength, and the leaflets are lost.
+TEST_F(Mines, AMoraleDropSwaysAUnitButIsLostOnAMapObject) {
+    const i32 morale_def = world.add_def(4, "Leaflets", DEF_TYPE_MORALE, 0.0f);
+    struct Case {
+        const char* name;
+        bool map_object;
+        i32 side_after;
+    } cases[] = {
+        {"a unit", false, SIDE_BRIDGE},
+        {"a map object", true, SIDE_OTHER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 under = world.spawn(tank_def, 1010.0f, 1000.0f, 0, SIDE_OTHER);
+        object_table[under].countdown_step = 2;
+        if (c.map_object) static_object_count = under + 1;
+        const i32 mine = obj_spawn(morale_def, 1000, 1000, 0, ai_state_mine, 0, SIDE_OWN);
+        ASSERT_GT(mine, under);
+        object_table[mine].weapon_def = shell_def;
+        object_table[mine].weapon_p4 = 20;
+        step(mine, ai_state_mine, 1);
+        EXPECT_EQ(object_table[mine].process, obj_state_end);
+        EXPECT_EQ(placement_table[under].side, c.side_after);
+        if (c.map_object) EXPECT_EQ(object_table[under].countdown_step, 2);
+        static_object_count = 0;
+        obj_kill(under);
+        world.run(1);
+    }
+}
+
 // A mine laid by the map, with no launcher, waits for ever; one whose
 // launcher lives goes after 3600 steps (the test above).
 TEST_F(Mines, AMineWithoutALauncherWaitsForEver) {

@@ -766,6 +766,31 @@ TEST_F(Defence, APursuerClosingOnATwoPartTargetLooksOnlyAtTheGround) {
 
 namespace {
 
+// A helicopter staging with the unit it escorts stays aloft over it while
+// the unit only pauses, and looks for somewhere to come down once it has
+// stood for a while.
+TEST_F(Movement, AStagingEscortComesDownOnlyOnceItsLeaderHasStoodAWhile) {
+    const i32 heli_def = world.add_def(7, "Escort", DEF_TYPE_AIR, 4.0f, 0, 10.0f);
+    const i32 leader = world.spawn(tank_def, 1000.0f, 1000.0f, 0, SIDE_OWN);
+    const i32 heli = world.spawn(heli_def, 960.0f, 1000.0f, 0, SIDE_OWN, 100);
+    ObjectRecord& h = object_table[heli];
+    h.mode_byte = MODE_HELICOPTER;
+    h.speed = h.max_speed = 4.0f;
+    h.alt_delta = 2;
+    h.state_data_4 = 100;
+    h.target = -1;
+    h.protect_target = leader;
+    h.process = ai_state_stage_to_location;
+    h.state_counter = 0;
+    i32 first_descent = -1;
+    for (i32 n = 1; n <= 60 && first_descent < 0; ++n) {
+        world.run(1);
+        if (placement_table[heli].altitude < 100) first_descent = n;
+    }
+    ASSERT_GT(first_descent, 0) << "it never came down";
+    EXPECT_GE(first_descent, 31) << "it came down while its leader had only just stopped";
+}
+
 // A package member staging behind its leader keeps its place on the fan 128
 // round the point 128 behind the leader, or behind where the leader goes.
 TEST_F(Movement, APackageMemberStagesBehindItsLeader) {

@@ -155,6 +155,32 @@ TEST_F(PathRequests, AShipIsNotSentOntoLand) {
               0);
 }
 
+// A landing craft sent ashore makes for the open water beside the point and
+// keeps the heading from there to the point, along which it lands.
+TEST_F(PathRequests, ALandingCraftSentAshoreMakesForTheWaterBesideThePoint) {
+    auto rows = blank_rows(3, 2, '~');
+    fill_tiles(rows, 15, 0, 15, 14, '#');
+    fill_tiles(rows, 24, 0, 29, 19, '.');
+    build(rows);
+    resource_def_table[ship_def].armor_class = ARMOR_LANDING_CRAFT;
+    const i32 row = spawn_unit(ship_def, centre(5), centre(5), drive_to_aim);
+    ObjectRecord& o = object_table[row];
+    const i32 shore_x = centre(26), shore_y = centre(5);
+    o.aim_x = o.dest_x = shore_x;
+    o.aim_y = o.dest_y = shore_y;
+    EXPECT_EQ(path_start_move(row, shore_x, shore_y), 1);
+    EXPECT_EQ(o.process, path_follow_handler);
+    // Aim and destination moved onto open water short of the land.
+    EXPECT_EQ(o.aim_x, o.dest_x);
+    EXPECT_EQ(o.aim_y, o.dest_y);
+    EXPECT_LT(o.aim_x, 24 * 32);
+    EXPECT_GT(o.aim_x, 15 * 32);
+    EXPECT_EQ(map_terrain_class_at(o.aim_x, o.aim_y), TERRAIN_OCEAN);
+    // Its landing heading points east, at the shore.
+    const i32 h = o.build_row & 4095;
+    EXPECT_TRUE(h <= 256 || h >= 4096 - 256) << h;
+}
+
 TEST_F(PathRequests, AGoalOnGroundTheUnitCannotEnterIsPulledBackTowardTheStart) {
     auto rows = blank_rows(3, 2);
     fill_tiles(rows, 14, 2, 27, 17, '#');

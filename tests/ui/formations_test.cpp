@@ -7,6 +7,7 @@
 #include "ai/behaviour_patrol.h"
 #include "ai/behaviour_wait.h"
 #include "ai/construction.h"
+#include "sim/position_index.h"
 #include "commands_fixture.h"
 
 namespace {
@@ -291,4 +292,42 @@ TEST_F(Formations, KeepingStationBringsTheTurretForward) {
     EXPECT_EQ(placement_table[turret].target_heading, goal);
     EXPECT_NE(placement_table[turret].heading, 0) << "the turret took a step toward the hull's goal";
     (void)a;
+}
+
+// A unit keeps out of the way of members of its own formation only: a
+// member of another formation standing ahead blocks it like anybody else.
+TEST_F(Formations, AnotherFormationAheadIsInTheWay) {
+    const i32 a = unit(tank_def, 400, 400), c = unit(tank_def, 600, 600);
+    const i32 b = unit(truck_def, 800, 800), d = unit(truck_def, 900, 900);
+    hud_multi_selection_count = 1;
+    hud_form_group_from_selection(FORMATION_FOLLOW);
+    ASSERT_EQ(formation_group(object_table[a]), formation_group(object_table[c]));
+    ASSERT_NE(formation_group(object_table[a]), formation_group(object_table[b]));
+    for (const i32 r : {a, b, c, d}) {
+        object_table[r].process = ai_state_wait_for_orders;
+        object_table[r].size_2 = 10.0f;
+        ASSERT_EQ(hud_is_in_formation(r), 1);
+    }
+    ObjectRecord& o = object_table[a];
+    o.speed = 2.0f;
+    placement_table[a].heading = 0;
+    const auto put = [](i32 r, f32 x, f32 y) {
+        placement_table[r].x = x;
+        placement_table[r].y = y;
+        obj_index_moved(r);
+    };
+    struct Case {
+        const char* name;
+        i32 ahead;
+        bool blocks;
+    } const cases[] = {{"a member of its own formation", c, false}, {"a member of another formation", b, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(c, 600.0f, 600.0f);
+        put(b, 800.0f, 800.0f);
+        put(k.ahead, 415.0f, 400.0f);
+        o.blocker = 0;
+        EXPECT_EQ(ai_find_blocking_unit_ahead(a), k.blocks ? k.ahead + 1 : 0);
+    }
+    (void)d;
 }
