@@ -472,7 +472,8 @@ void release(Shot& s) {
         }
     } else {
         pr.weapon_shots = 0;
-        asked.weapon_shots = 0;
+        // A negative count stays: it marks a shooter its shot uses up.
+        if (asked.weapon_shots >= 0) asked.weapon_shots = 0;
     }
     pr.target = s.target;
     pr.flags = 0;

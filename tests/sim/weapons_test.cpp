@@ -141,6 +141,45 @@ TEST_F(Firing, NegativeOrdnanceMarksTheTargetButSpawnsNothing) {
     EXPECT_EQ(count_made(shell), 0);
 }
 
+// A negative shot count means the firing object is spent by its shot: the
+// count is kept (only 0 and 1 are cleared), the shell is credited to the
+// carrier the shooter rides in (or to nobody), and a passenger weapon goes.
+TEST_F(Firing, AShooterWithANegativeShotCountIsUsedUpByItsShot) {
+    const i32 team = world.add_def(6, "Team", DEF_TYPE_LAND, 1.0f, ARMOR_PASSENGER_WEAPON);
+    const struct {
+        const char* name;
+        bool passenger_weapon;  // an ARMOR-12 shooter, else a tank
+        bool aboard;            // riding in a carrier
+        bool spent;             // killed by its shot
+    } cases[] = {
+        {"a tank on its own", false, false, false},
+        {"a tank aboard a carrier", false, true, false},
+        {"a passenger weapon aboard a carrier", true, true, true},
+        {"a passenger weapon on its own", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 a = armed(c.passenger_weapon ? team : tank, 300.0f, 300.0f, SIDE_OWN, 30, -1);
+        const i32 carrier = world.spawn(tank, 300.0f, 300.0f, 0, SIDE_OWN);
+        if (c.aboard) object_table[a].boarding_carrier = carrier + 1;
+        const i32 b = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
+        object_table[a].target = b;
+        wpn_fire(a);
+        ASSERT_EQ(count_made(shell), 1);
+        i32 p = 0;
+        for (i32 r = 0; r < object_count; ++r)
+            if (object_table[r].def == shell) p = r;
+        EXPECT_EQ(object_table[p].shooter, c.aboard ? carrier : 0);
+        const bool gone = obj_row_is_free(a) || object_table[a].process == obj_state_end;
+        EXPECT_EQ(gone, c.spent);
+        if (!c.spent) EXPECT_EQ(object_table[a].weapon_shots, -1);
+        for (i32 r = 0; r < object_count; ++r)
+            if (!obj_row_is_free(r)) obj_kill(r);
+        world.run(2);
+        ASSERT_EQ(count_made(shell), 0);
+    }
+}
+
 TEST_F(Firing, RefusalsFireNothing) {
     const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN);
     const i32 dead = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
