@@ -180,6 +180,29 @@ TEST_F(Firing, AShooterWithANegativeShotCountIsUsedUpByItsShot) {
     }
 }
 
+// A shot with no target goes to the point the shooter was told to fire at
+// (an order to fire at the ground), not on along its heading to the end of
+// its reach.
+TEST_F(Firing, AShotWithoutATargetEndsAtTheShootersAimPoint) {
+    const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN);
+    object_table[a].target = -1;
+    object_table[a].aim_x = 500;
+    object_table[a].aim_y = 300;
+    object_table[a].drawn_x = 300;  // the place it is drawn at holds its muzzle
+    object_table[a].drawn_y = 300;
+    wpn_fire(a);
+    i32 p = 0;
+    for (i32 r = 0; r < object_count; ++r)
+        if (object_table[r].def == shell && !obj_row_is_free(r)) p = r;
+    ASSERT_GT(p, 0);
+    f32 last_x = 0.0f;
+    for (i32 step = 0; step < 60 && !obj_row_is_free(p) && object_table[p].process != obj_state_end; ++step) {
+        world.run(1);
+        last_x = placement_table[p].x;
+    }
+    EXPECT_NEAR(last_x, 500.0f, 10.0f);
+}
+
 TEST_F(Firing, RefusalsFireNothing) {
     const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN);
     const i32 dead = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
