@@ -70,6 +70,20 @@ protected:
         for (i32 r = 0; r < object_count; ++r) n += object_table[r].def == def;
         return n;
     }
+    // The row of the last object of the definition made (0: none).
+    static i32 last_made(i32 def) {
+        i32 p = 0;
+        for (i32 r = 0; r < object_count; ++r)
+            if (object_table[r].def == def) p = r;
+        return p;
+    }
+    // Every row killed and the world left to empty, so the next case of a
+    // table starts afresh.
+    void empty_world() {
+        for (i32 r = 0; r < object_count; ++r)
+            if (!obj_row_is_free(r)) obj_kill(r);
+        world.run(2);
+    }
 };
 
 TEST_F(Firing, ShotFliesAtTheTargetWithTheShootersDamage) {
@@ -123,9 +137,7 @@ TEST_F(Firing, SalvoOfFourGivesFourShotsOneOrZeroGiveOne) {
         // reaches the far target in this time.
         world.run(25);
         EXPECT_EQ(count_made(shell), shots >= 2 ? shots : 1);
-        for (i32 r = 0; r < object_count; ++r)
-            if (!obj_row_is_free(r)) obj_kill(r);
-        world.run(2);
+        empty_world();
         ASSERT_EQ(count_made(shell), 0);
     }
 }
@@ -166,16 +178,11 @@ TEST_F(Firing, AShooterWithANegativeShotCountIsUsedUpByItsShot) {
         object_table[a].target = b;
         wpn_fire(a);
         ASSERT_EQ(count_made(shell), 1);
-        i32 p = 0;
-        for (i32 r = 0; r < object_count; ++r)
-            if (object_table[r].def == shell) p = r;
-        EXPECT_EQ(object_table[p].shooter, c.aboard ? carrier : 0);
+        EXPECT_EQ(object_table[last_made(shell)].shooter, c.aboard ? carrier : 0);
         const bool gone = obj_row_is_free(a) || object_table[a].process == obj_state_end;
         EXPECT_EQ(gone, c.spent);
         if (!c.spent) EXPECT_EQ(object_table[a].weapon_shots, -1);
-        for (i32 r = 0; r < object_count; ++r)
-            if (!obj_row_is_free(r)) obj_kill(r);
-        world.run(2);
+        empty_world();
         ASSERT_EQ(count_made(shell), 0);
     }
 }
