@@ -222,7 +222,7 @@ TEST_F(DemoMission, ThePanelBackingsComeAndGoWithTheMissionArt) {
 }
 
 // World sounds are heard once a mission has started: an explosion at the
-// view centre takes an effect channel. Before any mission nothing plays.
+// view centre takes an effect channel. Before the first mission nothing plays.
 TEST_F(DemoMission, WorldSoundsAreHeardOnceTheMissionHasStarted) {
     // Sound on the null device, the built-in effects loaded into it.
     struct NullSound {
@@ -244,6 +244,7 @@ TEST_F(DemoMission, WorldSoundsAreHeardOnceTheMissionHasStarted) {
         for (i32 ch = 0; ch < SND_EFFECT_CHANNEL_COUNT; ++ch) n += snd_is_channel_playing(ch) ? 1 : 0;
         return n;
     };
+    world_sounds_enabled = 0;  // as the program starts (an earlier test's mission left it on)
     snd_play_at(SFX_SMALL_EXPLOSION, camera_x, camera_y);
     EXPECT_EQ(playing(), 0) << "no mission yet";
     i32 heard = -1;
