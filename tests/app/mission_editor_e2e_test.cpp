@@ -421,7 +421,8 @@ TEST(MissionEditorEndToEnd, AMapAndItsMaskEditedThenPlayed) {
     pause_ms(500);
     ASSERT_TRUE(save_mission_as(s, "miss01.mis", mission_path, original));
     const std::string edited = read_file(mission_path);
-    EXPECT_NE(edited.find("PROJECT data\\maps\\lake.prj"), std::string::npos);
+    // The chooser answers with the file as listed: the map editor saved it as lake.PRJ.
+    EXPECT_NE(edited.find("PROJECT data\\maps\\lake.PRJ"), std::string::npos);
     EXPECT_EQ(count_lines(edited, "LODGE "), count_lines(original, "LODGE ") + 1);
     leave_editor(s);
 
