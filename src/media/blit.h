@@ -52,7 +52,9 @@ void img_draw_bracket_frame(i32 x, i32 y, i32 w, i32 h, i32 r, i32 g, i32 b);
 // first use).
 void img_draw_border_frame(i32 x, i32 y, i32 w, i32 h);
 void img_draw_border_frame_at(i32 x, i32 y, i32 w, i32 h);
-// The same frame, each drawn pixel also writing `value` into a depth plane
-// laid over the target (`depth_pitch` values a row; null: none).
+// The 3D layer's frame: the same pieces, but its top and bottom edges stop
+// where the right-hand corners start; each drawn pixel also writes `value`
+// into a depth plane laid over the target (`depth_pitch` values a row; null:
+// none).
 void img_draw_border_frame_depth(i32 x, i32 y, i32 w, i32 h, u16* depth, i32 depth_pitch, u16 value);
 void img_free_border();

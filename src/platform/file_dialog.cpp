@@ -16,7 +16,6 @@ constexpr char kind_extensions[][4] = {"TGA", "MAP", "OCT", "TIL", "OVL", "PRJ",
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Where the first folder named "data" begins, or -1. A name that merely
 // holds the word ("mydata", "data2") is not the data folder.
@@ -64,18 +63,26 @@ void plat_set_file_dialog_path(const char* text) {
 
 i32 plat_classify_data_path(char* path) {
     if (!path) return FILE_KIND_NONE;
-    // The name keeps the case the author gave it: files are found without
-    // regard to case, and a new file is written by the name as typed.
+    // A path with the data folder on the way becomes a lower-case data path
+    // from that folder on. Only a folder named "data" counts: a name that
+    // merely holds the word would cut the path in the wrong place.
     const i32 data = data_component_start(path);
-    if (data > 0) std::memmove(path, path + data, std::strlen(path + data) + 1);
+    if (data >= 0) {
+        char* out = path;
+        for (const char* p = path + data; *p; ++p) *out++ = lower(*p);
+        *out = '\0';
+    }
     // The extension is the file name's: folders may hold dots ("data\maps.v2\x.prj").
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
+    char* name = path;
+    for (char* p = path; *p; ++p)
         if (is_separator(*p)) name = p + 1;
-    const char* dot = std::strchr(name, '.');
+    char* dot = std::strchr(name, '.');
     if (!dot) return FILE_KIND_NONE;
+    // Its three characters are upper-cased where they stand.
+    for (i32 i = 1; i <= 3 && dot[i]; ++i)
+        if (dot[i] >= 'a') dot[i] = static_cast<char>(dot[i] - 32);
     char extension[3] = {};
-    for (i32 i = 0; i < 3 && dot[1 + i]; ++i) extension[i] = upper(dot[1 + i]);
+    for (i32 i = 0; i < 3 && dot[1 + i]; ++i) extension[i] = dot[1 + i];
     for (i32 kind = 0; kind < static_cast<i32>(sizeof kind_extensions / sizeof kind_extensions[0]); ++kind)
         if (std::strncmp(extension, kind_extensions[kind], 3) == 0) return kind + 1;
     return FILE_KIND_NONE;

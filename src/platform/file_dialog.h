@@ -43,7 +43,7 @@ enum FileKind : i32 {
     FILE_KIND_LST = 14,
 };
 // The kind of the file the path names, by the first three characters of its
-// extension in any case. A path with a folder named "data" on the way is cut
-// back to begin there ("C:\Games\X\Data\Maps\Sp Map.til" becomes
-// "Data\Maps\Sp Map.til"); every name keeps its case.
+// extension, which are upper-cased in place. A path with a folder named
+// "data" on the way becomes a lower-case path beginning there
+// ("C:\Games\X\Data\Maps\Sp Map.til" becomes "data\maps\sp map.TIL").
 i32 plat_classify_data_path(char* path);

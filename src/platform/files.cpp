@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include "host/files.h"
@@ -214,9 +215,9 @@ bool copy_bounded(const char* path, char* out, i32 out_size) {
     return true;
 }
 
-// The shared walk of both redirections: a missing name whose last "DATA\"
-// (any case) is replaced by folder then the rest, all in upper case but the
-// folder. out already holds the copy of path.
+// The shared walk of both redirections: a missing name is upper-cased, and
+// its last "DATA\" (any case) is replaced by folder then the rest. out
+// already holds the copy of path.
 void redirect_data_part(const char* path, const char* folder, const char* between, char* out, i32 out_size,
                         bool spare_saves) {
     const size_t n = std::strlen(path);
@@ -224,6 +225,8 @@ void redirect_data_part(const char* path, const char* folder, const char* betwee
     if (n + 1 > sizeof work) return;
     for (size_t i = 0; i <= n; ++i)
         work[i] = upper(path[i]);
+    // The walk upper-cases the name whether or not it is then redirected.
+    std::memcpy(out, work, n + 1);
     const char* at = nullptr;
     for (const char* p = std::strstr(work, "DATA\\"); p; p = std::strstr(p + 1, "DATA\\"))
         at = p;
@@ -232,7 +235,7 @@ void redirect_data_part(const char* path, const char* folder, const char* betwee
     const size_t before = static_cast<size_t>(at - work);
     const char* rest = at + 5;
     const size_t total = before + std::strlen(folder) + std::strlen(between) + std::strlen(rest);
-    if (total + 1 > static_cast<size_t>(out_size)) return; // keep the name as named: it stays missing
+    if (total + 1 > static_cast<size_t>(out_size)) return; // not redirected: it stays missing
     std::memcpy(out, work, before);
     out[before] = 0;
     std::strcat(out, folder);
@@ -359,7 +362,8 @@ u32 plat_data_file_size(const char* path) {
     if (!redirect_to_data_tree(path, name, sizeof name, &as_named)) return 0;
     // The redirection looked the name up already: a file found as named, or a
     // name the redirection left as it was, is not looked up a second time.
-    if (as_named > 0 || (as_named == 0 && std::strcmp(name, path) == 0)) return static_cast<u32>(as_named);
+    // Names are found without regard to case, so one only upper-cased is the same missing file.
+    if (as_named > 0 || (as_named == 0 && strcasecmp(name, path) == 0)) return static_cast<u32>(as_named);
     return plat_loose_file_size(name);
 }
 

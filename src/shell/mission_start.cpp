@@ -194,6 +194,7 @@ void mission_start(MissionRun* run) {
     popup_request.x = display_width / 2 + hud_offset_x - 160;
     popup_request.y = hud_offset_y + 160;
     simulation_enabled = 1;
+    world_sounds_enabled = 1;  // the world is heard from now on
     plat_pump_messages();
     snd_stop_all_streams();
     snd_create_stream_buffers(0, SND_DEFAULT_STREAM_RATE, 0);

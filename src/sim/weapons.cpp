@@ -279,6 +279,8 @@ void aim_shot(Shot& s) {
     if (s.target < 0 && !(barrier && count >= 2)) {
         const i32 reach = sh.weapon_p4;
         s.flight = speed == 0.0f ? reach : static_cast<i32>(static_cast<f32>(reach) / speed + 1.0f);
+        // A shot at the ground goes where the shooter aims: left at (0, 0) a
+        // lobbed shell would climb and never come down.
         if (pr.aim_x == 0 && pr.aim_y == 0) {
             pr.aim_x = sh.aim_x;
             pr.aim_y = sh.aim_y;
@@ -472,7 +474,8 @@ void release(Shot& s) {
         }
     } else {
         pr.weapon_shots = 0;
-        asked.weapon_shots = 0;
+        // A negative count stays: it marks a shooter its shot uses up.
+        if (asked.weapon_shots >= 0) asked.weapon_shots = 0;
     }
     pr.target = s.target;
     pr.flags = 0;

@@ -396,8 +396,9 @@ TEST(MissionEditorEndToEnd, AMapAndItsMaskEditedThenPlayed) {
     for (int i = 0; i < 14; ++i) s.press("BackSpace");
     type_name(s, "lake.prj");
     ASSERT_TRUE(answer_yes_until(s, 60000, [&](const Shot& now) {
-        return map_editor_shown(now) && std::filesystem::exists(maps + "lake.prj");
-    })) << "lake.prj was not written\n" << s.log();
+        // A saved name takes its extension upper-cased.
+        return map_editor_shown(now) && std::filesystem::exists(maps + "lake.PRJ");
+    })) << "lake.PRJ was not written\n" << s.log();
     pause_ms(1000);
     EXPECT_NE(read_file(maps + "demo.til"), tiles_before) << "the tiles were not saved";
     EXPECT_NE(read_file(maps + "demo.oct"), sectors_before) << "the sectors were not saved";
@@ -420,7 +421,8 @@ TEST(MissionEditorEndToEnd, AMapAndItsMaskEditedThenPlayed) {
     pause_ms(500);
     ASSERT_TRUE(save_mission_as(s, "miss01.mis", mission_path, original));
     const std::string edited = read_file(mission_path);
-    EXPECT_NE(edited.find("PROJECT data\\maps\\lake.prj"), std::string::npos);
+    // The chooser answers with the file as listed: the map editor saved it as lake.PRJ.
+    EXPECT_NE(edited.find("PROJECT data\\maps\\lake.PRJ"), std::string::npos);
     EXPECT_EQ(count_lines(edited, "LODGE "), count_lines(original, "LODGE ") + 1);
     leave_editor(s);
 

@@ -213,6 +213,28 @@ TEST(Rects, BorderFrameIsBuiltFromTheBorderImage) {
     EXPECT_EQ(c.at(fx - 7, fy - 8), 2);           // border (1, 0)
     EXPECT_EQ(c.at(fx + fw + 7, fy + fh + 7), 32 * 32);  // border (31, 31)
 
+    // The top and bottom edges run on to the frame's right end, under the
+    // right-hand corners: where a corner's pixel is keyed the edge shows.
+    {
+        std::vector<u16> keyed = border;
+        for (i32 row : {0, 31})
+            for (i32 col = 17; col < 32; ++col) keyed[static_cast<size_t>(row * 32 + col)] = border[0];
+        ASSERT_TRUE(img_write_tga("data\\tgas\\border.tga", keyed.data(), 32, 32));
+        img_free_border();
+        Canvas k(60, 50);
+        img_draw_border_frame(fx, fy, fw, fh);
+        for (i32 col = fx + fw - 7; col < fx + fw; ++col) {
+            EXPECT_EQ(k.at(col, fy - 8), border[16]) << col;                // the top edge's column 16
+            EXPECT_EQ(k.at(col, fy + fh + 7), border[31 * 32 + 16]) << col;  // the bottom edge's
+        }
+        for (i32 col = fx + fw; col < fx + fw + 8; ++col) {
+            EXPECT_EQ(k.at(col, fy - 8), 0) << col;  // past the frame's end nothing lies under the key
+            EXPECT_EQ(k.at(col, fy + fh + 7), 0) << col;
+        }
+        ASSERT_TRUE(img_write_tga("data\\tgas\\border.tga", border.data(), 32, 32));
+        img_free_border();
+    }
+
     // Cut to the target, however far it reaches.
     Canvas d(20, 20);
     img_draw_border_frame(-100, -50, 1000, 2000);

@@ -22,8 +22,10 @@ TEST(FileKinds, EveryExtensionInEitherCaseGivesItsKind) {
             char path[64];
             std::snprintf(path, sizeof path, "data\\maps\\file.%s", ext.c_str());
             EXPECT_EQ(plat_classify_data_path(path), i + 1) << ext;
-            // The name is left as it was given.
-            EXPECT_STREQ(path, (std::string("data\\maps\\file.") + ext).c_str());
+            // The extension is upper-cased where it stands.
+            std::string upper_ext = extensions[i];
+            for (char& c : upper_ext) c = static_cast<char>(c - 'a' + 'A');
+            EXPECT_STREQ(path, (std::string("data\\maps\\file.") + upper_ext).c_str());
         }
     }
 }
@@ -34,30 +36,32 @@ TEST(FileKinds, PathsAreCutAtTheDataFolderAndTheNameGivesTheExtension) {
         const char* after;
         i32 kind;
     } cases[] = {
-        // A full path chosen in a dialog becomes a data path; every name
-        // keeps the case it was given, spaces and all.
-        {"C:\\Games\\X\\DATA\\MAPS\\test.til", "DATA\\MAPS\\test.til", FILE_KIND_TIL},
-        {"/home/someone/game/Data/Sounds/Boom.wav", "Data/Sounds/Boom.wav", FILE_KIND_WAV},
-        {"data\\Maps\\Test.mis", "data\\Maps\\Test.mis", FILE_KIND_MIS},
-        {"data\\maps\\Sp Map.map", "data\\maps\\Sp Map.map", FILE_KIND_MAP},
-        {"data\\maps\\Sp Map.Map", "data\\maps\\Sp Map.Map", FILE_KIND_MAP},
+        // A full path chosen in a dialog becomes a lower-case data path, and
+        // the extension is upper-cased.
+        {"C:\\Games\\X\\DATA\\MAPS\\test.til", "data\\maps\\test.TIL", FILE_KIND_TIL},
+        {"/home/someone/game/Data/Sounds/Boom.wav", "data/sounds/boom.WAV", FILE_KIND_WAV},
+        {"data\\Maps\\Test.mis", "data\\maps\\test.MIS", FILE_KIND_MIS},
+        {"data\\maps\\Sp Map.map", "data\\maps\\sp map.MAP", FILE_KIND_MAP},
+        {"data\\maps\\Sp Map.Map", "data\\maps\\sp map.MAP", FILE_KIND_MAP},
         // No '.', no kind; the path is still cut.
-        {"C:\\X\\DATA\\MAPS\\README", "DATA\\MAPS\\README", FILE_KIND_NONE},
+        {"C:\\X\\DATA\\MAPS\\README", "data\\maps\\readme", FILE_KIND_NONE},
         {"noextension", "noextension", FILE_KIND_NONE},
         // A dotted folder is not the extension.
-        {"data\\maps.v2\\x.prj", "data\\maps.v2\\x.prj", FILE_KIND_PRJ},
+        {"data\\maps.v2\\x.prj", "data\\maps.v2\\x.PRJ", FILE_KIND_PRJ},
         {"data\\maps.v2\\readme", "data\\maps.v2\\readme", FILE_KIND_NONE},
-        // A folder that only holds the word is not the data folder.
-        {"C:\\MyData\\Maps\\x.til", "C:\\MyData\\Maps\\x.til", FILE_KIND_TIL},
-        {"C:\\mydata\\data\\x.lst", "data\\x.lst", FILE_KIND_LST},
-        {"data2\\x.vag", "data2\\x.vag", FILE_KIND_VAG},
-        {"C:\\Data.old\\x.qwt", "C:\\Data.old\\x.qwt", FILE_KIND_QWT},
+        // A folder that only holds the word is not the data folder: such a
+        // path keeps its case but for the extension.
+        {"C:\\MyData\\Maps\\x.til", "C:\\MyData\\Maps\\x.TIL", FILE_KIND_TIL},
+        {"C:\\mydata\\data\\x.lst", "data\\x.LST", FILE_KIND_LST},
+        {"data2\\x.vag", "data2\\x.VAG", FILE_KIND_VAG},
+        {"C:\\Data.old\\x.qwt", "C:\\Data.old\\x.QWT", FILE_KIND_QWT},
         // The first three characters decide; other extensions are no kind.
-        {"data\\x.tgax", "data\\x.tgax", FILE_KIND_TGA},
-        {"data\\x.bmp", "data\\x.bmp", FILE_KIND_NONE},
+        // Each character from 'a' on loses 32, whatever it is.
+        {"data\\x.tgax", "data\\x.TGAx", FILE_KIND_TGA},
+        {"data\\x.bmp", "data\\x.BMP", FILE_KIND_NONE},
         {"data\\x.", "data\\x.", FILE_KIND_NONE},
-        {"data\\x.ta", "data\\x.ta", FILE_KIND_NONE},
-        {"data\\x.{a}", "data\\x.{a}", FILE_KIND_NONE},
+        {"data\\x.ta", "data\\x.TA", FILE_KIND_NONE},
+        {"data\\x.{a}", "data\\x.[A]", FILE_KIND_NONE},
     };
     for (const auto& c : cases) {
         char path[128];
@@ -72,7 +76,7 @@ TEST(FileKinds, AShortExtensionTouchesNothingPastTheName) {
     std::memset(path, 'z', sizeof path);
     std::memcpy(path, "data\\x.a", 9);  // the terminator at 8, 'z' beyond
     EXPECT_EQ(plat_classify_data_path(path), FILE_KIND_NONE);
-    EXPECT_STREQ(path, "data\\x.a");
+    EXPECT_STREQ(path, "data\\x.A");
     for (size_t i = 9; i < sizeof path; ++i) EXPECT_EQ(path[i], 'z') << i;
 }
 

@@ -426,12 +426,13 @@ TEST_F(DataFiles, RedirectionWorksOnACopy) {
         {"data\\", "data\\maps\\a.map", "data\\MAPS\\A.MAP"},
         {"C:\\Install\\data\\", "data\\maps\\a.map", "C:\\Install\\data\\MAPS\\A.MAP"},
         {"/opt/x/", "mods\\Data\\data\\tga\\t.tga", "MODS\\DATA\\/opt/x/TGA\\T.TGA"}, // the last "DATA\"
-        {"/opt/x/", "data\\maps\\exists.map", "data\\maps\\exists.map"},
-        {"/opt/x/", "data\\gamesave\\game01.sav", "data\\gamesave\\game01.sav"},
-        {"/opt/x/", "maps/a.map", "maps/a.map"},
-        {"/opt/x/", "data/maps/a.map", "data/maps/a.map"},
+        {"/opt/x/", "data\\maps\\exists.map", "data\\maps\\exists.map"}, // found as named: untouched
+        // A missing name is upper-cased even where nothing replaces its folder.
+        {"/opt/x/", "data\\gamesave\\game01.sav", "DATA\\GAMESAVE\\GAME01.SAV"},
+        {"/opt/x/", "maps/a.map", "MAPS/A.MAP"},
+        {"/opt/x/", "data/maps/a.map", "DATA/MAPS/A.MAP"},
         {"/opt/x/", "", ""},
-        {huge_folder.c_str(), "data\\maps\\a.map", "data\\maps\\a.map"}, // would not fit
+        {huge_folder.c_str(), "data\\maps\\a.map", "DATA\\MAPS\\A.MAP"}, // the folder would not fit
     };
     for (const Case& c : cases) {
         std::strcpy(folder_data, c.folder);
@@ -453,6 +454,8 @@ TEST_F(DataFiles, RedirectionWorksOnACopy) {
     EXPECT_STREQ(out, "/opt/x/data\\BIGFILE.DAT");
     ASSERT_EQ(plat_redirect_to_dir_tree("data\\gamesave\\x", out, sizeof out), 1);
     EXPECT_STREQ(out, "/opt/x/data\\GAMESAVE\\X");
+    ASSERT_EQ(plat_redirect_to_dir_tree("mods\\big.dat", out, sizeof out), 1);
+    EXPECT_STREQ(out, "MODS\\BIG.DAT");
 }
 
 TEST_F(DataFiles, ArchiveFoundUnderTheInstallFolder) {

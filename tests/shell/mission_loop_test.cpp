@@ -10,6 +10,7 @@
 
 #include "ai/state_codes.h"
 #include "host/clock.h"
+#include "host/audio.h"
 #include "host/files.h"
 #include "host/keys.h"
 #include "host/window.h"
@@ -43,6 +44,8 @@
 #include "ui/order_lines.h"
 #include "ui/selection.h"
 #include "media/font.h"
+#include "media/sound.h"
+#include "media/sound_fx.h"
 
 namespace {
 
@@ -216,6 +219,45 @@ TEST_F(DemoMission, ThePanelBackingsComeAndGoWithTheMissionArt) {
             ASSERT_TRUE(game.load_mission(1));
         }
     }
+}
+
+// World sounds are heard once a mission has started: an explosion at the
+// view centre takes an effect channel. Before the first mission nothing plays.
+TEST_F(DemoMission, WorldSoundsAreHeardOnceTheMissionHasStarted) {
+    // Sound on the null device, the built-in effects loaded into it.
+    struct NullSound {
+        NullSound() {
+            host_audio_select_device(HOST_AUDIO_DEVICE_NULL, 22050);
+            snd_init();
+            snd_load_effect_table();
+        }
+        ~NullSound() {
+            for (i32 i = 0; i < SND_SAMPLE_COUNT; ++i) snd_free_sample(i);
+            snd_shutdown();
+            host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
+        }
+    } sound;
+    ASSERT_EQ(sound_on, 1);
+    ASSERT_NE(sound_sample_table[SFX_SMALL_EXPLOSION], nullptr);
+    const auto playing = [] {
+        i32 n = 0;
+        for (i32 ch = 0; ch < SND_EFFECT_CHANNEL_COUNT; ++ch) n += snd_is_channel_playing(ch) ? 1 : 0;
+        return n;
+    };
+    world_sounds_enabled = 0;  // as the program starts (an earlier test's mission left it on)
+    snd_play_at(SFX_SMALL_EXPLOSION, camera_x, camera_y);
+    EXPECT_EQ(playing(), 0) << "no mission yet";
+    i32 heard = -1;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame != 3) return;
+            snd_stop_all_effects();
+            snd_play_at(SFX_SMALL_EXPLOSION, camera_x, camera_y);
+            heard = playing();
+        },
+        5);
+    EXPECT_EQ(heard, 1);
+    snd_stop_all_effects();
 }
 
 TEST_F(DemoMission, StepsEveryFiftyMillisecondsAtSixtyFramesASecond) {

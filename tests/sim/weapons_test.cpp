@@ -70,6 +70,20 @@ protected:
         for (i32 r = 0; r < object_count; ++r) n += object_table[r].def == def;
         return n;
     }
+    // The row of the last object of the definition made (0: none).
+    static i32 last_made(i32 def) {
+        i32 p = 0;
+        for (i32 r = 0; r < object_count; ++r)
+            if (object_table[r].def == def) p = r;
+        return p;
+    }
+    // Every row killed and the world left to empty, so the next case of a
+    // table starts afresh.
+    void empty_world() {
+        for (i32 r = 0; r < object_count; ++r)
+            if (!obj_row_is_free(r)) obj_kill(r);
+        world.run(2);
+    }
 };
 
 TEST_F(Firing, ShotFliesAtTheTargetWithTheShootersDamage) {
@@ -123,9 +137,7 @@ TEST_F(Firing, SalvoOfFourGivesFourShotsOneOrZeroGiveOne) {
         // reaches the far target in this time.
         world.run(25);
         EXPECT_EQ(count_made(shell), shots >= 2 ? shots : 1);
-        for (i32 r = 0; r < object_count; ++r)
-            if (!obj_row_is_free(r)) obj_kill(r);
-        world.run(2);
+        empty_world();
         ASSERT_EQ(count_made(shell), 0);
     }
 }
@@ -139,6 +151,63 @@ TEST_F(Firing, NegativeOrdnanceMarksTheTargetButSpawnsNothing) {
     EXPECT_EQ(object_table[b].engage_timer, 3);
     EXPECT_EQ(object_table[b].fire_target, a);
     EXPECT_EQ(count_made(shell), 0);
+}
+
+// A negative shot count means the firing object is spent by its shot: the
+// count is kept (only 0 and 1 are cleared), the shell is credited to the
+// carrier the shooter rides in (or to nobody), and a passenger weapon goes.
+TEST_F(Firing, AShooterWithANegativeShotCountIsUsedUpByItsShot) {
+    const i32 team = world.add_def(6, "Team", DEF_TYPE_LAND, 1.0f, ARMOR_PASSENGER_WEAPON);
+    const struct {
+        const char* name;
+        bool passenger_weapon;  // an ARMOR-12 shooter, else a tank
+        bool aboard;            // riding in a carrier
+        bool spent;             // killed by its shot
+    } cases[] = {
+        {"a tank on its own", false, false, false},
+        {"a tank aboard a carrier", false, true, false},
+        {"a passenger weapon aboard a carrier", true, true, true},
+        {"a passenger weapon on its own", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 a = armed(c.passenger_weapon ? team : tank, 300.0f, 300.0f, SIDE_OWN, 30, -1);
+        const i32 carrier = world.spawn(tank, 300.0f, 300.0f, 0, SIDE_OWN);
+        if (c.aboard) object_table[a].boarding_carrier = carrier + 1;
+        const i32 b = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
+        object_table[a].target = b;
+        wpn_fire(a);
+        ASSERT_EQ(count_made(shell), 1);
+        EXPECT_EQ(object_table[last_made(shell)].shooter, c.aboard ? carrier : 0);
+        const bool gone = obj_row_is_free(a) || object_table[a].process == obj_state_end;
+        EXPECT_EQ(gone, c.spent);
+        if (!c.spent) EXPECT_EQ(object_table[a].weapon_shots, -1);
+        empty_world();
+        ASSERT_EQ(count_made(shell), 0);
+    }
+}
+
+// A shot with no target goes to the point the shooter was told to fire at
+// (an order to fire at the ground), not on along its heading to the end of
+// its reach.
+TEST_F(Firing, AShotWithoutATargetEndsAtTheShootersAimPoint) {
+    const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN);
+    object_table[a].target = -1;
+    object_table[a].aim_x = 500;
+    object_table[a].aim_y = 300;
+    object_table[a].drawn_x = 300;  // the place it is drawn at holds its muzzle
+    object_table[a].drawn_y = 300;
+    wpn_fire(a);
+    i32 p = 0;
+    for (i32 r = 0; r < object_count; ++r)
+        if (object_table[r].def == shell && !obj_row_is_free(r)) p = r;
+    ASSERT_GT(p, 0);
+    f32 last_x = 0.0f;
+    for (i32 step = 0; step < 60 && !obj_row_is_free(p) && object_table[p].process != obj_state_end; ++step) {
+        world.run(1);
+        last_x = placement_table[p].x;
+    }
+    EXPECT_NEAR(last_x, 500.0f, 10.0f);
 }
 
 TEST_F(Firing, RefusalsFireNothing) {

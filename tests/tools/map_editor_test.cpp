@@ -502,8 +502,8 @@ TEST_F(MapEditorScreen, ATgaSaveHoldsTheMapsPixels) {
     map_cell_grid[0] = 1;
     map_cell_grid[1] = map_sector_count - 1;
     run(5, [&](i32 f) { save_at(f, 1, "data\\maps\\whole.tga"); });
-    // The file is named as it was typed.
-    std::ifstream in(root() + "/data/maps/whole.tga", std::ios::binary);
+    // The file takes the chosen name with its extension upper-cased.
+    std::ifstream in(root() + "/data/maps/whole.TGA", std::ios::binary);
     const std::vector<u8> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(file.size(), 18u + 640u * 320u * 2u);
     EXPECT_EQ(file[2], 2);
@@ -535,8 +535,8 @@ TEST_F(MapEditorScreen, ASaveThatWritesNothingSaysSo) {
         const char* said;
     };
     const Case cases[] = {
-        {"data\\maps\\notes.txt", "notes.txt", "Not A Valid File Type..."},
-        {"data\\maps\\empty.tga", "empty.tga", "data\\maps\\empty.tga\nCould Not Be Saved."},
+        {"data\\maps\\notes.txt", "notes.TXT", "Not A Valid File Type..."},
+        {"data\\maps\\empty.tga", "empty.TGA", "data\\maps\\empty.TGA\nCould Not Be Saved."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -801,11 +801,12 @@ TEST_F(MapEditorScreen, FrameHighlightsAreNeverSaved) {
     EXPECT_EQ(tile_frame, 1);
     EXPECT_EQ(sector_frame, 1);
     EXPECT_NE(plain_frame, framed_frame) << "the frames show";
-    const std::vector<u8> plain_tiles = bytes_of("plain.til"), plain_sectors = bytes_of("plain.oct");
+    // Saved names take their extensions upper-cased.
+    const std::vector<u8> plain_tiles = bytes_of("plain.TIL"), plain_sectors = bytes_of("plain.OCT");
     ASSERT_FALSE(plain_tiles.empty());
     ASSERT_FALSE(plain_sectors.empty());
-    EXPECT_EQ(bytes_of("framed.til"), plain_tiles);
-    EXPECT_EQ(bytes_of("framed.oct"), plain_sectors);
+    EXPECT_EQ(bytes_of("framed.TIL"), plain_tiles);
+    EXPECT_EQ(bytes_of("framed.OCT"), plain_sectors);
 }
 
 // The zoom slider's far end would round the zoom to nothing, and the map

@@ -416,11 +416,12 @@ TEST_F(SectorImages, ExportedSectorsReadBackChangeSharedTilesTogether) {
     host_dialog_script_file_name("data\\maps.v2\\s.til");
     ed_save_sector_tga();
     EXPECT_TRUE(read_bytes(root() + "/data/maps.v2/s.til").empty());
-    EXPECT_EQ(host_dialog_last_text(), std::string("data\\maps.v2\\s.til\nIs Not A .TGA File."));
+    EXPECT_EQ(host_dialog_last_text(), std::string("data\\maps.v2\\s.TIL\nIs Not A .TGA File."));
     host_dialog_script_file_name("data\\maps.v2\\one.tga");
     ed_save_sector_tga();
     EXPECT_EQ(host_dialog_last_file_dialog_title(), std::string("Save An Editor Sector."));
-    EXPECT_EQ(words_of(read_bytes(root() + "/data/maps.v2/one.tga"), 18), drawn(a));
+    // The chosen name's extension is upper-cased, and the file takes it.
+    EXPECT_EQ(words_of(read_bytes(root() + "/data/maps.v2/one.TGA"), 18), drawn(a));
 }
 
 }  // namespace
