@@ -122,7 +122,8 @@ void draw_sprite_step(Image* sprite, i32 def, i32 x, i32 y, f32 scale, i32 mode,
         portrait_frame_w = static_cast<i32>(static_cast<f32>(img_sprite_last_size[0]) / scale);
         portrait_frame_h = static_cast<i32>(static_cast<f32>(img_sprite_last_size[1]) / scale);
     }
-    portrait_counter = last ? 0 : portrait_counter + 1;
+    // After the last frame the count starts again, and steps on like every call.
+    portrait_counter = (last ? 0 : portrait_counter) + 1;
 }
 
 struct PortraitBox {

@@ -117,16 +117,24 @@ void hud_draw_panel_plate() {
 
 ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_tint[3]) {
     ButtonRow result{};
+    const auto button_x = [](i32 n) { return panel_x + BUTTON_X + (n % BUTTONS_PER_ROW) * BUTTON_STEP_X; };
+    const auto button_y = [](i32 n) { return panel_y + BUTTON_Y + (n / BUTTONS_PER_ROW) * BUTTON_STEP_Y; };
+    // The open mode's button is marked only while the pointer rests on no
+    // button: over one, the row shows plainly what a click would do.
+    for (i32 slot = 0, n = 0; slot < PANEL_SLOTS; ++slot) {
+        if (layout[slot] <= 0) continue;
+        const i32 x = button_x(n), y = button_y(n);
+        ++n;
+        if (plat_mouse_in_rect(x, y, x + BUTTON_W - 1, y + BUTTON_H - 1)) result.hovered = true;
+    }
     i32 n = 0;
     const i32 active = hud_command_mode == PICKING_ATTACK_MODE ? 3 : hud_command_mode;
     for (i32 slot = 0; slot < PANEL_SLOTS; ++slot) {
         const i32 code = layout[slot];
         if (code <= 0) continue;
-        const i32 x = panel_x + BUTTON_X + (n % BUTTONS_PER_ROW) * BUTTON_STEP_X;
-        const i32 y = panel_y + BUTTON_Y + (n / BUTTONS_PER_ROW) * BUTTON_STEP_Y;
+        const i32 x = button_x(n), y = button_y(n);
         ++n;
         const bool over = plat_mouse_in_rect(x, y, x + BUTTON_W - 1, y + BUTTON_H - 1) != 0;
-        if (over) result.hovered = true;
         if (hud_command_mode == 0) {
             if (!over) {
                 if (draw) draw_button(code, x, y, 0, 0, 0);
@@ -148,7 +156,8 @@ ButtonRow hud_run_command_buttons(const i32* layout, i32 draw, const i32 active_
             continue;
         }
         if (slot == active) {
-            if (draw) draw_button(code, x, y, active_tint[0], active_tint[1], active_tint[2]);
+            if (draw && !result.hovered) draw_button(code, x, y, active_tint[0], active_tint[1], active_tint[2]);
+            else if (draw) draw_button(code, x, y, 0, 0, 0);
             if (plat_mouse_clicked_in_rect(x, y, x + BUTTON_W - 1, y + BUTTON_H - 1, MOUSE_LEFT | MOUSE_RIGHT))
                 result.cancelled = true;
         } else if (draw) {

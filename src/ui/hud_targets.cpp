@@ -102,6 +102,7 @@ void attack(i32 target) {
     }
     const i32 unit = selected_unit();
     if (unit < 0) return;
+    hud_recall_to_attack_height(unit);
     if (attack_mode == 1) {
         object_table[unit].order_serial = 0;
         order_ack_voice = 1;

@@ -728,6 +728,15 @@ void hud_order_selection_to_target(i32 target) {
     attack_mode = 0;
 }
 
+void hud_recall_to_attack_height(i32 unit) {
+    if (!obj_live_row(unit)) return;
+    ObjectRecord& u = object_table[unit];
+    if (!(u.state_flags & STATEF_HOLD)) return;
+    u.state_flags &= ~STATEF_HOLD;
+    u.vel_z = 0.0f;
+    placement_table[unit].altitude = static_cast<i16>(u.state_data_4);
+}
+
 void hud_handle_attack_click() {
     if (attack_grace_frames > 0) --attack_grace_frames;
     if (!hud_has_selection()) {
@@ -758,15 +767,7 @@ void hud_handle_attack_click() {
         hud_order_selection_to_target(target);
         return;
     }
-    if (single_unit_selected()) {
-        // A unit coming down to land is called back up to its height to attack.
-        ObjectRecord& u = object_table[hud_selected_unit];
-        if (u.state_flags & STATEF_HOLD) {
-            u.state_flags &= ~STATEF_HOLD;
-            u.vel_z = 0.0f;
-            placement_table[hud_selected_unit].altitude = static_cast<i16>(u.state_data_4);
-        }
-    }
+    if (single_unit_selected()) hud_recall_to_attack_height(hud_selected_unit);
     if (single_unit_selected() && attack_mode == 1) {
         const i32 unit = hud_selected_unit;
         const bool repeat = repeat_attacker == unit && repeat_target == target &&

@@ -63,6 +63,9 @@ void hud_handle_attack_click();
 // held without Ctrl, or remembered by the drag box: every unit on it; S: an
 // engagement); the attack pick ends.
 void hud_order_selection_to_target(i32 target);
+// A unit coming down to land that is sent to attack goes back up to its
+// height first (the view's attack click and the target panel alike).
+void hud_recall_to_attack_height(i32 unit);
 void hud_update_drag_box(i32 draw);
 // The mission editor's box: the same press, drag and release in screen
 // pixels (8 on both axes open it), drawn in the idle colour; on release

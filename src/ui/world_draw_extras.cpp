@@ -43,13 +43,15 @@ constexpr f32 CARRIER_CLOCK_DY = 24.0f;
 
 // The picture of a definition as a site or a preview shows it: its main
 // picture, or the direction picture the site test chooses. `second` is the
-// base picture drawn first, null when there is none to draw.
-Image* site_picture(i32 def, i32 x, i32 y, Image** second) {
+// base picture drawn first, null when there is none to draw. A candidate
+// point (a required building's place) shows a shore building by its main
+// picture: no site test is made there.
+Image* site_picture(i32 def, i32 x, i32 y, Image** second, bool candidate = false) {
     ResourceDef& d = resource_def_table[def];
     const DirectionFrames& dirs = def_graphics_table[def].directions[0];
     const i32 m = std::clamp(dirs.count, 0, DEF_DIR_SLOTS);
     *second = nullptr;
-    if (m > 0 && d.build_terrain == BUILD_TERRAIN_SHORE) {
+    if (m > 0 && d.build_terrain == BUILD_TERRAIN_SHORE && !candidate) {
         ai_check_build_site(x, y, SITE_RADIUS, BUILD_SITE_NAVAL, def);
         const i32 n = coast_side;
         return const_cast<Image*>(&dirs.frames[n >= 1 && n < m ? n : 0]);
@@ -58,7 +60,7 @@ Image* site_picture(i32 def, i32 x, i32 y, Image** second) {
         // its span belongs to the site as it is completed, not to drawing.
         ai_find_water_crossing_2(x, y);
     } else {
-        if (m == 0 && world_has_pixels(&d.link_image[1])) *second = &d.link_image[1];
+        if ((m == 0 || candidate) && world_has_pixels(&d.link_image[1])) *second = &d.link_image[1];
         return &d.link_image[0];
     }
     const i32 n = ai_site_direction_image;
@@ -171,7 +173,7 @@ void draw_candidate(const ViewFrame& v, i32 x, i32 y) {
     const i32 ax = world_arg_x(v, static_cast<f32>(x)), ay = world_arg_y(v, static_cast<f32>(y));
     if (world_def_valid(pv.def)) {
         Image* second = nullptr;
-        Image* image = site_picture(pv.def, x, y, &second);
+        Image* image = site_picture(pv.def, x, y, &second, true);
         r3d_set_shadow_params(0, v.zoom, 0);
         for (Image* pic : {second, image}) {
             if (!world_has_pixels(pic)) continue;

@@ -132,6 +132,9 @@ void draw_image_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
     if (!world_has_pixels(image) || !world_rect_visible(v, x, y, w, h)) return;
     if (armor == ARMOR_HIDDEN_ART && !world_editor_running()) return;
     PlatScopedTimer timer(TIMER_2D_OBJECTS, "2D Objects");
+    // A blended picture with a texture goes through the 3D batch: by night it
+    // takes the night tint too.
+    night_sprite_flag = night_mission ? 1 : 0;
     // Only a merged picture carries the alpha plane a blended draw reads; a
     // direction picture is plain pixels even under a blended graphic word.
     if ((word & GFX_BLENDED) && m == 0) {
@@ -148,6 +151,7 @@ void draw_image_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
         else
             img_blit_scaled_keyed_clipped(image, x, y, w, h);
     }
+    night_sprite_flag = 0;
 }
 
 // A model stands on its unlifted point (the pipeline lifts it); aircraft are
@@ -169,8 +173,11 @@ void draw_model_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
     if (o.drawn_altitude > 10) depth_bias = std::max(depth_bias - 0.7f, 0.0001f);
     model_screen_width = model_screen_height = 0;
     if (k < 0 && d.graphics) view_update_model_pose(d.row, static_cast<i32>(word & GFX_MODEL_HANDLE_MASK), *d.graphics);
+    // By night the models' triangles take the night tint, only while they are drawn.
+    night_sprite_flag = night_mission ? 1 : 0;
     r3d_draw_model(static_cast<i32>(word & GFX_MODEL_HANDLE_MASK), x, y, q.drawn_roll, q.drawn_heading,
                    q.drawn_pitch, v.zoom, o.drawn_altitude, o.ground_height);
+    night_sprite_flag = 0;
     object_draw_scale = 1.0f;
     model_fade_level = 0;
     depth_bias = saved_bias;

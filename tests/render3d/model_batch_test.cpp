@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "batch_recorder.h"
+#include "map/fog.h"
+#include "map/res_reader.h"
+#include "map/terrain_draw.h"
 #include "media/shade.h"
 #include "platform/display.h"
 #include "platform/draw_target.h"
@@ -15,8 +18,11 @@
 #include "render3d/shadow_params.h"
 #include "render3d/textures.h"
 #include "render3d/view_switches.h"
+#include "sim/objects.h"
+#include "sim/resource_defs.h"
 #include "sim/rotation.h"
 #include "test_models.h"
+#include "ui/world_draw.h"
 
 namespace {
 
@@ -245,4 +251,58 @@ TEST_F(ModelBatch, FacesPastAFullBatchAreDropped) {
     for (i32 t = 0; t < MAX_BATCH_TRIANGLES - 5; ++t) r3d_close_batch_triangle(-1, BATCH_MODE_NORMAL);
     r3d_draw_model(row, 80, 100, 0, 0, 0, 1.0f, 0, 0);
     EXPECT_EQ(r3d_triangle_count, MAX_BATCH_TRIANGLES);
+}
+
+// The world drawing tints the models of a night mission: their triangles
+// take the night shading while they are drawn, and nothing drawn after
+// them (the interface's sprites) keeps the tint.
+TEST_F(ModelBatch, ModelsOfANightMissionAreDrawnWithTheNightTint) {
+    struct Case {
+        const char* what;
+        i32 night;
+        u32 red, blue;
+    };
+    // The face colour 90 of 280 is byte 81; by night red loses 0.6, blue 0.1.
+    const Case cases[] = {{"by day", 0, 81, 81}, {"by night", 1, 0, 56}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        r3d_set_shadows_enabled(0);
+        obj_reset_tables();
+        ResourceDef saved_def = resource_def_table[1];
+        const i32 saved_count = resource_def_count;
+        const i32 saved_height = display_height;
+        const i32 saved_fog = fog_mode;
+        display_height = 120;
+        fog_mode = FOG_MODE_OFF;
+        terrain_view_origin = {};
+        resource_def_table[1] = ResourceDef{};
+        resource_def_table[1].obj_zoom = 1.0f;
+        if (resource_def_count < 2) resource_def_count = 2;
+        object_count = 2;
+        ObjectRecord& o = object_table[1];
+        o.def = 1;
+        o.zoom = 1.0f;
+        o.weapon_def = -1;
+        o.drawn_x = 80;
+        o.drawn_y = 60;
+        placement_table[1].graphic = GFX_MODEL | static_cast<u32>(triangle_model());
+        placement_table[1].x = 80.0f;
+        placement_table[1].y = 60.0f;
+        night_mission = c.night;
+        view_draw_world_objects(0, 0, 160, 120, 0, 0, 1.0f);
+        ASSERT_GE(r3d_triangle_count, 1);
+        for (i32 k = 0; k < 3; ++k) {
+            EXPECT_EQ(red_of(vertex(0, k).diffuse), c.red);
+            EXPECT_EQ(vertex(0, k).diffuse & 0xFF, c.blue);
+        }
+        EXPECT_EQ(night_sprite_flag, 0);
+        night_mission = 0;
+        obj_reset_tables();
+        resource_def_table[1] = saved_def;
+        resource_def_count = saved_count;
+        display_height = saved_height;
+        fog_mode = saved_fog;
+        TearDown();
+    }
 }

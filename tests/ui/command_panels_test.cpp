@@ -260,6 +260,37 @@ TEST_F(Panels, ClickingTheActiveButtonCancels) {
     EXPECT_NE(std::string(hover_text).find("Move"), std::string::npos);
 }
 
+// The open mode's button is marked while the pointer rests on no button;
+// with the pointer over a button of the row it shows plainly.
+TEST_F(Panels, TheActiveButtonIsMarkedWhileThePointerIsOnNoButton) {
+    constexpr u16 GREY = img_pixel(16, 16, 16);
+    std::vector<u16> icon(static_cast<size_t>(32) * 24, GREY);
+    hud_command_icon_table[0] = Image{icon.data(), 32, 24, 0, 0, 0, 0};
+    tank(100, 100);
+    click(100, 100);
+    press('M');
+    ASSERT_EQ(hud_command_mode, 5);
+    // Move is the fourth shown button of layout A; Track is the first.
+    const i32 dx = 507 + 3 * 36 + 10, dy = 514 + 10;
+    struct Case {
+        const char* what;
+        i32 x, y;
+        u16 colour;
+    };
+    const Case cases[] = {
+        {"pointer in the view", 300, 200, img_pixel(14, 22, 14)},
+        {"pointer over another button", panel_x + 507 + 10, panel_y + 514 + 10, GREY},
+        {"pointer over the active button", panel_x + dx, panel_y + dy, GREY},
+    };
+    for (const Case& c : cases) {
+        move(c.x, c.y);
+        frame();
+        EXPECT_EQ(panel_pixel(dx, dy), c.colour) << c.what;
+        EXPECT_EQ(hud_command_mode, 5) << c.what;
+    }
+    hud_command_icon_table[0] = Image{};
+}
+
 TEST_F(Panels, ABuilderThatCannotPayLosesItsSelection) {
     const i32 b = tank(100, 100);
     object_table[b].primary_command = CMD_BUILDER;

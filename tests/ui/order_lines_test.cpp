@@ -2,12 +2,14 @@
 // local player's unit count.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "ai/behaviour_mines.h"
 #include "commands_fixture.h"
 #include "map/path_requests.h"
 #include "platform/draw_target.h"
+#include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "ui/order_lines.h"
 
@@ -299,6 +301,36 @@ TEST_F(OrderLines, TheSelectMarkerHoldsThePortraitStill) {
     // Bad definitions from a script draw nothing.
     hud_draw_selected_unit_model(100, 100, -5);
     hud_draw_selected_unit_model(100, 100, RESOURCE_DEF_MAX);
+}
+
+// A portrait's sprite animation runs its frames in turn; once the last one
+// is shown the count starts again and steps on at once, as every call does.
+TEST_F(OrderLines, APortraitSpriteStepsOnPastTheStartAfterItsLastFrame) {
+    const u16 colours[3] = {img_pixel(31, 0, 0), img_pixel(0, 31, 0), img_pixel(0, 0, 31)};
+    constexpr u32 FRAMES = 3, SIDE = 8, FRAME_BYTES = 8 + SIDE * SIDE * 2;
+    std::vector<u8> file(4 + 4 * FRAMES + FRAMES * FRAME_BYTES, 0);
+    const auto put = [&](u32 at, u32 v) { std::memcpy(file.data() + at, &v, 4); };
+    put(0, FRAMES);
+    for (u32 f = 0; f < FRAMES; ++f) {
+        const u32 offset = 4 + 4 * FRAMES + f * FRAME_BYTES;
+        put(4 + 4 * f, offset);
+        put(offset, SIDE);
+        put(offset + 4, SIDE);
+        for (u32 i = 0; i < SIDE * SIDE; ++i) std::memcpy(file.data() + offset + 8 + 2 * i, &colours[f], 2);
+    }
+    const i32 def = add_def("Flag", DEF_TYPE_LAND);
+    resource_def_table[def].graphic = GFX_ANIM;
+    resource_def_table[def].link_image[0] = Image{reinterpret_cast<u16*>(file.data()), 0, 0, 0, 0, 0, 0};
+    std::vector<i32> shown;
+    for (i32 call = 0; call < 6; ++call) {
+        clear();
+        hud_draw_unit_portrait(10, 10, 40, 30, def);
+        const u16 p = at(30, 25);
+        shown.push_back(p == colours[0] ? 0 : p == colours[1] ? 1 : p == colours[2] ? 2 : -1);
+    }
+    const std::vector<i32> expected = {0, 1, 2, 1, 2, 1};
+    EXPECT_EQ(shown, expected);
+    resource_def_table[def].link_image[0] = Image{};
 }
 
 TEST_F(OrderLines, PlayerUnitsAreCountedInTheLocalBlock) {

@@ -19,6 +19,7 @@
 #include "script/command_script.h"
 #include "sim/armour_classes.h"
 #include "sim/mission_state.h"
+#include "sim/object_flags.h"
 #include "ui/command_panel.h"
 #include "ui/hot_rects.h"
 #include "ui/hud_panels.h"
@@ -678,6 +679,27 @@ TEST_F(Roster, OneSelectedUnitAttacksAndTheTogglePanelDropsTheSelectionInstead) 
     EXPECT_EQ(hud_selected_unit, -1);
     EXPECT_EQ(order_of(unit).code, 0);
     EXPECT_EQ(hud_selection_event, 0);
+}
+
+// A unit coming down to land that is sent at a target from the panel goes
+// back up to its height first, as it does from the view's attack click.
+TEST_F(Roster, ATargetCellCallsADescendingUnitBackUp) {
+    const i32 unit = armed_tank(100, 100);
+    const i32 enemy = spotted_enemy(200, 100);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, unit);
+    object_table[unit].state_flags = STATEF_HOLD;
+    object_table[unit].vel_z = -2.0f;
+    object_table[unit].state_data_4 = 128;
+    placement_table[unit].altitude = 0;  // down low, where its gun reaches the enemy
+    attack_mode = 1;
+    hud_command_mode = PICKING_ATTACK_MODE;
+    click_cell(0);
+    EXPECT_EQ(order_of(unit).code, ORDER_ATTACK);
+    EXPECT_EQ(order_of(unit).target_id, object_table[enemy].id);
+    EXPECT_EQ(object_table[unit].state_flags & STATEF_HOLD, 0u);
+    EXPECT_EQ(object_table[unit].vel_z, 0.0f);
+    EXPECT_EQ(placement_table[unit].altitude, 128);
 }
 
 TEST_F(Roster, ARightClickClosesThePickAndShiftKeepsItOpen) {

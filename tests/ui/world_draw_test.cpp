@@ -632,6 +632,32 @@ TEST_F(WorldDraw, PlacementCandidatesAreShownInTurn) {
     EXPECT_EQ(shown_at, expected);
 }
 
+// A candidate point shows the building to be placed by its main picture,
+// even a shore building that the preview itself turns to face the water.
+TEST_F(WorldDraw, CandidatesShowAShoreBuildingByItsMainPicture) {
+    ResourceDef& dock = def(3, "Dock", picture(8, 8, GREY));
+    dock.build_terrain = BUILD_TERRAIN_SHORE;
+    DirectionFrames& dirs = def_graphics_table[3].directions[0];
+    for (Image& f : dirs.frames) f = picture(20, 20, GREEN);
+    dirs.count = 2;
+    def(1, "Unit", picture(4, 4, RED));
+    unit(1, 10, 10);
+    preview_candidate_counter = 9;  // the next frame shows the first point
+    clear_frame();
+    placement_preview.state = 2;
+    placement_preview.def = 3;
+    placement_preview.x = 300;
+    placement_preview.y = 20;
+    placement_preview.candidate_count = 1;
+    placement_preview.candidates[0][0] = 60;
+    placement_preview.candidates[0][1] = 100;
+    draw();
+    i32 shown = 0;
+    for (i32 y = 80; y < 120; ++y)
+        for (i32 x = 40; x < 80; ++x) shown += at(x, y) != BACKGROUND ? 1 : 0;
+    EXPECT_EQ(shown, 8 * 8);
+}
+
 TEST_F(WorldDraw, CandidateCountBeyondTheTableIsHeldToIt) {
     def(1, "Unit", picture(4, 4, RED));
     unit(1, 10, 10);
