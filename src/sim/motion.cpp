@@ -290,9 +290,10 @@ void moving_sequences(i32 row, const ResourceDef* d, f32* vx, f32* vy) {
     const i32 seq = o.seq_state[SEQ_PLAYING];
     const i32 armor = armor_of(d);
     if (held_sequence(row, armor, vx, vy, ai_update_wading_state)) return;
+    // A live ship (or slow turner) runs sequence 2 at speed; a dead one
+    // moves as any other object.
     const bool sea = armor == ARMOR_SLOW_TURNER || (d && d->type == DEF_TYPE_SEA);
-    if (sea) {
-        if (p.side == SIDE_NEUTRAL) return;
+    if (sea && p.side != SIDE_NEUTRAL) {
         const f32 half = o.max_speed * 0.5f;
         if (o.speed < half) {
             o.seq_frame_2 = 0;
@@ -328,9 +329,10 @@ void idle_sequences(i32 row, const ResourceDef* d, f32* vx, f32* vy) {
         return;
     const i32 seq = o.seq_state[SEQ_PLAYING];
     if (held_sequence(row, armor, vx, vy, ai_update_wading_state_slow)) return;
+    // A live ship turning on the spot plays sequence 2; otherwise it stands
+    // as any other object.
     const bool sea = armor == ARMOR_SLOW_TURNER || (d && d->type == DEF_TYPE_SEA);
-    if (sea) {
-        if (p.side == SIDE_NEUTRAL || p.heading == p.target_heading) return;
+    if (sea && p.side != SIDE_NEUTRAL && p.heading != p.target_heading) {
         if (seq == 0 && o.seq_frame_2 != 0) {
             obj_start_sequence(row, 2);
             reset_blend(o);

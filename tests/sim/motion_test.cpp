@@ -545,4 +545,43 @@ TEST_F(Movement, BackToRestOnceTheCountPassesTheRestingStart) {
     def_graphics_clear(tank_def);
 }
 
+// Only a live ship has sequences of its own: one standing with its heading
+// set goes back to rest as any other object does, and a dead one that still
+// drifts steps its resting sequence.
+TEST_F(Movement, AShipStandingOrDeadPlaysItsSequencesAsAnyOtherObject) {
+    const i32 ship_def = world.add_def(3, "Gunboat", DEF_TYPE_SEA, 1.0f);
+    DefGraphics& g = def_graphics_table[ship_def];
+    g.frame_count = 40;
+    g.actions[0] = {0, 0, 9, 10, 1, 0};
+    g.actions[2] = {10, 10, 19, 10, 1, 0};
+    g.actions[3] = {20, 20, 29, 10, 1, 0};
+    struct Case {
+        const char* what;
+        u8 side;
+        f32 speed;
+        i32 playing;
+    };
+    const Case cases[] = {
+        {"a live ship standing after a shot", SIDE_OWN, 0.0f, 3},
+        {"a dead ship drifting", SIDE_NEUTRAL, 3.0f, 2},
+    };
+    for (const Case& c : cases) {
+        const i32 row = world.spawn(ship_def, 200, 200);
+        ASSERT_GT(row, 0) << c.what;
+        ObjectRecord& o = object_table[row];
+        placement_table[row].side = c.side;
+        o.id = 0;
+        o.max_speed = 4.0f;
+        o.speed = c.speed;
+        o.speed_step = 2.0f;
+        ai_set_velocity_from_heading(row);
+        o.seq_state[SEQ_PLAYING] = c.playing;
+        o.seq_frame_2 = 50;
+        obj_move_step(row);
+        EXPECT_EQ(o.seq_state[SEQ_PLAYING], 0) << c.what;
+        obj_clear_row(row);
+    }
+    def_graphics_clear(ship_def);
+}
+
 }  // namespace
