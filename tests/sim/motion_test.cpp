@@ -471,40 +471,47 @@ TEST_F(Movement, AHeldLightGoesWithItsObject) {
 // --- Action sequences while moving and standing ---------------------------------------
 
 // The movement step changes sequences without a blend: the drawing is told
-// the sequence it shows is the one playing. A ship between half and full
-// speed plays sequence 2; one turning on the spot starts it.
-TEST_F(Movement, ASequenceTheMoveStepChangesIsShownWithoutABlend) {
+// the sequence it shows is the one playing. A live ship between half and
+// full speed plays sequence 2, and one turning on the spot starts it; one
+// standing with its heading set goes back to rest as any other object does,
+// and a dead one that still drifts steps its resting sequence.
+TEST_F(Movement, AShipsSequencesAreShownWithoutABlend) {
     const i32 ship_def = world.add_def(3, "Gunboat", DEF_TYPE_SEA, 1.0f);
     DefGraphics& g = def_graphics_table[ship_def];
-    g.frame_count = 30;
+    g.frame_count = 40;
     g.actions[0] = {0, 0, 9, 10, 1, 0};
     g.actions[2] = {10, 10, 19, 10, 1, 0};
+    g.actions[3] = {20, 20, 29, 10, 1, 0};
     struct Case {
         const char* what;
+        u8 side;
         f32 speed;  // of a top speed of 4
-        i32 target_heading, counter;
+        i32 target_heading, playing, counter, after;
     };
     const Case cases[] = {
-        {"cruising on sequence 2", 3.0f, 0, 22},
-        {"turning on the spot starts sequence 2", 0.0f, 1000, 4},
+        {"cruising on sequence 2", SIDE_OWN, 3.0f, 0, 2, 22, 2},
+        {"turning on the spot starts sequence 2", SIDE_OWN, 0.0f, 1000, 0, 4, 2},
+        {"a live ship standing after a shot", SIDE_OWN, 0.0f, 0, 3, 50, 0},
+        {"a dead ship drifting", SIDE_NEUTRAL, 3.0f, 0, 2, 50, 0},
     };
     for (const Case& c : cases) {
         const i32 row = world.spawn(ship_def, 200, 200);
         ASSERT_GT(row, 0) << c.what;
         ObjectRecord& o = object_table[row];
+        placement_table[row].side = c.side;
         o.max_speed = 4.0f;
         o.speed = c.speed;
         o.speed_step = 2.0f;  // cruising: the step keeps its speed ...
         o.id = 0;             // ... which one with an id on the ground would not
         ai_set_velocity_from_heading(row);
         placement_table[row].target_heading = c.target_heading;
-        o.seq_state[SEQ_PLAYING] = c.speed > 0.0f ? 2 : 0;
+        o.seq_state[SEQ_PLAYING] = c.playing;
         o.seq_frame_2 = c.counter;
         o.seq_state[SEQ_BLEND_LAST] = -1;
         o.seq_state[SEQ_BLEND_COUNT] = 3;
         obj_move_step(row);
-        EXPECT_EQ(o.seq_state[SEQ_PLAYING], 2) << c.what;
-        EXPECT_EQ(o.seq_state[SEQ_BLEND_LAST], 2) << c.what;
+        EXPECT_EQ(o.seq_state[SEQ_PLAYING], c.after) << c.what;
+        EXPECT_EQ(o.seq_state[SEQ_BLEND_LAST], c.after) << c.what;
         EXPECT_EQ(o.seq_state[SEQ_BLEND_COUNT], 0) << c.what;
         obj_clear_row(row);
     }
@@ -543,45 +550,6 @@ TEST_F(Movement, BackToRestOnceTheCountPassesTheRestingStart) {
         obj_clear_row(row);
     }
     def_graphics_clear(tank_def);
-}
-
-// Only a live ship has sequences of its own: one standing with its heading
-// set goes back to rest as any other object does, and a dead one that still
-// drifts steps its resting sequence.
-TEST_F(Movement, AShipStandingOrDeadPlaysItsSequencesAsAnyOtherObject) {
-    const i32 ship_def = world.add_def(3, "Gunboat", DEF_TYPE_SEA, 1.0f);
-    DefGraphics& g = def_graphics_table[ship_def];
-    g.frame_count = 40;
-    g.actions[0] = {0, 0, 9, 10, 1, 0};
-    g.actions[2] = {10, 10, 19, 10, 1, 0};
-    g.actions[3] = {20, 20, 29, 10, 1, 0};
-    struct Case {
-        const char* what;
-        u8 side;
-        f32 speed;
-        i32 playing;
-    };
-    const Case cases[] = {
-        {"a live ship standing after a shot", SIDE_OWN, 0.0f, 3},
-        {"a dead ship drifting", SIDE_NEUTRAL, 3.0f, 2},
-    };
-    for (const Case& c : cases) {
-        const i32 row = world.spawn(ship_def, 200, 200);
-        ASSERT_GT(row, 0) << c.what;
-        ObjectRecord& o = object_table[row];
-        placement_table[row].side = c.side;
-        o.id = 0;
-        o.max_speed = 4.0f;
-        o.speed = c.speed;
-        o.speed_step = 2.0f;
-        ai_set_velocity_from_heading(row);
-        o.seq_state[SEQ_PLAYING] = c.playing;
-        o.seq_frame_2 = 50;
-        obj_move_step(row);
-        EXPECT_EQ(o.seq_state[SEQ_PLAYING], 0) << c.what;
-        obj_clear_row(row);
-    }
-    def_graphics_clear(ship_def);
 }
 
 }  // namespace
