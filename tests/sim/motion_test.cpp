@@ -470,6 +470,16 @@ TEST_F(Movement, AHeldLightGoesWithItsObject) {
 
 // --- Action sequences while moving and standing ---------------------------------------
 
+// Sequences 0 (resting) and 2 starting at the given frames, and 3 at frame
+// 20: ten frames each, two steps a frame.
+void give_sequences(i32 def, i32 rest_start, i32 two_start) {
+    DefGraphics& g = def_graphics_table[def];
+    g.frame_count = 40;
+    g.actions[0] = {rest_start, rest_start, rest_start + 9, 10, 1, 0};
+    g.actions[2] = {two_start, two_start, two_start + 9, 10, 1, 0};
+    g.actions[3] = {20, 20, 29, 10, 1, 0};
+}
+
 // The movement step changes sequences without a blend: the drawing is told
 // the sequence it shows is the one playing. A live ship between half and
 // full speed plays sequence 2, and one turning on the spot starts it; one
@@ -477,11 +487,7 @@ TEST_F(Movement, AHeldLightGoesWithItsObject) {
 // and a dead one that still drifts steps its resting sequence.
 TEST_F(Movement, AShipsSequencesAreShownWithoutABlend) {
     const i32 ship_def = world.add_def(3, "Gunboat", DEF_TYPE_SEA, 1.0f);
-    DefGraphics& g = def_graphics_table[ship_def];
-    g.frame_count = 40;
-    g.actions[0] = {0, 0, 9, 10, 1, 0};
-    g.actions[2] = {10, 10, 19, 10, 1, 0};
-    g.actions[3] = {20, 20, 29, 10, 1, 0};
+    give_sequences(ship_def, 0, 10);
     struct Case {
         const char* what;
         u8 side;
@@ -523,11 +529,7 @@ TEST_F(Movement, AShipsSequencesAreShownWithoutABlend) {
 // counter of 18), not before; a dropping unit that shows sequence 2 past
 // that start is set back to rest, one still before it is left alone.
 TEST_F(Movement, BackToRestOnceTheCountPassesTheRestingStart) {
-    DefGraphics& g = def_graphics_table[tank_def];
-    g.frame_count = 40;
-    g.actions[0] = {10, 10, 19, 10, 1, 0};
-    g.actions[2] = {0, 0, 9, 10, 1, 0};
-    g.actions[3] = {20, 20, 29, 10, 1, 0};
+    give_sequences(tank_def, 10, 0);
     struct Case {
         const char* what;
         f32 speed;
