@@ -1030,9 +1030,7 @@ bool may_block(i32 row, i32 n) {
     if ((q.flags & OBJF_SUBMERGED) || qp.altitude != 0 || !def_is_unit_or_land_barrier(n)) return false;
     if (def_is_kind37_on_water(n) || n == o.target) return false;
     // Members of one formation keep their own spacing; another formation is in the way like anyone.
-    if (hud_is_in_formation(row) && hud_is_in_formation(n) && qp.side == placement_table[row].side &&
-        formation_group(object_table[n]) == formation_group(o))
-        return false;
+    if (hud_in_same_formation(row, n) && qp.side == placement_table[row].side) return false;
     const MapOverlay* art = ai_static_overlay_of(n);
     if (art && art->target == OVERLAY_TARGET_SHADOW) return false;
     if (o.carry_state == 3 && qp.side == placement_table[row].side) return false;

@@ -65,7 +65,7 @@ bool hand_to_leader(i32 row, i32 t) {
     if (placement_table[row].altitude != 0 || placement_table[t].altitude != 0 || object_table[t].id != 0) return false;
     if (o.max_speed == 0.0f || group_id(o) == 0 || group_role(o) == PACKAGE_ROLE_PROTECTOR) return false;
     const i32 leader = hud_group_leader_of(row);
-    if (leader <= 0 || leader == row || !ai_weapon_range_if_in_range(leader, t)) return false;
+    if (leader <= 0 || !ai_weapon_range_if_in_range(leader, t)) return false;
     obj_remove_from_command_lists(leader);
     OrderScope keep(ORDER_FLAG_KEEP_QUEUE);
     ai_give_order(leader, static_cast<i32>(placement_table[t].x), static_cast<i32>(placement_table[t].y), t, ORDER_ATTACK,

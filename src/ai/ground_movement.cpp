@@ -198,7 +198,7 @@ i32 ai_steer_around_blockers(i32 row) {
         b = terrain_hit_row;
     }
     if (b == row || !obj_live_row(b) || drives_through(row, b) || o.pad == b + 1) return 0;
-    if (placement_table[b].side == p.side && hud_is_in_formation(row) && hud_is_in_formation(b)) return 0;
+    if (placement_table[b].side == p.side && hud_in_same_formation(row, b)) return 0;
 
     const ObjectRecord& q = object_table[b];
     const bool b_still = q.vel_x == 0.0f && q.vel_y == 0.0f && q.stun == 0;

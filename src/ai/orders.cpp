@@ -22,6 +22,7 @@
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
+#include "sim/unit_voice.h"
 #include "sim/weapons.h"
 #include "ui/alert.h"
 
@@ -62,15 +63,6 @@ bool finish_unload(i32 row, i32 unloading) {
 void mark_current_item(i32 row, bool started) {
     if (placement_table[row].side != SIDE_OWN) return;
     ai_mark_deploy_button(object_table[row].build_slot + 1, started);
-}
-
-void play_ack_voice(i32 row, i32 code) {
-    const ObjectRecord& o = object_table[row];
-    const ResourceDef* d = def_of_row(row);
-    if (!d) return;
-    const PlacementRecord& p = placement_table[row];
-    snd_play_voice_line(o.army, o.def, d->response, p.x, p.y,
-                        code == ORDER_ATTACK ? VOICE_ATTACK_RESPONSE : VOICE_MOVE_RESPONSE);
 }
 
 // Between shots a unit runs its order list through wpn_run_next_order, which
@@ -204,7 +196,7 @@ i32 ai_give_order(i32 row, i32 x, i32 y, i32 target, i32 code, OrderQueueing que
     }
 
     if (order_ack_voice && p.side == SIDE_OWN && !flag(ORDER_FLAG_QUEUED)) {
-        play_ack_voice(row, code);
+        snd_play_unit_voice(row, code == ORDER_ATTACK ? VOICE_ATTACK_RESPONSE : VOICE_MOVE_RESPONSE);
         order_ack_voice = 0;
     }
 

@@ -92,9 +92,32 @@ bool has_sequences(i32 row, const ResourceDef* d) {
     return d && def > 0 && def < RESOURCE_DEF_MAX && def_graphics_table[def].frame_count != 0;
 }
 
+// The drawing takes the sequence as already shown: it changes without a blend.
 void reset_blend(ObjectRecord& o) {
     o.seq_state[SEQ_BLEND_COUNT] = 0;
-    o.seq_state[SEQ_BLEND_LAST] = 0;
+    o.seq_state[SEQ_BLEND_LAST] = o.seq_state[SEQ_PLAYING];
+}
+
+// The frame an object shows: an animation set's own frame, else the model's
+// counter over the playing sequence's delay.
+i64 frame_shown(i32 row) {
+    const ObjectRecord& o = object_table[row];
+    const u32 word = placement_table[row].graphic;
+    if (word != GFX_FREE && (word & GFX_ALT_SEQUENCE)) return o.frame;
+    const i32 seq = o.seq_state[SEQ_PLAYING];
+    if (o.def < 0 || o.def >= RESOURCE_DEF_MAX || seq < 0 || seq >= DEF_ACTION_SEQUENCES) return o.frame;
+    const i32 delay = def_graphics_table[o.def].actions[seq].delay;
+    return o.seq_frame_2 / (delay < 0 ? 1 : static_cast<i64>(delay) + 1);
+}
+
+// A standing object goes back to rest once its count has come as far as the
+// resting sequence's start, on the model's counter or on the frame.
+bool past_rest_start(const ObjectRecord& o) {
+    if (o.def < 0 || o.def >= RESOURCE_DEF_MAX) return true;
+    const ActionSequence& rest = def_graphics_table[o.def].actions[0];
+    const i64 counter_mark = (static_cast<i64>(rest.delay) + 1) * (static_cast<i64>(rest.start) - 1);
+    const i64 frame_mark = 2 * static_cast<i64>(rest.start) - 2;
+    return o.seq_frame_2 >= counter_mark || o.frame >= frame_mark;
 }
 
 void recompute_bounds(i32 row) { ai_compute_object_bounds(row, object_table[row].bounds); }
@@ -267,9 +290,10 @@ void moving_sequences(i32 row, const ResourceDef* d, f32* vx, f32* vy) {
     const i32 seq = o.seq_state[SEQ_PLAYING];
     const i32 armor = armor_of(d);
     if (held_sequence(row, armor, vx, vy, ai_update_wading_state)) return;
+    // A live ship (or slow turner) runs sequence 2 at speed; a dead one
+    // moves as any other object.
     const bool sea = armor == ARMOR_SLOW_TURNER || (d && d->type == DEF_TYPE_SEA);
-    if (sea) {
-        if (p.side == SIDE_NEUTRAL) return;
+    if (sea && p.side != SIDE_NEUTRAL) {
         const f32 half = o.max_speed * 0.5f;
         if (o.speed < half) {
             o.seq_frame_2 = 0;
@@ -284,9 +308,15 @@ void moving_sequences(i32 row, const ResourceDef* d, f32* vx, f32* vy) {
         return;
     }
     if (armor == ARMOR_INFANTRY_WADER && !is_dropping(o)) ai_update_wading_state(row);
-    if (has_sequences(row, d) && !is_dropping(o)) {
+    if (!has_sequences(row, d)) return;
+    if (!is_dropping(o)) {
         obj_step_sequence(row, 0);
         reset_blend(o);
+    } else if (seq == 2 && o.def >= 0 && o.def < RESOURCE_DEF_MAX &&
+               frame_shown(row) > def_graphics_table[o.def].actions[0].start) {
+        // A unit coming down is not stepped; one left on sequence 2 past the
+        // resting sequence's start is set back to rest.
+        obj_start_sequence(row, 0);
     }
 }
 
@@ -299,9 +329,10 @@ void idle_sequences(i32 row, const ResourceDef* d, f32* vx, f32* vy) {
         return;
     const i32 seq = o.seq_state[SEQ_PLAYING];
     if (held_sequence(row, armor, vx, vy, ai_update_wading_state_slow)) return;
+    // A live ship turning on the spot plays sequence 2; otherwise it stands
+    // as any other object.
     const bool sea = armor == ARMOR_SLOW_TURNER || (d && d->type == DEF_TYPE_SEA);
-    if (sea) {
-        if (p.side == SIDE_NEUTRAL || p.heading == p.target_heading) return;
+    if (sea && p.side != SIDE_NEUTRAL && p.heading != p.target_heading) {
         if (seq == 0 && o.seq_frame_2 != 0) {
             obj_start_sequence(row, 2);
             reset_blend(o);
@@ -319,7 +350,7 @@ void idle_sequences(i32 row, const ResourceDef* d, f32* vx, f32* vy) {
     if (o.move_mode == MOVE_MODE_NAVAL && p.altitude > 0) {
         obj_step_sequence(row, 0);
         reset_blend(o);
-    } else if (seq != 1 && seq != 0) {
+    } else if (past_rest_start(o)) {
         o.seq_state[SEQ_PLAYING] = 0;
         reset_blend(o);
     }

@@ -285,10 +285,12 @@ void fixed_altitude(i32 row, const ResourceDef* d) {
 
 void launch_smoke(i32 row) {
     ObjectRecord& o = object_table[row];
+    // Aboard a carrier that is not launching itself the puffs would rise out
+    // of the carrier: none are made, but the count goes on.
     const i32 carrier = obj_linked_row(o.carrier);
-    if (carrier >= 0 && object_table[carrier].smoke >= -29 && object_table[carrier].smoke <= 29) return;
+    const bool hidden = carrier >= 0 && object_table[carrier].smoke >= -29 && object_table[carrier].smoke <= 29;
     if (o.smoke < -100) {
-        const i32 puff_def = def_find_by_name("SmokePuf");
+        const i32 puff_def = hidden ? 0 : def_find_by_name("SmokePuf");
         if (puff_def > 0 && o.smoke >= -120 && o.smoke % 4 == 0) {
             const PlacementRecord& p = placement_table[row];
             spawn_context.effect_flag = SPAWN_EFFECT;

@@ -345,6 +345,11 @@ i32 hud_is_in_formation(i32 row) {
     return ai_is_idle_by_handler(row) || formation_move_state(o.process) ? 1 : 0;
 }
 
+i32 hud_in_same_formation(i32 a, i32 b) {
+    if (!hud_is_in_formation(a) || !hud_is_in_formation(b)) return 0;
+    return formation_group(object_table[a]) == formation_group(object_table[b]) ? 1 : 0;
+}
+
 void hud_reset_formations() {
     formation_bar_shown = current_formation_type = formation_icon_set = next_formation_group = 0;
 }

@@ -68,5 +68,7 @@ void hud_update_formation_slots();
 i32 hud_keep_formation_station(i32 row);
 // 1 for a formation member keeping station or moving with the formation.
 i32 hud_is_in_formation(i32 row);
+// 1 when both are in formation and in the same formation group.
+i32 hud_in_same_formation(i32 a, i32 b);
 // The module's words back to their start.
 void hud_reset_formations();

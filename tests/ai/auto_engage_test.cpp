@@ -439,6 +439,7 @@ TEST_F(Engage, AFriendUnderAttackGetsHelp) {
 // A defender of a package leaves a ground target that a mission placed (it
 // carries no id) to its leader when the leader reaches it; a protector of
 // the package, or a leader without a weapon for it, leaves it to the member.
+// A leader that defends is ordered to attack like a member's leader.
 TEST_F(Engage, ADefenderInAPackageHandsItsTargetToTheLeader) {
     const i32 jeep = world.add_def(6, "Jeep", DEF_TYPE_LAND, 3.0f);
     struct Case {
@@ -446,11 +447,13 @@ TEST_F(Engage, ADefenderInAPackageHandsItsTargetToTheLeader) {
         i32 role;
         i32 leader_def;
         bool handed;
+        bool leader_defends = false;
     };
     const Case cases[] = {
         {"a member hands over", PACKAGE_ROLE_SUBORDINATE, tank, true},
         {"a protector keeps it", PACKAGE_ROLE_PROTECTOR, tank, false},
         {"an unarmed leader leaves it to the member", PACKAGE_ROLE_SUBORDINATE, jeep, false},
+        {"the leader itself is ordered to attack", PACKAGE_ROLE_SUBORDINATE, tank, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -471,6 +474,15 @@ TEST_F(Engage, ADefenderInAPackageHandsItsTargetToTheLeader) {
         const i32 e = enemy(1150.0f, 1000.0f);
         object_table[e].id = placement_table[e].object_id = 0;  // placed by the mission
         object_table[member].attacker = e;
+        if (c.leader_defends) {
+            object_table[leader].process = ai_state_wait_and_defend;
+            object_table[leader].state_data_1 = 40;
+            object_table[leader].attacker = e;
+            ai_state_wait_and_defend(leader);
+            EXPECT_TRUE(attack_ordered(leader, e));
+            for (i32 r : {leader, member, e}) obj_delete_row(r);
+            continue;
+        }
         ai_state_wait_and_defend(member);
         EXPECT_EQ(attack_ordered(leader, e) || object_table[leader].target == e, c.handed);
         EXPECT_EQ(object_table[member].target == e, !c.handed);

@@ -13,6 +13,7 @@
 #include "ai/behaviour_wait.h"
 #include "ai/ground_movement.h"
 #include "ai/manoeuvres.h"
+#include "ai/object_bounds.h"
 #include "ai/orders.h"
 #include "sim/queued_orders.h"
 #include "ai/terrain_probes.h"
@@ -26,11 +27,13 @@
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "sim/sequences.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
 #include "sim/weapons.h"
 #include "support/scenario.h"
+#include "ui/formations.h"
 #include "ui/package_table.h"
 #include "ui/packages.h"
 #include "ui/patrol_paths.h"
@@ -483,6 +486,43 @@ TEST_F(Movement, AMapObjectOfShadowArtIsNeverInTheWay) {
         EXPECT_EQ(ai_find_blocking_unit_ahead(row), c.blocker);
     }
     map_free_overlays();
+}
+
+// Units of one formation never stand in each other's way; a unit of another
+// formation of the same side does. The steering round blockers asks the
+// same question.
+TEST_F(Movement, OnlyItsOwnFormationIsNeverInAUnitsWay) {
+    struct Case {
+        const char* what;
+        i32 other_group;
+        bool blocks;
+    } const cases[] = {{"same formation", 5, false}, {"another formation", 6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 row = world.spawn(tank_def, 400.0f, 400.0f);
+        const i32 other = world.spawn(tank_def, 415.0f, 400.0f);
+        ASSERT_LT(row, other);
+        for (i32 r : {row, other}) {
+            ObjectRecord& o = object_table[r];
+            o.speed = o.max_speed = 2.0f;
+            o.size = o.size_2 = 12.0f;
+            o.process = ai_state_go_to_location;
+            o.aim_x = 600;
+            o.aim_y = 400;
+            formation_type(o) = FORMATION_GROUP;
+            formation_slot(o) = r == row ? 1 : 2;
+        }
+        formation_group(object_table[row]) = 5;
+        formation_group(object_table[other]) = c.other_group;
+        placement_table[other].heading = 2048;  // coming the other way
+        object_table[other].vel_x = -1.0f;
+        object_table[row].vel_x = 2.0f;
+        for (i32 r : {row, other}) ai_compute_object_bounds(r, object_table[r].bounds);
+        obj_grid_rebuild();
+        EXPECT_EQ(ai_find_blocking_unit_ahead(row), c.blocks ? other + 1 : 0);
+        obj_delete_row(other);
+        obj_delete_row(row);
+    }
 }
 
 // --- Probes ----------------------------------------------------------------------

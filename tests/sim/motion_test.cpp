@@ -467,4 +467,91 @@ TEST_F(Movement, AHeldLightGoesWithItsObject) {
     dynamic_lights_on = lights_were;
 }
 
+
+// --- Action sequences while moving and standing ---------------------------------------
+
+// Sequences 0 (resting) and 2 starting at the given frames, and 3 at frame
+// 20: ten frames each, two steps a frame.
+void give_sequences(i32 def, i32 rest_start, i32 two_start) {
+    DefGraphics& g = def_graphics_table[def];
+    g.frame_count = 40;
+    g.actions[0] = {rest_start, rest_start, rest_start + 9, 10, 1, 0};
+    g.actions[2] = {two_start, two_start, two_start + 9, 10, 1, 0};
+    g.actions[3] = {20, 20, 29, 10, 1, 0};
+}
+
+// The movement step changes sequences without a blend: the drawing is told
+// the sequence it shows is the one playing. A live ship between half and
+// full speed plays sequence 2, and one turning on the spot starts it; one
+// standing with its heading set goes back to rest as any other object does,
+// and a dead one that still drifts steps its resting sequence.
+TEST_F(Movement, AShipsSequencesAreShownWithoutABlend) {
+    const i32 ship_def = world.add_def(3, "Gunboat", DEF_TYPE_SEA, 1.0f);
+    give_sequences(ship_def, 0, 10);
+    struct Case {
+        const char* what;
+        u8 side;
+        f32 speed;  // of a top speed of 4
+        i32 target_heading, playing, counter, after;
+    };
+    const Case cases[] = {
+        {"cruising on sequence 2", SIDE_OWN, 3.0f, 0, 2, 22, 2},
+        {"turning on the spot starts sequence 2", SIDE_OWN, 0.0f, 1000, 0, 4, 2},
+        {"a live ship standing after a shot", SIDE_OWN, 0.0f, 0, 3, 50, 0},
+        {"a dead ship drifting", SIDE_NEUTRAL, 3.0f, 0, 2, 50, 0},
+    };
+    for (const Case& c : cases) {
+        const i32 row = world.spawn(ship_def, 200, 200);
+        ASSERT_GT(row, 0) << c.what;
+        ObjectRecord& o = object_table[row];
+        placement_table[row].side = c.side;
+        o.max_speed = 4.0f;
+        o.speed = c.speed;
+        o.speed_step = 2.0f;  // cruising: the step keeps its speed ...
+        o.id = 0;             // ... which one with an id on the ground would not
+        ai_set_velocity_from_heading(row);
+        placement_table[row].target_heading = c.target_heading;
+        o.seq_state[SEQ_PLAYING] = c.playing;
+        o.seq_frame_2 = c.counter;
+        o.seq_state[SEQ_BLEND_LAST] = -1;
+        o.seq_state[SEQ_BLEND_COUNT] = 3;
+        obj_move_step(row);
+        EXPECT_EQ(o.seq_state[SEQ_PLAYING], c.after) << c.what;
+        EXPECT_EQ(o.seq_state[SEQ_BLEND_LAST], c.after) << c.what;
+        EXPECT_EQ(o.seq_state[SEQ_BLEND_COUNT], 0) << c.what;
+        obj_clear_row(row);
+    }
+    def_graphics_clear(ship_def);
+}
+
+// A standing unit goes back to its resting sequence once its count has come
+// as far as where that sequence starts (frame 10, two steps a frame: a
+// counter of 18), not before; a dropping unit that shows sequence 2 past
+// that start is set back to rest, one still before it is left alone.
+TEST_F(Movement, BackToRestOnceTheCountPassesTheRestingStart) {
+    give_sequences(tank_def, 10, 0);
+    struct Case {
+        const char* what;
+        f32 speed;
+        i32 dropping, playing, counter, after;
+    };
+    const Case cases[] = {
+        {"standing, early in sequence 3", 0.0f, 0, 3, 17, 3},
+        {"standing, sequence 3 has come far enough", 0.0f, 0, 3, 18, 0},
+        {"coming down, sequence 2 past the resting start", 2.0f, 1, 2, 22, 0},
+        {"coming down, sequence 2 before the resting start", 2.0f, 1, 2, 18, 2},
+    };
+    for (const Case& c : cases) {
+        const i32 row = tank_at(5, 5, c.speed);
+        ObjectRecord& o = object_table[row];
+        o.dropping = c.dropping;
+        o.seq_state[SEQ_PLAYING] = c.playing;
+        o.seq_frame_2 = c.counter;
+        obj_move_step(row);
+        EXPECT_EQ(o.seq_state[SEQ_PLAYING], c.after) << c.what;
+        obj_clear_row(row);
+    }
+    def_graphics_clear(tank_def);
+}
+
 }  // namespace

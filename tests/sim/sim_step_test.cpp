@@ -270,15 +270,37 @@ TEST_F(Economy, WaitingArrivalsUseSideOnesPower) {
 
 // --- Per-object bookkeeping of the first pass ---------------------------------------------
 
+// A launch puffs smoke every fourth step of its first twenty and counts back
+// to zero; aboard a carrier that is not launching itself it makes no puffs
+// but counts all the same.
 TEST_F(SimStep, LaunchSmokeCountsBackToZero) {
-    const i32 row = world.spawn(unit, 100, 100);
-    object_table[row].smoke = -120;
-    i32 steps = 0;
-    while (object_table[row].smoke != 0 && steps < 100) {
-        obj_run_tick();
-        ++steps;
+    const i32 puff = world.add_def(2, "SmokePuf", DEF_TYPE_GENERIC, 0.0f);
+    struct Case {
+        const char* what;
+        bool aboard;
+        i32 puffs;
+    } const cases[] = {{"on its own", false, 5}, {"aboard a still carrier", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 carrier = world.spawn(unit, 300, 100);
+        const i32 row = world.spawn(unit, 100, 100);
+        object_table[row].smoke = -120;
+        if (c.aboard) object_table[row].carrier = carrier + 1;
+        i32 steps = 0, puffs = 0;
+        while (object_table[row].smoke != 0 && steps < 100) {
+            obj_run_tick();
+            ++steps;
+            for (i32 r = 0; r < object_count; ++r)
+                if (object_table[r].def == puff && object_table[r].group_key != -7) {
+                    ++puffs;
+                    object_table[r].group_key = -7;  // counted
+                }
+        }
+        EXPECT_EQ(steps, 41);
+        EXPECT_EQ(puffs, c.puffs);
+        for (i32 r = object_count - 1; r >= 0; --r)
+            if (!obj_row_is_free(r)) obj_free_slot(r);
     }
-    EXPECT_EQ(steps, 41);
 }
 
 TEST_F(SimStep, ASelfDestructCounterExplodesAndStaysSpent) {
