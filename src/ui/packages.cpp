@@ -431,6 +431,9 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
         package_anchor_row = row;
     settle_unit(row, s.package, entry, s.side);
     ObjectRecord& o = object_table[row];
+    // A carried unit keeps its own name empty rather than take the entry's:
+    // the panels show an object's own name before its description, and an
+    // entry names its unit by the definition's internal name.
     if (entry.role == PACKAGE_ROLE_CHILD) {
         group_package(o) = 2;
         if (s.leader >= 0) board(row, s.leader);
