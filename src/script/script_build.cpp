@@ -232,7 +232,6 @@ void scr_run_build(i32 slot, i32 row, i32 guard) {
         return;
     }
     i32 x = w[BUILD_X], y = w[BUILD_Y], target = 0;
-    bool at_search_site = false;
     const i32 second = scr_second_row(slot);
     if (x == -1 && y != -2 && second > 0) {
         x = pos_x(second);
@@ -241,7 +240,6 @@ void scr_run_build(i32 slot, i32 row, i32 guard) {
     } else if (x == -1 && y == -2) {
         x = s.point_x;
         y = s.point_y;
-        at_search_site = true;
     } else if (x == -1) {
         x = pos_x(builder);
         y = pos_y(builder);
@@ -283,7 +281,6 @@ void scr_run_build(i32 slot, i32 row, i32 guard) {
     record_entry(builder, entry);  // the order takes what it builds from the current entry
     script_order_marker = slot + 1;
     report(s, SCRIPT_SLOT_BUILD_2 | SCRIPT_SLOT_BUILD_4, SCRIPT_SLOT_BUILD_REFUSED);
-    if (!at_search_site) script_build_orientation = -1;
     if (queued_kind(br.kind)) {
         // The queue takes the cost from the side as it accepts the delivery.
         hud_queue_deploy_entry(builder, entry);

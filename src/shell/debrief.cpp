@@ -15,6 +15,7 @@
 #include "media/draw_target.h"
 #include "media/font.h"
 #include "media/loading_screen.h"
+#include "media/sound.h"
 #include "media/sound_fx.h"
 #include "media/sprite.h"
 #include "net/lockstep.h"
@@ -318,7 +319,7 @@ void result_texts(const Run& run) {
             std::snprintf(line, sizeof line, "%s %s!!", tr("Winner:"), own_network_name());
             img_draw_text(line, 250, 80);
         }
-        if (run.frame == SCORE_SETTLES_FRAME) snd_play(SFX_EXPLODE, sound_effect_level, sound_effect_level);
+        if (run.frame == SCORE_SETTLES_FRAME) snd_play(SFX_EXPLODE, SND_VOLUME_FULL, SND_VOLUME_FULL);
     }
     if (run.frame < RESULT_TEXT_FRAME) return;
     if (net_winner_slot > 0 && net_winner_slot <= NET_MAX_PLAYERS) {
@@ -394,7 +395,8 @@ enum Stage : i32 { STAGE_WINDOW = 0, STAGE_LAUNCH = 1, STAGE_MISSILE = 2, STAGE_
 
 void animation(Run& run) {
     if (run.stage == STAGE_LAUNCH) {
-        snd_play(SFX_MISSILE, sound_effect_level, 0);  // from the right only
+        // The strike is heard at full strength, whatever the effects level.
+        snd_play(SFX_MISSILE, SND_VOLUME_FULL, 0);  // from the right only
         run.stage = STAGE_MISSILE;
     }
     switch (run.stage) {
@@ -403,7 +405,7 @@ void animation(Run& run) {
         i32 shown = run.missile_frame;
         if (ended) {
             shown = ended - 1;  // it stays on its last frame as it strikes
-            snd_play(SFX_BIG_EXPLOSION, sound_effect_level, sound_effect_level);
+            snd_play(SFX_BIG_EXPLOSION, SND_VOLUME_FULL, SND_VOLUME_FULL);
             run.stage = STAGE_EXPLOSION;
         }
         draw_sprite(&art.missile, 700 - 8 * shown, 420, shown, 1.0f);

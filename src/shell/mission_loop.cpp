@@ -58,6 +58,7 @@
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
 #include "ui/formations.h"
+#include "ui/group_orders.h"
 #include "ui/selection.h"
 #include "ui/view_requests.h"
 #include "ui/world_draw.h"
@@ -163,6 +164,7 @@ void selection_voice(MissionRun* run) {
                                 placement_table[row].y, VOICE_MOVE_RESPONSE);
             break;
         }
+        hud_advance_attack_serial();
     } else if (hud_selected_unit != run->last_selected && dynamic_row(hud_selected_unit)) {
         const ObjectRecord& o = object_table[hud_selected_unit];
         snd_play_voice_line(o.army, o.def, def_of_row(hud_selected_unit)->response, placement_table[hud_selected_unit].x,

@@ -107,6 +107,8 @@ bool boards(i32 row, i32 carrier) {
 
 }  // namespace
 
+void hud_advance_attack_serial() { attack_serial = (attack_serial + 1) & SERIAL_MASK; }
+
 void hud_send_group_order() {
     if (!record_unsent) return;
     record_unsent = false;
@@ -150,7 +152,7 @@ void hud_order_group_to_target(i32 mark, i32 target_row) {
     net_recording_group_order = 1;
     OrderScope recording(ORDER_FLAG_GROUP_RECORDING);
     ++group_order_counter;
-    attack_serial = (attack_serial + 1) & SERIAL_MASK;
+    hud_advance_attack_serial();
     const bool boxed = target_row < 0;
     start_record(ORDER_ATTACK, -1, -1, boxed ? 0 : object_table[target_row].id, attack_serial);
     const i32 count = boxed_target_count < BOXED_TARGET_MAX ? boxed_target_count : BOXED_TARGET_MAX;
@@ -256,7 +258,7 @@ void hud_order_group_patrol(i32 mark) {
 }
 
 void hud_move_group_in_formation(i32 mark, i32 x, i32 y, i32 kind) {
-    attack_serial = (attack_serial + 1) & SERIAL_MASK;
+    hud_advance_attack_serial();
     ++group_order_counter;
     net_recording_group_order = 1;
     OrderScope recording(ORDER_FLAG_GROUP_RECORDING);

@@ -27,6 +27,9 @@ extern GroupOrderRecord net_group_order_list;
 extern i32 group_order_count;  // units recorded for the current group order
 
 extern i32 attack_serial;        // 24 bits: every group attack and group move
+// Moves attack_serial on by one, wrapping within its 24 bits; also done for
+// every new selection of several units.
+void hud_advance_attack_serial();
 extern i32 attack_wave_counter;  // after every group attack
 extern i32 group_order_counter;  // every group order
 extern i32 last_attack_target;   // row last attacked by a click

@@ -13,9 +13,11 @@
 #include "ai/weapon_reach.h"
 #include "net/net_state.h"
 #include "sim/command_classes.h"
+#include "sim/kind_codes.h"
 #include "sim/position_index.h"
 #include "sim/spawn.h"
 #include "sim/motion.h"
+#include "sim/type_codes.h"
 #include "ui/package_table.h"
 
 // Group id 0 means no group: the ids handed out start at 1.
@@ -360,8 +362,15 @@ i32 package_ai_mode(const PackageEntry& entry) {
                                                          : AI_MODE_NONE;
 }
 
+// The units a supply package sends on the move carry their own kind byte:
+// the pointer still finds them, the ground route planner leaves them be.
+void mark_supply_mover(i32 row, i32 package, i32 order) {
+    if (package_table[package].package_class == DEF_TYPE_SUPPLY && order == ORDER_MOVE)
+        placement_table[row].kind = PLACE_KIND_SUPPLY_PACKAGE;
+}
+
 // The fields every spawned unit of a package entry gets.
-void settle_unit(i32 row, const PackageEntry& entry, i32 side) {
+void settle_unit(i32 row, i32 package, const PackageEntry& entry, i32 side) {
     ObjectRecord& o = object_table[row];
     o.ai_mode = package_ai_mode(entry);
     PlacementRecord& p = placement_table[row];
@@ -369,6 +378,7 @@ void settle_unit(i32 row, const PackageEntry& entry, i32 side) {
     o.army = side;
     o.mode_byte = static_cast<u8>(entry.transport);
     p.side = static_cast<u8>(side);
+    mark_supply_mover(row, package, entry.order);
     o.order_position = 0;
     o.aim_x = o.home_x = o.dest_x = static_cast<i32>(p.x);
     o.aim_y = o.home_y = o.dest_y = static_cast<i32>(p.y);
@@ -419,8 +429,11 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
     hud_spawned_last_row = row;
     if (spawn_depth == 1 && (package_anchor_row < 0 || (entry.role == PACKAGE_ROLE_TRANSPORT && first_of_entry)))
         package_anchor_row = row;
-    settle_unit(row, entry, s.side);
+    settle_unit(row, s.package, entry, s.side);
     ObjectRecord& o = object_table[row];
+    // A carried unit keeps its own name empty rather than take the entry's:
+    // the panels show an object's own name before its description, and an
+    // entry names its unit by the definition's internal name.
     if (entry.role == PACKAGE_ROLE_CHILD) {
         group_package(o) = 2;
         if (s.leader >= 0) board(row, s.leader);
@@ -612,6 +625,7 @@ void hud_spawn_mission_packages(i32 row) {
     group_leader_row(o) = row;
     group_next_row(o) = 0;
     o.primary_command = first.order;
+    mark_supply_mover(row, package, first.order);
     if (!pk.usable) return;
     f32 ax = 0.0f, ay = 0.0f;
     hud_point_behind(p.x, p.y, p.heading, &ax, &ay);

@@ -18,6 +18,7 @@
 #include "script/command_script.h"
 #include "script/roe.h"
 #include "script/script_build.h"
+#include "script/script_commands.h"
 #include "script/script_slots.h"
 #include "sim/armour_classes.h"
 #include "sim/command_classes.h"
@@ -278,6 +279,22 @@ TEST_F(ScriptBuild, BuildAtTheSearchedSiteKeepsItsOrientation) {
     EXPECT_EQ(c.order_code, ORDER_GO_BUILD);
     EXPECT_EQ(c.x, 1400);
     EXPECT_EQ(c.y, 900);
+    EXPECT_EQ(script_build_orientation, 2);
+}
+
+// SHORESIDE chooses the way a shore building faces; a BUILD at a point the
+// script names keeps that choice for the building it orders.
+TEST_F(ScriptBuild, TheShoreSideAScriptChoseStandsForABuildAtAPointItNames) {
+    const i32 crew = spawn(engineers, 1200, 800);
+    entry(BUILD_KIND_BUILD, depot, 300);
+    side_supply_table[1] = 1000;
+    code({SOP_SHORESIDE, 2, SOP_BUILD, 1000, 1100, id_of(crew), text("Supply_Depot")});
+    scr_execute_command(SLOT, producer, 1);
+    EXPECT_EQ(pc(), 2);
+    scr_execute_command(SLOT, producer, 1);
+    EXPECT_EQ(pc(), 7);
+    ASSERT_GE(order_started_list, 0);
+    EXPECT_EQ(command_list_table[order_started_list].entries[0][0].order_code, ORDER_GO_BUILD);
     EXPECT_EQ(script_build_orientation, 2);
 }
 

@@ -18,6 +18,7 @@
 #include "host/window.h"
 #include "media/font.h"
 #include "media/image.h"
+#include "media/sound_fx_support.h"
 #include "media/sprite.h"
 #include "media/sprite_writer.h"
 #include "net/lockstep.h"
@@ -357,6 +358,50 @@ TEST_F(Debrief, TheCampaignsEndRunsItsClosingPageThenTheCredits) {
     run_until_enter(DEBRIEF_RESULT_WON);
     EXPECT_TRUE(pages_run.empty());
     EXPECT_EQ(credits_run, 0);
+}
+
+// The missile, its explosion and the score's bang play at full strength,
+// even with the effects turned down.
+TEST_F(Debrief, TheStrikeIsHeardAtFullStrengthWhateverTheEffectsLevel) {
+    inject_focus(true);
+    host_audio_select_device(HOST_AUDIO_DEVICE_NULL, 22050);
+    snd_init();
+    ASSERT_EQ(sound_on, 1);
+    const struct {
+        i32 index;
+        u32 rate;  // tells the sounds apart on their channels
+    } samples[] = {{SFX_EXPLODE, 4003}, {SFX_BIG_EXPLOSION, 4006}, {SFX_MISSILE, 4037}};
+    for (const auto& sample : samples) {
+        const std::vector<u8> vag = sound_fx_test::vag_file(sound_fx_test::adpcm_bytes(400, sample.rate), sample.rate, 0);
+        folder.write("data/sfx/" + std::to_string(sample.rate) + ".vag", std::string(vag.begin(), vag.end()));
+        host_files_forget_listings();
+        snd_load_sample(("data\\sfx\\" + std::to_string(sample.rate) + ".vag").c_str(), sample.index);
+        ASSERT_NE(sound_sample_table[sample.index], nullptr);
+    }
+    const i32 effects = sound_effect_level;
+    sound_effect_level = SND_VOLUME_FULL / 4;
+    run_until_enter(DEBRIEF_RESULT_WON, 400);
+    sound_effect_level = effects;
+
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.index);
+        i32 played = 0;
+        for (const SoundChannel& channel : sound_channel_table) {
+            u32 rate = 0;
+            if (!channel.first_buffer || host_audio_get_frequency(channel.first_buffer, &rate) != HOST_AUDIO_OK ||
+                rate != sample.rate)
+                continue;
+            ++played;
+            i32 volume = 0;
+            ASSERT_EQ(host_audio_get_volume(channel.first_buffer, &volume), HOST_AUDIO_OK);
+            EXPECT_EQ(volume, snd_volume_to_attenuation(SND_VOLUME_FULL));
+        }
+        EXPECT_EQ(played, 1);
+    }
+    snd_stop_all_effects();
+    for (const auto& sample : samples) snd_free_sample(sample.index);
+    snd_shutdown();
+    host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
 }
 
 TEST_F(Debrief, TheEmblemRunsTheCreditsAndTheScreenStays) {

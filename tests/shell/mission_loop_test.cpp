@@ -42,6 +42,7 @@
 #include "ui/hud_panels.h"
 #include "ui/hud_view_input.h"
 #include "ui/order_lines.h"
+#include "ui/group_orders.h"
 #include "ui/selection.h"
 #include "media/font.h"
 #include "media/sound.h"
@@ -825,6 +826,34 @@ TEST_F(DemoMission, CtrlAThenPAndAClickSetEveryLandUnitOnPatrol) {
         EXPECT_GT(u.patrol_route, 0) << "not on a patrol path";
         EXPECT_EQ(u.initial_state, STATE_PATROL_AROUND) << "does not go on patrolling";
     }
+}
+
+// A new selection of several units moves the group-order serial on, so that
+// their next group order is told apart from the last; the same selection
+// chosen again does not.
+TEST_F(DemoMission, ANewSelectionOfSeveralUnitsMovesTheGroupOrderSerialOn) {
+    i32 before = 0, after_first = 0, after_second = 0, multi = 0;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) {
+                before = attack_serial;
+                game.hold(VK_CONTROL, true);
+            }
+            if (frame == 5) game.press('A');
+            if (frame == 8) {
+                multi = hud_multi_selection_count;
+                after_first = attack_serial;
+            }
+            if (frame == 10) game.press('A');
+            if (frame == 13) {
+                game.hold(VK_CONTROL, false);
+                after_second = attack_serial;
+            }
+        },
+        14);
+    ASSERT_NE(multi, 0) << "Ctrl+A selected nothing";
+    EXPECT_EQ(after_first, (before + 1) & 0xFFFFFF);
+    EXPECT_EQ(after_second, after_first);
 }
 
 // What a sender handed on, and whether the target was already hurt then.

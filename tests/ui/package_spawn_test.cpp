@@ -8,7 +8,9 @@
 
 #include "ai/construction.h"
 #include "commands_fixture.h"
+#include "sim/kind_codes.h"
 #include "sim/spawn.h"
+#include "sim/type_codes.h"
 
 namespace {
 
@@ -115,6 +117,37 @@ TEST_F(PackageSpawn, EntriesGiveTheirUnitsAnAIMode) {
         ASSERT_FALSE(lorries.empty());
         EXPECT_EQ(object_table[lorries.back()].ai_mode, c.mode);
         EXPECT_EQ(object_table[rows_of(tank_def).back()].ai_mode, 0);
+    }
+}
+
+TEST_F(PackageSpawn, TheMoversOfASupplyPackageCarryTheirOwnKind) {
+    struct Case {
+        const char* name;
+        i32 package_class, order;
+        u8 kind;
+    } cases[] = {
+        {"supply package on the move", DEF_TYPE_SUPPLY, ORDER_MOVE, PLACE_KIND_SUPPLY_PACKAGE},
+        {"supply package that attacks", DEF_TYPE_SUPPLY, ORDER_ATTACK, PLACE_KIND_OBJECT},
+        {"land package on the move", DEF_TYPE_LAND, ORDER_MOVE, PLACE_KIND_OBJECT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i32 p = package(c.name, {{"Tank", 1, PACKAGE_ROLE_PRIMARY, PACKAGE_BY_GROUND, c.order},
+                                       {"Lorry", 2, PACKAGE_ROLE_SUBORDINATE, PACKAGE_BY_GROUND, c.order}});
+        package_table[p].package_class = c.package_class;
+        // Spawned in play, and led by the unit a mission's LODGE placed.
+        const i32 before = object_count;
+        hud_spawn_package_group(p, 1000, 1000, SIDE_OWN, 0);
+        const i32 lodged = tank(3000, 2300);
+        group_package(object_table[lodged]) = p;
+        hud_spawn_mission_packages(lodged);
+        i32 units = 0;
+        for (i32 r = before; r < object_count; ++r) {
+            if (obj_row_is_free(r) || object_table[r].def <= 0) continue;
+            ++units;
+            EXPECT_EQ(placement_table[r].kind, c.kind) << "row " << r;
+        }
+        EXPECT_EQ(units, 6);
     }
 }
 
