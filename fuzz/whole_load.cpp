@@ -14,11 +14,11 @@
 // change, so every input reads its own), the map keeps the tile library it
 // decoded and lays its pixels copy-on-write over the pool of a load whose
 // tile and mask files still hold the same bytes (an input naming other tiles
-// has them read), the pictures keep what they decoded to and a picture file
-// holding the same bytes is given a copy of it, and the
-// world takes its steps between a few drawn frames rather than one frame a
-// step. The fake clock and both generators start again for every input, so
-// an input does the same whenever it runs.
+// has them read), a picture file holding the bytes it held before is given
+// a copy of what it decoded to, and the world takes its steps between a few
+// drawn frames rather than one frame a step. The fake clock and both
+// generators start again for every input, so an input does the same
+// whenever it runs.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
