@@ -12,11 +12,13 @@
 // the demo map (written once beside it), the file layer trusts its listings
 // and keeps the bytes of the files it read (the parts are named to it as they
 // change, so every input reads its own), the map keeps the tile library it
-// decoded and gives a copy of it to a load whose tile and mask files still
-// hold the same bytes (an input naming other tiles has them read), and the
-// world takes its steps between a few drawn frames rather than one frame a
-// step. The fake clock and both generators start again for every input, so
-// an input does the same whenever it runs.
+// decoded and lays its pixels copy-on-write over the pool of a load whose
+// tile and mask files still hold the same bytes (an input naming other tiles
+// has them read), a picture file holding the bytes it held before is given
+// a copy of what it decoded to, and the world takes its steps between a few
+// drawn frames rather than one frame a step. The fake clock and both
+// generators start again for every input, so an input does the same
+// whenever it runs.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +35,7 @@
 #include "map/res_reader.h"
 #include "map/sector_files.h"
 #include "map/terrain.h"
+#include "media/image.h"
 #include "media/sound_fx.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -146,6 +149,7 @@ bool setup() {
     host_files_trust_listings(true);
     plat_keep_data_files(true);
     map_keep_tile_libraries(true);
+    img_keep_decoded_pictures(true);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 void* host_alloc_large(std::size_t size) {
     if (size == 0) return nullptr;
@@ -13,6 +14,44 @@ void* host_alloc_large(std::size_t size) {
 bool host_free_large(void* block, std::size_t size) {
     if (!block || size == 0) return false;
     return munmap(block, size) == 0;
+}
+
+namespace {
+std::size_t whole_pages(std::size_t size) {
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t p = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    return (size + p - 1) / p * p;
+}
+}  // namespace
+
+i32 host_shared_bytes_make(const void* bytes, std::size_t size) {
+    if (size == 0) return -1;
+    const int fd = memfd_create("dunmere-kept", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    // The file runs to a whole page, zeros after the bytes, as the block it
+    // lies over does.
+    bool ok = ftruncate(fd, static_cast<off_t>(whole_pages(size))) == 0;
+    const char* at = static_cast<const char*>(bytes);
+    for (std::size_t done = 0; ok && done < size;) {
+        const ssize_t n = pwrite(fd, at + done, size - done, static_cast<off_t>(done));
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    if (!ok) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void host_shared_bytes_free(i32 handle) {
+    if (handle >= 0) close(handle);
+}
+
+bool host_shared_bytes_lay_over(i32 handle, std::size_t size, void* block, std::size_t block_size) {
+    if (handle < 0 || !block || size == 0 || whole_pages(size) > whole_pages(block_size)) return false;
+    void* p = mmap(block, whole_pages(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, handle, 0);
+    return p == block;
 }
 
 bool host_memory_status(HostMemoryStatus* out) {

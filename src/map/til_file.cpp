@@ -11,6 +11,7 @@
 #include "map/sector_files.h"
 #include "map/sector_files_internal.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/startup.h"
 
 static_assert(sizeof(TileFileRecord::words) + sizeof(TileFileRecord::pixels) == TILE_RECORD_SIZE,
@@ -115,6 +116,7 @@ struct KeptLibrary {
     std::vector<TerrainTile> tiles;  // pixels null: given again from pixel_slots
     std::vector<i32> pixel_slots;    // per tile, the pool slot of its pixels; -1 none
     std::vector<u16> pixels;
+    i32 shared_pixels = -1;          // the pixels, to lay over a fresh pool
     std::vector<i32> checksums;
     std::vector<u32> masks;          // up to the last row that is not zero
     std::vector<i32> remap;          // the file's records
@@ -122,6 +124,12 @@ struct KeptLibrary {
 bool keeping_libraries = false;
 KeptLibrary kept_library;
 bool library_kept = false;
+
+void forget_kept_library() {
+    plat_unshare_bytes(kept_library.shared_pixels);
+    kept_library = KeptLibrary{};
+    library_kept = false;
+}
 
 void read_mask_bytes(const char* path, std::vector<u8>& bytes, bool& present) {
     char name[MAP_FILE_NAME_SIZE];
@@ -152,7 +160,7 @@ bool file_holds(const char* name, const std::vector<u8>& bytes, bool present) {
 
 // Only the library a plain game load made from an undamaged file is kept.
 void keep_library(const char* path, std::vector<u8>&& tile_bytes, size_t records) {
-    library_kept = false;
+    forget_kept_library();
     if (!keeping_libraries || map_merge_mode || map_editor_active || !terrain_tile_table || records == 0 ||
         tile_library_capacity != library_capacity_for_load())
         return;
@@ -170,6 +178,7 @@ void keep_library(const char* path, std::vector<u8>&& tile_bytes, size_t records
         t.pixels = nullptr;
     }
     k.pixels.assign(terrain_tile_pixel_pool, terrain_tile_pixel_pool + count * TILE_PIXELS);
+    k.shared_pixels = plat_share_bytes(k.pixels.data(), static_cast<u32>(k.pixels.size() * sizeof(u16)));
     k.checksums.assign(terrain_tile_checksum_table, terrain_tile_checksum_table + count);
     // A mask file may hold rows past the last tile; they are read all the same.
     size_t rows = static_cast<size_t>(tile_library_capacity) * MAP_TILE_SIZE;
@@ -197,7 +206,10 @@ bool take_kept_library(const char* path) {
         if (k.pixel_slots[i] >= 0)
             terrain_tile_table[i].pixels = terrain_tile_pixel_pool + static_cast<i64>(k.pixel_slots[i]) * TILE_PIXELS;
     }
-    std::memcpy(terrain_tile_pixel_pool, k.pixels.data(), k.pixels.size() * sizeof(u16));
+    // The pool shares the kept pixels' pages until the load tints them.
+    const u32 pixel_bytes = static_cast<u32>(k.pixels.size() * sizeof(u16));
+    if (!plat_lay_shared_bytes(terrain_tile_pixel_pool, k.shared_pixels, pixel_bytes))
+        std::memcpy(terrain_tile_pixel_pool, k.pixels.data(), pixel_bytes);
     std::memcpy(terrain_tile_checksum_table, k.checksums.data(), k.checksums.size() * sizeof(i32));
     std::memcpy(terrain_tile_mask_table, k.masks.data(), k.masks.size() * sizeof(u32));
     std::memcpy(tile_remap_table, k.remap.data(), k.remap.size() * sizeof(i32));
@@ -211,8 +223,7 @@ i32 map_kept_tile_library_uses = 0;
 
 void map_keep_tile_libraries(bool on) {
     keeping_libraries = on;
-    library_kept = false;
-    kept_library = KeptLibrary{};
+    forget_kept_library();
     map_kept_tile_library_uses = 0;
 }
 

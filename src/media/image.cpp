@@ -1,6 +1,9 @@
 // Loading pictures by name, and alpha images.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "media/image.h"
 #include "media/image_file.h"
@@ -22,7 +25,70 @@ u8* read_whole(const char* path, u32 size) {
     return data;
 }
 
+// Decoded pictures by the name they were read from, with the bytes they came
+// from (see img_keep_decoded_pictures).
+struct KeptPicture {
+    std::vector<u8> bytes;
+    std::vector<u16> pixels;
+    i32 width = 0, height = 0;
+};
+bool keeping_pictures = false;
+std::unordered_map<std::string, KeptPicture> kept_pictures;
+size_t kept_picture_bytes = 0;
+// Names from outside can reach any file: past this much, what was kept goes.
+constexpr size_t KEPT_PICTURE_BYTES_MAX = 96u << 20;
+
+// The kept picture of this name when it came from exactly these bytes.
+const KeptPicture* kept_picture(const char* name, const u8* file, u32 size) {
+    if (!keeping_pictures) return nullptr;
+    const auto it = kept_pictures.find(name);
+    if (it == kept_pictures.end()) return nullptr;
+    const KeptPicture& k = it->second;
+    return k.bytes.size() == size && std::memcmp(k.bytes.data(), file, size) == 0 ? &k : nullptr;
+}
+
+// Loads the picture from its kept pixels as a decode of the same bytes would.
+u16* load_kept(const KeptPicture& k, Image* image) {
+    const size_t count = k.pixels.size();
+    u16* pixels = static_cast<u16*>(plat_alloc(static_cast<i32>(count * 2)));
+    std::memcpy(pixels, k.pixels.data(), count * 2);
+    img_fill_loaded(image, pixels, k.width, k.height);
+    ++img_kept_picture_uses;
+    return pixels;
+}
+
+void keep_picture(const char* name, const u8* file, u32 size, const u16* pixels, i32 width, i32 height) {
+    if (!keeping_pictures || !pixels) return;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t bytes = size + count * 2;
+    if (bytes > KEPT_PICTURE_BYTES_MAX) return;
+    const auto old = kept_pictures.find(name);
+    if (old != kept_pictures.end()) {
+        kept_picture_bytes -= old->second.bytes.size() + old->second.pixels.size() * 2;
+        kept_pictures.erase(old);
+    }
+    if (kept_picture_bytes + bytes > KEPT_PICTURE_BYTES_MAX) {
+        kept_pictures.clear();
+        kept_picture_bytes = 0;
+    }
+    KeptPicture& k = kept_pictures[name];
+    k.bytes.assign(file, file + size);
+    k.pixels.assign(pixels, pixels + count);
+    k.width = width;
+    k.height = height;
+    kept_picture_bytes += bytes;
+}
+
 }  // namespace
+
+i32 img_kept_picture_uses = 0;
+
+void img_keep_decoded_pictures(bool on) {
+    keeping_pictures = on;
+    kept_pictures.clear();
+    kept_picture_bytes = 0;
+    img_kept_picture_uses = 0;
+}
 
 void img_fill_loaded(Image* image, u16* pixels, i32 width, i32 height) {
     if (!image) return;
@@ -49,8 +115,19 @@ u16* img_load_image(const char* path, Image* image) {
     img_tgc_twin_name(path, twin, sizeof twin);
     if (const u32 packed = plat_data_file_size(twin)) {
         u8* blob = read_whole(twin, packed);
+        if (const KeptPicture* k = blob ? kept_picture(twin, blob, packed) : nullptr) {
+            plat_free_ptr(blob);
+            return load_kept(*k, image);
+        }
+        // The unpacker lets go of the blob; what it held is kept first.
+        const std::vector<u8> bytes =
+            keeping_pictures && blob ? std::vector<u8>(blob, blob + packed) : std::vector<u8>();
         u16* pixels = blob ? img_unpack_tgc(blob, packed, image) : nullptr;
-        if (!pixels) plat_report_damaged_file(twin, "It Is Not A Packed Picture The Game Can Read.");
+        if (!pixels)
+            plat_report_damaged_file(twin, "It Is Not A Packed Picture The Game Can Read.");
+        else if (!bytes.empty())
+            keep_picture(twin, bytes.data(), packed, pixels, bytes[0] | bytes[1] << 8,
+                         bytes[2] | bytes[3] << 8);
         return pixels;
     }
     const u32 size = plat_data_file_size(path);
@@ -69,8 +146,13 @@ u16* img_load_image(const char* path, Image* image) {
         plat_report_damaged_file(path, "The File Could Not Be Read.");
         return nullptr;
     }
+    if (const KeptPicture* k = kept_picture(path, file, size)) {
+        plat_free_ptr(file);
+        return load_kept(*k, image);
+    }
     i32 width = 0, height = 0, not_type_2 = 0;
     u16* pixels = img_decode_tga(file, size, &width, &height, &not_type_2);
+    if (!not_type_2) keep_picture(path, file, size, pixels, width, height);
     plat_free_ptr(file);
     if (not_type_2) {
         std::snprintf(text, sizeof text, "%s %s %d", "Must be 16 Bit Uncompressed", path, 0);

@@ -55,6 +55,14 @@ void img_tgc_twin_name(const char* path, char* out, i32 out_size);
 // success fills the image (pixels, size, key = first pixel, no texture);
 // x and y are left alone.
 u16* img_load_image(const char* path, Image* image);
+// For a harness that loads mission after mission over one data set: the
+// pixels each picture file decoded to are kept beside the file's bytes, and
+// a later load of the same name whose file holds the same bytes gets a copy
+// of them instead of decoding again (a file that fails to decode is never
+// kept). Turning it on or off starts from nothing. The count says how many
+// loads took kept pixels.
+void img_keep_decoded_pictures(bool on);
+extern i32 img_kept_picture_uses;
 
 // Decoders of files held in memory; each checks the header against the bytes
 // present and returns null when the data cannot fill the picture.

@@ -330,6 +330,10 @@ i32 img_draw_sprite_frame(Image* image, i32 x, i32 y, i32 frame, f32 scale, i32 
     if (hardware_3d_on && texture_id != 0 && mode >= 0) return draw_texture_frame(x, y, frame, scale, mode, texture_id);
     // A sprite made into textures keeps only its frame count in memory.
     if (!image || !image->pixels || image->texture_id != 0) return 1;
+    // A sprite file keeps its sizes in its frames; a picture with a size of
+    // its own (a damaged definition can link one where a sprite belongs) has
+    // no frame table to read.
+    if (image->width != 0 || image->height != 0) return 1;
     const u8* sprite = reinterpret_cast<const u8*>(image->pixels);
     const u32 header = read_u32(sprite);
     const u32 count = header & SPRITE_FRAME_COUNT_MASK;

@@ -73,6 +73,18 @@ void plat_free_tagged(i32 tag) {
         if (b.pointer && b.tag == tag) release_slot(b);
 }
 
+i32 plat_share_bytes(const void* bytes, u32 size) { return host_shared_bytes_make(bytes, size); }
+
+void plat_unshare_bytes(i32 shared) { host_shared_bytes_free(shared); }
+
+bool plat_lay_shared_bytes(void* block, i32 shared, u32 size) {
+    if (!block || shared < 0 || size == 0) return false;
+    for (const MemoryBlock& b : memory_block_table)
+        if (b.pointer == block)
+            return is_large(b.size) && size <= b.size && host_shared_bytes_lay_over(shared, size, block, b.size);
+    return false;
+}
+
 i32 plat_set_alloc_tag(i32 tag) {
     current_alloc_tag = tag;
     return tag;

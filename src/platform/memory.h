@@ -48,6 +48,15 @@ private:
     i32 saved_;
 };
 
+// For a harness that fills many blocks from the same bytes: the bytes kept
+// once (-1 when the system cannot), and laid over the start of a tracked
+// block copy-on-write when the block is a large one that holds them (the
+// rest of their last page then reads as zeros). False, with the block
+// untouched, when the block must be given a copy instead.
+i32 plat_share_bytes(const void* bytes, u32 size);
+void plat_unshare_bytes(i32 shared);
+bool plat_lay_shared_bytes(void* block, i32 shared, u32 size);
+
 // Typed convenience over plat_free for any pointer type.
 template <typename T> inline void plat_free_ptr(T*& p) {
     void* v = p;

@@ -326,6 +326,80 @@ TEST(TgcFiles, TheTwinIsPreferredAndItsNameIsBuiltFromTheFirstDot) {
     }
 }
 
+// A harness that loads mission after mission keeps what each picture decoded
+// to: a load of the same bytes gets the picture a decode gives, and a file
+// changed in place (same name and size, one pixel or a header word flipped),
+// packed or not, is decoded again; a file that does not decode is never kept.
+TEST(KeptPictures, OnlyTheSameBytesAreServedAndTheyLoadAsADecodeDoes) {
+    DataFolder data;
+    const std::string t24 = read_fixture("t24_topdown.tga");
+    std::string pixel_changed = t24, turned = t24;
+    pixel_changed[pixel_changed.size() - 1] ^= 0x40;
+    turned[17] ^= 0x20;  // the rows run the other way
+    const std::string tgc = words({2, 2}) + words({0x0003, 0x0123, 0x8001, 0x0456, 0xFFFF});
+    std::string tgc_changed = tgc;
+    tgc_changed[6] ^= 0x01;
+    const std::string damaged = t24.substr(0, t24.size() - 1);
+    struct Version {
+        const char* what;
+        const char* name;
+        std::string contents;
+        bool served;  // from what an earlier load kept
+    } versions[] = {
+        {"first load", "a.tga", t24, false},
+        {"same bytes", "a.tga", t24, true},
+        {"a pixel changed", "a.tga", pixel_changed, false},
+        {"the pixel back", "a.tga", t24, false},
+        {"rows turned", "a.tga", turned, false},
+        {"packed, first load", "b.TGC", tgc, false},
+        {"packed, same bytes", "b.TGC", tgc, true},
+        {"packed, a run changed", "b.TGC", tgc_changed, false},
+        {"damaged", "c.tga", damaged, false},
+        {"damaged again", "c.tga", damaged, false},
+    };
+    const auto load = [&](const Version& v, Loaded& l) {
+        data.put(v.name, v.contents);
+        const std::string path = std::string("data\\tgas\\") + (v.name[0] == 'b' ? "b.tga" : v.name);
+        l.result = img_load_image(path.c_str(), &l.image);
+    };
+    std::vector<std::vector<u16>> fresh;
+    for (const Version& v : versions) {
+        Loaded l;
+        load(v, l);
+        fresh.push_back(l.result ? pixels_of(l.image) : std::vector<u16>{});
+        if (l.result) EXPECT_EQ(l.image.colour_key, l.image.pixels[0]);
+    }
+    ASSERT_NE(fresh[0], fresh[2]);
+    ASSERT_NE(fresh[0], fresh[4]);
+    ASSERT_NE(fresh[5], fresh[7]);
+    ASSERT_TRUE(fresh[8].empty());
+
+    img_keep_decoded_pictures(true);
+    i32 uses = 0;
+    for (size_t i = 0; i < std::size(versions); ++i) {
+        SCOPED_TRACE(versions[i].what);
+        Loaded l;
+        l.image.x = 12;
+        load(versions[i], l);
+        uses += versions[i].served ? 1 : 0;
+        EXPECT_EQ(img_kept_picture_uses, uses);
+        EXPECT_EQ(l.result != nullptr, !fresh[i].empty());
+        if (!l.result) continue;
+        EXPECT_EQ(l.result, l.image.pixels);
+        EXPECT_EQ(pixels_of(l.image), fresh[i]);
+        EXPECT_EQ(l.image.colour_key, fresh[i][0]);
+        EXPECT_EQ(l.image.texture_id, 0);
+        EXPECT_EQ(l.image.x, 12);
+        // The caller owns its pixels: drawing on them leaves the kept ones alone.
+        l.image.pixels[0] ^= 0x7FFF;
+    }
+    Loaded again;
+    load(versions[0], again);
+    EXPECT_EQ(pixels_of(again.image), fresh[0]);
+    img_keep_decoded_pictures(false);
+    EXPECT_EQ(img_kept_picture_uses, 0);
+}
+
 TEST(TgcFiles, BlobsThatCannotFillTheirPictureAreRefused) {
     const std::string cases[] = {
         words({2}),                                    // no size words

@@ -198,6 +198,19 @@ TEST(SpriteDraw, FramesWrapAndTheLastOneIsReported) {
     }
 }
 
+// A damaged definition can link a plain picture where a sprite belongs. Its
+// pixels are no frame table: read as one, its words send the drawer far
+// outside the picture. A picture with a size of its own is drawn as nothing.
+TEST(SpriteDraw, APictureWithASizeIsNotReadAsASpriteFile) {
+    std::vector<u16> pixels(8 * 8, 0xFFFF);  // frame count 0x7FFF.., offsets 0xFFFFFFFF
+    pixels[0] = 0x0004;
+    pixels[1] = 0x0000;
+    Image picture{pixels.data(), 8, 8, 0, 0, 0, 0};
+    Target t;
+    EXPECT_EQ(img_draw_sprite_frame(&picture, 16, 16, 2, 1.0f, 0, 0), 1);
+    EXPECT_EQ(t.at(16, 16), 0x0421) << "nothing drawn";
+}
+
 TEST(SpriteDraw, ScaledFramesAreCentredOrHungFromTheAnchor) {
     Sprite s(hand_file(1, {solid_frame(10, 7, 0x0300)}));
     {

@@ -90,6 +90,46 @@ TEST_F(TrackedMemory, LargeBlocksStartAtTheThreshold) {
     EXPECT_EQ(memory_tracked_total, 0);
 }
 
+// Shared bytes go copy-on-write over a large block that holds them: the block
+// reads them (zeros after them to the end of their page, the rest as it
+// was), a write to one block reaches neither the bytes nor the next block
+// given them, and a block too small or from the heap is left for a copy.
+TEST_F(TrackedMemory, SharedBytesLieOverLargeBlocksCopyOnWrite) {
+    const u32 large = MEMORY_LARGE_BLOCK;
+    std::vector<u8> bytes(3u * 4096u + 100u);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<u8>(i * 7 + 1);
+    const i32 shared = plat_share_bytes(bytes.data(), static_cast<u32>(bytes.size()));
+    ASSERT_GE(shared, 0);
+    const u32 n = static_cast<u32>(bytes.size());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        u8* block = static_cast<u8*>(plat_alloc(static_cast<i32>(large)));
+        block[4u * 4096u + 5u] = 9;  // past the bytes' last page
+        block[large - 1] = 3;
+        ASSERT_TRUE(plat_lay_shared_bytes(block, shared, n));
+        EXPECT_EQ(std::memcmp(block, bytes.data(), n), 0);
+        for (u32 i = n; i < 4u * 4096u; ++i) ASSERT_EQ(block[i], 0) << i;
+        EXPECT_EQ(block[4u * 4096u + 5u], 9);
+        EXPECT_EQ(block[large - 1], 3);
+        // Written over: the next block still gets the bytes as they were.
+        std::memset(block, 0xEE, 2u * 4096u);
+        plat_free_ptr(block);
+    }
+
+    u8* small = static_cast<u8*>(plat_alloc(static_cast<i32>(large - 1)));
+    EXPECT_FALSE(plat_lay_shared_bytes(small, shared, n));
+    EXPECT_EQ(small[0], 0);
+    u8* exact = static_cast<u8*>(plat_alloc(static_cast<i32>(large)));
+    EXPECT_FALSE(plat_lay_shared_bytes(exact, shared, large + 1));
+    int local = 0;
+    EXPECT_FALSE(plat_lay_shared_bytes(&local, shared, 4));
+    EXPECT_FALSE(plat_lay_shared_bytes(exact, -1, n));
+    EXPECT_EQ(exact[0], 0);
+    plat_unshare_bytes(shared);
+    EXPECT_EQ(plat_share_bytes(bytes.data(), 0), -1);
+}
+
 TEST_F(TrackedMemory, FreeLeavesUntrackedAndNullPointersAlone) {
     int local = 5;
     void* untracked = &local;
