@@ -197,9 +197,10 @@ bool order_tanks_at_the_barracks(Session& s, int tanks) {
 // the clock runs out with the headquarters standing, if not before.
 TEST(JourneyEndToEnd, HoldTheLineWonByAttackingTheWaves) {
     // The player looks and clicks at a person's pace, so the game runs at
-    // only twice its own: at sixteen times it the waves were at the base
-    // before he had looked a few times.
-    FastClock fast("2");
+    // its own: at sixteen times it the waves were at the base before he had
+    // looked a few times, and at twice it a machine of two cores lost the
+    // headquarters with the last wave's tank still in the pick.
+    FastClock fast("1");
     GameRun run;
     Shot shot;
     ASSERT_TRUE(open_hold_the_line(run, &shot));
