@@ -40,8 +40,8 @@
 
 namespace {
 
-constexpr u32 KEY_DIVE = VK_F1 + 1;  // F2
-constexpr u32 KEY_LOOP = VK_F1 + 2;  // F3
+constexpr u32 KEY_DIVE = VK_F2;
+constexpr u32 KEY_LOOP = VK_F3;
 constexpr u32 KEY_DECOY = VK_F4;
 constexpr i32 MAP_WIDENING = 20;
 constexpr i32 ALTITUDE_STEP = 64;  // goal altitude per flight level

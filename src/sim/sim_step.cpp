@@ -20,6 +20,7 @@
 #include "ai/unit_statistics.h"
 #include "ai/weapon_reach.h"
 #include "ai/wrecks_drones.h"
+#include "host/keys.h"
 #include "map/res_reader.h"
 #include "map/terrain_classes.h"
 #include "media/sound_fx.h"
@@ -71,9 +72,6 @@ i32 profiled_state_code = 0;
 
 namespace {
 
-constexpr i32 VK_F2 = 0x71;
-constexpr i32 VK_F3 = 0x72;
-constexpr i32 VK_F4 = 0x73;
 constexpr i32 TIMER_AI_MOVE = 7;
 constexpr i32 TIMER_AI_ONLY = 10;
 constexpr i32 TIMER_RESOURCE_COMMANDS = 11;

@@ -34,7 +34,6 @@ constexpr i32 TILE = MAP_TILE_SIZE;
 constexpr i32 SIDE = MAP_SECTOR_SIDE;
 constexpr u16 NO_TILES_PIXEL = 0x0C0C;  // a sector without a tile block
 constexpr u16 EDITOR_RED = 0x7C00;      // crop rectangle and editor lines
-constexpr i32 VK_F3 = VK_F1 + 2;
 constexpr i32 CLIP_LEFT = ED_MAP_VIEW_X0, CLIP_TOP = ED_MAP_VIEW_Y0;
 constexpr i32 CLIP_RIGHT = ED_MAP_VIEW_X1, CLIP_BOTTOM = ED_MAP_VIEW_Y1;
 
