@@ -5,6 +5,7 @@
 
 #include "platform/memory.h"
 #include "platform/translate.h"
+#include "script/popup.h"
 #include "sim/objects.h"
 
 TriggerRecord win_trigger_table[TRIGGER_TABLE_SIZE];
@@ -89,6 +90,8 @@ void trig_reset_mission_tables() {
     mission_weather = 0;
     mission_weather_b = 0;
     mission_weather_c = 0;
+    // The pictures the last mission's popups held go with its triggers.
+    popup_free_images();
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/memory.h"
+#include "script/popup.h"
 #include "sim/objects.h"
 #include "trigger_fixture.h"
 #include "ui/minimap.h"
@@ -248,6 +250,13 @@ TEST_F(TriggerFile, TheResetClearsTheWeatherOfTheMissionBefore) {
     EXPECT_EQ(win_trigger_count, 0);
     EXPECT_EQ(trigger_timer_count, 0);
     EXPECT_EQ(win_trigger_table[0].word[TRIGGER_WORD_CODE], 0);
+}
+
+TEST_F(TriggerFile, TheResetLetsGoOfTheLastMissionsPopupPictures) {
+    popup_picture_table[0] = plat_alloc(16);
+    popup_picture_table[POPUP_PICTURE_SLOTS - 1] = plat_alloc(32);
+    trig_reset_mission_tables();
+    for (void* p : popup_picture_table) EXPECT_EQ(p, nullptr);
 }
 
 // --- Quoted texts ---------------------------------------------------------------------
