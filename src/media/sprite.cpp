@@ -105,6 +105,8 @@ void place(i32 x, i32 y, i32 w, i32 h, f32 scale, i32* left, i32* top) {
 i32 draw_texture_frame(i32 x, i32 y, i32 frame, f32 scale, i32 mode, i32 texture_id) {
     if (mode != 0) img_sprite_translucent = 1;
     const i32 count = texture_hooks.sprite_frame_count(texture_id);
+    // The last frame ends the animation, as in software; a frame past it
+    // shows the last one again.
     i32 last = 0;
     if (frame >= count - 1) {
         frame = count - 1;

@@ -27,7 +27,8 @@ void draw_overlay_line(i32* y, const char* text) {
 }  // namespace
 
 void plat_draw_timing_overlay() {
-    // Screens keep drawing with their own font, colours, shadow and smoothing.
+    // Plain white lines, without the shadow or smoothing a screen may have on;
+    // the screen then goes on with its own font, colours, shadow and smoothing.
     const TextState saved = text_state;
     img_select_font(0, 255, 255, 255);
     img_set_text_shadow(0, 0, 0);

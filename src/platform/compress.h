@@ -34,5 +34,7 @@ i32 plat_compress(const void* source, void* destination, i32 n);
 // the table above, a match reaching at or past its own write position) or
 // would produce more than capacity bytes. After -1 the destination holds
 // whatever part was written before the fault. Bytes after the end mark are
-// not read.
+// not read. A command that does not fit is refused, not skipped and read
+// past: skipping would hand the caller a block with a hole in it as if it
+// had come whole. plat_compress never writes such a command.
 i32 plat_decompress(const void* source, i32 source_length, void* destination, i32 capacity);

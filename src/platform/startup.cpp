@@ -129,7 +129,9 @@ void apply_switch(const char* token, const bool* blank_at) {
         }
         break;
     case 'R': {
-        // The folder gets its blanks back (and keeps any "+" it really has).
+        // The folder gets its blanks back (and keeps any "+" it really has):
+        // stored with "+" in their place, a folder such as "My Games" would
+        // name one that is not there, and every data file would go missing.
         char folder[256];
         copy_cut(folder, value, sizeof folder);
         for (size_t i = 0; folder[i]; ++i)

@@ -12,6 +12,7 @@
 #include "host/dialog.h"
 #include "media/draw_target.h"
 #include "media/image.h"
+#include "platform/display.h"
 #include "platform/memory.h"
 #include "support/harness.h"
 
@@ -529,6 +530,42 @@ TEST(TgaWriter, ScreenExportCutsAtTheCornerAndScales) {
             }
     }
     draw_target = DrawTarget{};
+}
+
+// The 3D device draws its models over the picture on screen, not into the
+// frame buffer: with it on, the debrief's snapshot is taken from the screen.
+TEST(TgaWriter, WithHardware3DTheScreenExportTakesThePictureShown) {
+    FakeClock clock;
+    ExitGuard exits;
+    MainWindow window;
+    ASSERT_TRUE(window.ok());
+    TempFolder folder;
+    hardware_3d_on = 0;
+    ASSERT_EQ(plat_open_display(640, 480, 16), 1);
+    const auto paint = [](u16 seed) {
+        i32 w = 0, h = 0;
+        u16* f = plat_get_frame_buffer(&w, &h);
+        for (i32 i = 0; i < w * h; ++i) f[i] = static_cast<u16>((i * 37 + seed) & 0x7FFF);
+        return std::vector<u16>(f, f + w * h);
+    };
+    const std::vector<u16> shown = paint(5);
+    plat_present_frame();
+    const std::vector<u16> next = paint(9);  // the next frame, its models not drawn yet
+    for (bool with_3d : {true, false}) {
+        SCOPED_TRACE(with_3d ? "hardware 3D" : "software");
+        hardware_3d_on = with_3d ? 1 : 0;
+        img_export_screen_tga("shot.tga", 0, 20, 320, 230);
+        hardware_3d_on = 0;
+        const std::vector<u16>& want = with_3d ? shown : next;
+        Loaded l;
+        ASSERT_NE(img_load_image("shot.tga", &l.image), nullptr);
+        ASSERT_EQ(l.image.width, 320);
+        ASSERT_EQ(l.image.height, 230);
+        for (i32 i = 0; i < 230; ++i)
+            for (i32 j = 0; j < 320; ++j)
+                ASSERT_EQ(l.image.pixels[i * 320 + j], want[(i * 2 + 20) * 640 + j * 2]) << j << "," << i;
+    }
+    plat_close_display();
 }
 
 TEST(AlphaImages, AlphaComesFromTheMaskBrightness) {
