@@ -20,7 +20,7 @@ struct PopupRequest {
     i32 preformatted;
     // The message popup a script opened: shown, the script slot that owns it
     // (its script waits while the close trigger holds it), and whether the
-    // game holds while it is shown.
+    // game holds (is paused) while it is shown.
     i32 message_active;
     i32 owner_slot;
     i32 holds_game;
@@ -33,9 +33,17 @@ extern PopupRequest popup_request;
 constexpr i32 POPUP_DEFAULT_Y = 160;
 constexpr i32 POPUP_HALF_WIDTH = 160;
 void popup_reset_position();
-// Message popup: 0 none, 1 show request, 2 shown, 4 close request.
+// Message popup: 0 none, 1 show request, 2 shown, 3 shown and holding the
+// game (the pause switch is on until it closes; resuming closes it), 4 close
+// request.
 extern i32 popup_message_state;
-enum : i32 { POPUP_MESSAGE_NONE = 0, POPUP_MESSAGE_SHOW = 1, POPUP_MESSAGE_SHOWN = 2, POPUP_MESSAGE_CLOSE = 4 };
+enum : i32 {
+    POPUP_MESSAGE_NONE = 0,
+    POPUP_MESSAGE_SHOW = 1,
+    POPUP_MESSAGE_SHOWN = 2,
+    POPUP_MESSAGE_HOLDING = 3,
+    POPUP_MESSAGE_CLOSE = 4
+};
 // Close triggers of the message popup: none; at once; a click of mouse
 // button 1 or 2 in its rectangle; -2, whose script goes on beside it; -3,
 // read as none; from 3 on an object id (closes when the object is selected
@@ -78,6 +86,8 @@ constexpr i32 POPUP_ANSWER_YES = 4;         // Yes of mode 4 (5 and 6 answer the
 constexpr i32 POPUP_ANSWER_PHASE_PLAN = 6;  // mode 6's phase plan, when it asks to close
 // With a text opens the message popup; with none (every frame) handles it.
 void popup_show_message(const char* text, i32 draw);
+// Closes the message popup at once, whatever its state (a new mission).
+void popup_drop_message();
 // A question with the lettered answers A and B; returns when the answer
 // numbered `right` (1 = A) is given, and answers it; with right 0 either is
 // taken, and text A also heads the box as the script's question.

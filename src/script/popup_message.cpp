@@ -4,6 +4,7 @@
 #include "media/blit.h"
 #include "media/sound.h"
 #include "media/sound_fx.h"
+#include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -23,8 +24,14 @@ struct Message {
     bool art_loaded_here;
     bool enter_armed, escape_armed;
     PopupDrag drag;
+    bool paused_game;  // it turned the pause switch on, and turns it off as it goes
 };
 Message message = {};
+
+void release_game(Message& m) {
+    if (m.paused_game) pause_switch = pause_switch_mirror = 0;
+    m.paused_game = false;
+}
 
 bool rectangle_clicked(i32 button) {
     if (!(mouse_buttons_pressed & button)) return false;
@@ -49,6 +56,8 @@ bool trigger_met(i32 trigger) {
 void close_message() {
     Message& m = message;
     PopupRequest& r = popup_request;
+    // A popup that held the game lets it run again.
+    release_game(m);
     r.close_trigger = POPUP_TRIGGER_NONE;
     m.trigger_mode = false;
     popup_message_state = POPUP_MESSAGE_NONE;
@@ -86,9 +95,24 @@ void open(const char* text) {
     m.enter_armed = !plat_key_down(VK_RETURN);
     m.escape_armed = !plat_key_down(VK_ESCAPE);
     m.drag = {};
+    // One that holds the game stops it until it closes; one that takes the
+    // place of such a popup lets the game run again. A network game never
+    // stops for one player's message: the others would wait on it.
+    if (popup_request.holds_game && net_state == NET_STATE_OFF) {
+        popup_message_state = POPUP_MESSAGE_HOLDING;
+        pause_switch = pause_switch_mirror = 1;
+        m.paused_game = true;
+    } else {
+        release_game(m);
+    }
 }
 
 }  // namespace
+
+void popup_drop_message() {
+    Message& m = message;
+    if (popup_message_state != POPUP_MESSAGE_NONE || m.box.composed.pixels || m.paused_game) close_message();
+}
 
 void popup_show_message(const char* text, i32 draw) {
     Message& m = message;
@@ -117,7 +141,8 @@ void popup_show_message(const char* text, i32 draw) {
         open(text ? text : popup_last_text);
         if (popup_message_state == POPUP_MESSAGE_NONE) return;
     }
-    if (popup_message_state != POPUP_MESSAGE_SHOWN || !m.box.composed.pixels) return;
+    const bool shown = popup_message_state == POPUP_MESSAGE_SHOWN || popup_message_state == POPUP_MESSAGE_HOLDING;
+    if (!shown || !m.box.composed.pixels) return;
 
     Image& c = m.box.composed;
     popup_clamp_position(c.width, c.height);

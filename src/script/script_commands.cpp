@@ -121,7 +121,7 @@ bool popup(i32 slot, i32* w) {
     if (op == SOP_ACTIVE_POPUP || op == SOP_INACTIVE_POPUP) {
         r.message_active = 1;
         r.owner_slot = slot;
-        if (op == SOP_INACTIVE_POPUP) r.holds_game = 1;
+        r.holds_game = op == SOP_INACTIVE_POPUP ? 1 : 0;
         popup_show_message(scr_message_popup_text, 0);
         replace_by_noops(w);
         return true;

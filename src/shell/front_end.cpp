@@ -241,7 +241,9 @@ void start_mission() {
     snd_play_random_taunt(0);
     snd_service();
     popup_request.mode = 0;
-    popup_message_state = 0;
+    // A message the last mission left open goes, and with it any hold it had
+    // on the game.
+    popup_drop_message();
 
     const i32 result = shell_mission_runner();
     in_mission = 0;

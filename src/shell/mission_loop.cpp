@@ -63,8 +63,6 @@
 #include "ui/view_requests.h"
 #include "ui/world_draw.h"
 
-i32 pause_switch = 0;
-i32 pause_switch_mirror = 0;
 i32 slow_motion_on = 0;
 i32 mission_frame_drawn = 0;
 i32 game_end_answer_count = 0;

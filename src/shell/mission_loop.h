@@ -8,10 +8,6 @@
 #include "ui/hud_art.h"
 #include "ui/hud_panels.h"
 
-// The player's pause switch; the simulation pauses from the next frame on.
-extern i32 pause_switch;
-// The same value for scripts, popups and the carried-units panel.
-extern i32 pause_switch_mirror;
 // Set by a script to draw every frame whatever it costs.
 extern i32 slow_motion_on;
 // This frame is drawn; an undrawn frame still takes input, the step and the

@@ -28,7 +28,6 @@ namespace {
 
 constexpr i32 MENU_POPUP_X = 230, MENU_POPUP_Y = 160;
 constexpr i32 STAND_DOWN_TAUNT = 2;
-constexpr i32 POPUP_STOPPED = 3, POPUP_GOES_ON = 4;
 const char* const stand_down_question = "\n\n  Do You Want To\n  Order Forces\n  To Stand Down?";
 const char* const paused_notice = "has paused.";
 
@@ -151,7 +150,7 @@ void mission_resume(MissionRun* run, i32 with_sound) {
     run->start_gate = START_GATE_OPEN;
     if (with_sound) snd_play(SFX_CONTROL_BUTTON, sound_effect_level, sound_effect_level);
     snd_resume_all_streams();
-    if (popup_message_state == POPUP_STOPPED) popup_message_state = POPUP_GOES_ON;
+    if (popup_message_state == POPUP_MESSAGE_HOLDING) popup_message_state = POPUP_MESSAGE_CLOSE;
 }
 
 void mission_serve_requests(MissionRun*) {

@@ -10,6 +10,8 @@ f32 camera_zoom_target = 1.0f;
 i32 anim_step_flag = 0;
 i32 simulation_enabled = 0;
 i32 simulation_paused = 0;
+i32 pause_switch = 0;
+i32 pause_switch_mirror = 0;
 i32 fog_setting = 0;
 i32 view_width = 800, view_height = 600;
 i32 menu_area_width = 800, menu_area_height = 600 - MENU_BAR_HEIGHT;

@@ -27,6 +27,11 @@ extern i32 anim_step_flag;
 // The simulation step runs only while enabled and not paused.
 extern i32 simulation_enabled;
 extern i32 simulation_paused;
+// The player's pause switch (F1, Esc, the pause screen, scripts and popups set
+// it); the simulation pauses from the next frame on. The mirror holds the same
+// value for scripts, popups and the carried-units panel.
+extern i32 pause_switch;
+extern i32 pause_switch_mirror;
 // From the settings: 0 draws no fog; otherwise bit 0 asks for the layered
 // fog (unseen ground blacked out) when a mission starts.
 extern i32 fog_setting;

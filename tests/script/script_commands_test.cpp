@@ -53,6 +53,8 @@ struct ScriptCommands : ObjectWorld {
         scr_free_all_scripts();
         std::memset(script_slot_table, 0, sizeof script_slot_table);
         popup_request = PopupRequest{};
+        popup_message_state = POPUP_MESSAGE_NONE;
+        pause_switch = pause_switch_mirror = 0;
         start_popup_pending = 0;
         sim_seed_random(7);
         tank = add_def("Tank", DEF_TYPE_LAND, 3, 2.0f);
@@ -75,6 +77,8 @@ struct ScriptCommands : ObjectWorld {
         ai_reset_orders();
         map_reset_terrain_store();
         current_script_object = 0;
+        pause_switch = pause_switch_mirror = 0;
+        popup_message_state = POPUP_MESSAGE_NONE;
         ObjectWorld::TearDown();
     }
     i32 put(i32 x, i32 y, u8 side) {
@@ -651,7 +655,10 @@ TEST_F(ScriptCommands, ActivePopupFillsTheRequestOpensTheMessageAndRunsOnce) {
     EXPECT_EQ(popup_request.message_active, 1);
     EXPECT_EQ(popup_request.owner_slot, SLOT);
     EXPECT_EQ(popup_request.holds_game, 1);
-    EXPECT_EQ(popup_message_state, 2);
+    // It holds the game: shown, with the pause switch on until it closes.
+    EXPECT_EQ(popup_message_state, POPUP_MESSAGE_HOLDING);
+    EXPECT_EQ(pause_switch, 1);
+    EXPECT_EQ(pause_switch_mirror, 1);
 
     // The message outlives the slot's strings.
     scr_free_script_slot(SLOT);
@@ -665,6 +672,43 @@ TEST_F(ScriptCommands, ActivePopupFillsTheRequestOpensTheMessageAndRunsOnce) {
     EXPECT_EQ(popup_request.message_active, 0);
     EXPECT_EQ(popup_request.holds_game, 0);
     EXPECT_EQ(popup_request.close_trigger, 0);
+    EXPECT_EQ(pause_switch, 0);
+    EXPECT_EQ(pause_switch_mirror, 0);
+}
+
+// An INACTIVE popup holds the game until it closes; an ACTIVE one lets it run,
+// also when it takes the place of one that held it.
+TEST_F(ScriptCommands, OnlyAnInactivePopupHoldsTheGame) {
+    struct Case {
+        i32 first, second;  // the second 0: none
+        i32 state, paused;
+    };
+    const Case cases[] = {
+        {SOP_ACTIVE_POPUP, 0, POPUP_MESSAGE_SHOWN, 0},
+        {SOP_INACTIVE_POPUP, 0, POPUP_MESSAGE_HOLDING, 1},
+        {SOP_INACTIVE_POPUP, SOP_ACTIVE_POPUP, POPUP_MESSAGE_SHOWN, 0},
+        {SOP_ACTIVE_POPUP, SOP_INACTIVE_POPUP, POPUP_MESSAGE_HOLDING, 1},
+    };
+    const i32 text = string("The convoy waits at the ford");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first * 100 + c.second);
+        pause_switch = pause_switch_mirror = 0;
+        for (const i32 op : {c.first, c.second}) {
+            if (op == 0) continue;
+            load({op, text, 120, 90, 0, 0});
+            exec();
+        }
+        EXPECT_EQ(popup_message_state, c.state);
+        EXPECT_EQ(pause_switch, c.paused);
+        EXPECT_EQ(pause_switch_mirror, c.paused);
+        // Closed (its OK button, Enter, or a resume that asks it to close),
+        // it lets the game run again.
+        popup_message_state = POPUP_MESSAGE_CLOSE;
+        popup_show_message(nullptr, 1);
+        EXPECT_EQ(popup_message_state, POPUP_MESSAGE_NONE);
+        EXPECT_EQ(pause_switch, 0);
+        EXPECT_EQ(popup_request.holds_game, 0);
+    }
 }
 
 TEST_F(ScriptCommands, ModalPopupWaitsForTheStartPopupThenReturnsToTheDefaultPlace) {

@@ -346,6 +346,34 @@ TEST_F(DemoMission, PausedGameTakesNoSteps) {
     EXPECT_GT(steps_at_pause, 0);
 }
 
+// A script's message that holds the game stops the steps while it is shown;
+// F1 resumes the game and closes it.
+TEST_F(DemoMission, AHoldingMessageStopsTheGameUntilF1ResumesAndClosesIt) {
+    i32 steps_held = -1;
+    std::vector<i32> state;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 10) {
+                // What the script's INACTIVE_POPUP does.
+                popup_request.message_active = 1;
+                popup_request.holds_game = 1;
+                popup_show_message("The convoy waits at the ford.", 0);
+            }
+            if (frame == 12) steps_held = mission_step_count;
+            if (frame == 40) {
+                EXPECT_EQ(mission_step_count, steps_held) << "no step while the message holds the game";
+                game.press(VK_F1);
+            }
+            state.push_back(popup_message_state);
+        },
+        60);
+    ASSERT_EQ(state.size(), 60u);
+    EXPECT_EQ(state[11], POPUP_MESSAGE_HOLDING);
+    EXPECT_EQ(state[55], POPUP_MESSAGE_NONE) << "F1 closed the message";
+    EXPECT_EQ(pause_switch, 0);
+    EXPECT_GT(mission_step_count, steps_held);
+}
+
 TEST_F(DemoMission, EscDuringTheStartGateOnlyOpensIt) {
     current_mission_number = 10;  // a campaign mission opens behind the gate
     std::vector<i32> paused;
