@@ -172,11 +172,14 @@ void popup_register_hot_rect() {
 namespace {
 
 // Runs what the caller asks over the game: the frame is kept, the sound
-// stopped, and the picture put back and shown afterwards.
+// stopped, and the picture put back and shown afterwards. The music's
+// streams stop with the rest, so the mission's next music update has to
+// start both tracks again.
 template <typename F> void over_the_game(F run) {
     ModalBackground saved = ui_modal_save_screen();
     snd_stop_all_streams();
     snd_stop_all_effects();
+    music_started = 0;
     plat_pump_frame();
     run();
     plat_clear_cursor_kind_flag();

@@ -15,6 +15,7 @@
 #include "host/window.h"
 #include "media/draw_target.h"
 #include "media/font.h"
+#include "media/sound_fx.h"
 #include "net/net_state.h"
 #include "render3d/depth_image.h"
 #include "platform/display.h"
@@ -173,6 +174,36 @@ TEST_F(Popup, EachLayoutAnswersFromItsButtonsAndKeys) {
         EXPECT_EQ(popup_request.x, BOX_X) << c.what;
         EXPECT_EQ(popup_request.y, BOX_Y) << c.what;
     }
+}
+
+// A page or the phase plan run over the game stops every stream, the
+// music's among them; the music must then start again at its next update,
+// or the mission goes on in silence.
+TEST_F(Popup, WhatRunsOverTheGameLetsTheMusicStartAgain) {
+    struct Case {
+        const char* what;
+        i32 mode;
+        void (*input)();
+        i32 started_after;
+    };
+    const Case cases[] = {
+        {"page button", 1, [] { inject_click_at(3, LEFT_X, ROW_Y); inject_click_at(12, RIGHT_X, ROW_Y); }, 0},
+        {"phase plan", 6,
+         [] {
+             inject_click_at(3, PHASE_X, ROW_Y);
+             inject_click_at(8, PHASE_PLAN_EXIT_X, PHASE_PLAN_EXIT_Y);
+             inject_key_tap_at(16, VK_ESCAPE);
+         },
+         0},
+        // Nothing ran over the game: the music plays on.
+        {"OK alone", 0, [] { inject_click_at(3, RIGHT_X, ROW_Y); }, 1},
+    };
+    for (const Case& c : cases) {
+        music_started = 1;
+        ask(c.mode, c.input);
+        EXPECT_EQ(music_started, c.started_after) << c.what;
+    }
+    music_started = 0;
 }
 
 // A key struck and let go between two frames (both in one batch of
