@@ -38,10 +38,11 @@ void start_point(i32 producer, i32 mode, i32* x, i32* y) {
         return;
     }
     if (mode == ARRIVAL_BESIDE || mode == ARRIVAL_BESIDE_AT_SEA) {
-        const ResourceDef* d = def_of_row(producer);
-        const i32 ox = d ? d->deployment[1] : 0, oy = d ? d->deployment[2] : 0;
-        *x = ai_rounded(p.x + static_cast<f32>(ox));
-        *y = ai_rounded(p.y + static_cast<f32>(oy));
+        // The producer's own deploy offset: its definition's, copied when it
+        // was made, or the one a shore building's quarter gave it.
+        const ObjectRecord& po = object_table[producer];
+        *x = ai_rounded(p.x + static_cast<f32>(po.def_value_884));
+        *y = ai_rounded(p.y + static_cast<f32>(po.def_value_888));
         return;
     }
     *x = ai_rounded(p.x);
@@ -65,7 +66,9 @@ void take_air_park(i32 row, i32 x, i32 y) {
 void send_to_rally_point(i32 row, i32 producer, const PendingArrival& a) {
     const ResourceDef* pd = def_of_row(producer);
     PlacementRecord& p = placement_table[row];
-    p.heading = static_cast<i16>(pd && pd->deployment[0] == 1 ? ARRIVAL_HEADING_DEPLOY_1 : ARRIVAL_HEADING_OTHER);
+    // It leaves the way the producer's rally point lies from it.
+    const bool rally_225 = pd && pd->deployment[DEPLOY_RALLY_SIDE] == DEPLOY_RALLY_SIDE_225;
+    p.heading = static_cast<i16>(rally_225 ? ARRIVAL_HEADING_DEPLOY_1 : ARRIVAL_HEADING_OTHER);
     p.target_heading = p.heading;
     obj_keep_rally_point_beside(producer);
     const ObjectRecord& po = object_table[producer];

@@ -17,7 +17,7 @@ constexpr i32 ARRIVAL_INSIDE_LIMIT_7 = 7;
 constexpr i32 ARRIVAL_INSIDE_LIMIT_8 = 8;
 // How far a unit slides out of its producer before its orders take over.
 constexpr f32 SLIDE_OUT_DISTANCE = 128.0f;
-// Headings a made unit leaves by: the producer's first DEPLOYMENT value 1 or not.
+// Headings a made unit leaves by: the producer's rally side 225 degrees or not.
 constexpr i32 ARRIVAL_HEADING_DEPLOY_1 = 2560;
 constexpr i32 ARRIVAL_HEADING_OTHER = 3584;
 

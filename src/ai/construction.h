@@ -47,9 +47,10 @@ constexpr i32 SITE_APPEAR_POWER_FACTOR = 95;
 // map edge nearest the site, SITE_OFF_MAP_DISTANCE beyond it.
 constexpr i32 SITE_OFF_MAP_BELOW = -4095;
 constexpr i32 SITE_OFF_MAP_DISTANCE = 20;
-// A shore part's rally point lies off the corner its orientation faces, this
-// far out on each axis.
-constexpr i32 SITE_SHORE_RALLY = 128 + 64;
+// A shore building makes its units off the corner its orientation faces, this
+// far out on each axis (its deploy offset), and they gather further out.
+constexpr i32 SITE_SHORE_DEPLOY = 128;
+constexpr i32 SITE_SHORE_RALLY = SITE_SHORE_DEPLOY + 64;
 // What a raised bridge part sees.
 constexpr i32 SITE_BRIDGE_SIGHT = 10;
 

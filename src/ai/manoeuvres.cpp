@@ -560,15 +560,19 @@ i32 ai_state_loop_and_follow(i32 row) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
     for (i32 sub = 0; sub < 2; ++sub) {
+        // The drawn attitude follows the manoeuvre at once, with no easing.
+        // The bank the step eases toward (target_roll) is left alone: set to
+        // the climb's roll it would hold the plane upside down after the loop.
         if (o.state_counter == 0) {
             p.pitch = 0;
+            o.drawn_pitch = 0;
             o.state_data_4 = goal_altitude_of(o);
             o.state_step = CLIMB_START;
         }
         ++o.state_counter;
         if (o.state_counter <= CLIMB_COUNTS) {
             climb(row);
-            o.target_roll = p.roll;
+            o.drawn_roll = p.roll;
             continue;
         }
         o.state_counter += 3;

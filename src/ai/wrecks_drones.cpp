@@ -435,13 +435,17 @@ namespace {
 // than a building raised on a site does.
 constexpr i32 SUCCESSOR_SCRIPT_MODE_MIN = 2;
 
-// A shore building's units leave off the corner its orientation faces.
-void set_shore_rally_point(i32 row, i32 orientation) {
+// A shore building's units are made and gather off the corner its
+// orientation faces: its deploy offset points there, its rally point further out.
+void set_shore_deployment(i32 row, i32 orientation) {
     static constexpr i32 corner[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     const i32 q = orientation >= 0 && orientation <= 3 ? orientation : 0;
     const PlacementRecord& p = placement_table[row];
-    object_table[row].rally_x = ai_rounded(p.x) + corner[q][0] * SITE_SHORE_RALLY;
-    object_table[row].rally_y = ai_rounded(p.y) + corner[q][1] * SITE_SHORE_RALLY;
+    ObjectRecord& o = object_table[row];
+    o.def_value_884 = corner[q][0] * SITE_SHORE_DEPLOY;
+    o.def_value_888 = corner[q][1] * SITE_SHORE_DEPLOY;
+    o.rally_x = ai_rounded(p.x) + corner[q][0] * SITE_SHORE_RALLY;
+    o.rally_y = ai_rounded(p.y) + corner[q][1] * SITE_SHORE_RALLY;
 }
 
 }  // namespace
@@ -464,7 +468,7 @@ i32 ai_replace_with_successor(i32 row) {
             if (s > 0 && !generic) {
                 ObjectRecord& so = object_table[s];
                 so.build_row = o.build_row;
-                if (next->build_terrain == BUILD_TERRAIN_SHORE) set_shore_rally_point(s, o.build_row);
+                if (next->build_terrain == BUILD_TERRAIN_SHORE) set_shore_deployment(s, o.build_row);
                 so.army = o.army;
                 placement_table[s].side = p.side;
                 placement_table[s].kind = PLACE_KIND_OBJECT;

@@ -376,7 +376,7 @@ struct alignas(64) ObjectRecord {
     i32 units_lost;
     i32 max_health;
     i32 build_slot;
-    i32 def_value_884, def_value_888;
+    i32 def_value_884, def_value_888;  // deploy offset: where the units it makes beside itself start
     i32 rally_x, rally_y;
     i32 seq_frame_2;
     i32 draw_flag;

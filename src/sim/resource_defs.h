@@ -69,6 +69,12 @@ constexpr i32 DEF_FRAG_HELIPAD = 0x20;
 constexpr i32 BUILD_TERRAIN_BRIDGE = 1;
 constexpr i32 BUILD_TERRAIN_SHORE = 2;
 
+// The DEPLOYMENT values, by index, and the rally side that means 225 degrees.
+constexpr i32 DEPLOY_OFFSET_X = 0;
+constexpr i32 DEPLOY_OFFSET_Y = 1;
+constexpr i32 DEPLOY_RALLY_SIDE = 2;
+constexpr i32 DEPLOY_RALLY_SIDE_225 = 1;
+
 struct ResourceDef {
     u32 graphic;     // graphic word of the first link
     i32 link_kind;   // kind of the first link
@@ -97,6 +103,10 @@ struct ResourceDef {
     Image dir_image;         // 2DDIRFILE
     Image icon;              // ICON
 
+    // DEPLOYMENT: the deploy offset (x, y) every new object copies into its
+    // def_value_884 and def_value_888, where the units it makes beside itself
+    // start; then its rally side (DEPLOY_RALLY_SIDE_225: its rally point lies at
+    // 225 degrees and its units leave heading that way, else at 315 degrees).
     i32 deployment[3];
     i32 alt_delta_1;        // ALTDELTA first value
     i32 damage_link_count;  // DAMAGELINK / FIREDAMAGE entries

@@ -304,7 +304,7 @@ void obj_set_strength_from_def(ObjectRecord& o, const ResourceDef& d) {
 
 void obj_rally_point_beside(const ResourceDef& d, i32 x, i32 y, i32* rally_x, i32* rally_y) {
     // 225 degrees or 315 degrees from the centre, one radius out.
-    const f32 c = d.deployment[2] == 1 ? -HALF_ROOT_2 : HALF_ROOT_2;
+    const f32 c = d.deployment[DEPLOY_RALLY_SIDE] == DEPLOY_RALLY_SIDE_225 ? -HALF_ROOT_2 : HALF_ROOT_2;
     const f32 s = -HALF_ROOT_2;
     // A point at the ends of the range has its rally point held there.
     *rally_x = obj_truncate_coordinate(static_cast<f32>(x) + c * d.vectors[0]);
@@ -391,8 +391,8 @@ i32 obj_spawn(i32 def, i32 x, i32 y, i16 heading, ObjectProcess process, i16 alt
     o.id = id;
     p.object_id = id;
 
-    o.def_value_884 = d.deployment[0];
-    o.def_value_888 = d.deployment[1];
+    o.def_value_884 = d.deployment[DEPLOY_OFFSET_X];
+    o.def_value_888 = d.deployment[DEPLOY_OFFSET_Y];
     if (!ctx.effect_flag && side != SIDE_NEUTRAL) obj_rally_point_beside(d, x, y, &o.rally_x, &o.rally_y);
 
     o.target_2 = -1;

@@ -41,8 +41,8 @@ protected:
         depot_def = world.add_def(4, "AirDepot", DEF_TYPE_BUILDING, 0.0f, ARMOR_AIR_DEPOT, 32.0f);
         park_def = world.add_def(5, "AirPark", DEF_TYPE_GENERIC, 0.0f, ARMOR_AIR_PARK);
         boat_def = world.add_def(6, "Boat", DEF_TYPE_SEA, 3.0f);
-        resource_def_table[factory_def].deployment[1] = 64;
-        resource_def_table[factory_def].deployment[2] = 32;
+        resource_def_table[factory_def].deployment[DEPLOY_OFFSET_X] = 64;
+        resource_def_table[factory_def].deployment[DEPLOY_OFFSET_Y] = 32;
         factory = world.spawn(factory_def, 600.0f, 700.0f);
         object_table[factory].rally_x = 900;
         object_table[factory].rally_y = 700;
@@ -171,6 +171,32 @@ TEST_F(Arrivals, SlideOutRunsForAbout128Units) {
     EXPECT_EQ(steps, 32);
     EXPECT_EQ(o.vel_x, 0.0f);
     EXPECT_EQ(o.vel_y, 0.0f);
+}
+
+// A unit made beside its producer starts at the producer's deploy offset and
+// leaves heading the way the producer's rally point lies from it.
+TEST_F(Arrivals, AUnitMadeBesideStartsAtTheDeployOffsetFacingTheRallySide) {
+    struct Case {
+        i32 rally_side, heading;
+        bool rally_west;
+    };
+    for (const Case c : {Case{0, ARRIVAL_HEADING_OTHER, false}, Case{DEPLOY_RALLY_SIDE_225, ARRIVAL_HEADING_DEPLOY_1, true}}) {
+        resource_def_table[factory_def].deployment[DEPLOY_RALLY_SIDE] = c.rally_side;
+        const i32 producer = world.spawn(factory_def, 1200.0f, 1300.0f);
+        EXPECT_EQ(object_table[producer].rally_x < 1200, c.rally_west) << c.rally_side;
+        ASSERT_EQ(ai_queue_arrival(producer, tank_def, 100, ARRIVAL_BESIDE), 1);
+        ASSERT_GT(steps_until_made(tank_def, 200), 0);
+        i32 tank = -1;
+        for (const i32 r : rows_of(tank_def))
+            if (placement_table[r].x > 1000.0f) tank = r;
+        ASSERT_GE(tank, 0);
+        EXPECT_EQ(placement_table[tank].x, 1264.0f) << c.rally_side;
+        EXPECT_EQ(placement_table[tank].y, 1332.0f) << c.rally_side;
+        EXPECT_EQ(placement_table[tank].heading, c.heading) << c.rally_side;
+        obj_kill(tank);
+        obj_kill(producer);
+        world.run(1);
+    }
 }
 
 TEST_F(Arrivals, StartPointsByMode) {

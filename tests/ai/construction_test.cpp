@@ -493,6 +493,32 @@ TEST_F(Raising, ANameThatResolvesToNothingTakesNoStep) {
     }
 }
 
+// A row of hangars (ARMOR class 35): from the third entry of the list on,
+// each also lays an air park under itself, which a plane then takes.
+TEST_F(Raising, HangarsBeyondTheFirstTwoLayAnAirParkEach) {
+    const i32 hangar_def = world.add_def(6, "Hangar", DEF_TYPE_BUILDING, 0.0f, ARMOR_PARK_MARKER, 16.0f);
+    const i32 marker_def = world.add_def(7, "AirParkMarker", DEF_TYPE_GENERIC, 0.0f, ARMOR_AIR_PARK);
+    list({"Hangar", "Hangar", "Hangar", "Hangar"});
+    start();
+    while (building()) ai_state_build_building(s);
+    ASSERT_EQ(rows_of(hangar_def).size(), 4u);
+    const std::vector<i32> parks = rows_of(marker_def);
+    ASSERT_EQ(parks.size(), 2u);
+    for (size_t k = 0; k < parks.size(); ++k) {
+        const PlacementRecord& p = placement_table[parks[k]];
+        EXPECT_EQ(p.x, 1000.0f + 300.0f + 100.0f * static_cast<f32>(k));
+        EXPECT_EQ(p.y, 1000.0f);
+        EXPECT_EQ(p.altitude, -1);
+        EXPECT_EQ(p.side, SIDE_OWN);
+    }
+    const i32 jet = world.spawn(jet_def, 1390.0f, 1010.0f, 0, SIDE_OWN, 0);
+    object_table[jet].mode_byte = MODE_PLANE;
+    EXPECT_EQ(ai_assign_air_park(jet), parks[1]);
+    EXPECT_EQ(object_table[parks[1]].parked, jet);
+    EXPECT_EQ(placement_table[jet].x, 1400.0f);
+    EXPECT_EQ(placement_table[jet].y, 1000.0f);
+}
+
 TEST_F(Raising, APartStandsAtItsOffsetWhateverTheZoomLastDrawn) {
     for (const f32 zoom : {1.0f, 2.5f}) {
         list({"HallWing"});

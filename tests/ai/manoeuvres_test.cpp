@@ -15,6 +15,7 @@
 #include "ai/process_tests.h"
 #include "ai/state_codes.h"
 #include "ai/weapon_reach.h"
+#include "host/keys.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
 #include "platform/input.h"
@@ -421,6 +422,31 @@ TEST_F(Manoeuvres, ALoopTurnsThePlaneRound) {
     EXPECT_EQ(o.process, ai_state_wait_for_orders);
     EXPECT_EQ(placement_table[row].heading, 2048);
     EXPECT_LT(o.vel_x, 0.0f) << "it flies back the way it came";
+}
+
+// The loop rolls the plane upside down on its way up; once it has turned
+// round, the step levels it out again rather than banking it back over.
+TEST_F(Manoeuvres, AfterALoopThePlaneFliesLevelAgain) {
+    const i32 row = plane(1000, 1000, 400);
+    ObjectRecord& o = object_table[row];
+    o.speed = o.max_speed = 4.0f;
+    o.selection = 1;
+    keys_polled_held[VK_F3] = 1;
+    ASSERT_EQ(ai_try_air_manoeuvre(row), 1);
+    keys_polled_held[VK_F3] = 0;
+    ASSERT_EQ(o.process, ai_state_loop_and_follow);
+    i32 steps = 0, most_rolled = 0;
+    while (o.process == ai_state_loop_and_follow && steps < 400) {
+        world.run(1);
+        ++steps;
+        if (placement_table[row].roll < most_rolled) most_rolled = placement_table[row].roll;
+    }
+    ASSERT_NE(o.process, ai_state_loop_and_follow);
+    EXPECT_EQ(most_rolled, -2048) << "half a turn over on the way up";
+    world.run(100);
+    ASSERT_TRUE(obj_live_row(row));
+    EXPECT_EQ(placement_table[row].roll, 0);
+    EXPECT_EQ(o.target_roll, 0);
 }
 
 TEST_F(Manoeuvres, PlanesAtOneHeightWithin48VeerApart) {

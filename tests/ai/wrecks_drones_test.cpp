@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/arrival_queue.h"
+#include "ai/arrivals.h"
 #include "ai/auto_engage.h"
 #include "ai/behaviour_mines.h"
 #include "ai/construction.h"
@@ -122,6 +124,36 @@ TEST_F(Successors, TakeTheBuildingsPlaceOrientationAndRallyPoint) {
         EXPECT_EQ(o.rally_x, 1000 + c.rally_dx) << c.orientation;
         EXPECT_EQ(o.rally_y, 1201 + c.rally_dy) << c.orientation;
         world.run(1);
+        obj_kill(s);
+        world.run(1);
+    }
+}
+
+// A shore successor's deploy offset follows the quarter it faces, so the
+// units it makes beside itself start off that corner, as its rally point lies.
+TEST_F(Successors, AShoreSuccessorsUnitsStartOffTheCornerItFaces) {
+    dock_def = world.add_def(1, "Scaffold", DEF_TYPE_BUILDING, 0.0f);
+    next_def = world.add_def(2, "Dock", DEF_TYPE_BUILDING, 0.0f);
+    const i32 boat_def = world.add_def(3, "Boat", DEF_TYPE_SEA, 3.0f);
+    resource_def_table[dock_def].anim_spawn = next_def;
+    resource_def_table[next_def].build_terrain = BUILD_TERRAIN_SHORE;
+    struct Case {
+        i32 orientation, dx, dy;
+    };
+    for (const Case c : {Case{0, -128, 128}, Case{1, 128, 128}, Case{2, 128, -128}, Case{3, -128, -128}}) {
+        const i32 row = world.spawn(dock_def, 1000.0f, 1200.0f, 0, SIDE_OWN);
+        object_table[row].build_row = c.orientation;
+        ai_replace_with_successor(row);
+        const i32 s = row_of_def(next_def);
+        ASSERT_GE(s, 0);
+        EXPECT_EQ(object_table[s].def_value_884, c.dx) << c.orientation;
+        EXPECT_EQ(object_table[s].def_value_888, c.dy) << c.orientation;
+        ai_reset_arrival_queue();
+        side_supply_table[0] = 1000;
+        ASSERT_EQ(ai_queue_arrival(s, boat_def, 100, ARRIVAL_BESIDE), 1);
+        EXPECT_EQ(arrival_queue[0].start_x, 1000 + c.dx) << c.orientation;
+        EXPECT_EQ(arrival_queue[0].start_y, 1200 + c.dy) << c.orientation;
+        ai_reset_arrival_queue();
         obj_kill(s);
         world.run(1);
     }

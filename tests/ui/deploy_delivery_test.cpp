@@ -56,8 +56,8 @@ struct DeployDelivery : ::testing::Test {
         factory_def = world.add_def(1, "Factory", DEF_TYPE_BUILDING, 0.0f, 0, 32.0f);
         tank_def = world.add_def(2, "Tank", DEF_TYPE_LAND, 4.0f);
         resource_def_table[factory_def].building_list = 0;
-        resource_def_table[factory_def].deployment[1] = 64;
-        resource_def_table[factory_def].deployment[2] = 32;
+        resource_def_table[factory_def].deployment[DEPLOY_OFFSET_X] = 64;
+        resource_def_table[factory_def].deployment[DEPLOY_OFFSET_Y] = 32;
         BuildRow& row = build_row_table[0];
         row = BuildRow{};
         std::snprintf(row.unit, sizeof row.unit, "Tank");
