@@ -297,6 +297,32 @@ TEST_F(Aircraft, TwoPlanesAndOneRunwayAreServedOneAfterTheOther) {
     EXPECT_GE(placement_table[b].altitude, 2);
 }
 
+// A plane over a point off the map needs no landing site when its home (its
+// second point) lies off the map too. A home on the map's far edge itself is
+// still on the map, so a site is searched for there (and none is found).
+TEST_F(Aircraft, APlaneNeedsNoLandingSiteOnlyWhenItsHomeIsOffTheMapToo) {
+    const i32 edge = 8 * 320;
+    struct Case {
+        const char* what;
+        i32 home_x;
+        i32 expected;
+    } const cases[] = {
+        {"a home beyond the far edge", edge + 1, LANDING_SITE_NOT_NEEDED},
+        {"a home on the far edge", edge, LANDING_SITE_NONE},
+        {"a home on the map", 1000, LANDING_SITE_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 row = plane(2500.0f, 1000.0f, CRUISE, ai_move_to_point_step);
+        ObjectRecord& o = object_table[row];
+        o.order_list[0] = 0;
+        o.home_x = c.home_x;
+        o.home_y = 1000;
+        EXPECT_EQ(ai_find_landing_site_near(row, edge + 10, 1000, LANDING_SEARCH_RADIUS), c.expected);
+        obj_delete_row(row);
+    }
+}
+
 TEST_F(Aircraft, AHelicopterSentToAnOpenFieldComesDownThere) {
     const i32 row = aircraft(heli_def, MODE_HELICOPTER, 400.0f, 400.0f, CRUISE, ai_move_to_point_step);
     ObjectRecord& o = object_table[row];
