@@ -406,14 +406,20 @@ TEST_F(Aircraft, APlaneRollingOutIntoTheWaterSinks) {
     struct Case {
         const char* name;
         f32 x;
+        i32 phase;
         bool sinks;
-    } const cases[] = {{"rolling on land", 600.0f, false}, {"rolled into the water", 1100.0f, true}};
+    } const cases[] = {
+        {"rolling on land", 600.0f, 6, false},
+        {"rolled into the water", 1100.0f, 6, true},
+        {"rolled out to a stop on land", 600.0f, 64, false},
+        {"rolled out to a stop in the water", 1100.0f, 64, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const i32 row = plane(c.x, 1100.0f, 0, ai_state_land_at_base);
         ObjectRecord& o = object_table[row];
         o.speed = 6.0f;
-        o.state_step = 6;
+        o.state_step = c.phase;
         o.dest_x = static_cast<i32>(c.x) + 400;
         o.dest_y = 1100;
         ai_state_land_at_base(row);
