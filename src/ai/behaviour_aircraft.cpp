@@ -421,6 +421,8 @@ i32 touch_down(i32 row, i32 c) {
             p.target_heading = p.heading;
             ai_point_along(p.x, p.y, p.heading, 640.0f, &o.dest_x, &o.dest_y);
         }
+        // Only a plane rolls out along the runway, with a jet's sound and
+        // smoke: a helicopter sets down on the spot, whatever it landed on.
         if (o.mode_byte == MODE_PLANE) {
             if (o.state_step % 16 == 0) {
                 play_at(row, SFX_JET_LANDING);

@@ -429,6 +429,31 @@ TEST_F(Aircraft, APlaneRollingOutIntoTheWaterSinks) {
     }
 }
 
+// Touching down on a runway that takes no one aboard, a plane rolls out
+// along it while a helicopter sets down where it is and waits at once.
+TEST_F(Aircraft, OnlyAPlaneRollsOutAfterTouchingDown) {
+    const i32 site = runway(1000.0f, 1000.0f);
+    struct Case {
+        const char* what;
+        i32 def, mode;
+        bool rolls;
+    } const cases[] = {{"a plane", plane_def, MODE_PLANE, true}, {"a helicopter", heli_def, MODE_HELICOPTER, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 row = aircraft(c.def, c.mode, 1080.0f, 1000.0f, 0, ai_state_land_at_base);
+        ObjectRecord& o = object_table[row];
+        o.speed = 4.0f;
+        o.pad = site + 1;
+        o.state_step = 0;
+        ai_state_land_at_base(row);
+        EXPECT_EQ(o.process == ai_state_land_at_base, c.rolls);
+        EXPECT_EQ(o.vel_x != 0.0f || o.vel_y != 0.0f, c.rolls);
+        if (!c.rolls) EXPECT_EQ(o.process, ai_state_heli_waiting);
+        obj_clear_row(row);
+        world.run(1);
+    }
+}
+
 // Waiting for its roll, a plane standing on a carrier turns with the deck
 // and keeps above it, and one on the ground at its own base's pad keeps to
 // the pad.
