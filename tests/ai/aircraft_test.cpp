@@ -437,7 +437,10 @@ TEST_F(Aircraft, OnlyAPlaneRollsOutAfterTouchingDown) {
         const char* what;
         i32 def, mode;
         bool rolls;
-    } const cases[] = {{"a plane", plane_def, MODE_PLANE, true}, {"a helicopter", heli_def, MODE_HELICOPTER, false}};
+    } const cases[] = {
+        {"a plane", plane_def, MODE_PLANE, true},
+        {"a helicopter", heli_def, MODE_HELICOPTER, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const i32 row = aircraft(c.def, c.mode, 1080.0f, 1000.0f, 0, ai_state_land_at_base);
