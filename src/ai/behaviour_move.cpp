@@ -277,7 +277,11 @@ i32 go_on_toward_aim(i32 row, i32 d, bool staging = false) {
         if (!(o.state_flags & (STATEF_HOLD | STATEF_COUPLED))) ai_manoeuvre_and_engage(row);
         return 1;
     }
-    if (o.turn_delta == 0 && !obj_has_queued_order(row) && (!staging || o.state_counter >= STAGE_LANDING_AFTER))
+    // Still circling from an earlier search it looks again, as a site may
+    // have come free. With an order waiting it looks for none: the search
+    // finds none for it, and each miss would set it circling anew short of
+    // its point, so that it might never reach it.
+    if (!obj_has_queued_order(row) && (!staging || o.state_counter >= STAGE_LANDING_AFTER))
         ai_seek_landing_site(row, d);
     ai_set_velocity_from_heading(row);
     if (d <= o.speed && o.mode_byte != MODE_PLANE) ai_stop(row);

@@ -17,6 +17,8 @@
 #include "net/net_state.h"
 #include "sim/object_flags.h"
 #include "sim/objects.h"
+#include "sim/order_codes.h"
+#include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
@@ -320,6 +322,39 @@ TEST_F(Aircraft, APlaneNeedsNoLandingSiteOnlyWhenItsHomeIsOffTheMapToo) {
         o.home_y = 1000;
         EXPECT_EQ(ai_find_landing_site_near(row, edge + 10, 1000, LANDING_SEARCH_RADIUS), c.expected);
         obj_delete_row(row);
+    }
+}
+
+// Near the point it was told to go to, a helicopter looks for somewhere to
+// come down on every step, even while it still circles from an earlier
+// search; with an order waiting it looks for none and flies on.
+TEST_F(Aircraft, AHelicopterToldToGoSomewhereLooksForALandingEvenWhileCircling) {
+    struct Case {
+        const char* what;
+        i32 circling;
+        bool queued;
+        bool comes_down;
+    } const cases[] = {
+        {"not circling", 0, false, true},
+        {"still circling", 20, false, true},
+        {"with an order waiting", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 row = aircraft(heli_def, MODE_HELICOPTER, 1000.0f, 1000.0f, CRUISE, ai_state_go_to_location);
+        ObjectRecord& o = object_table[row];
+        o.speed = o.max_speed;
+        o.dest_x = o.aim_x = 1030;
+        o.dest_y = o.aim_y = 1000;
+        o.state_flags = 0;
+        o.order_list[0] = 0;
+        o.turn_delta = static_cast<i16>(c.circling);
+        if (c.queued) obj_queue_order(row, ORDER_MOVE, 1500, 1500, 0);
+        ai_state_go_to_location(row);
+        EXPECT_EQ((o.state_flags & STATEF_HOLD) != 0, c.comes_down);
+        EXPECT_EQ(o.turn_delta, 0);
+        obj_clear_row(row);
+        world.run(1);
     }
 }
 
