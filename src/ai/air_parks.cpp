@@ -262,7 +262,8 @@ i32 ai_find_landing_site_near(i32 row, i32 x, i32 y, i32 r) {
         });
         return s < 0 ? LANDING_SITE_NONE : s;
     }
-    if (obj_point_outside_map(x, y, 0) && obj_point_outside_map(o.home_x, o.home_y, 0)) return LANDING_SITE_NOT_NEEDED;
+    if (obj_point_outside_map(x, y, 0) && obj_second_point_outside_map(row, 0))
+        return LANDING_SITE_NOT_NEEDED;
     const bool seaplane = def_armor_of_row(row) == ARMOR_SEAPLANE;
     const i32 s = nearest_site(x, y, r, best, [&](i32 k) {
         const PlacementRecord& kp = placement_table[k];

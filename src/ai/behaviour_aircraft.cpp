@@ -396,22 +396,22 @@ namespace {
 i32 touch_down(i32 row, i32 c) {
     ObjectRecord& o = object_table[row];
     PlacementRecord& p = placement_table[row];
-    if (c < 0 && o.state_step < ROLL_OUT_PHASES) {
-        // Touching down or rolling out onto water sinks it.
-        if (!obj_is_outside_map(row, 0)) {
-            i32 cls;
-            {
-                TerrainQueryScope plain(TERRAIN_QUERY_NORMAL);
-                cls = map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
-            }
-            if (cls >= TERRAIN_OCEAN && cls <= TERRAIN_STREAM) {
-                play_at(row, SFX_SPLASH);
-                ai_spawn_effect_named("MediumSplash", static_cast<i32>(p.x), static_cast<i32>(p.y), 0, -2,
-                                      fx_state_anim_once_successor, 2.0f);
-                obj_kill(row);
-                return -1;
-            }
+    if (c < 0 && !obj_is_outside_map(row, 0)) {
+        // Touching down, rolling out or coming to a stop on water sinks it.
+        i32 cls;
+        {
+            TerrainQueryScope plain(TERRAIN_QUERY_NORMAL);
+            cls = map_terrain_class_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
         }
+        if (cls >= TERRAIN_OCEAN && cls <= TERRAIN_STREAM) {
+            play_at(row, SFX_SPLASH);
+            ai_spawn_effect_named("MediumSplash", static_cast<i32>(p.x), static_cast<i32>(p.y), 0, -2,
+                                  fx_state_anim_once_successor, 2.0f);
+            obj_kill(row);
+            return -1;
+        }
+    }
+    if (c < 0 && o.state_step < ROLL_OUT_PHASES) {
         p.altitude = 0;
         o.vel_z = 0.0f;
         o.state_flags &= ~STATEF_HOLD;
@@ -421,6 +421,8 @@ i32 touch_down(i32 row, i32 c) {
             p.target_heading = p.heading;
             ai_point_along(p.x, p.y, p.heading, 640.0f, &o.dest_x, &o.dest_y);
         }
+        // Only a plane rolls out along the runway, with a jet's sound and
+        // smoke: a helicopter sets down on the spot, whatever it landed on.
         if (o.mode_byte == MODE_PLANE) {
             if (o.state_step % 16 == 0) {
                 play_at(row, SFX_JET_LANDING);

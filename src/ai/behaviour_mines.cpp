@@ -290,11 +290,14 @@ i32 ai_state_mine(i32 row) {
         return true;
     });
     if (hit < 0) {
-        // A mine laid by the map or a launcher long gone waits for ever.
+        // A mine laid by the map, or whose launcher has been cleared away
+        // (which clears its shooter), waits for ever; the launcher's wreck
+        // still counts as its launcher.
+        const bool launched = m.shooter > 0 && obj_live_row(m.shooter);
         i32 limit = 0;
         if (armor == ARMOR_MINE_WAKER) limit = 1000;
         else if (type == DEF_TYPE_MORALE) limit = 2000;
-        else if (launcher > 0 || (armor == ARMOR_HIDDEN_MINE && mp.side != 0)) limit = 3600;
+        else if (launched || (armor == ARMOR_HIDDEN_MINE && mp.side != 0)) limit = 3600;
         if (limit > 0 && m.state_counter >= limit) return remove_mine(row);
         return 1;
     }

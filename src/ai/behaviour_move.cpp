@@ -277,7 +277,11 @@ i32 go_on_toward_aim(i32 row, i32 d, bool staging = false) {
         if (!(o.state_flags & (STATEF_HOLD | STATEF_COUPLED))) ai_manoeuvre_and_engage(row);
         return 1;
     }
-    if (o.turn_delta == 0 && !obj_has_queued_order(row) && (!staging || o.state_counter >= STAGE_LANDING_AFTER))
+    // Still circling from an earlier search it looks again, as a site may
+    // have come free. With an order waiting it looks for none: the search
+    // finds none for it, and each miss would set it circling anew short of
+    // its point, so that it might never reach it.
+    if (!obj_has_queued_order(row) && (!staging || o.state_counter >= STAGE_LANDING_AFTER))
         ai_seek_landing_site(row, d);
     ai_set_velocity_from_heading(row);
     if (d <= o.speed && o.mode_byte != MODE_PLANE) ai_stop(row);
@@ -777,7 +781,9 @@ i32 ai_state_move_to_target(i32 row) {
     const i32 h = obj_turn_toward_vector(row, tp.x - p.x, tp.y - p.y);
     if (p.altitude >= 1 && d < 5.0f * o.speed) ++o.state_step;
     else o.state_step = 0;
-    ai_turn_turret(row, 1);
+    // One turn of the turret an update: whether it is still coming round is
+    // this turn's answer, not a second turn.
+    const bool turret_turning = ai_turn_turret(row, 1) != 0;
     const bool turret_fire = (o.weapon_flags & WEAPON_TURRET_FIRE) != 0;
     const bool blocker_is_target = o.blocker == t + 1;
     if ((d > reach && !blocker_is_target) || (h > 50 && !turret_fire && (reach > 29 || p.altitude < 10))) {
@@ -797,7 +803,7 @@ i32 ai_state_move_to_target(i32 row) {
         if (ai_is_aircraft(o)) ai_try_air_manoeuvre(row);
         return 1;
     }
-    if (turret_fire && p.altitude < 1 && ai_turn_turret(row, 1)) {
+    if (turret_fire && p.altitude < 1 && turret_turning) {
         ai_stop(row);
         return 1;
     }

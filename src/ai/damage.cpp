@@ -108,9 +108,11 @@ void static_damage_step(i32 row) {
     if (g != 0 && !(overlay && map_overlay_table[g].animate_mode == TILE_ANIMATE_ALWAYS)) return;
     const i32 n = overlay ? map_overlay_table[g].next_overlay : 0;
     const bool n_valid = n > 0 && n < map_overlay_count;
-    if (n == 0 || (n_valid && map_overlay_table[n].next_overlay == 0) || !n_valid) {
+    // A next word that names no overlay counts as none and the art stays: the
+    // file's 0xFFFF reads as -1, which as a graphic is a free row's mark.
+    if (!n_valid || map_overlay_table[n].next_overlay == 0) {
         ai_release_supply_carrier(row);
-        if (n != 0) p.graphic = static_cast<u32>(n);
+        if (n_valid) p.graphic = static_cast<u32>(n);
         trig_handle_event(row, TRIGGER_EVENT_DESTROYED);
         o.process = wpn_state_burning;
         mark_dead(row);

@@ -49,7 +49,7 @@ constexpr i32 SECONDARY_PAIRS = 4;
 // One set of pairs per player slot (0 single play), as each player in a
 // network game loads definitions of their own.
 constexpr i32 PAIR_SLOTS = OBJ_MAX_OWNER + 1;
-i32 secondary_pairs[PAIR_SLOTS][SECONDARY_PAIRS][2];
+i32 secondary_building_pairs[PAIR_SLOTS][SECONDARY_PAIRS][2];
 bool pairs_built[PAIR_SLOTS];
 
 bool waiting_process(const ObjectRecord& o) {
@@ -104,10 +104,11 @@ i32 ai_map_secondary_production_building(i32 def, i32 row) {
     }
     if (!pairs_built[slot]) {
         for (i32 k = 0; k < SECONDARY_PAIRS; ++k)
-            for (i32 side = 0; side < 2; ++side) secondary_pairs[slot][k][side] = lookup(SECONDARY_BUILDINGS[k][side], slot);
+            for (i32 side = 0; side < 2; ++side)
+                secondary_building_pairs[slot][k][side] = lookup(SECONDARY_BUILDINGS[k][side], slot);
         pairs_built[slot] = true;
     }
-    for (const auto& pair : secondary_pairs[slot])
+    for (const auto& pair : secondary_building_pairs[slot])
         if (pair[0] > 0 && pair[0] == def && pair[1] > 0) return pair[1];
     return def;
 }

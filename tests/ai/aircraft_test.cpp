@@ -17,6 +17,8 @@
 #include "net/net_state.h"
 #include "sim/object_flags.h"
 #include "sim/objects.h"
+#include "sim/order_codes.h"
+#include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
@@ -297,6 +299,65 @@ TEST_F(Aircraft, TwoPlanesAndOneRunwayAreServedOneAfterTheOther) {
     EXPECT_GE(placement_table[b].altitude, 2);
 }
 
+// A plane over a point off the map needs no landing site when its home (its
+// second point) lies off the map too. A home on the map's far edge itself is
+// still on the map, so a site is searched for there (and none is found).
+TEST_F(Aircraft, APlaneNeedsNoLandingSiteOnlyWhenItsHomeIsOffTheMapToo) {
+    const i32 edge = 8 * 320;
+    struct Case {
+        const char* what;
+        i32 home_x;
+        i32 expected;
+    } const cases[] = {
+        {"a home beyond the far edge", edge + 1, LANDING_SITE_NOT_NEEDED},
+        {"a home on the far edge", edge, LANDING_SITE_NONE},
+        {"a home on the map", 1000, LANDING_SITE_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 row = plane(2500.0f, 1000.0f, CRUISE, ai_move_to_point_step);
+        ObjectRecord& o = object_table[row];
+        o.order_list[0] = 0;
+        o.home_x = c.home_x;
+        o.home_y = 1000;
+        EXPECT_EQ(ai_find_landing_site_near(row, edge + 10, 1000, LANDING_SEARCH_RADIUS), c.expected);
+        obj_delete_row(row);
+    }
+}
+
+// Near the point it was told to go to, a helicopter looks for somewhere to
+// come down on every step, even while it still circles from an earlier
+// search; with an order waiting it looks for none and flies on.
+TEST_F(Aircraft, AHelicopterToldToGoSomewhereLooksForALandingEvenWhileCircling) {
+    struct Case {
+        const char* what;
+        i32 circling;
+        bool queued;
+        bool comes_down;
+    } const cases[] = {
+        {"not circling", 0, false, true},
+        {"still circling", 20, false, true},
+        {"with an order waiting", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 row = aircraft(heli_def, MODE_HELICOPTER, 1000.0f, 1000.0f, CRUISE, ai_state_go_to_location);
+        ObjectRecord& o = object_table[row];
+        o.speed = o.max_speed;
+        o.dest_x = o.aim_x = 1030;
+        o.dest_y = o.aim_y = 1000;
+        o.state_flags = 0;
+        o.order_list[0] = 0;
+        o.turn_delta = static_cast<i16>(c.circling);
+        if (c.queued) obj_queue_order(row, ORDER_MOVE, 1500, 1500, 0);
+        ai_state_go_to_location(row);
+        EXPECT_EQ((o.state_flags & STATEF_HOLD) != 0, c.comes_down);
+        EXPECT_EQ(o.turn_delta, 0);
+        obj_clear_row(row);
+        world.run(1);
+    }
+}
+
 TEST_F(Aircraft, AHelicopterSentToAnOpenFieldComesDownThere) {
     const i32 row = aircraft(heli_def, MODE_HELICOPTER, 400.0f, 400.0f, CRUISE, ai_move_to_point_step);
     ObjectRecord& o = object_table[row];
@@ -380,18 +441,52 @@ TEST_F(Aircraft, APlaneRollingOutIntoTheWaterSinks) {
     struct Case {
         const char* name;
         f32 x;
+        i32 phase;
         bool sinks;
-    } const cases[] = {{"rolling on land", 600.0f, false}, {"rolled into the water", 1100.0f, true}};
+    } const cases[] = {
+        {"rolling on land", 600.0f, 6, false},
+        {"rolled into the water", 1100.0f, 6, true},
+        {"rolled out to a stop on land", 600.0f, 64, false},
+        {"rolled out to a stop in the water", 1100.0f, 64, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const i32 row = plane(c.x, 1100.0f, 0, ai_state_land_at_base);
         ObjectRecord& o = object_table[row];
         o.speed = 6.0f;
-        o.state_step = 6;
+        o.state_step = c.phase;
         o.dest_x = static_cast<i32>(c.x) + 400;
         o.dest_y = 1100;
         ai_state_land_at_base(row);
         EXPECT_EQ(o.process == obj_state_end, c.sinks);
+        obj_clear_row(row);
+        world.run(1);
+    }
+}
+
+// Touching down on a runway that takes no one aboard, a plane rolls out
+// along it while a helicopter sets down where it is and waits at once.
+TEST_F(Aircraft, OnlyAPlaneRollsOutAfterTouchingDown) {
+    const i32 site = runway(1000.0f, 1000.0f);
+    struct Case {
+        const char* what;
+        i32 def, mode;
+        bool rolls;
+    } const cases[] = {
+        {"a plane", plane_def, MODE_PLANE, true},
+        {"a helicopter", heli_def, MODE_HELICOPTER, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 row = aircraft(c.def, c.mode, 1080.0f, 1000.0f, 0, ai_state_land_at_base);
+        ObjectRecord& o = object_table[row];
+        o.speed = 4.0f;
+        o.pad = site + 1;
+        o.state_step = 0;
+        ai_state_land_at_base(row);
+        EXPECT_EQ(o.process == ai_state_land_at_base, c.rolls);
+        EXPECT_EQ(o.vel_x != 0.0f || o.vel_y != 0.0f, c.rolls);
+        if (!c.rolls) EXPECT_EQ(o.process, ai_state_heli_waiting);
         obj_clear_row(row);
         world.run(1);
     }

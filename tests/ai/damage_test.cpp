@@ -8,6 +8,7 @@
 #include "ai/damage.h"
 #include "ai/unit_statistics.h"
 #include "map/res_graphics.h"
+#include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
 #include "platform/present_random.h"
@@ -92,6 +93,46 @@ TEST_F(Damage, AmountsBecomePointsAfterVeterancyArmourAndCounterUnit) {
         obj_kill(a);
     }
     resource_def_table[tank].counter_unit_name[0] = '\0';
+}
+
+// A map object takes a full step of points as a change of its art: to the
+// damaged art its overlay names, and it dies once that art leads nowhere
+// further, or names itself. An overlay whose next word names no overlay at
+// all (the file's 0xFFFF) leaves the art as it is and the object dies.
+TEST_F(Damage, AMapObjectTurnsIntoItsDamagedArtAndDiesWhenItRunsOut) {
+    // 0 a placeholder; 1 intact, turning into 2; 2 damaged, turning into the
+    // ruin 3, which leads nowhere; 4 names itself; 5 names no overlay.
+    const i16 next[] = {0, 2, 3, 0, 4, -1};
+    for (const i16 n : next) {
+        const i32 k = map_add_overlay(nullptr);
+        map_overlay_table[k].animate_mode = TILE_ANIMATE_ALWAYS;
+        map_overlay_table[k].next_overlay = n;
+    }
+    struct Case {
+        const char* what;
+        u32 art, art_after;
+        bool dies;
+        ObjectProcess process;  // null: not checked
+    } const cases[] = {
+        {"intact art turns into its damaged art", 1, 2, false, nullptr},
+        {"damaged art turns into the ruin and the object burns", 2, 3, true, wpn_state_burning},
+        {"art that names itself dies as it is", 4, 4, true, wpn_state_death},
+        {"art that names no overlay stays and the object burns", 5, 5, true, wpn_state_burning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 row = unit(fort, 200.0f, SIDE_OTHER, 10);
+        static_object_count = row + 1;
+        placement_table[row].graphic = c.art;
+        ai_apply_damage(row, 10, 0);
+        EXPECT_FALSE(obj_row_is_free(row));
+        EXPECT_EQ(placement_table[row].graphic, c.art_after);
+        EXPECT_EQ(placement_table[row].side == SIDE_NEUTRAL, c.dies);
+        EXPECT_EQ(object_table[row].units_lost, 1);
+        if (c.process) EXPECT_EQ(object_table[row].process, c.process);
+    }
+    static_object_count = 0;
+    map_free_overlays();
 }
 
 TEST_F(Damage, SecondHitInOneStepCountsTheFirstAgain) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/behaviour_mines.h"
+#include "ai/damage.h"
 #include "map/terrain_classes.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -115,6 +116,23 @@ TEST_F(Mines, AMineWithoutAVictimExpires) {
     const i32 mine = charge(ai_state_mine);
     object_table[mine].shooter = layer;
     object_table[mine].weapon_def = shell_def;
+    step(mine, ai_state_mine, 3598);
+    EXPECT_NE(object_table[mine].process, obj_state_end);
+    step(mine, ai_state_mine, 2);
+    EXPECT_EQ(object_table[mine].process, obj_state_end);
+}
+
+// A launcher destroyed since still launched the mine: while its wreck stands
+// the mine keeps the launched mine's time and is cleared away with it.
+TEST_F(Mines, AMineOfADestroyedLauncherStillExpires) {
+    const i32 layer = world.spawn(tank_def, 3000.0f, 3000.0f, 0, SIDE_OWN);
+    const i32 mine = charge(ai_state_mine);
+    object_table[mine].shooter = layer;
+    object_table[mine].weapon_def = shell_def;
+    object_table[layer].unit_health = 1;
+    ai_apply_damage(layer, 100, 0);
+    ASSERT_EQ(placement_table[layer].side, SIDE_NEUTRAL) << "the layer is a wreck";
+    ASSERT_EQ(object_table[mine].shooter, layer);
     step(mine, ai_state_mine, 3598);
     EXPECT_NE(object_table[mine].process, obj_state_end);
     step(mine, ai_state_mine, 2);

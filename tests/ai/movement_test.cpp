@@ -758,6 +758,34 @@ TEST_F(Defence, APursuerInReachBacksOffOrComesRoundWhenTooClose) {
     net_state = NET_STATE_OFF;
 }
 
+// A pursuer whose target is in reach waits for its turret to come round:
+// the turret turns its one step an update, not a second one while the hull
+// stands still waiting for it.
+TEST_F(Defence, AWaitingTurretTurnsOneStepAnUpdate) {
+    ResourceDef& tank = resource_def_table[tank_def];
+    tank.rotate_link = ROTATE_LINK_TURRET;
+    tank.slot_flags[0] = WEAPON_HITS_GROUND | WEAPON_TURRET_FIRE;
+    const i32 row = world.spawn(tank_def, 400.0f, 400.0f, 0, SIDE_OWN);
+    const i32 turret = world.spawn(tank_def, 400.0f, 400.0f, 0, SIDE_NEUTRAL);
+    ObjectRecord& o = object_table[row];
+    o.part_count = 1;
+    o.part_rows[0] = turret;
+    o.speed = o.max_speed = 2.0f;
+    o.target = enemy;
+    o.process = ai_state_move_to_target;
+    placement_table[turret].heading = 2048;  // facing away from the enemy at +x
+    i32 before = placement_table[turret].heading;
+    for (i32 update = 0; update < 3; ++update) {
+        SCOPED_TRACE(update);
+        ai_state_move_to_target(row);
+        const i32 now = placement_table[turret].heading;
+        EXPECT_EQ(std::abs(ai_angle_difference(before, now)), 64);
+        EXPECT_EQ(o.process, ai_state_move_to_target);
+        EXPECT_EQ(o.vel_x, 0.0f);
+        before = now;
+    }
+}
+
 // A pursuer that finds a building in its way toward its target plans a path
 // round it, unless the target is built of two linked parts: then only the
 // painted ground counts on the way there.
