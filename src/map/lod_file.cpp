@@ -170,10 +170,17 @@ void map_spawn_lodgements() {
         }
         p.kind = 0;
         if (overlay) {
+            // The overlay's six object bytes, taken as a COGS line's values.
+            // The last two are also the art's shadow. A static row has no
+            // definition, so the step calls none of its processes.
+            o.hit_shield = overlay->hit_shield;
             o.primary_command = overlay->primary_command;
             o.group_value = overlay->package_group;
             // The byte reaches past the package table; such a package is none.
             o.package_data = overlay->package < PACKAGE_MAX ? overlay->package : STATIC_PACKAGE;
+            o.secondary_process =
+                overlay->shadow_intensity != 0 ? ai_secondary_state_of(overlay->shadow_intensity) : nullptr;
+            o.identification = overlay->shadow_object;
         }
         o.sight = STATIC_SIGHT;
     }
