@@ -9,6 +9,7 @@
 #include "map/map_project.h"
 #include "map/sector_files_internal.h"
 #include "map/terrain.h"
+#include "platform/files.h"
 #include "platform/startup.h"
 #include "sim/map_bounds.h"
 #include "sim/objects.h"
@@ -111,9 +112,12 @@ void map_take_lodgement_records(const char* path, const u8* records, size_t coun
 void map_load_lodgement_file(const char* path) {
     static_object_count = 0;
     std::vector<u8> bytes;
-    if (!map_file_read(path, bytes)) return;
+    // A map without static objects is saved as an empty file: it is still
+    // the project's lodgement file.
+    const bool present = map_file_read(path, bytes);
+    if (!present && !(path && path[0] && plat_data_file_exists(path))) return;
     map_file_remember(map_lodgement_file_name, path);
-    map_take_lodgement_records(path, bytes.data(), bytes.size() / PLACEMENT_RECORD_SIZE);
+    if (present) map_take_lodgement_records(path, bytes.data(), bytes.size() / PLACEMENT_RECORD_SIZE);
     map_file_saved_flags[MAP_FILE_LODGEMENTS] = 1;
 }
 
@@ -170,10 +174,17 @@ void map_spawn_lodgements() {
         }
         p.kind = 0;
         if (overlay) {
+            // The overlay's six object bytes, taken as a COGS line's values.
+            // The last two are also the art's shadow. A static row has no
+            // definition, so the step calls none of its processes.
+            o.hit_shield = overlay->hit_shield;
             o.primary_command = overlay->primary_command;
             o.group_value = overlay->package_group;
             // The byte reaches past the package table; such a package is none.
             o.package_data = overlay->package < PACKAGE_MAX ? overlay->package : STATIC_PACKAGE;
+            o.secondary_process =
+                overlay->shadow_intensity != 0 ? ai_secondary_state_of(overlay->shadow_intensity) : nullptr;
+            o.identification = overlay->shadow_object;
         }
         o.sight = STATIC_SIGHT;
     }

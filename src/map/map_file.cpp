@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "map/map_project.h"
+#include "map/path_store.h"
 #include "map/sector_files_internal.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
@@ -100,6 +101,8 @@ size_t map_old_lodgement_count(const std::vector<u8>& bytes, i64 grid_end) {
 void map_load_cell_grid(const char* path) {
     // The new grid is allocated afresh, whatever size the old one had.
     map_cell_grid_allocated = 0;
+    // Stored paths were found on the old cells; none outlives them.
+    path_free_all();
     map_file_remember(map_cell_file_name, path);
     std::vector<u8> bytes;
     i32 w = 0, h = 0;

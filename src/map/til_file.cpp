@@ -234,6 +234,10 @@ void map_tile_mask_from_file(i32 tile, const std::vector<u8>& bytes, size_t offs
 }
 
 i32 map_tile_file_fits_library(const char* path) {
+    // Whole records against the library, not the file's bytes against 2064
+    // a tile: that ruler passes files holding a few more records
+    // than the library holds, whose last tiles the reader would then drop
+    // though the map uses them, where the reload keeps every tile in use.
     const u32 size = plat_data_file_size(path);
     if (size <= static_cast<u32>(TILE_FILE_HEADER_SIZE)) return 1;
     const u32 records = (size - TILE_FILE_HEADER_SIZE) / TILE_RECORD_SIZE;

@@ -517,6 +517,8 @@ i32 obj_alloc_slot(u32 graphic, f32 x, f32 y) {
         row = first_takeable_outside_blocks(from, object_count);
         if (row == OBJ_TABLE_ROWS) {
             i32 next = object_count > 1 ? object_count : 1;
+            // The row after the last used one may lie in a player's block
+            // (that player took a row of it): it is that player's to take.
             if (in_player_blocks(next)) next = OBJ_BLOCK_END;
             row = first_takeable_outside_blocks(next, OBJ_TABLE_ROWS);
         }

@@ -533,7 +533,8 @@ i32 obj_id_belongs_to(i32 id, i32 owner);
 // 1 + the largest lodgement key (unsigned); 1 when there are none.
 i32 obj_next_lodgement_key();
 
-// Appends a lodgement record; -1 when the records are at their limit.
+// Appends a lodgement record; -1 when the records are at their limit (the
+// last record's index instead would have the caller write over that record).
 i32 obj_append_lodgement(u32 graphic, f32 x, f32 y);
 void obj_remove_lodgement(i32 index);
 // Removes static row `row`; every later row, dynamic ones included, moves down

@@ -4,6 +4,7 @@
 #include "project_fixture.h"
 
 #include "ai/display_smoothing.h"
+#include "ai/state_codes.h"
 #include "platform/memory.h"
 
 namespace {
@@ -189,6 +190,43 @@ TEST_F(LodgementSpawn, PackagesPastTheTableAndScriptBytes) {
         EXPECT_EQ(object_table[i].script_mode, 3) << i;
         EXPECT_EQ(object_table[i].script_number, 40 + i) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The overlay's six object bytes are the static object's values, read as a
+// mission's COGS line would give them: the last two are also the art's
+// shadow, and are taken all the same.
+TEST_F(LodgementSpawn, AllSixOverlayBytesBecomeTheObjectsValues) {
+    const struct {
+        u8 hit_shield;
+        i8 shadow_intensity;
+        u8 shadow_object;
+    } cases[] = {{7, 1, 3}, {0, 0, 0}, {255, -12, 200}};
+    for (i32 i = 0; i < 3; ++i) {
+        add_overlay(20, 0, 5);
+        map_overlay_table[i].hit_shield = cases[i].hit_shield;
+        map_overlay_table[i].shadow_intensity = cases[i].shadow_intensity;
+        map_overlay_table[i].shadow_object = cases[i].shadow_object;
+        lodgement_table[i] = PlacementRecord{};
+        lodgement_table[i].graphic = static_cast<u32>(i);
+        lodgement_table[i].object_id = i + 1;
+    }
+    start_mission(3);
+    for (i32 i = 0; i < 3; ++i) {
+        const ObjectRecord& o = object_table[i];
+        EXPECT_EQ(o.hit_shield, cases[i].hit_shield) << i;
+        EXPECT_EQ(o.secondary_process,
+                  cases[i].shadow_intensity ? ai_secondary_state_of(cases[i].shadow_intensity) : nullptr)
+            << i;
+        EXPECT_EQ(o.identification, cases[i].shadow_object) << i;
+        EXPECT_EQ(o.primary_command, 4) << i;
+        EXPECT_EQ(o.group_value, 5) << i;
+        EXPECT_EQ(o.package_data, 6) << i;
+    }
+    EXPECT_EQ(object_table[0].secondary_process, ai_state_run_command_script);
 }
 
 }  // namespace

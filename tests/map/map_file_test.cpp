@@ -6,6 +6,9 @@
 
 #include "project_fixture.h"
 
+#include "map/path_requests.h"
+#include "map/path_search.h"
+#include "map/path_store.h"
 #include "map/sector_files.h"
 #include "map/terrain_classes.h"
 
@@ -206,6 +209,30 @@ TEST_F(CellGridFile, MergeSendsCellsThroughTheSectorRemap) {
     map_load_cell_grid("data\\maps\\m.map");
     map_merge_mode = 0;
     EXPECT_EQ(std::vector<i32>(map_cell_grid, map_cell_grid + 6), (std::vector<i32>{7, 9, 0, 0, 0, 0}));
+}
+
+// Stored paths run over the cells of the map they were found on: a new grid
+// (a map editor load, or the next mission's project) lets every one go, and
+// the units forget the paths they followed.
+TEST_F(CellGridFile, ReadingAGridFreesEveryStoredPath) {
+    folder.write("data/maps/p.map", as_string(map_file(3, 2, kCells, crop(0, 0, 960, 640))));
+    for (const char* name : {"data\\maps\\p.map", "data\\maps\\missing.map"}) {
+        map_load_cell_grid("data\\maps\\p.map");
+        const PathPoint points[] = {{1, 1}, {2, 1}, {3, 2}};
+        working_path_count = 3;
+        for (i32 i = 0; i < 3; ++i) working_path[i] = points[i];
+        const i32 slot = path_store();
+        ASSERT_GE(slot, 0);
+        object_count = 1;
+        object_table[0].def = 1;
+        object_table[0].process = path_follow_handler;
+        object_table[0].path_id = slot + 1;
+        map_load_cell_grid(name);
+        EXPECT_EQ(stored_path_table[slot], nullptr) << name;
+        EXPECT_EQ(object_table[0].path_id, 0) << name;
+        object_count = 0;
+        object_table[0] = ObjectRecord{};
+    }
 }
 
 TEST_F(CellGridFile, WritesStayInsideTheDataFolder) {

@@ -224,6 +224,32 @@ TEST_F(ProjectFile, AMapWithOverlaysButNoLodgementsGetsASpareOne) {
     EXPECT_EQ(static_object_count, 0);
 }
 
+// A map without static objects is saved with an empty lodgement file: the
+// project still names it after a load, and is saved back naming it again.
+TEST_F(ProjectFile, AnEmptyLodgementFileIsStillTheProjectsOwn) {
+    folder.write("data/maps/readme.txt", "");
+    map_set_size(2, 2);
+    static_object_count = 0;
+    ASSERT_EQ(map_write_cell_grid("data\\maps\\e.map"), 1);
+    map_save_lodgement_file("data\\maps\\e.lod");
+    ASSERT_TRUE(std::ifstream(file("data/maps/e.lod")).good());
+    ASSERT_EQ(map_write_project_file("data\\maps\\e.prj"), 1);
+    const std::string saved = as_string(read_back(file("data/maps/e.prj")));
+    ASSERT_NE(saved.find("LODGEFILE data\\maps\\e.lod\r\n"), std::string::npos);
+
+    map_lodgement_file_name[0] = '\0';
+    static_object_count = 5;
+    map_load_project("data\\maps\\e.prj");
+    EXPECT_EQ(static_object_count, 0);
+    EXPECT_STREQ(map_lodgement_file_name, "data\\maps\\e.lod");
+    ASSERT_EQ(map_write_project_file("data\\maps\\e.prj"), 1);
+    EXPECT_EQ(as_string(read_back(file("data/maps/e.prj"))), saved);
+
+    // A lodgement file that is not there leaves the name as it was.
+    map_load_lodgement_file("data\\maps\\none.lod");
+    EXPECT_STREQ(map_lodgement_file_name, "data\\maps\\e.lod");
+}
+
 // Where a mission's static objects will stand and how many tiles its library
 // will hold, read from the project's files without loading them, are what a
 // load gives: the map's size as it stands when the lodgements are read, the
