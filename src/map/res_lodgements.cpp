@@ -142,8 +142,10 @@ void read_lodge(ResParse* p) {
     if (place.altitude > 1) o.state_data_4 = place.altitude;
     o.dest_x = place.altitude == 0 ? x : 0;
     o.dest_y = place.altitude == 0 ? y : 0;
-    o.base_x = o.dest_x;
-    o.base_y = o.dest_y;
+    // The home point is where a return to base leads, and what the landing
+    // search of an aircraft takes for its own point (none aloft).
+    o.home_x = o.dest_x;
+    o.home_y = o.dest_y;
     copy_group_name(p->line, o.name);
     pass.current = row;
 }

@@ -1,11 +1,15 @@
 // The lodgement pass: LODGE, COGS, EXTRA and PARENT lines, bad lines, and
 // the work at the end of the pass (carriers, END rows, shore-side launch
 // points, duplicate ids, headquarters, the skirmish opponent).
+#include <algorithm>
 #include <cstring>
 
+#include "ai/orders.h"
 #include "ai/state_codes.h"
 #include "map/terrain.h"
 #include "mission_fixture.h"
+#include "sim/command_lists.h"
+#include "sim/map_bounds.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ TEST_F(Lodge, LodgeAndItsLinesFillTheObject) {
     EXPECT_STREQ(o.name, "A very long group name that goe");  // 31 characters
     EXPECT_EQ(o.dest_x, 1000);
     EXPECT_EQ(o.dest_y, 2000);
-    EXPECT_EQ(o.base_x, 1000);
+    EXPECT_EQ(o.home_x, 1000);
     // COGS
     EXPECT_EQ(o.carry_state, 1);
     EXPECT_EQ(o.hit_shield, 40);
@@ -66,6 +70,39 @@ TEST_F(Lodge, AnObjectInTheAirHasNoDestination) {
     EXPECT_EQ(o.dest_x, 0);
     EXPECT_EQ(o.dest_y, 0);
     EXPECT_EQ(o.name[0], '\0');  // no quotes, no name
+}
+
+// A unit placed on the ground has its placing point as home: sent back to
+// base it goes there, and an aircraft's landing search sees a home on the map.
+// Placed aloft it has none, and is sent to patrol instead.
+TEST_F(Lodge, TheDestinationIsAlsoTheHomePoint) {
+    map_set_size(8, 8);
+    lodge("LODGE Tank 1 1000 1200 0 0 0 0 0\nEXTRA 0 1 8388701\nLODGE Tank 1 700 800 300 0 0 0 0\nEXTRA 0 1 8388702\n");
+    const std::vector<i32> rows = rows_of(tank);
+    ASSERT_EQ(rows.size(), 2u);
+    const ObjectRecord& ground = object_table[rows[0]];
+    EXPECT_EQ(ground.home_x, 1000);
+    EXPECT_EQ(ground.home_y, 1200);
+    EXPECT_EQ(obj_second_point_outside_map(rows[0], 0), 0);
+    EXPECT_EQ(obj_second_point_outside_map(rows[1], 0), 1);
+
+    placement_table[rows[0]].x = 2000.0f;
+    placement_table[rows[0]].y = 2100.0f;
+    object_table[rows[0]].dest_x = object_table[rows[0]].dest_y = 0;
+    ASSERT_EQ(ai_give_order(rows[0], 0, 0, -1, ORDER_RETURN_TO_BASE, ORDER_NOW), 1);
+    obj_run_command_lists();
+    EXPECT_EQ(ground.dest_x, 1000);
+    EXPECT_EQ(ground.dest_y, 1200);
+    const auto lists = [](i32 row, i32 state) {
+        const i32* list = object_table[row].order_list;
+        return std::find(list, list + OBJ_ORDER_LIST_SIZE, state) != list + OBJ_ORDER_LIST_SIZE;
+    };
+    EXPECT_TRUE(lists(rows[0], STATE_TO_BASE));
+    ASSERT_EQ(ai_give_order(rows[1], 0, 0, -1, ORDER_RETURN_TO_BASE, ORDER_NOW), 1);
+    obj_run_command_lists();
+    EXPECT_FALSE(lists(rows[1], STATE_TO_BASE));
+    EXPECT_TRUE(lists(rows[1], STATE_PATROL_AROUND));
+    map_set_size(0, 0);
 }
 
 TEST_F(Lodge, ExtraDefaultsAndScriptFlags) {

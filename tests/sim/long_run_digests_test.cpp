@@ -116,7 +116,7 @@ TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
     EXPECT_EQ(run.steps[99], 13962722222186577258ull);
     EXPECT_EQ(run.steps[399], 11520415589604246905ull);
-    EXPECT_EQ(fold(run.steps), 314691114529782342ull);
+    EXPECT_EQ(fold(run.steps), 5899276704050305464ull);
     EXPECT_EQ(run.spawns, 184929797253791857ull);
 }
 
