@@ -404,11 +404,15 @@ struct Spawner {
     bool failed = false;
     i32 mode_source = -1;  // a mission's lodged leader, whose subordinates take its AI mode
     i32 lodge_id = 0;      // the object this sub-package's leader (or its transport) waits in
+    // Round a mission's lodged leader only the members of its chain take
+    // places on the fan; a unit that rides, lodges or carries leaves its place
+    // to the next member.
+    bool fan_members_only = false;
     const PackageEntry* last_entry = nullptr;
 };
 
 void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 carrier) {
-    const i32 n = s.fan++;
+    const i32 n = s.fan_members_only ? s.fan : s.fan++;
     const bool first_of_entry = &entry != s.last_entry;
     s.last_entry = &entry;
     if (entry.def <= 0) return;  // a unit without definition still takes its place on the fan
@@ -478,6 +482,7 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
     } else {
         group_leader_row(o) = s.leader;
         hud_append_group_member(s.leader, row);
+        if (s.fan_members_only) ++s.fan;
         if (s.mode_source >= 0)
             share_leader_links(row, s.leader);
         else if (const i32 lodge = lodge_id_of(s.leader); lodge != 0)
@@ -635,6 +640,7 @@ void hud_spawn_mission_packages(i32 row) {
     s.leader = row;
     s.group_speed = o.speed;
     s.mode_source = row;
+    s.fan_members_only = true;
     ++spawn_depth;
     const i32 entries = pk.entry_count < PACKAGE_ENTRY_MAX ? pk.entry_count : PACKAGE_ENTRY_MAX;
     for (i32 e = 1; e < entries && !s.failed; ++e) {

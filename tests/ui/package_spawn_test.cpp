@@ -283,6 +283,29 @@ TEST_F(PackageSpawn, ALodgedFirstUnitLeadsItsPackage) {
     EXPECT_NEAR(placement_table[men[0]].x, 772.0 + 128.0 * std::cos(320 * 3.14159265358979 / 2048.0), 1.0);
 }
 
+TEST_F(PackageSpawn, RoundALodgedLeaderOnlyItsMembersTakePlacesOnTheFan) {
+    // The lorry rides in the tank: it is no member of the chain, so the men
+    // take the first two places round the anchor.
+    const i32 p = package("Convoy", {{"Tank", 1, PACKAGE_ROLE_PRIMARY}, {"Lorry", 1, PACKAGE_ROLE_CHILD},
+                                     {"Rifles", 2, PACKAGE_ROLE_SUBORDINATE}});
+    const i32 row = tank(900, 2300);
+    group_package(object_table[row]) = p;
+    hud_spawn_mission_packages(row);
+    const std::vector<i32> men = rows_of(man_def), lorries = rows_of(lorry_def);
+    ASSERT_EQ(men.size(), 2u);
+    ASSERT_EQ(lorries.size(), 1u);
+    EXPECT_EQ(object_table[lorries[0]].carrier, row + 1);
+    EXPECT_EQ(chain(row), (std::vector<i32>{row, men[0], men[1]}));
+    // The anchor is 128 behind the tank, which faces east: (772, 2300).
+    const i32 angles[2] = {320, -640};
+    for (i32 n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        const f64 a = angles[n] * 3.14159265358979 / 2048.0;
+        EXPECT_NEAR(placement_table[men[static_cast<size_t>(n)]].x, 772.0 + 128.0 * std::cos(a), 1.0);
+        EXPECT_NEAR(placement_table[men[static_cast<size_t>(n)]].y, 2300.0 - 128.0 * std::sin(a), 1.0);
+    }
+}
+
 TEST_F(PackageSpawn, AnyOtherLodgeIsReplacedByThePackageUnderItsId) {
     const i32 p = package("Recon", {{"Rifles", 1, PACKAGE_ROLE_PRIMARY}, {"Rifles", 1, PACKAGE_ROLE_SUBORDINATE}});
     const i32 row = tank(900, 2300);
