@@ -11,6 +11,7 @@
 #include "ai/state_codes.h"
 #include "ai/unit_state.h"
 #include "ai/weapon_reach.h"
+#include "map/res_reader.h"
 #include "net/net_state.h"
 #include "sim/command_classes.h"
 #include "sim/kind_codes.h"
@@ -382,6 +383,8 @@ void settle_unit(i32 row, i32 package, const PackageEntry& entry, i32 side) {
     o.order_position = 0;
     o.aim_x = o.home_x = o.dest_x = static_cast<i32>(p.x);
     o.aim_y = o.home_y = o.dest_y = static_cast<i32>(p.y);
+    // A ship the package puts down on water sails from its first step.
+    o.move_mode = def_move_mode_at(o.def, static_cast<i32>(p.x), static_cast<i32>(p.y));
     o.vel_x = o.vel_y = 0.0f;
 }
 

@@ -8,9 +8,11 @@
 
 #include "ai/construction.h"
 #include "commands_fixture.h"
+#include "map/terrain_classes.h"
 #include "sim/kind_codes.h"
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -321,4 +323,51 @@ TEST_F(PackageSpawn, AnyOtherLodgeIsReplacedByThePackageUnderItsId) {
     EXPECT_NE(object_table[row].id, id);  // the lodged tank gave up its id and goes
 }
 
+// A package put down on the sea: its ships move as ships from the start, the
+// units of another kind do not, and nothing is a ship on land.
+TEST(PackageAtSea, ShipsOnWaterAreNavalFromTheirFirstStep) {
+    Scenario world{5};
+    world.flat_map(8, 8, TERRAIN_OCEAN);
+    world.paint_rect(40, 0, 79, 79, TERRAIN_HARD_DIRT);  // land from x 1280 eastwards
+    const i32 ship = world.add_def(1, "Frigate", DEF_TYPE_SEA, 2.0f);
+    resource_def_table[ship].terrain_speed[TERRAIN_OCEAN] = 1.0f;
+    resource_def_table[ship].terrain_speed[TERRAIN_HARD_DIRT] = 0.0f;
+    const i32 hover = world.add_def(2, "Hovercraft", DEF_TYPE_LAND, 2.0f);
+    resource_def_table[hover].terrain_speed[TERRAIN_OCEAN] = 1.0f;
+    resource_def_table[hover].terrain_speed[TERRAIN_HARD_DIRT] = 1.0f;
+    Package& p = package_table[PACKAGE_RESERVED];
+    p = Package{};
+    std::snprintf(p.name, sizeof p.name, "Flotilla");
+    p.entry_count = 2;
+    const char* units[2] = {"Frigate", "Hovercraft"};
+    for (i32 e = 0; e < 2; ++e) {
+        PackageEntry& pe = p.entries[e];
+        std::snprintf(pe.unit, sizeof pe.unit, "%s", units[e]);
+        pe.count = 1;
+        pe.role = e == 0 ? PACKAGE_ROLE_PRIMARY : PACKAGE_ROLE_SUBORDINATE;
+        pe.def = -1;
+    }
+    package_count = PACKAGE_RESERVED + 1;
+    hud_resolve_package_entries();
+    struct Case {
+        const char* where;
+        i32 x;
+        u8 ship_mode;
+    } cases[] = {{"at sea", 500, MOVE_MODE_NAVAL}, {"on land", 2300, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const i32 before = object_count;
+        hud_spawn_package_group(PACKAGE_RESERVED, c.x, 1000, SIDE_OWN, 0);
+        i32 seen = 0;
+        for (i32 r = before; r < object_count; ++r) {
+            if (obj_row_is_free(r)) continue;
+            ++seen;
+            EXPECT_EQ(object_table[r].move_mode, object_table[r].def == ship ? c.ship_mode : 0) << "row " << r;
+        }
+        EXPECT_EQ(seen, 2);
+    }
+    hud_reset_package_tables();
+}
+
 }  // namespace
+
