@@ -112,6 +112,10 @@ void hud_retarget_group(i32 row, i32 attacker) {
     for_each_member(leader, [&](i32 member, i32) { take(member); });
 }
 
+// The chain is mended rather than left to end where the unit was: the
+// members behind a gap would keep the group's id but never again be reached
+// from their leader (no places in its formation, no share of its selection,
+// no disbanding), and a leader's going would strand every one of them.
 void hud_leave_group(i32 row) {
     if (!in_defined_package_group(row)) return;
     ObjectRecord& o = object_table[row];
