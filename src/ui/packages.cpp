@@ -392,11 +392,12 @@ void settle_unit(i32 row, i32 package, const PackageEntry& entry, i32 side) {
     o.vel_x = o.vel_y = 0.0f;
 }
 
-// The speed members take from their leader (escorts of an air package a
-// quarter faster).
+// The speed members take from their leader (escorts that go by air, in a
+// plane or a helicopter, a quarter faster).
 void take_group_speed(i32 row, const PackageEntry& entry, f32 speed) {
     ObjectRecord& o = object_table[row];
-    const bool air_escort = entry.role == PACKAGE_ROLE_PROTECTOR && entry.transport == PACKAGE_BY_PLANE;
+    const bool by_air = entry.transport == PACKAGE_BY_PLANE || entry.transport == PACKAGE_BY_HELICOPTER;
+    const bool air_escort = entry.role == PACKAGE_ROLE_PROTECTOR && by_air;
     o.speed = o.max_speed = o.base_speed = air_escort ? ESCORT_AIR_SPEED * speed : speed;
 }
 

@@ -98,6 +98,28 @@ TEST_F(PackageSpawn, AirEscortsFlyAQuarterFaster) {
     EXPECT_EQ(object_table[helis[1]].mode_byte, PACKAGE_BY_PLANE);
 }
 
+// A helicopter is an aircraft too; escorts on the ground and the leader's
+// other members keep the leader's speed.
+TEST_F(PackageSpawn, EscortsByHelicopterFlyAQuarterFasterAndOnlyEscorts) {
+    struct Case {
+        const char* what;
+        i32 role, transport;
+        f32 factor;
+    } cases[] = {
+        {"escort by helicopter", PACKAGE_ROLE_PROTECTOR, PACKAGE_BY_HELICOPTER, 1.25f},
+        {"escort on the ground", PACKAGE_ROLE_PROTECTOR, PACKAGE_BY_GROUND, 1.0f},
+        {"subordinate by helicopter", PACKAGE_ROLE_SUBORDINATE, PACKAGE_BY_HELICOPTER, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 p = package(c.what, {{"Heli", 1, PACKAGE_ROLE_PRIMARY, PACKAGE_BY_HELICOPTER}, {"Lorry", 1, c.role, c.transport}});
+        hud_spawn_package_group(p, 2000, 2000, SIDE_OWN, 0);
+        const i32 leader = rows_of(heli_def).back(), escort = rows_of(lorry_def).back();
+        EXPECT_FLOAT_EQ(object_table[escort].max_speed, c.factor * object_table[leader].speed);
+        EXPECT_FLOAT_EQ(object_table[escort].speed, object_table[escort].max_speed);
+    }
+}
+
 TEST_F(PackageSpawn, EntriesGiveTheirUnitsAnAIMode) {
     struct Case {
         const char* name;
