@@ -74,16 +74,6 @@ void copy_group_name(const char* line, char* out) {
     out[n] = '\0';
 }
 
-// Water under a ship-like definition: the unit moves as a naval one.
-u8 move_mode_at(const ResourceDef& d, i32 x, i32 y) {
-    const i32 terrain = map_query_terrain_class(x, y);
-    if (terrain < TERRAIN_WATER_FIRST || terrain > TERRAIN_WATER_LAST) return 0;
-    if (d.terrain_speed[TERRAIN_WATER_FIRST] == 0.0f) return 0;
-    if (d.terrain_speed[TERRAIN_SLOW_LAND] > NAVAL_LAND_FACTOR_MAX) return 0;
-    if (d.type == DEF_TYPE_BRIDGE || d.type == DEF_TYPE_BUILDING) return 0;
-    return MOVE_MODE_NAVAL;
-}
-
 void read_lodge(ResParse* p) {
     pass.current = 0;
     char name[RES_WORD_SIZE];
@@ -113,7 +103,7 @@ void read_lodge(ResParse* p) {
     const ResourceDef& d = resource_def_table[def];
     ObjectRecord& o = object_table[row];
     PlacementRecord& place = placement_table[row];
-    o.move_mode = move_mode_at(d, x, y);
+    o.move_mode = def_move_mode_at(def, x, y);
     o.unit_count = units;
     place.lodge_units = units;
     place.lodge_time = time;
@@ -424,4 +414,15 @@ i32 def_side_has_scripted_objects(i32 side) {
         if (s == side || s == 0) return 1;
     }
     return 0;
+}
+
+u8 def_move_mode_at(i32 def, i32 x, i32 y) {
+    const ResourceDef* d = def_at(def);
+    if (!d) return 0;
+    const i32 terrain = map_query_terrain_class(x, y);
+    if (terrain < TERRAIN_WATER_FIRST || terrain > TERRAIN_WATER_LAST) return 0;
+    if (d->terrain_speed[TERRAIN_WATER_FIRST] == 0.0f) return 0;
+    if (d->terrain_speed[TERRAIN_SLOW_LAND] > NAVAL_LAND_FACTOR_MAX) return 0;
+    if (d->type == DEF_TYPE_BRIDGE || d->type == DEF_TYPE_BUILDING) return 0;
+    return MOVE_MODE_NAVAL;
 }

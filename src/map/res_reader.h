@@ -169,3 +169,8 @@ void hud_resolve_package_entries();
 void def_begin_lodgements();
 void def_read_lodgement_line(ResParse* p);
 void def_finish_lodgements();
+// The move mode of a unit of definition `def` put down at (x, y): naval (2)
+// on water when the definition is a ship's (it moves on the sea and hardly on
+// land, and is no bridge or building), else 0. Units that a mission lodges
+// and units that a package brings get it alike.
+u8 def_move_mode_at(i32 def, i32 x, i32 y);

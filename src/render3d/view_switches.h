@@ -8,5 +8,3 @@ void r3d_set_shadows_enabled(i32 on);
 // Set after a display-mode change; the world drawing rebuilds what depends
 // on the view size and the mission loop clears it after the object passes.
 extern i32 r3d_view_refresh;
-// How far the renderer lifts the drawn world, in screen pixels at zoom 1.
-f32 r3d_view_offset_y();

@@ -8,7 +8,7 @@
 #include "media/draw_target.h"
 #include "media/sound_fx.h"
 #include "platform/input.h"
-#include "render3d/view_switches.h"
+#include "render3d/shadow_params.h"
 #include "shell/mission_loop.h"
 #include "shell/modal.h"
 #include "shell/shell_words.h"
@@ -87,12 +87,15 @@ bool row_in_use(i32 row) { return row >= 0 && row < object_count && object_table
 
 bool row_selected(i32 row) { return row == hud_selected_unit || object_table[row].selection > 0; }
 
-// The camera point that shows the row: its position, lifted by the renderer's
-// vertical offset at this zoom.
+// The camera point that shows the row: its position, lifted as the drawers
+// lift a thing at its altitude at this zoom, so that an aircraft is followed
+// where it is drawn rather than where its shadow falls.
 void camera_on_row(i32 row, i32* x, i32* y) {
     const PlacementRecord& p = placement_table[row];
+    r3d_set_shadow_params(p.altitude, camera_zoom, object_table[row].ground_height);
     *x = obj_truncate_coordinate(p.x);
-    *y = obj_hold_coordinate(static_cast<i64>(obj_truncate_coordinate(p.y)) - screen_to_units(r3d_view_offset_y()));
+    *y = obj_hold_coordinate(static_cast<i64>(obj_truncate_coordinate(p.y)) -
+                             screen_to_units(static_cast<f32>(altitude_lift)));
 }
 
 void follow_tracked_object(i32* x, i32* y) {

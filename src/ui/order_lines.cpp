@@ -4,6 +4,7 @@
 
 #include "ai/behaviour_mines.h"
 #include "host/keys.h"
+#include "map/terrain.h"
 #include "media/draw_target.h"
 #include "media/sound_fx.h"
 #include "platform/draw_target.h"
@@ -132,14 +133,16 @@ i32 hud_order_point_already_drawn(i32 x, i32 y) {
 void hud_draw_order_segment(i32 x0, i32 y0, i32 x1, i32 y1, i32 view_x, i32 view_y, i32 view_w, i32 view_h) {
     if (hud_order_line_already_drawn(x0, y0, x1, y1)) return;
     if (!draw_target.image_pixels) return;
-    // Clipped to the screen: the ends are pulled onto it, so a line that
-    // leaves the screen runs along its edge.
+    // The ends are held to the map's extent, far wider than the screen: a
+    // line to a point off the screen keeps its way, and only the pixels
+    // inside the view are written.
     const i32 sw = draw_target.width, sh = draw_target.height;
-    if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= sw && x1 >= sw) || (y0 >= sh && y1 >= sh)) return;
-    x0 = clamp(x0, 0, sw - 1);
-    x1 = clamp(x1, 0, sw - 1);
-    y0 = clamp(y0, 0, sh - 1);
-    y1 = clamp(y1, 0, sh - 1);
+    const i32 mw = map_width_cells * MAP_CELL_SIZE, mh = map_height_cells * MAP_CELL_SIZE;
+    if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= mw && x1 >= mw) || (y0 >= mh && y1 >= mh)) return;
+    x0 = clamp(x0, 0, mw - 1);
+    x1 = clamp(x1, 0, mw - 1);
+    y0 = clamp(y0, 0, mh - 1);
+    y1 = clamp(y1, 0, mh - 1);
     const f32 ddx = static_cast<f32>(x1 - x0), ddy = static_cast<f32>(y1 - y0);
     const i32 n = static_cast<i32>(std::sqrt(ddy * ddy + ddx * ddx));
     if (n <= 0) return;

@@ -34,7 +34,11 @@ void hud_resolve_package_entries() {
 }
 
 i32 hud_find_package_by_name(const char* name) {
-    // The caller's text stays as it was: the blanks go into a copy.
+    // The caller's text stays as it was: the blanks go into a copy. The names
+    // asked about are the tables' own (a package entry's unit, a definition's
+    // LINKTO names), which must not come out of a lookup with blanks in them:
+    // a later lookup by the written name, or an editor writing them back,
+    // would find them changed.
     char wanted[PACKAGE_NAME_SIZE];
     const size_t length = std::strlen(name);
     if (length >= sizeof wanted) return 0;  // longer than any package name

@@ -11,6 +11,7 @@
 #include "ai/state_codes.h"
 #include "ai/unit_state.h"
 #include "ai/weapon_reach.h"
+#include "map/res_reader.h"
 #include "net/net_state.h"
 #include "sim/command_classes.h"
 #include "sim/kind_codes.h"
@@ -111,6 +112,10 @@ void hud_retarget_group(i32 row, i32 attacker) {
     for_each_member(leader, [&](i32 member, i32) { take(member); });
 }
 
+// The chain is mended rather than left to end where the unit was: the
+// members behind a gap would keep the group's id but never again be reached
+// from their leader (no places in its formation, no share of its selection,
+// no disbanding), and a leader's going would strand every one of them.
 void hud_leave_group(i32 row) {
     if (!in_defined_package_group(row)) return;
     ObjectRecord& o = object_table[row];
@@ -382,14 +387,17 @@ void settle_unit(i32 row, i32 package, const PackageEntry& entry, i32 side) {
     o.order_position = 0;
     o.aim_x = o.home_x = o.dest_x = static_cast<i32>(p.x);
     o.aim_y = o.home_y = o.dest_y = static_cast<i32>(p.y);
+    // A ship the package puts down on water sails from its first step.
+    o.move_mode = def_move_mode_at(o.def, static_cast<i32>(p.x), static_cast<i32>(p.y));
     o.vel_x = o.vel_y = 0.0f;
 }
 
-// The speed members take from their leader (escorts of an air package a
-// quarter faster).
+// The speed members take from their leader (escorts that go by air, in a
+// plane or a helicopter, a quarter faster).
 void take_group_speed(i32 row, const PackageEntry& entry, f32 speed) {
     ObjectRecord& o = object_table[row];
-    const bool air_escort = entry.role == PACKAGE_ROLE_PROTECTOR && entry.transport == PACKAGE_BY_PLANE;
+    const bool by_air = entry.transport == PACKAGE_BY_PLANE || entry.transport == PACKAGE_BY_HELICOPTER;
+    const bool air_escort = entry.role == PACKAGE_ROLE_PROTECTOR && by_air;
     o.speed = o.max_speed = o.base_speed = air_escort ? ESCORT_AIR_SPEED * speed : speed;
 }
 
@@ -404,11 +412,15 @@ struct Spawner {
     bool failed = false;
     i32 mode_source = -1;  // a mission's lodged leader, whose subordinates take its AI mode
     i32 lodge_id = 0;      // the object this sub-package's leader (or its transport) waits in
+    // Round a mission's lodged leader only the members of its chain take
+    // places on the fan; a unit that rides, lodges or carries leaves its place
+    // to the next member.
+    bool fan_members_only = false;
     const PackageEntry* last_entry = nullptr;
 };
 
 void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 carrier) {
-    const i32 n = s.fan++;
+    const i32 n = s.fan_members_only ? s.fan : s.fan++;
     const bool first_of_entry = &entry != s.last_entry;
     s.last_entry = &entry;
     if (entry.def <= 0) return;  // a unit without definition still takes its place on the fan
@@ -478,6 +490,7 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
     } else {
         group_leader_row(o) = s.leader;
         hud_append_group_member(s.leader, row);
+        if (s.fan_members_only) ++s.fan;
         if (s.mode_source >= 0)
             share_leader_links(row, s.leader);
         else if (const i32 lodge = lodge_id_of(s.leader); lodge != 0)
@@ -635,6 +648,7 @@ void hud_spawn_mission_packages(i32 row) {
     s.leader = row;
     s.group_speed = o.speed;
     s.mode_source = row;
+    s.fan_members_only = true;
     ++spawn_depth;
     const i32 entries = pk.entry_count < PACKAGE_ENTRY_MAX ? pk.entry_count : PACKAGE_ENTRY_MAX;
     for (i32 e = 1; e < entries && !s.failed; ++e) {

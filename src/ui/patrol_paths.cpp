@@ -73,7 +73,10 @@ i32 hud_intern_patrol_path(const i32 points[PATROL_MARKER_MAX][2]) {
     const i32 start = wrap_index(patrol_history_next - PATROL_INTERN_WINDOW);
     for (i32 k = 0; k < PATROL_INTERN_WINDOW; ++k) {
         const i32 index = wrap_index(start + k);
-        // All 16 points count: paths that differ only late are different paths.
+        // All 16 points count, not only the first eight: a path that differs
+        // only late is another path, and taking it for the stored one would
+        // send the unit round the wrong points (on the machine that interned
+        // it, while the sender's unit walks the right ones).
         if (std::memcmp(hud_patrol_path_table[index], points, sizeof hud_patrol_path_table[index]) == 0) return index + 1;
     }
     return store_points(points);
@@ -95,6 +98,8 @@ void hud_lay_patrol_point(i32 x, i32 y, i32 keep_open) {
     if (hud_multi_selection_count) {
         hud_order_group_patrol(hud_multi_selection_count);
     } else if (hud_selected_unit >= 0 && hud_selected_unit < obj_used_rows()) {
+        // A patrol takes the unit out of any attack wave it was part of.
+        object_table[hud_selected_unit].attack_wave = -1;
         object_table[hud_selected_unit].order_serial = 0;
         order_ack_voice = 1;
         hud_give_player_order(hud_selected_unit, number, 0, 0, ORDER_PATROL);

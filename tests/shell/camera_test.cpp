@@ -136,6 +136,44 @@ TEST_F(Camera, TrackedObjectFollowsTheSelectedUnitAndLetsGoWhenItIsGone) {
     EXPECT_EQ(x, 3);
 }
 
+// An aircraft is drawn lifted by its altitude: the camera follows it where
+// it is drawn. At altitude 500 and zoom 1 the drawers lift it by 158 pixels
+// (the view zoom there is 1 + 8 / 30); at zoom 2 by 316 pixels, 158 units.
+TEST_F(Camera, AFollowedAircraftIsCentredWhereItIsDrawn) {
+    struct Case {
+        const char* what;
+        i16 altitude;
+        f32 zoom;
+        i32 y;
+    } cases[] = {
+        {"on the ground", 0, 1.0f, 900},
+        {"at 500, zoom 1", 500, 1.0f, 900 - 158},
+        {"at 500, zoom 2", 500, 2.0f, 900 - 158},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell_reset_camera();
+        const i32 r = unit(DEF_AIR, 2000.0f, 900.0f);
+        placement_table[r].altitude = c.altitude;
+        camera_zoom = camera_zoom_target = c.zoom;
+        camera_tracked_id = object_table[r].id;
+        i32 x = 0, y = 0;
+        shell_update_camera_follow(&x, &y);
+        EXPECT_EQ(x, 2000);
+        EXPECT_EQ(y, c.y);
+        // Following the selected aircraft puts it at the same place.
+        camera_tracked_id = 0;
+        object_table[r].selection = 1;
+        hud_selected_unit = r;
+        camera_follow_mode = CAMERA_FOLLOW;
+        camera_followed_row = r;
+        x = y = 0;
+        shell_update_camera_follow(&x, &y);
+        EXPECT_EQ(y, c.y);
+        hud_selected_unit = -1;
+    }
+}
+
 TEST_F(Camera, SnapToThirtySeconds) {
     const struct {
         f32 in, out;

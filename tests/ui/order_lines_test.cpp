@@ -8,6 +8,7 @@
 #include "ai/behaviour_mines.h"
 #include "commands_fixture.h"
 #include "map/path_requests.h"
+#include "map/terrain.h"
 #include "platform/draw_target.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
@@ -25,6 +26,8 @@ struct OrderLines : CommandWorld {
     void SetUp() override {
         CommandWorld::SetUp();
         draw_target = DrawTarget{pixels.data(), pixels.data(), W, H, 0, 0, W, H};
+        // A map 64 cells a side, far wider than the screen.
+        map_width_cells = map_height_cells = 64;
         order_line_phase = 0;
         hud_reset_order_line_caches();
         for (i32 i = 0; i < COMMAND_ICON_COUNT; ++i) hud_command_icon_table[i] = Image{};
@@ -32,6 +35,7 @@ struct OrderLines : CommandWorld {
     void TearDown() override {
         for (i32 i = 0; i < COMMAND_ICON_COUNT; ++i) hud_command_icon_table[i] = Image{};
         draw_target = {};
+        map_width_cells = map_height_cells = 0;
         CommandWorld::TearDown();
     }
 
@@ -101,7 +105,7 @@ TEST_F(OrderLines, SegmentsAreClippedToTheScreen) {
         {"both right of the screen", W + 5, 10, W + 80, 90, false},
         {"both below", 10, H, 90, H + 30, false},
         // The map is 64 cells wide (far wider than the screen): a line past
-        // the screen's right edge is pulled onto it, not drawn off its end.
+        // the screen's right edge is drawn up to the edge.
         {"running off to the right", 200, 100, W + 900, 100, true},
         {"inside", 20, 20, 200, 150, true},
     };
@@ -118,6 +122,16 @@ TEST_F(OrderLines, SegmentsAreClippedToTheScreen) {
     for (i32 x = 0; x < W; ++x)
         if (x < 100 || x >= 150) EXPECT_EQ(at(x, 100), GROUND) << x;
     EXPECT_GT(drawn(), 0);
+}
+
+TEST_F(OrderLines, ALineToAPointOffTheScreenKeepsItsWay) {
+    // Off to the right and below, 1000 across for every 100 down: what shows
+    // of the line lies on that slope, not bent towards the screen's corner.
+    hud_draw_order_segment(100, 100, 1100, 200, 0, 0, W, H);
+    ASSERT_GT(drawn(), 0);
+    for (i32 y = 0; y < H; ++y)
+        for (i32 x = 0; x < W; ++x)
+            if (at(x, y) != GROUND) EXPECT_NEAR(y, 100 + (x - 100) / 10.0, 1.0) << "pixel at " << x << ", " << y;
 }
 
 TEST_F(OrderLines, ASharedSegmentAndItsIconAreDrawnOnce) {

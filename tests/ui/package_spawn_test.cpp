@@ -8,9 +8,11 @@
 
 #include "ai/construction.h"
 #include "commands_fixture.h"
+#include "map/terrain_classes.h"
 #include "sim/kind_codes.h"
 #include "sim/spawn.h"
 #include "sim/type_codes.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -94,6 +96,28 @@ TEST_F(PackageSpawn, AirEscortsFlyAQuarterFaster) {
     ASSERT_EQ(helis.size(), 3u);
     EXPECT_FLOAT_EQ(object_table[helis[1]].max_speed, 1.25f * object_table[helis[0]].speed);
     EXPECT_EQ(object_table[helis[1]].mode_byte, PACKAGE_BY_PLANE);
+}
+
+// A helicopter is an aircraft too; escorts on the ground and the leader's
+// other members keep the leader's speed.
+TEST_F(PackageSpawn, EscortsByHelicopterFlyAQuarterFasterAndOnlyEscorts) {
+    struct Case {
+        const char* what;
+        i32 role, transport;
+        f32 factor;
+    } cases[] = {
+        {"escort by helicopter", PACKAGE_ROLE_PROTECTOR, PACKAGE_BY_HELICOPTER, 1.25f},
+        {"escort on the ground", PACKAGE_ROLE_PROTECTOR, PACKAGE_BY_GROUND, 1.0f},
+        {"subordinate by helicopter", PACKAGE_ROLE_SUBORDINATE, PACKAGE_BY_HELICOPTER, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 p = package(c.what, {{"Heli", 1, PACKAGE_ROLE_PRIMARY, PACKAGE_BY_HELICOPTER}, {"Lorry", 1, c.role, c.transport}});
+        hud_spawn_package_group(p, 2000, 2000, SIDE_OWN, 0);
+        const i32 leader = rows_of(heli_def).back(), escort = rows_of(lorry_def).back();
+        EXPECT_FLOAT_EQ(object_table[escort].max_speed, c.factor * object_table[leader].speed);
+        EXPECT_FLOAT_EQ(object_table[escort].speed, object_table[escort].max_speed);
+    }
 }
 
 TEST_F(PackageSpawn, EntriesGiveTheirUnitsAnAIMode) {
@@ -283,6 +307,29 @@ TEST_F(PackageSpawn, ALodgedFirstUnitLeadsItsPackage) {
     EXPECT_NEAR(placement_table[men[0]].x, 772.0 + 128.0 * std::cos(320 * 3.14159265358979 / 2048.0), 1.0);
 }
 
+TEST_F(PackageSpawn, RoundALodgedLeaderOnlyItsMembersTakePlacesOnTheFan) {
+    // The lorry rides in the tank: it is no member of the chain, so the men
+    // take the first two places round the anchor.
+    const i32 p = package("Convoy", {{"Tank", 1, PACKAGE_ROLE_PRIMARY}, {"Lorry", 1, PACKAGE_ROLE_CHILD},
+                                     {"Rifles", 2, PACKAGE_ROLE_SUBORDINATE}});
+    const i32 row = tank(900, 2300);
+    group_package(object_table[row]) = p;
+    hud_spawn_mission_packages(row);
+    const std::vector<i32> men = rows_of(man_def), lorries = rows_of(lorry_def);
+    ASSERT_EQ(men.size(), 2u);
+    ASSERT_EQ(lorries.size(), 1u);
+    EXPECT_EQ(object_table[lorries[0]].carrier, row + 1);
+    EXPECT_EQ(chain(row), (std::vector<i32>{row, men[0], men[1]}));
+    // The anchor is 128 behind the tank, which faces east: (772, 2300).
+    const i32 angles[2] = {320, -640};
+    for (i32 n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        const f64 a = angles[n] * 3.14159265358979 / 2048.0;
+        EXPECT_NEAR(placement_table[men[static_cast<size_t>(n)]].x, 772.0 + 128.0 * std::cos(a), 1.0);
+        EXPECT_NEAR(placement_table[men[static_cast<size_t>(n)]].y, 2300.0 - 128.0 * std::sin(a), 1.0);
+    }
+}
+
 TEST_F(PackageSpawn, AnyOtherLodgeIsReplacedByThePackageUnderItsId) {
     const i32 p = package("Recon", {{"Rifles", 1, PACKAGE_ROLE_PRIMARY}, {"Rifles", 1, PACKAGE_ROLE_SUBORDINATE}});
     const i32 row = tank(900, 2300);
@@ -298,4 +345,51 @@ TEST_F(PackageSpawn, AnyOtherLodgeIsReplacedByThePackageUnderItsId) {
     EXPECT_NE(object_table[row].id, id);  // the lodged tank gave up its id and goes
 }
 
+// A package put down on the sea: its ships move as ships from the start, the
+// units of another kind do not, and nothing is a ship on land.
+TEST(PackageAtSea, ShipsOnWaterAreNavalFromTheirFirstStep) {
+    Scenario world{5};
+    world.flat_map(8, 8, TERRAIN_OCEAN);
+    world.paint_rect(40, 0, 79, 79, TERRAIN_HARD_DIRT);  // land from x 1280 eastwards
+    const i32 ship = world.add_def(1, "Frigate", DEF_TYPE_SEA, 2.0f);
+    resource_def_table[ship].terrain_speed[TERRAIN_OCEAN] = 1.0f;
+    resource_def_table[ship].terrain_speed[TERRAIN_HARD_DIRT] = 0.0f;
+    const i32 hover = world.add_def(2, "Hovercraft", DEF_TYPE_LAND, 2.0f);
+    resource_def_table[hover].terrain_speed[TERRAIN_OCEAN] = 1.0f;
+    resource_def_table[hover].terrain_speed[TERRAIN_HARD_DIRT] = 1.0f;
+    Package& p = package_table[PACKAGE_RESERVED];
+    p = Package{};
+    std::snprintf(p.name, sizeof p.name, "Flotilla");
+    p.entry_count = 2;
+    const char* units[2] = {"Frigate", "Hovercraft"};
+    for (i32 e = 0; e < 2; ++e) {
+        PackageEntry& pe = p.entries[e];
+        std::snprintf(pe.unit, sizeof pe.unit, "%s", units[e]);
+        pe.count = 1;
+        pe.role = e == 0 ? PACKAGE_ROLE_PRIMARY : PACKAGE_ROLE_SUBORDINATE;
+        pe.def = -1;
+    }
+    package_count = PACKAGE_RESERVED + 1;
+    hud_resolve_package_entries();
+    struct Case {
+        const char* where;
+        i32 x;
+        u8 ship_mode;
+    } cases[] = {{"at sea", 500, MOVE_MODE_NAVAL}, {"on land", 2300, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const i32 before = object_count;
+        hud_spawn_package_group(PACKAGE_RESERVED, c.x, 1000, SIDE_OWN, 0);
+        i32 seen = 0;
+        for (i32 r = before; r < object_count; ++r) {
+            if (obj_row_is_free(r)) continue;
+            ++seen;
+            EXPECT_EQ(object_table[r].move_mode, object_table[r].def == ship ? c.ship_mode : 0) << "row " << r;
+        }
+        EXPECT_EQ(seen, 2);
+    }
+    hud_reset_package_tables();
+}
+
 }  // namespace
+

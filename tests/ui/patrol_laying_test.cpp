@@ -126,10 +126,12 @@ TEST_F(PatrolOrders, ShiftClicksLayAPathAndAPlainClickClosesIt) {
 TEST_F(PatrolOrders, ASinglePlainClickIsAOnePointPatrol) {
     const i32 t = tank(100, 100);
     click(100, 100);
+    object_table[t].attack_wave = 5;  // it went in with a group attack before
     key(VK_TAB, true);
     click(500, 200);
     EXPECT_EQ(order_of(t).code, ORDER_PATROL);
     EXPECT_EQ(stored(order_of(t).x), make_path({{500, 200}}));
+    EXPECT_EQ(object_table[t].attack_wave, -1);  // no longer one of that wave
 }
 
 TEST_F(PatrolOrders, TheSixteenthPointClosesThePath) {
