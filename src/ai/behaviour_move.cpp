@@ -1063,6 +1063,10 @@ i32 ai_find_blocking_unit_ahead(i32 row) {
         // reads, before the tests that look up definitions and formations.
         const PlacementRecord& qp = placement_table[n];
         if (std::fabs(qp.x - px) > BLOCKER_REACH || std::fabs(qp.y - py) > BLOCKER_REACH) return false;
+        // Most of the rows left stand clear of this one's box: the tests
+        // below would only settle their ground height, so a row whose
+        // height stays as it is needs none of them.
+        if (ai_object_bounds_surely_apart(n, mine) && ai_ground_height_settled(n)) return false;
         if (!may_block(row, n)) return false;
         f32 theirs[4];
         if (!ai_object_bounds_near(n, mine, theirs) || !boxes_overlap(mine, theirs)) return false;

@@ -154,21 +154,30 @@ void ai_compute_object_bounds(i32 row, f32* out) {
     settle_ground_height(row);
 }
 
+bool ai_object_bounds_surely_apart(i32 row, const f32* box) {
+    if (!obj_row_in_table(row) || ai_static_overlay_of(row)) return false;
+    // Every corner lies within length + half width of the centre along
+    // each axis; the margin covers the rounding of the corners' sums. A
+    // size or position that is not a number rejects nothing.
+    const PlacementRecord& p = placement_table[row];
+    const ObjHot& o = obj_hot_table[row];
+    const f32 cx = p.x + o.vel_x, cy = p.y + o.vel_y;
+    const f64 extent = std::fabs(static_cast<f64>(o.size)) + std::fabs(static_cast<f64>(o.size_2 * 0.5f));
+    const f64 reach = extent + 1.0 + 1e-5 * (std::fabs(static_cast<f64>(cx)) + std::fabs(static_cast<f64>(cy)) + extent);
+    return cx - reach > box[2] || cx + reach < box[0] || cy - reach > box[3] || cy + reach < box[1];
+}
+
+bool ai_ground_height_settled(i32 row) {
+    // Settling moves the height toward its goal, and writes only when the
+    // two differ.
+    return obj_row_in_table(row) && ground_height_goal(row) == obj_hot_table[row].ground_height;
+}
+
 bool ai_object_bounds_near(i32 row, const f32* box, f32* out) {
     if (!obj_row_in_table(row) || !out) return false;
-    if (!ai_static_overlay_of(row)) {
-        // Every corner lies within length + half width of the centre along
-        // each axis; the margin covers the rounding of the corners' sums. A
-        // size or position that is not a number rejects nothing.
-        const PlacementRecord& p = placement_table[row];
-        const ObjHot& o = obj_hot_table[row];
-        const f32 cx = p.x + o.vel_x, cy = p.y + o.vel_y;
-        const f64 extent = std::fabs(static_cast<f64>(o.size)) + std::fabs(static_cast<f64>(o.size_2 * 0.5f));
-        const f64 reach = extent + 1.0 + 1e-5 * (std::fabs(static_cast<f64>(cx)) + std::fabs(static_cast<f64>(cy)) + extent);
-        if (cx - reach > box[2] || cx + reach < box[0] || cy - reach > box[3] || cy + reach < box[1]) {
-            settle_ground_height(row);
-            return false;
-        }
+    if (ai_object_bounds_surely_apart(row, box)) {
+        settle_ground_height(row);
+        return false;
     }
     ai_compute_object_bounds(row, out);
     return true;

@@ -24,6 +24,12 @@ void ai_compute_object_bounds(i32 row, f32* out);
 // updated either way, as ai_compute_object_bounds does; for the searches
 // that test many objects' boxes against one.
 bool ai_object_bounds_near(i32 row, const f32* box, f32* out);
+// The quick test ai_object_bounds_near starts with: true when the object's
+// box surely misses `box` (never for a static map object). Reads only.
+bool ai_object_bounds_surely_apart(i32 row, const f32* box);
+// True when the ground height update that ai_compute_object_bounds and
+// ai_object_bounds_near make would leave the object's height as it is.
+bool ai_ground_height_settled(i32 row);
 // Copies the object's stored box into out (four floats).
 void ai_copy_position_block(i32 row, f32* out);
 // The height map under a model object that does not fly; 0 for the rest.

@@ -22,34 +22,6 @@ const char* terrain_class_name(i32 terrain_class) {
     return terrain_class >= 0 && terrain_class < TERRAIN_CLASS_COUNT ? TERRAIN_CLASS_NAMES[terrain_class] : "";
 }
 
-i32 terrain_point_on_map(i32 x, i32 y) {
-    if (!map_cell_grid || map_width_cells <= 0 || map_height_cells <= 0) return 0;
-    const i64 w = static_cast<i64>(map_width_cells) * MAP_CELL_SIZE;
-    const i64 h = static_cast<i64>(map_height_cells) * MAP_CELL_SIZE;
-    return x >= 0 && y >= 0 && x < w && y < h;
-}
-
-u16* terrain_sector_word_at(const i32* grid, i32 x, i32 y) {
-    if (!grid || !map_sector_table || !terrain_point_on_map(x, y)) return nullptr;
-    const i64 cell = static_cast<i64>(y / MAP_CELL_SIZE) * map_width_cells + x / MAP_CELL_SIZE;
-    const i32 sector = grid[cell];
-    const i32 sectors = map_sector_count < MAP_SECTOR_MAX ? map_sector_count : MAP_SECTOR_MAX;
-    if (sector < 0 || sector >= sectors) return nullptr;
-    u16* tiles = map_sector_table[sector].tiles;
-    if (!tiles) return nullptr;
-    const i32 tx = (x / MAP_TILE_SIZE) % MAP_SECTOR_SIDE;
-    const i32 ty = (y / MAP_TILE_SIZE) % MAP_SECTOR_SIDE;
-    return &tiles[ty * MAP_SECTOR_SIDE + tx];
-}
-
-const TerrainTile* terrain_tile_of(u16 index) {
-    const i32 count = terrain_tile_count < tile_library_capacity ? terrain_tile_count : tile_library_capacity;
-    if (!terrain_tile_table || index >= count) return nullptr;
-    return &terrain_tile_table[index];
-}
-
-i32 terrain_reported_class(i32 raw) { return raw == TERRAIN_OCEAN_BEACH ? TERRAIN_OCEAN : raw; }
-
 void terrain_tile_classes_at(i32 x, i32 y, i32 outside, i32* c0, i32* c1) {
     i32 low = outside, high = outside;
     if (terrain_point_on_map(x, y)) {

@@ -309,11 +309,26 @@ struct NearObjects {
     i64 cx = 0, cy = 0;
     i32 mode = 0, ignored = 0, asking = 0;
     i32 count = 0;
+    // What the footprints cover together, and the boxes of the units that
+    // may be in the way: a point outside both meets none of the objects.
+    i64 footprints[4] = {0, 0, 0, 0};
+    WayBox ways{0, 0, 0, 0};
     NearObject objects[NEAR_OBJECTS_MAX];
+
+    bool may_hold(i32 x, i32 y) const { return inside(footprints, x, y) || inside(ways, x, y); }
 };
 
+// A line that crosses a cell border goes back and forth between the cells on
+// either side (it samples its middle, then goes back to its start), so the
+// objects of two cells are kept; the one read less lately gives way to a third.
 i32 line_scope_depth = 0;
-NearObjects near_objects;
+NearObjects near_objects[2];
+i32 near_latest = 0;
+
+void forget_near_objects() {
+    near_objects[0].valid = false;
+    near_objects[1].valid = false;
+}
 
 bool may_answer_as_structure(i32 row, i64* footprint) {
     if (obj_hot_table[row].def == DEF_NONE || (terrain_ignored_row >= 1 && row == terrain_ignored_row)) return false;
@@ -324,11 +339,15 @@ bool may_answer_as_structure(i32 row, i64* footprint) {
 
 // The objects round the cell (cx, cy) for the query state now set.
 const NearObjects& gather_near_objects(i32 x, i32 y, i32 asking) {
-    NearObjects& n = near_objects;
     const i64 cx = grid_cell_floor(x), cy = grid_cell_floor(y);
-    if (n.valid && n.cx == cx && n.cy == cy && n.mode == terrain_query_mode && n.ignored == terrain_ignored_row &&
-        n.asking == asking)
-        return n;
+    const auto holds = [&](const NearObjects& k) {
+        return k.valid && k.cx == cx && k.cy == cy && k.mode == terrain_query_mode && k.ignored == terrain_ignored_row &&
+               k.asking == asking;
+    };
+    if (holds(near_objects[near_latest])) return near_objects[near_latest];
+    near_latest ^= 1;
+    NearObjects& n = near_objects[near_latest];
+    if (holds(n)) return n;
     n.valid = true;
     n.overflow = false;
     n.cx = cx;
@@ -337,8 +356,11 @@ const NearObjects& gather_near_objects(i32 x, i32 y, i32 asking) {
     n.ignored = terrain_ignored_row;
     n.asking = asking;
     n.count = 0;
+    bool any_footprint = false, any_way = false;
+    NearObject spare;
     visit_objects_near(x, y, [&](i32 row) {
-        NearObject c{};
+        // Filled where it is kept; a box is read only under its flag.
+        NearObject& c = n.count < NEAR_OBJECTS_MAX ? n.objects[n.count] : spare;
         c.row = row;
         c.structure = may_answer_as_structure(row, c.footprint);
         c.unit = asking && obj_hot_table[row].def != DEF_NONE && row != asking;
@@ -348,9 +370,26 @@ const NearObjects& gather_near_objects(i32 x, i32 y, i32 asking) {
             n.overflow = true;
             return true;
         }
-        n.objects[n.count++] = c;
+        ++n.count;
+        // A box that holds no point (empty, or with a bound that is not a
+        // number) widens nothing.
+        if (c.structure && c.footprint[0] < c.footprint[2] && c.footprint[1] < c.footprint[3]) {
+            for (i32 i = 0; i < 2; ++i) {
+                n.footprints[i] = any_footprint ? std::min(n.footprints[i], c.footprint[i]) : c.footprint[i];
+                n.footprints[i + 2] = any_footprint ? std::max(n.footprints[i + 2], c.footprint[i + 2]) : c.footprint[i + 2];
+            }
+            any_footprint = true;
+        }
+        if (c.unit && c.way.x0 < c.way.x1 && c.way.y0 < c.way.y1) {
+            n.ways = any_way ? WayBox{std::min(n.ways.x0, c.way.x0), std::min(n.ways.y0, c.way.y0),
+                                      std::max(n.ways.x1, c.way.x1), std::max(n.ways.y1, c.way.y1)}
+                             : c.way;
+            any_way = true;
+        }
         return false;
     });
+    if (!any_footprint) std::fill(n.footprints, n.footprints + 4, 0);
+    if (!any_way) n.ways = WayBox{0, 0, 0, 0};
     return n;
 }
 
@@ -419,13 +458,13 @@ u16 painted_answers(i32 x, i32 y) {
 
 TerrainLineScope::TerrainLineScope() {
     if (line_scope_depth++ == 0) {
-        near_objects.valid = false;
+        forget_near_objects();
         forget_painted_tiles();
     }
 }
 
 TerrainLineScope::~TerrainLineScope() {
-    if (--line_scope_depth == 0) near_objects.valid = false;
+    if (--line_scope_depth == 0) forget_near_objects();
 }
 
 i32 map_terrain_class_at(i32 x, i32 y) {
@@ -438,7 +477,7 @@ i32 map_terrain_class_at(i32 x, i32 y) {
     i32 answer = 0, row_hit = 0;
     const NearObjects* near = line_scope_depth > 0 ? &gather_near_objects(x, y, asking) : nullptr;
     if (near && !near->overflow) {
-        for (i32 k = 0; k < near->count && !answer; ++k) {
+        for (i32 k = 0, count = near->may_hold(x, y) ? near->count : 0; k < count && !answer; ++k) {
             const NearObject& c = near->objects[k];
             if (c.structure && inside(c.footprint, x, y)) answer = structure_answer(c.row, x, y, tile_class);
             if (!answer && c.unit && inside(c.way, x, y) && unit_in_the_way(c.row, asking, x, y))

@@ -21,17 +21,37 @@ constexpr i32 UNFILED = -1;
 
 f64 cell_size = CELL_SIZE;
 i32 columns = 1, cell_rows = 1;
-// Heads of the cells' chains, row-major, then one chain for positions that
-// are not numbers.
-i32 heads[MAX_CELLS_A_SIDE * MAX_CELLS_A_SIDE + 1];
-// Per row: its chain links, its cell and the bits of the position it was
-// filed at (bits, so that a position that is no number compares too), side
-// by side, so that a search walking a chain reads one line per row.
+// Per row: its cell, where it stands in the packed list (or, below 0, in
+// the loose list: -2 - the place there), and the bits of the position it was
+// filed at (bits, so that a position that is no number compares too).
+constexpr i32 loose_slot(i32 k) { return -2 - k; }
+constexpr i32 loose_place(i32 slot) { return -2 - slot; }
 struct Filed {
-    i32 next, prev, cell;
+    i32 cell, slot;
     u32 x, y;
 };
 Filed filed[OBJ_TABLE_ROWS];
+// The rows filed cell by cell, each cell's rows in ascending order, with the
+// position each was filed at beside it: a search reads the cells of one row
+// of the grid as one run of memory. Cell c holds the entries from
+// cell_start[c] up to cell_start[c + 1]; the last cell is for positions that
+// are not numbers. A row that changes cells leaves its entry behind, marked
+// with row -1, and goes to the loose list, which every search reads whole;
+// when that grows long, the list is packed afresh from what is filed.
+struct Entry {
+    i32 row;
+    u32 x, y;
+};
+Entry packed[OBJ_TABLE_ROWS];
+i32 cell_start[MAX_CELLS_A_SIDE * MAX_CELLS_A_SIDE + 2];
+// A loose row with its cell's column and row (-1 for positions that are not
+// numbers, which every search takes).
+struct Loose {
+    i32 row, column, cell_row;
+};
+Loose loose[OBJ_TABLE_ROWS];
+i32 loose_count = 0;
+constexpr i32 LOOSE_MOST = 24;
 // Rows at or above this were never filed since the last filing of all, so
 // the next one has only the rows below it to clear.
 i32 filed_high = OBJ_TABLE_ROWS;
@@ -66,28 +86,51 @@ i32 cell_of(f32 x, f32 y) {
     return axis_cell(x, columns) + axis_cell(y, cell_rows) * columns;
 }
 
-void unlink(i32 row) {
-    const i32 c = filed[row].cell;
-    if (c == UNFILED) return;
-    if (filed[row].prev >= 0) filed[filed[row].prev].next = filed[row].next;
-    else heads[c] = filed[row].next;
-    if (filed[row].next >= 0) filed[filed[row].next].prev = filed[row].prev;
-    filed[row].cell = UNFILED;
+// Lays out the packed list from what is filed (positions are not read
+// again), rows in ascending order within each cell, and empties the loose list.
+void pack() {
+    const i32 cells = odd_cell() + 1;
+    std::fill(cell_start, cell_start + cells + 1, 0);
+    for (i32 r = 0; r < filed_high; ++r)
+        if (filed[r].cell != UNFILED) ++cell_start[filed[r].cell + 1];
+    for (i32 c = 0; c < cells; ++c) cell_start[c + 1] += cell_start[c];
+    // Each cell's start moves on as its rows are placed, ending at the next
+    // cell's start; then all move back by one cell.
+    for (i32 r = 0; r < filed_high; ++r) {
+        Filed& f = filed[r];
+        if (f.cell == UNFILED) continue;
+        f.slot = cell_start[f.cell]++;
+        packed[f.slot] = Entry{r, f.x, f.y};
+    }
+    for (i32 c = cells; c > 0; --c) cell_start[c] = cell_start[c - 1];
+    cell_start[0] = 0;
+    loose_count = 0;
 }
 
 void file(i32 row) {
     const PlacementRecord& p = placement_table[row];
     const i32 c = cell_of(p.x, p.y);
-    filed[row].x = std::bit_cast<u32>(p.x);
-    filed[row].y = std::bit_cast<u32>(p.y);
-    if (filed[row].cell == c) return;
+    Filed& f = filed[row];
+    f.x = std::bit_cast<u32>(p.x);
+    f.y = std::bit_cast<u32>(p.y);
+    if (f.cell == c) {
+        if (f.slot >= 0) {
+            packed[f.slot].x = f.x;
+            packed[f.slot].y = f.y;
+        }
+        return;
+    }
     if (row >= filed_high) filed_high = row + 1;
-    unlink(row);
-    filed[row].cell = c;
-    filed[row].prev = -1;
-    filed[row].next = heads[c];
-    if (filed[row].next >= 0) filed[filed[row].next].prev = row;
-    heads[c] = row;
+    const bool odd = c == odd_cell();
+    const Loose entry{row, odd ? -1 : c % columns, odd ? -1 : c / columns};
+    if (f.cell != UNFILED && f.slot < 0) {
+        loose[loose_place(f.slot)] = entry;
+    } else {
+        if (f.cell != UNFILED) packed[f.slot].row = -1;
+        f.slot = loose_slot(loose_count);
+        loose[loose_count++] = entry;
+    }
+    f.cell = c;
 }
 
 void file_all() {
@@ -97,15 +140,17 @@ void file_all() {
     cell_size = std::max(CELL_SIZE, std::ceil(std::max(width, height) / MAX_CELLS_A_SIDE));
     columns = std::clamp(static_cast<i32>(std::ceil(width / cell_size)), 1, MAX_CELLS_A_SIDE);
     cell_rows = std::clamp(static_cast<i32>(std::ceil(height / cell_size)), 1, MAX_CELLS_A_SIDE);
-    std::fill(heads, heads + odd_cell() + 1, -1);
     for (i32 r = 0; r < filed_high; ++r) filed[r].cell = UNFILED;
-    filed_high = 0;
+    const i32 used = obj_used_rows();
+    filed_high = used;
     stealth_bound = 0;
-    for (i32 r = obj_used_rows() - 1; r >= 0; --r) {
-        file(r);
+    for (i32 r = 0; r < used; ++r) {
+        const PlacementRecord& p = placement_table[r];
+        filed[r] = Filed{cell_of(p.x, p.y), 0, std::bit_cast<u32>(p.x), std::bit_cast<u32>(p.y)};
         stealth_bound = std::max(stealth_bound, stealth_of(r));
     }
-    filed_below = obj_used_rows();
+    pack();
+    filed_below = used;
     stale = false;
 }
 
@@ -226,20 +271,30 @@ i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out) {
     // Only the rows filed near enough are kept (the filed position is the
     // row's own while whatever moves a row says so), so a search reads few rows whatever the
     // crowd, and a few of them come out in order by a short insertion; many
-    // are marked in a bit per row and read back upward (each row stands in
-    // one chain only), which clears the marks for the next search.
+    // are marked in a bit per row and read back upward (each row is filed
+    // once only), which clears the marks for the next search.
+    if (loose_count > LOOSE_MOST) pack();
     const i32 c0 = axis_cell(x - reach, columns), c1 = axis_cell(x + reach, columns);
     const i32 r0 = axis_cell(y - reach, cell_rows), r1 = axis_cell(y + reach, cell_rows);
-    const auto take = [&](i32 r) {
-        if (r >= used) return;
-        check_row(r);
-        if (may_lie_within(filed[r].x, filed[r].y, x, y, reach)) out[n++] = r;
+    const auto take_entries = [&](i32 from, i32 to) {
+        for (i32 k = from; k < to; ++k) {
+            const Entry& e = packed[k];
+            if (e.row < 0 || e.row >= used) continue;
+            check_row(e.row);
+            if (may_lie_within(e.x, e.y, x, y, reach)) out[n++] = e.row;
+        }
     };
-    for (i32 cy = r0; cy <= r1; ++cy)
-        for (i32 cx = c0; cx <= c1; ++cx)
-            for (i32 r = heads[cx + cy * columns]; r >= 0; r = filed[r].next) take(r);
-    for (i32 r = heads[odd_cell()]; r >= 0; r = filed[r].next) take(r);
-    constexpr i32 INSERTION_MOST = 48;
+    // The cells c0..c1 of one grid row are one run of the packed list.
+    for (i32 cy = r0; cy <= r1; ++cy) take_entries(cell_start[c0 + cy * columns], cell_start[c1 + cy * columns + 1]);
+    take_entries(cell_start[odd_cell()], cell_start[odd_cell() + 1]);
+    for (i32 k = 0; k < loose_count; ++k) {
+        const Loose& l = loose[k];
+        const bool in_box = l.column < 0 || (l.column >= c0 && l.column <= c1 && l.cell_row >= r0 && l.cell_row <= r1);
+        if (!in_box || l.row >= used) continue;
+        check_row(l.row);
+        if (may_lie_within(filed[l.row].x, filed[l.row].y, x, y, reach)) out[n++] = l.row;
+    }
+    constexpr i32 INSERTION_MOST = 12;
     if (n <= INSERTION_MOST) {
         for (i32 i = 1; i < n; ++i) {
             const i32 r = out[i];

@@ -36,8 +36,9 @@ void obj_index_stealth_set(i32 row);
 // Puts into `out` (room for OBJ_TABLE_ROWS), in ascending order, every row
 // below obj_used_rows() whose position lies within `reach` of (x, y) along
 // both axes, and perhaps a few more (searches keep their own exact test):
-// rows whose position is not a number come along with every search, and a
-// centre or reach that is not a number gives every row. Gives the count.
+// an axis of a row's position that is not a number rules the row out on
+// neither axis (both such, it comes along with every search), and a centre
+// or reach that is not a number gives every row. Gives the count.
 // Only while the index is live.
 i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out);
 

@@ -174,6 +174,63 @@ TEST(BlockerIndex, AnObjectMadeHighInAPlayersBlockLeavesNoRowUnfiled) {
     EXPECT_NE(std::find(indexed.begin(), indexed.end(), row + 1), indexed.end());
 }
 
+// The rows a search gets straight from the index, while units move in
+// between (a few at a time, and many at once, past the map's edge and to
+// positions that are not numbers): ascending, each once, every row within the
+// reach along both axes, and nothing farther off than the margin the
+// searches' own tests allow for.
+TEST(PositionIndex, GivesEveryRowWithinReachInAscendingOrder) {
+    Scenario world(24);
+    world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
+    const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+    for (i32 i = 0; i < 500; ++i)
+        ASSERT_GT(world.spawn(tank, static_cast<f32>(random_in(0, SIDE)), static_cast<f32>(random_in(0, SIDE)), 0, 1), 0);
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    static i32 rows[OBJ_TABLE_ROWS];
+    obj_index_open();
+    i32 met = 0;
+    for (i32 round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        // Every tenth round moves nearly every row; the others a handful.
+        const i32 moves = round % 10 == 9 ? 450 : random_in(0, 12);
+        for (i32 k = 0; k < moves; ++k) {
+            const i32 r = random_in(1, obj_used_rows());
+            const PlacementRecord& p = placement_table[r];
+            const i32 how = random_in(0, 20);
+            if (how < 12) place(r, p.x + static_cast<f32>(random_in(-30, 31)), p.y + static_cast<f32>(random_in(-30, 31)));
+            else if (how < 18) place(r, static_cast<f32>(random_in(0, SIDE)), static_cast<f32>(random_in(0, SIDE)));
+            else if (how == 18) place(r, static_cast<f32>(random_in(-900, 0)), static_cast<f32>(random_in(SIDE, SIDE + 900)));
+            else place(r, nan, p.y);
+        }
+        for (i32 q = 0; q < 20; ++q) {
+            const f64 x = random_in(-200, SIDE + 200) + random_in(0, 100) / 100.0;
+            const f64 y = random_in(-200, SIDE + 200) + random_in(0, 100) / 100.0;
+            const f64 reach = random_in(0, 700) + random_in(0, 100) / 100.0;
+            const i32 n = obj_index_rows_near(x, y, reach, rows);
+            std::vector<bool> listed(OBJ_TABLE_ROWS, false);
+            for (i32 i = 0; i < n; ++i) {
+                ASSERT_TRUE(i == 0 || rows[i - 1] < rows[i]) << "rows out of order at " << i;
+                listed[rows[i]] = true;
+                const PlacementRecord& p = placement_table[rows[i]];
+                if (!std::isnan(p.x)) EXPECT_LE(std::fabs(p.x - x), reach + 2.0) << rows[i];
+                if (!std::isnan(p.y)) EXPECT_LE(std::fabs(p.y - y), reach + 2.0) << rows[i];
+            }
+            // An axis that is not a number rules nothing out.
+            for (i32 r = 0; r < obj_used_rows(); ++r) {
+                const PlacementRecord& p = placement_table[r];
+                const bool within = (std::isnan(p.x) || std::fabs(p.x - x) <= reach) &&
+                                    (std::isnan(p.y) || std::fabs(p.y - y) <= reach);
+                if (within) {
+                    EXPECT_TRUE(listed[r]) << "row " << r << " missed at " << p.x << "," << p.y << " from " << x << "," << y << " reach " << reach << " used " << obj_used_rows();
+                    ++met;
+                }
+            }
+        }
+    }
+    obj_index_close();
+    EXPECT_GT(met, 5000);
+}
+
 // Every row's defensive scan, from the same world each time: the scan marks
 // what it spots, so the tables are put back before each way is read, and the
 // marks it left are part of the answer.

@@ -203,6 +203,58 @@ TEST_F(Proximity, AModelEasesOntoTheGroundOnlyWhileLowInTheAir) {
     EXPECT_EQ(object_table[row].ground_height, 9);
 }
 
+// The quick tests a search runs before the full box over seeded units, boxes
+// and ground: "surely apart" is exactly when the full test turns the box
+// down, and "settled" exactly when the full test leaves the height as it is.
+TEST_F(Proximity, TheQuickTestsAnswerAsTheFullBoxTestDoes) {
+    const i32 row = put(tank, 320, 320);
+    sim_seed_random(41);
+    auto in = [](i32 lo, i32 hi) { return lo + static_cast<i32>(sim_random() % static_cast<u32>(hi - lo)); };
+    for (i32 t = 0; t < 40 * 40; t += in(1, 40)) height_map[t] = static_cast<i8>(in(-20, 21));
+    map_heights_written();
+    const u32 graphics[] = {GFX_IMAGE, GFX_MODEL, GFX_FREE};
+    const i16 altitudes[] = {0, 1, 2, 30, 60, 61};
+    i32 apart = 0, settled = 0, cases = 0;
+    for (i32 k = 0; k < 4000; ++k) {
+        PlacementRecord& p = placement_table[row];
+        ObjectRecord& o = object_table[row];
+        p.x = static_cast<f32>(in(0, 1280)) + static_cast<f32>(in(0, 8)) / 8.0f;
+        p.y = static_cast<f32>(in(0, 1280)) + static_cast<f32>(in(0, 8)) / 8.0f;
+        p.heading = static_cast<i16>(in(0, 4096));
+        p.graphic = graphics[in(0, 3)];
+        p.altitude = altitudes[in(0, 6)];
+        o.mode_byte = static_cast<u8>(in(0, 4) == 0 ? MODE_PLANE : 0);
+        o.vel_x = static_cast<f32>(in(-4, 5));
+        o.vel_y = static_cast<f32>(in(-4, 5));
+        o.size = static_cast<f32>(in(1, 30));
+        o.size_2 = static_cast<f32>(in(1, 30));
+        o.ground_height = in(-24, 25);
+        // Half of them already stand at their ground height.
+        if (in(0, 2) == 0) ai_update_ground_level(row);
+        // A box of another unit somewhere near.
+        f32 box[4];
+        box[0] = p.x + static_cast<f32>(in(-80, 80));
+        box[1] = p.y + static_cast<f32>(in(-80, 80));
+        box[2] = box[0] + static_cast<f32>(in(0, 40));
+        box[3] = box[1] + static_cast<f32>(in(0, 40));
+        const bool quick_apart = ai_object_bounds_surely_apart(row, box);
+        const bool quick_settled = ai_ground_height_settled(row);
+        const i32 before = o.ground_height;
+        f32 out[4];
+        const bool near = ai_object_bounds_near(row, box, out);
+        ASSERT_EQ(quick_apart, !near) << k;
+        ASSERT_EQ(quick_settled, o.ground_height == before) << k;
+        apart += quick_apart;
+        settled += quick_settled;
+        ++cases;
+    }
+    // Both ways of each answer came up often.
+    EXPECT_GT(apart, cases / 10);
+    EXPECT_LT(apart, cases * 9 / 10);
+    EXPECT_GT(settled, cases / 10);
+    EXPECT_LT(settled, cases * 9 / 10);
+}
+
 TEST_F(Proximity, MinesWakeAndAreDefusedInTheCellsAround) {
     const i32 sapper = put(tank, 500, 500);
     const i32 near = put(mine, 560, 500, 0, ai_state_mine);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "map/passability.h"
@@ -445,6 +446,55 @@ TEST_F(Queries, PointsAlongALineAnswerAsLonePointsDo) {
     }
     EXPECT_GT(compared, 10000);
     EXPECT_GT(hits, 500) << "the sweep must cross objects that answer";
+}
+
+// A line test may go back and forth between cells (the middle first, then
+// the start): points asked in any order inside one scope, round a few cells,
+// answer as they do alone, hit row included.
+TEST_F(Queries, PointsAskedBackAndForthInALineScopeAnswerAsLonePointsDo) {
+    u32 state = 17;
+    auto next = [&](i32 range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    i32 side = 0;
+    const std::vector<i32> units = seed_crowd(next, side);
+    struct Answer {
+        i32 cls, flag, row;
+        bool operator==(const Answer&) const = default;
+    };
+    auto ask = [](i32 x, i32 y) {
+        const i32 c = map_terrain_class_at(x, y);
+        return Answer{c, terrain_hit_flag, terrain_hit_flag ? terrain_hit_row : 0};
+    };
+    i32 compared = 0, hits = 0;
+    for (const i32 mode : {TERRAIN_QUERY_NORMAL, TERRAIN_QUERY_BUILD_SITE}) {
+        for (const i32 asking : {0, units[0], units[1]}) {
+            TerrainQueryScope scope(mode, asking == units[1] ? units[2] : 0, asking);
+            for (i32 line = 0; line < 60; ++line) {
+                const i32 cx = next(side), cy = next(side);
+                std::vector<std::pair<i32, i32>> points;
+                for (i32 k = 0; k < 40; ++k) {
+                    // One draw a statement: the order of a call's arguments is the compiler's.
+                    const i32 x = cx + next(400) - 200;
+                    const i32 y = cy + next(400) - 200;
+                    points.emplace_back(x, y);
+                }
+                std::vector<Answer> alone;
+                for (const auto& [x, y] : points) alone.push_back(ask(x, y));
+                TerrainLineScope scoped;
+                for (size_t k = 0; k < points.size(); ++k) {
+                    const Answer a = ask(points[k].first, points[k].second);
+                    ASSERT_EQ(a, alone[k]) << "mode " << mode << " asking " << asking << " at " << points[k].first << ","
+                                           << points[k].second;
+                    ++compared;
+                    hits += a.flag;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(hits, 300) << "the points must meet objects that answer";
 }
 
 TEST_F(Queries, AnAskingRowOutsideTheTableIsIgnored) {
