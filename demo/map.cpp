@@ -2,9 +2,10 @@
 // hills, a slope in the south-west, a plateau in the north that ends in a
 // cliff wall, a road crossing a river on a bridge that can be destroyed,
 // shell craters round the crossing, and in the east a sand strip, a beach
-// with surf, shallow and deep sea and a reef of rocks out in it. Under every
-// building the missions put up on the map the ground is destructible too:
-// when the building falls, its tiles turn into rubble. The tiles
+// with surf, shallow and deep sea and a reef of rocks out in it. Under the
+// buildings the missions place that fall to shells, and on the network
+// maps' headquarters sites, the ground is destructible too: when a building
+// falls, the tiles under it turn into rubble. The tiles
 // and the overlay art are drawn here from noise; the map is built in the
 // terrain store and written with the game's own writers, as the map editor
 // would save it. A second project names the same files for the night mission,
