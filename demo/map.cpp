@@ -517,13 +517,16 @@ Colour broken_bridge(i32 x, i32 y) {
 
 // The ground where a building stood once it has fallen: scorched, holed by
 // the blast and strewn with broken masonry. (u, v) is the pixel's place on
-// the map, so the rubble runs on across the tiles of a site; `inside` is how
-// far the pixel lies inside the site, in pixels, and the rubble thins out
-// towards the site's ragged edge.
-Colour rubble(Colour c, i32 tx, i32 ty, i32 x, i32 y, f32 inside) {
+// the map, so the rubble runs on across the tiles of a site. `footprint` is
+// how far the pixel lies inside the building's footprint (negative outside
+// it) and `site` how far inside the site's tiles: the rubble covers the
+// footprint and thins out just past its edge, raggedly, and is gone before
+// the site's own edge, so that it shows round what the building leaves.
+Colour rubble(Colour c, i32 tx, i32 ty, i32 x, i32 y, f32 footprint, f32 site) {
     const f32 u = static_cast<f32>(tx * TILE + x) + 0.5f, v = static_cast<f32>(ty * TILE + y) + 0.5f;
     const f32 noise = speckle(u, v, 174);
-    const f32 strength = smooth(clamp01((inside + (grain(u, v, 175) - 0.5f) * 10.0f) / 10.0f));
+    const f32 ragged = (grain(u, v, 175) - 0.5f) * 8.0f;
+    const f32 strength = smooth(clamp01((footprint + 6.0f + ragged) / 8.0f)) * smooth(clamp01((site + ragged * 0.25f) / 4.0f));
     c = mixc(c, {5.0f, 4.0f, 3.0f}, strength * (0.3f + 0.45f * grain(u, v, 171)));
     // A blast hole in most tiles, somewhere off their middle.
     const u32 h = hash3(tx, ty, 172);
@@ -963,21 +966,38 @@ bool footprint_of(const std::string& kind, const std::string& own, int& w, int& 
     return demo_ruined_building_size(own.substr(from, own.find_first_of("\r\n", from) - from), w, h);
 }
 
-// The link group of every tile (row-major, MAP_TILES a row): 0 for the open
-// map, else the group of the building site the tile lies under. A site is
-// the land tiles whose centres lie inside a building's footprint, with the
-// tile under the building's point, where its destruction starts. Sites
-// that share a tile (one building placed alike by several missions) are one.
-std::vector<u16> building_site_groups() {
-    std::vector<u16> groups(static_cast<size_t>(MAP_TILES) * MAP_TILES, 0);
+// A building's footprint on the map: left, top, width and height.
+struct Footprint {
+    i32 left, top, w, h;
+    // How far a map point lies inside it, in pixels; negative outside.
+    f32 inside(f32 x, f32 y) const {
+        return std::min(std::min(x - static_cast<f32>(left), static_cast<f32>(left + w) - x),
+                        std::min(y - static_cast<f32>(top), static_cast<f32>(top + h) - y));
+    }
+};
+
+// The building sites: the link group of every tile (row-major, MAP_TILES a
+// row), 0 for the open map, and the footprints of each group's buildings. A
+// site is the land tiles whose centres lie inside a building's footprint,
+// with the tile under the building's point, where its destruction starts.
+// Sites that share a tile (one building placed alike by several missions)
+// are one.
+struct Sites {
+    std::vector<u16> groups = std::vector<u16>(static_cast<size_t>(MAP_TILES) * MAP_TILES, 0);
+    std::map<u16, std::vector<Footprint>> footprints;
+};
+
+Sites building_sites() {
+    Sites sites;
+    std::vector<u16>& groups = sites.groups;
     u16 next = FIRST_SITE_GROUP;
     auto add_site = [&](i32 x, i32 y, i32 w, i32 h) {
+        const Footprint f{x - w / 2, y - h / 2, w, h};
         std::vector<size_t> tiles;
-        const i32 left = x - w / 2, top = y - h / 2;
         for (i32 ty = 0; ty < MAP_TILES; ++ty)
             for (i32 tx = 0; tx < MAP_TILES; ++tx) {
                 const i32 mx = tx * TILE + TILE / 2, my = ty * TILE + TILE / 2;
-                const bool inside = mx >= left && mx < left + w && my >= top && my < top + h;
+                const bool inside = mx >= f.left && mx < f.left + w && my >= f.top && my < f.top + h;
                 const bool point = tx == x / TILE && ty == y / TILE;
                 const Kind k = kind_at(tx, ty);
                 if ((inside || point) && is_land(k) && k != BRIDGE) tiles.push_back(static_cast<size_t>(ty * MAP_TILES + tx));
@@ -987,11 +1007,17 @@ std::vector<u16> building_site_groups() {
         for (size_t t : tiles)
             if (groups[t] != 0 && (group == 0 || groups[t] < group)) group = groups[t];
         if (group == 0) group = next++;
-        std::vector<u16> joined;
-        for (size_t t : tiles)
-            if (groups[t] != 0 && groups[t] != group) joined.push_back(groups[t]);
-        for (u16& g : groups)
-            if (std::find(joined.begin(), joined.end(), g) != joined.end()) g = group;
+        std::vector<Footprint>& own = sites.footprints[group];
+        for (size_t t : tiles) {
+            const u16 joined = groups[t];
+            if (joined == 0 || joined == group) continue;
+            for (u16& g : groups)
+                if (g == joined) g = group;
+            std::vector<Footprint>& theirs = sites.footprints[joined];
+            own.insert(own.end(), theirs.begin(), theirs.end());
+            sites.footprints.erase(joined);
+        }
+        own.push_back(f);
         for (size_t t : tiles) groups[t] = group;
     };
     const std::string own = demo_mission_resources();
@@ -1006,13 +1032,14 @@ std::vector<u16> building_site_groups() {
     int us_w = 0, us_h = 0, ila_w = 0, ila_h = 0;
     if (demo_ruined_building_size("US_Headquarters", us_w, us_h) && demo_ruined_building_size("ILA_Headquarters", ila_w, ila_h))
         for (const DemoSite& s : demo_network_sites) add_site(s.x, s.y, std::max(us_w, ila_w), std::max(us_h, ila_h));
-    return groups;
+    return sites;
 }
 
 // Gives every tile of a building site a tile of its own with the ground's
 // picture (and class and mask), destructible into the rubble of that ground
 // with its site's group.
-bool add_site_tiles(TileSet& ts, const std::vector<u16>& groups, std::vector<i32>& tiles) {
+bool add_site_tiles(TileSet& ts, const Sites& sites, std::vector<i32>& tiles) {
+    const std::vector<u16>& groups = sites.groups;
     std::vector<u16> pixels(TILE_PIXELS);
     u32 mask[TILE];
     for (i32 ty = 0; ty < MAP_TILES; ++ty)
@@ -1029,18 +1056,23 @@ bool add_site_tiles(TileSet& ts, const std::vector<u16>& groups, std::vector<i32
                        groups[static_cast<size_t>(ny * MAP_TILES + nx)] != groups[at];
             };
             const bool west = open(-1, 0), east = open(1, 0), north = open(0, -1), south = open(0, 1);
+            const std::vector<Footprint>& footprints = sites.footprints.at(groups[at]);
             for (i32 y = 0; y < TILE; ++y)
                 for (i32 x = 0; x < TILE; ++x) {
-                    f32 inside = 1e9f;
-                    if (west) inside = std::min(inside, static_cast<f32>(x) + 0.5f);
-                    if (east) inside = std::min(inside, static_cast<f32>(TILE - x) - 0.5f);
-                    if (north) inside = std::min(inside, static_cast<f32>(y) + 0.5f);
-                    if (south) inside = std::min(inside, static_cast<f32>(TILE - y) - 0.5f);
+                    f32 site = 1e9f;
+                    if (west) site = std::min(site, static_cast<f32>(x) + 0.5f);
+                    if (east) site = std::min(site, static_cast<f32>(TILE - x) - 0.5f);
+                    if (north) site = std::min(site, static_cast<f32>(y) + 0.5f);
+                    if (south) site = std::min(site, static_cast<f32>(TILE - y) - 0.5f);
+                    f32 footprint = -1e9f;
+                    for (const Footprint& f : footprints)
+                        footprint = std::max(footprint, f.inside(static_cast<f32>(tx * TILE + x) + 0.5f,
+                                                                 static_cast<f32>(ty * TILE + y) + 0.5f));
                     const u16 p = ground.pixels[y * TILE + x];
                     // Tree crowns drawn over the ground stay as they are.
                     const bool crown = (ground.class_word & TILE_CLASS_MASKED) && (mask[y] & (0x80000000u >> x));
                     const Colour c{static_cast<f32>(img_red(p)), static_cast<f32>(img_green(p)), static_cast<f32>(img_blue(p))};
-                    pixels[y * TILE + x] = crown ? p : static_cast<u16>(pack(rubble(c, tx, ty, x, y, inside)) | (p & TILE_PIXEL_HALF));
+                    pixels[y * TILE + x] = crown ? p : static_cast<u16>(pack(rubble(c, tx, ty, x, y, footprint, site)) | (p & TILE_PIXEL_HALF));
                 }
             const i32 broken = add_own_tile(ts, pixels, ground.class_word);
             std::copy(ground.pixels, ground.pixels + TILE_PIXELS, pixels.begin());
@@ -1072,7 +1104,7 @@ bool build_grid(TileSet& ts) {
                     if (t <= 0) return false;
                     tiles[static_cast<size_t>(ty * MAP_TILES + tx)] = t;
                 }
-    if (!add_site_tiles(ts, building_site_groups(), tiles)) return false;
+    if (!add_site_tiles(ts, building_sites(), tiles)) return false;
     for (i32 cy = 0; cy < MAP_CELLS; ++cy)
         for (i32 cx = 0; cx < MAP_CELLS; ++cx) {
             u16 sector[MAP_SECTOR_TILES];
