@@ -428,6 +428,12 @@ int demo_campaign_script_of(int object_id) {
     return 0;
 }
 
+std::vector<DemoPlacement> demo_campaign_placements() {
+    std::vector<DemoPlacement> all;
+    for (const CampaignMission& m : missions()) all.insert(all.end(), m.placements.begin(), m.placements.end());
+    return all;
+}
+
 int demo_write_campaign(const std::string& root) {
     const std::string folder = demo_make_folder(root, "data/missions");
     const std::string generic = demo_generic_resources(root);

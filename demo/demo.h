@@ -102,6 +102,14 @@ std::string demo_mission_resources();
 std::string demo_lodgements(const std::vector<DemoPlacement>& placements);
 std::string demo_mission_file(const std::string& header, const std::string& generic, const std::string& own,
                               const std::vector<DemoPlacement>& placements);
+// What the missions on the demo map place, in the demo mission's and the
+// campaign's own order; the map gives the ground under their buildings a
+// destroyed form.
+std::vector<DemoPlacement> demo_mission_placements();
+std::vector<DemoPlacement> demo_campaign_placements();
+// The footprint of a building of the global resources that falls to shells
+// and leaves its ruin; false for any other kind.
+bool demo_ruined_building_size(const std::string& kind, int& w, int& h);
 // Campaign missions 10, 11 and 12 ("data\missions\miss10.*" ...), the
 // scripts of mission 11's waves, the campaign page
 // "data\mnc\gamesel\campaign.pgs" over them, the closing page the last one's

@@ -2,7 +2,10 @@
 // hills, a slope in the south-west, a plateau in the north that ends in a
 // cliff wall, a road crossing a river on a bridge that can be destroyed,
 // shell craters round the crossing, and in the east a sand strip, a beach
-// with surf, shallow and deep sea and a reef of rocks out in it. The tiles
+// with surf, shallow and deep sea and a reef of rocks out in it. Under the
+// buildings the missions place that fall to shells, and on the network
+// maps' headquarters sites, the ground is destructible too: when a building
+// falls, the tiles under it turn into rubble. The tiles
 // and the overlay art are drawn here from noise; the map is built in the
 // terrain store and written with the game's own writers, as the map editor
 // would save it. A second project names the same files for the night mission,
@@ -62,6 +65,10 @@ constexpr i32 CLIFF_Y0 = 30, CLIFF_Y1 = 31, CLIFF_X0 = 88, CLIFF_X1 = 130;
 constexpr i32 REEF_X0 = 146, REEF_X1 = 151, REEF_Y0 = 36, REEF_Y1 = 44;
 constexpr i32 SLOPE_X0 = 16, SLOPE_X1 = 48, SLOPE_Y0 = 100, SLOPE_Y1 = 140;
 constexpr u16 BRIDGE_GROUP = 1;
+// The building sites' link groups follow the bridge's, one to a site.
+constexpr u16 FIRST_SITE_GROUP = BRIDGE_GROUP + 1;
+// The damage level the map editor shows for a destructible tile.
+constexpr u16 DESTRUCTIBLE_LEVEL = 60;
 
 // The plateau north of the cliff, and how far its sides run down where
 // there is no cliff.
@@ -508,6 +515,49 @@ Colour broken_bridge(i32 x, i32 y) {
     return water(RIVER, static_cast<f32>(x) + 0.5f, static_cast<f32>(y) + 0.5f, 0);
 }
 
+// The ground where a building stood once it has fallen: scorched, holed by
+// the blast and strewn with broken masonry. (u, v) is the pixel's place on
+// the map, so the rubble runs on across the tiles of a site. `footprint` is
+// how far the pixel lies inside the building's footprint (negative outside
+// it) and `site` how far inside the site's tiles: the rubble covers the
+// footprint and thins out just past its edge, raggedly, and is gone before
+// the site's own edge, so that it shows round what the building leaves.
+Colour rubble(Colour c, i32 tx, i32 ty, i32 x, i32 y, f32 footprint, f32 site) {
+    const f32 u = static_cast<f32>(tx * TILE + x) + 0.5f, v = static_cast<f32>(ty * TILE + y) + 0.5f;
+    const f32 noise = speckle(u, v, 174);
+    const f32 ragged = (grain(u, v, 175) - 0.5f) * 8.0f;
+    const f32 strength = smooth(clamp01((footprint + 6.0f + ragged) / 8.0f)) * smooth(clamp01((site + ragged * 0.25f) / 4.0f));
+    c = mixc(c, {5.0f, 4.0f, 3.0f}, strength * (0.3f + 0.45f * grain(u, v, 171)));
+    // A blast hole in most tiles, somewhere off their middle.
+    const u32 h = hash3(tx, ty, 172);
+    if (unit(h >> 24) < 0.65f && strength > 0.9f) {
+        const f32 cx = 8.0f + unit(h) * 16.0f, cy = 8.0f + unit(h >> 8) * 16.0f;
+        const f32 r = 4.0f + unit(h >> 16) * 4.5f;
+        const f32 dx = static_cast<f32>(x) + 0.5f - cx, dy = static_cast<f32>(y) + 0.5f - cy;
+        const f32 q = (std::sqrt(dx * dx + dy * dy) + noise * 0.8f) / r;
+        const f32 facing = (dx + dy) / r;  // the far side of the pit faces the light
+        if (q < 0.6f) return {5.5f + facing * 2.0f + noise, 4.5f + facing * 1.5f + noise, 3.5f + noise * 0.5f};
+        if (q < 1.0f) c = mixc(c, {12.0f - facing * 2.0f, 9.5f - facing * 1.5f, 7.0f - facing}, 0.8f);
+    }
+    // Broken masonry: a chunk in some of the four-pixel squares, lit on its
+    // top and left, in shadow on its bottom and right.
+    const u32 b = hash3(tx * 8 + x / 4, ty * 8 + y / 4, 173);
+    if (unit(b) < 0.3f * strength) {
+        const i32 ox = static_cast<i32>(b >> 8) % 2, oy = static_cast<i32>(b >> 10) % 2;
+        const i32 w = 2 + static_cast<i32>(b >> 12) % 2, hgt = 2 + static_cast<i32>(b >> 14) % 2;
+        const i32 px = x % 4 - ox, py = y % 4 - oy;
+        if (px >= 0 && py >= 0 && px < w && py < hgt) {
+            const f32 tone = 0.75f + 0.5f * unit(b >> 16);
+            Colour stone = unit(b >> 24) < 0.5f ? Colour{16.0f, 15.0f, 14.0f} : Colour{17.0f, 11.0f, 8.0f};
+            stone = scale(stone, tone);
+            if (px == 0 || py == 0) stone = add(stone, 2.5f);
+            else if (px == w - 1 || py == hgt - 1) stone = scale(stone, 0.7f);
+            return stone;
+        }
+    }
+    return c;
+}
+
 // The cliff face, 64 pixels from its top row to its foot: blocks of rock,
 // each lit by how it faces, with cracks between them, darker towards the
 // foot and scree below.
@@ -854,6 +904,16 @@ i32 add_key(TileSet& ts, TileKey k) {
     return first;
 }
 
+// A destructible tile: in play it turns into `broken`, with every tile of
+// its link group connected to it.
+void make_destructible(i32 whole, i32 broken, u16 group) {
+    TerrainTile& t = terrain_tile_table[whole];
+    t.level = TILE_ANIMATE_ON_DESTROY << 8 | DESTRUCTIBLE_LEVEL;
+    t.next_tile = static_cast<u16>(broken);
+    t.link_group = group;
+    terrain_tile_table[broken].link_group = group;
+}
+
 // The bridge is one destructible chain: hit anywhere, every plank of it
 // turns into the broken tile.
 bool add_bridge(TileSet& ts) {
@@ -865,11 +925,7 @@ bool add_bridge(TileSet& ts) {
         for (i32 x = 0; x < TILE; ++x) pixels[y * TILE + x] = pack(bridge_plank(x, y));
     ts.bridge = add_own_tile(ts, pixels, CLASS_ROAD);
     if (ts.bridge <= 0 || ts.broken <= 0) return false;
-    TerrainTile& br = terrain_tile_table[ts.bridge];
-    br.level = TILE_ANIMATE_ON_DESTROY << 8 | 60;
-    br.next_tile = static_cast<u16>(ts.broken);
-    br.link_group = BRIDGE_GROUP;
-    terrain_tile_table[ts.broken].link_group = BRIDGE_GROUP;
+    make_destructible(ts.bridge, ts.broken, BRIDGE_GROUP);
     return true;
 }
 
@@ -897,6 +953,138 @@ i32 tile_at(TileSet& ts, i32 tx, i32 ty) {
 }
 
 
+// --- Building sites -----------------------------------------------------------------
+
+// The footprint of a placed kind that falls to shells: its own, or that of
+// the kind it is linked to among the demo mission's own resources.
+bool footprint_of(const std::string& kind, const std::string& own, int& w, int& h) {
+    if (demo_ruined_building_size(kind, w, h)) return true;
+    const std::string linked = "UNIQUE_RESOURCE " + kind + "\r\nLINKEDRESOURCE ";
+    const size_t at = own.find(linked);
+    if (at == std::string::npos) return false;
+    const size_t from = at + linked.size();
+    return demo_ruined_building_size(own.substr(from, own.find_first_of("\r\n", from) - from), w, h);
+}
+
+// A building's footprint on the map: left, top, width and height.
+struct Footprint {
+    i32 left, top, w, h;
+    // How far a map point lies inside it, in pixels; negative outside.
+    f32 inside(f32 x, f32 y) const {
+        return std::min(std::min(x - static_cast<f32>(left), static_cast<f32>(left + w) - x),
+                        std::min(y - static_cast<f32>(top), static_cast<f32>(top + h) - y));
+    }
+};
+
+// The building sites: the link group of every tile (row-major, MAP_TILES a
+// row), 0 for the open map, and the footprints of each group's buildings. A
+// site is the land tiles whose centres lie inside a building's footprint,
+// with the tile under the building's point, where its destruction starts.
+// Sites that share a tile (one building placed alike by several missions)
+// are one.
+struct Sites {
+    std::vector<u16> groups = std::vector<u16>(static_cast<size_t>(MAP_TILES) * MAP_TILES, 0);
+    std::map<u16, std::vector<Footprint>> footprints;
+};
+
+Sites building_sites() {
+    Sites sites;
+    std::vector<u16>& groups = sites.groups;
+    u16 next = FIRST_SITE_GROUP;
+    auto add_site = [&](i32 x, i32 y, i32 w, i32 h) {
+        const Footprint f{x - w / 2, y - h / 2, w, h};
+        std::vector<size_t> tiles;
+        for (i32 ty = 0; ty < MAP_TILES; ++ty)
+            for (i32 tx = 0; tx < MAP_TILES; ++tx) {
+                const i32 mx = tx * TILE + TILE / 2, my = ty * TILE + TILE / 2;
+                const bool inside = mx >= f.left && mx < f.left + w && my >= f.top && my < f.top + h;
+                const bool point = tx == x / TILE && ty == y / TILE;
+                const Kind k = kind_at(tx, ty);
+                if ((inside || point) && is_land(k) && k != BRIDGE) tiles.push_back(static_cast<size_t>(ty * MAP_TILES + tx));
+            }
+        if (tiles.empty()) return;
+        u16 group = 0;
+        for (size_t t : tiles)
+            if (groups[t] != 0 && (group == 0 || groups[t] < group)) group = groups[t];
+        if (group == 0) group = next++;
+        std::vector<Footprint>& own = sites.footprints[group];
+        for (size_t t : tiles) {
+            const u16 joined = groups[t];
+            if (joined == 0 || joined == group) continue;
+            for (u16& g : groups)
+                if (g == joined) g = group;
+            std::vector<Footprint>& theirs = sites.footprints[joined];
+            own.insert(own.end(), theirs.begin(), theirs.end());
+            sites.footprints.erase(joined);
+        }
+        own.push_back(f);
+        for (size_t t : tiles) groups[t] = group;
+    };
+    const std::string own = demo_mission_resources();
+    std::vector<DemoPlacement> placed = demo_mission_placements();
+    const std::vector<DemoPlacement> campaign = demo_campaign_placements();
+    placed.insert(placed.end(), campaign.begin(), campaign.end());
+    for (const DemoPlacement& p : placed) {
+        int w = 0, h = 0;
+        if (footprint_of(p.resource, own, w, h)) add_site(p.x, p.y, w, h);
+    }
+    // The network maps' headquarters, whichever army's, stand on their sites.
+    int us_w = 0, us_h = 0, ila_w = 0, ila_h = 0;
+    if (demo_ruined_building_size("US_Headquarters", us_w, us_h) && demo_ruined_building_size("ILA_Headquarters", ila_w, ila_h))
+        for (const DemoSite& s : demo_network_sites) add_site(s.x, s.y, std::max(us_w, ila_w), std::max(us_h, ila_h));
+    return sites;
+}
+
+// Gives every tile of a building site a tile of its own with the ground's
+// picture (and class and mask), destructible into the rubble of that ground
+// with its site's group.
+bool add_site_tiles(TileSet& ts, const Sites& sites, std::vector<i32>& tiles) {
+    const std::vector<u16>& groups = sites.groups;
+    std::vector<u16> pixels(TILE_PIXELS);
+    u32 mask[TILE];
+    for (i32 ty = 0; ty < MAP_TILES; ++ty)
+        for (i32 tx = 0; tx < MAP_TILES; ++tx) {
+            const size_t at = static_cast<size_t>(ty * MAP_TILES + tx);
+            if (groups[at] == 0) continue;
+            const TerrainTile ground = terrain_tile_table[tiles[at]];
+            std::memcpy(mask, map_tile_mask(tiles[at]), sizeof mask);
+            // How far each side's edge lies: at the tile border where the
+            // next tile is not of the site, far off where it is.
+            auto open = [&](i32 dx, i32 dy) {
+                const i32 nx = tx + dx, ny = ty + dy;
+                return nx < 0 || ny < 0 || nx >= MAP_TILES || ny >= MAP_TILES ||
+                       groups[static_cast<size_t>(ny * MAP_TILES + nx)] != groups[at];
+            };
+            const bool west = open(-1, 0), east = open(1, 0), north = open(0, -1), south = open(0, 1);
+            const std::vector<Footprint>& footprints = sites.footprints.at(groups[at]);
+            for (i32 y = 0; y < TILE; ++y)
+                for (i32 x = 0; x < TILE; ++x) {
+                    f32 site = 1e9f;
+                    if (west) site = std::min(site, static_cast<f32>(x) + 0.5f);
+                    if (east) site = std::min(site, static_cast<f32>(TILE - x) - 0.5f);
+                    if (north) site = std::min(site, static_cast<f32>(y) + 0.5f);
+                    if (south) site = std::min(site, static_cast<f32>(TILE - y) - 0.5f);
+                    f32 footprint = -1e9f;
+                    for (const Footprint& f : footprints)
+                        footprint = std::max(footprint, f.inside(static_cast<f32>(tx * TILE + x) + 0.5f,
+                                                                 static_cast<f32>(ty * TILE + y) + 0.5f));
+                    const u16 p = ground.pixels[y * TILE + x];
+                    // Tree crowns drawn over the ground stay as they are.
+                    const bool crown = (ground.class_word & TILE_CLASS_MASKED) && (mask[y] & (0x80000000u >> x));
+                    const Colour c{static_cast<f32>(img_red(p)), static_cast<f32>(img_green(p)), static_cast<f32>(img_blue(p))};
+                    pixels[y * TILE + x] = crown ? p : static_cast<u16>(pack(rubble(c, tx, ty, x, y, footprint, site)) | (p & TILE_PIXEL_HALF));
+                }
+            const i32 broken = add_own_tile(ts, pixels, ground.class_word);
+            std::copy(ground.pixels, ground.pixels + TILE_PIXELS, pixels.begin());
+            const i32 whole = add_own_tile(ts, pixels, ground.class_word);
+            if (broken <= 0 || whole <= 0) return false;
+            for (i32 t : {broken, whole}) std::memcpy(map_tile_mask(t), mask, sizeof mask);
+            make_destructible(whole, broken, groups[at]);
+            tiles[at] = whole;
+        }
+    return true;
+}
+
 bool build_grid(TileSet& ts) {
     map_set_size(MAP_CELLS, MAP_CELLS);
     if (!map_cell_grid || !height_map) return false;
@@ -904,16 +1092,27 @@ bool build_grid(TileSet& ts) {
     for (i32 ty = 0; ty < MAP_TILES; ++ty)
         for (i32 tx = 0; tx < MAP_TILES; ++tx) ts.light.tile_heights[ty * MAP_TILES + tx] = height_at(tx, ty);
     if (!add_bridge(ts)) return false;
+    // The ground's tiles first, cell by cell, then those of the building
+    // sites after them all.
+    std::vector<i32> tiles(static_cast<size_t>(MAP_TILES) * MAP_TILES, 0);
     for (i32 cy = 0; cy < MAP_CELLS; ++cy)
-        for (i32 cx = 0; cx < MAP_CELLS; ++cx) {
-            u16 tiles[MAP_SECTOR_TILES];
+        for (i32 cx = 0; cx < MAP_CELLS; ++cx)
             for (i32 y = 0; y < MAP_SECTOR_SIDE; ++y)
                 for (i32 x = 0; x < MAP_SECTOR_SIDE; ++x) {
-                    const i32 t = tile_at(ts, cx * MAP_SECTOR_SIDE + x, cy * MAP_SECTOR_SIDE + y);
+                    const i32 tx = cx * MAP_SECTOR_SIDE + x, ty = cy * MAP_SECTOR_SIDE + y;
+                    const i32 t = tile_at(ts, tx, ty);
                     if (t <= 0) return false;
-                    tiles[y * MAP_SECTOR_SIDE + x] = static_cast<u16>(t);
+                    tiles[static_cast<size_t>(ty * MAP_TILES + tx)] = t;
                 }
-            const i32 s = map_add_sector(tiles);
+    if (!add_site_tiles(ts, building_sites(), tiles)) return false;
+    for (i32 cy = 0; cy < MAP_CELLS; ++cy)
+        for (i32 cx = 0; cx < MAP_CELLS; ++cx) {
+            u16 sector[MAP_SECTOR_TILES];
+            for (i32 y = 0; y < MAP_SECTOR_SIDE; ++y)
+                for (i32 x = 0; x < MAP_SECTOR_SIDE; ++x)
+                    sector[y * MAP_SECTOR_SIDE + x] =
+                        static_cast<u16>(tiles[static_cast<size_t>((cy * MAP_SECTOR_SIDE + y) * MAP_TILES + cx * MAP_SECTOR_SIDE + x)]);
+            const i32 s = map_add_sector(sector);
             if (s < 1) return false;
             map_cell_grid[cy * MAP_CELLS + cx] = s;
         }

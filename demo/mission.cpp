@@ -282,6 +282,8 @@ std::string demo_generic_resources(const std::string& root) {
     return global + "\r\n" + desert + "\r\n" + models + demo_source_model_resources();
 }
 
+std::vector<DemoPlacement> demo_mission_placements() { return all_placements(); }
+
 std::string demo_mission_resources() { return demo_barracks_build_list() + MISSION_RESOURCES; }
 
 std::string demo_mission_file(const std::string& header, const std::string& generic, const std::string& own,

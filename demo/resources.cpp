@@ -333,18 +333,37 @@ std::string effect(const char* name, const char* file, i32 frames, const char* t
            std::to_string(frames) + "\nTYPE " + type + "\nEND_RESOURCE\n\n";
 }
 
-// The buildings that fall to shells and leave their ruin; the supply
-// stations (which blasts pass over), the runway and the helipad leave none.
-bool leaves_ruin(const char* name) {
-    for (const char* n : {"Barracks", "SupplyDepot", "SupplyDump", "US_Headquarters", "ILA_Headquarters"})
-        if (std::string(name) == n) return true;
-    return false;
+// The buildings that fall to shells and leave their ruin, with their
+// footprints; the supply stations (which blasts pass over), the runway and
+// the helipad leave none.
+struct Ruined {
+    const char* name;
+    i32 w, h;
+};
+const Ruined RUINED[] = {{"Barracks", 96, 64},
+                         {"SupplyDepot", 80, 64},
+                         {"SupplyDump", 64, 64},
+                         {"US_Headquarters", 128, 96},
+                         {"ILA_Headquarters", 128, 96}};
+
+const Ruined* ruined(const std::string& name) {
+    for (const Ruined& r : RUINED)
+        if (name == r.name) return &r;
+    return nullptr;
 }
+
+bool leaves_ruin(const char* name) { return ruined(name) != nullptr; }
 
 std::string building(const char* name, const char* file, i32 w, i32 h, const std::string& extra) {
     return std::string("UNIQUE_RESOURCE ") + name + "\n2DFILE data\\art\\buildings\\" + file + ".tga\nCENTER 0 " +
            std::to_string(w / 2) + " " + std::to_string(h / 2) + " 0\n" + extra +
            (leaves_ruin(name) ? demo_ruin_line(w, h) : "") + "END_RESOURCE\n\n";
+}
+
+// A building that leaves a ruin, of its footprint in the table above.
+std::string building(const char* name, const char* file, const std::string& extra) {
+    const Ruined* r = ruined(name);
+    return r ? building(name, file, r->w, r->h, extra) : "";
 }
 
 std::string ruins() {
@@ -447,21 +466,21 @@ std::string global_res() {
     s += "; At night the lit buildings glow (steady lamps, flickering fires)\n";
     // Buildings that turn out forces are land bases: the player selects them
     // with a click, and the roster lists them under the buildings' class.
-    s += building("Barracks", "barracks", 96, 64,
+    s += building("Barracks", "barracks",
                   "TYPE LANDBASE\nDESC Barracks\nARMOR 5\nVISUAL_RANGE 600\nLIGHT 18 15 8 70 0 1\n");
     s += building("SplyStation", "station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
     s += building("US_SplyStation", "us_station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
     s += building("ILA_SplyStation", "ila_station", 64, 48, "TYPE BUILDING\nDESC Supply_Station\nARMOR 21\n");
-    s += building("SupplyDepot", "depot", 80, 64, "TYPE BUILDING\nDESC Supply_Depot\nARMOR 80\n");
-    s += building("SupplyDump", "supplydump", 64, 64,
+    s += building("SupplyDepot", "depot", "TYPE BUILDING\nDESC Supply_Depot\nARMOR 80\n");
+    s += building("SupplyDump", "supplydump",
                   "TYPE BUILDING\nDESC Supply_Dump\nSUPPLIES 1000\nSUPPLYLINE 2 0 SupplyCopter SupplyCopter 0 40\n"
                   "LIGHT 20 10 2 60 0 2\n");
     s += "; Where aircraft come down: FRAGFLAGS 8 a runway, 32 a helipad\n";
     s += building("Runway", "runway", 256, 48, "TYPE BUILDING\nDESC Runway\nFRAGFLAGS 8\n");
     s += building("Helipad", "helipad", 48, 48, "TYPE BUILDING\nDESC Helipad\nFRAGFLAGS 32\n");
-    s += building("US_Headquarters", "us_hq", 128, 96,
+    s += building("US_Headquarters", "us_hq",
                   "TYPE LANDBASE\nDESC Headquarters\nFUELBURN 10 0\nVISUAL_RANGE 1000\n");
-    s += building("ILA_Headquarters", "ila_hq", 128, 96,
+    s += building("ILA_Headquarters", "ila_hq",
                   "TYPE LANDBASE\nDESC Headquarters\nFUELBURN 10 0\nVISUAL_RANGE 1000\n");
 
     s += "; What the engineers can put up, and the one package\n" + demo_engineer_build_list() +
@@ -500,6 +519,14 @@ std::string demo_ruin_line(int w, int h) {
     for (const Ruin& r : RUINS)
         if (w >= r.w && h >= r.h) fit = &r;
     return std::string("DAMAGELINK ") + fit->name + "\n";
+}
+
+bool demo_ruined_building_size(const std::string& kind, int& w, int& h) {
+    const Ruined* r = ruined(kind);
+    if (!r) return false;
+    w = r->w;
+    h = r->h;
+    return true;
 }
 
 std::string demo_army_resource(const char* resource, int army) {

@@ -1,15 +1,19 @@
 // Friend and foe in the demo: each army wears its own colours and its own
 // camouflage, on the map, the mini-map and the panels; and a building that
-// falls to shells leaves its ruin in its place instead of nothing.
+// falls to shells leaves its ruin in its place instead of nothing, on ground
+// turned to rubble.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/supply.h"
 #include "map/packages.h"
 #include "map/skirmish.h"
+#include "map/terrain.h"
 #include "media/image.h"
 #include "media/sound_fx.h"
 #include "platform/startup.h"
@@ -241,6 +245,111 @@ TEST(FriendAndFoe, ADestroyedBuildingLeavesItsRuin) {
                 EXPECT_EQ(placement_table[r].side, SIDE_NEUTRAL) << "nobody's, so nobody targets it";
                 EXPECT_NE(placement_table[r].graphic, 0u);
             }
+    }
+}
+
+// The tile word the map shows at a world point (null off the map).
+u16* tile_word_at(i32 x, i32 y) {
+    if (x < 0 || y < 0 || x >= map_width_cells * MAP_CELL_SIZE || y >= map_height_cells * MAP_CELL_SIZE) return nullptr;
+    const i32 sector = map_cell_grid[x / MAP_CELL_SIZE + (y / MAP_CELL_SIZE) * map_width_cells];
+    if (sector <= 0 || !map_sector_table[sector].tiles) return nullptr;
+    return &map_sector_table[sector].tiles[((y / MAP_TILE_SIZE) % MAP_SECTOR_SIDE) * MAP_SECTOR_SIDE + (x / MAP_TILE_SIZE) % MAP_SECTOR_SIDE];
+}
+
+// A building shelled to destruction takes the ground under it with it: the
+// map's tiles under its footprint are destructible, of one link group of
+// their own, and its death turns them into their destroyed form, which is
+// not destructible again. The ground round it, the bridge and the other
+// buildings' ground stay as they were.
+TEST(FriendAndFoe, ADestroyedBuildingTurnsTheGroundUnderItToRubble) {
+    struct Case {
+        const char* building;
+        const char* other;  // a building whose ground must stay whole
+    } cases[] = {{"East Barracks", "West Dump"}, {"West Dump", "East Barracks"}, {"East Depot", "East Dump"}};
+    struct QuietTriggers {
+        QuietTriggers() { phase_plan_show_modal = [](const char*) {}; }
+        ~QuietTriggers() {
+            phase_plan_show_modal = popup_show_modal;
+            trig_free_objective_lines();
+            trig_reset_mission_tables();
+        }
+    } quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.building);
+        Scenario world{7};
+        ASSERT_TRUE(world.load_demo_mission());
+        Scenario::draw_where_placed();
+        const i32 row = Scenario::row_named(c.building);
+        const i32 other = Scenario::row_named(c.other);
+        ASSERT_GE(row, 0);
+        ASSERT_GE(other, 0);
+        // The tile centres inside a building's footprint.
+        const auto site_of = [](i32 r) {
+            const ResourceDef* d = def_of_row(r);
+            std::vector<std::pair<i32, i32>> centres;
+            if (!d) return centres;
+            const i32 left = static_cast<i32>(placement_table[r].x) - d->center_x;
+            const i32 top = static_cast<i32>(placement_table[r].y) - d->center_y;
+            const i32 w = d->link_image[0].width, h = d->link_image[0].height;
+            for (i32 y = top - top % MAP_TILE_SIZE + MAP_TILE_SIZE / 2; y < top + h; y += MAP_TILE_SIZE)
+                for (i32 x = left - left % MAP_TILE_SIZE + MAP_TILE_SIZE / 2; x < left + w; x += MAP_TILE_SIZE)
+                    if (x >= left && y >= top) centres.push_back({x, y});
+            return centres;
+        };
+        const auto site = site_of(row);
+        const auto other_site = site_of(other);
+        ASSERT_GE(site.size(), 4u);
+        ASSERT_FALSE(other_site.empty());
+
+        // Before: every tile of the site is destructible, with one group.
+        std::vector<u16> destroyed_form;
+        u16 group = 0;
+        for (const auto& [x, y] : site) {
+            const u16* word = tile_word_at(x, y);
+            ASSERT_NE(word, nullptr);
+            const TerrainTile& t = terrain_tile_table[*word & TILE_INDEX_MASK];
+            ASSERT_EQ(tile_animate_mode(t), TILE_ANIMATE_ON_DESTROY) << x << "," << y;
+            ASSERT_NE(t.link_group, 0);
+            if (group == 0) group = t.link_group;
+            EXPECT_EQ(t.link_group, group) << x << "," << y;
+            const u16 next = t.next_tile & TILE_NEXT_INDEX;
+            ASSERT_GT(next, 0);
+            ASSERT_LT(next, terrain_tile_count);
+            destroyed_form.push_back(next);
+        }
+        // The ground a tile beyond the footprint, the bridge and the other
+        // building's ground.
+        const i32 bx = static_cast<i32>(placement_table[row].x), by = static_cast<i32>(placement_table[row].y);
+        const auto [first_x, first_y] = site.front();
+        const std::pair<i32, i32> kept[] = {{first_x - MAP_TILE_SIZE, first_y},
+                                            {first_x, first_y - MAP_TILE_SIZE},
+                                            {61 * MAP_TILE_SIZE + 16, 80 * MAP_TILE_SIZE + 16},
+                                            other_site.front()};
+        std::vector<u16> kept_words;
+        for (const auto& [x, y] : kept) {
+            const u16* word = tile_word_at(x, y);
+            ASSERT_NE(word, nullptr);
+            kept_words.push_back(*word);
+        }
+        EXPECT_NE(terrain_tile_table[kept_words[0] & TILE_INDEX_MASK].link_group, group);
+        EXPECT_NE(terrain_tile_table[kept_words[3] & TILE_INDEX_MASK].link_group, group) << "each site falls alone";
+
+        i32 blasts = 0;
+        while (placement_table[row].side != SIDE_NEUTRAL && blasts < 200) {
+            wpn_blast_at_point(bx, by, 40, 30);
+            world.run(1);
+            ++blasts;
+        }
+        ASSERT_EQ(placement_table[row].side, SIDE_NEUTRAL) << "the building did not fall";
+        world.run(10);
+
+        for (size_t k = 0; k < site.size(); ++k) {
+            const auto [x, y] = site[k];
+            const u16 word = *tile_word_at(x, y);
+            EXPECT_EQ(word, destroyed_form[k]) << x << "," << y;
+            EXPECT_NE(tile_animate_mode(terrain_tile_table[word & TILE_INDEX_MASK]), TILE_ANIMATE_ON_DESTROY);
+        }
+        for (size_t k = 0; k < std::size(kept); ++k) EXPECT_EQ(*tile_word_at(kept[k].first, kept[k].second), kept_words[k]) << k;
     }
 }
 
