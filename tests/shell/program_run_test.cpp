@@ -38,6 +38,8 @@ struct ProgramRun : ::testing::Test {
     void TearDown() override {
         unsetenv("DUNMERE_CLOSE_AFTER_PUMPS");
         host_dialog_force_headless(false);
+        // A closed window's quit code would end the next test's first pump.
+        quit_code = 0;
     }
 };
 
