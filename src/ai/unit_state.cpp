@@ -169,7 +169,7 @@ const char* keep_name(const char* text) {
 
 const char* ai_object_name_record(i32 row) {
     if (!obj_row_in_table(row)) return keep_name("");
-    if (row < static_object_count) return keep_name(object_table[row].name);
+    if (row < static_object_count) return keep_name(object_table[row].name_flag);
     const ObjectRecord& o = object_table[row];
     if (o.carry_state == CARRY_LOADED && o.passenger_count > 0) {
         const i32 first = o.passengers[0];
@@ -188,7 +188,7 @@ const char* ai_root_object_name_record(i32 row) {
         if (up < 0 || up == row) break;
         row = up;
     }
-    if (row < static_object_count) return keep_name(object_table[row].name);
+    if (row < static_object_count) return keep_name(object_table[row].name_flag);
     return keep_name(unit_name(row, true));
 }
 

@@ -136,7 +136,7 @@ void read_lodge(ResParse* p) {
     // search of an aircraft takes for its own point (none aloft).
     o.home_x = o.dest_x;
     o.home_y = o.dest_y;
-    copy_group_name(p->line, o.name);
+    copy_group_name(p->line, o.name_flag);
     pass.current = row;
 }
 

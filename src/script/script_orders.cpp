@@ -214,9 +214,9 @@ bool in_class(const Search& s, i32 row, const ResourceDef& d) {
     case FIND_ORDNANCE:
         return p.kind == PLACE_KIND_PROJECTILE;
     case FIND_TEXT: {
-        char text[sizeof o.name + 1];
-        std::memcpy(text, o.name, sizeof o.name);
-        text[sizeof o.name] = '\0';
+        char text[sizeof o.name_flag + 1];
+        std::memcpy(text, o.name_flag, sizeof o.name_flag);
+        text[sizeof o.name_flag] = '\0';
         return s.text[0] != '\0' && std::strstr(text, s.text) != nullptr;
     }
     default:

@@ -273,10 +273,10 @@ void trig_clear_selection_count() {
 }
 
 const char* trig_object_text(i32 row) {
-    static char text[sizeof ObjectRecord::name + 1];
+    static char text[sizeof ObjectRecord::name_flag + 1];
     text[0] = '\0';
     if (row <= 0 || row < static_object_count || !obj_live_row(row)) return text;
-    std::memcpy(text, object_table[row].name, sizeof ObjectRecord::name);
-    text[sizeof ObjectRecord::name] = '\0';
+    std::memcpy(text, object_table[row].name_flag, sizeof ObjectRecord::name_flag);
+    text[sizeof ObjectRecord::name_flag] = '\0';
     return text;
 }

@@ -231,7 +231,7 @@ constexpr void object_fields(Io& io, O& o) {
     io.num(196, o.engage_data);
     io.num(200, o.package_data);
     io.num(204, o.path_data);
-    io.arr(208, o.name);
+    io.arr(208, o.name_flag);
     io.num(240, o.carry_state);
     io.arr(241, o.gap_241);
     io.num(244, o.group_order);

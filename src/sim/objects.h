@@ -310,7 +310,7 @@ struct alignas(64) ObjectRecord {
     i32 path_data;
     // The group name a mission or the map gives the object; its first byte
     // doubles as the flag that the object has a name to show.
-    char name[32];
+    char name_flag[32];
     u8 carry_state;
     u8 gap_241[3];
     i32 group_order;

@@ -202,7 +202,7 @@ void draw_attributes() {
     const PlacementRecord& p = placement_table[e.selected];
     char text[160];
     if (const ResourceDef* d = def_of_row(e.selected)) draw_text_at(674, 232, "%.*s", DEF_NAME_SIZE, d->name);
-    draw_text_at(680, 248, "%.*s", static_cast<i32>(sizeof o.name), o.name);
+    draw_text_at(680, 248, "%.*s", static_cast<i32>(sizeof o.name_flag), o.name_flag);
     static constexpr i32 rows_y[ED_ATTRIBUTE_ROWS] = {290, 307, 324, 334, 358, 369, 392, 409,
                                                       420, 437, 454, 477, 494, 511, 528, 545};
     for (i32 k = 0; k < ED_ATTRIBUTE_ROWS; ++k) {
@@ -216,7 +216,7 @@ void draw_attributes() {
     else draw_text_at(ATTRIBUTE_X, 579, "M-Time=%d", (o.script_mode * 5 - 30) * 20);
     const i32 parent = o.carrier - 1;
     if (obj_live_row(parent))
-        draw_text_at(604, 592, "Parent = %.*s", static_cast<i32>(sizeof o.name), object_table[parent].name);
+        draw_text_at(604, 592, "Parent = %.*s", static_cast<i32>(sizeof o.name_flag), object_table[parent].name_flag);
     if (o.lodge_extra[1]) draw_text_at(604, 592, "Link = %d", o.lodge_extra[1]);
     draw_text_at(547, 548, "%d", e.selected);
     draw_text_at(472, 573, "RID = %d", p.object_id);
@@ -430,7 +430,7 @@ void ed_attribute_text(i32 k, char* out, i32 size) {
     case ED_ATTR_STATE: std::snprintf(out, static_cast<size_t>(size), "AI = %s", state_name(p.initial_state)); break;
     case ED_ATTR_TRANSPORT: {
         const i32 carrier = p.lodge_time ? obj_find_by_id(p.lodge_time) : 0;
-        if (carrier > 0) std::snprintf(out, static_cast<size_t>(size), "%.*s", static_cast<i32>(sizeof o.name), object_table[carrier].name);
+        if (carrier > 0) std::snprintf(out, static_cast<size_t>(size), "%.*s", static_cast<i32>(sizeof o.name_flag), object_table[carrier].name_flag);
         else std::snprintf(out, static_cast<size_t>(size), "No Transport ID");
         break;
     }

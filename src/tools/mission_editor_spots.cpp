@@ -229,7 +229,7 @@ void place_object() {
     const i32 row = obj_spawn(ed_current_mission_resource, x, y, 0, nullptr, 0, 0);
     if (row <= 0) return;
     ObjectRecord& o = object_table[row];
-    o.name[0] = '\0';
+    o.name_flag[0] = '\0';
     o.unit_count = mission_editor.units_per_group;
     placement_table[row].lodge_units = mission_editor.units_per_group;
     o.sight = resource_def_table[ed_current_mission_resource].visual_range;
@@ -334,10 +334,10 @@ void parent_to(i32 under) {
 void edit_group_name() {
     const i32 s = mission_editor.selected;
     if (multi_object_mode() || !mission_row(s)) return;
-    char name[sizeof object_table[0].name];
-    std::snprintf(name, sizeof name, "%.*s", static_cast<i32>(sizeof name - 1), object_table[s].name);
+    char name[sizeof object_table[0].name_flag];
+    std::snprintf(name, sizeof name, "%.*s", static_cast<i32>(sizeof name - 1), object_table[s].name_flag);
     if (!ui_edit_text_line(680, 248, 116, 12, name, static_cast<i32>(sizeof name))) return;
-    ed_accept_group_name(name, object_table[s].name);
+    ed_accept_group_name(name, object_table[s].name_flag);
 }
 
 void set_cameras(i32 x, i32 y) {

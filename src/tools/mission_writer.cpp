@@ -209,7 +209,7 @@ void second_pass(Out& out, Sources& all) {
 // for the reader, so it is written as an apostrophe.
 void quoted_group_name(const char* name, char* out) {
     i32 n = 0;
-    for (; name[n] && n < static_cast<i32>(sizeof ObjectRecord::name) - 1; ++n)
+    for (; name[n] && n < static_cast<i32>(sizeof ObjectRecord::name_flag) - 1; ++n)
         out[n] = name[n] == '"' ? '\'' : name[n];
     out[n] = '\0';
 }
@@ -228,8 +228,8 @@ bool bound_elsewhere(i32 row) {
 void write_object(Out& out, const char* name, i32 row) {
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& place = placement_table[row];
-    char group[sizeof ObjectRecord::name];
-    quoted_group_name(o.name, group);
+    char group[sizeof ObjectRecord::name_flag];
+    quoted_group_name(o.name_flag, group);
     putf(out, "LODGE %s %d %d %d %d %d %d %d %d \"%s\"\r\n", name, o.unit_count, static_cast<i32>(place.x),
          static_cast<i32>(place.y), place.altitude, place.heading, place.initial_state, place.lodge_time,
          place.target_heading, group);

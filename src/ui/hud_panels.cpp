@@ -27,7 +27,7 @@ i32 hud_enemy_spotted(i32 row) {
 const char* hud_object_name(i32 row) {
     if (!obj_row_in_table(row)) return "";
     const ObjectRecord& o = object_table[row];
-    if (o.name[0]) return o.name;
+    if (o.name_flag[0]) return o.name_flag;
     if (row < static_object_count) {
         // An unnamed map object goes by its definition.
         return def_display_name(def_of_row(row));

@@ -122,7 +122,7 @@ void hud_draw_unit_info(i32 draw) {
     const char* name = "";
     if (package) name = package->short_name && package->short_name[0] ? package->short_name : package->name;
     if (row >= 0 && info_package >= 0 && info_package < PACKAGE_RESERVED && info_unit > 0)
-        name = object_table[row].name[0] ? object_table[row].name : "";
+        name = object_table[row].name_flag[0] ? object_table[row].name_flag : "";
     char lines[INFO_NAME_LINES][PACKAGE_NAME_SIZE];
     const i32 n = hud_split_package_name(name, lines);
     for (i32 i = 0; i < n; ++i) img_draw_text(lines[i], px + 171, py + 503 + icon_h + i * LINE_STEP);

@@ -146,7 +146,7 @@ TEST_F(Names, WhatAnObjectIsCalled) {
     // A unit's own group name from the mission does not name it; the map's
     // objects go by their own names.
     const i32 named = unit(plain);
-    std::strcpy(object_table[named].name, "Alpha");
+    std::strcpy(object_table[named].name_flag, "Alpha");
     EXPECT_STREQ(ai_object_name_record(named), "Truck");
     static_object_count = named + 1;
     EXPECT_STREQ(ai_object_name_record(named), "Alpha");

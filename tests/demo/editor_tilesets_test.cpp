@@ -106,7 +106,7 @@ TEST_F(DemoEditorTilesets, AMissionWrittenOnEachTilesetLoadsInTheGame) {
         const i32 row = obj_spawn(1, 640, 480, 0, nullptr, 0, 1);
         ASSERT_GT(row, 0);
         object_table[row].unit_count = 2;
-        std::snprintf(object_table[row].name, sizeof object_table[row].name, "Placed");
+        std::snprintf(object_table[row].name_flag, sizeof object_table[row].name_flag, "Placed");
         ASSERT_EQ(ed_write_mission_file("data\\missions\\edited.mis"), 1);
 
         ed_free_global_resources();
@@ -121,7 +121,7 @@ TEST_F(DemoEditorTilesets, AMissionWrittenOnEachTilesetLoadsInTheGame) {
         for (i32 r = 0; r < object_count; ++r)
             if (object_table[r].def > 0 &&
                 std::strcmp(resource_def_table[object_table[r].def].name, c.unit) == 0 &&
-                std::strcmp(object_table[r].name, "Placed") == 0 && object_table[r].unit_count == 2)
+                std::strcmp(object_table[r].name_flag, "Placed") == 0 && object_table[r].unit_count == 2)
                 found = true;
         EXPECT_TRUE(found);
         def_unload_all();

@@ -117,7 +117,7 @@ TEST_F(MissionLoad, TheDemoMissionPlacesBothArmies) {
     ASSERT_GT(alpha, 0);
     EXPECT_EQ(placement_table[alpha].x, 900.0f);
     EXPECT_EQ(placement_table[alpha].y, 2300.0f);
-    EXPECT_STREQ(object_table[alpha].name, "Alpha 1");
+    EXPECT_STREQ(object_table[alpha].name_flag, "Alpha 1");
     EXPECT_EQ(object_table[alpha].army, 1);
     const i32 red = row_with_id(0x80000B);
     ASSERT_GT(red, 0);

@@ -36,7 +36,7 @@ TEST_F(Lodge, LodgeAndItsLinesFillTheObject) {
     EXPECT_EQ(o.process, ai_state_handler_of(5));
     EXPECT_EQ(p.lodge_time, 77);
     EXPECT_EQ(p.target_heading, 1024);
-    EXPECT_STREQ(o.name, "A very long group name that goe");  // 31 characters
+    EXPECT_STREQ(o.name_flag, "A very long group name that goe");  // 31 characters
     EXPECT_EQ(o.dest_x, 1000);
     EXPECT_EQ(o.dest_y, 2000);
     EXPECT_EQ(o.home_x, 1000);
@@ -69,7 +69,7 @@ TEST_F(Lodge, AnObjectInTheAirHasNoDestination) {
     const ObjectRecord& o = object_table[rows_of(tank).at(0)];
     EXPECT_EQ(o.dest_x, 0);
     EXPECT_EQ(o.dest_y, 0);
-    EXPECT_EQ(o.name[0], '\0');  // no quotes, no name
+    EXPECT_EQ(o.name_flag[0], '\0');  // no quotes, no name
 }
 
 // A unit placed on the ground has its placing point as home: sent back to

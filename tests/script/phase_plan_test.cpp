@@ -294,11 +294,11 @@ protected:
             object_table[r].def = 1;
             placement_table[r].graphic = 0x40000000u;
         }
-        std::strcpy(object_table[1].name, "Static Hill");
-        std::strcpy(object_table[3].name, "Red Rifles");
+        std::strcpy(object_table[1].name_flag, "Static Hill");
+        std::strcpy(object_table[3].name_flag, "Red Rifles");
         // A name that fills its field has no terminator of its own.
-        std::memset(object_table[2].name, 'N', sizeof object_table[2].name);
-        std::strcpy(object_table[4].name, "Gone");  // row 4 is free
+        std::memset(object_table[2].name_flag, 'N', sizeof object_table[2].name_flag);
+        std::strcpy(object_table[4].name_flag, "Gone");  // row 4 is free
     }
 };
 

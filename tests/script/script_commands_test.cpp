@@ -351,7 +351,7 @@ TEST_F(FindResource, SideTwoFindsOnlyWhatItsFogShows) {
         }
         EXPECT_EQ(found, id(foe)) << "the nearer unit stands in side 2's fog";
     }
-    std::strcpy(object_table[foe].name, "Bridge Guard");
+    std::strcpy(object_table[foe].name_flag, "Bridge Guard");
     find("Guard", SIDE_OWN, -2, 0, 0, 3);
     EXPECT_EQ(slot().second_id, id(foe));
     EXPECT_EQ(slot().point_x, 3000);

@@ -696,9 +696,9 @@ TEST_F(TriggerScenario, AScriptWaitingOnWonBySeesTheHandOverOnce) {
 // --- Texts and the selection word ---------------------------------------------------------
 
 TEST_F(Triggers, ObjectTextIsReadOnlyFromARowInUse) {
-    std::memset(object_table[a].name, 'x', sizeof object_table[a].name);  // no terminator
-    EXPECT_EQ(std::strlen(trig_object_text(a)), sizeof object_table[a].name);
-    std::strcpy(object_table[c].name, "Ridge post");
+    std::memset(object_table[a].name_flag, 'x', sizeof object_table[a].name_flag);  // no terminator
+    EXPECT_EQ(std::strlen(trig_object_text(a)), sizeof object_table[a].name_flag);
+    std::strcpy(object_table[c].name_flag, "Ridge post");
     EXPECT_STREQ(trig_object_text(c), "Ridge post");
     // Raw file numbers where a row belongs.
     EXPECT_STREQ(trig_object_text(0), "");

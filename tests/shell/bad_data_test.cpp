@@ -93,7 +93,7 @@ TEST(BadData, EachFamilyOfDamagedFilesLoadsAndRunsWithoutWrapping) {
          },
          [] {
              for (i32 row = 0; row < object_count; ++row)
-                 EXPECT_TRUE(obj_row_is_free(row) || std::strcmp(object_table[row].name, "Lost") != 0) << row;
+                 EXPECT_TRUE(obj_row_is_free(row) || std::strcmp(object_table[row].name_flag, "Lost") != 0) << row;
          }},
         {"triggers", "data/missions/miss01.trg",
          [](const std::string& trg) {

@@ -195,7 +195,7 @@ std::vector<u64> Scenario::digests(i32 steps) {
 
 i32 Scenario::row_named(const char* name) {
     for (i32 r = 0; r < obj_used_rows(); ++r)
-        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name, name) == 0) return r;
+        if (!obj_row_is_free(r) && std::strcmp(object_table[r].name_flag, name) == 0) return r;
     return -1;
 }
 

@@ -242,7 +242,7 @@ TEST_F(MissionEditorScreen, CtrlClickPlacesTheCurrentResource) {
             EXPECT_EQ(mission_editor.selected, r);
             EXPECT_EQ(object_table[r].unit_count, 3);
             EXPECT_EQ(object_table[r].sight, 300);
-            EXPECT_EQ(object_table[r].name[0], '\0');
+            EXPECT_EQ(object_table[r].name_flag[0], '\0');
             EXPECT_EQ(placement_table[r].side, 0);
             EXPECT_EQ(placement_table[r].altitude, 0);
         });
@@ -683,7 +683,7 @@ TEST_F(MissionEditorScreen, TransportWordFromTheClickedObject) {
         30,
         [&](i32 f) {
             place_at(f, 1, 100, 100);
-            if (f == 3) std::strcpy(object_table[mission_editor.selected].name, "Ferry");
+            if (f == 3) std::strcpy(object_table[mission_editor.selected].name_flag, "Ferry");
             place_at(f, 4, 200, 200);
             click_with(f, 7, 'T', sx(200), sy(200), HOST_BUTTON_LEFT);  // itself: nothing
             click_with(f, 10, 'T', sx(100), sy(100), HOST_BUTTON_LEFT);
@@ -888,7 +888,7 @@ TEST_F(MissionEditorScreen, LoadingAMissionGivesItsObjectsAndAttributes) {
             // The carried one stands at its offset from its carrier.
             i32 b = -1;
             for (i32 r = static_object_count; r < object_count; ++r)
-                if (std::strcmp(object_table[r].name, "Bravo") == 0) b = r;
+                if (std::strcmp(object_table[r].name_flag, "Bravo") == 0) b = r;
             const i32 a = row_at(120, 140);
             ASSERT_GE(a, 0);
             ASSERT_GE(b, 0);
@@ -896,7 +896,7 @@ TEST_F(MissionEditorScreen, LoadingAMissionGivesItsObjectsAndAttributes) {
             const ObjectRecord& oa = object_table[a];
             const PlacementRecord& pa = placement_table[a];
             EXPECT_STREQ(resource_def_table[oa.def].name, "Scout");
-            EXPECT_STREQ(oa.name, "Alpha");
+            EXPECT_STREQ(oa.name_flag, "Alpha");
             EXPECT_EQ(oa.unit_count, 3);
             EXPECT_EQ(pa.altitude, 7);
             EXPECT_EQ(pa.heading, 256);
@@ -1094,7 +1094,7 @@ TEST_F(MissionEditorScreen, AMissionOpenedAfterOtherPackagesKeepsItsOwn) {
     ed_global_resource_reader = ed_load_global_resources;
     const auto package_of = [](const char* group) -> std::string {
         for (i32 r = static_object_count; r < object_count; ++r)
-            if (object_table[r].def != DEF_NONE && std::strcmp(object_table[r].name, group) == 0)
+            if (object_table[r].def != DEF_NONE && std::strcmp(object_table[r].name_flag, group) == 0)
                 return object_table[r].package_data >= 0 && object_table[r].package_data < PACKAGE_MAX
                            ? package_table[object_table[r].package_data].name
                            : "";
@@ -1231,7 +1231,7 @@ TEST_F(MissionEditorScreen, GoldenFrame) {
         click(f, 10, PLUS_X, attribute_y(ED_ATTR_HIT_SHIELD), HOST_BUTTON_LEFT);
         if (f == 13) {
             inject_mouse_move(600, 150);
-            std::strcpy(object_table[mission_editor.selected].name, "Bravo");
+            std::strcpy(object_table[mission_editor.selected].name_flag, "Bravo");
         }
         // Frames the world draws on a count of its own blink alike every fourth.
         if (f == 16) picture = frame_pixels();

@@ -138,7 +138,7 @@ TEST_F(MissionWriter, SmallMissionMatchesItsGoldenText) {
     p.initial_state = 5;
     p.lodge_time = 77;
     p.target_heading = 2;
-    std::snprintf(o.name, sizeof o.name, "Alpha \"1\"");
+    std::snprintf(o.name_flag, sizeof o.name_flag, "Alpha \"1\"");
     o.carry_state = 1;
     o.hit_shield = 20;
     o.primary_command = 4;
@@ -293,7 +293,7 @@ TEST_F(MissionWriter, GameReaderGivesBackEveryPlacedObject) {
         p.initial_state = c.state;
         p.lodge_time = c.transport;
         p.target_heading = c.secondary;
-        std::snprintf(o.name, sizeof o.name, "%s", c.name);
+        std::snprintf(o.name_flag, sizeof o.name_flag, "%s", c.name);
         o.carry_state = static_cast<u8>(c.carry);
         o.hit_shield = c.shield;
         o.primary_command = c.command;
@@ -350,7 +350,7 @@ TEST_F(MissionWriter, GameReaderGivesBackEveryPlacedObject) {
         EXPECT_EQ(o.script_mode, c.mode);
         EXPECT_EQ(o.script_number, c.script);
         EXPECT_EQ(o.lodge_extra[1], c.link);
-        EXPECT_STREQ(o.name, c.name);
+        EXPECT_STREQ(o.name_flag, c.name);
         if (k == 1) {
             EXPECT_EQ(o.carrier, obj_find_dynamic_by_id(placed[0].id));
             EXPECT_EQ(o.dest_x, 24);

@@ -46,7 +46,7 @@ TEST(DeployFrame, TheBarracksListMatchesTheGoldenAt1024x768) {
             game.advance_clock(50);
             if (frame == 1)
                 for (i32 r = static_object_count; r < object_count; ++r)
-                    if (std::strcmp(object_table[r].name, "West Barracks") == 0) {
+                    if (std::strcmp(object_table[r].name_flag, "West Barracks") == 0) {
                         hud_select_only(r);
                         camera_x = static_cast<i32>(placement_table[r].x);
                         camera_y = static_cast<i32>(placement_table[r].y);

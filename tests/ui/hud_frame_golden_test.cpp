@@ -51,7 +51,7 @@ void expect_hud_frame(const Screen& screen) {
             // of the view.
             if (frame == 1)
                 for (i32 r = static_object_count; r < object_count; ++r)
-                    if (std::strcmp(object_table[r].name, "Alpha 1") == 0) {
+                    if (std::strcmp(object_table[r].name_flag, "Alpha 1") == 0) {
                         hud_select_only(r);
                         camera_x = static_cast<i32>(placement_table[r].x);
                         camera_y = static_cast<i32>(placement_table[r].y);

@@ -23,7 +23,7 @@ namespace {
 
 i32 row_named(const char* name) {
     for (i32 r = static_object_count; r < object_count; ++r)
-        if (std::strcmp(object_table[r].name, name) == 0) return r;
+        if (std::strcmp(object_table[r].name_flag, name) == 0) return r;
     return -1;
 }
 

@@ -39,7 +39,7 @@ constexpr i32 TARGETS_FRAME = 30;
 
 i32 row_named(const char* name) {
     for (i32 r = static_object_count; r < object_count; ++r)
-        if (std::strcmp(object_table[r].name, name) == 0) return r;
+        if (std::strcmp(object_table[r].name_flag, name) == 0) return r;
     return -1;
 }
 
@@ -162,7 +162,7 @@ TEST(DemoRoster, PanelsNameEveryObjectForThePlayer) {
                     EXPECT_NE(d->desc[0], '\0') << "the demo gives the definition no description";
                     const char* shown = hud_object_name(r);
                     EXPECT_NE(shown[0], '\0');
-                    if (std::strcmp(object_table[r].name, d->name) != 0) EXPECT_STRNE(shown, d->name);
+                    if (std::strcmp(object_table[r].name_flag, d->name) != 0) EXPECT_STRNE(shown, d->name);
                     ++named;
                 }
             },

@@ -419,9 +419,9 @@ TEST_F(Roster, AWaitingPickTakesTheClickedUnit) {
 
 TEST_F(Roster, HoverNamesTheUnitAndARightClickCentresOnIt) {
     const i32 a = armed_tank(40, 40), b = armed_tank(70, 40);
-    std::strcpy(object_table[b].name, "Bravo 2");
+    std::strcpy(object_table[b].name_flag, "Bravo 2");
     object_table[b].carry_state = CARRY_UNLOADING;
-    std::strcpy(object_table[a].name, "Alpha 1");
+    std::strcpy(object_table[a].name_flag, "Alpha 1");
     const std::vector<i32> rows = roster_rows();
     const i32 cell = static_cast<i32>(std::find(rows.begin(), rows.end(), b) - rows.begin());
     EXPECT_EQ(row_in_cell(cell), b);
@@ -751,7 +751,7 @@ TEST_F(Roster, TheTargetOffsetStaysInsideTheListWhenTargetsDie) {
 
 TEST_F(Roster, HoveringATargetNamesItAndPointsAtIt) {
     const i32 enemy = spotted_enemy(230, 120);
-    std::strcpy(object_table[enemy].name, "Red Armour 1");
+    std::strcpy(object_table[enemy].name_flag, "Red Armour 1");
     target_panel_view = 1;
     EXPECT_EQ(target_in_cell(0), enemy);
     EXPECT_STREQ(hover_text + 4, "Red Armour 1");

@@ -36,7 +36,7 @@ TEST_F(Selection, HoveringAnOwnTankMarksItAndAClickSelectsIt) {
 TEST_F(Selection, HoverNamesAnObjectByItsNameOrItsDescription) {
     const i32 t = tank(200, 200), s = tank(400, 200);
     std::snprintf(resource_def_table[tank_def].desc, sizeof resource_def_table[tank_def].desc, "Battle Tank");
-    std::snprintf(object_table[s].name, sizeof object_table[s].name, "Bravo 2");
+    std::snprintf(object_table[s].name_flag, sizeof object_table[s].name_flag, "Bravo 2");
     const i32 map_row = static_object_count - 1;  // an unnamed object of the map
     struct Case {
         i32 row;
