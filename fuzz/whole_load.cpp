@@ -16,9 +16,14 @@
 // tile and mask files still hold the same bytes (an input naming other tiles
 // has them read), a picture file holding the bytes it held before is given
 // a copy of what it decoded to, and the world takes its steps between a few
-// drawn frames rather than one frame a step. The fake clock and both
-// generators start again for every input, so an input does the same
-// whenever it runs.
+// drawn frames rather than one frame a step. The fake clock, both
+// generators and the input start again for every input, so an input does
+// the same whenever it runs.
+//
+// Nobody plays, but a mission can put up a screen that waits for the player
+// (a popup, the question box, the phase plan): the harness's player answers
+// whatever waits, through the window's input as a player would, so an input
+// never waits for good.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +35,8 @@
 #include "ai/display_smoothing.h"
 #include "headless_game.h"
 #include "host/files.h"
+#include "host/keys.h"
+#include "host/window.h"
 #include "map/fog.h"
 #include "map/map_project.h"
 #include "map/res_reader.h"
@@ -77,9 +84,81 @@ const char* const part_folders[PART_COUNT] = {"data/missions", "data/missions", 
 
 i32 frames_run = 0;
 
+// The player. A screen with a loop of its own presents its frames without
+// the mission's frame between them: once WAIT_PRESENTS of them have gone by,
+// something waits for an answer. The player gives one, and after as many
+// presents again the next, in turn: Enter (which closes a popup with its
+// first answer), a click on the question box's first answer, Escape (which
+// leaves the phase plan and ends the box's refusal of a wrong pick) and a
+// click on the box's second answer. Keys and the button are let go two
+// pumps after they went down, so that the loop sees them held.
+constexpr i32 WAIT_PRESENTS = 40;
+constexpr i32 ANSWER_HELD_PUMPS = 2;
+// Where the question box's two answers stand on the screen.
+constexpr i32 QUESTION_X = 400, QUESTION_FIRST_Y = 170, QUESTION_SECOND_Y = 320;
+
+i32 presents_waiting = 0;
+i32 answers_in_turn = 0;
+i32 answers_given = 0;
+
+void inject_tap(u32 vk) {
+    for (i32 scancode = 0; scancode < 512; ++scancode) {
+        if (host_vk_from_scancode(scancode) != vk) continue;
+        host_inject_key(scancode, true);
+        host_inject_key(scancode, false);
+        host_inject_defer_last(ANSWER_HELD_PUMPS);
+        return;
+    }
+}
+
+void inject_click(i32 x, i32 y) {
+    host_inject_mouse_move(x, y);
+    host_inject_mouse_button(HOST_BUTTON_LEFT, true);
+    host_inject_mouse_button(HOST_BUTTON_LEFT, false);
+    host_inject_defer_last(ANSWER_HELD_PUMPS);
+}
+
+void answer() {
+    switch (answers_in_turn++ % 4) {
+    case 0: inject_tap(VK_RETURN); break;
+    case 1: inject_click(QUESTION_X, QUESTION_FIRST_Y); break;
+    case 2: inject_tap(VK_ESCAPE); break;
+    default: inject_click(QUESTION_X, QUESTION_SECOND_Y); break;
+    }
+    ++answers_given;
+}
+
+// Loading and the teardown present without waiting for anyone: only a
+// mission under way is watched.
+i32 present_and_answer() {
+    if (!in_mission) {
+        presents_waiting = 0;
+        return 0;
+    }
+    if (++presents_waiting >= WAIT_PRESENTS) {
+        presents_waiting = 0;
+        answer();
+    }
+    return 0;
+}
+
+// Each input starts with no key or button held and the mouse where a new
+// window has it; what the last answer left on its way is delivered first.
+void reset_input() {
+    if (answers_given > 0 && main_window)
+        for (i32 i = 0; i <= ANSWER_HELD_PUMPS; ++i) plat_pump_messages();
+    answers_given = answers_in_turn = presents_waiting = 0;
+    if (!main_window) return;
+    plat_clear_input_state();
+    host_keys_reset();
+    plat_reset_input();
+}
+
 // After each frame's own step, the rest of the frame's steps, each with the
 // drawn positions following as the loop has them follow.
 void steps_then_end() {
+    presents_waiting = 0;
+    answers_in_turn = 0;
     for (i32 i = 1; i < STEPS_PER_FRAME; ++i) {
         shell_world_step();
         if (!simulation_paused) ai_smooth_all_display_positions();
@@ -150,6 +229,7 @@ bool setup() {
     plat_keep_data_files(true);
     map_keep_tile_libraries(true);
     img_keep_decoded_pictures(true);
+    display_hooks.present_begin = present_and_answer;
     return true;
 }
 
@@ -236,6 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     if (!ready || !bring_up()) std::abort();
     if (size > (1u << 18)) return 0;
     write_parts(data, size);
+    reset_input();
 
     host_clock_use_fake(true, CLOCK_START_MS);
     sim_seed_random(1);
