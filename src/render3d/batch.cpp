@@ -410,7 +410,7 @@ void r3d_step_depth_bias() {
 }
 
 void r3d_begin_frame_depth() {
-    if (!r3d_depth_buffering_on) {
+    if (!depth_buffering_on) {
         r3d_free_software_depth_buffer();
         return;
     }
