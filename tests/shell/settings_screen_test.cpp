@@ -70,6 +70,8 @@ protected:
         in_mission = 0;
         config_block = ConfigBlock{};
         current_hotkeys = &config_block.hotkeys[0][0];
+        // Apply sets the live shadows switch: back to the default.
+        r3d_shadows_enabled = 1;
     }
 };
 
