@@ -14,7 +14,9 @@
 #include "sim/rotation.h"
 
 i32 ase_object_count = 0;
-std::vector<AseObject> ase_objects;
+std::vector<std::string> ase_object_names;
+std::vector<i32> ase_object_vertex_base;
+std::vector<i32> ase_object_face_base;
 i32 ase_frame_count = 0;
 
 namespace {
@@ -152,6 +154,11 @@ class MeshReader {
         } else if (has(l, "*GEOMOBJECT {")) {
             geometry_ = true;
             named_ = false;
+            // Every object counts, a skeleton part too; its name is only
+            // recorded once it is accepted.
+            ase_object_names.emplace_back();
+            ase_object_vertex_base.push_back(mesh_.vertex_count);
+            ase_object_face_base.push_back(mesh_.face_count);
         } else if (geometry_) {
             return geometry(l);
         }
@@ -190,11 +197,13 @@ class MeshReader {
                 return nullptr;
             }
             named_ = true;
-            AseObject o{};
-            std::snprintf(o.name, sizeof o.name, "%s", name.c_str());
-            o.vertex_base = vertex_base_ = mesh_.vertex_count;
-            o.face_base = face_base_ = mesh_.face_count;
-            ase_objects.push_back(o);
+            vertex_base_ = mesh_.vertex_count;
+            face_base_ = mesh_.face_count;
+            if (!ase_object_names.empty()) {
+                ase_object_names.back() = name.substr(0, ASE_NAME_SIZE - 1);
+                ase_object_vertex_base.back() = vertex_base_;
+                ase_object_face_base.back() = face_base_;
+            }
             return nullptr;
         }
         i32 n = 0;
@@ -330,7 +339,9 @@ class MeshReader {
 
 i32 mdl_parse_ase(const u8* text, u32 size, i32 row, f32 scale, const f32 orientation[9], const char* file) {
     ase_object_count = 0;
-    ase_objects.clear();
+    ase_object_names.clear();
+    ase_object_vertex_base.clear();
+    ase_object_face_base.clear();
     ModelRecord* m = mdl_row(row);
     if (!m || !orientation) return 0;
     ModelTextLines lines(text, size, ASE_LINE_LONGEST);
@@ -339,7 +350,7 @@ i32 mdl_parse_ase(const u8* text, u32 size, i32 row, f32 scale, const f32 orient
         if (const char* why = reader.line(l)) return mdl_refuse(file, why);
     // A face no line filled stands on vertex 0, which must be there.
     if (m->mesh.face_count > 0 && m->mesh.vertex_count == 0) return mdl_refuse(file, "faces without vertices");
-    ase_object_count = static_cast<i32>(ase_objects.size());
+    ase_object_count = static_cast<i32>(ase_object_names.size());
     return 1;
 }
 
@@ -351,13 +362,13 @@ i32 mdl_read_ase_mesh(const char* file, i32 row, f32 scale, const f32 orientatio
 
 namespace {
 
-// Where an object's vertices and faces begin: the named object of the last
-// mesh read, the first when no name matches.
-const AseObject* object_named(const char* line) {
+// The object of the last mesh read that a name selects: the one of that
+// name, object 0 when none matches, -1 when the mesh had no object.
+i32 object_named(const char* line) {
     const std::string name = quoted(line);
-    for (const AseObject& o : ase_objects)
-        if (name == o.name) return &o;
-    return ase_objects.empty() ? nullptr : &ase_objects.front();
+    for (size_t i = 0; i < ase_object_names.size(); ++i)
+        if (!ase_object_names[i].empty() && name == ase_object_names[i]) return static_cast<i32>(i);
+    return ase_object_names.empty() ? -1 : 0;
 }
 
 // Walks the animation sections of the text: `on_line` sees every line that
@@ -433,9 +444,9 @@ i32 mdl_parse_ase_animation(const u8* text, u32 size, f32* frames, i32 vertex_co
     const bool read = walk_sections(text, size, frame_count, [&](const char* line, i32 k, i32 section, bool starts, u32 lines) {
         char word[ASE_LINE_LONGEST + 1];
         if (has(line, "*NODE_NAME")) {
-            const AseObject* o = object_named(line);
-            vertex_base = o ? o->vertex_base : 0;
-            face_base = o ? o->face_base : 0;
+            const i32 o = object_named(line);
+            vertex_base = o >= 0 ? ase_object_vertex_base[static_cast<size_t>(o)] : 0;
+            face_base = o >= 0 ? ase_object_face_base[static_cast<size_t>(o)] : 0;
         }
         if (k < 0) return true;
         if (starts && section == 0 && k >= 1)

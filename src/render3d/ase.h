@@ -2,6 +2,7 @@
 // ASCII scene exports: materials and submaterials, every geometry object's
 // mesh appended to one model, vertex colours and texture faces; and the
 // per-frame meshes of the objects' animation.
+#include <string>
 #include <vector>
 
 #include "host/types.h"
@@ -11,17 +12,14 @@ constexpr i32 ASE_NAME_SIZE = 256;
 // Lines longer than this come in pieces.
 constexpr u32 ASE_LINE_LONGEST = 255;
 
-// A geometry object of the last export read: its name and where its
-// vertices and faces begin in the model's mesh.
-struct AseObject {
-    char name[ASE_NAME_SIZE];
-    i32 vertex_base;
-    i32 face_base;
-};
-
-// What the last mesh read leaves for the animation reader.
+// What the last mesh read leaves for the animation reader, one entry per
+// geometry object in file order (skeleton parts too): its name (empty for a
+// skeleton part, whose geometry is not read) and where its vertices and
+// faces begin in the model's mesh.
 extern i32 ase_object_count;
-extern std::vector<AseObject> ase_objects;
+extern std::vector<std::string> ase_object_names;
+extern std::vector<i32> ase_object_vertex_base;
+extern std::vector<i32> ase_object_face_base;
 // Frames the last animation read found.
 extern i32 ase_frame_count;
 

@@ -306,7 +306,7 @@ void r3d_emit_rotated_quad(i32 texture_id, i32 x, i32 y, i32 w, i32 h, i32 angle
     const i64 cx = static_cast<i64>(x) + w / 2, cy = static_cast<i64>(y) + h / 2;
     const i32 left = w / 2 - w, right = w / 2, top = h / 2 - h, bottom = h / 2;
     Matrix3 turn;
-    r3d_build_rotation_matrix(&turn, AXIS_Z, angle);
+    r3d_get_rotation_matrix(&turn, AXIS_Z, angle);
     struct Corner {
         i32 dx, dy, u, v;
     };
@@ -410,7 +410,7 @@ void r3d_step_depth_bias() {
 }
 
 void r3d_begin_frame_depth() {
-    if (!r3d_depth_buffering_on) {
+    if (!depth_buffering_on) {
         r3d_free_software_depth_buffer();
         return;
     }

@@ -12,9 +12,9 @@
 #include "render3d/batch.h"
 #include "render3d/device.h"
 
-i32 r3d_depth_buffering_on = 0;
+i32 depth_buffering_on = 0;
 
-void r3d_set_depth_buffering(i32 on) { r3d_depth_buffering_on = on ? 1 : 0; }
+void r3d_set_depth_buffering(i32 on) { depth_buffering_on = on ? 1 : 0; }
 
 DepthImage2D depth_image_2d = {};
 DepthTarget2D depth_target_2d = {};

@@ -12,7 +12,7 @@ struct Image;
 
 // Depth buffering of the software model drawing: on, 2D art and models sort
 // in one software depth buffer.
-extern i32 r3d_depth_buffering_on;
+extern i32 depth_buffering_on;
 void r3d_set_depth_buffering(i32 on);
 
 // --- The depth image ---------------------------------------------------------

@@ -177,6 +177,7 @@ i32 r3d_create_device(HostWindow*) {
 }
 
 void r3d_shutdown(HostWindow*) {
+    // No pause for the device to settle: the host releases its pages at once.
     if (hardware_3d_on)
         tex_release_all_surfaces();
     else

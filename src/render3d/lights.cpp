@@ -8,7 +8,7 @@
 #include "platform/present_random.h"
 #include "render3d/light_glow.h"
 
-i32 light_table[LIGHT_SLOTS][LIGHT_SLOT_WORDS];
+LightSlot light_table[LIGHT_SLOTS];
 i32 dynamic_lights_on = 1;
 
 namespace {

@@ -40,7 +40,9 @@ constexpr i32 LIGHT_STANDALONE = 128;
 // What a light's height word holds for the light of a particle-script object.
 constexpr i32 LIGHT_HEIGHT_SCRIPT_OBJECT = 2;
 
-extern i32 light_table[LIGHT_SLOTS][LIGHT_SLOT_WORDS];
+// One light: its LIGHT_SLOT_WORDS words, in the order above.
+using LightSlot = i32[LIGHT_SLOT_WORDS];
+extern LightSlot light_table[LIGHT_SLOTS];
 
 // The live dynamic-lights switch (from the settings): while it is off no
 // light is made, animated or drawn.

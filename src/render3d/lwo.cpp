@@ -1,5 +1,6 @@
 #include "render3d/lwo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -52,7 +53,10 @@ bool read_points(const u8* chunk, u32 size, Mesh& mesh, f32 scale, const f32 m[9
 
 // The polygons are counted first, every corner checked against the points,
 // then the faces are made: the first three corners, with corners 0 and 2
-// swapped so that the winding comes out as the game draws it.
+// swapped so that the winding comes out as the game draws it. Every polygon
+// is a face, so that the side file's polygon numbers find their faces; one
+// of fewer than three corners repeats its last corner (a face without area,
+// which draws nothing) rather than taking the words that follow it.
 const char* read_polygons(const u8* chunk, u32 size, Mesh& mesh, i32 row) {
     const u32 words = size / 2;
     std::vector<u32> starts;
@@ -62,7 +66,7 @@ const char* read_polygons(const u8* chunk, u32 size, Mesh& mesh, i32 row) {
         for (u32 k = 0; k < n; ++k)
             if (get_be16(chunk + (w + 1 + k) * 2) >= static_cast<u32>(mesh.vertex_count))
                 return "a polygon names a point the object lacks";
-        if (n >= 3) starts.push_back(w);
+        starts.push_back(w);
         w += n + 2;
     }
     const i32 count = static_cast<i32>(starts.size());
@@ -81,7 +85,11 @@ const char* read_polygons(const u8* chunk, u32 size, Mesh& mesh, i32 row) {
         const u8* p = chunk + starts[static_cast<size_t>(f)] * 2;
         const u32 n = get_be16(p);
         MeshFace& face = mesh.faces[f];
-        for (i32 k = 0; k < 3; ++k) face.vertex_offset[k] = 3 * get_be16(p + 2 + k * 2);
+        for (i32 k = 0; k < 3; ++k) {
+            // A polygon without corners stands on point 0.
+            const u32 corner = n == 0 ? 0 : std::min<u32>(static_cast<u32>(k), n - 1);
+            face.vertex_offset[k] = n == 0 ? 0 : 3 * get_be16(p + 2 + corner * 2);
+        }
         std::swap(face.vertex_offset[0], face.vertex_offset[2]);
         face.material = static_cast<i16>(get_be16(p + 2 + n * 2));
         face.model_row = row;

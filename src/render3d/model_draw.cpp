@@ -197,7 +197,7 @@ void draw_shadow(const ModelRecord& m, i32 x, i32 y, i32 altitude) {
         return;
     }
     for (const PolygonRecord& p : shadow_polygons) {
-        if (r3d_depth_buffering_on)
+        if (depth_buffering_on)
             r3d_fill_textured_depth(&p, shadow_level);
         else
             r3d_fill_textured(&p, shadow_level);
@@ -348,7 +348,7 @@ void draw_face(const ModelRecord& m, i32 face, i32 x, i32 y) {
     if (model_fade_level >= 1 && model_fade_level <= 8) p.flags |= POLY_MASK_BLEND;
     if (model_fade_level >= 9 && model_fade_level <= 16) p.flags |= POLY_HALF_BLEND;
     const bool textured = p.texture_pixels && p.textured;
-    if (r3d_depth_buffering_on)
+    if (depth_buffering_on)
         (textured ? r3d_fill_textured_depth : r3d_fill_gouraud_depth)(&p, 0);
     else
         (textured ? r3d_fill_textured : r3d_fill_gouraud)(&p, 0);
@@ -561,9 +561,9 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     if (!mesh.faces || !mesh.vertices || mesh.face_count <= 0) return;
     if (!shadow_textures_loaded) mdl_load_shadow_textures();
     const bool hw = hardware_3d_on != 0;
-    const f32 cx = hw ? 0.0f : static_cast<f32>(r3d_software_width >> 1);
-    const f32 cy = hw ? 0.0f : static_cast<f32>(r3d_software_height >> 1);
-    const f32 zf = hw || r3d_depth_buffering_on ? 1.0f : PAINTER_DEPTH;
+    const f32 cx = hw ? 0.0f : static_cast<f32>(software_width >> 1);
+    const f32 cy = hw ? 0.0f : static_cast<f32>(software_height >> 1);
+    const f32 zf = hw || depth_buffering_on ? 1.0f : PAINTER_DEPTH;
     r3d_build_heading_table();
     const i32 h = heading_table[wrap_angle(heading)];
     r3d_set_shadow_params(altitude, zoom, ground);
@@ -592,7 +592,7 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     }
     if (!mesh.transformed) return;
 
-    const bool depth_keys = hw || r3d_depth_buffering_on;
+    const bool depth_keys = hw || depth_buffering_on;
     const bool rotate_normals = dirty && current_light_mode != 0 && mesh.face_normals && mesh.rotated_face_normals;
     // The corners' extent in floats, held to whole numbers once at the end:
     // holding them is monotonic, so the ends are the same as holding every
@@ -646,13 +646,13 @@ void r3d_model_pipeline(i32 row, i32 x, i32 y, i32 roll, i32 heading, i32 pitch,
     if (odd_y) min_y = std::min(min_y, 0), max_y = std::max(max_y, 0);
     model_screen_width = 2 * (max_x - min_x) + 2;
     model_screen_height = 2 * (max_y - min_y) + 2;
-    if (!hw && r3d_depth_buffering_on) r3d_ensure_software_depth_buffer();
+    if (!hw && depth_buffering_on) r3d_ensure_software_depth_buffer();
 
     draw_shadow(m, x, y, altitude);
 
     const i32 saved_w = model_screen_width, saved_h = model_screen_height;
-    u16* const saved_pixels = r3d_software_pixels;
-    const i32 saved_tw = r3d_software_width, saved_th = r3d_software_height;
+    u16* const saved_pixels = software_pixels;
+    const i32 saved_tw = software_width, saved_th = software_height;
     for (i32 w = BUCKET_WORDS - 1; w >= 0; --w)
         while (filled[w]) {
             const i32 top = 63 - std::countl_zero(filled[w]);

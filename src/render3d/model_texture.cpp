@@ -66,6 +66,8 @@ void tex_palette_to_rgb555(u8* palette) {
 
 u16* tex_decode_model_bmp(const u8* file, u32 size, Image* image) {
     if (!file || !image || size < BMP_FILE_HEADER_SIZE + 40) return nullptr;
+    // The pixel offset is read whole, as the format stores it, so pixels
+    // that start past the first 64 KiB are still found.
     const u32 data_offset = get_u32(file + 10);
     const u32 header_size = get_u32(file + 14);
     const i32 width = static_cast<i32>(get_u32(file + 18));

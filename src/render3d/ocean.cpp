@@ -82,6 +82,9 @@ i64 wrap(i64 v, i64 n) {
 void r3d_animate_ocean_image() {
     const i32 tileset = current_tileset();
     if (!ocean_state.loaded || ocean_state.tileset != tileset) load(tileset);
+    // The counters move on every frame, not only on the frame that loads the
+    // pictures: otherwise the same frame would be drawn over and over and the
+    // sea would stand still.
     ++ocean_state.frame_counter;
     ++ocean_state.animation_frame;
     if (!ocean_state.animation.pixels) return;

@@ -10,9 +10,10 @@
 #include "platform/memory.h"
 #include "render3d/batch.h"
 
-u16* r3d_software_pixels = nullptr;
-i32 r3d_software_width = 0;
-i32 r3d_software_height = 0;
+u16* software_pixels = nullptr;
+i32 software_width = 0;
+i32 software_height = 0;
+i32 software_pitch = 0;
 u16* software_depth_buffer = nullptr;
 i32 span_left[SPAN_ROWS][SPAN_VALUES];
 i32 span_right[SPAN_ROWS][SPAN_VALUES];
@@ -43,8 +44,8 @@ Clip software_clip() {
     Clip c{draw_target.clip_left, draw_target.clip_top, draw_target.clip_right, draw_target.clip_bottom};
     c.left = std::max(c.left, 0);
     c.top = std::max(c.top, 0);
-    c.right = std::min(c.right, r3d_software_width);
-    c.bottom = std::min({c.bottom, r3d_software_height, SPAN_ROWS});
+    c.right = std::min(c.right, software_width);
+    c.bottom = std::min({c.bottom, software_height, SPAN_ROWS});
     return c;
 }
 
@@ -245,8 +246,8 @@ void for_each_span(i32 top, i32 bottom, i32 round, const Clip& clip, u16* depth,
                 if (Used & (1u << i)) s.cur[i] = static_cast<i32>(lv[i] + skip * s.step[i]);
             s.left = left;
         }
-        s.frame = r3d_software_pixels + static_cast<i64>(row) * r3d_software_width;
-        s.depth = depth ? depth + static_cast<i64>(row) * r3d_software_width : nullptr;
+        s.frame = software_pixels + static_cast<i64>(row) * (software_pitch / 2);
+        s.depth = depth ? depth + static_cast<i64>(row) * software_width : nullptr;
         s.rv = rv;
         body(s);
     }
@@ -306,7 +307,7 @@ void fill(const PolygonRecord& p, i32 level) {
     constexpr bool textured = F == Fill::Textured || F == Fill::TexturedShaded;
     constexpr bool coloured = F == Fill::Gouraud || F == Fill::TexturedShaded;
     constexpr u32 used = USED<F>;
-    if (!r3d_software_pixels || r3d_software_width <= 0 || r3d_software_height <= 0) return;
+    if (!software_pixels || software_width <= 0 || software_height <= 0) return;
     Texture tex{};
     if constexpr (textured) {
         if (!texture_of(p, &tex)) return;
@@ -315,13 +316,13 @@ void fill(const PolygonRecord& p, i32 level) {
     u16* depth = nullptr;
     if constexpr (Depth) {
         // The buffer is nearly always in place already: no call for it.
-        const bool ready = software_depth_buffer && depth_width == r3d_software_width && depth_height == r3d_software_height;
+        const bool ready = software_depth_buffer && depth_width == software_width && depth_height == software_height;
         depth = ready ? software_depth_buffer : r3d_ensure_software_depth_buffer();
         if (!depth) return;
     }
     const Clip clip = software_clip();
     if (clip.right <= clip.left || clip.bottom <= clip.top) return;
-    const i32 cx = r3d_software_width >> 1, cy = r3d_software_height >> 1;
+    const i32 cx = software_width >> 1, cy = software_height >> 1;
     f32 min_y = p.screen_y[0], max_y = p.screen_y[0];
     i32 first = 0;
     for (i32 k = 1; k < 3; ++k) {
@@ -485,24 +486,25 @@ bool untextured(const PolygonRecord& p, i32 level, void (*gouraud)(const Polygon
 void r3d_set_software_target(u16* pixels, i32 width, i32 height) {
     // Transformed models hold screen offsets from the target's centre: a
     // target of another size turns them all again.
-    if (width != r3d_software_width || height != r3d_software_height)
+    if (width != software_width || height != software_height)
         for (ModelRecord& m : model_table)
             if (m.in_use) m.transform_dirty = 1;
-    r3d_software_pixels = pixels;
-    r3d_software_width = width;
-    r3d_software_height = height;
+    software_pixels = pixels;
+    software_width = width;
+    software_height = height;
+    software_pitch = 2 * width;
 }
 
 u16* r3d_ensure_software_depth_buffer() {
-    if (r3d_software_width <= 0 || r3d_software_height <= 0) return nullptr;
-    if (software_depth_buffer && depth_width == r3d_software_width && depth_height == r3d_software_height)
+    if (software_width <= 0 || software_height <= 0) return nullptr;
+    if (software_depth_buffer && depth_width == software_width && depth_height == software_height)
         return software_depth_buffer;
     r3d_free_software_depth_buffer();
-    const i64 bytes = static_cast<i64>(r3d_software_width) * r3d_software_height * 2;
+    const i64 bytes = static_cast<i64>(software_width) * software_height * 2;
     if (bytes > 0x7FFFFFFF) return nullptr;
     software_depth_buffer = static_cast<u16*>(plat_alloc(static_cast<i32>(bytes)));
-    depth_width = r3d_software_width;
-    depth_height = r3d_software_height;
+    depth_width = software_width;
+    depth_height = software_height;
     r3d_clear_software_depth_buffer();
     return software_depth_buffer;
 }

@@ -14,11 +14,13 @@ constexpr u16 POLY_UNFILTERED = 0x200;
 constexpr u16 POLY_MASK_BLEND = 0x800;
 constexpr u8 POLY_TEXTURED = 255;
 
-// The 16-bit buffer the rasterizers fill (width is also the row length).
-// Polygon coordinates are relative to its centre.
-extern u16* r3d_software_pixels;
-extern i32 r3d_software_width;
-extern i32 r3d_software_height;
+// The 16-bit buffer the rasterizers fill (width is also the row length, so
+// the pitch is 2 x width bytes). Polygon coordinates are relative to its
+// centre.
+extern u16* software_pixels;
+extern i32 software_width;
+extern i32 software_height;
+extern i32 software_pitch;
 void r3d_set_software_target(u16* pixels, i32 width, i32 height);
 
 // One 16-bit depth per pixel of the software target, 0x7FFF far; a pixel a

@@ -161,6 +161,7 @@ void tex_release_surfaces(i32 id) {
     if (valid_id(id)) release_record(id - 1, true);
 }
 
+// Neither release waits for the device: the host's pages go at once.
 void tex_release_all() {
     for (i32 id = 1; id <= MAX_TEXTURES; ++id) tex_release(id);
     r3d_triangle_count = 0;

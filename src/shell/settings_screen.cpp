@@ -19,6 +19,7 @@
 #include "render3d/device.h"
 #include "render3d/lights.h"
 #include "render3d/raster.h"
+#include "render3d/view_switches.h"
 #include "shell/camera.h"
 #include "shell/modal.h"
 #include "shell/pages.h"
@@ -88,6 +89,8 @@ i32 cfg_apply_settings() {
     SettingsControls& c = settings_controls;
     dynamic_lights_on = c.lights_on;
     trail_effects_on = c.trails_on;
+    // The model drawing reads its own copy of the shadows switch.
+    r3d_set_shadows_enabled(c.shadows_on);
     config_block.music_volume = cfg_volume_from_slider(c.slider[SETTINGS_MUSIC]);
     config_block.speech_volume = cfg_volume_from_slider(c.slider[SETTINGS_SPEECH]);
     config_block.effects_volume = cfg_volume_from_slider(c.slider[SETTINGS_EFFECTS]);

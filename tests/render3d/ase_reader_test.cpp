@@ -98,9 +98,9 @@ TEST_F(AseReader, OutsideExportsGiveTheirObjectsCountsAndPoints) {
         EXPECT_EQ(mesh.face_count, c.faces);
         ASSERT_EQ(ase_object_count, static_cast<i32>(c.names.size()));
         for (size_t o = 0; o < c.names.size(); ++o) {
-            EXPECT_EQ(ase_objects[o].name, c.names[o]);
-            EXPECT_EQ(ase_objects[o].vertex_base, c.vertex_bases[o]);
-            EXPECT_EQ(ase_objects[o].face_base, c.face_bases[o]);
+            EXPECT_EQ(ase_object_names[o], c.names[o]);
+            EXPECT_EQ(ase_object_vertex_base[o], c.vertex_bases[o]);
+            EXPECT_EQ(ase_object_face_base[o], c.face_bases[o]);
         }
         const f32 s = 2.7f;
         EXPECT_NEAR(mesh.vertices[0], c.vertex0[0] * s, 1e-3f);
@@ -223,10 +223,13 @@ TEST_F(AseReader, ObjectsAppendSkeletonPartsAreLeftOutAndIndicesAreHeldToWhatWas
     const Mesh& mesh = model_table[0].mesh;
     EXPECT_EQ(mesh.vertex_count, 6);
     EXPECT_EQ(mesh.face_count, 4);
-    ASSERT_EQ(ase_object_count, 2);
-    EXPECT_STREQ(ase_objects[1].name, "Turret");
-    EXPECT_EQ(ase_objects[1].vertex_base, 3);
-    EXPECT_EQ(ase_objects[1].face_base, 2);
+    // The skeleton part still counts as an object, with no name to be found by.
+    ASSERT_EQ(ase_object_count, 3);
+    EXPECT_EQ(ase_object_names[0], "Hull");
+    EXPECT_EQ(ase_object_names[1], "");
+    EXPECT_EQ(ase_object_names[2], "Turret");
+    EXPECT_EQ(ase_object_vertex_base[2], 3);
+    EXPECT_EQ(ase_object_face_base[2], 2);
     // The turret's first face uses its own vertices 3..5.
     EXPECT_EQ(mesh.faces[2].vertex_offset[0], 9);
     EXPECT_EQ(mesh.faces[2].vertex_offset[2], 15);

@@ -16,6 +16,7 @@
 #include "render3d/model.h"
 #include "render3d/raster.h"
 #include "render3d/textures.h"
+#include "sim/rotation.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ using Calls = std::vector<std::string>;
 class Batch : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Built once at start-up by the shell; turning quads read them.
+        r3d_build_rotation_tables();
         r3d_take_batch();
         night_sprite_flag = 0;
         night_mission = 0;
@@ -321,6 +324,28 @@ TEST_F(Batch, TurningQuadsTurnAboutTheirCentre) {
     EXPECT_EQ(vertex(0, 2).y, 34.0f);
     EXPECT_EQ(vertex(1, 2).x, 100.0f);
     EXPECT_EQ(vertex(1, 2).y, 34.0f);
+}
+
+// Turning goes through the rotation tables, where whole turns either way are
+// the unturned entry: the corners land exactly where the unturned ones do,
+// even about the screen's corner, where a turn worked out afresh would be a
+// hair short of the full turn and truncate a pixel short.
+TEST_F(Batch, WholeTurnsEitherWayDrawAsUnturned) {
+    give_texture(7, 64, 32, 128, 128);
+    r3d_emit_rotated_quad(7, -20, -16, 40, 32, 0);
+    ASSERT_EQ(r3d_triangle_count, 2);
+    BatchVertex unturned[6];
+    std::copy_n(triangle_batch.vertices, 6, unturned);
+    for (const i32 angle : {4096, -4096, 8192, -8192}) {
+        SCOPED_TRACE(angle);
+        r3d_take_batch();
+        r3d_emit_rotated_quad(7, -20, -16, 40, 32, angle);
+        ASSERT_EQ(r3d_triangle_count, 2);
+        for (i32 i = 0; i < 6; ++i) {
+            EXPECT_EQ(triangle_batch.vertices[i].x, unturned[i].x) << "corner " << i;
+            EXPECT_EQ(triangle_batch.vertices[i].y, unturned[i].y) << "corner " << i;
+        }
+    }
 }
 
 TEST_F(Batch, GlowsFanFromTheCentreAndDoubleAtNight) {

@@ -101,8 +101,10 @@ TEST_F(LightsTest, ANewSlotTakesItsKindColourAndWhoDrawsIt) {
         light_table[1][LIGHT_WORD_FIXED] = 1;  // left over from an earlier light
         const i32 slot = r3d_add_light(300, 400, c.kind, 10, 5, 2, 40, -1);
         ASSERT_EQ(slot, 1);
-        const i32 want[LIGHT_SLOT_WORDS] = {c.stored_kind, 10, 5, 2, 40, 300, 400, -1, c.fade, c.drawn, 0, 0, 0, 0, 0};
-        for (i32 w = 0; w < LIGHT_SLOT_WORDS; ++w) EXPECT_EQ(word(slot, w), want[w]) << "word " << w;
+        const LightSlot want = {c.stored_kind, 10, 5, 2, 40, 300, 400, -1, c.fade, c.drawn, 0, 0, 0, 0, 0};
+        static_assert(sizeof(LightSlot) == 15 * sizeof(i32), "a light is fifteen words");
+        const LightSlot& got = light_table[slot];
+        for (i32 w = 0; w < LIGHT_SLOT_WORDS; ++w) EXPECT_EQ(got[w], want[w]) << "word " << w;
     }
 }
 

@@ -150,6 +150,29 @@ TEST_F(LwoReader, TheSideFileIsFoundBesideTheObject) {
     }
 }
 
+// Every polygon is a face, lines and single points too, so that the side
+// file's polygon numbers land on the faces they mean; a polygon of fewer than
+// three corners repeats its last one and has no area.
+TEST_F(LwoReader, PolygonsOfFewerCornersKeepTheSideFilesNumbering) {
+    LwoWriter w;
+    w.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    w.polygons = {{0, 1}, {2}, {0, 1, 2}};
+    file("data\models\mast.lwo", w.bytes());
+    file("data\models\mast.uv", "POLY 2\nVERT_CUV 1 0 0\n");
+    ASSERT_EQ(load("data\models\mast"), 0) << log;
+    const Mesh& m = model_table[0].mesh;
+    ASSERT_EQ(m.face_count, 3);
+    EXPECT_EQ(m.face_flags[0], 0u);
+    EXPECT_EQ(m.face_flags[2], FACE_ALPHA_60) << "the side file's polygon 2 is the triangle";
+    // The line's corners 0, 1, 1 after the swap of corners 0 and 2: 1, 1, 0.
+    EXPECT_EQ(m.faces[0].vertex_offset[0], 3);
+    EXPECT_EQ(m.faces[0].vertex_offset[1], 3);
+    EXPECT_EQ(m.faces[0].vertex_offset[2], 0);
+    for (i32 k = 0; k < 3; ++k) EXPECT_EQ(m.faces[1].vertex_offset[k], 6);
+    EXPECT_EQ(m.faces[2].vertex_offset[0], 6);
+    EXPECT_EQ(m.faces[2].face_index, 2);
+}
+
 TEST_F(LwoReader, BrokenObjectsAreRefusedOrReadSafely) {
     LwoWriter good;
     good.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
@@ -184,7 +207,7 @@ TEST_F(LwoReader, BrokenObjectsAreRefusedOrReadSafely) {
         {"a point the object lacks", far_point.bytes(), 0, 0, "names a point"},
         {"cut inside a chunk head", whole.substr(0, 12 + 14 + 6), 0, 0, "a chunk runs past the file"},
         {"cut inside the points", whole.substr(0, 12 + 14 + 30), 0, 0, "a chunk runs past the file"},
-        {"fewer than three corners are skipped", short_polygons.bytes(), 1, 1, ""},
+        {"fewer than three corners still count as faces", short_polygons.bytes(), 1, 4, ""},
         {"only the first polygons are read", many.bytes(), 1, LWO_MAX_POLYGONS, ""},
         {"another kind of form", other_form, 1, 0, ""},
         {"nothing at all", "", 1, 0, ""},

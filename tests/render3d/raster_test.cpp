@@ -448,6 +448,7 @@ TEST_F(Raster, TheDepthBufferHasTheSizeOfTheTargetItServes) {
     r3d_ensure_software_depth_buffer();
     std::vector<u16> big(200 * 150, BACKGROUND);
     r3d_set_software_target(big.data(), 200, 150);
+    EXPECT_EQ(software_pitch, 400) << "two bytes a pixel, rows the target's width";
     draw_target = DrawTarget{big.data(), big.data(), 200, 150, 0, 0, 200, 150};
     // Corners (40, 60), (160, 60), (100, 145) of the 200 x 150 target.
     PolygonRecord p = polygon({0, 0}, {63, 0}, {32, 47});

@@ -610,7 +610,7 @@ ToolSeen seen_now() {
     t.ran = 1;
     t.view_width = view_width;
     t.view_height = view_height;
-    t.depth_buffering = r3d_depth_buffering_on;
+    t.depth_buffering = depth_buffering_on;
     t.tool_running = tool_running;
     for (const ModelRecord& m : model_table) t.models_in_use += m.in_use;
     return t;

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "render3d/lights.h"
+#include "render3d/view_switches.h"
 #include "script/screens_fixture.h"
 #include "shell/config.h"
 #include "shell/settings_screen.h"
@@ -69,6 +70,8 @@ protected:
         in_mission = 0;
         config_block = ConfigBlock{};
         current_hotkeys = &config_block.hotkeys[0][0];
+        // Apply sets the live shadows switch: back to the default.
+        r3d_shadows_enabled = 1;
     }
 };
 
@@ -82,7 +85,13 @@ TEST_F(SettingsScreen, EachControlStoresThroughApply) {
         {"the music bar at 50 stores 550", BAR_X + 50, MUSIC_Y, [](const ConfigBlock& b) { EXPECT_EQ(b.music_volume, 550); }},
         {"the speech bar past its end stores 1024", BAR_X + 93, SPEECH_Y,
          [](const ConfigBlock& b) { EXPECT_EQ(b.speech_volume, 1024); }},
-        {"the shadows switch goes off", SWITCH_X, SHADOWS_Y, [](const ConfigBlock& b) { EXPECT_EQ(b.shadows_on, 0); }},
+        {"the shadows switch goes off, live too", SWITCH_X, SHADOWS_Y,
+         [](const ConfigBlock& b) {
+             EXPECT_EQ(b.shadows_on, 0);
+             // The model drawing reads the live switch: a mission under way
+             // loses its shadows at once, not at the next mission.
+             EXPECT_EQ(r3d_shadows_enabled, 0);
+         }},
         {"the lights switch goes on, live too", SWITCH_X, LIGHTS_Y,
          [](const ConfigBlock& b) {
              EXPECT_EQ(b.lights_on, 1);
@@ -95,6 +104,7 @@ TEST_F(SettingsScreen, EachControlStoresThroughApply) {
         cfg_set_defaults(1, 0);
         cfg_ensure_default_hotkeys();
         dynamic_lights_on = 0;
+        r3d_shadows_enabled = 1;
         // A switch that is off takes a click once the mouse has been over
         // it a frame, as a player's does.
         inject_mouse_move(c.x, c.y);
@@ -110,6 +120,7 @@ TEST_F(SettingsScreen, EachControlStoresThroughApply) {
         EXPECT_EQ(current_hotkeys, &config_block.hotkeys[0][0]) << c.what;
     }
     dynamic_lights_on = 0;
+    r3d_shadows_enabled = 1;
 }
 
 TEST_F(SettingsScreen, CancelAsksAndYesDropsTheChanges) {

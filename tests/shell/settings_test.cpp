@@ -13,6 +13,7 @@
 #include "host/dialog.h"
 #include "platform/display.h"
 #include "render3d/lights.h"
+#include "render3d/view_switches.h"
 #include "shell/config.h"
 #include "shell/settings_screen.h"
 #include "shell/shell.h"
@@ -35,6 +36,8 @@ struct SettingsBlock : ::testing::Test {
         config_block = ConfigBlock{};
         current_hotkeys = &config_block.hotkeys[0][0];
         cfg_write_bytes = saved_writer;
+        // Applying the settings sets the live shadows switch: back to the default.
+        r3d_shadows_enabled = 1;
     }
     u32 (*saved_writer)(FILE*, const u8*, u32) = cfg_write_bytes;
 };
