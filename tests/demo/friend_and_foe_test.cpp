@@ -186,6 +186,17 @@ TEST(FriendAndFoe, TheSouthernFrontShowsTheTwoArmiesApart) {
     EXPECT_GT(enemy_dots, 4);
 }
 
+// The mission's phase messages are taken without their modal popup, which
+// nobody here would answer, and its triggers go with it.
+struct QuietTriggers {
+    QuietTriggers() { phase_plan_show_modal = [](const char*) {}; }
+    ~QuietTriggers() {
+        phase_plan_show_modal = popup_show_modal;
+        trig_free_objective_lines();
+        trig_reset_mission_tables();
+    }
+};
+
 // A building shelled to destruction through the blast and damage path goes
 // as the game makes it go (an explosion, then gone), and leaves the ruin of
 // its size where it stood, which stays for the rest of the mission.
@@ -194,16 +205,7 @@ TEST(FriendAndFoe, ADestroyedBuildingLeavesItsRuin) {
         const char* building;
         const char* ruin;
     } cases[] = {{"East Barracks", "Ruin_Medium"}, {"West Dump", "Ruin_Small"}, {"East Depot", "Ruin_Small"}};
-    // The mission's phase messages are taken without their modal popup,
-    // which nobody here would answer, and its triggers go with it.
-    struct QuietTriggers {
-        QuietTriggers() { phase_plan_show_modal = [](const char*) {}; }
-        ~QuietTriggers() {
-            phase_plan_show_modal = popup_show_modal;
-            trig_free_objective_lines();
-            trig_reset_mission_tables();
-        }
-    } quiet;
+    QuietTriggers quiet;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.building);
         Scenario world{7};
@@ -266,14 +268,7 @@ TEST(FriendAndFoe, ADestroyedBuildingTurnsTheGroundUnderItToRubble) {
         const char* building;
         const char* other;  // a building whose ground must stay whole
     } cases[] = {{"East Barracks", "West Dump"}, {"West Dump", "East Barracks"}, {"East Depot", "East Dump"}};
-    struct QuietTriggers {
-        QuietTriggers() { phase_plan_show_modal = [](const char*) {}; }
-        ~QuietTriggers() {
-            phase_plan_show_modal = popup_show_modal;
-            trig_free_objective_lines();
-            trig_reset_mission_tables();
-        }
-    } quiet;
+    QuietTriggers quiet;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.building);
         Scenario world{7};

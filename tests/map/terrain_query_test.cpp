@@ -387,6 +387,17 @@ TEST_F(Queries, ASeededCrowdAnswersAsBefore) {
     EXPECT_EQ(digest, 17937685969792051810ull);
 }
 
+// What a point answers: its class, the hit flag and, only while the flag
+// is up (the hit row means nothing otherwise), the row hit.
+struct Answer {
+    i32 cls, flag, row;
+    bool operator==(const Answer&) const = default;
+};
+Answer ask(i32 x, i32 y) {
+    const i32 c = map_terrain_class_at(x, y);
+    return Answer{c, terrain_hit_flag, terrain_hit_flag ? terrain_hit_row : 0};
+}
+
 // Inside a line scope the objects round a point are gathered once per cell:
 // every point of a sweep across the crowd, in every query state a line test
 // sets, answers inside the scope exactly as it does alone, hit row included.
@@ -414,15 +425,6 @@ TEST_F(Queries, PointsAlongALineAnswerAsLonePointsDo) {
     for (i32 ty = 0; ty < side / MAP_TILE_SIZE; ++ty)
         for (i32 tx = 0; tx < side / MAP_TILE_SIZE; ++tx)
             if (next(3) == 0) paint(tx, ty, split_tiles[next(6)]);
-    struct Answer {
-        i32 cls, flag, row;
-        bool operator==(const Answer&) const = default;
-    };
-    // The hit row means something only while the flag is up.
-    auto ask = [](i32 x, i32 y) {
-        const i32 c = map_terrain_class_at(x, y);
-        return Answer{c, terrain_hit_flag, terrain_hit_flag ? terrain_hit_row : 0};
-    };
     i32 compared = 0, hits = 0;
     for (const i32 mode : {TERRAIN_QUERY_NORMAL, TERRAIN_QUERY_BUILD_SITE}) {
         for (const i32 asking : {0, units[0], units[1]}) {
@@ -459,14 +461,6 @@ TEST_F(Queries, PointsAskedBackAndForthInALineScopeAnswerAsLonePointsDo) {
     };
     i32 side = 0;
     const std::vector<i32> units = seed_crowd(next, side);
-    struct Answer {
-        i32 cls, flag, row;
-        bool operator==(const Answer&) const = default;
-    };
-    auto ask = [](i32 x, i32 y) {
-        const i32 c = map_terrain_class_at(x, y);
-        return Answer{c, terrain_hit_flag, terrain_hit_flag ? terrain_hit_row : 0};
-    };
     i32 compared = 0, hits = 0;
     for (const i32 mode : {TERRAIN_QUERY_NORMAL, TERRAIN_QUERY_BUILD_SITE}) {
         for (const i32 asking : {0, units[0], units[1]}) {
