@@ -171,4 +171,58 @@ TEST(ModelsEndToEnd, EachSideInItsCamouflageAndShadowsOffTakesAwayOnlyTheShadows
     EXPECT_EQ(elsewhere, 0) << "shadows off changed the picture away from the models";
 }
 
+// Shadows switched off from the mission's own menu go at once: the player
+// opens the drop-down menu, picks SETTINGS, puts out the shadows lamp and
+// applies, and back in the mission the ground below the jet is no longer
+// darkened.
+constexpr int MENU_BUTTON_X = 30, MENU_BUTTON_Y = 14;
+constexpr int MENU_SETTINGS_X = 34, MENU_SETTINGS_Y = 90;
+// The trails lamp, on in the settings file written here, tells the screen.
+constexpr int LAMP_X = 635, SHADOWS_Y = 121, SWITCHES_Y = 163;
+constexpr int APPLY_X = 600, APPLY_Y = 568;
+bool lamp_on(const Shot& s, int y) { return s.w >= 800 && near(s.at(LAMP_X, y), 66, 255, 66, 40); }
+
+TEST(ModelsEndToEnd, ShadowsSwitchedOffInTheMissionsSettingsGoAtOnce) {
+    GameRun game;
+    Shot with;
+    ASSERT_TRUE(view_the_models(game, true, &with));
+    Session& s = game.session;
+    note("the mission's menu, then SETTINGS");
+    Shot shot;
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        s.click(MENU_BUTTON_X, MENU_BUTTON_Y);
+        s.point(MENU_SETTINGS_X, MENU_SETTINGS_Y);
+        pause_ms(1500);  // the sheet drops into place
+        s.click(MENU_SETTINGS_X, MENU_SETTINGS_Y);
+        shown = s.wait_for(15000, &shot, [](const Shot& sh) { return lamp_on(sh, SWITCHES_Y) && lamp_on(sh, SHADOWS_Y); });
+    }
+    ASSERT_TRUE(shown) << "no settings screen from the mission's menu\n" << s.log();
+    note("putting out the shadows lamp and applying");
+    s.click(LAMP_X, SHADOWS_Y);
+    ASSERT_TRUE(s.wait_for(20000, &shot, [](const Shot& sh) { return lamp_on(sh, SWITCHES_Y) && !lamp_on(sh, SHADOWS_Y); }))
+        << "the shadows lamp stays on\n" << s.log();
+    s.click(APPLY_X, APPLY_Y);
+    s.point(POINTER.x, POINTER.y);
+    ASSERT_TRUE(s.wait_for(20000, &shot, [](const Shot& sh) { return sh.w >= 800 && !lamp_on(sh, SWITCHES_Y); }))
+        << "the mission does not come back\n" << s.log();
+    pause_ms(1500);
+    Shot after;
+    ASSERT_TRUE(s.shoot(&after, "models-shadows-switched-off")) << s.log();
+    ASSERT_EQ(after.w, with.w);
+    ASSERT_EQ(after.h, with.h);
+    const std::vector<unsigned> grass = grass_colours(after);
+    const Hues jet = hues_at(after, JET, grass);
+    EXPECT_GT(jet.green + jet.red + jet.other, 150) << JET.what << " is not in view after the settings";
+    // Below the jet the ground comes back lighter where its shadow lay.
+    int lighter = 0;
+    for (int y = JET_GROUND.y - 35; y <= JET_GROUND.y + 35; ++y)
+        for (int x = JET_GROUND.x - 35; x <= JET_GROUND.x + 35; ++x) {
+            const unsigned char* a = with.at(x, y);
+            const unsigned char* b = after.at(x, y);
+            lighter += a[0] + a[1] + a[2] < b[0] + b[1] + b[2];
+        }
+    EXPECT_GT(lighter, 40) << "the jet's shadow stays on the ground";
+}
+
 }  // namespace
