@@ -28,15 +28,13 @@ bool operands_present(const u8* p, i32 n) {
     return true;
 }
 
-// The code named by an escape's four digits, each '0' plus a 4-bit group.
-// Other bytes give codes outside every table.
+// The code named by an escape's four digits, each '0' plus a 4-bit group:
+// the groups are laid at their places and or-ed together as they stand, so a
+// byte past '?' reaches into the groups above it, and one below '0' gives a
+// negative code that no table holds.
 i64 escaped_code(const u8* p) {
     i64 code = 0;
-    for (i32 i = 1; i <= 4; ++i) {
-        const i32 d = p[i] - '0';
-        if (d < 0 || d > 15) return -1;
-        code = code << 4 | d;
-    }
+    for (i32 i = 1; i <= 4; ++i) code |= static_cast<i64>(p[i] - '0') * (i64{1} << (4 * (4 - i)));
     return code;
 }
 
