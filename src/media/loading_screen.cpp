@@ -59,8 +59,6 @@ void draw_message(const char* text) {
         s.message[sizeof s.message - 1] = '\0';
     }
     if (!s.message[0]) return;
-    img_select_font(FALLBACK_FONT, 80, 80, 15);
-    img_select_font(LOADING_FONT, 80, 80, 15);  // an unloaded slot leaves the fallback
     img_draw_text(s.message, draw_target.width / 2 - img_text_width(s.message) / 2,
                   draw_target.height - draw_target.height / 12);
 }
@@ -111,6 +109,9 @@ void show(const char* message, const StripPace& pace) {
     if (s.background.pixels)
         img_blit(&s.background, draw_target.width / 2 - s.background.width / 2,
                  draw_target.height / 2 - s.background.height / 2);
+    // The loading font stays selected after every step, with a message or without.
+    img_select_font(FALLBACK_FONT, 80, 80, 15);
+    img_select_font(LOADING_FONT, 80, 80, 15);  // an unloaded slot leaves the fallback
     draw_message(text ? text : "");
     move_strip(pace);
 

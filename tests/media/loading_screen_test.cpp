@@ -144,6 +144,27 @@ TEST_F(Loading, TheDemoMessageStandsOutFromItsPicture) {
     img_free_font(4);
 }
 
+// A step selects the loading font before it looks at the message, so even a
+// step with nothing to say leaves that font and its colours selected.
+TEST_F(Loading, EveryStepLeavesTheLoadingFontSelected) {
+    open(640, 480);
+    for (const bool with_font_4 : {false, true}) {
+        plat_reset_loading_screen();
+        ASSERT_EQ(img_load_font(0, nullptr), 1);
+        if (with_font_4) ASSERT_EQ(img_load_font(4, nullptr), 1);
+        img_select_font(0, 256, 256, 256);
+        plat_show_loading_screen("");
+        i32 slot = -1, r = 0, g = 0, b = 0;
+        img_get_font_state(&slot, &r, &g, &b, nullptr);
+        EXPECT_EQ(slot, with_font_4 ? 4 : 0);
+        EXPECT_EQ(r, 80);
+        EXPECT_EQ(g, 80);
+        EXPECT_EQ(b, 15);
+        img_free_font(4);
+        img_free_font(0);
+    }
+}
+
 TEST_F(Loading, AShortMessageShowsThePreviousOneAgain) {
     open(640, 480);
     plat_show_loading_screen("Loading map");
