@@ -155,6 +155,10 @@ void plat_draw_cursor() {
             texture_hooks.emit_quad(picture.texture_id, left, top, picture.width, picture.height, 0, 0, picture.width,
                                  picture.height);
         } else if (!hardware_3d_on && has_pixels(picture)) {
+            // With 3D on, a picture whose texture could not be made is not
+            // drawn into the frame: it was given no alpha plane for the
+            // alpha drawer to read, and nothing under it was saved, so it
+            // would stay in the frame after the present.
             img_draw_alpha(&picture, left, top);
         }
     }

@@ -190,6 +190,26 @@ TEST_F(Cursor, AnUnknownKindDrawsNothing) {
     EXPECT_EQ(cursor_table[0].frame_count, CURSOR_FRAME_SLOTS);
 }
 
+// With 3D on the cursor pictures become textures and get no alpha plane;
+// where no texture could be made the software drawer must not take them up,
+// or it would read past their pixels and leave them in a frame it saved
+// nothing of.
+TEST_F(Cursor, WithThreeDAPictureWithoutItsTextureLeavesTheFrameAlone) {
+    write_kind(folder, "cursor", {{8, 0x03E0}});
+    hardware_3d_on = 1;
+    plat_load_cursors();
+    EXPECT_EQ(cursor_table[0].frames[0].image.texture_id, 0);
+    EXPECT_EQ(cursor_table[0].saved_background.image.pixels, nullptr);
+    const std::vector<u16> before = frame;
+    plat_draw_cursor();
+    EXPECT_EQ(frame, before);
+    EXPECT_EQ(cursor_background_saved, 0);
+    plat_restore_under_cursor();
+    EXPECT_EQ(frame, before);
+    plat_free_cursors();
+    hardware_3d_on = 0;
+}
+
 TEST(CursorPresent, TheFrameIsUnchangedAfterAPresentAndTheScreenShowsTheCursor) {
     TempFolder folder;
     write_kind(folder, "select", {{16, 0x03E0}, {16, 0x001F}, {16, 0x7C00}});
