@@ -35,6 +35,16 @@ std::string command_line_from(int argc, char** argv) {
 
 }  // namespace
 
+// The program's entry: the command line as one text and how the window is
+// shown. The two instance handles of the platform's own entry have no
+// meaning here and are not used. Returns only when the platform cannot start.
+int WinMain(void* instance, void* previous_instance, const char* command_line, int show);
+
+int WinMain(void*, void*, const char* command_line, int show) {
+    return shell_main(command_line, show,
+                      NETWORK_START_DEFAULT_JOIN ? NETWORK_START_JOIN : NETWORK_START_MENU);
+}
+
 int main(int argc, char** argv) {
     shell_model_viewer = tool_run_model_viewer;
     shell_sound_tool = tool_run_sound_tool;
@@ -44,6 +54,5 @@ int main(int argc, char** argv) {
         return ed_run_mission_editor();
     };
     const std::string line = command_line_from(argc, argv);
-    return shell_main(line.c_str(), SHOW_NORMAL,
-                         NETWORK_START_DEFAULT_JOIN ? NETWORK_START_JOIN : NETWORK_START_MENU);
+    return WinMain(nullptr, nullptr, line.c_str(), SHOW_NORMAL);
 }

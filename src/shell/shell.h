@@ -9,7 +9,8 @@
 
 // The program: parses the command line, starts the platform (window, sound,
 // input, the 3D device when asked for), runs the game and shuts down.
-// Returns 0 only when the platform cannot start; otherwise it never returns.
+// Returns EXIT_CODE_FAILURE only when the platform cannot start (no window:
+// whoever started the program is told it failed); otherwise it never returns.
 i32 shell_main(const char* command_line, i32 show, i32 network_start_default);
 // The platform's start-up: the main window, sound, input and, when the H
 // switch asked for it, the 3D device. 0 when the window cannot be made.
