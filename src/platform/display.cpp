@@ -86,6 +86,12 @@ template <typename... Args> void call(void (*hook)(Args...), Args... args) {
 
 i32 plat_open_display(i32 width, i32 height, i32 bits_per_pixel) {
     call(display_hooks.open_begin);
+    // The mode already open is kept unless a reset was asked for (the
+    // settings screen, a change of resolution). The force is a flag that a
+    // rebuild clears, not a count that every rebuild lowers: counted below
+    // zero, every later open of the same mode would close and remake the
+    // display, blacking the screen and remaking the textures and cursors
+    // each time a menu opens.
     if (width == display_width && height == display_height && bits_per_pixel == display_bits_per_pixel &&
         !display_is_windowed && display_frame_buffer && !display_force_reset)
         return 1;
