@@ -87,6 +87,11 @@ i32 ai_parent_launch_window_open(i32 row);
 // The nearest open ocean point to (x, y) along 32 rays, with nothing standing
 // within 64 of it: 1 and the point when found.
 i32 ai_find_free_water_near(i32 x, i32 y, i32* out_x, i32* out_y);
+// The same search under the name the shell and the panels know it by: the
+// free place near (x, y) that a ship, or a skirmish side's sea play, needs.
+inline i32 ai_find_free_ground_near(i32 x, i32 y, i32* out_x, i32* out_y) {
+    return ai_find_free_water_near(x, y, out_x, out_y);
+}
 // The nearest shore: the land point 48 inland from the edge of the nearest
 // open ocean, on the way back toward (x, y): 1 and the point when found.
 i32 ai_find_free_shore_near(i32 x, i32 y, i32* out_x, i32* out_y);

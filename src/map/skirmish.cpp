@@ -30,7 +30,8 @@ void shell_choose_skirmish_script_folder(i32 x, i32 y) {
         return;
     }
     i32 wx = 0, wy = 0;
-    if (ai_find_free_water_near(x, y, &wx, &wy)) skirmish_folder_index = SKIRMISH_FOLDER_SEA;
+    // Open water beside the computer's headquarters makes it a sea game.
+    if (ai_find_free_ground_near(x, y, &wx, &wy)) skirmish_folder_index = SKIRMISH_FOLDER_SEA;
 }
 
 void shell_reset_skirmish_script_folder() { skirmish_folder_index = SKIRMISH_FOLDER_STANDARD; }

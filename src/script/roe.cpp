@@ -80,6 +80,9 @@ void roe_reset_defaults() {
 }
 
 void roe_set_rule(const char* label, const char* name, i32 value) {
+    // The supply values come from a mission file here; they are held to what
+    // the panel can set (payload 0..4, armour 0..100 percent), which the
+    // supply delivery and the damage code rely on.
     if (name && std::strcmp(name, "SUPPLY_AMOUNT") == 0) {
         roe_supply_amount = clamp(value, 0, ROE_SUPPLY_AMOUNT_MAX);
         return;

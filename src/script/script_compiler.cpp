@@ -124,6 +124,10 @@ i32 append_label(const char* name, i32 position) {
     return label_count++;
 }
 
+// A label already in the table takes the new position without needing room,
+// even with all 96 in use: only a new name can overfill the table. (Refusing
+// every label line once the table is full would end a script whose 96th label
+// is jumped to before it is defined, which is what forward jumps do.)
 void define_label(const char* word, i32 position) {
     char name[LABEL_NAME_SIZE];
     label_name(word, name);
@@ -159,8 +163,8 @@ void resolve_labels(Compiler& c) {
 
 // The text between the first pair of double quotes, the opening quote looked
 // for within `scan` characters: "\\" gives a backslash and "\n" a line break;
-// the text stops at the closing quote, a control character or `max`
-// characters. Returns what follows the closing quote (the end of the line
+// the text stops at the closing quote, the line's end or `max` characters
+// (a tab between the quotes is part of the text). Returns what follows the closing quote (the end of the line
 // when there is none), or null when the line has no opening quote.
 const char* quoted_text(const char* line, i32 scan, char* out, i32 max) {
     out[0] = '\0';
@@ -170,7 +174,7 @@ const char* quoted_text(const char* line, i32 scan, char* out, i32 max) {
     if (!quote) return nullptr;
     const char* c = quote + 1;
     i32 n = 0;
-    while (n < max && *c != '"' && static_cast<u8>(*c) >= ' ') {
+    while (n < max && *c != '"' && *c != '\0' && *c != '\r' && *c != '\n') {
         if (c[0] == '\\' && (c[1] == '\\' || c[1] == 'n')) {
             out[n++] = c[1] == 'n' ? '\n' : '\\';
             c += 2;
@@ -268,7 +272,8 @@ const ConditionWord condition_words[] = {
 };
 
 // A type name after an area count: a definition, else a package, else
-// "typed" with no type, which matches nothing. The side stays in the low bits.
+// "typed" with a filter of 0, which the typed count reads as any unit. The
+// side stays in the low bits.
 u32 type_bits(const char* name) {
     const i32 def = def_find_by_name(name);
     if (def > 0) return SCRIPT_FORCES_TYPED | (static_cast<u32>(def) << 2);

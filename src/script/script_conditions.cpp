@@ -231,6 +231,8 @@ i32 scr_evaluate_condition(i32 slot, const i32* instr) {
         const i32 row = scr_resolve_object(slot, p[0]);
         return row < 1 || placement_table[row].kind == PLACE_KIND_PROJECTILE || dead(row);
     }
+    // Nothing found is no resource, whatever the static count: read as row 0
+    // it would pass for a found dynamic object on a map without statics.
     case SCOND_NOT_RESOURCE:
         return found_row(slot) < 1 || found_row(slot) < static_object_count;
     case SCOND_FOUND_RESOURCE:
@@ -245,7 +247,8 @@ i32 scr_evaluate_condition(i32 slot, const i32* instr) {
         return code == SCOND_FLAG_OWNER ? !owns : owns;
     }
     case SCOND_INMAP: {
-        // A missing object is nowhere on the map.
+        // A missing object is nowhere on the map (row 0 belongs to some
+        // other object, whose place says nothing about this one).
         const i32 row = scr_resolve_object(slot, p[0]);
         return row < 1 || obj_is_outside_map(row, INMAP_MARGIN);
     }

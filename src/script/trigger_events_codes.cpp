@@ -154,8 +154,10 @@ i32 unit_in_area(TriggerRecord& r, bool patrol) {
 }
 
 // UNITS_ARE_LODGED and SELECTED look at those of W1..W7 that exist: all of
-// them must pass. A list none of whose objects exists any more is not met,
-// so losing the units does not count as having lodged or selected them.
+// them must pass. A list none of whose objects exists is not met: read
+// literally, "all of none" would hold, so losing every unit the trigger names
+// would count as having lodged or selected them (a lost mission reported as
+// won), and a list of units still to arrive would be met at the start.
 template <class Test>
 void all_listed(TriggerRecord& r, Test test) {
     i32 found = 0;

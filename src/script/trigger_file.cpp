@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
+#include "script/popup.h"
 #include "script/triggers.h"
 #include "sim/map_bounds.h"
 #include "sim/mission_state.h"
@@ -407,10 +408,13 @@ void kw_objective_text(TriggerParse* p) {
     }
 }
 
+// A mission with objectives points the popups at the objectives review
+// page: the next popup that keeps the request's layout offers its page button.
 void kw_objectives(TriggerParse* p) {
     read_name(p, trigger_switches.objectives_page);
-    copy_cut(trigger_switches.popup_page, TRIGGER_NAME_SIZE, "coas\\coarev2.qwt");
-    trigger_switches.popup_mode = 1;
+    copy_cut(popup_request.page_name, POPUP_NAME_SIZE, "coas\\coarev2.qwt");
+    popup_request.page_flag = 1;
+    popup_request.mode = POPUP_MODE_PAGE;
 }
 
 void kw_start_clock(TriggerParse* p) { read_number(p, &main_clock); }

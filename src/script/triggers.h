@@ -195,9 +195,6 @@ struct TriggerSwitches {
     char objectives_page[TRIGGER_NAME_SIZE];  // OBJECTIVES
     char big_map_name[TRIGGER_NAME_SIZE];     // BIGMAP
     char win_scripts_name[TRIGGER_NAME_SIZE]; // WIN_SCRIPTS
-    // OBJECTIVES also points the mission popups at the objectives review page.
-    char popup_page[TRIGGER_NAME_SIZE];
-    i32 popup_mode;
 };
 extern TriggerSwitches trigger_switches;
 

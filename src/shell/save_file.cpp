@@ -18,6 +18,7 @@
 #include "map/mission_load.h"
 #include "map/skirmish.h"
 #include "map/terrain.h"
+#include "map/terrain_draw.h"
 #include "net/map_list.h"
 #include "net/net_state.h"
 #include "platform/display.h"
@@ -1036,6 +1037,9 @@ bool read_slot(i32 slot, std::vector<u8>* bytes) {
 }  // namespace
 
 i32 save_read_game(i32 slot) {
+    // The terrain under the loaded game may differ from what was drawn (the
+    // file brings its own sector tiles): the cached overhangs go first.
+    map_free_terrain_cache();
     std::vector<u8> bytes;
     if (!read_slot(slot, &bytes)) {
         show_warning(READ_WARNING);

@@ -22,6 +22,7 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "sim/mission_state.h"
+#include "script/triggers.h"
 #include "sim/objects.h"
 #include "support/golden_frames.h"
 #include "support/harness.h"
@@ -118,6 +119,30 @@ struct Popup : ::testing::Test {
         return answer;
     }
 };
+
+// --- What the trigger file asks of the popups ---------------------------------------
+
+// A mission file's OBJECTIVES line: the next popup that keeps the request's
+// layout shows a page button, and a click on it runs the review page.
+TEST_F(Popup, AnObjectivesLineGivesTheNextPopupTheReviewPage) {
+    folder.write("data/missions/miss05.trg", "OBJECTIVES coas\\obj05.dmt\r\n");
+    trig_reset_mission_tables();
+    trig_load_mission_triggers("data\\missions\\miss05.trg");
+    static std::string ran;
+    ran.clear();
+    popup_hooks = {[](const char* page) {
+                       ran = page;
+                       ++pages_run;
+                   },
+                   nullptr};
+    inject_click_at(3, LEFT_X, ROW_Y);
+    inject_click_at(12, RIGHT_X, ROW_Y);
+    popup_show_modal("Hold the bridge?");
+    EXPECT_EQ(popup_request.mode, 0) << "OK answers 0";
+    EXPECT_EQ(pages_run, 1);
+    EXPECT_EQ(ran, "coas\\coarev2.qwt");
+    trig_reset_mission_tables();
+}
 
 // --- The modal popup -------------------------------------------------------------
 

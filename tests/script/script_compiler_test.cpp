@@ -354,6 +354,16 @@ TEST_F(ScriptFixture, QuestionTextsAreCutAt254Characters) {
               (Words{61, 1, SCRIPT_NO_STRING, SCRIPT_NO_STRING}));
 }
 
+TEST_F(ScriptFixture, QuotedTextsKeepTheirTabsAndEndAtTheLinesEnd) {
+    compile("QABOX 1\nQAMSG1 \"Cross\tthe river?\"\r\n");
+    EXPECT_STREQ(scr_string(0), "Cross\tthe river?");
+    compile("POPUP 1 2 \"Hold\tfast\" NOPAGE NOSOUND\r\n");
+    EXPECT_STREQ(scr_string(0), "Hold\tfast");
+    // Without its closing quote the text runs to the line's end, not past it.
+    compile("POPUP 1 2 \"open\r\n");
+    EXPECT_STREQ(scr_string(0), "open");
+}
+
 TEST_F(ScriptFixture, APopupKeepsPageAndVoiceOnlyWhenTheirFilesAreThere) {
     folder.write("data/mnc/brief.pgs", "page");
     folder.write("data/brief.wav", "voice");

@@ -693,6 +693,34 @@ TEST_F(TriggerScenario, AScriptWaitingOnWonBySeesTheHandOverOnce) {
     trigger_switches.end_by_cbms = 0;
 }
 
+// Losing every unit a "lodge them" or "select them" trigger names is no
+// success: the units are destroyed through the damage code and the world's
+// steps take them away, and the mission is neither won nor handed a result.
+TEST_F(TriggerScenario, LosingEveryListedUnitMeetsNoLodgedOrSelectedTrigger) {
+    const std::array<i32, 2> codes = {TRIGGER_UNITS_ARE_LODGED, TRIGGER_SELECTED};
+    for (const i32 code : codes) {
+        SCOPED_TRACE(code);
+        trig_reset_mission_tables();
+        trigger_end_countdown = 1;
+        const i32 first = unit(700, 700, SIDE_OWN), second = unit(900, 700, SIDE_OWN);
+        const i32 ids[2] = {id_of(first), id_of(second)};
+        TriggerRecord& r = win(code, {});
+        r.word[1] = ids[0];
+        r.word[2] = ids[1];
+        ai_apply_damage(first, 1000000, b);
+        ai_apply_damage(second, 1000000, b);
+        i32 frames = 0;
+        while ((obj_find_by_id(ids[0]) > 0 || obj_find_by_id(ids[1]) > 0) && frames < 2000) {
+            frame();
+            ++frames;
+        }
+        ASSERT_LE(obj_find_by_id(ids[0]), 0) << "the first unit is gone";
+        ASSERT_LE(obj_find_by_id(ids[1]), 0) << "the second unit is gone";
+        for (i32 f = 0; f < 16; ++f) EXPECT_EQ(frame(), 0) << "frame " << f;
+        EXPECT_EQ(r.word[TRIGGER_WORD_SATISFIED], 0);
+    }
+}
+
 // --- Texts and the selection word ---------------------------------------------------------
 
 TEST_F(Triggers, ObjectTextIsReadOnlyFromARowInUse) {

@@ -165,8 +165,10 @@ TEST_F(TriggerFile, EveryKeywordFillsItsField) {
     EXPECT_EQ(mission_weather_c, 9);
     EXPECT_EQ(trigger_switches.end_by_cbms, 1);
     EXPECT_STREQ(trigger_switches.objectives_page, "coas\\obj01.dmt");
-    EXPECT_STREQ(trigger_switches.popup_page, "coas\\coarev2.qwt");
-    EXPECT_EQ(trigger_switches.popup_mode, 1);
+    // The popups are pointed at the objectives review page.
+    EXPECT_STREQ(popup_request.page_name, "coas\\coarev2.qwt");
+    EXPECT_EQ(popup_request.page_flag, 1);
+    EXPECT_EQ(popup_request.mode, POPUP_MODE_PAGE);
     EXPECT_EQ(main_clock, 1200);
     EXPECT_EQ(start_popup_pending, 1);
     EXPECT_STREQ(start_popup_text, "Hold the bridge");

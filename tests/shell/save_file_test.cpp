@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "ai/damage.h"
+#include "map/terrain_draw.h"
+#include "platform/memory.h"
 #include "net/net_state.h"
 #include "script/popup.h"
 #include "script/script_slots.h"
@@ -197,6 +199,27 @@ TEST_F(SaveFileTest, RefusedSlotFileSaysSoAndTheMissionGoesOn) {
     EXPECT_EQ(save_read_game(5), 0);
     EXPECT_NE(popup_message_state, POPUP_MESSAGE_NONE);
     EXPECT_EQ(save_encode_game(save_header_named("Damaged")), before);
+    scenario_.run(5);
+}
+
+// Reading a game lets the terrain cache go: the file brings its own sector
+// tiles, and the next frame draws them afresh.
+TEST_F(SaveFileTest, ReadingAGameFreesTheTerrainCache) {
+    std::filesystem::create_directories("data/gamesave");
+    const std::vector<u8> good = save_encode_game(save_header_named("Cached"));
+    {
+        std::ofstream out("data/gamesave/game07.sav", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+    }
+    terrain_cache_width = 8;
+    terrain_cache_height = 2;
+    terrain_cache_layer = static_cast<u16*>(plat_alloc(8 * 2 * 2));
+    terrain_cache_dirty_rows = static_cast<u8*>(plat_alloc(2));
+    terrain_cache_row_spans = static_cast<i32*>(plat_alloc(2 * 2 * 4));
+    EXPECT_EQ(save_read_game(6), 1);
+    EXPECT_EQ(terrain_cache_layer, nullptr);
+    EXPECT_EQ(terrain_cache_dirty_rows, nullptr);
+    EXPECT_EQ(terrain_cache_row_spans, nullptr);
     scenario_.run(5);
 }
 
