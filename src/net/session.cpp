@@ -13,6 +13,7 @@
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/startup.h"
 #include "platform/translate.h"
 #include "script/popup.h"
 #include "script/roe.h"
@@ -238,6 +239,10 @@ void net_send_player_name(i32 slot) {
     net_wire_text(name, NET_PLAYER_NAME_SIZE);
     std::memcpy(net_message_block + NET_HEADER_SIZE, name, NET_PLAYER_NAME_SIZE);
     net_send_message(net_message_block, NET_NAME_MESSAGE_SIZE);
+    // The name this machine gives itself is the player's name from now on:
+    // the next session hosted or joined starts with it.
+    if (slot == net_player_slot_of(net_local_player_id) && name[0] != '\0')
+        std::snprintf(launch_player_name, sizeof launch_player_name, "%s", name);
 }
 
 void net_receive_player_table(const u8* message, i32 length) {

@@ -191,10 +191,12 @@ class SessionFlows : public testing::Test {
         frame_step = nullptr;
         net_screen_hooks = {answer_no, nullptr, player_name, nullptr, on_frame, nullptr, nullptr};
         net_lobby = NetLobbyState{};
+        launch_player_name[0] = '\0';
     }
     void TearDown() override {
         net_release();
         host_session_stop();
+        launch_player_name[0] = '\0';
         net_screen_hooks = {};
         frame_step = nullptr;
         net_application_guid = nullptr;
@@ -1125,6 +1127,31 @@ TEST_F(HostLobby, TheOwnLineTakesANewNameWhichRenamesTheSession) {
         ASSERT_NE(host_session_desc(), nullptr);
         EXPECT_EQ(std::string(host_session_desc()->name), std::string("Dunmere With Host: ") + c.name);
     }
+}
+
+// A name the player types in the lobby is his name from then on: whether
+// or not this game starts, the next session he hosts or joins begins with it.
+TEST_F(HostLobby, ANameTypedInTheLobbyIsThePlayersNameFromThenOn) {
+    static const char* typed;
+    net_screen_hooks.edit_text_line = [](i32, i32, i32, i32, char* text, i32 n) -> char* {
+        if (!typed) return nullptr;
+        std::snprintf(text, static_cast<size_t>(n), "%s", typed);
+        return text;
+    };
+    std::strcpy(settings_name, "Harbour");
+    join();
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"Fen", "Fen"}, {nullptr, "Fen"}, {" Hollow", "Fen"}, {"Ridgeback", "Ridgeback"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        typed = c.typed;
+        click(NET_LOBBY_LINE_X + 4, NET_LOBBY_OWN_LINE_Y + 4);
+        EXPECT_STREQ(launch_player_name, c.kept);
+    }
+    // The stored settings change only when a game starts.
+    EXPECT_STREQ(settings_name, "Harbour");
 }
 
 }  // namespace
