@@ -422,7 +422,19 @@ TEST_F(PlayerTable, AnotherVersionIsWarnedAndTurnedAway) {
     r.version_rating = 5 << 24 | 300;
     const Bytes m = client_record(A, r);
     const u32 start = host_tick_ms();
+    // While the warning travels the host keeps its screen alive and shows
+    // the warning in its chat box.
+    static i32 presents;
+    presents = 0;
+    const auto kept_hook = display_hooks.present_begin;
+    display_hooks.present_begin = [] { return ++presents, 0; };
     net_receive_player_table(m.data(), static_cast<i32>(m.size()));
+    display_hooks.present_begin = kept_hook;
+    EXPECT_GE(presents, 100) << "about one frame a pump for three seconds";
+    bool warned = false;
+    for (const auto& line : net_chat_line_list.text)
+        warned = warned || std::strcmp(line, "Warning: Game versions are not compatible.") == 0;
+    EXPECT_TRUE(warned);
     EXPECT_EQ(net_version_mismatch, 1);
     EXPECT_GE(host_tick_ms() - start, 3500u) << "the warning and the leave get their time";
     // The leave went straight to A, naming the host.
