@@ -374,6 +374,38 @@ TEST_F(LobbyFlows, EscapeLeavesTheHostsLobbyAndTheSession) {
     EXPECT_GE(frames, 5);
 }
 
+// Leaving the lobby for the menus: by the exit button with the selection
+// sound any button makes, by Esc without it.
+TEST_F(LobbyFlows, TheExitButtonGoesBackToTheMenusWithTheSelectionSound) {
+    static i32 frames, sounds;
+    static bool by_button;
+    net_map_list_hooks.play_selection_sound = [] { ++sounds; };
+    const struct {
+        const char* what;
+        bool button;
+        i32 sounds;
+    } cases[] = {{"the exit button", true, 1}, {"Esc", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        network_role = 1;
+        std::strcpy(settings_name, "Harbour");
+        frames = sounds = 0;
+        by_button = c.button;
+        frame_step = [] {
+            if (++frames != 5) return;
+            if (by_button) inject_click_at(1, NET_LOBBY_EXIT_X + 10, NET_LOBBY_EXIT_Y + 8);
+            else inject_key_held(VK_ESCAPE, ESCAPE_PUMPS);
+        };
+        EXPECT_EQ(net_start_host_or_join(), 0);
+        EXPECT_EQ(net_state, NET_STATE_OFF);
+        EXPECT_EQ(host_session_started(), 0);
+        EXPECT_TRUE(questions.empty()) << "the menu program leaves without asking";
+        EXPECT_EQ(sounds, c.sounds);
+        frame_step = nullptr;
+    }
+    net_map_list_hooks = {};
+}
+
 // ---- joining --------------------------------------------------------------
 
 // A host on its own thread: it answers searches, joins and creates, and
