@@ -446,7 +446,7 @@ NetLobbyOutcome net_run_lobby_frame() {
     net_draw_link_speed_setting(NET_LINK_SPEED_X, NET_LINK_SPEED_Y);
     run_screen_hook(net_screen_hooks.menu_music);
     net_chat_input_line(1, 0);
-    if (!L.start && run_exit_button()) return NetLobbyOutcome::LEAVE;
+    if (!L.start && run_exit_button()) return NetLobbyOutcome::EXIT;
     plat_present_frame();
 
     const bool may_change = !L.start && L.countdown == 0;

@@ -76,7 +76,8 @@ void net_draw_link_speed_setting(i32 x, i32 y);
 
 // The lobby loop, a frame at a time: a fresh lobby (the link speed stays what
 // the last one chose), then frames until one says the game starts or the
-// player leaves. The session may also go from under it (net_state off).
-enum class NetLobbyOutcome { STAY, START, LEAVE };
+// player leaves (by Esc, or by the exit button: EXIT). The session may also
+// go from under it (net_state off).
+enum class NetLobbyOutcome { STAY, START, LEAVE, EXIT };
 void net_begin_lobby();
 NetLobbyOutcome net_run_lobby_frame();

@@ -174,12 +174,14 @@ i32 failure_path() {
 bool leaving_ends_program() { return net_role_switch != 0 || launch_network_start == NETWORK_START_JOIN; }
 
 // Esc or the exit of the screens: 1 when the screens are left (the flow then
-// returns 0); 0 when the player stays.
-i32 leave_screens() {
+// returns 0); 0 when the player stays. Going back to the menus by the exit
+// button sounds like any button.
+i32 leave_screens(bool by_button) {
     if (leaving_ends_program()) {
         if (ask_yes_no("Exit Dunmere?")) plat_shutdown_and_exit();
         return 0;
     }
+    if (by_button) net_play_selection_sound();
     net_release();
     net_state = NET_STATE_OFF;
     free_lobby_lists();
@@ -254,8 +256,8 @@ i32 run_lobby() {
             return 0;
         }
         if (outcome == NetLobbyOutcome::START) return start_game();
-        if (outcome == NetLobbyOutcome::LEAVE) {
-            if (leave_screens()) return 0;
+        if (outcome == NetLobbyOutcome::LEAVE || outcome == NetLobbyOutcome::EXIT) {
+            if (leave_screens(outcome == NetLobbyOutcome::EXIT)) return 0;
             wait_escape_released();
         }
         wait_frame();

@@ -13,6 +13,7 @@
 #include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/startup.h"
 #include "platform/translate.h"
 #include "script/popup.h"
 #include "script/roe.h"
@@ -41,11 +42,16 @@ constexpr u32 RELEASE_WAIT_MS = 1000;
 i32 own_slot() { return net_player_slot_of(net_local_player_id); }
 
 // Keeps the window alive for a while without stepping anything; sleeps
-// between pumps.
-void pump_for(u32 ms) {
+// between pumps. With `show_chat` the chat box is drawn and the frame shown
+// each time, so that the warning just sent stands on the screen meanwhile.
+void pump_for(u32 ms, bool show_chat = false) {
     const u32 start = host_tick_ms();
     while (host_tick_ms() - start < ms) {
         plat_pump_messages();
+        if (show_chat) {
+            net_chat_input_line(1, 0);
+            plat_present_frame();
+        }
         host_sleep_ms(PUMP_STEP_MS);
     }
 }
@@ -94,7 +100,8 @@ void check_version(i32 sender_slot, i32 sender_id) {
     if (version_of(net_player_table[sender_slot]) == NET_GAME_VERSION) return;
     net_send_chat_text(plat_translate_text(VERSION_WARNING, 0), nullptr, sender_id);
     net_flush_send_queue_now();
-    pump_for(WARNING_PUMP_MS);
+    // The host, whose lobby stands while it waits, shows the warning too.
+    pump_for(WARNING_PUMP_MS, net_state == NET_STATE_HOST);
     net_version_mismatch = 1;
     send_leave_to(sender_id);
     pump_for(LEAVE_PUMP_MS);
@@ -238,6 +245,10 @@ void net_send_player_name(i32 slot) {
     net_wire_text(name, NET_PLAYER_NAME_SIZE);
     std::memcpy(net_message_block + NET_HEADER_SIZE, name, NET_PLAYER_NAME_SIZE);
     net_send_message(net_message_block, NET_NAME_MESSAGE_SIZE);
+    // The name this machine gives itself is the player's name from now on:
+    // the next session hosted or joined starts with it.
+    if (slot == net_player_slot_of(net_local_player_id) && name[0] != '\0')
+        std::snprintf(launch_player_name, sizeof launch_player_name, "%s", name);
 }
 
 void net_receive_player_table(const u8* message, i32 length) {

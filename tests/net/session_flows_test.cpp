@@ -191,10 +191,12 @@ class SessionFlows : public testing::Test {
         frame_step = nullptr;
         net_screen_hooks = {answer_no, nullptr, player_name, nullptr, on_frame, nullptr, nullptr};
         net_lobby = NetLobbyState{};
+        launch_player_name[0] = '\0';
     }
     void TearDown() override {
         net_release();
         host_session_stop();
+        launch_player_name[0] = '\0';
         net_screen_hooks = {};
         frame_step = nullptr;
         net_application_guid = nullptr;
@@ -370,6 +372,38 @@ TEST_F(LobbyFlows, EscapeLeavesTheHostsLobbyAndTheSession) {
     EXPECT_EQ(net_player_id_table[0], 0);
     EXPECT_TRUE(questions.empty()) << "the menu program leaves without asking";
     EXPECT_GE(frames, 5);
+}
+
+// Leaving the lobby for the menus: by the exit button with the selection
+// sound any button makes, by Esc without it.
+TEST_F(LobbyFlows, TheExitButtonGoesBackToTheMenusWithTheSelectionSound) {
+    static i32 frames, sounds;
+    static bool by_button;
+    net_map_list_hooks.play_selection_sound = [] { ++sounds; };
+    const struct {
+        const char* what;
+        bool button;
+        i32 sounds;
+    } cases[] = {{"the exit button", true, 1}, {"Esc", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        network_role = 1;
+        std::strcpy(settings_name, "Harbour");
+        frames = sounds = 0;
+        by_button = c.button;
+        frame_step = [] {
+            if (++frames != 5) return;
+            if (by_button) inject_click_at(1, NET_LOBBY_EXIT_X + 10, NET_LOBBY_EXIT_Y + 8);
+            else inject_key_held(VK_ESCAPE, ESCAPE_PUMPS);
+        };
+        EXPECT_EQ(net_start_host_or_join(), 0);
+        EXPECT_EQ(net_state, NET_STATE_OFF);
+        EXPECT_EQ(host_session_started(), 0);
+        EXPECT_TRUE(questions.empty()) << "the menu program leaves without asking";
+        EXPECT_EQ(sounds, c.sounds);
+        frame_step = nullptr;
+    }
+    net_map_list_hooks = {};
 }
 
 // ---- joining --------------------------------------------------------------
@@ -1125,6 +1159,31 @@ TEST_F(HostLobby, TheOwnLineTakesANewNameWhichRenamesTheSession) {
         ASSERT_NE(host_session_desc(), nullptr);
         EXPECT_EQ(std::string(host_session_desc()->name), std::string("Dunmere With Host: ") + c.name);
     }
+}
+
+// A name the player types in the lobby is his name from then on: whether
+// or not this game starts, the next session he hosts or joins begins with it.
+TEST_F(HostLobby, ANameTypedInTheLobbyIsThePlayersNameFromThenOn) {
+    static const char* typed;
+    net_screen_hooks.edit_text_line = [](i32, i32, i32, i32, char* text, i32 n) -> char* {
+        if (!typed) return nullptr;
+        std::snprintf(text, static_cast<size_t>(n), "%s", typed);
+        return text;
+    };
+    std::strcpy(settings_name, "Harbour");
+    join();
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"Fen", "Fen"}, {nullptr, "Fen"}, {" Hollow", "Fen"}, {"Ridgeback", "Ridgeback"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        typed = c.typed;
+        click(NET_LOBBY_LINE_X + 4, NET_LOBBY_OWN_LINE_Y + 4);
+        EXPECT_STREQ(launch_player_name, c.kept);
+    }
+    // The stored settings change only when a game starts.
+    EXPECT_STREQ(settings_name, "Harbour");
 }
 
 }  // namespace

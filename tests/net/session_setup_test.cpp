@@ -11,11 +11,14 @@
 #include "host/keys.h"
 #include "host/session.h"
 #include "host/session_wire.h"
+#include "net/chat.h"
 #include "net/lockstep.h"
 #include "net/map_list.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/session.h"
+#include "platform/display.h"
+#include "platform/startup.h"
 #include "sim/random.h"
 #include "sim/sim_step.h"
 #include "support/session_peer.h"
@@ -187,6 +190,7 @@ protected:
         net_link_speed = 0;
         net_package_limit = NET_PACKAGE_LIMIT_DEFAULT;
         net_reset_player_tables();
+        launch_player_name[0] = '\0';
         host_clock_use_fake(false);
     }
     // This machine hosts; A sits in slot 1 with colour 3.
@@ -405,6 +409,11 @@ TEST_F(PlayerTable, NamesGoToTheSendersSlot) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names[0].bytes.size(), static_cast<size_t>(NET_NAME_MESSAGE_SIZE));
     EXPECT_STREQ(reinterpret_cast<const char*>(names[0].bytes.data() + NET_HEADER_SIZE), "Harbour");
+    // The name this machine sends for itself is its player's name from then
+    // on; another slot's is not.
+    EXPECT_STREQ(launch_player_name, "Harbour");
+    net_send_player_name(1);
+    EXPECT_STREQ(launch_player_name, "Harbour");
 }
 
 TEST_F(PlayerTable, AnotherVersionIsWarnedAndTurnedAway) {
@@ -413,7 +422,19 @@ TEST_F(PlayerTable, AnotherVersionIsWarnedAndTurnedAway) {
     r.version_rating = 5 << 24 | 300;
     const Bytes m = client_record(A, r);
     const u32 start = host_tick_ms();
+    // While the warning travels the host keeps its screen alive and shows
+    // the warning in its chat box.
+    static i32 presents;
+    presents = 0;
+    const auto kept_hook = display_hooks.present_begin;
+    display_hooks.present_begin = [] { return ++presents, 0; };
     net_receive_player_table(m.data(), static_cast<i32>(m.size()));
+    display_hooks.present_begin = kept_hook;
+    EXPECT_GE(presents, 100) << "about one frame a pump for three seconds";
+    bool warned = false;
+    for (const auto& line : net_chat_line_list.text)
+        warned = warned || std::strcmp(line, "Warning: Game versions are not compatible.") == 0;
+    EXPECT_TRUE(warned);
     EXPECT_EQ(net_version_mismatch, 1);
     EXPECT_GE(host_tick_ms() - start, 3500u) << "the warning and the leave get their time";
     // The leave went straight to A, naming the host.
