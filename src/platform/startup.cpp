@@ -41,11 +41,14 @@ i32 tool_running = 0;
 HostWindow* main_window = nullptr;
 i32 show_command = SHOW_NORMAL;
 i32 quit_code = 0;
+i32 close_box_asks = 0;
 i32 window_active = 0;
 i32 ground_separation_on = 1;
 void (*plat_shutdown_hook)() = nullptr;
 
 namespace {
+
+i32 close_box_pressed = 0;
 
 constexpr char window_title[] = "Dunmere";
 constexpr i32 frame_width = 800;
@@ -242,10 +245,22 @@ i32 plat_create_main_window(i32 show) {
     return 1;
 }
 
+i32 plat_take_close_request() {
+    const i32 pressed = close_box_pressed;
+    close_box_pressed = 0;
+    return pressed;
+}
+
 i32 plat_window_proc(HostWindow* window, u32 message, u32 wparam, u32 lparam) {
     switch (message) {
     case WM_DESTROY: quit_code = 1; return 1;
-    case WM_CLOSE: quit_code = 2; return 1;  // the shutdown ends the window
+    case WM_CLOSE:
+        if (close_box_asks) {
+            close_box_pressed = 1;
+            return 1;
+        }
+        quit_code = 2;  // the shutdown ends the window
+        return 1;
     case WM_NCDESTROY: quit_code = 3; return 1;
     case WM_PAINT: plat_paint_window(window); return 0;
     case WM_KEYDOWN:

@@ -48,6 +48,12 @@ extern i32 tool_running;
 extern HostWindow* main_window;
 extern i32 show_command;         // how the window is shown (SHOW_NORMAL, SHOW_HIDDEN)
 extern i32 quit_code;            // 1 destroyed, 2 closed, 3 frame destroyed; 0 while running
+// An editor holds work that only its own exit questions may let go: while
+// this is on, the close box (and Alt+F4, and an interrupt) leaves the
+// program running and is only remembered, for the editor to ask about.
+extern i32 close_box_asks;
+// 1 once, when the close box was pressed while close_box_asks was on.
+i32 plat_take_close_request();
 extern i32 window_active;        // kept by plat_is_window_active
 extern i32 ground_separation_on; // ground units steer around each other (read by the unit AI)
 

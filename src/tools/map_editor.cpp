@@ -428,6 +428,7 @@ i32 ed_run_map_editor() {
     tool_select_text_font();
     ed_reload_placements();
     tool_wait_for_buttons_up();
+    close_box_asks = 1;
 
     for (;;) {
         const u32 start = host_tick_ms();
@@ -438,7 +439,7 @@ i32 ed_run_map_editor() {
         ++world_draw_frame_counter;
         draw_screen();
         present();
-        plat_pump_frame();  // a closed window ends the program here
+        plat_pump_frame();
         snd_service();
         const u32 spent = host_tick_ms() - start;
         if (spent < FRAME_MS) host_sleep_ms(FRAME_MS - spent);
@@ -454,9 +455,11 @@ i32 ed_run_map_editor() {
                 ed_request_redraw();
             }
         }
-        if (key_once(VK_ESCAPE) && ed_confirm_exit()) break;
+        // Escape and the window's close box ask the same questions.
+        if ((key_once(VK_ESCAPE) || plat_take_close_request()) && ed_confirm_exit()) break;
     }
 
+    close_box_asks = 0;
     if (map_editor_animating) {
         map_restore_sectors();
         map_editor_animating = 0;

@@ -544,6 +544,7 @@ i32 ed_run_mission_editor() {
     tool_select_text_font();
     current_cursor_kind = CURSOR_DEFAULT;
     tool_wait_for_buttons_up();
+    close_box_asks = 1;
 
     for (;;) {
         const u32 start = host_tick_ms();
@@ -552,7 +553,7 @@ i32 ed_run_mission_editor() {
         // 5. The rubber band marks objects; Shift moves them instead.
         if (!shift_down()) hud_update_editor_drag_box(1);
         present();
-        plat_pump_frame();  // a closed window ends the program here
+        plat_pump_frame();
         snd_service();
         const u32 spent = host_tick_ms() - start;
         if (spent < FRAME_MS) host_sleep_ms(FRAME_MS - spent);
@@ -562,8 +563,10 @@ i32 ed_run_mission_editor() {
             mission_editor.selected = first_marked_row();
         ed_mission_editor_mouse();
         ed_mission_editor_keys();
-        if (key_once(VK_ESCAPE) && ed_ask("Still Want To Exit?")) break;
+        // Escape and the window's close box ask the same question.
+        if ((key_once(VK_ESCAPE) || plat_take_close_request()) && ed_ask("Still Want To Exit?")) break;
     }
+    close_box_asks = 0;
     end_editor();
     return 1;
 }

@@ -151,7 +151,10 @@ protected:
                 inject_key(VK_ESCAPE, true);
             }
             if (f == end + 1) inject_key(VK_ESCAPE, false);
-            if (f == end + 40) inject_close();
+            if (f == end + 40) {
+                close_box_asks = 0;  // the close box then ends the program unasked
+                inject_close();
+            }
         };
         const int code = exit_code_of([] { ed_run_map_editor(); });
         EXPECT_EQ(code, -1) << "the editor did not end on Escape";
@@ -625,6 +628,44 @@ TEST_F(MapEditorScreen, LodgementChangesMakeTheMapUnsaved) {
         });
         EXPECT_EQ(asked, "Map Not Saved\n Still Want To Exit?");
     }
+}
+
+// The window's close box asks what Escape asks. Answered no, the editor and
+// its unsaved map stay, and the program is not quit under them; answered
+// yes, the editor ends as Escape ends it.
+TEST_F(MapEditorScreen, TheCloseBoxAsksTheExitQuestionsBeforeTheWorkIsLost) {
+    map_load_project(DEMO_PROJECT);
+    ASSERT_GT(static_object_count, 0);
+    const i32 before = host_dialog_count();
+    i32 last_frame = 0, quit_while_kept = -1, asked_at_first = 0;
+    std::string first_last;
+    run(60, [&](i32 f) {
+        last_frame = f;
+        if (f == 1) {
+            for (i32& saved : map_file_saved_flags) saved = 1;
+            map_file_saved_flags[MAP_FILE_CELLS] = 0;
+        }
+        if (f == 2) {
+            host_dialog_script_answer(HOST_ANSWER_YES);
+            host_dialog_script_answer(HOST_ANSWER_NO);
+            inject_close();
+        }
+        if (f == 10) {
+            // Both questions were asked, and the no kept the editor.
+            asked_at_first = host_dialog_count() - before;
+            first_last = host_dialog_last_text() ? host_dialog_last_text() : "";
+            quit_while_kept = quit_code;
+            host_dialog_script_answer(HOST_ANSWER_YES);
+            host_dialog_script_answer(HOST_ANSWER_YES);
+            inject_close();
+        }
+    });
+    EXPECT_EQ(asked_at_first, 2);
+    EXPECT_EQ(first_last, "Map Not Saved\n Still Want To Exit?");
+    EXPECT_EQ(quit_while_kept, 0);
+    EXPECT_LT(last_frame, 20) << "the second close did not end the editor";
+    EXPECT_EQ(quit_code, 0);
+    EXPECT_EQ(close_box_asks, 0);
 }
 
 // The collision-mask editor opens on a sector of its own: without any but

@@ -178,7 +178,10 @@ protected:
                 inject_key(VK_ESCAPE, true);
             }
             if (f == end + 1) inject_key(VK_ESCAPE, false);
-            if (f == end + 40) inject_close();
+            if (f == end + 40) {
+                close_box_asks = 0;  // the close box then ends the program unasked
+                inject_close();
+            }
         };
         const int code = exit_code_of([] { ed_run_mission_editor(); });
         EXPECT_EQ(code, -1) << "the editor did not end on Escape";
@@ -1311,6 +1314,35 @@ TEST_F(MissionEditorScreen, TheSnowMissionOpensOnItsTilesetAndKeepsEveryUnitRoun
     std::ifstream in(root() + "/data/missions/snowcopy.mis", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\r\nTILESET 2\r\n"), std::string::npos);
+}
+
+// The window's close box asks what Escape asks: answered no, the editor
+// stays with its mission, and the program is not quit under it; answered
+// yes, the editor ends as Escape ends it.
+TEST_F(MissionEditorScreen, TheCloseBoxAsksBeforeTheMissionIsLost) {
+    std::vector<std::string> asked;
+    i32 seen = host_dialog_count(), last_frame = 0, quit_while_kept = -1;
+    run(60, [&](i32 f) {
+        last_frame = f;
+        if (host_dialog_count() != seen) {
+            seen = host_dialog_count();
+            asked.emplace_back(host_dialog_last_text() ? host_dialog_last_text() : "");
+        }
+        if (f == 2) {
+            host_dialog_script_answer(HOST_ANSWER_NO);
+            inject_close();
+        }
+        if (f == 10) {
+            quit_while_kept = quit_code;
+            host_dialog_script_answer(HOST_ANSWER_YES);
+            inject_close();
+        }
+    });
+    EXPECT_EQ(asked, (std::vector<std::string>{"Still Want To Exit?", "Still Want To Exit?"}));
+    EXPECT_EQ(quit_while_kept, 0);
+    EXPECT_LT(last_frame, 20) << "the second close did not end the editor";
+    EXPECT_EQ(quit_code, 0);
+    EXPECT_EQ(close_box_asks, 0);
 }
 
 }  // namespace
