@@ -258,9 +258,7 @@ void click_unit(i32 row, bool grace) {
                 o.carry_state = 0;
         }
         // A moving unit stays clickable for a few frames after it slid away.
-        const ObjectRecord& m = object_table[row];
-        const bool moving = m.vel_x != 0.0f || m.vel_y != 0.0f;
-        click_grace_frames = moving ? 1 + static_cast<i32>(m.speed / 3.0f) : 0;
+        click_grace_frames = hud_moving_unit_speed_factor(row);
         click_grace_id = object_table[row].id;
     }
     if (!left_clicked_in_view()) return;

@@ -10,6 +10,7 @@
 #include "net/chat.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 
 namespace {
@@ -272,6 +273,26 @@ TEST_F(Selection, AMovingTankStaysClickableForItsGraceFrames) {
     move(200, 200);
     frame();
     EXPECT_EQ(click_grace_frames, 0);
+}
+
+// The grace is the unit's moving-speed factor: a third of its speed taken in
+// single precision, plus one, so a speed a hair below three already gives two.
+TEST_F(Selection, TheClickGraceIsTheMovingSpeedFactor) {
+    const i32 t = tank(200, 200);
+    struct Case {
+        f32 speed, vel_x;
+        i32 grace;
+    } const cases[] = {{6.0f, 6.0f, 3}, {2.99999976f, 1.0f, 2}, {2.0f, 1.0f, 1}, {6.0f, 0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        object_table[t].speed = c.speed;
+        object_table[t].vel_x = c.vel_x;
+        move(400, 400);
+        move(200, 200);
+        frame();
+        EXPECT_EQ(click_grace_frames, c.grace);
+        EXPECT_EQ(click_grace_frames, hud_moving_unit_speed_factor(t));
+    }
 }
 
 // --- The drag box ----------------------------------------------------------------------
