@@ -121,13 +121,24 @@ bool on_screen(i32 row) {
     return o.screen_x >= 0 && o.screen_y >= 0 && o.screen_x < view_width && o.screen_y < view_height;
 }
 
+// Where the world drawing last put the object lies in the frame (when
+// there is one to draw into).
+bool in_frame(i32 row) {
+    if (draw_target.width <= 0 || draw_target.height <= 0) return true;
+    const ObjectRecord& o = object_table[row];
+    return o.screen_x >= 0 && o.screen_y >= 0 && o.screen_x < draw_target.width && o.screen_y < draw_target.height;
+}
+
 // Objects the hover search may find.
 bool hover_candidate(i32 row, i32 mode) {
     if (obj_row_is_free(row) || object_table[row].def < 0) return false;
     const PlacementRecord& p = placement_table[row];
     const i32 armour = armour_of(row);
     if (armour == ARMOR_SUPPLY_STATION || armour == ARMOR_SATELLITE) return false;
-    if (!on_screen(row) && mode != 2) return false;
+    // Off the view (under the menu bar too), unless the search takes objects
+    // off screen; outside the frame never.
+    if (mode != 2 && hud_object_off_screen(row)) return false;
+    if (!in_frame(row)) return false;
     if (p.kind != PLACE_KIND_OBJECT && p.kind != PLACE_KIND_LODGE_3 && p.kind != PLACE_KIND_LODGE_4 &&
         p.kind != PLACE_KIND_SUPPLY_PACKAGE && p.kind != PLACE_KIND_ANNOUNCED)
         return false;

@@ -90,6 +90,32 @@ TEST_F(Selection, HoverHitBoxIsAQuarterOfTheScreenBoxAtLeastEightPixels) {
     }
 }
 
+// The view starts below the menu bar's strip: a unit drawn under the strip is
+// off screen and cannot be hovered or clicked, while one drawn on the view's
+// very edge can.
+TEST_F(Selection, AUnitUnderTheMenuBarStripIsOffScreen) {
+    struct Case {
+        const char* what;
+        i32 x, y, pointer_y;
+        bool hovered;
+    } const cases[] = {
+        {"under the strip", 300, 10, 20, false},
+        {"on the strip's lower edge", 400, 18, 20, true},
+        {"on the view's bottom edge", 500, 600, 595, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 t = tank(c.x, c.y);
+        move(c.x, c.pointer_y);
+        EXPECT_EQ(hud_hovered_object == t + 1, c.hovered);
+        left(true);
+        left(false);
+        EXPECT_EQ(hud_selected_unit == t, c.hovered);
+        hud_selected_unit = -1;
+        hud_clear_selection_mark(MARK_SELECTED);
+    }
+}
+
 TEST_F(Selection, EnemiesUnderTheCursorAreTargetsNotSelections) {
     const i32 e = tank(400, 300, SIDE_OTHER);
     move(400, 300);
