@@ -584,6 +584,10 @@ void click_on_target(i32 target, bool coupled) {
     hud_command_mode = 0;
     location_chosen = 0;
     snd_play_centred(SFX_BUTTON_ON);
+    // The click is spent on the target: a frame's input is taken afresh, so
+    // that the handlers after this one (a moving unit's click grace, the
+    // drag box) do not take the same click again.
+    plat_pump_frame();
 }
 
 }  // namespace

@@ -371,6 +371,29 @@ TEST_F(Selection, BoxEdgesAndTheirSlack) {
     }
 }
 
+// A box gives the new selection the formation of its rows in turn, so the
+// first row's decides: an unformed first unit leaves the rest unformed too,
+// and in a network game the boxed units are only marked as being formed.
+TEST_F(Selection, ABoxGivesItsUnitsTheFormationOfTheFirst) {
+    const i32 a = tank(100, 100), b = tank(150, 120), c = tank(200, 140);
+    for (i32 r : {a, b, c}) object_table[r].target = -1;
+    formation_type(object_table[b]) = formation_type(object_table[c]) = FORMATION_FOLLOW;
+    formation_group(object_table[b]) = formation_group(object_table[c]) = 5;
+    drag(80, 80, 220, 160);
+    ASSERT_EQ(selected_rows(), (std::vector<i32>{a, b, c}));
+    for (i32 r : {a, b, c}) {
+        EXPECT_EQ(formation_type(object_table[r]), FORMATION_NONE) << "row " << r;
+        EXPECT_EQ(formation_slot(object_table[r]), 0) << "row " << r;
+    }
+    hud_selected_unit = -1;
+    hud_clear_selection_mark(MARK_SELECTED);
+    start_network_game(0);
+    drag(80, 80, 220, 160);
+    ASSERT_EQ(selected_rows(), (std::vector<i32>{a, b, c}));
+    for (i32 r : {a, b, c}) EXPECT_EQ(formation_slot(object_table[r]), -1) << "row " << r;
+    net_state = NET_STATE_OFF;
+}
+
 TEST_F(Selection, CtrlBoxTogglesTheSelection) {
     const i32 a = tank(100, 100), b = tank(140, 100), c = tank(180, 100);
     drag(80, 80, 150, 120);  // a and b
