@@ -476,10 +476,12 @@ void evaluate_box() {
     }
     if (counted >= 2) {
         hud_selected_unit = -1;
-        for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
-            const i32 type = formation_type(object_table[r]);
-            if (object_table[r].selection > 0 && type != 0) hud_form_group_from_selection(type);
-        }
+        // Each selected row's formation, none included, is given to the new
+        // selection in turn: the first row's sets the others' too, and even
+        // where no formation can be made (a network game) the units are
+        // marked as being formed.
+        for (i32 r = static_object_count; r < obj_used_rows(); ++r)
+            if (object_table[r].selection > 0) hud_form_group_from_selection(formation_type(object_table[r]));
         hud_cap_selection();
         hud_multi_selection_count = 1;
     } else if (counted == 1) {

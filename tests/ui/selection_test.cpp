@@ -586,6 +586,30 @@ TEST_F(Selection, OneUnitClickingAnEnemyAttacksOnceIn48Ticks) {
     EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
 }
 
+// The click that sends the selection at a target is spent on it: an own unit
+// that slid from under the pointer a moment before, and is still clickable
+// for its grace frames, is not selected by the same click.
+TEST_F(Selection, TheClickOnATargetIsNotAlsoAMovingUnitsGraceClick) {
+    const i32 t = tank(100, 100);
+    const i32 m = tank(300, 300);
+    const i32 enemy = tank(500, 300, SIDE_OTHER);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, t);
+    object_table[m].speed = 6.0f;
+    object_table[m].vel_x = 6.0f;
+    move(300, 300);
+    frame();  // the click handler acts on the last frame's hover
+    ASSERT_GT(click_grace_frames, 0);
+    move(500, 300);
+    hovered_target = enemy + 1;  // in reach (the weapons decide; here the test does)
+    left(true);
+    left(false);
+    EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
+    EXPECT_EQ(order_of(t).target_id, object_table[enemy].id);
+    EXPECT_EQ(hud_selected_unit, t);
+    EXPECT_EQ(object_table[m].selection, MARK_NONE);
+}
+
 // A single selected tank boxes two enemies with A held: it attacks the
 // first and is still the one selected afterwards.
 TEST_F(Selection, ASingleUnitBoxingTargetsAttacksAndStaysSelected) {
