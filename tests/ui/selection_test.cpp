@@ -209,6 +209,20 @@ TEST_F(Selection, CtrlClickAddsAndRemoves) {
     EXPECT_EQ(object_table[a].selection, MARK_SELECTED);
 }
 
+// Ctrl-clicking the one selected unit takes it out as it would take out one
+// of several: it is no longer the selected unit, nor marked.
+TEST_F(Selection, CtrlClickOnTheLoneSelectedUnitTakesItOut) {
+    const i32 a = tank(100, 100);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, a);
+    key(VK_CONTROL, true);
+    click(100, 100);
+    EXPECT_EQ(hud_selected_unit, -1);
+    EXPECT_EQ(object_table[a].selection, MARK_NONE);
+    EXPECT_EQ(hud_multi_selection_count, 1);
+    EXPECT_TRUE(selected_rows().empty());
+}
+
 TEST_F(Selection, RightClickDropsTheSelectionExceptOverThePanel) {
     const i32 t = tank(100, 100);
     click(100, 100);
