@@ -183,10 +183,13 @@ void hud_form_group_from_selection(i32 type) {
     if (type == FORMATION_NONE) return;
     hud_update_formation_slots();
     if (type < FORMATION_GROUP) return;
+    // The leader's slot is where it stands: it takes it as the members take
+    // theirs, so that the next step places the group round it again rather
+    // than round its first member.
     for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
         ObjectRecord& o = object_table[r];
         if (!used_dynamic(r) || o.selection <= 0 || aircraft(r) || !ai_is_idle_by_handler(r) ||
-            formation_slot(o) < 2)
+            formation_slot(o) < 1)
             continue;
         ai_give_order(r, formation_slot_x(o), formation_slot_y(o), 0, ORDER_MOVE, ORDER_NOW);
         formation_slot(o) = 0;

@@ -125,7 +125,9 @@ void hud_draw_supply_gauge() {
     i32 s = supply < 0 ? 0 : supply > cap ? cap : supply;
     if (s > n * SUPPLY_ICON_VALUE) s = n * SUPPLY_ICON_VALUE;
     if (s <= SUPPLY_LOW) {
-        if (low_supply_counter % SUPPLY_WARNING_FRAMES == 0 && !simulation_paused) {
+        // The pause switch as the player left it this frame, not as the
+        // simulation took it when the frame began.
+        if (low_supply_counter % SUPPLY_WARNING_FRAMES == 0 && !pause_switch) {
             snd_play_centred(SFX_LOW_SUPPLY);
             ai_note_low_supply_warning();
             supply_warning_word = 1;

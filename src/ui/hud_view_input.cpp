@@ -121,13 +121,24 @@ bool on_screen(i32 row) {
     return o.screen_x >= 0 && o.screen_y >= 0 && o.screen_x < view_width && o.screen_y < view_height;
 }
 
+// Where the world drawing last put the object lies in the frame (when
+// there is one to draw into).
+bool in_frame(i32 row) {
+    if (draw_target.width <= 0 || draw_target.height <= 0) return true;
+    const ObjectRecord& o = object_table[row];
+    return o.screen_x >= 0 && o.screen_y >= 0 && o.screen_x < draw_target.width && o.screen_y < draw_target.height;
+}
+
 // Objects the hover search may find.
 bool hover_candidate(i32 row, i32 mode) {
     if (obj_row_is_free(row) || object_table[row].def < 0) return false;
     const PlacementRecord& p = placement_table[row];
     const i32 armour = armour_of(row);
     if (armour == ARMOR_SUPPLY_STATION || armour == ARMOR_SATELLITE) return false;
-    if (!on_screen(row) && mode != 2) return false;
+    // Off the view (under the menu bar too), unless the search takes objects
+    // off screen; outside the frame never.
+    if (mode != 2 && hud_object_off_screen(row)) return false;
+    if (!in_frame(row)) return false;
     if (p.kind != PLACE_KIND_OBJECT && p.kind != PLACE_KIND_LODGE_3 && p.kind != PLACE_KIND_LODGE_4 &&
         p.kind != PLACE_KIND_SUPPLY_PACKAGE && p.kind != PLACE_KIND_ANNOUNCED)
         return false;
@@ -258,9 +269,7 @@ void click_unit(i32 row, bool grace) {
                 o.carry_state = 0;
         }
         // A moving unit stays clickable for a few frames after it slid away.
-        const ObjectRecord& m = object_table[row];
-        const bool moving = m.vel_x != 0.0f || m.vel_y != 0.0f;
-        click_grace_frames = moving ? 1 + static_cast<i32>(m.speed / 3.0f) : 0;
+        click_grace_frames = hud_moving_unit_speed_factor(row);
         click_grace_id = object_table[row].id;
     }
     if (!left_clicked_in_view()) return;
@@ -467,10 +476,12 @@ void evaluate_box() {
     }
     if (counted >= 2) {
         hud_selected_unit = -1;
-        for (i32 r = static_object_count; r < obj_used_rows(); ++r) {
-            const i32 type = formation_type(object_table[r]);
-            if (object_table[r].selection > 0 && type != 0) hud_form_group_from_selection(type);
-        }
+        // Each selected row's formation, none included, is given to the new
+        // selection in turn: the first row's sets the others' too, and even
+        // where no formation can be made (a network game) the units are
+        // marked as being formed.
+        for (i32 r = static_object_count; r < obj_used_rows(); ++r)
+            if (object_table[r].selection > 0) hud_form_group_from_selection(formation_type(object_table[r]));
         hud_cap_selection();
         hud_multi_selection_count = 1;
     } else if (counted == 1) {
@@ -575,6 +586,10 @@ void click_on_target(i32 target, bool coupled) {
     hud_command_mode = 0;
     location_chosen = 0;
     snd_play_centred(SFX_BUTTON_ON);
+    // The click is spent on the target: a frame's input is taken afresh, so
+    // that the handlers after this one (a moving unit's click grace, the
+    // drag box) do not take the same click again.
+    plat_pump_frame();
 }
 
 }  // namespace

@@ -68,13 +68,13 @@ void hud_select_only(i32 row) {
 
 void hud_toggle_in_selection(i32 row, i32 add) {
     const i32 mark = add ? MARK_SELECTED : MARK_NONE;
-    if (add) {
-        // The single selected unit stays selected as part of the new multi-selection.
-        if (hud_selected_unit >= 0 && hud_selected_unit < obj_used_rows())
-            object_table[hud_selected_unit].selection = MARK_SELECTED;
-        hud_selected_unit = -1;
-        hud_multi_selection_count = 1;
-    }
+    // The single selected unit stays selected as part of the new multi-selection.
+    if (add && hud_selected_unit >= 0 && hud_selected_unit < obj_used_rows())
+        object_table[hud_selected_unit].selection = MARK_SELECTED;
+    // Joining or leaving, the selection is the marked rows from now on: the
+    // lone selected unit Ctrl-clicked away is no longer the one selected.
+    hud_selected_unit = -1;
+    hud_multi_selection_count = 1;
     object_table[row].selection = mark;
     mark_carrier(row, mark);
     hud_propagate_selection_to_group(row);

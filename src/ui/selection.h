@@ -51,7 +51,8 @@ i32 hud_has_selection();
 // Row becomes the whole selection (it and its carrier, when it rides in one
 // that passes clicks to its first passenger, marked 1).
 void hud_select_only(i32 row);
-// Ctrl-click: row joins (add = 1) or leaves the multi-selection.
+// Ctrl-click: row joins (add = 1) or leaves the multi-selection; either way
+// the selection is the marked rows from then on.
 void hud_toggle_in_selection(i32 row, i32 add);
 // Keeps the lowest SELECTION_MAX selected rows, unmarking the rest.
 void hud_cap_selection();

@@ -9,6 +9,7 @@
 #include "ai/behaviour_wait.h"
 #include "ai/construction.h"
 #include "commands_fixture.h"
+#include "sim/sim_step.h"
 #include "media/draw_target.h"
 #include "media/image.h"
 #include "platform/memory.h"
@@ -179,10 +180,12 @@ TEST_F(FormationBar, TheIconUnderThePointerIsBrightAndAPressFormsTheSelection) {
     EXPECT_NE(formation_group(object_table[a]), 0);
     EXPECT_EQ(formation_group(object_table[a]), formation_group(object_table[b]));
     EXPECT_EQ(current_formation_type, FORMATION_GROUP);
-    // The idle member was sent to its slot; the press gave no move order of
-    // its own and opened no box.
+    // The idle units were sent to their slots, the leader to where it
+    // stands; the press gave no move order of its own and opened no box.
     EXPECT_EQ(order_of(b).code, ORDER_MOVE);
-    EXPECT_EQ(order_of(a).code, 0);
+    EXPECT_EQ(order_of(a).code, ORDER_MOVE);
+    EXPECT_EQ(order_of(a).x, 300);
+    EXPECT_EQ(order_of(a).y, 200);
     EXPECT_EQ(drag_active, 0);
     // The selection stays, and so does the bar, the group icon now bright.
     EXPECT_EQ(hud_multi_selection_count, 1);
@@ -226,6 +229,30 @@ TEST_F(FormationBar, MembersIdleInEveryWaitingStateAreSentToTheirSlots) {
         EXPECT_EQ(formation_group(object_table[rows[i]]), formation_group(object_table[leader]));
         EXPECT_EQ(order_of(rows[i]).code, ORDER_MOVE);
     }
+}
+
+// Forming sends the idle units to their slots, the leader to where it
+// stands, and leaves them all to be placed again: the next simulation step
+// places them round the same leader, the first of them.
+TEST_F(FormationBar, AfterFormingTheGroupIsPlacedRoundItsLeaderAgain) {
+    const i32 a = spawn(tank_def, 300, 200, SIDE_OWN);
+    const i32 b = spawn(tank_def, 330, 220, SIDE_OWN);
+    const i32 c = spawn(tank_def, 360, 240, SIDE_OWN);
+    for (i32 r : {a, b, c}) object_table[r].target = -1;
+    bar_move(250, 150);
+    bar_left(true);
+    bar_move(330, 220);
+    bar_move(420, 300);
+    bar_left(false);
+    bar_move(BAR_X + 2 * ICON_W + 10, BAR_Y + 10);
+    bar_left(true);
+    bar_left(false);
+    ASSERT_EQ(formation_type(object_table[a]), FORMATION_GROUP);
+    for (i32 r : {a, b, c}) EXPECT_EQ(formation_slot(object_table[r]), 0) << "row " << r;
+    simulation_enabled = 1;
+    obj_run_tick();  // the orders start, then the slots are placed
+    EXPECT_EQ(formation_leader(object_table[b]), a);
+    EXPECT_EQ(formation_leader(object_table[c]), a);
 }
 
 TEST_F(FormationBar, ThePressMustBeInsideTheIconsMargin) {

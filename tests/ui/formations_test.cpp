@@ -140,7 +140,11 @@ TEST_F(Formations, IdleGroundMembersAreSentToTheirSlots) {
     EXPECT_EQ(g.x, 530);  // ring of eight at S = 30, member 1 on the leader's heading
     EXPECT_EQ(g.y, 500);
     EXPECT_EQ(formation_slot(object_table[b]), 0);  // placed again on the next step
-    EXPECT_EQ(order_of(a).code, 0);
+    // The leader's slot is where it stands.
+    EXPECT_EQ(order_of(a).code, ORDER_MOVE);
+    EXPECT_EQ(order_of(a).x, 500);
+    EXPECT_EQ(order_of(a).y, 500);
+    EXPECT_EQ(formation_slot(object_table[a]), 0);
 }
 
 TEST_F(Formations, StationKeepingLeavesNearMembersAndTheLeaderAlone) {

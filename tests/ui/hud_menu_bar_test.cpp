@@ -13,6 +13,7 @@
 #include "media/font.h"
 #include "net/net_state.h"
 #include "platform/memory.h"
+#include "sim/mission_state.h"
 #include "sim/sim_step.h"
 #include "ui/hot_rects.h"
 #include "ui/hud_art.h"
@@ -322,6 +323,32 @@ TEST_F(MenuBar, TheGaugesLowSupplyWarningHoldsBackTheSpendingsOwn) {
         ai_spend_supply(truck, 60);
         EXPECT_EQ(low_supply_warned_at, st.warned_at) << st.wait_ms;
     }
+    side_supply_table[0] = side_supply_cap_table[0] = 0;
+    low_supply_warned = 0;
+    low_supply_warned_at = 0;
+}
+
+// The low-supply warning keeps quiet once the player has paused, from the
+// frame of the pause key on (the simulation takes the pause only at the
+// start of the next frame).
+TEST_F(MenuBar, NoLowSupplyWarningOnceThePauseIsOn) {
+    art(HUD_ART_SUPPLY_GAUGE, 16, 16, img_pixel(31, 24, 4));
+    art(HUD_ART_SUPPLY_GAUGE_RED, 16, 16, img_pixel(8, 8, 8));
+    side_supply_cap_table[0] = 6000;
+    side_supply_table[0] = 100;
+    struct Case {
+        i32 pause_switch, simulation_paused;
+        i32 warned;
+    } const cases[] = {{1, 0, 0}, {1, 1, 0}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pause_switch * 10 + c.simulation_paused);
+        low_supply_counter = supply_warning_word = 0;
+        pause_switch = c.pause_switch;
+        simulation_paused = c.simulation_paused;
+        hud_draw_supply_gauge();
+        EXPECT_EQ(supply_warning_word, c.warned);
+    }
+    pause_switch = simulation_paused = 0;
     side_supply_table[0] = side_supply_cap_table[0] = 0;
     low_supply_warned = 0;
     low_supply_warned_at = 0;

@@ -10,6 +10,7 @@
 #include "net/chat.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
+#include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 
 namespace {
@@ -86,6 +87,32 @@ TEST_F(Selection, HoverHitBoxIsAQuarterOfTheScreenBoxAtLeastEightPixels) {
         EXPECT_EQ(hud_hovered_object != 0, c.hit);
         move(200, 200 - c.dx);
         EXPECT_EQ(hud_hovered_object != 0, c.hit);
+    }
+}
+
+// The view starts below the menu bar's strip: a unit drawn under the strip is
+// off screen and cannot be hovered or clicked, while one drawn on the view's
+// very edge can.
+TEST_F(Selection, AUnitUnderTheMenuBarStripIsOffScreen) {
+    struct Case {
+        const char* what;
+        i32 x, y, pointer_y;
+        bool hovered;
+    } const cases[] = {
+        {"under the strip", 300, 10, 20, false},
+        {"on the strip's lower edge", 400, 18, 20, true},
+        {"on the view's bottom edge", 500, 600, 595, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 t = tank(c.x, c.y);
+        move(c.x, c.pointer_y);
+        EXPECT_EQ(hud_hovered_object == t + 1, c.hovered);
+        left(true);
+        left(false);
+        EXPECT_EQ(hud_selected_unit == t, c.hovered);
+        hud_selected_unit = -1;
+        hud_clear_selection_mark(MARK_SELECTED);
     }
 }
 
@@ -182,6 +209,20 @@ TEST_F(Selection, CtrlClickAddsAndRemoves) {
     EXPECT_EQ(object_table[a].selection, MARK_SELECTED);
 }
 
+// Ctrl-clicking the one selected unit takes it out as it would take out one
+// of several: it is no longer the selected unit, nor marked.
+TEST_F(Selection, CtrlClickOnTheLoneSelectedUnitTakesItOut) {
+    const i32 a = tank(100, 100);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, a);
+    key(VK_CONTROL, true);
+    click(100, 100);
+    EXPECT_EQ(hud_selected_unit, -1);
+    EXPECT_EQ(object_table[a].selection, MARK_NONE);
+    EXPECT_EQ(hud_multi_selection_count, 1);
+    EXPECT_TRUE(selected_rows().empty());
+}
+
 TEST_F(Selection, RightClickDropsTheSelectionExceptOverThePanel) {
     const i32 t = tank(100, 100);
     click(100, 100);
@@ -274,6 +315,26 @@ TEST_F(Selection, AMovingTankStaysClickableForItsGraceFrames) {
     EXPECT_EQ(click_grace_frames, 0);
 }
 
+// The grace is the unit's moving-speed factor: a third of its speed taken in
+// single precision, plus one, so a speed a hair below three already gives two.
+TEST_F(Selection, TheClickGraceIsTheMovingSpeedFactor) {
+    const i32 t = tank(200, 200);
+    struct Case {
+        f32 speed, vel_x;
+        i32 grace;
+    } const cases[] = {{6.0f, 6.0f, 3}, {2.99999976f, 1.0f, 2}, {2.0f, 1.0f, 1}, {6.0f, 0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        object_table[t].speed = c.speed;
+        object_table[t].vel_x = c.vel_x;
+        move(400, 400);
+        move(200, 200);
+        frame();
+        EXPECT_EQ(click_grace_frames, c.grace);
+        EXPECT_EQ(click_grace_frames, hud_moving_unit_speed_factor(t));
+    }
+}
+
 // --- The drag box ----------------------------------------------------------------------
 
 TEST_F(Selection, BoxOverThreeTanksSelectsAllThree) {
@@ -322,6 +383,29 @@ TEST_F(Selection, BoxEdgesAndTheirSlack) {
         drag(c.x0, c.y0, c.x1, c.y1);
         EXPECT_EQ(hud_selected_unit == t, c.taken);
     }
+}
+
+// A box gives the new selection the formation of its rows in turn, so the
+// first row's decides: an unformed first unit leaves the rest unformed too,
+// and in a network game the boxed units are only marked as being formed.
+TEST_F(Selection, ABoxGivesItsUnitsTheFormationOfTheFirst) {
+    const i32 a = tank(100, 100), b = tank(150, 120), c = tank(200, 140);
+    for (i32 r : {a, b, c}) object_table[r].target = -1;
+    formation_type(object_table[b]) = formation_type(object_table[c]) = FORMATION_FOLLOW;
+    formation_group(object_table[b]) = formation_group(object_table[c]) = 5;
+    drag(80, 80, 220, 160);
+    ASSERT_EQ(selected_rows(), (std::vector<i32>{a, b, c}));
+    for (i32 r : {a, b, c}) {
+        EXPECT_EQ(formation_type(object_table[r]), FORMATION_NONE) << "row " << r;
+        EXPECT_EQ(formation_slot(object_table[r]), 0) << "row " << r;
+    }
+    hud_selected_unit = -1;
+    hud_clear_selection_mark(MARK_SELECTED);
+    start_network_game(0);
+    drag(80, 80, 220, 160);
+    ASSERT_EQ(selected_rows(), (std::vector<i32>{a, b, c}));
+    for (i32 r : {a, b, c}) EXPECT_EQ(formation_slot(object_table[r]), -1) << "row " << r;
+    net_state = NET_STATE_OFF;
 }
 
 TEST_F(Selection, CtrlBoxTogglesTheSelection) {
@@ -514,6 +598,30 @@ TEST_F(Selection, OneUnitClickingAnEnemyAttacksOnceIn48Ticks) {
     simulation_tick += 48;
     click_in_reach();
     EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
+}
+
+// The click that sends the selection at a target is spent on it: an own unit
+// that slid from under the pointer a moment before, and is still clickable
+// for its grace frames, is not selected by the same click.
+TEST_F(Selection, TheClickOnATargetIsNotAlsoAMovingUnitsGraceClick) {
+    const i32 t = tank(100, 100);
+    const i32 m = tank(300, 300);
+    const i32 enemy = tank(500, 300, SIDE_OTHER);
+    click(100, 100);
+    ASSERT_EQ(hud_selected_unit, t);
+    object_table[m].speed = 6.0f;
+    object_table[m].vel_x = 6.0f;
+    move(300, 300);
+    frame();  // the click handler acts on the last frame's hover
+    ASSERT_GT(click_grace_frames, 0);
+    move(500, 300);
+    hovered_target = enemy + 1;  // in reach (the weapons decide; here the test does)
+    left(true);
+    left(false);
+    EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
+    EXPECT_EQ(order_of(t).target_id, object_table[enemy].id);
+    EXPECT_EQ(hud_selected_unit, t);
+    EXPECT_EQ(object_table[m].selection, MARK_NONE);
 }
 
 // A single selected tank boxes two enemies with A held: it attacks the
