@@ -760,14 +760,18 @@ i32 ai_state_parachute_drop(i32 row) {
         const f32 factor = terrain_factor_at(row, static_cast<i32>(p.x), static_cast<i32>(p.y), &cls);
         if (factor <= 0.0f) {
             // Lost: the same in the world whether anybody watches or not;
-            // only what is seen and heard depends on the screen.
+            // only what is seen and heard depends on the screen. A soldier
+            // sinking out of sight takes the land rule's cry too, so he
+            // draws for it a second time.
+            const i32 x = static_cast<i32>(p.x), y = static_cast<i32>(p.y);
+            bool lost_in_sight = false;
             if (cls >= TERRAIN_OCEAN && cls <= TERRAIN_STREAM) {
-                snd_play_at(SFX_SPLASH, static_cast<i32>(p.x), static_cast<i32>(p.y));
-                if (ai_is_on_screen(row))
-                    ai_spawn_effect_named("MediumSplash", static_cast<i32>(p.x), static_cast<i32>(p.y), 0, -2,
-                                          fx_state_smoke_puff, 2.0f);
+                snd_play_at(SFX_SPLASH, x, y);
+                if (plat_present_random() % 100 > 90) snd_play_at(SFX_SCREAM, x, y);
+                lost_in_sight = ai_is_on_screen(row) != 0;
+                if (lost_in_sight) ai_spawn_effect_named("MediumSplash", x, y, 0, -2, fx_state_smoke_puff, 2.0f);
             }
-            if (plat_present_random() % 100 > 90) snd_play_at(SFX_SCREAM, static_cast<i32>(p.x), static_cast<i32>(p.y));
+            if (!lost_in_sight && plat_present_random() % 100 > 90) snd_play_at(SFX_SCREAM, x, y);
             ai_unit_class_count(o.def, p.side);
             obj_kill(row);
             return 1;

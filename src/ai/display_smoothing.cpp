@@ -167,9 +167,10 @@ void change_sequence(ObjectRecord& o, i32 n) {
 
 void spawn_wake(i32 row, const ResourceDef* d) {
     const ObjectRecord& o = object_table[row];
-    if (placement_table[row].side != SIDE_OWN || d->wake_trail < 1) return;
+    const i32 wake = def_of_trail_word(d->wake_trail);
+    if (placement_table[row].side != SIDE_OWN || wake == 0) return;
     spawn_context.effect_flag = SPAWN_EFFECT;
-    const i32 w = obj_spawn(d->wake_trail - 1, o.drawn_x, o.drawn_y, placement_table[row].heading,
+    const i32 w = obj_spawn(wake, o.drawn_x, o.drawn_y, placement_table[row].heading,
                             fx_state_wreck_anim, -1, SIDE_NEUTRAL);
     if (w <= 0 || w >= OBJ_TABLE_ROWS || obj_row_is_free(w)) return;
     ObjectRecord& e = object_table[w];

@@ -8,7 +8,10 @@
 #include "host/types.h"
 #include "sim/objects.h"
 
-// Each row's drawn altitude as it stood before this frame's smoothing.
+// Each row's drawn altitude as it stood before this frame's smoothing. The
+// simulation does not read it: the air trails take the step's previous
+// altitude from last_altitude, which the step itself writes, so that nothing
+// in the world depends on how often frames are drawn.
 extern i32 previous_drawn_altitude[OBJ_TABLE_ROWS];
 
 // Once per frame (mission loop, mission editor): every used row remembers its

@@ -26,6 +26,8 @@
 #include "sim/rotation.h"
 #include "sim/spawn.h"
 #include "sim/weapons.h"
+#include "ui/package_table.h"
+#include "ui/packages.h"
 #include "ui/selection.h"
 
 const f32 deck_slot_table[DECK_SLOTS][3] = {
@@ -241,7 +243,8 @@ void ai_place_carried_units(i32 row) {
         if (!live(q)) continue;
         ObjectRecord& o = object_table[q];
         if (!is_aircraft(o) || o.carrier != row + 1) continue;
-        if (o.group_links[0] != 0 && o.group_links[1] != 1) continue;
+        // A package shows only its lead on the deck; the rest ride below.
+        if (group_id(o) != 0 && group_role(o) != PACKAGE_ROLE_PRIMARY) continue;
         if (ai_is_taking_off_or_manoeuvring(q) && ai_claim_pad(q, row)) continue;
         f32 x = deck_slot_table[k][0], y = deck_slot_table[k][1], z = deck_slot_table[k][2];
         r3d_transform_object_point(&x, &y, &z, c.drawn_roll, c.drawn_heading, c.drawn_pitch);

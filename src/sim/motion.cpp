@@ -136,8 +136,6 @@ void direction_of(i32 a, f32* dx, f32* dy) {
 
 // --- Trails ---------------------------------------------------------------------
 
-i32 trail_def(i32 stored) { return stored >= 2 && stored - 1 < RESOURCE_DEF_MAX ? stored - 1 : 0; }
-
 i32 trail_spacing(i32 def) { return def > 0 && def < RESOURCE_DEF_MAX ? def_graphics_table[def].trail_value : 0; }
 
 bool trails_allowed(i32 row) {
@@ -160,7 +158,7 @@ void mark_ground_trail(i32 t) {
 void lay_air_trail(i32 row, f32 vx, f32 vy, const ResourceDef* d) {
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
-    const i32 def = trail_def(d->air_trail);
+    const i32 def = def_of_trail_word(d->air_trail);
     if (def == 0 || !trails_allowed(row)) return;
     if (o.process == fx_run_script) {
         if (o.move_count % 3 != 0) return;
@@ -188,7 +186,7 @@ void lay_air_trail(i32 row, f32 vx, f32 vy, const ResourceDef* d) {
 void lay_wakes(i32 row, const ResourceDef* d, f32 vx, f32 vy) {
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
-    const i32 def = trail_def(d->wake_trail);
+    const i32 def = def_of_trail_word(d->wake_trail);
     if (def == 0) return;
     const i32 spacing = trail_spacing(o.def);
     f32 bx = 0.0f, by = 0.0f;
@@ -243,7 +241,7 @@ void lay_ground_trail(i32 row, const ResourceDef* d, f32 vx, f32 vy) {
     // move the simulation's generator.
     const i32 r = plat_present_random();
     if (cls == TERRAIN_HARD_DIRT) {
-        const i32 def = trail_def(d->ground_trail);
+        const i32 def = def_of_trail_word(d->ground_trail);
         if (r % 4 != 0 || def == 0) return;
         const f32 ox = static_cast<f32>(3 - plat_present_random() % 8);
         const f32 oy = static_cast<f32>(3 - plat_present_random() % 8);

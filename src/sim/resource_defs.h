@@ -145,6 +145,7 @@ struct ResourceDef {
     i32 player;  // network player the definition was loaded for (local slot - 1)
     i32 swimmer_def;
     i32 climber_def;
+    // The trail words hold the named definition + 1; see def_of_trail_word.
     i32 ground_trail;
     i32 wake_trail;
     i32 air_trail;
@@ -195,6 +196,9 @@ void def_apply_camouflage(const char* path, Image* image);
 void def_companion_name(const char* path, char letter, char* out);
 
 i32 def_find_by_name(const char* name);
+// The definition a trail word names: the reader stores the looked-up index
+// + 1, so a name it did not find (index 0) leaves 1 and, like 0, names none.
+inline i32 def_of_trail_word(i32 stored) { return stored >= 2 && stored - 1 < RESOURCE_DEF_MAX ? stored - 1 : 0; }
 i32 def_find_by_name_for_player(const char* name, i32 player);
 i32 def_anim_set_flag_by_name(const char* name);
 void def_unload_all();

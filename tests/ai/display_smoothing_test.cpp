@@ -427,6 +427,23 @@ TEST_F(Wading, WakesEveryEighthStepOrEveryThirtySecondStandingAndOnlyForSideOne)
     }
 }
 
+// A WAKETRAIL line naming a definition that is not there stores "none" as the
+// reader does (the lookup's 0, plus one): the soldier wades without wakes,
+// as the movement code's trails treat the same word.
+TEST_F(Wading, AWakeNamingNoDefinitionLeavesNothingBehind) {
+    resource_def_table[soldier_def].wake_trail = def_find_by_name("NoSuchRipple") + 1;
+    const i32 row = soldier_at_tile(2);
+    auto used = [] {
+        i32 n = 0;
+        for (i32 r = 0; r < object_count; ++r) n += obj_row_is_free(r) ? 0 : 1;
+        return n;
+    };
+    const i32 before = used();
+    for (i32 i = 0; i < 16; ++i) ai_update_wading_state(row);
+    EXPECT_EQ(object_table[row].move_count, 16) << "it waded all the while";
+    EXPECT_EQ(used(), before);
+}
+
 // --- Goal distance, proximity, fly-off -----------------------------------------
 
 TEST_F(Smoothing, GoalDistanceIsKeptForUnitsOnly) {

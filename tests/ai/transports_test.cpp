@@ -16,6 +16,7 @@
 #include "ai/orders.h"
 #include "ai/unit_statistics.h"
 #include "map/terrain_classes.h"
+#include "platform/present_random.h"
 #include "sim/armour_classes.h"
 #include "sim/command_lists.h"
 #include "sim/objects.h"
@@ -309,7 +310,20 @@ struct DropOutcome {
     std::vector<bool> lost;
     i32 counted;
     u64 digest;
+    i32 draws;  // from the generator of what is only seen and heard
 };
+
+constexpr u32 DROP_PRESENT_SEED = 77;
+
+// How many draws the present generator has given since it was seeded with
+// DROP_PRESENT_SEED (it is read once more to find out).
+i32 present_draws_since_seed() {
+    const i32 next = plat_present_random();
+    plat_seed_present_random(DROP_PRESENT_SEED);
+    for (i32 n = 0; n < 100000; ++n)
+        if (plat_present_random() == next) return n;
+    return -1;
+}
 
 DropOutcome drop_over_water(bool on_screen) {
     Scenario world{5};
@@ -334,10 +348,15 @@ DropOutcome drop_over_water(bool on_screen) {
     object_table[rows[0]].carrier = 0;
     object_table[rows[0]].process = ai_state_parachute_drop;
     DropOutcome out{};
+    plat_seed_present_random(DROP_PRESENT_SEED);
     for (i32 n = 0; n < 200; ++n) {
-        for (i32 r : rows) object_table[r].screen_x = on_screen ? 0 : -5000;
+        for (i32 r : rows) {
+            object_table[r].screen_x = on_screen ? 0 : -5000;
+            object_table[r].screen_y = 0;
+        }
         world.run(1);
     }
+    out.draws = present_draws_since_seed();
     for (i32 r : rows) out.lost.push_back(obj_row_is_free(r) || object_table[r].process == obj_state_end);
     out.counted = stats_lost(ASSET_LAND, SIDE_OWN) - lost_before;
     // Everything but what is only seen.
@@ -364,6 +383,15 @@ TEST(Paradrop, ParatroopersLandingOnWaterAreLostAndCountedOnScreenOrOff) {
     EXPECT_EQ(on.lost, off.lost);
     EXPECT_EQ(on.counted, off.counted);
     EXPECT_EQ(on.digest, off.digest) << "the splash changed the world";
+}
+
+// Each loss draws once for a cry; one that sinks out of sight goes on to
+// the rule for ground it cannot stand on and draws for a cry again there.
+TEST(Paradrop, ASoldierLostInTheWaterOutOfSightDrawsForHisCryTwice) {
+    const DropOutcome on = drop_over_water(true);
+    const DropOutcome off = drop_over_water(false);
+    ASSERT_GE(on.draws, 3);
+    EXPECT_EQ(off.draws, on.draws + 3);
 }
 
 TEST_F(Transports, ParatroopersOverLandComeDownAndWalkOn) {

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "ai/construction.h"
+#include "ai/display_smoothing.h"
+#include "ai/launchers.h"
+#include "sim/armour_classes.h"
+#include "sim/rotation.h"
 #include "commands_fixture.h"
 #include "map/terrain_classes.h"
 #include "sim/kind_codes.h"
@@ -254,6 +258,33 @@ TEST_F(PackageSpawn, ATransportTakesOverItsLeadersLinks) {
         EXPECT_EQ(object_table[man].carrier, lorry + 1);
         ASSERT_EQ(object_table[heli].passenger_count, 1);
         EXPECT_EQ(object_table[heli].passengers[0], lorry);
+    }
+}
+
+// Fighters delivered as a package onto a flat-top: the frame that smooths
+// the carrier's drawn place parks the package's lead on the deck, while the
+// rest of the package rides below, out of sight.
+TEST_F(PackageSpawn, OnlyAPackagesLeadParksOnTheDeck) {
+    const i32 flattop_def = add_def("Flattop", DEF_TYPE_SEA, ARMOR_DECK_CARRIER, 1.0f);
+    const i32 p = package("Wing", {{"Heli", 1, PACKAGE_ROLE_PRIMARY, PACKAGE_BY_PLANE},
+                                   {"Heli", 2, PACKAGE_ROLE_SUBORDINATE, PACKAGE_BY_PLANE}});
+    const i32 ship = spawn(flattop_def, 3000, 3000, SIDE_OWN);
+    hud_spawn_package_group(p, 3000, 3000, SIDE_OWN, ship);
+    const std::vector<i32> planes = rows_of(heli_def);
+    ASSERT_EQ(planes.size(), 3u);
+    ASSERT_EQ(object_table[ship].passenger_count, 3);
+    const i32 lead = hud_spawned_leader_row;
+    ai_smooth_display_position(ship);
+    const ObjectRecord& c = object_table[ship];
+    for (i32 k = 0; k < 3; ++k) {
+        const i32 q = object_table[ship].passengers[k];
+        SCOPED_TRACE(q == lead ? "the lead" : "a member");
+        f32 x = deck_slot_table[k][0], y = deck_slot_table[k][1], z = deck_slot_table[k][2];
+        r3d_transform_object_point(&x, &y, &z, c.drawn_roll, c.drawn_heading, c.drawn_pitch);
+        const bool on_deck = placement_table[q].x == static_cast<f32>(c.drawn_x) + 0.5f + x &&
+                             placement_table[q].y == static_cast<f32>(c.drawn_y) + 0.5f + y;
+        EXPECT_EQ(on_deck, q == lead);
+        EXPECT_EQ(object_table[q].ground_level != 0.0f, q == lead);  // drawn only when parked
     }
 }
 
