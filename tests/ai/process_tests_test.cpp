@@ -93,8 +93,9 @@ TEST_F(ProcessTests, SpendingSupply) {
     }
 }
 
-// In single play as in a network game: only the player's own big spends
-// warn, and not again until more than ten seconds have passed.
+// In a network game only the player's own big spends warn, and not again
+// until more than ten seconds have passed; in single play spending never
+// warns (the gauge does).
 TEST_F(ProcessTests, TheLowSupplyWarningSoundsAtMostEveryTenSeconds) {
     for (const bool network : {false, true}) {
         SCOPED_TRACE(network ? "network" : "single play");
@@ -121,7 +122,7 @@ TEST_F(ProcessTests, TheLowSupplyWarningSoundsAtMostEveryTenSeconds) {
             clock.advance(s.wait_ms);
             side_supply_table[0] = side_supply_table[1] = s.supply;
             ai_spend_supply(s.by_enemy ? enemy : row, s.amount);
-            EXPECT_EQ(low_supply_warned_at, s.warned_at) << s.supply << " - " << s.amount;
+            EXPECT_EQ(low_supply_warned_at, network ? s.warned_at : 0u) << s.supply << " - " << s.amount;
         }
         net_state = NET_STATE_OFF;
     }

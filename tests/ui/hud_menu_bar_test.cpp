@@ -300,8 +300,9 @@ TEST_F(MenuBar, SupplyShowsWholeAndPartIconsAndAFifthOfTheSupply) {
 
 // The gauge's low-supply warning and a big spend's share one clock: after
 // the gauge warned, a spend that leaves the player broke stays quiet for ten
-// seconds, then warns (in single play too).
+// seconds, then warns (a spend warns only in a network game).
 TEST_F(MenuBar, TheGaugesLowSupplyWarningHoldsBackTheSpendingsOwn) {
+    net_state = NET_STATE_HOST;
     art(HUD_ART_SUPPLY_GAUGE, 16, 16, img_pixel(31, 24, 4));
     art(HUD_ART_SUPPLY_GAUGE_RED, 16, 16, img_pixel(8, 8, 8));
     FakeClock clock(50000);
@@ -323,6 +324,7 @@ TEST_F(MenuBar, TheGaugesLowSupplyWarningHoldsBackTheSpendingsOwn) {
         ai_spend_supply(truck, 60);
         EXPECT_EQ(low_supply_warned_at, st.warned_at) << st.wait_ms;
     }
+    net_state = NET_STATE_OFF;
     side_supply_table[0] = side_supply_cap_table[0] = 0;
     low_supply_warned = 0;
     low_supply_warned_at = 0;
