@@ -45,6 +45,10 @@ void reset_words() {
     mission_end_state = MISSION_END_RUNNING;
     pause_switch = 0;
     pause_switch_mirror = 0;
+    // The fog as the program starts, before its settings are applied: an
+    // earlier test's fog drawn over a step that reveals none hides everything.
+    fog_mode = FOG_MODE_OFF;
+    fog_setting = 0;
     mission_step_count = 0;
     effects_skip_frames = 0;
     slow_motion_on = 0;

@@ -8,6 +8,7 @@
 #include "ai/state_codes.h"
 #include "harness.h"
 #include "host/clock.h"
+#include "map/fog.h"
 #include "map/map_project.h"
 #include "map/mission_load.h"
 #include "map/passability.h"
@@ -42,7 +43,9 @@ void clear_world() {
     net_reset_player_tables();
     simulation_enabled = 1;
     simulation_paused = 0;
+    // No fog: neither revealed by the step nor drawn (the two go together).
     fog_setting = 0;
+    fog_mode = FOG_MODE_OFF;
     mission_step_count = 0;
 }
 
