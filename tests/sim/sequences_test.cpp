@@ -452,9 +452,16 @@ TEST_F(Sequences, AfterTheLaunchTheLauncherComesToRestWithoutBlending) {
     EXPECT_EQ(model_table[MODEL].frame_steps, 0);
 }
 
-TEST_F(Sequences, ALaunchWhoseSequenceIsMissingComesToRestAtOnce) {
+// A launch whose sequence the definition lacks plays it as frames 0..0: it
+// holds until the next animation frame moves it past its end, then rests.
+TEST_F(Sequences, ALaunchWhoseSequenceIsMissingComesToRestOnTheNextAnimationFrame) {
     o().seq_state[SEQ_PLAYING] = 3;
+    o().seq_frame_2 = 0;
     o().launch_countdown = -1;
+    obj_finish_launch_sequence(row);
+    EXPECT_EQ(o().launch_countdown, -1);
+    EXPECT_EQ(o().seq_state[SEQ_PLAYING], 3);
+    anim_step_flag = 1;
     obj_finish_launch_sequence(row);
     EXPECT_EQ(o().launch_countdown, 0);
     EXPECT_EQ(o().seq_state[SEQ_PLAYING], 0);
