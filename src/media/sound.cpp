@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "media/stream.h"
+
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -124,6 +126,9 @@ void snd_init() {
         return;
     }
     std::memset(sound_channel_table, 0, sizeof sound_channel_table);
+    // Both stream rows start stopped, with nothing of an earlier run (row n
+    // plays on channel 16 + n, which SND_STREAM_CHANNEL_FIRST fixes).
+    for (SoundStream& s : sound_stream_table) s = SoundStream{};
     sound_on = 1;
 }
 

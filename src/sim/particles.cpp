@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ai/carrier_links.h"
 #include "ai/process_tests.h"
 #include "ai/weapon_reach.h"
 #include "map/res_reader.h"
@@ -534,7 +535,9 @@ void wait_on_height(const Script& s) {
 i32 run_step(i32 row) {
     Script s{row, object_table[row], placement_table[row]};
     ObjectRecord& o = s.o;
-    if (o.boarding_carrier != 0) o.boarding_carrier = 0;
+    // One still walking to a carrier leaves its list of passengers too.
+    if (o.boarding_carrier > 0) ai_leave_carrier(row);
+    o.boarding_carrier = 0;
     deselect(row);
 
     ++o.state_counter;

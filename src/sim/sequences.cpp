@@ -183,11 +183,14 @@ i32 obj_step_sequence(i32 row, i32 n) {
     if (!g || g->frame_count == 0) return 0;
     ObjectRecord& o = object_table[row];
     const ActionSequence* s = sequence(*g, n);
-    if (!has_start(s, n)) {
-        put_model_sequence(row, g->actions[0], 0);
-        return 0;
-    }
-    if (o.seq_state[SEQ_PLAYING] != n) {
+    // The sequence playing steps on even without a start frame of its own
+    // (one put on directly, as a drop's parachute is); only one that is not
+    // playing yet falls back to the resting sequence.
+    if (!s || o.seq_state[SEQ_PLAYING] != n) {
+        if (!has_start(s, n)) {
+            put_model_sequence(row, g->actions[0], 0);
+            return 0;
+        }
         put_model_sequence(row, *s, n);
         return 1;
     }
@@ -219,11 +222,11 @@ i32 obj_step_sequence_alt(i32 row, i32 n) {
     if (!g) return 0;
     ObjectRecord& o = object_table[row];
     const ActionSequence* s = sequence(*g, n);
-    if (!has_start(s, n)) {
-        put_alt_sequence(row, g->actions[0], 0);
-        return 0;
-    }
-    if (o.seq_state[SEQ_PLAYING] != n) {
+    if (!s || o.seq_state[SEQ_PLAYING] != n) {
+        if (!has_start(s, n)) {
+            put_alt_sequence(row, g->actions[0], 0);
+            return 0;
+        }
         put_alt_sequence(row, *s, n);
         return 1;
     }

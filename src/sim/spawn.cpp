@@ -124,7 +124,9 @@ void copy_weapons(ObjectRecord& o, const ResourceDef& d) {
     o.weapon_p2 = static_cast<i16>(d.slot_p2[0]);
     o.weapon_p5 = d.slot_p5[0];
     o.weapon_shots = d.shot_count[0];
-    // Empty middle slots fall back on the main weapon; slot 4 (infantry) stays empty.
+    // Empty middle slots fall back on the main weapon (keeping their own
+    // shots); slot 4 (infantry) stays empty, without shots.
+    if (d.linked_defs[4] < 1) o.slot_shots[4] = 0;
     for (i32 s = 1; s <= 3; ++s) {
         if (d.linked_defs[s] >= 1) continue;
         o.slot_weapon[s] = o.slot_weapon[0];

@@ -281,6 +281,26 @@ TEST_F(Streams, ReleaseForgetsTheBuffersAndSources) {
     EXPECT_EQ(snd_stream_mask(), 0);
 }
 
+// A new start-up of the sound system begins with both rows cleared: a row
+// that last played a stereo sound must not pan the next run's buffers as if
+// it still did.
+TEST_F(Streams, StartUpClearsTheRowsOfAnEarlierRun) {
+    write("data/sounds/stereo.vag", vag_file(adpcm_bytes(40000, 2), 22050, 1));
+    ASSERT_EQ(snd_start_stream("data\\sounds\\stereo.vag", 1, 0), 1);
+    snd_shutdown();
+    snd_init();
+    ASSERT_EQ(sound_on, 1);
+    const SoundStream& s = sound_stream_table[0];
+    EXPECT_EQ(s.state, SND_STREAM_STOPPED);
+    EXPECT_EQ(s.stereo, 0);
+    EXPECT_EQ(s.looping, 0);
+    ASSERT_EQ(snd_create_stream_buffers(0, 22050, 0), HOST_AUDIO_OK);
+    snd_set_stream_pan(16384, 16384, 0);
+    i32 p = 1;
+    host_audio_get_pan(sound_channel_table[SND_STREAM_CHANNEL_FIRST].first_buffer, &p);
+    EXPECT_EQ(p, 0);
+}
+
 TEST(StreamsOff, NothingStartsWithoutSound) {
     host_audio_select_device(HOST_AUDIO_DEVICE_NONE);
     snd_init();

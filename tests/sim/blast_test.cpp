@@ -8,6 +8,7 @@
 #include "ai/wrecks_drones.h"
 #include "map/res_graphics.h"
 #include "map/terrain_classes.h"
+#include "media/sound_fx_support.h"
 #include "net/net_state.h"
 #include "sim/blast.h"
 #include "sim/effects.h"
@@ -17,6 +18,8 @@
 #include "sim/sequences.h"
 #include "sim/spawn.h"
 #include "support/scenario.h"
+#include "object_world.h"
+#include "placed_objects.h"
 
 namespace {
 
@@ -226,6 +229,38 @@ TEST_F(Blast, WreckOfAVehicleDiesAtOnceAndABuildingBurnsFirst) {
     EXPECT_EQ(object_table[w].process, wpn_state_burning_wreck);
     wpn_state_burning_wreck(w);
     EXPECT_EQ(object_table[w].process, wpn_state_death);
+}
+
+// A soldier run over is squashed with a squish heard at full level, not one
+// played at level 0 that nobody hears.
+class InfantryDeathSound : public sound_fx_test::SoundFolder {
+protected:
+    void SetUp() override {
+        SoundFolder::SetUp();
+        reset_object_world();
+        write("data/sounds/squish.vag", sound_fx_test::vag_file(sound_fx_test::adpcm_bytes(400, 3), 11025, 0));
+        snd_load_sample("data\\sounds\\squish.vag", SFX_SQUISH);
+        ASSERT_NE(sound_sample_table[SFX_SQUISH], nullptr);
+    }
+    void TearDown() override {
+        reset_object_world();
+        SoundFolder::TearDown();
+    }
+};
+
+TEST_F(InfantryDeathSound, ARunOverSoldierSquishesAtFullLevel) {
+    const i32 soldier = add_def("Soldier", DEF_TYPE_LAND, ARMOR_INFANTRY);
+    const i32 row = place_object(soldier, 500.0f, 500.0f);
+    object_table[row].impact = 50;  // run over
+    object_table[row].process = wpn_state_death;
+    wpn_state_death(row);
+    i32 playing = -1;
+    for (i32 ch = 0; ch < SND_EFFECT_CHANNEL_COUNT; ++ch)
+        if (snd_is_channel_playing(ch)) playing = ch;
+    ASSERT_GE(playing, 0);
+    i32 volume = 1;
+    ASSERT_EQ(host_audio_get_volume(sound_channel_table[playing].first_buffer, &volume), HOST_AUDIO_OK);
+    EXPECT_EQ(volume, 0);
 }
 
 }  // namespace

@@ -408,6 +408,32 @@ TEST_F(Scripts, ASelectedScriptObjectIsDropped) {
     EXPECT_EQ(hud_multi_selection_count, 0);
 }
 
+// A soldier walking to a transport that dies on the way (its death script
+// takes it over) leaves the transport's list of passengers: the transport
+// does not go on counting a passenger that never comes.
+TEST_F(Scripts, ABoardingObjectLeavesItsCarrier) {
+    scripts("PARTICLESTART RunUpHuman\nWAIT 5\nPARTICLE_END 0\n");
+    const i32 soldier_def = world.add_def(6, "Soldier", DEF_TYPE_LAND, 1.0f, ARMOR_INFANTRY);
+    const i32 carrier = world.spawn(tank, 600.0f, 400.0f, 0, SIDE_OWN);
+    const i32 walker = world.spawn(soldier_def, 400.0f, 400.0f, 0, SIDE_OWN);
+    const i32 rider = world.spawn(soldier_def, 600.0f, 400.0f, 0, SIDE_OWN);
+    ObjectRecord& c = object_table[carrier];
+    c.passengers[0] = rider;
+    c.passengers[1] = walker;
+    c.passenger_count = 2;
+    object_table[rider].carrier = carrier + 1;
+    object_table[walker].boarding_carrier = carrier + 1;
+
+    object_table[walker].impact = 50;  // run over on the way
+    object_table[walker].process = wpn_state_death;
+    world.run(2);
+    ASSERT_EQ(object_table[walker].process, fx_run_script);
+    EXPECT_EQ(object_table[walker].boarding_carrier, 0);
+    EXPECT_EQ(c.passenger_count, 1);
+    EXPECT_EQ(c.passengers[0], rider);
+    EXPECT_EQ(c.passengers[1], 0);
+}
+
 TEST_F(Scripts, MoveModesTurnTheVelocity) {
     struct Case {
         const char* lines;

@@ -322,6 +322,32 @@ TEST_F(Sequences, SteppingAnotherSequenceStartsIt) {
     EXPECT_EQ(o().seq_frame_2, 0);
 }
 
+// A sequence put on by hand (the parachute of a drop, the slow-down of a
+// ground unit) plays on even when the definition gives it no start frame:
+// only a sequence that is not playing yet falls back to the resting one.
+TEST_F(Sequences, APlayingSequenceWithoutAStartFrameStepsOn) {
+    i32 soldier = unit(set, GFX_ALT_SEQUENCE | GFX_IMAGE);
+    struct Case {
+        i32 r;
+        bool alt;
+        i32 running;
+    };
+    const Case cases[] = {{row, false, 1}, {soldier, true, 0}};
+    for (const Case& c : cases) {
+        ObjectRecord& u = object_table[c.r];
+        u.seq_state[SEQ_PLAYING] = 3;  // no start frame in either definition
+        u.seq_frame_2 = 0;
+        u.frame = 0;
+        u.seq_alt_state = 0;
+        // Frames 0..0: the model's stays on frame 0 (no delay, no animation
+        // frame), the animation set's steps past its end and loops to 0.
+        EXPECT_EQ(c.alt ? obj_step_sequence_alt(c.r, 3) : obj_step_sequence(c.r, 3), c.running) << c.alt;
+        EXPECT_EQ(u.seq_state[SEQ_PLAYING], 3) << c.alt;
+        EXPECT_EQ(u.seq_frame_2, 0) << c.alt;
+        EXPECT_EQ(u.frame, 0) << c.alt;
+    }
+}
+
 TEST_F(Sequences, ANegativeDelayFromTheDefinitionCountsAsNone) {
     def_graphics_table[tank].actions[4] = {5, 5, 6, 2, -1, 0};
     EXPECT_EQ(obj_start_sequence(row, 4), 2);
@@ -426,9 +452,16 @@ TEST_F(Sequences, AfterTheLaunchTheLauncherComesToRestWithoutBlending) {
     EXPECT_EQ(model_table[MODEL].frame_steps, 0);
 }
 
-TEST_F(Sequences, ALaunchWhoseSequenceIsMissingComesToRestAtOnce) {
+// A launch whose sequence the definition lacks plays it as frames 0..0: it
+// holds until the next animation frame moves it past its end, then rests.
+TEST_F(Sequences, ALaunchWhoseSequenceIsMissingComesToRestOnTheNextAnimationFrame) {
     o().seq_state[SEQ_PLAYING] = 3;
+    o().seq_frame_2 = 0;
     o().launch_countdown = -1;
+    obj_finish_launch_sequence(row);
+    EXPECT_EQ(o().launch_countdown, -1);
+    EXPECT_EQ(o().seq_state[SEQ_PLAYING], 3);
+    anim_step_flag = 1;
     obj_finish_launch_sequence(row);
     EXPECT_EQ(o().launch_countdown, 0);
     EXPECT_EQ(o().seq_state[SEQ_PLAYING], 0);

@@ -178,7 +178,7 @@ TEST_F(Spawn, WeaponSlotsFallBackOnTheMainWeapon) {
     const struct {
         i32 slot, weapon, flags, p2, shots;
     } slots[] = {{0, gun, 10, 20, 60}, {1, gun, 10, 20, 61}, {2, rocket, 12, 22, 62},
-                 {3, gun, 10, 20, 63}, {4, -1, 0, 0, 64}};
+                 {3, gun, 10, 20, 63}, {4, -1, 0, 0, 0}};  // slot 4 stays empty, shots and all
     for (const auto& s : slots) {
         EXPECT_EQ(o.slot_weapon[s.slot], s.weapon) << s.slot;
         EXPECT_EQ(o.slot_flags[s.slot], s.flags) << s.slot;
@@ -194,6 +194,8 @@ TEST_F(Spawn, WeaponSlotsFallBackOnTheMainWeapon) {
     EXPECT_EQ(bare.weapon_flags, 0);
     EXPECT_EQ(bare.slot_weapon[1], -1);
     EXPECT_EQ(bare.slot_weapon[2], rocket);
+    // Every slot is copied as it stands, the shots of an empty one too.
+    for (i32 slot : {1, 4}) EXPECT_EQ(bare.slot_shots[slot], 60 + slot) << slot;
 }
 
 TEST_F(Spawn, EffectsAndNeutralsGetNoId) {

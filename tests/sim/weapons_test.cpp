@@ -210,6 +210,89 @@ TEST_F(Firing, AShotWithoutATargetEndsAtTheShootersAimPoint) {
     EXPECT_NEAR(last_x, 500.0f, 10.0f);
 }
 
+// The barrel sits where the body or its turret points: a weapon that fires
+// along its aim without turning the body (flag 4) still leaves from the
+// hull's own muzzle, and a turret carries the muzzle round with it. The
+// shell starts at the muzzle, so its first position shows where that is.
+TEST_F(Firing, TheMuzzleTurnsWithTheHullOrTheTurretNotWithTheAim) {
+    struct Case {
+        const char* what;
+        i32 weapon_flags;
+        bool turret;
+        i32 hull_heading;  // the heading of a plain shooter with the same muzzle
+    } cases[] = {
+        {"plain", 0, false, 0},
+        {"fires along its aim", WEAPON_TURRET_FIRE, false, 0},
+        {"aimed turret", 0, true, 2048},
+        {"aimed turret firing along its aim", WEAPON_TURRET_FIRE, true, 2048},
+    };
+    const i32 gunner = world.add_def(10, "Gunner", DEF_TYPE_LAND, 2.0f);
+    resource_def_table[gunner].vectors[2] = 24.0f;  // muzzle 24 to the side, 10 ahead
+    resource_def_table[gunner].vectors[3] = 10.0f;
+    const auto muzzle = [&](const Case& c, i32 heading, f32* x, f32* y) {
+        ResourceDef& d = resource_def_table[gunner];
+        d.rotate_link = c.turret ? DEF_TURRET_AIMED : 0;
+        d.link_count = c.turret ? 1 : 0;
+        d.link_graphic[0] = d.graphic;
+        const i32 a = armed(gunner, 400.0f, 400.0f, SIDE_OWN);
+        ObjectRecord& o = object_table[a];
+        o.weapon_flags = c.weapon_flags;
+        o.target = -1;
+        o.drawn_x = 400;
+        o.drawn_y = 400;
+        o.drawn_heading = heading;
+        placement_table[a].target_heading = 1024;  // the aim: a quarter turn off the hull
+        if (c.turret) {
+            ASSERT_GE(o.part_count, 1);
+            placement_table[o.part_rows[0]].heading = 2048;
+        }
+        wpn_fire(a);
+        const i32 p = last_made(shell);
+        ASSERT_GT(p, 0);
+        *x = placement_table[p].x;
+        *y = placement_table[p].y;
+        empty_world();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f32 x = 0.0f, y = 0.0f, want_x = 1.0f, want_y = 1.0f;
+        muzzle(c, 0, &x, &y);
+        muzzle(Case{"reference", 0, false, 0}, c.hull_heading, &want_x, &want_y);
+        EXPECT_EQ(x, want_x);
+        EXPECT_EQ(y, want_y);
+    }
+}
+
+// A layer's charge fired from the ground goes over the shooter's back and is
+// lobbed, whatever the shooter carries against ground targets.
+TEST_F(Firing, ALayersChargeFromTheGroundIsThrownBackwards) {
+    const i32 charge = world.add_def(11, "Charge", DEF_TYPE_BARRIER, 6.0f, ARMOR_BARRIER_LAYER);
+    const i32 ground_gun = world.add_def(12, "GroundGun", DEF_TYPE_PROJECTILE, 10.0f);
+    const struct {
+        const char* what;
+        i32 ground_weapon;  // slot 3's ordnance: none gives ground-weapon class 0
+    } cases[] = {{"no ground weapon", 0}, {"a ground weapon", ground_gun}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 a = armed(tank, 400.0f, 400.0f, SIDE_OWN);
+        ObjectRecord& o = object_table[a];
+        o.slot_weapon[3] = c.ground_weapon;
+        ASSERT_EQ(ai_ground_weapon_class(a) != 0, c.ground_weapon != 0);
+        o.weapon_def = charge;
+        o.target = -1;
+        o.drawn_x = 400;
+        o.drawn_y = 400;
+        o.drawn_heading = 0;
+        wpn_fire(a);
+        const i32 p = last_made(charge);
+        ASSERT_GT(p, 0);
+        EXPECT_TRUE((object_table[p].flags & OBJF_LOBBED) != 0);
+        EXPECT_LT(object_table[p].vel_x, 0.0f);  // the shooter faces +x
+        EXPECT_LT(object_table[p].aim_x, 400);
+        empty_world();
+    }
+}
+
 TEST_F(Firing, RefusalsFireNothing) {
     const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN);
     const i32 dead = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
