@@ -441,8 +441,11 @@ i32 path_plan_move(i32 row, f32 sx, f32 sy, f32 gx, f32 gy, f32* nx, f32* ny, i3
     const ResourceDef* d = def_of_row(row);
     const bool naval = is_naval(o);
 
+    // A land unit that has come onto the map keeps to it: beyond the edge is
+    // no-pass for it. It has come on once the step counts it among its
+    // side's units, which it does from its first step strictly inside.
     OutsideRule outside;
-    if (on_map(p.x, p.y) && !naval && !(d && d->type == DEF_TYPE_SUPPLY)) terrain_outside_is_nopass = 1;
+    if (o.counted != 0 && !naval && !(d && d->type == DEF_TYPE_SUPPLY)) terrain_outside_is_nopass = 1;
 
     if (o.process == ai_auto_engage || !on_map(sx, sy)) return 0;
     if (!path_plan_skip_line_test && path_unit_line_blocked(row, sx, sy, gx, gy) == 0) return 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/behaviour_patrol.h"
 #include "ai/construction.h"
 #include "map/res_graphics.h"
 #include "map/res_reader.h"
@@ -208,16 +209,6 @@ i32 structure_answer(i32 row, i32 x, i32 y, i32 tile_class) {
     return 0;
 }
 
-// b - a in 4096ths of a turn, within -2048..2048, both first brought into
-// 0..4096 (an exact negative turn reads as 4096).
-i32 angle_difference(i32 a, i32 b) {
-    auto normal = [](i32 v) { return v >= 0 ? v % 4096 : 4096 - (-v) % 4096; };
-    i32 d = normal(b) - normal(a);
-    if (d > 2048) d -= 4096;
-    if (d < -2048) d += 4096;
-    return d;
-}
-
 bool moving(const ObjectRecord& o) { return o.vel_x != 0.0f || o.vel_y != 0.0f; }
 
 // The box, widened by the asking unit's size, outside which unit v never
@@ -253,7 +244,7 @@ bool unit_in_the_way(i32 v, i32 asking, i32 x, i32 y) {
     if (v == a.target || v == a.target_2) return false;
     // Signed on purpose: a unit turning the other way by any amount counts
     // as going the same way.
-    if (v_moving && angle_difference(placement_table[v].heading, placement_table[asking].heading) <= 32) return false;
+    if (v_moving && ai_angle_difference(placement_table[v].heading, placement_table[asking].heading) <= 32) return false;
     return def_is_unit_or_land_barrier(v);
 }
 
