@@ -92,7 +92,10 @@ i32 frames_run = 0;
 // leaves the phase plan and ends the box's refusal of a wrong pick) and a
 // click on the box's second answer. Keys and the button are let go two
 // pumps after they went down, so that the loop sees them held.
-constexpr i32 WAIT_PRESENTS = 40;
+// Loading presents no more than two frames before the mission's first, and
+// the mission presents one a frame; a waiting screen blits the whole screen
+// for every present, so eight tell a wait apart soon enough.
+constexpr i32 WAIT_PRESENTS = 8;
 constexpr i32 ANSWER_HELD_PUMPS = 2;
 // Where the question box's two answers stand on the screen.
 constexpr i32 QUESTION_X = 400, QUESTION_FIRST_Y = 170, QUESTION_SECOND_Y = 320;
