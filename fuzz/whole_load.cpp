@@ -92,7 +92,10 @@ i32 frames_run = 0;
 // leaves the phase plan and ends the box's refusal of a wrong pick) and a
 // click on the box's second answer. Keys and the button are let go two
 // pumps after they went down, so that the loop sees them held.
-constexpr i32 WAIT_PRESENTS = 40;
+// Loading presents no more than two frames before the mission's first, and
+// the mission presents one a frame; a waiting screen blits the whole screen
+// for every present, so eight tell a wait apart soon enough.
+constexpr i32 WAIT_PRESENTS = 8;
 constexpr i32 ANSWER_HELD_PUMPS = 2;
 // Where the question box's two answers stand on the screen.
 constexpr i32 QUESTION_X = 400, QUESTION_FIRST_Y = 170, QUESTION_SECOND_Y = 320;
@@ -218,11 +221,30 @@ void no_page(const char*) {}
 // which no real run has to survive.
 [[noreturn]] void stop_at_shutdown() { throw fuzz_scratch::FatalExit{}; }
 
+// The demo data set in the scratch folder. Writing it takes the generator
+// tens of seconds under the sanitizers, all of it before the first input
+// (whose time-out it counts against): the copy the build wrote for the tests
+// is taken when it is there and no older than the generator, since the
+// generator writes the same bytes every time.
+bool write_demo_data() {
+#ifdef DUNMERE_DEMO_SET
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto written = fs::last_write_time(std::string(DUNMERE_DEMO_SET) + ".stamp", ec);
+    if (!ec && written >= fs::last_write_time(DUNMERE_DEMO_PROGRAM, ec) && !ec) {
+        fs::copy(DUNMERE_DEMO_SET, fuzz_scratch::folder_name(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        if (!ec) return true;
+    }
+#endif
+    const std::string command = std::string(DUNMERE_DEMO_PROGRAM) + " " + fuzz_scratch::folder_name() + " >/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
 // Once per process: the demo data set in the scratch folder.
 bool setup() {
     if (!fuzz_headless_setup("data")) return false;
-    const std::string command = std::string(DUNMERE_DEMO_PROGRAM) + " " + fuzz_scratch::folder_name() + " >/dev/null";
-    if (std::system(command.c_str()) != 0 || !write_small_map()) return false;
+    if (!write_demo_data() || !write_small_map()) return false;
     shell_page_runner = no_page;
     mission_frame_hook = steps_then_end;
     host_files_trust_listings(true);

@@ -1,5 +1,6 @@
 #include "script/popup.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/keys.h"
@@ -214,14 +215,15 @@ void popup_capture_screen_rect(Image* image, i32 x, i32 y, i32 w, i32 h) {
     const u16* frame = draw_target.image_pixels;
     const i32 sw = draw_target.width, sh = draw_target.height;
     if (!frame || !image->pixels || w <= 0 || h <= 0) return;
+    // The columns on the target are the same on every row: each row is one copy.
+    const i64 first = x < 0 ? -static_cast<i64>(x) : 0;
+    const i64 end = std::min<i64>(w, static_cast<i64>(sw) - x);
+    if (first >= end) return;
     for (i32 row = 0; row < h; ++row) {
-        const i32 sy = y + row;
+        const i64 sy = static_cast<i64>(y) + row;
         if (sy < 0 || sy >= sh) continue;
-        for (i32 col = 0; col < w; ++col) {
-            const i32 sx = x + col;
-            if (sx < 0 || sx >= sw) continue;
-            image->pixels[row * w + col] = frame[sy * sw + sx];
-        }
+        std::memcpy(image->pixels + static_cast<i64>(row) * w + first, frame + sy * sw + x + first,
+                    static_cast<size_t>(end - first) * sizeof(u16));
     }
 }
 
