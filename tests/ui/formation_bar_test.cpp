@@ -119,6 +119,18 @@ struct FormationBar : CommandWorld {
         bar_left(false);
         bar_move(600, 100);
     }
+    // Everything standing between (250, 150) and (420, 300) boxed with the
+    // mouse, then formed into a group with the bar's third icon.
+    void box_and_form_group() {
+        bar_move(250, 150);
+        bar_left(true);
+        bar_move(330, 220);
+        bar_move(420, 300);
+        bar_left(false);
+        bar_move(BAR_X + 2 * ICON_W + 10, BAR_Y + 10);
+        bar_left(true);
+        bar_left(false);
+    }
 };
 
 TEST_F(FormationBar, NoBarWithoutAMultiSelection) {
@@ -215,14 +227,7 @@ TEST_F(FormationBar, MembersIdleInEveryWaitingStateAreSentToTheirSlots) {
         rows.push_back(r);
     }
     for (i32 r = leader; r < object_count; ++r) object_table[r].target = -1;
-    bar_move(250, 150);
-    bar_left(true);
-    bar_move(330, 220);
-    bar_move(420, 300);
-    bar_left(false);
-    bar_move(BAR_X + 2 * ICON_W + 10, BAR_Y + 10);
-    bar_left(true);
-    bar_left(false);
+    box_and_form_group();
     ASSERT_EQ(formation_type(object_table[leader]), FORMATION_GROUP);
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(members[i].state);
@@ -239,14 +244,7 @@ TEST_F(FormationBar, AfterFormingTheGroupIsPlacedRoundItsLeaderAgain) {
     const i32 b = spawn(tank_def, 330, 220, SIDE_OWN);
     const i32 c = spawn(tank_def, 360, 240, SIDE_OWN);
     for (i32 r : {a, b, c}) object_table[r].target = -1;
-    bar_move(250, 150);
-    bar_left(true);
-    bar_move(330, 220);
-    bar_move(420, 300);
-    bar_left(false);
-    bar_move(BAR_X + 2 * ICON_W + 10, BAR_Y + 10);
-    bar_left(true);
-    bar_left(false);
+    box_and_form_group();
     ASSERT_EQ(formation_type(object_table[a]), FORMATION_GROUP);
     for (i32 r : {a, b, c}) EXPECT_EQ(formation_slot(object_table[r]), 0) << "row " << r;
     simulation_enabled = 1;
