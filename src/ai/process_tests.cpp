@@ -118,7 +118,8 @@ void ai_spend_supply(i32 row, i32 amount) {
     // On the network a big spend that leaves the player nearly broke warns
     // him, unless he heard it (here or from the gauge) in the last ten
     // seconds. In single play only the gauge warns.
-    if (net_state != NET_STATE_OFF && side == SIDE_OWN && side_supply_table[0] <= LOW_SUPPLY_LEFT && amount > LOW_SUPPLY_BIG_SPEND &&
+    if (net_state != NET_STATE_OFF && side == SIDE_OWN && side_supply_table[0] <= LOW_SUPPLY_LEFT &&
+        amount > LOW_SUPPLY_BIG_SPEND &&
         (!low_supply_warned || host_tick_ms() - low_supply_warned_at > LOW_SUPPLY_WARNING_MS)) {
         snd_play_at(SFX_LOW_SUPPLY, SND_NO_POSITION, SND_NO_POSITION);
         ai_note_low_supply_warning();

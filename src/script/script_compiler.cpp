@@ -164,8 +164,9 @@ void resolve_labels(Compiler& c) {
 // The text between the first pair of double quotes, the opening quote looked
 // for within `scan` characters: "\\" gives a backslash and "\n" a line break;
 // the text stops at the closing quote, the line's end or `max` characters
-// (a tab between the quotes is part of the text). Returns what follows the closing quote (the end of the line
-// when there is none), or null when the line has no opening quote.
+// (a tab between the quotes is part of the text). Returns what follows the
+// closing quote (the end of the line when there is none), or null when the
+// line has no opening quote.
 const char* quoted_text(const char* line, i32 scan, char* out, i32 max) {
     out[0] = '\0';
     const size_t length = std::strlen(line);

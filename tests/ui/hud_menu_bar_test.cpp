@@ -61,6 +61,11 @@ struct MenuBar : CommandWorld {
         draw_target = {};
         ui_reset_hot_rects();
         net_state = NET_STATE_OFF;
+        // The supply and its warning clock as a mission starts them.
+        side_supply_table[0] = side_supply_cap_table[0] = 0;
+        low_supply_warned = 0;
+        low_supply_warned_at = 0;
+        pause_switch = simulation_paused = 0;
         side_panel_offset = 0;
         side_panel_step = 1;
         side_panel_auto = 0;
@@ -295,7 +300,6 @@ TEST_F(MenuBar, SupplyShowsWholeAndPartIconsAndAFifthOfTheSupply) {
             for (i32 x = 74 + c.empty_icons * 16; x < w; ++x)
                 ASSERT_EQ(drawn[static_cast<size_t>(y) * w + x], at(x, y)) << x << "," << y;
     }
-    side_supply_table[0] = side_supply_cap_table[0] = 0;
 }
 
 // The gauge's low-supply warning and a big spend's share one clock: after
@@ -324,10 +328,6 @@ TEST_F(MenuBar, TheGaugesLowSupplyWarningHoldsBackTheSpendingsOwn) {
         ai_spend_supply(truck, 60);
         EXPECT_EQ(low_supply_warned_at, st.warned_at) << st.wait_ms;
     }
-    net_state = NET_STATE_OFF;
-    side_supply_table[0] = side_supply_cap_table[0] = 0;
-    low_supply_warned = 0;
-    low_supply_warned_at = 0;
 }
 
 // The low-supply warning keeps quiet once the player has paused, from the
@@ -350,10 +350,6 @@ TEST_F(MenuBar, NoLowSupplyWarningOnceThePauseIsOn) {
         hud_draw_supply_gauge();
         EXPECT_EQ(supply_warning_word, c.warned);
     }
-    pause_switch = simulation_paused = 0;
-    side_supply_table[0] = side_supply_cap_table[0] = 0;
-    low_supply_warned = 0;
-    low_supply_warned_at = 0;
 }
 
 TEST_F(MenuBar, SupplyIconsStopAtTheScreensEdge) {
@@ -363,7 +359,6 @@ TEST_F(MenuBar, SupplyIconsStopAtTheScreensEdge) {
     side_supply_table[0] = 0;
     hud_draw_supply_gauge();  // four million icons would take a long time
     EXPECT_EQ(count_in_row(8, 74, w, img_pixel(8, 8, 8)), w - 74);
-    side_supply_cap_table[0] = 0;
 }
 
 TEST_F(MenuBar, TheAirNeedleSettlesOnTheShareOfPower) {
