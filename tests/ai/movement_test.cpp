@@ -27,6 +27,7 @@
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "sim/rotation.h"
 #include "sim/sequences.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
@@ -103,6 +104,42 @@ TEST_F(Movement, ATankCrossesOpenGroundAndStopsAtItsGoal) {
     EXPECT_LE(distance_to(row, 700.0f, 600.0f), 4.0f);
     EXPECT_EQ(object_table[row].vel_x, 0.0f);
     EXPECT_EQ(object_table[row].vel_y, 0.0f);
+}
+
+// A tank on a slope leans with it and is sped up going down and slowed going
+// up, by the drop over the 48 units ahead; a drop of 48 or more is a step it
+// meets flat. The height 48 to its left tilts it sideways.
+TEST_F(Movement, ASlopeTiltsATankAndScalesItsSpeed) {
+    const i32 row = world.spawn(tank_def, 320.0f, 320.0f, 0);
+    placement_table[row].graphic = GFX_MODEL;  // a model stands on the height map
+    const i32 here = 10 * 40 + 10, ahead = 10 * 40 + 12, left = 9 * 40 + 10;
+    struct Case {
+        const char* what;
+        i8 here, ahead, left;
+        f32 factor;
+        i32 roll, pitch;
+    };
+    const Case cases[] = {
+        {"flat", 0, 0, 0, 1.0f, 0, 0},
+        {"40 down", 40, 0, 40, 167.0f / 127.0f, r3d_angle_of_vector(48, -13), 0},
+        {"40 up", 0, 40, 0, 87.0f / 127.0f, r3d_angle_of_vector(48, 13), 0},
+        {"a step of 48", 48, 0, 48, 1.0f, 0, 0},
+        {"leaning left", 0, 0, 20, 1.0f, 0, r3d_angle_of_vector(48, 5)},
+    };
+    for (const Case& c : cases) {
+        height_map[here] = c.here;
+        height_map[ahead] = c.ahead;
+        height_map[left] = c.left;
+        map_heights_written();
+        placement_table[row].roll = placement_table[row].pitch = 7;
+        f32 vx = 2.0f, vy = 0.0f;
+        ai_apply_slope_to_speed(row, &vx, &vy);
+        EXPECT_FLOAT_EQ(vx, 2.0f * c.factor) << c.what;
+        EXPECT_EQ(vy, 0.0f) << c.what;
+        EXPECT_EQ(object_table[row].ground_height, c.here) << c.what;
+        EXPECT_EQ(placement_table[row].roll, c.roll) << c.what;
+        EXPECT_EQ(placement_table[row].pitch, c.pitch) << c.what;
+    }
 }
 
 TEST_F(Movement, ATankGoesRoundACliffOnAPlannedPath) {
