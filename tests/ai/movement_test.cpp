@@ -666,6 +666,106 @@ TEST_F(Movement, ACoastSiteFacesTheSeaAndNotARiver) {
     EXPECT_EQ(coast_side, -1);
 }
 
+// Two tanks meeting head on: the one in the lower row waits 10 steps while
+// the other, finding it stopped, steers round it.
+TEST_F(Movement, OfTwoTanksMeetingHeadOnTheLowerRowWaits) {
+    const i32 a = world.spawn(tank_def, 400.0f, 400.0f, 0);
+    // Not quite head on: a unit heading exactly against this one's heading
+    // is not in its way.
+    const i32 b = world.spawn(tank_def, 440.0f, 400.0f, 2100);
+    ASSERT_LT(a, b);
+    object_table[a].vel_x = 2.0f;
+    object_table[a].aim_x = 700;
+    object_table[a].aim_y = 400;
+    object_table[b].vel_x = -2.0f;
+    object_table[b].aim_x = 100;
+    object_table[b].aim_y = 400;
+    obj_grid_rebuild();
+    EXPECT_EQ(ai_steer_around_blockers(a), 1);
+    EXPECT_EQ(object_table[a].stun, 10);
+    EXPECT_EQ(object_table[a].vel_x, 0.0f);
+    EXPECT_EQ(ai_steer_around_blockers(b), 1);
+    EXPECT_EQ(object_table[b].stun, 0);
+    EXPECT_EQ(object_table[b].process, path_follow_handler) << "the higher row steers round the waiting one";
+    // The waiting one counts its wait down and does nothing else.
+    EXPECT_EQ(ai_steer_around_blockers(a), 0);
+    EXPECT_EQ(object_table[a].stun, 9);
+}
+
+// The look ahead is the way to the aim point, cut to six steps at full speed
+// for a ground unit; cut that short it still reaches 64 units.
+TEST_F(Movement, TheBlockerLookAheadIsCutToSixStepsButNotBelow64) {
+    struct Case {
+        const char* what;
+        f32 max_speed;
+        bool found;
+    };
+    // A standing tank 60 ahead; the aim point 30 ahead.
+    for (const Case& c : {Case{"cut to 12, raised to 64", 2.0f, true}, Case{"not cut: 30", 6.0f, false}}) {
+        obj_reset_tables();
+        world.flat_map(4, 4, TERRAIN_HARD_DIRT);
+        const i32 mover = world.spawn(tank_def, 400.0f, 400.0f, 0);
+        const i32 standing = world.spawn(tank_def, 460.0f, 400.0f, 0);
+        ObjectRecord& o = object_table[mover];
+        o.max_speed = c.max_speed;
+        o.vel_x = 2.0f;
+        o.aim_x = 430;
+        o.aim_y = 400;
+        obj_grid_rebuild();
+        ai_steer_around_blockers(mover);
+        EXPECT_EQ(o.blocker == -(standing + 1), c.found) << c.what;
+    }
+}
+
+// A ship that stands idle with its bow on the beach backs off it, 6 units a
+// step, until its probe meets open sea again.
+TEST_F(Movement, AnIdleShipOnTheBeachMovesBackToOpenWater) {
+    world.paint_rect(0, 0, 19, 39, TERRAIN_OCEAN);
+    world.paint_rect(20, 0, 39, 39, TERRAIN_SOFT_SAND);
+    const i32 row = world.spawn(ship_def, 20 * TILE - 6.0f, 400.0f, 0);
+    object_table[row].move_mode = MOVE_MODE_NAVAL;
+    const f32 start = placement_table[row].x;
+    ai_nudge_stopped_ship(row);
+    EXPECT_FLOAT_EQ(placement_table[row].x, start - 6.0f);
+    EXPECT_FLOAT_EQ(placement_table[row].y, 400.0f);
+    // Far enough out, the probe ahead meets sea only: it stays.
+    for (i32 i = 0; i < 20; ++i) ai_nudge_stopped_ship(row);
+    const f32 settled = placement_table[row].x;
+    ai_nudge_stopped_ship(row);
+    EXPECT_EQ(placement_table[row].x, settled);
+    EXPECT_LT(settled, start - 6.0f);
+}
+
+// A ground unit standing on another steps 8 units straight away from it;
+// while one of the two moves, only a moving vehicle does.
+TEST_F(Movement, OverlappingUnitsStepApart) {
+    const i32 soldier_def = world.add_def(3, "Rifleman", DEF_TYPE_LAND, 1.0f, ARMOR_INFANTRY, 6.0f);
+    struct Case {
+        const char* what;
+        i32 def;
+        f32 own_speed, other_speed;
+        f32 moved;
+    };
+    const Case cases[] = {
+        {"both standing", tank_def, 0.0f, 0.0f, 8.0f},
+        {"it moves", tank_def, 1.0f, 0.0f, 8.0f},
+        {"the other moves", tank_def, 0.0f, 1.0f, 0.0f},
+        {"a moving foot soldier", soldier_def, 1.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        obj_reset_tables();
+        world.flat_map(4, 4, TERRAIN_HARD_DIRT);
+        const i32 row = world.spawn(c.def, 410.0f, 400.0f, 0);
+        const i32 other = world.spawn(tank_def, 400.0f, 400.0f, 0);
+        object_table[row].vel_x = c.own_speed;
+        object_table[other].vel_x = c.other_speed;
+        obj_grid_rebuild();
+        ai_push_off_overlap(row);
+        EXPECT_FLOAT_EQ(placement_table[row].x, 410.0f + c.moved) << c.what;
+        EXPECT_FLOAT_EQ(placement_table[row].y, 400.0f) << c.what;
+    }
+}
+
 TEST_F(Movement, PathAllowance) {
     const i32 row = world.spawn(tank_def, 400.0f, 400.0f);
     ObjectRecord& o = object_table[row];
