@@ -15,6 +15,7 @@
 #include "ai/manoeuvres.h"
 #include "ai/object_bounds.h"
 #include "ai/orders.h"
+#include "ai/state_codes.h"
 #include "sim/queued_orders.h"
 #include "ai/terrain_probes.h"
 #include "ai/weapon_reach.h"
@@ -104,6 +105,65 @@ TEST_F(Movement, ATankCrossesOpenGroundAndStopsAtItsGoal) {
     EXPECT_LE(distance_to(row, 700.0f, 600.0f), 4.0f);
     EXPECT_EQ(object_table[row].vel_x, 0.0f);
     EXPECT_EQ(object_table[row].vel_y, 0.0f);
+}
+
+// A craft ashore backs off toward the water it finds behind it: it keeps its
+// bow to the land, backs up at 4 a step while the ground stays firm, counts
+// once it is on water and, the count done, turns to its destination and
+// goes on with its orders.
+TEST_F(Movement, BackingUpFirstReversesOntoTheWater) {
+    world.paint_rect(0, 0, 19, 39, TERRAIN_OCEAN);
+    ResourceDef& craft = resource_def_table[ship_def];
+    craft.terrain_speed[TERRAIN_HARD_DIRT] = 1.0f;  // it can cross the beach
+    const i32 row = world.spawn(ship_def, 21 * TILE + 16.0f, 400.0f, 0);
+    ObjectRecord& o = object_table[row];
+    o.process = ai_state_backup_first;
+    o.state_counter = 0;
+    o.dest_x = 100;
+    o.dest_y = 100;
+    world.run(2);  // the search, then the turn (none: it faces the land already)
+    EXPECT_EQ(placement_table[row].target_heading, 0) << "the bow stays to the land, away from the water";
+    EXPECT_EQ(o.state_counter, 2);
+    bool counted_on_land = false;
+    i32 steps = 2;
+    for (; steps < 200 && o.process == ai_state_backup_first; ++steps) {
+        const f32 x = placement_table[row].x;
+        world.run(1);
+        if (o.process != ai_state_backup_first) break;
+        EXPECT_FLOAT_EQ(o.vel_x, -4.0f);
+        TerrainQueryScope tiles(TERRAIN_QUERY_TILES_ONLY);
+        const i32 cls = map_terrain_class_at(static_cast<i32>(x), 400);
+        if (cls == TERRAIN_HARD_DIRT && o.state_counter > 2) counted_on_land = true;
+    }
+    EXPECT_FALSE(counted_on_land) << "on firm ground the count stays at its start";
+    EXPECT_EQ(o.process, wpn_run_next_order);
+    EXPECT_EQ(o.state_counter, 0);
+    EXPECT_EQ(o.state_data_2, 12);
+    EXPECT_LT(placement_table[row].x, 20.0f * TILE);
+    EXPECT_GT(steps, 30) << "it counted 30 steps on the water";
+}
+
+// A ship ordered somewhere while its bow stands on the shore backs off first;
+// one with open water ahead sets out at once.
+TEST_F(Movement, AShipWithItsBowAshoreBacksOffBeforeItSetsOut) {
+    for (const i32 heading : {0, 2048}) {
+        obj_reset_tables();
+        world.flat_map(4, 4, TERRAIN_HARD_DIRT);
+        world.paint_rect(0, 0, 19, 39, TERRAIN_OCEAN);
+        const i32 row = world.spawn(ship_def, 19 * TILE + 16.0f, 400.0f, heading);
+        world.run(1);  // the step makes it a naval unit
+        ASSERT_EQ(object_table[row].move_mode, MOVE_MODE_NAVAL);
+        ai_give_order(row, 100, 400, 0, ORDER_MOVE, ORDER_NOW);
+        world.run(1);
+        const ObjectRecord& o = object_table[row];
+        if (heading == 0) {
+            EXPECT_EQ(o.order_list[0], STATE_BACKUP_FIRST) << "bow to the land";
+            EXPECT_EQ(o.order_list[1], STATE_TO_BASE_2);
+            EXPECT_EQ(o.dest_x, 100);
+        } else {
+            EXPECT_EQ(o.order_list[0], STATE_TO_BASE_2) << "bow to the sea";
+        }
+    }
 }
 
 // A tank on a slope leans with it and is sped up going down and slowed going
