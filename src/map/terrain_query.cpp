@@ -394,7 +394,12 @@ struct PaintedTiles {
     i64 width = 0, tiles = 0;
     std::vector<u32> stamp;  // generation when the tile was read
     std::vector<u16> answers;
+    // Per picture of the tile library: the half of the class word that every
+    // one of its pixels picks (PICTURE_*), read once a scope.
+    std::vector<u32> picture_stamp;
+    std::vector<i8> picture_half;
 };
+constexpr i8 PICTURE_LOW = 0, PICTURE_HIGH = 1, PICTURE_MIXED = -1;
 PaintedTiles painted_tiles;
 
 void forget_painted_tiles() {
@@ -408,8 +413,33 @@ void forget_painted_tiles() {
     }
     if (++p.generation == 0) {
         std::fill(p.stamp.begin(), p.stamp.end(), 0);
+        std::fill(p.picture_stamp.begin(), p.picture_stamp.end(), 0);
         p.generation = 1;
     }
+}
+
+// The half of the class word every pixel of the tile's picture picks, or
+// PICTURE_MIXED; remembered per picture while the scope lives. A tile with
+// no pixels of its own reads the blank tile's.
+i8 picture_half_of(const TerrainTile* t) {
+    PaintedTiles& p = painted_tiles;
+    const auto index = static_cast<size_t>(t - terrain_tile_table);
+    if (index >= p.picture_stamp.size()) {
+        const size_t size = std::max(index + 1, static_cast<size_t>(std::max(terrain_tile_count, 0)));
+        p.picture_stamp.resize(size, 0);
+        p.picture_half.resize(size, PICTURE_MIXED);
+    }
+    if (p.picture_stamp[index] == p.generation) return p.picture_half[index];
+    const u16* pixels = t->pixels ? t->pixels : terrain_tile_table[0].pixels;
+    u16 any = 0, all = 0xFFFF;
+    for (i32 i = 0; i < TILE_PIXELS; ++i) {
+        any |= pixels[i];
+        all &= pixels[i];
+    }
+    const i8 half = !(any & TILE_PIXEL_HALF) ? PICTURE_LOW : (all & TILE_PIXEL_HALF) ? PICTURE_HIGH : PICTURE_MIXED;
+    p.picture_stamp[index] = p.generation;
+    p.picture_half[index] = half;
+    return half;
 }
 
 i32 category_or_none(i32 c) { return c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain_category_table[c] : TERRAIN_CAT_NONE; }
@@ -417,7 +447,9 @@ i32 category_or_none(i32 c) { return c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain
 // The painted answers of the tile under a point on the map: category 0 in bits
 // 0-2, category 1 in bits 3-5, and the path category in bits 6-8 when no pixel
 // can change it (both halves of the class word read one category, or there
-// are no pixels to read), else PAINTED_PATH_BY_PIXEL.
+// are no pixels to read), else PAINTED_PATH_BY_PIXEL. Inside a line scope a
+// picture whose pixels all pick one half answers for the whole tile too: most
+// tiles are painted in one class, whatever the other half of their word says.
 u16 read_painted(i32 x, i32 y) {
     i32 c0 = 0, c1 = 0;
     terrain_tile_classes_at(x, y, TERRAIN_PASSABLE, &c0, &c1);
@@ -428,7 +460,11 @@ u16 read_painted(i32 x, i32 y) {
     if (t && (t->pixels || terrain_tile_table[0].pixels)) {
         path = category_or_none(terrain_reported_class(t->class_word & TILE_CLASS_LOW));
         const i32 high = category_or_none(terrain_reported_class((t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT));
-        if (high != path) return answers | PAINTED_PATH_BY_PIXEL;
+        if (high != path) {
+            const i8 half = line_scope_depth > 0 ? picture_half_of(t) : PICTURE_MIXED;
+            if (half == PICTURE_MIXED) return answers | PAINTED_PATH_BY_PIXEL;
+            if (half == PICTURE_HIGH) path = high;
+        }
     }
     return static_cast<u16>(answers | path << 6);
 }
