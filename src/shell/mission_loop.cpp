@@ -35,7 +35,7 @@
 #include "render3d/lights.h"
 #include "render3d/ocean.h"
 #include "render3d/textures.h"
-#include "render3d/view_switches.h"
+#include "render3d/model_draw.h"
 #include "script/popup.h"
 #include "script/script_slots.h"
 #include "script/trigger_events.h"
@@ -332,7 +332,7 @@ void draw_world(const MapCentre& centre) {
             plat_pump_messages();
         }
     }
-    r3d_view_refresh = 0;
+    force_retransform = 0;
     if (fog_mode != FOG_MODE_OFF)
         fog_draw(hud_offset_x, hud_offset_y, menu_area_width, menu_area_height, camera_zoom, FOG_DRAW_MAP_VIEW);
     hud_reset_order_line_caches();
