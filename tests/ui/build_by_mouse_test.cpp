@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ai/arrival_queue.h"
 #include "host/keys.h"
 #include "host/window.h"
+#include "map/skirmish.h"
+#include "net/net_state.h"
 #include "script/popup.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
@@ -256,6 +260,62 @@ TEST(ProduceByMouse, ASquadOrderedAtTheBarracksComesOutAndTakesOrders) {
         1500, "the squad at the point clicked");
     play(game, player, 5000);
     ASSERT_GT(barracks, 0);
+}
+
+// A new player's skirmish opens on his headquarters with its list up; the
+// pointer rests on each entry in turn and the line under the panel says
+// what it trains, in the words the player is meant to read.
+TEST(ProduceByMouse, TheHeadquartersListNamesWhatItTrainsForThePlayer) {
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    constexpr i32 SKIRMISH_MAP = 50;
+    skirmish_active = 1;
+    skirmish_difficulty = 0;
+    net_player_table[SKIRMISH_PLAYER].side = ARMY_US;
+    net_player_table[SKIRMISH_COMPUTER].side = ARMY_ILA;
+    current_mission_number = SKIRMISH_MAP;
+    const bool loaded = game.load_mission(SKIRMISH_MAP);
+    const char* const expected[] = {"Rifle Squad", "Engineers", "Tank"};
+    std::vector<std::string> shown(std::size(expected));
+    i32 listed = 0;
+    Player player;
+    player.then([&] {
+        const BuildList* list = hud_build_list_of(hud_selected_unit);
+        listed = list ? list->row_count : 0;
+    });
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        player.then([i] {
+            // The last entry's words are wiped so that only this one's count.
+            hover_text[0] = '\0';
+            inject_mouse_move(hud_deploy_slot_x(static_cast<i32>(i)) + 24, hud_deploy_slot_y(static_cast<i32>(i)) + 24);
+        });
+        player.wait_until(
+            [&shown, i] {
+                // The caption starts with its colour code: a marker byte and three levels.
+                if (std::strlen(hover_text) < 4) return false;
+                shown[i] = hover_text + 4;
+                return true;
+            },
+            5, "a caption for the entry under the pointer");
+    }
+    bool done = false;
+    if (loaded)
+        game.run_mission(
+            [&](i32 frame) {
+                game.advance_clock(50);
+                if (frame == 0) inject_mouse_move(400, 250);
+                // The skirmish opens paused behind its hint: Esc plays on.
+                if (pause_switch && frame % 4 == 1) game.press(VK_ESCAPE);
+                if (frame >= 40 && !done) done = player.frame(frame);
+                if (done) mission_end_state = GameHarness::STOPPED_BY_HARNESS;
+            },
+            400);
+    skirmish_active = 0;
+    for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(listed, static_cast<i32>(std::size(expected))) << "the headquarters' list is not up as the skirmish opens";
+    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(shown[i], expected[i]) << "entry " << i;
 }
 
 }  // namespace
