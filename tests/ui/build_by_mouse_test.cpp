@@ -313,7 +313,8 @@ TEST(ProduceByMouse, TheHeadquartersListNamesWhatItTrainsForThePlayer) {
         player.then([i] {
             // The last entry's words are wiped so that only this one's count.
             hover_text[0] = '\0';
-            inject_mouse_move(hud_deploy_slot_x(static_cast<i32>(i)) + 24, hud_deploy_slot_y(static_cast<i32>(i)) + 24);
+            const i32 slot = static_cast<i32>(i);
+            inject_mouse_move(hud_deploy_slot_x(slot) + 24, hud_deploy_slot_y(slot) + 24);
         });
         player.wait_until(
             [&shown, i] {
@@ -328,7 +329,8 @@ TEST(ProduceByMouse, TheHeadquartersListNamesWhatItTrainsForThePlayer) {
     end_skirmish();
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(done);
-    EXPECT_EQ(listed, static_cast<i32>(std::size(expected))) << "the headquarters' list is not up as the skirmish opens";
+    EXPECT_EQ(listed, static_cast<i32>(std::size(expected)))
+        << "the headquarters' list is not up as the skirmish opens";
     for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(shown[i], expected[i]) << "entry " << i;
 }
 
@@ -343,7 +345,8 @@ TEST(ProduceByMouse, CtrlAOverTheHeadquartersGivesATaskForceTheMiniMapSends) {
     const bool loaded = start_easy_skirmish(game);
     constexpr i32 TANK_SLOT = 2;
     i32 hq = -1, tank = -1, still_frames = 0, selected_after = 0, task_force = 0;
-    f32 goal_x = 0, goal_y = 0, start_x = 0, start_y = 0;  // the goal in window pixels
+    f32 start_x = 0, start_y = 0;  // the tank's place before the order
+    f32 goal_x = 0, goal_y = 0;    // the point clicked, in window pixels
     Player player;
     player.then([&] { hq = hud_selected_unit; });
     player.click([&](i32* x, i32* y) {
