@@ -53,13 +53,48 @@ bool armour_overrides_terrain(i32 armour) {
 }
 bool is_water(i32 c) { return c == TERRAIN_OCEAN || c == TERRAIN_RIVER || c == TERRAIN_STREAM; }
 
+// Open line scopes (see TerrainLineScope).
+i32 line_scope_depth = 0;
+
+// The tile the last point read inside a line scope, with what it reads
+// there: a line's points fall on one tile a few at a time, and nothing is
+// painted anew while the scope lives.
+struct LastTile {
+    bool valid = false;
+    i32 tx = 0, ty = 0;
+    const TerrainTile* tile = nullptr;
+    const u16* pixels = nullptr;
+};
+LastTile last_tile;
+
+// The tile under a point on the map and the pixels it reads (a tile without
+// pixels reads the blank tile's); a null tile off the map or without one.
+void tile_under(i32 x, i32 y, const TerrainTile** tile, const u16** pixels) {
+    const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
+    const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr;
+    *tile = t;
+    *pixels = t ? (t->pixels ? t->pixels : terrain_tile_table[0].pixels) : nullptr;
+}
+
 // The painted class at a point on the map: the pixel's bit 15 picks the half
 // of the class word. A tile without pixels reads the blank tile's.
 i32 tile_class_at(i32 x, i32 y) {
-    const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
-    const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr;
+    const TerrainTile* t = nullptr;
+    const u16* pixels = nullptr;
+    if (line_scope_depth > 0 && x >= 0 && y >= 0) {
+        const i32 tx = x / MAP_TILE_SIZE, ty = y / MAP_TILE_SIZE;
+        if (!last_tile.valid || last_tile.tx != tx || last_tile.ty != ty) {
+            tile_under(x, y, &last_tile.tile, &last_tile.pixels);
+            last_tile.valid = true;
+            last_tile.tx = tx;
+            last_tile.ty = ty;
+        }
+        t = last_tile.tile;
+        pixels = last_tile.pixels;
+    } else {
+        tile_under(x, y, &t, &pixels);
+    }
     if (!t) return TERRAIN_PASSABLE;
-    const u16* pixels = t->pixels ? t->pixels : terrain_tile_table[0].pixels;
     if (!pixels) return TERRAIN_PASSABLE;
     const u16 pixel = pixels[(y % MAP_TILE_SIZE) * MAP_TILE_SIZE + x % MAP_TILE_SIZE];
     const i32 raw = (pixel & TILE_PIXEL_HALF) ? (t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT
@@ -312,7 +347,6 @@ struct NearObjects {
 // A line that crosses a cell border goes back and forth between the cells on
 // either side (it samples its middle, then goes back to its start), so the
 // objects of two cells are kept; the one read less lately gives way to a third.
-i32 line_scope_depth = 0;
 NearObjects near_objects[2];
 i32 near_latest = 0;
 
@@ -487,6 +521,7 @@ TerrainLineScope::TerrainLineScope() {
     if (line_scope_depth++ == 0) {
         forget_near_objects();
         forget_painted_tiles();
+        last_tile.valid = false;
     }
 }
 
