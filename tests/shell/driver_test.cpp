@@ -16,6 +16,7 @@
 #include "host/keys.h"
 #include "host/session.h"
 #include "map/fog.h"
+#include "script/triggers.h"
 #include "render3d/depth_image.h"
 #include "render3d/lights.h"
 #include "render3d/model.h"
@@ -356,15 +357,18 @@ TEST(DriverSettings, ACountReadFullFromTheFileStaysFull) {
 }
 
 TEST(DriverSettings, LiveSwitchesFollowTheFileOrTheStartUpChoices) {
+    // fog: the fog the settings give; a mission whose trigger file did not
+    // turn its fog of war on has none whatever they give.
     struct Case {
-        i32 loaded, fog_bits, display_on, trails, effects;
+        i32 loaded, fog_bits, display_on, trails, effects, mission_fog;
         i32 fog, live_trails, live_water;
     };
     const Case cases[] = {
-        {1, 0, 1, 0, 1, FOG_MODE_ON, 0, 1},
-        {1, 1, 1, 1, 0, FOG_MODE_LAYERED, 1, 0},
-        {1, 3, 0, 1, 0, FOG_MODE_OFF, 1, 0},  // the display switch wins
-        {0, 1, 1, 0, 1, FOG_MODE_LAYERED, 1, 0},  // no file: trails on, water off
+        {1, 0, 1, 0, 1, 1, FOG_MODE_ON, 0, 1},
+        {1, 1, 1, 1, 0, 1, FOG_MODE_LAYERED, 1, 0},
+        {1, 3, 0, 1, 0, 1, FOG_MODE_OFF, 1, 0},  // the display switch wins
+        {0, 1, 1, 0, 1, 1, FOG_MODE_LAYERED, 1, 0},  // no file: trails on, water off
+        {1, 1, 1, 1, 0, 0, FOG_MODE_LAYERED, 1, 0},  // a mission without fog of war
     };
     for (const Case& c : cases) {
         cfg_set_defaults(1, 0);
@@ -372,8 +376,10 @@ TEST(DriverSettings, LiveSwitchesFollowTheFileOrTheStartUpChoices) {
         config_block.trails_on = c.trails;
         config_block.effects_on = c.effects;
         fog_display_on = c.display_on;
+        trigger_switches.fog_mode = c.mission_fog;
         shell_apply_live_settings(c.loaded);
-        EXPECT_EQ(fog_mode, c.fog);
+        EXPECT_EQ(fog_setting, c.fog);
+        EXPECT_EQ(fog_mode, c.mission_fog ? c.fog : FOG_MODE_OFF);
         EXPECT_EQ(trail_effects_on, c.live_trails);
         EXPECT_EQ(water_effect_enabled, c.live_water);
         EXPECT_EQ(smoke_effects_on, c.live_water);
@@ -387,6 +393,8 @@ TEST(DriverSettings, LiveSwitchesFollowTheFileOrTheStartUpChoices) {
     }
     fog_display_on = 1;
     fog_mode = FOG_MODE_OFF;
+    fog_setting = 0;
+    trigger_switches.fog_mode = 0;
     config_block = ConfigBlock{};
 }
 
