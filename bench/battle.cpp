@@ -193,7 +193,7 @@ u32 next_serial = 0;
 
 u32 serial_of(i32 row) {
     u32 s = 0;
-    std::memcpy(&s, object_table[row].name, sizeof s);
+    std::memcpy(&s, object_table[row].name_flag, sizeof s);
     return s;
 }
 
@@ -203,7 +203,7 @@ void mark_shells(std::vector<u32>* serials) {
         if (!shell_def(object_table[r].def) || object_table[r].process == obj_state_end) continue;
         if (serial_of(r) == 0) {
             const u32 s = ++next_serial;
-            std::memcpy(object_table[r].name, &s, sizeof s);
+            std::memcpy(object_table[r].name_flag, &s, sizeof s);
         }
         (*serials)[r] = serial_of(r);
     }
