@@ -344,7 +344,7 @@ struct alignas(64) ObjectRecord {
     u8 gap_498[2];
     i32 self_destruct;
     i32 blocked_steps;
-    i32 attack_flag;
+    i32 attack_flag;  // an attack click on this object: steps before the same click orders again
     i16 target_roll;
     u8 order_position;
     u8 move_flags;
