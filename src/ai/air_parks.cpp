@@ -91,7 +91,8 @@ i32 ai_assign_air_park(i32 row) {
 }
 
 void ai_assign_all_air_parks() {
-    // The rows of a lodgement chain are dynamic rows too, so one pass meets them all.
+    // A row lodged ahead (carrying state 3 or more) heads a chain of rows; they
+    // are dynamic rows too, so one pass meets them all.
     for (i32 r = static_object_count < 0 ? 0 : static_object_count; r < obj_used_rows(); ++r)
         if (!obj_row_is_free(r)) ai_assign_air_park(r);
 }

@@ -51,6 +51,10 @@ constexpr i32 HELI_FORWARD_END = 159;
 
 // Roll-out phases after a plane touches down on a runway.
 constexpr i32 ROLL_OUT_PHASES = 64;
+// While rolling out, a runway this near takes the plane onto its heading,
+// toward a point this far along it.
+constexpr i32 ROLL_OUT_RUNWAY_SEARCH = 64;
+constexpr f32 ROLL_OUT_DISTANCE = 640.0f;
 
 bool single_play() { return net_state == NET_STATE_OFF; }
 
@@ -415,11 +419,14 @@ i32 touch_down(i32 row, i32 c) {
         p.altitude = 0;
         o.vel_z = 0.0f;
         o.state_flags &= ~STATEF_HOLD;
-        const i32 s = obj_linked_row(o.pad);
-        if (o.state_step == 0 && s >= 0 && ai_distance_to(row, placement_table[s].x, placement_table[s].y) <= 64 + 204) {
+        // Every step of the roll-out the plane looks for a runway about it,
+        // whichever it claimed, and keeps to its line.
+        const i32 s = ai_find_landing_site_near(row, static_cast<i32>(p.x), static_cast<i32>(p.y), ROLL_OUT_RUNWAY_SEARCH);
+        const ResourceDef* sd = s > LANDING_SITE_NOT_NEEDED ? def_of_row(s) : nullptr;
+        if (sd && (sd->frag_flags & DEF_FRAG_RUNWAY)) {
             p.heading = static_cast<i16>(obj_normalise_angle(placement_table[s].target_heading));
             p.target_heading = p.heading;
-            ai_point_along(p.x, p.y, p.heading, 640.0f, &o.dest_x, &o.dest_y);
+            ai_point_along(p.x, p.y, p.heading, ROLL_OUT_DISTANCE, &o.dest_x, &o.dest_y);
         }
         // Only a plane rolls out along the runway, with a jet's sound and
         // smoke: a helicopter sets down on the spot, whatever it landed on.

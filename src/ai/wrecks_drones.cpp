@@ -431,10 +431,6 @@ void ai_spawn_impact_effect(i32 row) {
 
 namespace {
 
-// A successor that carries on a building starts its command script no earlier
-// than a building raised on a site does.
-constexpr i32 SUCCESSOR_SCRIPT_MODE_MIN = 2;
-
 // A shore building's units are made and gather off the corner its
 // orientation faces: its deploy offset points there, its rally point further out.
 void set_shore_deployment(i32 row, i32 orientation) {
@@ -472,7 +468,10 @@ i32 ai_replace_with_successor(i32 row) {
                 so.army = o.army;
                 placement_table[s].side = p.side;
                 placement_table[s].kind = PLACE_KIND_OBJECT;
-                so.script_mode = std::max(o.script_mode, SUCCESSOR_SCRIPT_MODE_MIN);
+                // It carries on the carrying state (the lodgement's transport
+                // flags) of what it replaces, and waits for its order at least
+                // as a part raised on a site does.
+                so.carry_state = std::max(o.carry_state, CARRY_AWAITING_ORDER);
             }
         }
     }

@@ -45,8 +45,10 @@ constexpr i32 MODE_OPEN_SILO = 19;
 constexpr i32 MODE_PARTICLE_SCRIPT = 131;
 // Movement modes (move_mode).
 constexpr i32 MOVE_MODE_NAVAL = 2;
-// Carrying state (carry_state) 2: a passenger or unit waiting for a
-// command-list order; units a construction site raises start in it.
+// Carrying state (carry_state; a lodgement's COGS line fills it as the
+// transport flags: 1 transport, 2 supply, 3 pre-lodge, 4 set-lodge) 2: a
+// passenger or unit waiting for a command-list order; units a construction
+// site raises start in it, and a successor keeps at least it.
 constexpr u8 CARRY_AWAITING_ORDER = 2;
 // 1: a click on the carrier selects its first passenger; 3 and above: never
 // selected from the panels; 4: a package leader whose units still wait
@@ -342,7 +344,7 @@ struct alignas(64) ObjectRecord {
     u8 gap_498[2];
     i32 self_destruct;
     i32 blocked_steps;
-    i32 attack_flag;
+    i32 attack_flag;  // an attack click on this object: steps before the same click orders again
     i16 target_roll;
     u8 order_position;
     u8 move_flags;

@@ -59,6 +59,8 @@ i32 slow_count = 0;
 i32 slow_count_seen = 0;
 i32 tick_phase = 0;
 i32 view_keys = 0;
+// Impact effects made this step. Nothing limits effects by it yet: no rule of
+// play or drawing reads it.
 i32 impact_counter = 0;
 i32 fog_cycle = 0;
 i32 side_power_produced[SIM_SIDES] = {1, 1};

@@ -73,8 +73,10 @@ constexpr i32 BOX_COLOUR_A = 12;
 constexpr i32 BOX_COLOUR_S = 28;
 constexpr i32 BOX_COLOUR_ATTACK = 0x7000;
 
-// The repeat guard of the attack click: the last attacker, its target and when.
-i32 repeat_attacker = -1, repeat_target = -1, repeat_tick = 0;
+// The repeat guard of the attack click: the unit last sent at a target by a
+// click, and that target. How long the guard holds is the target's own
+// attack_flag, which the simulation step counts down.
+i32 repeat_attacker = -1, repeat_target = -1;
 
 bool key_held(i32 vk) { return plat_key_down(vk) != 0; }
 // The attack keys: A counts without Ctrl, S with or without it, and neither
@@ -785,12 +787,12 @@ void hud_handle_attack_click() {
     if (single_unit_selected()) hud_recall_to_attack_height(hud_selected_unit);
     if (single_unit_selected() && attack_mode == 1) {
         const i32 unit = hud_selected_unit;
-        const bool repeat = repeat_attacker == unit && repeat_target == target &&
-                            simulation_tick - repeat_tick < ATTACK_REPEAT_TICKS;
+        ObjectRecord& t = object_table[target];
+        const bool repeat = repeat_attacker == unit && repeat_target == target && t.attack_flag > 0;
         if (!repeat) {
             repeat_attacker = unit;
             repeat_target = target;
-            repeat_tick = simulation_tick;
+            t.attack_flag = ATTACK_REPEAT_TICKS;
             object_table[unit].order_serial = object_table[unit].attack_wave = 0;
             order_ack_voice = 1;
             hud_selection_event = 1;
@@ -842,6 +844,5 @@ void hud_reset_view_input() {
     editor_has_selection = 0;
     attack_grace_frames = attack_grace_id = attack_hover_target = 0;
     repeat_attacker = repeat_target = -1;
-    repeat_tick = 0;
 }
 

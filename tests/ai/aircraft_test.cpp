@@ -530,6 +530,52 @@ TEST_F(Aircraft, OnlyAPlaneRollsOutAfterTouchingDown) {
     }
 }
 
+// Rolling out, a plane takes the heading of a runway it finds about itself
+// (the search of its own cells, whichever runway it claimed), at every step
+// of the roll-out, and aims at a point 640 along it.
+TEST_F(Aircraft, ARollingOutPlaneTakesTheHeadingOfARunwayAboutIt) {
+    struct Case {
+        const char* what;
+        f32 runway_x, runway_y;
+        bool claimed;
+        i32 phase;
+        bool lines_up;
+    } const cases[] = {
+        {"beside the runway it claimed", 1000.0f, 1000.0f, true, 0, true},
+        {"beside a runway it did not claim", 1000.0f, 1000.0f, false, 0, true},
+        {"its runway two cells off, out of the search", 1330.0f, 1000.0f, true, 0, false},
+        {"coming onto a runway later in the roll-out", 1000.0f, 1000.0f, false, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 site = runway(c.runway_x, c.runway_y);
+        placement_table[site].target_heading = 1024;
+        const i32 elsewhere = runway(3000.0f, 3000.0f);
+        const i32 row = plane(1080.0f, 1000.0f, 0, ai_state_land_at_base);
+        ObjectRecord& o = object_table[row];
+        PlacementRecord& p = placement_table[row];
+        o.speed = 4.0f;
+        o.pad = (c.claimed ? site : elsewhere) + 1;
+        o.state_step = c.phase;
+        ai_state_land_at_base(row);
+        EXPECT_EQ(o.state_step, c.phase + 2) << "rolling out";
+        if (c.lines_up) {
+            EXPECT_EQ(p.heading, 1024);
+            EXPECT_EQ(p.target_heading, 1024);
+            i32 x = 0, y = 0;
+            ai_point_along(1080.0f, 1000.0f, 1024, 640.0f, &x, &y);
+            EXPECT_EQ(o.dest_x, x);
+            EXPECT_EQ(o.dest_y, y);
+        } else {
+            EXPECT_EQ(p.heading, 0);
+        }
+        obj_clear_row(row);
+        obj_clear_row(site);
+        obj_clear_row(elsewhere);
+        world.run(1);
+    }
+}
+
 // Waiting for its roll, a plane standing on a carrier turns with the deck
 // and keeps above it, and one on the ground at its own base's pad keeps to
 // the pad.

@@ -2,6 +2,7 @@
 // missile silo's door cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -605,11 +606,20 @@ TEST_F(Raising, ACompletedPartMakesWayForItsSuccessorOnly) {
         start();
         ASSERT_EQ(steps_until(part_def, before), 2);
         const i32 wing = rows_of(part_def).back();
+        const auto halls_before = rows_of(hall_def);
         for (i32 n = 0; n < SITE_APPEAR_EVERY_MAX && building(); ++n) ai_state_build_building(s);
         ASSERT_FALSE(building());
         // With a successor the part gives up its row for it; without one it stays.
         EXPECT_EQ(object_table[wing].process == obj_state_end, successor) << successor;
         if (!successor) EXPECT_EQ(object_table[wing].process, ai_state_do_nothing);
+        if (successor) {
+            // What takes the part's place waits for its order, as a raised unit does.
+            i32 hall = -1;
+            for (const i32 r : rows_of(hall_def))
+                if (std::find(halls_before.begin(), halls_before.end(), r) == halls_before.end()) hall = r;
+            ASSERT_GE(hall, 0);
+            EXPECT_EQ(object_table[hall].carry_state, CARRY_AWAITING_ORDER);
+        }
         world.run(1);
     }
     resource_def_table[part_def].anim_spawn = 0;

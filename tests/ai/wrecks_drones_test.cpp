@@ -12,6 +12,7 @@
 #include "ai/auto_engage.h"
 #include "ai/behaviour_mines.h"
 #include "ai/construction.h"
+#include "ai/state_codes.h"
 #include "ai/wrecks_drones.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
@@ -91,18 +92,25 @@ TEST_F(Successors, TakeTheBuildingsPlaceOrientationAndRallyPoint) {
     next_def = world.add_def(2, "Dock", DEF_TYPE_BUILDING, 0.0f);
     resource_def_table[dock_def].anim_spawn = next_def;
     resource_def_table[next_def].build_terrain = BUILD_TERRAIN_SHORE;
+    // The successor keeps the carrying state of what it replaces, at least
+    // "waiting for its order"; it starts no command script of its own.
     struct Case {
-        i32 orientation, script_mode, rally_dx, rally_dy, mode_after;
+        i32 orientation;
+        u8 carry;
+        i32 rally_dx, rally_dy;
+        u8 carry_after;
     };
-    for (const Case c : {Case{0, 0, -192, 192, 2}, Case{1, 5, 192, 192, 5}, Case{2, 2, 192, -192, 2},
-                         Case{3, 1, -192, -192, 2}}) {
+    for (const Case c : {Case{0, 0, -192, 192, CARRY_AWAITING_ORDER}, Case{1, CARRY_UNLOADING, 192, 192, CARRY_UNLOADING},
+                         Case{2, CARRY_AWAITING_ORDER, 192, -192, CARRY_AWAITING_ORDER},
+                         Case{3, CARRY_PASSES_CLICKS, -192, -192, CARRY_AWAITING_ORDER}}) {
         const i32 row = world.spawn(dock_def, 1000.4f, 1200.6f, 0, SIDE_OTHER);
         placement_table[row].target_heading = 1024;
         placement_table[row].altitude = 3;
         placement_table[row].x = 1000.4f;
         placement_table[row].y = 1200.6f;
         object_table[row].build_row = c.orientation;
-        object_table[row].script_mode = c.script_mode;
+        object_table[row].carry_state = c.carry;
+        object_table[row].script_mode = SCRIPT_MODE_RUN_C2;
         object_table[row].army = 2;
         object_table[row].linked_row = 5;
         ai_replace_with_successor(row);
@@ -120,7 +128,8 @@ TEST_F(Successors, TakeTheBuildingsPlaceOrientationAndRallyPoint) {
         EXPECT_EQ(o.process, ai_state_do_nothing);
         EXPECT_EQ(o.army, 2);
         EXPECT_EQ(o.build_row, c.orientation);
-        EXPECT_EQ(o.script_mode, c.mode_after);
+        EXPECT_EQ(o.carry_state, c.carry_after) << c.orientation;
+        EXPECT_EQ(o.script_mode, 0);
         EXPECT_EQ(o.rally_x, 1000 + c.rally_dx) << c.orientation;
         EXPECT_EQ(o.rally_y, 1201 + c.rally_dy) << c.orientation;
         world.run(1);

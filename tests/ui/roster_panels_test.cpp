@@ -14,12 +14,14 @@
 #include "ai/behaviour_patrol.h"
 #include "ai/unit_services.h"
 #include "ai/weapon_reach.h"
+#include "ai/wrecks_drones.h"
 #include "commands_fixture.h"
 #include "platform/draw_target.h"
 #include "script/command_script.h"
 #include "sim/armour_classes.h"
 #include "sim/mission_state.h"
 #include "sim/object_flags.h"
+#include "sim/spawn.h"
 #include "ui/command_panel.h"
 #include "ui/hot_rects.h"
 #include "ui/hud_panels.h"
@@ -312,6 +314,38 @@ TEST_F(Roster, ListingRules) {
         object_table[carrier].carry_state = 0;
         placement_table[carrier].altitude = 0;
         group_id(object_table[carrier]) = 0;
+    }
+}
+
+// The object that replaces another when its appearance ends keeps the
+// carrying state of what it replaced, at least "waiting for its order", so
+// the roster treats it as it treats a part just raised on a site: a supply
+// unit is listed, any other unit waits unlisted, and one lodged ahead stays out.
+TEST_F(Roster, ASuccessorIsListedAsAPartRaisedOnASiteIs) {
+    struct Case {
+        const char* what;
+        i32 command;
+        u8 carry;
+        bool listed;
+    };
+    for (const Case c : {Case{"a unit's successor", CMD_NONE, 0, false},
+                         Case{"a supply unit's successor", CMD_SUPPLY, 0, true},
+                         Case{"a supply unit's successor, lodged ahead", CMD_SUPPLY, CARRY_NOT_LISTED, false}}) {
+        const i32 scaffold_def = add_def("Scaffold", DEF_TYPE_LAND, 3, 0.0f);
+        const i32 next_def = add_def("Depot truck", DEF_TYPE_LAND, 3, 2.0f);
+        resource_def_table[scaffold_def].anim_spawn = next_def;
+        resource_def_table[next_def].primary_command = c.command;
+        const i32 scaffold = spawn(scaffold_def, 100, 100, SIDE_OWN);
+        object_table[scaffold].carry_state = c.carry;
+        ai_replace_with_successor(scaffold);
+        i32 next = -1;
+        for (i32 r = static_object_count; r < object_count; ++r)
+            if (!obj_row_is_free(r) && object_table[r].def == next_def && object_table[r].process != obj_state_end) next = r;
+        ASSERT_GE(next, 0) << c.what;
+        const std::vector<i32> rows = roster_rows();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), next), c.listed ? 1 : 0) << c.what;
+        obj_clear_row(next);
+        obj_clear_row(scaffold);
     }
 }
 

@@ -592,10 +592,15 @@ TEST_F(Selection, OneUnitClickingAnEnemyAttacksOnceIn48Ticks) {
     EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
     EXPECT_EQ(order_of(t).target_id, object_table[enemy].id);
     EXPECT_EQ(last_attack_target, enemy);
+    EXPECT_EQ(object_table[enemy].attack_flag, 48);
     obj_reset_command_lists();
     click_in_reach();
     EXPECT_EQ(busy_lists(), 0);  // the same target again too soon
-    simulation_tick += 48;
+    // The wait is the target's, counted down by the simulation step.
+    for (i32 i = 0; i < 47; ++i) obj_update_all();
+    click_in_reach();
+    EXPECT_EQ(busy_lists(), 0) << "one step short of the wait";
+    obj_update_all();
     click_in_reach();
     EXPECT_EQ(order_of(t).code, ORDER_ATTACK);
 }
