@@ -10,6 +10,11 @@
 #endif
 
 #if BLIT_WIDE_BUILT
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC's unmasked 512-bit intrinsics start from a deliberately undefined
+// vector, which its uninitialised-use warning takes for a read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define WIDE __attribute__((target("avx512f,avx512bw")))
 
 bool blit_wide_supported() {
@@ -80,25 +85,49 @@ WIDE bool put_rect(const BlitWideRect& r, u16 key_value, i16 by) {
         }
         return true;
     }
-    if (span > 32) return false;
+    // Each group of 32 drawn columns reads at most 64 source pixels from its
+    // first one, gathered by one permute; a group that reaches further, or a
+    // span past the groups below, leaves the blit to the caller.
+    constexpr i32 GROUPS = 8;
     const i64 step_x = (static_cast<i64>(r.width) << r.shift) / r.w;
-    const i64 pos_x = static_cast<i64>(r.x0 - r.x) * step_x;
-    const i64 base = pos_x >> r.shift;
-    const i64 reach = ((pos_x + (span - 1) * step_x) >> r.shift) - base + 1;
-    if (reach > 64) return false;
-    alignas(64) u16 offset[32];
-    for (i32 i = 0; i < 32; ++i) offset[i] = static_cast<u16>(i < span ? ((pos_x + i * step_x) >> r.shift) - base : 0);
-    const __m512i index = _mm512_load_si512(offset);
-    const __mmask32 lanes = first_lanes(span), low_lanes = first_lanes(static_cast<i32>(reach)),
-                    high_lanes = first_lanes(static_cast<i32>(reach) - 32);
-    // Only the source pixels the row reads are loaded: never past its last
-    // column, so never past the picture's row.
-    const u16* source = r.pixels + base;
+    const i64 start_x = static_cast<i64>(r.x0 - r.x) * step_x;
+    const i32 groups = (span + 31) / 32;
+    if (span <= 0 || groups > GROUPS || step_x > 0x7FFFFFFF / 64) return false;
+    // Column i of a group starting at source position p (fixed point) is
+    // (p >> shift) + ((frac(p) + i step) >> shift); within a reach of 64 the
+    // second term fits 32 bits in every lane that is drawn.
+    const __m512i step = _mm512_set1_epi32(static_cast<i32>(step_x));
+    const __m512i first_half = _mm512_mullo_epi32(
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), step);
+    const __m512i second_half = _mm512_add_epi32(first_half, _mm512_slli_epi32(step, 4));
+    const __m128i shift = _mm_cvtsi32_si128(r.shift);
+    const i64 fraction = (i64{1} << r.shift) - 1;
+    __m512i index[GROUPS];
+    i32 base[GROUPS], reach[GROUPS];
+    for (i32 g = 0; g < groups; ++g) {
+        const i64 p = start_x + 32 * g * step_x;
+        const i32 n = span - 32 * g < 32 ? span - 32 * g : 32;
+        base[g] = static_cast<i32>(p >> r.shift);
+        const i64 frac = p & fraction;
+        reach[g] = static_cast<i32>((frac + (n - 1) * step_x) >> r.shift) + 1;
+        if (reach[g] > 64) return false;
+        const __m512i f = _mm512_set1_epi32(static_cast<i32>(frac));
+        const __m256i low = _mm512_cvtepi32_epi16(_mm512_srl_epi32(_mm512_add_epi32(f, first_half), shift));
+        const __m256i high = _mm512_cvtepi32_epi16(_mm512_srl_epi32(_mm512_add_epi32(f, second_half), shift));
+        index[g] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+    }
     for (i32 row = r.y0; row < r.y1; ++row, pos_y += step_y, target += pitch) {
-        const u16* from = source + (pos_y >> r.shift) * r.width;
-        const __m512i low = _mm512_maskz_loadu_epi16(low_lanes, from);
-        const __m512i high = reach > 32 ? _mm512_maskz_loadu_epi16(high_lanes, from + 32) : _mm512_setzero_si512();
-        put_row<KIND>(target, _mm512_permutex2var_epi16(low, index, high), lanes, key, amount);
+        const u16* from = r.pixels + (pos_y >> r.shift) * r.width;
+        for (i32 g = 0; g < groups; ++g) {
+            // Only the source pixels the group reads are loaded: never past
+            // its last column, so never past the picture's row.
+            const u16* at = from + base[g];
+            const __m512i low = _mm512_maskz_loadu_epi16(first_lanes(reach[g]), at);
+            const __m512i high =
+                reach[g] > 32 ? _mm512_maskz_loadu_epi16(first_lanes(reach[g] - 32), at + 32) : _mm512_setzero_si512();
+            put_row<KIND>(target + 32 * g, _mm512_permutex2var_epi16(low, index[g], high), first_lanes(span - 32 * g),
+                          key, amount);
+        }
     }
     return true;
 }

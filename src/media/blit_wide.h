@@ -19,8 +19,9 @@ void blit_wide_shadow_row(u16* t, const u16* s, i32 n, u16 key, i16 by, bool lig
 // A whole keyed or shadow blit of the image stretched to (x, y, w, h), whose
 // visible part is columns x0..x1 and rows y0..y1 of the target, stepping
 // through the source with `shift` fraction bits as blit_scaled_rows does.
-// Covers drawing at the image's own width, and narrower spans whose 32
-// columns read at most 64 source pixels; false (nothing drawn) otherwise.
+// Covers drawing at the image's own width, and scaled spans of up to 256
+// columns where every 32 of them read at most 64 source pixels; false
+// (nothing drawn) otherwise.
 struct BlitWideRect {
     const u16* pixels;
     i32 width, height;   // the image's

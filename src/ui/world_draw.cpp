@@ -436,6 +436,18 @@ void warm_record(i32 row) {
     __builtin_prefetch(&placement_table[row]);
 }
 
+// The lines of a record that drawing it reads (its place, scale and parts,
+// pictures, light, repair clock) and the one it writes (its screen box).
+void warm_record_to_draw(i32 row) {
+    const char* o = reinterpret_cast<const char*>(&object_table[row]);
+    for (const size_t at : {offsetof(ObjectRecord, def), offsetof(ObjectRecord, drawn_x), offsetof(ObjectRecord, zoom),
+                            offsetof(ObjectRecord, link), offsetof(ObjectRecord, ground_height),
+                            offsetof(ObjectRecord, light_slot), offsetof(ObjectRecord, countdown_1)})
+        __builtin_prefetch(o + at);
+    __builtin_prefetch(o + offsetof(ObjectRecord, screen_x), 1);
+    __builtin_prefetch(&placement_table[row]);
+}
+
 }  // namespace
 
 void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camera_x, i32 camera_y, f32 zoom) {
@@ -475,7 +487,7 @@ void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camer
         for (i32 row = depth_bucket_table[j], steps = 0; valid_row(row) && steps < OBJ_TABLE_ROWS && queued < OBJ_TABLE_ROWS;
              row = draw_next[row], ++steps)
             draw_order[queued++] = row;
-    for (i32 k = 0; k < DRAW_WARM_AHEAD && k < queued; ++k) warm_record(draw_order[k]);
+    for (i32 k = 0; k < DRAW_WARM_AHEAD && k < queued; ++k) warm_record_to_draw(draw_order[k]);
 
     // Row r of the terrain layer covers what the buckets up to 2T + r hold.
     const i32 t = draw_target.height;
@@ -484,7 +496,7 @@ void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camer
         for (i32 row = depth_bucket_table[j], steps = 0; valid_row(row) && steps < OBJ_TABLE_ROWS; ++steps) {
             if (placement_table[row].graphic == GFX_FREE) break;
             const i32 next = draw_next[row];
-            if (++walked + DRAW_WARM_AHEAD <= queued) warm_record(draw_order[walked + DRAW_WARM_AHEAD - 1]);
+            if (++walked + DRAW_WARM_AHEAD <= queued) warm_record_to_draw(draw_order[walked + DRAW_WARM_AHEAD - 1]);
             draw_object(v, row);
             row = next;
         }
