@@ -210,11 +210,13 @@ bool base_pass_takes(i32 pass, i32 armor) {
 
 bool marker_listed(i32 row, bool* passes_all_but_view) {
     *passes_all_but_view = false;
+    // Few rows are selected: that is asked first, so the walk reads one line
+    // of the others.
+    if (object_table[row].selection == 0) return false;
     if (!world_row_in_use(row)) return false;
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (p.side != SIDE_OWN && p.side != SIDE_OTHER) return false;
-    if (o.selection == 0) return false;
     if (!fog_visibility_at(o.drawn_x, o.drawn_y)) return false;
     if (world_carried_out_of_sight(row)) return false;
     if ((o.flags & OBJ_HIDDEN_FLAG) && p.side != SIDE_OWN && o.smoke == 0) return false;
@@ -393,7 +395,9 @@ void view_draw_object_layer_a(i32 left, i32 top, i32 width, i32 height, i32 came
     i32 head = BUCKET_NONE;
     for (i32 row = clamp_rows() - 1; row >= static_object_count && row >= 0; --row) {
         ObjectRecord& o = object_table[row];
-        if (!view_layer_object_drawable(row) || !world_has_pixels(o.link_2)) continue;
+        // Few rows have a base picture: that is asked first, so the walk
+        // reads one line of the others.
+        if (!world_has_pixels(o.link_2) || !view_layer_object_drawable(row)) continue;
         shadow_params_of(v, o);
         if (!in_view_after_params(v, o)) continue;
         o.flags &= ~OBJ_DRAWN_IN_BASE_LAYER;
@@ -429,9 +433,9 @@ i32 draw_order[OBJ_TABLE_ROWS];
 void warm_record(i32 row) {
     const char* o = reinterpret_cast<const char*>(&object_table[row]);
     for (const size_t at : {offsetof(ObjectRecord, def), offsetof(ObjectRecord, drawn_x), offsetof(ObjectRecord, process),
-                            offsetof(ObjectRecord, link_2), offsetof(ObjectRecord, carry_state),
+                            offsetof(ObjectRecord, link_2), offsetof(ObjectRecord, move_mode),
                             offsetof(ObjectRecord, ground_height), offsetof(ObjectRecord, draw_layer),
-                            offsetof(ObjectRecord, flags), offsetof(ObjectRecord, smoke)})
+                            offsetof(ObjectRecord, flags)})
         __builtin_prefetch(o + at);
     __builtin_prefetch(&placement_table[row]);
 }
