@@ -1,6 +1,7 @@
 #pragma once
 // Clipping shared by the blitters and drawers: each call resolves its visible
 // rectangle once and then walks rows with the target pitch.
+#include "media/blit_wide.h"
 #include "media/draw_target.h"
 #include "media/image.h"
 
@@ -104,12 +105,18 @@ void blit_scaled_rows(const Image* image, i32 x, i32 y, i32 w, i32 h, const Blit
         i32 column[CHUNK];
         i64 pos_x = static_cast<i64>(s.x0 - x) * step_x;
         for (i32 i = 0; i < span; ++i, pos_x += step_x) column[i] = static_cast<i32>(pos_x >> SHIFT);
+        // With wide vectors a row's columns are gathered by permutes.
+        BlitWideColumns plan;
+        const bool wide = blit_wide_on && blit_wide_plan(column, span, &plan);
         i64 gathered_row = -1;
         for (i32 row = s.y0; row < s.y1; ++row, pos_y += step_y) {
             const i64 source_row = pos_y >> SHIFT;
             if (source_row != gathered_row) {
                 const u16* from = src + source_row * image->width;
-                for (i32 i = 0; i < span; ++i) gathered[i] = from[column[i]];
+                if (wide)
+                    blit_wide_gather(gathered, from, plan);
+                else
+                    for (i32 i = 0; i < span; ++i) gathered[i] = from[column[i]];
                 gathered_row = source_row;
             }
             op(blit_row(row) + s.x0, gathered, span);

@@ -109,9 +109,17 @@ void img_blit_scaled_translucent_clipped(Image* image, const u16* alpha_map, i32
 
 void img_blit_scaled_keyed_clipped(Image* image, i32 x, i32 y, i32 w, i32 h) {
     const u16 key = image ? static_cast<u16>(image->colour_key) : 0;
-    walk_scaled_rows<STEP_20_12>(image, x, y, w, h, blit_clip_bounds(), [key](u16* t, const u16* s, i32 n) {
+    BlitSpan s;
+    if (!place_scaled(image, x, y, w, h, blit_clip_bounds(), &s)) return;
+    const bool wide = blit_wide_on != 0;
+    if (wide && blit_wide_keyed_rect({image->pixels, image->width, image->height, x, y, w, h, s.x0, s.y0, s.x1, s.y1,
+                                      STEP_20_12},
+                                     key))
+        return;
+    blit_scaled_rows<STEP_20_12>(image, x, y, w, h, s, [key, wide](u16* t, const u16* src, i32 n) {
+        if (wide) return blit_wide_keyed_row(t, src, n, key);
         for (i32 i = 0; i < n; ++i) {
-            const u16 p = s[i] & 0x7FFF;
+            const u16 p = src[i] & 0x7FFF;
             t[i] = p != key ? p : t[i];
         }
     });

@@ -74,7 +74,12 @@ template <bool Lighten> void shadow_by(Image* image, i32 x, i32 y, i32 w, i32 h,
     BlitSpan s;
     if (!blit_usable(image) || w <= 0 || h <= 0 || !blit_has_target() || !blit_cut(x, y, w, h, bounds, &s)) return;
     const u16 key = static_cast<u16>(image->colour_key);
-    blit_scaled_rows<8>(image, x, y, w, h, s, [key, n](u16* t, const u16* src, i32 count) {
+    const bool wide = blit_wide_on != 0;
+    if (wide && blit_wide_shadow_rect({image->pixels, image->width, image->height, x, y, w, h, s.x0, s.y0, s.x1, s.y1, 8},
+                                      key, n, Lighten))
+        return;
+    blit_scaled_rows<8>(image, x, y, w, h, s, [key, n, wide](u16* t, const u16* src, i32 count) {
+        if (wide) return blit_wide_shadow_row(t, src, count, key, n, Lighten);
         for (i32 i = 0; i < count; ++i) t[i] = src[i] != key ? move_channels<Lighten>(t[i], n) : t[i];
     });
 }

@@ -210,11 +210,13 @@ bool base_pass_takes(i32 pass, i32 armor) {
 
 bool marker_listed(i32 row, bool* passes_all_but_view) {
     *passes_all_but_view = false;
+    // Few rows are selected: that is asked first, so the walk reads one line
+    // of the others.
+    if (object_table[row].selection == 0) return false;
     if (!world_row_in_use(row)) return false;
     ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (p.side != SIDE_OWN && p.side != SIDE_OTHER) return false;
-    if (o.selection == 0) return false;
     if (!fog_visibility_at(o.drawn_x, o.drawn_y)) return false;
     if (world_carried_out_of_sight(row)) return false;
     if ((o.flags & OBJ_HIDDEN_FLAG) && p.side != SIDE_OWN && o.smoke == 0) return false;
@@ -393,7 +395,9 @@ void view_draw_object_layer_a(i32 left, i32 top, i32 width, i32 height, i32 came
     i32 head = BUCKET_NONE;
     for (i32 row = clamp_rows() - 1; row >= static_object_count && row >= 0; --row) {
         ObjectRecord& o = object_table[row];
-        if (!view_layer_object_drawable(row) || !world_has_pixels(o.link_2)) continue;
+        // Few rows have a base picture: that is asked first, so the walk
+        // reads one line of the others.
+        if (!world_has_pixels(o.link_2) || !view_layer_object_drawable(row)) continue;
         shadow_params_of(v, o);
         if (!in_view_after_params(v, o)) continue;
         o.flags &= ~OBJ_DRAWN_IN_BASE_LAYER;
@@ -401,7 +405,7 @@ void view_draw_object_layer_a(i32 left, i32 top, i32 width, i32 height, i32 came
         head = row;
     }
     if (head <= 0) return;
-    plat_timer_start(TIMER_2D_OBJECTS, "2D Objects");
+    PlatScopedTimer timer(TIMER_2D_OBJECTS, "2D Objects");
     for (i32 pass = 0; pass < 3; ++pass) {
         for (i32 row = head, steps = 0; valid_row(row) && steps < OBJ_TABLE_ROWS; row = object_table[row].draw_layer, ++steps) {
             ObjectRecord& o = object_table[row];
@@ -410,7 +414,6 @@ void view_draw_object_layer_a(i32 left, i32 top, i32 width, i32 height, i32 came
             draw_base_image(v, row);
         }
     }
-    plat_timer_stop(TIMER_2D_OBJECTS);
 }
 
 namespace {
@@ -419,13 +422,33 @@ namespace {
 // loads of a record a walk comes to next start early, so that a crowd's
 // misses overlap instead of queueing.
 constexpr i32 WARM_AHEAD = 6;
+// The depth walk draws the rows in bucket order, not row order: each bucket's
+// chain is kept beside the records as well (the rows' draw_layer holds the
+// same), so that the walk finds the next row without a miss and can warm the
+// records it comes to a few rows ahead.
+constexpr i32 DRAW_WARM_AHEAD = 8;
+i32 draw_next[OBJ_TABLE_ROWS];
+i32 draw_order[OBJ_TABLE_ROWS];
+
 void warm_record(i32 row) {
     const char* o = reinterpret_cast<const char*>(&object_table[row]);
     for (const size_t at : {offsetof(ObjectRecord, def), offsetof(ObjectRecord, drawn_x), offsetof(ObjectRecord, process),
-                            offsetof(ObjectRecord, link_2), offsetof(ObjectRecord, carry_state),
+                            offsetof(ObjectRecord, link_2), offsetof(ObjectRecord, move_mode),
                             offsetof(ObjectRecord, ground_height), offsetof(ObjectRecord, draw_layer),
-                            offsetof(ObjectRecord, flags), offsetof(ObjectRecord, smoke)})
+                            offsetof(ObjectRecord, flags)})
         __builtin_prefetch(o + at);
+    __builtin_prefetch(&placement_table[row]);
+}
+
+// The lines of a record that drawing it reads (its place, scale and parts,
+// pictures, light, repair clock) and the one it writes (its screen box).
+void warm_record_to_draw(i32 row) {
+    const char* o = reinterpret_cast<const char*>(&object_table[row]);
+    for (const size_t at : {offsetof(ObjectRecord, def), offsetof(ObjectRecord, drawn_x), offsetof(ObjectRecord, zoom),
+                            offsetof(ObjectRecord, link), offsetof(ObjectRecord, ground_height),
+                            offsetof(ObjectRecord, light_slot), offsetof(ObjectRecord, countdown_1)})
+        __builtin_prefetch(o + at);
+    __builtin_prefetch(o + offsetof(ObjectRecord, screen_x), 1);
     __builtin_prefetch(&placement_table[row]);
 }
 
@@ -457,19 +480,27 @@ void view_draw_world_objects(i32 left, i32 top, i32 width, i32 height, i32 camer
             continue;
         }
         const i32 key = depth_key(row, cull_y(v, o), buckets);
-        o.draw_layer = depth_bucket_table[key];
+        o.draw_layer = draw_next[row] = depth_bucket_table[key];
         depth_bucket_table[key] = row;
     }
     sorted_frame = world_draw_frame_counter++;
 
+    // The order the walk below comes to the rows, for warming them ahead.
+    i32 queued = 0;
+    for (i32 j = 0; j < buckets; ++j)
+        for (i32 row = depth_bucket_table[j], steps = 0; valid_row(row) && steps < OBJ_TABLE_ROWS && queued < OBJ_TABLE_ROWS;
+             row = draw_next[row], ++steps)
+            draw_order[queued++] = row;
+    for (i32 k = 0; k < DRAW_WARM_AHEAD && k < queued; ++k) warm_record_to_draw(draw_order[k]);
+
     // Row r of the terrain layer covers what the buckets up to 2T + r hold.
     const i32 t = draw_target.height;
-    i32 merged = 0;
+    i32 merged = 0, walked = 0;
     for (i32 j = 0; j < buckets; ++j) {
         for (i32 row = depth_bucket_table[j], steps = 0; valid_row(row) && steps < OBJ_TABLE_ROWS; ++steps) {
             if (placement_table[row].graphic == GFX_FREE) break;
-            const i32 next = object_table[row].draw_layer;
-            if (valid_row(next)) warm_record(next);
+            const i32 next = draw_next[row];
+            if (++walked + DRAW_WARM_AHEAD <= queued) warm_record_to_draw(draw_order[walked + DRAW_WARM_AHEAD - 1]);
             draw_object(v, row);
             row = next;
         }
@@ -499,9 +530,8 @@ void view_draw_object_layer_b(i32 left, i32 top, i32 width, i32 height, i32 came
         o.draw_layer = head;
         head = row;
     }
-    plat_timer_start(TIMER_2D_OBJECTS, "2D Objects");
+    PlatScopedTimer timer(TIMER_2D_OBJECTS, "2D Objects");
     for (i32 row = head, steps = 0; row > 0 && row < clamp_rows() && steps < OBJ_TABLE_ROWS;
          row = object_table[row].draw_layer, ++steps)
         draw_marker(v, row);
-    plat_timer_stop(TIMER_2D_OBJECTS);
 }

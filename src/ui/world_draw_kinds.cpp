@@ -161,7 +161,7 @@ void draw_model_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
     const ObjectRecord& q = object_table[part];
     const i32 x = world_draw_x(v, wx, 0.0f);
     const i32 y = world_draw_y(v, wy, 0.0f);
-    plat_timer_start(TIMER_3D_OBJECTS, "3D Objects+Animation");
+    PlatScopedTimer timer(TIMER_3D_OBJECTS, "3D Objects+Animation");
     const i32 armor = d.def ? d.def->armor_class : 0;
     if (o.flags & OBJ_HIDDEN_FLAG)
         model_fade_level = std::max(1, std::abs(o.smoke));
@@ -184,7 +184,6 @@ void draw_model_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx,
     depth_bias_int = saved_bias_int;
     r3d_step_depth_bias();
     if (k < 0) world_set_screen_rect(d.row, x, y - d.lift, o.drawn_altitude, model_screen_width, model_screen_height);
-    plat_timer_stop(TIMER_3D_OBJECTS);
 }
 
 // Sprites hang from their hot spot; the drawer tells when the last frame of
@@ -216,7 +215,7 @@ void draw_anim_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx, 
         if (k < 0) world_set_screen_rect(d.row, x, y, object_table[d.row].drawn_altitude, 0, 0);
         return;
     }
-    plat_timer_start(TIMER_2D_ANIM, "2D Anim Objects");
+    PlatScopedTimer timer(TIMER_2D_ANIM, "2D Anim Objects");
     ground_blob(d, x, y, night_mission ? &hud_light_filter_night : &hud_light_filter_day);
     // Particle-script rows keep their own animation state unless the frames
     // are textures the 3D path steps.
@@ -226,7 +225,6 @@ void draw_anim_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx, 
     img_translucent_skips_key = d.def && (d.def->sprite_flags & DEF_SPRITE_KEEPS_KEY) ? 1 : 0;
     draw_sprite(d, k, part, x, y, sprite, sprite_mode(word), keep);
     img_translucent_skips_key = old_skips_key;
-    plat_timer_stop(TIMER_2D_ANIM);
 }
 
 void draw_alt_sequence_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, f32 wx, f32 wy) {
@@ -247,10 +245,9 @@ void draw_alt_sequence_kind(const ViewFrame& v, ObjectDraw& d, i32 k, i32 part, 
         if (k < 0) world_set_screen_rect(d.row, x, y, object_table[d.row].drawn_altitude, 0, 0);
         return;
     }
-    plat_timer_start(TIMER_2D_ANIM, "2D Anim Objects");
+    PlatScopedTimer timer(TIMER_2D_ANIM, "2D Anim Objects");
     ground_blob(d, x, y, &hud_light_filter_day);
     draw_sprite(d, k, part, x, y, sprite, 2, false);
-    plat_timer_stop(TIMER_2D_ANIM);
 }
 
 // Static map art: placed by its own draw offsets and mask height, with its
@@ -272,7 +269,7 @@ void draw_overlay_kind(const ViewFrame& v, ObjectDraw& d, i32 k, f32 wx, f32 wy,
     const i32 h = static_cast<i32>(s * static_cast<f32>(ov->height) + 0.5f);
     if (k < 0) world_set_screen_rect(d.row, x + w / 2, y + h / 2, o.drawn_altitude, w, h);
     if (!ov->pixels || !world_rect_visible(v, x, y, w, h)) return;
-    plat_timer_start(TIMER_2D_BASE, "2D Base Objects");
+    PlatScopedTimer timer(TIMER_2D_BASE, "2D Base Objects");
     const MapOverlay* shadow = ov->target != OVERLAY_TARGET_SHADOW && ov->shadow_object
                                    ? world_overlay_at(ov->shadow_object - 1u)
                                    : nullptr;
@@ -285,7 +282,6 @@ void draw_overlay_kind(const ViewFrame& v, ObjectDraw& d, i32 k, f32 wx, f32 wy,
         if (!world_rect_visible(v, shadow_box.x, shadow_box.y, shadow_box.w, shadow_box.h)) shadow = nullptr;
     }
     world_draw_overlay(*ov, OverlayBox{x, y, w, h}, shadow, shadow_box);
-    plat_timer_stop(TIMER_2D_BASE);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/blit.h"
+#include "media/blit_wide.h"
 #include "media/draw_target.h"
 #include "media/image.h"
 #include "media/shade.h"
@@ -187,6 +188,22 @@ const Mode modes[] = {Mode::Blit,        Mode::BlitClipped, Mode::Keyed,
                       Mode::ScaledKeyed, Mode::ScaledTranslucent, Mode::ScaledTranslucentClipped,
                       Mode::ScaledKeyedClipped, Mode::ScaledClipped};
 
+// The row kernels the blitters can run on this machine: the plain loops
+// always, the wide ones where the processor has them. A choice holds while
+// it lives.
+std::vector<i32> kernel_choices() {
+    std::vector<i32> choices{0};
+    if (blit_wide_supported()) choices.push_back(1);
+    return choices;
+}
+struct KernelChoice {
+    explicit KernelChoice(i32 wide) : saved(blit_wide_on) { blit_wide_on = wide; }
+    ~KernelChoice() { blit_wide_on = saved; }
+    KernelChoice(const KernelChoice&) = delete;
+    KernelChoice& operator=(const KernelChoice&) = delete;
+    i32 saved;
+};
+
 bool mode_takes_map(Mode m) {
     return m == Mode::Translucent || m == Mode::ScaledTranslucent || m == Mode::ScaledTranslucentClipped;
 }
@@ -194,46 +211,54 @@ bool mode_takes_map(Mode m) {
 }  // namespace
 
 TEST(Blitters, EveryModeMatchesThePerPixelModel) {
-    for (Mode mode : modes)
-        for (const Placement& p : placements)
-            for (const Clip& c : clips)
-                for (int variant = 0; variant < (mode_takes_map(mode) ? 3 : 1); ++variant) {
-                    const bool with_map = variant > 0;
-                    const bool skips_key = variant == 2;
-                    Target target;
-                    img_set_clip_rect(c.x, c.y, c.w, c.h);
-                    Source src;
-                    const std::vector<u16> want =
-                        model_blit(mode, src, with_map, skips_key, p.x, p.y, p.w, p.h, c, target.pixels);
-                    img_translucent_skips_key = skips_key;
-                    run_blit(mode, &src.image, with_map ? src.map.data() : nullptr, p.x, p.y, p.w, p.h);
-                    img_translucent_skips_key = 0;
-                    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " at " << p.x << ","
-                                                    << p.y << " " << p.w << "x" << p.h << " clip " << c.x << ","
-                                                    << c.y << " " << c.w << "x" << c.h << " variant " << variant);
-                    EXPECT_EQ(target.pixels, want) << diff(target.pixels, want);
-                    EXPECT_EQ(src.image.x, p.x);
-                    EXPECT_EQ(src.image.y, p.y);
-                }
+    for (const i32 wide_on : kernel_choices()) {
+        const KernelChoice kernels(wide_on);
+        SCOPED_TRACE(wide_on ? "wide kernels" : "plain loops");
+        for (Mode mode : modes)
+            for (const Placement& p : placements)
+                for (const Clip& c : clips)
+                    for (int variant = 0; variant < (mode_takes_map(mode) ? 3 : 1); ++variant) {
+                        const bool with_map = variant > 0;
+                        const bool skips_key = variant == 2;
+                        Target target;
+                        img_set_clip_rect(c.x, c.y, c.w, c.h);
+                        Source src;
+                        const std::vector<u16> want =
+                            model_blit(mode, src, with_map, skips_key, p.x, p.y, p.w, p.h, c, target.pixels);
+                        img_translucent_skips_key = skips_key;
+                        run_blit(mode, &src.image, with_map ? src.map.data() : nullptr, p.x, p.y, p.w, p.h);
+                        img_translucent_skips_key = 0;
+                        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " at " << p.x << ","
+                                                        << p.y << " " << p.w << "x" << p.h << " clip " << c.x << ","
+                                                        << c.y << " " << c.w << "x" << c.h << " variant " << variant);
+                        EXPECT_EQ(target.pixels, want) << diff(target.pixels, want);
+                        EXPECT_EQ(src.image.x, p.x);
+                        EXPECT_EQ(src.image.y, p.y);
+                    }
+    }
 }
 
 // Rows far wider than the small target above, so that a scaled row is
 // stepped in several pieces: it must step on where the last piece ended.
 TEST(Blitters, WideScaledRowsMatchThePerPixelModel) {
-    constexpr i32 WIDE = 1500, ROWS = 4;
-    const Placement wide[] = {{0, 0, WIDE, ROWS}, {-333, 1, 1401, 2}, {211, -1, 1289, 7}, {17, 0, 6, 5}};
-    const Clip clip{5, 1, 1300, 2};
-    for (Mode mode : modes) {
-        if (!mode_scaled(mode)) continue;
-        for (const Placement& p : wide) {
-            Target target(WIDE, ROWS);
-            img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
-            Source src;
-            const std::vector<u16> want =
-                model_blit(mode, src, false, false, p.x, p.y, p.w, p.h, clip, target.pixels, WIDE, ROWS);
-            run_blit(mode, &src.image, nullptr, p.x, p.y, p.w, p.h);
-            EXPECT_TRUE(target.pixels == want) << "mode " << static_cast<int>(mode) << " at " << p.x << "," << p.y
-                                                << " " << p.w << "x" << p.h;
+    for (const i32 wide_on : kernel_choices()) {
+        const KernelChoice kernels(wide_on);
+        SCOPED_TRACE(wide_on ? "wide kernels" : "plain loops");
+        constexpr i32 WIDE = 1500, ROWS = 4;
+        const Placement wide[] = {{0, 0, WIDE, ROWS}, {-333, 1, 1401, 2}, {211, -1, 1289, 7}, {17, 0, 6, 5}};
+        const Clip clip{5, 1, 1300, 2};
+        for (Mode mode : modes) {
+            if (!mode_scaled(mode)) continue;
+            for (const Placement& p : wide) {
+                Target target(WIDE, ROWS);
+                img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
+                Source src;
+                const std::vector<u16> want =
+                    model_blit(mode, src, false, false, p.x, p.y, p.w, p.h, clip, target.pixels, WIDE, ROWS);
+                run_blit(mode, &src.image, nullptr, p.x, p.y, p.w, p.h);
+                EXPECT_TRUE(target.pixels == want) << "mode " << static_cast<int>(mode) << " at " << p.x << "," << p.y
+                                                    << " " << p.w << "x" << p.h;
+            }
         }
     }
 }
@@ -245,65 +270,131 @@ TEST(Blitters, WideScaledRowsMatchThePerPixelModel) {
 // and clipped: the rows' columns worked out once and repeated source rows
 // reused must land exactly the same pixels.
 TEST(Blitters, RowSteppedScalingMatchesPixelSteppingOnRandomPictures) {
-    constexpr i32 W = 160, H = 120;
-    u32 seed = 2024;
+    for (const i32 wide_on : kernel_choices()) {
+        const KernelChoice kernels(wide_on);
+        SCOPED_TRACE(wide_on ? "wide kernels" : "plain loops");
+        constexpr i32 W = 160, H = 120;
+        u32 seed = 2024;
+        auto next = [&seed](i32 n) {
+            seed = seed * 214013u + 2531011u;
+            return static_cast<i32>((seed >> 16) & 0x7FFF) % n;
+        };
+        const Mode rowed[] = {Mode::Scaled, Mode::ScaledKeyed, Mode::ScaledKeyedClipped, Mode::ScaledClipped};
+        for (i32 round = 0; round < 400; ++round) {
+            Source src;
+            const i32 iw = 1 + next(40), ih = 1 + next(40);
+            const u16 key = static_cast<u16>(next(0x8000) | (next(4) == 0 ? 0x8000 : 0));
+            src.pixels.assign(static_cast<size_t>(iw) * ih, 0);
+            for (size_t i = 0; i < src.pixels.size(); ++i) {
+                const i32 kind = next(6);
+                src.pixels[i] = kind == 0 ? key : kind == 1 ? static_cast<u16>(key ^ 0x8000) : static_cast<u16>(next(0x8000) | next(2) << 15);
+            }
+            src.image.pixels = src.pixels.data();
+            src.image.width = iw;
+            src.image.height = ih;
+            src.image.colour_key = key;
+            const i32 shape = next(4);
+            const i32 w = shape == 1 ? iw : 1 + next(3 * W / 2);
+            const i32 h = shape == 2 ? ih : 1 + next(H);
+            const i32 x = next(W + w) - w + next(9) - 4, y = next(H + h) - h + next(9) - 4;
+            const Clip clip{next(W / 2), next(H / 2), next(W), next(H)};
+            for (Mode mode : rowed) {
+                Target target(W, H);
+                img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
+                const std::vector<u16> want = model_blit(mode, src, false, false, x, y, w, h, clip, target.pixels, W, H);
+                run_blit(mode, &src.image, nullptr, x, y, w, h);
+                ASSERT_TRUE(target.pixels == want) << "round " << round << " mode " << static_cast<int>(mode) << ": "
+                                                   << iw << "x" << ih << " key " << key << " drawn at " << x << ","
+                                                   << y << " " << w << "x" << h;
+            }
+            // Shadows step 8.8 as well and move every channel of the target
+            // under a non-key pixel by the same amount, held to 0..31.
+            const i32 delta = next(81) - 40;
+            for (const bool clipped : {false, true}) {
+                Target target(W, H);
+                img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
+                std::vector<u16> want = target.pixels;
+                const i64 step_x = (static_cast<i64>(iw) << 8) / w, step_y = (static_cast<i64>(ih) << 8) / h;
+                for (i32 ty = std::max(0, y); ty < std::min(H, y + h); ++ty)
+                    for (i32 tx = std::max(0, x); tx < std::min(W, x + w); ++tx) {
+                        if (clipped && (tx < clip.x || tx >= clip.x + clip.w || ty < clip.y || ty >= clip.y + clip.h))
+                            continue;
+                        const u16 sp = src.pixels[static_cast<size_t>(((ty - y) * step_y >> 8) * iw + ((tx - x) * step_x >> 8))];
+                        u16& d = want[static_cast<size_t>(ty * W + tx)];
+                        if (sp == key) continue;
+                        const auto move = [delta](i32 c) { return std::clamp(c + delta, 0, 31); };
+                        d = rgb(move(ch(d, 0)), move(ch(d, 1)), move(ch(d, 2)));
+                    }
+                if (clipped)
+                    img_blit_scaled_shadow_clipped(&src.image, x, y, w, h, delta);
+                else
+                    img_blit_scaled_shadow(&src.image, x, y, w, h, delta);
+                ASSERT_TRUE(target.pixels == want) << "round " << round << " shadow " << delta << (clipped ? " clipped" : "")
+                                                   << ": " << iw << "x" << ih << " drawn at " << x << "," << y << " " << w
+                                                   << "x" << h;
+            }
+        }
+    }
+}
+
+// Pictures as wide as map art, drawn at their own width (rows longer than
+// one vector), halved, shrunk so far that a vector's columns reach past two
+// vectors of source, and stretched, under each kernel: the rows and their
+// tails land the model's pixels, and the shadows move what their model moves.
+TEST(Blitters, LargePicturesMatchThePerPixelModelUnderEachKernel) {
+    constexpr i32 W = 300, H = 90;
+    u32 seed = 4242;
     auto next = [&seed](i32 n) {
         seed = seed * 214013u + 2531011u;
         return static_cast<i32>((seed >> 16) & 0x7FFF) % n;
     };
     const Mode rowed[] = {Mode::Scaled, Mode::ScaledKeyed, Mode::ScaledKeyedClipped, Mode::ScaledClipped};
-    for (i32 round = 0; round < 400; ++round) {
+    for (i32 round = 0; round < 120; ++round) {
         Source src;
-        const i32 iw = 1 + next(40), ih = 1 + next(40);
+        const i32 iw = 1 + next(130), ih = 1 + next(40);
         const u16 key = static_cast<u16>(next(0x8000) | (next(4) == 0 ? 0x8000 : 0));
         src.pixels.assign(static_cast<size_t>(iw) * ih, 0);
-        for (size_t i = 0; i < src.pixels.size(); ++i) {
-            const i32 kind = next(6);
-            src.pixels[i] = kind == 0 ? key : kind == 1 ? static_cast<u16>(key ^ 0x8000) : static_cast<u16>(next(0x8000) | next(2) << 15);
+        for (u16& px : src.pixels) {
+            const i32 kind = next(5);
+            px = kind == 0 ? key : kind == 1 ? static_cast<u16>(key ^ 0x8000) : static_cast<u16>(next(0x8000) | next(2) << 15);
         }
         src.image.pixels = src.pixels.data();
         src.image.width = iw;
         src.image.height = ih;
         src.image.colour_key = key;
-        const i32 shape = next(4);
-        const i32 w = shape == 1 ? iw : 1 + next(3 * W / 2);
-        const i32 h = shape == 2 ? ih : 1 + next(H);
-        const i32 x = next(W + w) - w + next(9) - 4, y = next(H + h) - h + next(9) - 4;
-        const Clip clip{next(W / 2), next(H / 2), next(W), next(H)};
-        for (Mode mode : rowed) {
-            Target target(W, H);
-            img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
-            const std::vector<u16> want = model_blit(mode, src, false, false, x, y, w, h, clip, target.pixels, W, H);
-            run_blit(mode, &src.image, nullptr, x, y, w, h);
-            ASSERT_TRUE(target.pixels == want) << "round " << round << " mode " << static_cast<int>(mode) << ": "
-                                               << iw << "x" << ih << " key " << key << " drawn at " << x << ","
-                                               << y << " " << w << "x" << h;
-        }
-        // Shadows step 8.8 as well and move every channel of the target
-        // under a non-key pixel by the same amount, held to 0..31.
+        const i32 shape = round % 5;
+        const i32 w = shape == 0 ? iw : shape == 1 ? std::max(1, iw / 2) : shape == 2 ? std::max(1, iw / 3) : 1 + next(W);
+        const i32 h = shape == 0 ? ih : 1 + next(H);
+        const i32 x = next(W + w) - w, y = next(H + h) - h;
+        const Clip clip{next(W / 3), next(H / 3), W / 2 + next(W / 2), H / 2 + next(H / 2)};
         const i32 delta = next(81) - 40;
-        for (const bool clipped : {false, true}) {
+        const i64 step_x = (static_cast<i64>(iw) << 8) / w, step_y = (static_cast<i64>(ih) << 8) / h;
+        for (const i32 wide_on : kernel_choices()) {
+            const KernelChoice kernels(wide_on);
+            for (Mode mode : rowed) {
+                Target target(W, H);
+                img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
+                const std::vector<u16> want = model_blit(mode, src, false, false, x, y, w, h, clip, target.pixels, W, H);
+                run_blit(mode, &src.image, nullptr, x, y, w, h);
+                ASSERT_TRUE(target.pixels == want) << "round " << round << (wide_on ? " wide" : " plain") << " mode "
+                                                   << static_cast<int>(mode) << ": " << iw << "x" << ih << " at " << x
+                                                   << "," << y << " " << w << "x" << h;
+            }
             Target target(W, H);
             img_set_clip_rect(clip.x, clip.y, clip.w, clip.h);
             std::vector<u16> want = target.pixels;
-            const i64 step_x = (static_cast<i64>(iw) << 8) / w, step_y = (static_cast<i64>(ih) << 8) / h;
-            for (i32 ty = std::max(0, y); ty < std::min(H, y + h); ++ty)
-                for (i32 tx = std::max(0, x); tx < std::min(W, x + w); ++tx) {
-                    if (clipped && (tx < clip.x || tx >= clip.x + clip.w || ty < clip.y || ty >= clip.y + clip.h))
-                        continue;
+            for (i32 ty = std::max({0, y, clip.y}); ty < std::min({H, y + h, clip.y + clip.h}); ++ty)
+                for (i32 tx = std::max({0, x, clip.x}); tx < std::min({W, x + w, clip.x + clip.w}); ++tx) {
                     const u16 sp = src.pixels[static_cast<size_t>(((ty - y) * step_y >> 8) * iw + ((tx - x) * step_x >> 8))];
-                    u16& d = want[static_cast<size_t>(ty * W + tx)];
                     if (sp == key) continue;
+                    u16& d = want[static_cast<size_t>(ty * W + tx)];
                     const auto move = [delta](i32 c) { return std::clamp(c + delta, 0, 31); };
                     d = rgb(move(ch(d, 0)), move(ch(d, 1)), move(ch(d, 2)));
                 }
-            if (clipped)
-                img_blit_scaled_shadow_clipped(&src.image, x, y, w, h, delta);
-            else
-                img_blit_scaled_shadow(&src.image, x, y, w, h, delta);
-            ASSERT_TRUE(target.pixels == want) << "round " << round << " shadow " << delta << (clipped ? " clipped" : "")
-                                               << ": " << iw << "x" << ih << " drawn at " << x << "," << y << " " << w
-                                               << "x" << h;
+            img_blit_scaled_shadow_clipped(&src.image, x, y, w, h, delta);
+            ASSERT_TRUE(target.pixels == want) << "round " << round << (wide_on ? " wide" : " plain") << " shadow "
+                                               << delta << ": " << iw << "x" << ih << " at " << x << "," << y << " "
+                                               << w << "x" << h;
         }
     }
 }
