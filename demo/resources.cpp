@@ -176,7 +176,13 @@ bool write_ruin(const std::string& root, const std::string& name, i32 w, i32 h) 
     // Heaps of broken blocks and charred beams inside.
     for (i32 k = 0; k < w * h / 60; ++k) {
         const double x = next(w - 12) + 6 - w / 2.0, y = next(h - 12) + 6 - h / 2.0;
-        const u16 colour = k % 3 == 0 ? soot : img_pixel(9 + next(6), 8 + next(5), 7 + next(4));
+        // Red, green, blue drawn in that order: as arguments of one call their
+        // order would be the compiler's choice, and the picture with it.
+        u16 colour = soot;
+        if (k % 3 != 0) {
+            const i32 r = 9 + next(6), g = 8 + next(5), b = 7 + next(4);
+            colour = img_pixel(r, g, b);
+        }
         if (k % 7 == 0) c.box(x, y, 5, 0.8, next(628) / 100.0, soot);
         else c.disc(x, y, 0.8 + next(20) / 10.0, colour);
     }

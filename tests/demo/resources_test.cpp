@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ai/weapon_reach.h"
@@ -148,6 +150,25 @@ TEST_F(DemoResources, EveryArmedUnitCanHitWhatItsSlotsAreForAndItsShellsBurst) {
             EXPECT_GT(shot.linked_defs[0], 0) << shot.name << ": its explosion";
         }
         EXPECT_EQ(armed, u.armed_slots);
+    }
+}
+
+// The generator draws the rubble's colours from its own sequence: every
+// build of it, whichever compiler made it, writes the same ruins.
+TEST(DemoRuins, PicturesAreTheSameWhateverBuiltTheGenerator) {
+    struct Pinned {
+        const char* name;
+        u32 hash;  // FNV-1a over the file's bytes
+    };
+    for (const Pinned& p : {Pinned{"ruin_small", 0xfd41b080u}, Pinned{"ruin_medium", 0xb5af606bu},
+                            Pinned{"ruin_large", 0x251899acu}}) {
+        SCOPED_TRACE(p.name);
+        std::ifstream in(demo_data_folder() + "/data/art/buildings/" + p.name + ".tga", std::ios::binary);
+        ASSERT_TRUE(in);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        u32 h = 2166136261u;
+        for (const char c : bytes) h = (h ^ static_cast<u8>(c)) * 16777619u;
+        EXPECT_EQ(h, p.hash);
     }
 }
 
