@@ -47,6 +47,15 @@ const KeptPicture* kept_picture(const char* name, const u8* file, u32 size) {
     return k.bytes.size() == size && std::memcmp(k.bytes.data(), file, size) == 0 ? &k : nullptr;
 }
 
+// The same for a data file whose bytes the file layer keeps: they are
+// compared where they lie, without reading a copy first.
+const KeptPicture* kept_picture_unread(const char* name, u32 size) {
+    if (!keeping_pictures) return nullptr;
+    u32 kept_size = 0;
+    const u8* bytes = plat_kept_data_file(name, &kept_size);
+    return bytes && kept_size == size ? kept_picture(name, bytes, size) : nullptr;
+}
+
 // Loads the picture from its kept pixels as a decode of the same bytes would.
 u16* load_kept(const KeptPicture& k, Image* image) {
     const size_t count = k.pixels.size();
@@ -114,6 +123,7 @@ u16* img_load_image(const char* path, Image* image) {
     char twin[NAME_BUFFER];
     img_tgc_twin_name(path, twin, sizeof twin);
     if (const u32 packed = plat_data_file_size(twin)) {
+        if (const KeptPicture* k = kept_picture_unread(twin, packed)) return load_kept(*k, image);
         u8* blob = read_whole(twin, packed);
         if (const KeptPicture* k = blob ? kept_picture(twin, blob, packed) : nullptr) {
             plat_free_ptr(blob);
@@ -141,6 +151,7 @@ u16* img_load_image(const char* path, Image* image) {
         std::snprintf(text, sizeof text, "Bad Targa Filename %s", path);
         plat_fatal(text);
     }
+    if (const KeptPicture* k = kept_picture_unread(path, size)) return load_kept(*k, image);
     u8* file = read_whole(path, size);
     if (!file) {
         plat_report_damaged_file(path, "The File Could Not Be Read.");

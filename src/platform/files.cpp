@@ -343,6 +343,18 @@ void plat_forget_kept_file(const char* path) {
     if (host_files_identity(path, &identity)) forget_kept({identity.device, identity.inode});
 }
 
+const u8* plat_kept_data_file(const char* path, u32* size) {
+    if (!keeping_files || !size || plat_find_archive_entry(path) >= 0) return nullptr;
+    char name[DATA_PATH_SIZE];
+    if (!plat_redirect_to_data_tree(path, name, sizeof name)) return nullptr;
+    HostFileIdentity identity;
+    bool found = false;
+    const KeptFile* kept = kept_file(name, &identity, &found);
+    if (!kept || kept->bytes.size() > 0xFFFFFFFF) return nullptr;
+    *size = static_cast<u32>(kept->bytes.size());
+    return kept->bytes.data();
+}
+
 u32 plat_loose_file_size(const char* path) {
     const i64 size = host_files_size(path);
     if (size < 0) return 0;

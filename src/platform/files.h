@@ -79,6 +79,10 @@ i32 plat_finish_replacing(FILE* stream, const char* path, bool written);
 // Turning it on or off starts from nothing.
 void plat_keep_data_files(bool on);
 void plat_forget_kept_file(const char* path);
+// The kept bytes of a data file, as a whole read would give them, without
+// the copy; null when the file is not kept as it is now (or is an archive
+// member). Good until the next read or write of a data file.
+const u8* plat_kept_data_file(const char* path, u32* size);
 
 // Streams. A write mode never opens an archive member.
 FILE* plat_open_data_file(const char* path, const char* mode);

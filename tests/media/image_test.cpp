@@ -13,6 +13,7 @@
 #include "media/draw_target.h"
 #include "media/image.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "support/harness.h"
 
@@ -359,6 +360,8 @@ TEST(KeptPictures, OnlyTheSameBytesAreServedAndTheyLoadAsADecodeDoes) {
         {"damaged again", "c.tga", damaged, false},
     };
     const auto load = [&](const Version& v, Loaded& l) {
+        // As the harness does, a file is named to the file layer before it changes.
+        plat_forget_kept_file((std::string("data\\tgas\\") + v.name).c_str());
         data.put(v.name, v.contents);
         const std::string path = std::string("data\\tgas\\") + (v.name[0] == 'b' ? "b.tga" : v.name);
         l.result = img_load_image(path.c_str(), &l.image);
@@ -375,28 +378,35 @@ TEST(KeptPictures, OnlyTheSameBytesAreServedAndTheyLoadAsADecodeDoes) {
     ASSERT_NE(fresh[5], fresh[7]);
     ASSERT_TRUE(fresh[8].empty());
 
-    img_keep_decoded_pictures(true);
-    i32 uses = 0;
-    for (size_t i = 0; i < std::size(versions); ++i) {
-        SCOPED_TRACE(versions[i].what);
-        Loaded l;
-        l.image.x = 12;
-        load(versions[i], l);
-        uses += versions[i].served ? 1 : 0;
-        EXPECT_EQ(img_kept_picture_uses, uses);
-        EXPECT_EQ(l.result != nullptr, !fresh[i].empty());
-        if (!l.result) continue;
-        EXPECT_EQ(l.result, l.image.pixels);
-        EXPECT_EQ(pixels_of(l.image), fresh[i]);
-        EXPECT_EQ(l.image.colour_key, fresh[i][0]);
-        EXPECT_EQ(l.image.texture_id, 0);
-        EXPECT_EQ(l.image.x, 12);
-        // The caller owns its pixels: drawing on them leaves the kept ones alone.
-        l.image.pixels[0] ^= 0x7FFF;
+    // With the file layer keeping the files' bytes too (as the harness has
+    // it), a picture is compared with them where they lie, to the same end.
+    for (const bool files_kept : {false, true}) {
+        SCOPED_TRACE(files_kept ? "files kept" : "files read");
+        plat_keep_data_files(files_kept);
+        img_keep_decoded_pictures(true);
+        i32 uses = 0;
+        for (size_t i = 0; i < std::size(versions); ++i) {
+            SCOPED_TRACE(versions[i].what);
+            Loaded l;
+            l.image.x = 12;
+            load(versions[i], l);
+            uses += versions[i].served ? 1 : 0;
+            EXPECT_EQ(img_kept_picture_uses, uses);
+            EXPECT_EQ(l.result != nullptr, !fresh[i].empty());
+            if (!l.result) continue;
+            EXPECT_EQ(l.result, l.image.pixels);
+            EXPECT_EQ(pixels_of(l.image), fresh[i]);
+            EXPECT_EQ(l.image.colour_key, fresh[i][0]);
+            EXPECT_EQ(l.image.texture_id, 0);
+            EXPECT_EQ(l.image.x, 12);
+            // The caller owns its pixels: drawing on them leaves the kept ones alone.
+            l.image.pixels[0] ^= 0x7FFF;
+        }
+        Loaded again;
+        load(versions[0], again);
+        EXPECT_EQ(pixels_of(again.image), fresh[0]);
     }
-    Loaded again;
-    load(versions[0], again);
-    EXPECT_EQ(pixels_of(again.image), fresh[0]);
+    plat_keep_data_files(false);
     img_keep_decoded_pictures(false);
     EXPECT_EQ(img_kept_picture_uses, 0);
 }

@@ -384,7 +384,15 @@ TEST_F(DataFiles, KeptFilesReadAsTheFilesThemselves) {
         std::ofstream(file, std::ios::binary) << text;
         fs::last_write_time(file, when);
     };
+    // What a whole read would give, seen where it is kept.
+    const auto seen = [](const char* path) {
+        u32 size = 0;
+        const u8* bytes = plat_kept_data_file(path, &size);
+        return bytes ? std::string(reinterpret_cast<const char*>(bytes), size) : std::string("(not kept)");
+    };
+    EXPECT_EQ(seen("data\\tgas\\a.tga"), "(not kept)");
     plat_keep_data_files(true);
+    EXPECT_EQ(seen("data\\tgas\\a.tga"), "(not kept)");  // not read yet
     for (int pass = 0; pass < 2; ++pass) {  // the second pass reads what was kept
         EXPECT_EQ(read_all("data\\tgas\\A.TGA"), "alpha");
         EXPECT_EQ(read_all("data\\maps\\b.map"), "bravo");
@@ -393,12 +401,18 @@ TEST_F(DataFiles, KeptFilesReadAsTheFilesThemselves) {
         EXPECT_EQ(read_all("data\\tgas\\none.tga"), "");
     }
     // Kept: the same size at the same time is not looked at again.
+    EXPECT_EQ(seen("data\\tgas\\A.TGA"), "alpha");
+    EXPECT_EQ(seen("data\\maps\\b.map"), "bravo");
     same_time_new_bytes("data/tgas/a.tga", "ALPHA");
     EXPECT_EQ(read_all("data\\tgas\\a.tga"), "alpha");
+    EXPECT_EQ(seen("data\\tgas\\a.tga"), "alpha");
     plat_forget_kept_file("data\\tgas\\a.tga");
+    EXPECT_EQ(seen("data\\tgas\\a.tga"), "(not kept)");
     EXPECT_EQ(read_all("data\\tgas\\a.tga"), "ALPHA");
+    EXPECT_EQ(seen("data\\tgas\\a.tga"), "ALPHA");
     // Another size is another file.
     std::ofstream("data/tgas/a.tga", std::ios::binary) << "alpha!";
+    EXPECT_EQ(seen("data\\tgas\\a.tga"), "(not kept)");
     EXPECT_EQ(read_all("data\\tgas\\a.tga"), "alpha!");
     // A file the game writes is read again, whatever its time; the others
     // stay kept.
@@ -411,6 +425,7 @@ TEST_F(DataFiles, KeptFilesReadAsTheFilesThemselves) {
     host_files_note_write();
     EXPECT_EQ(read_all("data\\maps\\b.map"), "BRAVO");
     plat_keep_data_files(false);
+    EXPECT_EQ(seen("data\\maps\\b.map"), "(not kept)");
     same_time_new_bytes("elsewhere/MAPS/b.map", "bravo");
     EXPECT_EQ(read_all("data\\maps\\b.map"), "bravo");
 }
