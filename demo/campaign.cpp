@@ -58,6 +58,7 @@ const char* const TRIGGERS_10 =
     "; First Command, played at dusk\r\n"
     "WEATHER 1 0 0\r\n"
     "GAME_STARTPOS 900 2450 0\r\n"
+    "FOWISON\r\n"
     "NEXTMISSION 11\r\n"
     "INITIAL_PHASE 1\r\n"
     "LAST_PHASE 2\r\n"
@@ -117,6 +118,7 @@ std::vector<DemoPlacement> placements_10() {
 const char* const TRIGGERS_11 =
     "; Hold the Line\r\n"
     "GAME_STARTPOS 800 2560 0\r\n"
+    "FOWISON\r\n"
     "START_CLOCK 3400\r\n"
     "NEXTMISSION 12\r\n"
     "INITIAL_PHASE 1\r\n"
@@ -207,6 +209,7 @@ const char* const RESOURCES_12 =
 const char* const TRIGGERS_12 =
     "; Over the River\r\n"
     "GAME_STARTPOS 4300 2560 0\r\n"
+    "FOWISON\r\n"
     "; The last mission of the U.S. campaign: its win ends the campaign with the closing page\r\n"
     "NEXTMISSION -2\r\n"
     "WIN_SCRIPTS gamesel\\campend.pgs\r\n"

@@ -23,6 +23,7 @@ namespace {
 const char* const TRIGGERS =
     "; River Crossing\r\n"
     "GAME_STARTPOS 900 2400 0\r\n"
+    "FOWISON\r\n"
     "INITIAL_PHASE 1\r\n"
     "LAST_PHASE 2\r\n"
     "WEATHER 0 0 0\r\n"

@@ -427,7 +427,7 @@ std::string global_res() {
          "; supply cost per shot, slot (0 air-air, 1 air-ground, 2 ground-air, 3 ground-ground,\n"
          "; 4 infantry)\n";
     s += "UNIQUE_RESOURCE Tank\n" + demo_direction_lines("tank") +
-         "TYPE LAND\nRESPONSE ARMOR\nDESC Demo_Tank\nSPEED 2.0\nARMOR 2\nSHIELD 30 0\nVISUAL_RANGE "
+         "TYPE LAND\nRESPONSE ARMOR\nDESC Tank\nSPEED 2.0\nARMOR 2\nSHIELD 30 0\nVISUAL_RANGE "
          "900\nVECTORS 14 14 14 14\n"
          "ORDNANCE TankShell 41 20 0 700 100 3\nORDNANCE TankShell 20 10 0 600 100 4\nSHOTCOUNT 0 0 0 1 1\n"
          "DAMAGELINK TankDeath\n" +

@@ -407,8 +407,11 @@ int demo_write_skirmish(const std::string& root) {
     if (folder.empty() || generic.empty()) return 0;
     const std::string header = demo_mission_header(DESCRIPTION, "data\\maps\\demo.prj", 0);
     const std::string mission = demo_mission_file(header, generic, demo_mission_resources(), placements());
+    // No triggers: the skirmish ends when a side is beaten. The file only
+    // turns the fog of war on.
+    const std::string triggers = "; Twin Banks: the scouts see what the fog hides\r\nFOWISON\r\n";
     if (!demo_write_text_file(folder + "/miss50.mis", mission) || !demo_write_text_file(folder + "/miss50.fis", header) ||
-        !write_picture(folder + "/miss50.tga"))
+        !demo_write_text_file(folder + "/miss50.trg", triggers) || !write_picture(folder + "/miss50.tga"))
         return 0;
     for (const auto& [name, text] : script_files()) {
         const std::string dir = demo_make_folder(root, ("data/sbms/skirmish/" + name.substr(0, name.find('/'))).c_str());

@@ -1058,15 +1058,22 @@ i32 ai_find_blocking_unit_ahead(i32 row) {
     const f64 py = p.y - sign * step * sin_a;
     f32 mine[4];
     ai_compute_object_bounds(row, mine);
-    const i32 found = obj_first_row_near(px, py, BLOCKER_REACH, [&](i32 n) {
+    // Rows the test below turns down by reading alone. Nearly every row is
+    // one; what the test writes (a row's own ground height) changes no
+    // other row's answer here.
+    const auto clear_of_it = [&](i32 n) {
         // Distance first: it drops nearly every row for the price of two
         // reads, before the tests that look up definitions and formations.
         const PlacementRecord& qp = placement_table[n];
-        if (std::fabs(qp.x - px) > BLOCKER_REACH || std::fabs(qp.y - py) > BLOCKER_REACH) return false;
+        if (std::fabs(qp.x - px) > BLOCKER_REACH || std::fabs(qp.y - py) > BLOCKER_REACH) return true;
         // Most of the rows left stand clear of this one's box: the tests
         // below would only settle their ground height, so a row whose
         // height stays as it is needs none of them.
-        if (ai_object_bounds_surely_apart(n, mine) && ai_ground_height_settled(n)) return false;
+        return ai_object_bounds_surely_apart(n, mine) && ai_ground_height_settled(n);
+    };
+    const i32 found = obj_first_row_near(px, py, BLOCKER_REACH, [&](i32 n) {
+        if (clear_of_it(n)) return false;
+        const PlacementRecord& qp = placement_table[n];
         if (!may_block(row, n)) return false;
         f32 theirs[4];
         if (!ai_object_bounds_near(n, mine, theirs) || !boxes_overlap(mine, theirs)) return false;
@@ -1085,7 +1092,7 @@ i32 ai_find_blocking_unit_ahead(i32 row) {
             }
         }
         return false;
-    }, warm_blocker_candidate);
+    }, warm_blocker_candidate, clear_of_it);
     if (found < 0) return 0;
     o.blocker = found + 1;
     return o.blocker;

@@ -217,6 +217,9 @@ i32 ai_steer_around_blockers(i32 row) {
         return 1;
     }
     const f32 reach = 1.5f * look + o.size;
+    // Every heading is tried from the same point while nothing moves: the
+    // objects round it are gathered once for all of them.
+    TerrainLineScope still;
     for (i32 k = 1; k <= 64; ++k) {
         for (i32 sgn = 1; sgn >= -1; sgn -= 2) {
             const i32 h = a + sgn * 32 * k;

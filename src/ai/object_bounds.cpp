@@ -19,14 +19,6 @@ constexpr i32 GROUND_EASE_LOW = 1;
 constexpr i32 GROUND_EASE_HIGH = 60;
 constexpr i32 GROUND_EASE_STEP = 2;
 
-bool is_aircraft_mode(i32 mode) { return mode == MODE_PLANE || mode == MODE_HELICOPTER; }
-
-i32 ground_height_goal(i32 row) {
-    const PlacementRecord& p = placement_table[row];
-    if (p.graphic == GFX_FREE || (p.graphic & GFX_MODEL) == 0 || is_aircraft_mode(obj_hot_table[row].mode_byte)) return 0;
-    return map_height_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
-}
-
 void direction(i32 a, f32* dx, f32* dy) {
     obj_set_angle(a);
     *dx = static_cast<f32>(obj_angle_cos(angle_word));
@@ -101,7 +93,7 @@ void each_row_near(i32 row, Visit&& visit) {
 void settle_ground_height(i32 row) {
     const PlacementRecord& p = placement_table[row];
     const i32 now = obj_hot_table[row].ground_height;
-    const i32 goal = ground_height_goal(row);
+    const i32 goal = ai_ground_height_goal(row);
     i32 next = goal;
     if (p.altitude > GROUND_EASE_LOW && p.altitude <= GROUND_EASE_HIGH && goal != now) {
         if (now < goal) next = now + GROUND_EASE_STEP < goal ? now + GROUND_EASE_STEP : goal;
@@ -154,25 +146,6 @@ void ai_compute_object_bounds(i32 row, f32* out) {
     settle_ground_height(row);
 }
 
-bool ai_object_bounds_surely_apart(i32 row, const f32* box) {
-    if (!obj_row_in_table(row) || ai_static_overlay_of(row)) return false;
-    // Every corner lies within length + half width of the centre along
-    // each axis; the margin covers the rounding of the corners' sums. A
-    // size or position that is not a number rejects nothing.
-    const PlacementRecord& p = placement_table[row];
-    const ObjHot& o = obj_hot_table[row];
-    const f32 cx = p.x + o.vel_x, cy = p.y + o.vel_y;
-    const f64 extent = std::fabs(static_cast<f64>(o.size)) + std::fabs(static_cast<f64>(o.size_2 * 0.5f));
-    const f64 reach = extent + 1.0 + 1e-5 * (std::fabs(static_cast<f64>(cx)) + std::fabs(static_cast<f64>(cy)) + extent);
-    return cx - reach > box[2] || cx + reach < box[0] || cy - reach > box[3] || cy + reach < box[1];
-}
-
-bool ai_ground_height_settled(i32 row) {
-    // Settling moves the height toward its goal, and writes only when the
-    // two differ.
-    return obj_row_in_table(row) && ground_height_goal(row) == obj_hot_table[row].ground_height;
-}
-
 bool ai_object_bounds_near(i32 row, const f32* box, f32* out) {
     if (!obj_row_in_table(row) || !out) return false;
     if (ai_object_bounds_surely_apart(row, box)) {
@@ -189,7 +162,7 @@ void ai_copy_position_block(i32 row, f32* out) {
 }
 
 void ai_update_ground_level(i32 row) {
-    if (obj_row_in_table(row)) object_table[row].ground_height = ground_height_goal(row);
+    if (obj_row_in_table(row)) object_table[row].ground_height = ai_ground_height_goal(row);
 }
 
 i32 ai_any_object_within_radius(i32 x, i32 y, i32 r, i32 row) {

@@ -2,10 +2,13 @@
 // Object bounds and proximity queries: the box an object covers (with the
 // ground height under it), whether anything stands within a radius of a point
 // (answered from the object grid), and the mines that react to units nearby.
+#include <cmath>
+
 #include "host/types.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "sim/objects.h"
+#include "sim/resource_defs.h"
 #include "sim/sequences.h"
 
 // The row found by the last successful ai_any_other_object_within_radius. The
@@ -26,10 +29,35 @@ void ai_compute_object_bounds(i32 row, f32* out);
 bool ai_object_bounds_near(i32 row, const f32* box, f32* out);
 // The quick test ai_object_bounds_near starts with: true when the object's
 // box surely misses `box` (never for a static map object). Reads only.
-bool ai_object_bounds_surely_apart(i32 row, const f32* box);
+// Here whole, with the next two, because the search for the unit in the way
+// asks them of every row near a moving unit.
+inline bool ai_object_bounds_surely_apart(i32 row, const f32* box) {
+    if (!obj_row_in_table(row) || (row < static_object_count && ai_static_overlay_of(row))) return false;
+    // Every corner lies within length + half width of the centre along
+    // each axis; the margin covers the rounding of the corners' sums. A
+    // size or position that is not a number rejects nothing.
+    const PlacementRecord& p = placement_table[row];
+    const ObjHot& o = obj_hot_table[row];
+    const f32 cx = p.x + o.vel_x, cy = p.y + o.vel_y;
+    const f64 extent = std::fabs(static_cast<f64>(o.size)) + std::fabs(static_cast<f64>(o.size_2 * 0.5f));
+    const f64 reach = extent + 1.0 + 1e-5 * (std::fabs(static_cast<f64>(cx)) + std::fabs(static_cast<f64>(cy)) + extent);
+    return cx - reach > box[2] || cx + reach < box[0] || cy - reach > box[3] || cy + reach < box[1];
+}
+// The height an object's ground height settles toward: the height map under
+// a model that does not fly, else 0.
+inline i32 ai_ground_height_goal(i32 row) {
+    const PlacementRecord& p = placement_table[row];
+    const i32 mode = obj_hot_table[row].mode_byte;
+    if (p.graphic == GFX_FREE || (p.graphic & GFX_MODEL) == 0 || mode == MODE_PLANE || mode == MODE_HELICOPTER) return 0;
+    return map_height_at(static_cast<i32>(p.x), static_cast<i32>(p.y));
+}
 // True when the ground height update that ai_compute_object_bounds and
 // ai_object_bounds_near make would leave the object's height as it is.
-bool ai_ground_height_settled(i32 row);
+inline bool ai_ground_height_settled(i32 row) {
+    // Settling moves the height toward its goal, and writes only when the
+    // two differ.
+    return obj_row_in_table(row) && ai_ground_height_goal(row) == obj_hot_table[row].ground_height;
+}
 // Copies the object's stored box into out (four floats).
 void ai_copy_position_block(i32 row, f32* out);
 // The height map under a model object that does not fly; 0 for the rest.

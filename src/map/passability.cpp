@@ -192,17 +192,6 @@ void path_compute_tile_bits(i32 x, i32 y) {
 
 // --- Tile questions -------------------------------------------------------------
 
-u8 path_tile_byte(i32 tx, i32 ty) {
-    if (!passability_grid || tx < 0 || ty < 0 || tx >= passability_grid_width || ty >= passability_grid_rows) return 0;
-    return passability_grid[ty * passability_grid_width + tx];
-}
-
-i32 path_direction_of(i32 dx, i32 dy) {
-    if (dy < 0) return dx > 0 ? 1 : dx == 0 ? 2 : 3;
-    if (dy > 0) return dx < 0 ? 5 : dx == 0 ? 6 : 7;
-    return dx < 0 ? 4 : 0;
-}
-
 i32 path_tile_blocked_at(i32 x, i32 y) {
     if (!passability_grid) return 0;
     if (x <= MAP_TILE_SIZE - 1 || y <= MAP_TILE_SIZE - 1) return 1;
@@ -244,16 +233,6 @@ void path_draw_tile_bits(i32 x, i32 y, i32 sx, i32 sy, i32 w, i32 h) {
     for (i32 d = 0; d < PATH_DIRECTIONS; ++d)
         if ((bits >> d & 1) && path_arrow_images[d])
             img_blit_scaled_translucent_clipped(path_arrow_images[d], nullptr, sx, sy, w, h);
-}
-
-i32 path_bit_test(const u8* bits, i32 tx, i32 ty) {
-    if (!bits || tx < 0 || ty < 0 || tx >= passability_grid_width || ty >= passability_grid_rows) return 0;
-    return bits[ty * path_bitset_row_bytes + (tx >> 3)] >> (tx & 7) & 1;
-}
-
-void path_bit_set(u8* bits, i32 tx, i32 ty) {
-    if (!bits || tx < 0 || ty < 0 || tx >= passability_grid_width || ty >= passability_grid_rows) return;
-    bits[ty * path_bitset_row_bytes + (tx >> 3)] |= static_cast<u8>(1u << (tx & 7));
 }
 
 void path_bits_clear(u8* bits) {

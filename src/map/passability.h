@@ -57,10 +57,18 @@ void path_compute_tile_bits(i32 x, i32 y);
 
 // --- Tile questions -------------------------------------------------------------
 
-// The byte of tile (tx, ty); 0 outside the grid or without one.
-u8 path_tile_byte(i32 tx, i32 ty);
+// The byte of tile (tx, ty); 0 outside the grid or without one. (Inline: the
+// path search asks it at every tile its rays cross.)
+inline u8 path_tile_byte(i32 tx, i32 ty) {
+    if (!passability_grid || tx < 0 || ty < 0 || tx >= passability_grid_width || ty >= passability_grid_rows) return 0;
+    return passability_grid[ty * passability_grid_width + tx];
+}
 // The direction whose signs match (dx, dy); 0 for (0, 0).
-i32 path_direction_of(i32 dx, i32 dy);
+inline i32 path_direction_of(i32 dx, i32 dy) {
+    if (dy < 0) return dx > 0 ? 1 : dx == 0 ? 2 : 3;
+    if (dy > 0) return dx < 0 ? 5 : dx == 0 ? 6 : 7;
+    return dx < 0 ? 4 : 0;
+}
 // 1 for a world point in the outermost tile ring or on a closed tile; 0
 // without a grid.
 i32 path_tile_blocked_at(i32 x, i32 y);
@@ -71,8 +79,14 @@ i32 path_find_free_neighbour(i32 rx, i32 ry, i32* x, i32* y);
 void path_draw_tile_bits(i32 x, i32 y, i32 sx, i32 sy, i32 w, i32 h);
 
 // Bitset access; tiles outside the grid read 0 and are never written.
-i32 path_bit_test(const u8* bits, i32 tx, i32 ty);
-void path_bit_set(u8* bits, i32 tx, i32 ty);
+inline i32 path_bit_test(const u8* bits, i32 tx, i32 ty) {
+    if (!bits || tx < 0 || ty < 0 || tx >= passability_grid_width || ty >= passability_grid_rows) return 0;
+    return bits[ty * path_bitset_row_bytes + (tx >> 3)] >> (tx & 7) & 1;
+}
+inline void path_bit_set(u8* bits, i32 tx, i32 ty) {
+    if (!bits || tx < 0 || ty < 0 || tx >= passability_grid_width || ty >= passability_grid_rows) return;
+    bits[ty * path_bitset_row_bytes + (tx >> 3)] |= static_cast<u8>(1u << (tx & 7));
+}
 void path_bits_clear(u8* bits);
 
 // --- Segment tests (world units; 1 = blocked) ---------------------------------------

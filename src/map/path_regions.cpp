@@ -22,6 +22,7 @@ constexpr f64 UNREACHABLE = 1 << 20;
 struct Link {
     u8 local;   // region of this cell
     i32 other;  // region of the neighbouring cell it touches
+    f64 length; // between the two regions' middles
 };
 
 struct Regions {
@@ -41,6 +42,8 @@ struct Regions {
 Regions g;
 
 i32 region_id(i32 cell, i32 local) { return cell * LOCAL_MAX + local; }
+
+f64 distance(f64 ax, f64 ay, f64 bx, f64 by) { return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by)); }
 
 bool water_tile(i32 tx, i32 ty) {
     const i32 c = map_terrain_class_at(tx * MAP_TILE_SIZE + MAP_TILE_SIZE / 2, ty * MAP_TILE_SIZE + MAP_TILE_SIZE / 2);
@@ -122,7 +125,7 @@ void link_cell(i32 cell, const std::vector<u8>& water) {
                 if (nx / SIDE == cx && ny / SIDE == cy) continue;
                 const u8 nl = g.local[static_cast<std::size_t>(ny * g.w + nx)];
                 if (nl == CLOSED || !joined(x, y, d, water)) continue;
-                out.push_back({l, region_id((ny / SIDE) * g.cols + nx / SIDE, nl)});
+                out.push_back({l, region_id((ny / SIDE) * g.cols + nx / SIDE, nl), 0.0});
             }
         }
     std::sort(out.begin(), out.end(),
@@ -130,6 +133,10 @@ void link_cell(i32 cell, const std::vector<u8>& water) {
     out.erase(std::unique(out.begin(), out.end(),
                           [](const Link& a, const Link& b) { return a.local == b.local && a.other == b.other; }),
               out.end());
+    for (Link& l : out) {
+        const auto r = static_cast<std::size_t>(region_id(cell, l.local)), o = static_cast<std::size_t>(l.other);
+        l.length = distance(g.rep_x[r], g.rep_y[r], g.rep_x[o], g.rep_y[o]);
+    }
 }
 
 // Brings the regions up to the grid as it stands.
@@ -173,8 +180,6 @@ bool ensure() {
     ++g.generation;
     return true;
 }
-
-f64 distance(f64 ax, f64 ay, f64 bx, f64 by) { return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by)); }
 
 }  // namespace
 
@@ -265,10 +270,13 @@ bool PathGuide::settle(i32 region) {
         done_[r] = 1;
         const i32 cell = e.region / LOCAL_MAX;
         const auto local = static_cast<u8>(e.region % LOCAL_MAX);
-        for (const Link& l : g.links[static_cast<std::size_t>(cell)]) {
-            if (l.local != local) continue;
-            const auto o = static_cast<std::size_t>(l.other);
-            const f64 d = e.d + distance(g.rep_x[r], g.rep_y[r], g.rep_x[o], g.rep_y[o]);
+        // A cell's links are in order of its regions.
+        const std::vector<Link>& links = g.links[static_cast<std::size_t>(cell)];
+        auto l = std::lower_bound(links.begin(), links.end(), local,
+                                  [](const Link& a, u8 want) { return a.local < want; });
+        for (; l != links.end() && l->local == local; ++l) {
+            const auto o = static_cast<std::size_t>(l->other);
+            const f64 d = e.d + l->length;
             if (stamp_[o] != mark_) {
                 stamp_[o] = mark_;
                 done_[o] = 0;
@@ -276,7 +284,7 @@ bool PathGuide::settle(i32 region) {
                 continue;
             }
             distance_[o] = d;
-            heap_.push_back({d, l.other});
+            heap_.push_back({d, l->other});
             std::push_heap(heap_.begin(), heap_.end(), later);
         }
     }

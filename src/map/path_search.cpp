@@ -156,18 +156,21 @@ public:
         if (!passability_grid) return true;
         const i32 w = passability_grid_width, h = passability_grid_rows;
         if (w < 3 || h < 3) return true;
+        // A tile is kept in a word of two 16-bit halves.
+        if (w > 0xFFFF || h > 0xFFFF) return walk_untimed(from.x, from.y, goal.x, goal.y) == 0;
         const PathPoint g = {clamp_inside(goal.x, w), clamp_inside(goal.y, h)};
         if (!valid_ || g.x != goal_.x || g.y != goal_.y || grid_ != passability_grid || w != width_ || h != rows_)
             restart(g, w, h);
         i32 x = clamp_inside(from.x, w), y = clamp_inside(from.y, h);
         // Most questions are about a tile some walk already crossed.
         const auto first = static_cast<std::size_t>(y * w + x);
-        if (stamp_[first] == generation_) return answer(blocked_[first], steps_[first], w);
+        if (stamp_[first] == generation_) return answer(blocked_[first], steps_[first]);
         // Walk until the goal, a blocked step or a tile already known; the
-        // tiles passed wait in trail_. `outcome` is the blocked tile's index
-        // + 1 (0 for the goal), reached `total` steps from the first tile.
+        // tiles passed wait in trail_. `outcome` is the blocked tile (y in the
+        // high half, x in the low) + 1, 0 for the goal, reached `total` steps
+        // from the first tile.
         trail_.clear();
-        i32 outcome = 0;
+        u32 outcome = 0;
         i32 total = 0;
         for (i32 steps = 0;; ++steps) {
             const i32 at = y * w + x;
@@ -182,7 +185,7 @@ public:
             total = steps;
             if (x == g.x && y == g.y) break;
             if (!walk_step(&x, &y, g.x, g.y)) {
-                outcome = at + 1;
+                outcome = (static_cast<u32>(y) << 16 | static_cast<u32>(x)) + 1;
                 break;
             }
         }
@@ -192,7 +195,7 @@ public:
             blocked_[at] = outcome;
             steps_[at] = total - static_cast<i32>(k);
         }
-        return answer(outcome, total, w);
+        return answer(outcome, total);
     }
 
     // Tables for every tile of the grid.
@@ -209,9 +212,9 @@ public:
 
 private:
     // An outcome beyond the limit is one the walk from here never reaches.
-    bool answer(i32 outcome, i32 total, i32 w) const {
+    bool answer(u32 outcome, i32 total) const {
         if (total >= limit_ || outcome == 0) return true;
-        path_walk_blocked_tile = {(outcome - 1) % w, (outcome - 1) / w};
+        path_walk_blocked_tile = {static_cast<i32>((outcome - 1) & 0xFFFF), static_cast<i32>((outcome - 1) >> 16)};
         return false;
     }
 
@@ -236,7 +239,7 @@ private:
     i32 limit_ = 0;  // steps before a walk gives up
     u32 generation_ = 0;
     std::vector<u32> stamp_;
-    std::vector<i32> blocked_;  // blocked tile index + 1, 0 when the walk arrives
+    std::vector<u32> blocked_;  // blocked tile + 1 (y << 16 | x), 0 when the walk arrives
     std::vector<i32> steps_;    // steps from the tile to that outcome
     std::vector<i32> trail_;
 };
@@ -276,6 +279,8 @@ i32 cast_ray(PathSearch* s, i32 current, i32 d) {
     const i32 dx = direction_dx_table[d], dy = direction_dy_table[d];
     PathPoint at = {node.x, node.y};
     i32 cost = node.cost;
+    // The coarse distance of the tile the ray stands on, once asked (a < 0: not yet).
+    f64 at_distance = -1.0;
     while (cost <= s->best) {
         const PathPoint next = {at.x + dx, at.y + dy};
         if (next.x < 0 || next.y < 0 || next.x >= passability_grid_width || next.y >= passability_grid_rows) break;
@@ -305,11 +310,15 @@ i32 cast_ray(PathSearch* s, i32 current, i32 d) {
         }
         // Leaving for a region farther from the goal: the ray ends short of
         // it, where the search may turn toward the way round.
-        if (s->guide && (at.x != node.x || at.y != node.y) &&
-            s->guide->region_distance(next.x, next.y) > s->guide->region_distance(at.x, at.y))
-            break;
+        f64 next_distance = -1.0;
+        if (s->guide && (at.x != node.x || at.y != node.y)) {
+            next_distance = s->guide->region_distance(next.x, next.y);
+            if (at_distance < 0.0) at_distance = s->guide->region_distance(at.x, at.y);
+            if (next_distance > at_distance) break;
+        }
         const u8 behind = path_tile_byte(at.x, at.y);
         at = next;
+        at_distance = next_distance;
         cost += PATH_RAY_STEP_COST;
         // A way opens beside a straight ray (a side passage, the end of a
         // wall): a node here lets the search turn into it.

@@ -53,13 +53,48 @@ bool armour_overrides_terrain(i32 armour) {
 }
 bool is_water(i32 c) { return c == TERRAIN_OCEAN || c == TERRAIN_RIVER || c == TERRAIN_STREAM; }
 
+// Open line scopes (see TerrainLineScope).
+i32 line_scope_depth = 0;
+
+// The tile the last point read inside a line scope, with what it reads
+// there: a line's points fall on one tile a few at a time, and nothing is
+// painted anew while the scope lives.
+struct LastTile {
+    bool valid = false;
+    i32 tx = 0, ty = 0;
+    const TerrainTile* tile = nullptr;
+    const u16* pixels = nullptr;
+};
+LastTile last_tile;
+
+// The tile under a point on the map and the pixels it reads (a tile without
+// pixels reads the blank tile's); a null tile off the map or without one.
+void tile_under(i32 x, i32 y, const TerrainTile** tile, const u16** pixels) {
+    const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
+    const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr;
+    *tile = t;
+    *pixels = t ? (t->pixels ? t->pixels : terrain_tile_table[0].pixels) : nullptr;
+}
+
 // The painted class at a point on the map: the pixel's bit 15 picks the half
 // of the class word. A tile without pixels reads the blank tile's.
 i32 tile_class_at(i32 x, i32 y) {
-    const u16* word = terrain_sector_word_at(map_cell_grid, x, y);
-    const TerrainTile* t = word ? terrain_tile_of(*word) : nullptr;
+    const TerrainTile* t = nullptr;
+    const u16* pixels = nullptr;
+    if (line_scope_depth > 0 && x >= 0 && y >= 0) {
+        const i32 tx = x / MAP_TILE_SIZE, ty = y / MAP_TILE_SIZE;
+        if (!last_tile.valid || last_tile.tx != tx || last_tile.ty != ty) {
+            tile_under(x, y, &last_tile.tile, &last_tile.pixels);
+            last_tile.valid = true;
+            last_tile.tx = tx;
+            last_tile.ty = ty;
+        }
+        t = last_tile.tile;
+        pixels = last_tile.pixels;
+    } else {
+        tile_under(x, y, &t, &pixels);
+    }
     if (!t) return TERRAIN_PASSABLE;
-    const u16* pixels = t->pixels ? t->pixels : terrain_tile_table[0].pixels;
     if (!pixels) return TERRAIN_PASSABLE;
     const u16 pixel = pixels[(y % MAP_TILE_SIZE) * MAP_TILE_SIZE + x % MAP_TILE_SIZE];
     const i32 raw = (pixel & TILE_PIXEL_HALF) ? (t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT
@@ -312,7 +347,6 @@ struct NearObjects {
 // A line that crosses a cell border goes back and forth between the cells on
 // either side (it samples its middle, then goes back to its start), so the
 // objects of two cells are kept; the one read less lately gives way to a third.
-i32 line_scope_depth = 0;
 NearObjects near_objects[2];
 i32 near_latest = 0;
 
@@ -394,7 +428,12 @@ struct PaintedTiles {
     i64 width = 0, tiles = 0;
     std::vector<u32> stamp;  // generation when the tile was read
     std::vector<u16> answers;
+    // Per picture of the tile library: the half of the class word that every
+    // one of its pixels picks (PICTURE_*), read once a scope.
+    std::vector<u32> picture_stamp;
+    std::vector<i8> picture_half;
 };
+constexpr i8 PICTURE_LOW = 0, PICTURE_HIGH = 1, PICTURE_MIXED = -1;
 PaintedTiles painted_tiles;
 
 void forget_painted_tiles() {
@@ -408,8 +447,33 @@ void forget_painted_tiles() {
     }
     if (++p.generation == 0) {
         std::fill(p.stamp.begin(), p.stamp.end(), 0);
+        std::fill(p.picture_stamp.begin(), p.picture_stamp.end(), 0);
         p.generation = 1;
     }
+}
+
+// The half of the class word every pixel of the tile's picture picks, or
+// PICTURE_MIXED; remembered per picture while the scope lives. A tile with
+// no pixels of its own reads the blank tile's.
+i8 picture_half_of(const TerrainTile* t) {
+    PaintedTiles& p = painted_tiles;
+    const auto index = static_cast<size_t>(t - terrain_tile_table);
+    if (index >= p.picture_stamp.size()) {
+        const size_t size = std::max(index + 1, static_cast<size_t>(std::max(terrain_tile_count, 0)));
+        p.picture_stamp.resize(size, 0);
+        p.picture_half.resize(size, PICTURE_MIXED);
+    }
+    if (p.picture_stamp[index] == p.generation) return p.picture_half[index];
+    const u16* pixels = t->pixels ? t->pixels : terrain_tile_table[0].pixels;
+    u16 any = 0, all = 0xFFFF;
+    for (i32 i = 0; i < TILE_PIXELS; ++i) {
+        any |= pixels[i];
+        all &= pixels[i];
+    }
+    const i8 half = !(any & TILE_PIXEL_HALF) ? PICTURE_LOW : (all & TILE_PIXEL_HALF) ? PICTURE_HIGH : PICTURE_MIXED;
+    p.picture_stamp[index] = p.generation;
+    p.picture_half[index] = half;
+    return half;
 }
 
 i32 category_or_none(i32 c) { return c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain_category_table[c] : TERRAIN_CAT_NONE; }
@@ -417,7 +481,9 @@ i32 category_or_none(i32 c) { return c >= 0 && c < TERRAIN_CLASS_COUNT ? terrain
 // The painted answers of the tile under a point on the map: category 0 in bits
 // 0-2, category 1 in bits 3-5, and the path category in bits 6-8 when no pixel
 // can change it (both halves of the class word read one category, or there
-// are no pixels to read), else PAINTED_PATH_BY_PIXEL.
+// are no pixels to read), else PAINTED_PATH_BY_PIXEL. Inside a line scope a
+// picture whose pixels all pick one half answers for the whole tile too: most
+// tiles are painted in one class, whatever the other half of their word says.
 u16 read_painted(i32 x, i32 y) {
     i32 c0 = 0, c1 = 0;
     terrain_tile_classes_at(x, y, TERRAIN_PASSABLE, &c0, &c1);
@@ -428,7 +494,11 @@ u16 read_painted(i32 x, i32 y) {
     if (t && (t->pixels || terrain_tile_table[0].pixels)) {
         path = category_or_none(terrain_reported_class(t->class_word & TILE_CLASS_LOW));
         const i32 high = category_or_none(terrain_reported_class((t->class_word & TILE_CLASS_HIGH) >> TILE_CLASS_HIGH_SHIFT));
-        if (high != path) return answers | PAINTED_PATH_BY_PIXEL;
+        if (high != path) {
+            const i8 half = line_scope_depth > 0 ? picture_half_of(t) : PICTURE_MIXED;
+            if (half == PICTURE_MIXED) return answers | PAINTED_PATH_BY_PIXEL;
+            if (half == PICTURE_HIGH) path = high;
+        }
     }
     return static_cast<u16>(answers | path << 6);
 }
@@ -451,6 +521,7 @@ TerrainLineScope::TerrainLineScope() {
     if (line_scope_depth++ == 0) {
         forget_near_objects();
         forget_painted_tiles();
+        last_tile.valid = false;
     }
 }
 

@@ -11,7 +11,11 @@
 extern i32 current_light_mode;     // the drawn model's light mode during a draw
 extern i32 model_fade_level;       // 0 none; 1..8 strong, 9..16 light see-through; more only unlit
 extern i32 backface_culling_on;    // faces turned away are skipped
-extern i32 force_retransform;      // every model is turned again
+// Every model is turned again while it is set: a display-mode change and
+// applied settings set it (the origin and depth a cached transform holds may
+// have changed), and the mission loop clears it after the object passes that
+// follow.
+extern i32 force_retransform;
 extern f32 object_draw_scale;      // the object's own scale (1 unless the world drawing sets it)
 extern i32 object_shadow_allowed;  // the object being drawn may cast a model shadow
 // Written by every draw: twice the screen extent of the transformed model, plus 2.

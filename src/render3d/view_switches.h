@@ -5,6 +5,3 @@
 // Model shadows on or off (from the settings).
 extern i32 r3d_shadows_enabled;
 void r3d_set_shadows_enabled(i32 on);
-// Set after a display-mode change; the world drawing rebuilds what depends
-// on the view size and the mission loop clears it after the object passes.
-extern i32 r3d_view_refresh;

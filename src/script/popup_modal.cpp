@@ -266,6 +266,8 @@ void popup_show_modal(const char* text) {
     plat_free_ptr(m.background.pixels);
     r.active = 0;
     snd_stop_all_effects();
+    // Y and N too: they answer while held, and one still down would answer
+    // the next question at once, before the player has read it.
     const i32 held[] = {VK_ESCAPE, VK_RETURN, VK_SPACE, 'Y', 'N'};
     ui_modal_wait_release(held, 5, true);
     popup_reset_position();

@@ -85,6 +85,8 @@ void trig_reset_mission_tables() {
     trigger_timer_count = 0;
     phase_scoring_total = 0;
     trigger_switches.end_by_cbms = 0;
+    // The fog of war is the mission's own: on only where its file says so.
+    trigger_switches.fog_mode = 0;
     // A mission without a trigger file (or without a WEATHER line) has no
     // weather, whatever the mission before it had.
     mission_weather = 0;

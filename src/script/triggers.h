@@ -188,12 +188,13 @@ extern i32 mission_weather_c;
 // Switches the mission loop, the game driver, the page language and the
 // debrief read.
 struct TriggerSwitches {
-    i32 fog_mode;             // FOWISON: 1
+    i32 fog_mode;             // FOWISON: 1, the mission has fog of war
+    // Kept as the file gives them; no rule of play reads these three yet.
     i32 skirmish_ai_kind;     // SKIRMISHAI: 0 STANDARD, 1 LAND, 2 AIR, 3 SEA
     i32 max_resource_points;  // MAXRESPOINTS
     i32 end_by_cbms;          // END_BY_CBMS: a met group goes to the command scripts
     char objectives_page[TRIGGER_NAME_SIZE];  // OBJECTIVES
-    char big_map_name[TRIGGER_NAME_SIZE];     // BIGMAP
+    char big_map_name[TRIGGER_NAME_SIZE];     // BIGMAP (kept, as the two above)
     char win_scripts_name[TRIGGER_NAME_SIZE]; // WIN_SCRIPTS
 };
 extern TriggerSwitches trigger_switches;

@@ -222,6 +222,7 @@ void start_mission() {
     map_alloc_tile_library();
     map_load_project(mission_project_path);
     plat_set_alloc_tag(ALLOC_TAG_SHELL);
+    shell_apply_mission_fog();
     fog_init_grids();
 
     mission_apply_volumes();

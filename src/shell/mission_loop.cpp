@@ -35,7 +35,7 @@
 #include "render3d/lights.h"
 #include "render3d/ocean.h"
 #include "render3d/textures.h"
-#include "render3d/view_switches.h"
+#include "render3d/model_draw.h"
 #include "script/popup.h"
 #include "script/script_slots.h"
 #include "script/trigger_events.h"
@@ -47,6 +47,7 @@
 #include "shell/order_keys.h"
 #include "shell/pause_screen.h"
 #include "shell/shell_words.h"
+#include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
 #include "sim/resource_defs.h"
@@ -332,7 +333,7 @@ void draw_world(const MapCentre& centre) {
             plat_pump_messages();
         }
     }
-    r3d_view_refresh = 0;
+    force_retransform = 0;
     if (fog_mode != FOG_MODE_OFF)
         fog_draw(hud_offset_x, hud_offset_y, menu_area_width, menu_area_height, camera_zoom, FOG_DRAW_MAP_VIEW);
     hud_reset_order_line_caches();
@@ -539,6 +540,9 @@ i32 run_frame(MissionRun* run) {
     const u32 now = host_tick_ms();
     if (now - run->previous_frame_ms > MISSION_SLOW_FRAME_MS) effects_skip_frames = MISSION_EFFECTS_SKIP;
     if (effects_skip_frames > 0) --effects_skip_frames;
+    // Blasts on screen set the shake; it settles every frame, never below
+    // rest, so a value that is no multiple of the step still comes to 0.
+    if (screen_shake != 0) screen_shake = screen_shake > MISSION_SHAKE_SETTLE ? screen_shake - MISSION_SHAKE_SETTLE : 0;
     run->previous_frame_ms = now;
     simulation_step(run);
     plat_pump_messages();

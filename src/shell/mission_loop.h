@@ -59,6 +59,8 @@ i32 shell_run_mission();
 constexpr u32 MISSION_STEP_MS = 50;
 constexpr u32 MISSION_SLOW_FRAME_MS = 125;
 constexpr i32 MISSION_EFFECTS_SKIP = 10;
+// A blast's shake of the screen dies away by this much every frame.
+constexpr i32 MISSION_SHAKE_SETTLE = 5;
 constexpr u32 MISSION_DRAW_COST_UNIT_MS = 55;
 constexpr i32 MISSION_DRAW_SKIP_MAX = 8;
 constexpr u32 MISSION_FRAMES_PER_SECOND = 60;

@@ -183,7 +183,14 @@ void select_category() {
         hud_propagate_selection_to_group(r);
         any = true;
     }
-    if (any) hud_multi_selection_count = 1;
+    // What is selected now is a task force: a single selected unit from
+    // before gives way to it, as with Insert, the drag box and the task-force
+    // keys. Left beside it, no panel would serve the selection (the task
+    // force's panel waits for it to go) and no order would reach it.
+    if (any) {
+        hud_selected_unit = -1;
+        hud_multi_selection_count = 1;
+    }
 }
 
 bool may_change_category() {

@@ -12,7 +12,7 @@
 #include "render3d/depth_image.h"
 #include "render3d/device.h"
 #include "render3d/raster.h"
-#include "render3d/view_switches.h"
+#include "render3d/model_draw.h"
 #include "shell/config.h"
 #include "shell/shell.h"
 #include "script/popup.h"
@@ -115,5 +115,5 @@ void shell_apply_screen_mode() {
     img_build_colour_tables();
     img_build_blend_table();
     hud_draw_menu_bar(0);
-    r3d_view_refresh = 1;
+    force_retransform = 1;
 }

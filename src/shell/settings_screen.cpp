@@ -19,6 +19,7 @@
 #include "render3d/device.h"
 #include "render3d/lights.h"
 #include "render3d/raster.h"
+#include "render3d/model_draw.h"
 #include "render3d/view_switches.h"
 #include "shell/camera.h"
 #include "shell/modal.h"
@@ -87,6 +88,9 @@ void cfg_settings_to_controls() {
 
 i32 cfg_apply_settings() {
     SettingsControls& c = settings_controls;
+    // Whatever the screen changed, the next drawn frame turns every model
+    // again rather than trusting a transform made before.
+    force_retransform = 1;
     dynamic_lights_on = c.lights_on;
     trail_effects_on = c.trails_on;
     // The model drawing reads its own copy of the shadows switch.

@@ -68,8 +68,11 @@ i32 shell_resolve_mission_number(i32 n);
 // The live switches from config_block: with a loaded file as the file says,
 // without one the start-up choices.
 void shell_apply_live_settings(i32 file_loaded);
-// fog_mode from the fog setting and the fog display switch.
+// The fog from the settings and the developer's fog switch, for the mission
+// loaded: off unless the mission's trigger file turns its fog of war on.
 void shell_apply_fog_mode();
+// The same at a mission's start, from the fog the settings last gave.
+void shell_apply_mission_fog();
 
 // The tools live above the shell: the program points these at the model
 // viewer and the sound tool (null: the switch only ends the program).

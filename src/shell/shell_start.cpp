@@ -118,8 +118,14 @@ void run_editor_if_asked() {
 }  // namespace
 
 void shell_apply_fog_mode() {
-    fog_mode = !fog_display_on ? FOG_MODE_OFF : (config_block.fog_bits & 1) ? FOG_MODE_LAYERED : FOG_MODE_ON;
-    fog_setting = fog_mode;
+    fog_setting = !fog_display_on ? FOG_MODE_OFF : (config_block.fog_bits & 1) ? FOG_MODE_LAYERED : FOG_MODE_ON;
+    shell_apply_mission_fog();
+}
+
+void shell_apply_mission_fog() {
+    // The settings choose how the fog looks; only a mission whose trigger
+    // file turns the fog of war on has any.
+    fog_mode = trigger_switches.fog_mode ? fog_setting : FOG_MODE_OFF;
 }
 
 void shell_apply_live_settings(i32 file_loaded) {

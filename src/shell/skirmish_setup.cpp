@@ -226,12 +226,12 @@ void shell_run_difficulty_widget(i32 x, i32 y) {
     // A difficulty from elsewhere (a saved game) is shown as the nearest end.
     const i32 shown = skirmish_difficulty < 0 ? 0 : skirmish_difficulty > 2 ? 2 : skirmish_difficulty;
     draw(ART_DIFFICULTY_BAR, x, y);
-    const TextState saved_text = text_state;
+    // Smoothing and shadow stay off after the name: the next frame's rules
+    // panel draws plain whatever screen ran before this one.
     img_select_font(DIFFICULTY_FONT, 232, 200, 60);
     img_set_text_smoothing(0);
     img_set_text_shadow(0, 0, 0);
     img_draw_text(plat_translate_text(difficulty_names[shown], TRANSLATE_ESCAPED), x + 6, y + 38);
-    text_state = saved_text;
     draw(ART_DIFFICULTY_KNOB, x + DIFFICULTY_STEP * shown + 2, y + 7);
 }
 

@@ -1,6 +1,7 @@
 #include "sim/motion.h"
 
 #include <cmath>
+#include <optional>
 
 #include "ai/behaviour_aircraft.h"
 #include "ai/behaviour_move.h"
@@ -714,6 +715,12 @@ i32 obj_move_step(i32 row) {
                 bounds_done = true;
             }
         } else {
+            // The ground under, ahead and at the next position is asked about
+            // while nothing moves: the objects round the unit are gathered
+            // once for the three questions. A blast or a trail changes the
+            // objects, so the sharing ends before either.
+            std::optional<TerrainLineScope> still;
+            still.emplace();
             const i32 x = static_cast<i32>(p.x), y = static_cast<i32>(p.y);
             const i32 under = map_terrain_class_at(x, y);
             const f32 f = factor_of(d, under);
@@ -739,6 +746,7 @@ i32 obj_move_step(i32 row) {
             if (armor == ARMOR_TORPEDO) {
                 const i32 ahead = map_terrain_class_at(static_cast<i32>(p.x + vx), static_cast<i32>(p.y + vy));
                 if (factor_of(d, ahead) <= 0.0f || f <= 0.0f) {
+                    still.reset();
                     wpn_blast_around_object(row, o.weapon_p4, o.weapon_p2);
                     ai_spawn_impact_effect(row);
                     return obj_kill(row);
@@ -768,9 +776,13 @@ i32 obj_move_step(i32 row) {
             if (factor_of(d, ahead) > 0.0f || p.side == SIDE_NEUTRAL || (impassable_class(under) && under == previous) ||
                 o.process == ai_state_plane_take_off || o.process == ai_state_land_at_base) {
                 if (armor != ARMOR_INFANTRY_WADER) ++o.move_count;
-                if (d) lay_ground_trail(row, d, vx, vy);
+                if (d) {
+                    if (trails_allowed(row)) still.reset();
+                    lay_ground_trail(row, d, vx, vy);
+                }
             }
             const i32 next = map_terrain_class_at(static_cast<i32>(nx), static_cast<i32>(ny));
+            still.reset();
             terrain_ignored_row = saved_ignored;
             if (factor_of(d, next) > 0.0f || impassable_class(under) || (o.state_flags & STATEF_FORCE_MOVE) ||
                 follows_path(o) || o.process == ai_state_travel_at_target) {

@@ -218,7 +218,7 @@ bool may_lie_within(u32 fx, u32 fy, f64 x, f64 y, f64 reach) {
     const f64 dx = std::fabs(static_cast<f64>(std::bit_cast<f32>(fx)) - x);
     const f64 dy = std::fabs(static_cast<f64>(std::bit_cast<f32>(fy)) - y);
     const f64 limit = reach + 1.0;
-    return !(dx > limit) && !(dy > limit);
+    return !(dx > limit) & !(dy > limit);
 }
 
 }  // namespace
@@ -257,7 +257,7 @@ void obj_index_rows_rewritten() {
     if (live) stale = true;
 }
 
-i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out) {
+i32 obj_index_rows_near_any_order(f64 x, f64 y, f64 reach, i32* out) {
     i32 n = 0;
     const i32 used = obj_used_rows();
     if (stale) file_all();
@@ -281,7 +281,10 @@ i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out) {
             const Entry& e = packed[k];
             if (e.row < 0 || e.row >= used) continue;
             check_row(e.row);
-            if (may_lie_within(e.x, e.y, x, y, reach)) out[n++] = e.row;
+            // Written always, kept by the count: about half the rows read
+            // pass, and a branch on each would guess wrong half the time.
+            out[n] = e.row;
+            n += may_lie_within(e.x, e.y, x, y, reach) ? 1 : 0;
         }
     };
     // The cells c0..c1 of one grid row are one run of the packed list.
@@ -294,6 +297,11 @@ i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out) {
         check_row(l.row);
         if (may_lie_within(filed[l.row].x, filed[l.row].y, x, y, reach)) out[n++] = l.row;
     }
+    return n;
+}
+
+i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out) {
+    i32 n = obj_index_rows_near_any_order(x, y, reach, out);
     constexpr i32 INSERTION_MOST = 12;
     if (n <= INSERTION_MOST) {
         for (i32 i = 1; i < n; ++i) {

@@ -10,6 +10,8 @@
 // the searches read every row as before. Builds with checks on (no NDEBUG)
 // verify that no row moved unannounced, and stop if one did: each search
 // the rows it reads and a few others in turn, the close every row.
+#include <type_traits>
+
 #include "host/types.h"
 #include "sim/objects.h"
 
@@ -41,10 +43,16 @@ void obj_index_stealth_set(i32 row);
 // or reach that is not a number gives every row. Gives the count.
 // Only while the index is live.
 i32 obj_index_rows_near(f64 x, f64 y, f64 reach, i32* out);
+// The same rows in no particular order (each once).
+i32 obj_index_rows_near_any_order(f64 x, f64 y, f64 reach, i32* out);
 
 // What obj_first_row_near does to the rows it will try before it tries them.
 struct ObjNoWarm {
     void operator()(i32) const {}
+};
+// Which rows obj_first_row_near may leave untried: none.
+struct ObjNoDrop {
+    bool operator()(i32) const { return false; }
 };
 
 // The first row, in ascending order, for which test(row) holds among the
@@ -54,9 +62,13 @@ struct ObjNoWarm {
 // beyond that reach, so both ways find the same row. While the index is live
 // warm(row) is called for every row to be tried before the first test: a
 // search that reads records far apart starts their loads there (it must
-// change nothing).
-template <class Test, class Warm = ObjNoWarm>
-i32 obj_first_row_near(f64 x, f64 y, f64 reach, Test&& test, Warm&& warm = Warm{}) {
+// change nothing). drop(row), asked then too, names rows whose test would
+// surely fail and change nothing: it must only read, and whatever the tests
+// change must not change its answer for another row. Those rows are left out
+// before the rest are put in order, so a search that drops nearly every row
+// sorts only the few it tries; the rest are tried in ascending order as before.
+template <class Test, class Warm = ObjNoWarm, class Drop = ObjNoDrop>
+i32 obj_first_row_near(f64 x, f64 y, f64 reach, Test&& test, Warm&& warm = Warm{}, Drop&& drop = Drop{}) {
     // Room for a search started from inside another search's test, twice.
     constexpr i32 DEPTH = 3;
     static i32 rows[DEPTH][OBJ_TABLE_ROWS];
@@ -67,8 +79,22 @@ i32 obj_first_row_near(f64 x, f64 y, f64 reach, Test&& test, Warm&& warm = Warm{
         return -1;
     }
     i32* const mine = rows[depth++];
-    const i32 count = obj_index_rows_near(x, y, reach, mine);
-    for (i32 i = 0; i < count; ++i) warm(mine[i]);
+    i32 count = 0;
+    if constexpr (std::is_same_v<std::decay_t<Drop>, ObjNoDrop>) {
+        count = obj_index_rows_near(x, y, reach, mine);
+        for (i32 i = 0; i < count; ++i) warm(mine[i]);
+    } else {
+        const i32 gathered = obj_index_rows_near_any_order(x, y, reach, mine);
+        for (i32 i = 0; i < gathered; ++i) warm(mine[i]);
+        for (i32 i = 0; i < gathered; ++i) {
+            const i32 r = mine[i];
+            if (drop(r)) continue;
+            // Insertion into the ascending run kept at the front.
+            i32 j = count++;
+            for (; j > 0 && mine[j - 1] > r; --j) mine[j] = mine[j - 1];
+            mine[j] = r;
+        }
+    }
     i32 found = -1;
     for (i32 i = 0; i < count && found < 0; ++i)
         if (test(mine[i])) found = mine[i];

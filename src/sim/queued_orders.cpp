@@ -161,8 +161,8 @@ i32 obj_run_queued_order(i32 row) {
     if (!obj_row_in_table(row) || row < static_object_count) return 0;
     const ObjectRecord& o = object_table[row];
     if (placement_table[row].kind != PLACE_KIND_OBJECT || o.order_position >= 1 || o.id == 0) return 0;
-    plat_timer_start(PROFILE_RESOURCE_COMMANDS, "Resource Commands...");
-    const i32 used = run_queued_order(row);
-    plat_timer_stop(PROFILE_RESOURCE_COMMANDS);
-    return used;
+    // Timed for the overlay only: a clock read for every unit every step
+    // costs more than most orders.
+    PlatScopedTimer timed(PROFILE_RESOURCE_COMMANDS, "Resource Commands...");
+    return run_queued_order(row);
 }

@@ -174,10 +174,15 @@ i32 r3d_screen_heading_of_vector(i32 x, i32 y) {
 
 i32 r3d_build_heading_table() {
     if (heading_table_built) return 1;
+    // Single precision like every other float of the game: the sine and
+    // cosine are rounded to floats before they are scaled, so a quarter turn
+    // is 1000 long, not 999.99..., and the step truncates the same way.
     for (i32 h = 0; h < ANGLE_UNITS; ++h) {
         const f64 t = units_to_radians(h);
-        const i32 x = trunc_to_i32(std::cos(t) * 1000.0);
-        const i32 y = trunc_to_i32(std::sin(t) * -1000.0);
+        const f32 c = static_cast<f32>(std::cos(t));
+        const f32 s = static_cast<f32>(std::sin(t));
+        const i32 x = trunc_to_i32(c * 1000.0f);
+        const i32 y = trunc_to_i32(s * -1000.0f);
         heading_table[h] = r3d_screen_heading_of_vector(x, y);
     }
     heading_table_built = true;

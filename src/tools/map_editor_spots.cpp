@@ -29,13 +29,15 @@ enum : i32 { HELD = 0, CLICKED = 1, CTRL = 2, ALT = 3, SHIFT = 4, LEFT_ARROW = 6
 enum : i32 { LEFT = HOT_SPOT_LEFT, RIGHT = HOT_SPOT_RIGHT };
 
 constexpr u32 modifier_keys[] = {VK_CONTROL, VK_MENU, VK_SHIFT, VK_LEFT, VK_RIGHT};
-constexpr u32 ANY_MODIFIER = 0x1F, CTRL_ALT_SHIFT = 0x07;
+// While Ctrl, Alt or Shift is held only their kinds answer, and while an
+// arrow is held only the arrows' kinds: with both held no row answers.
+constexpr u32 ANY_MODIFIER = 0x1F, CTRL_ALT_SHIFT = 0x07, ARROWS = 0x18;
 constexpr HotSpotKind map_kinds[] = {
     {0, ANY_MODIFIER, HOT_SPOT_HELD},
     {0, ANY_MODIFIER, HOT_SPOT_REPEATING},
-    {VK_CONTROL, 0, HOT_SPOT_BY_FLAG},
-    {VK_MENU, 0, HOT_SPOT_CLICKED},
-    {VK_SHIFT, 0, HOT_SPOT_BY_FLAG},
+    {VK_CONTROL, ARROWS, HOT_SPOT_BY_FLAG},
+    {VK_MENU, ARROWS, HOT_SPOT_CLICKED},
+    {VK_SHIFT, ARROWS, HOT_SPOT_BY_FLAG},
     {0, 0, HOT_SPOT_NEVER},
     {VK_LEFT, CTRL_ALT_SHIFT, HOT_SPOT_BY_FLAG},
     {VK_RIGHT, CTRL_ALT_SHIFT, HOT_SPOT_BY_FLAG},

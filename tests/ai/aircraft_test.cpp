@@ -247,6 +247,44 @@ TEST_F(Aircraft, APlaneWithARunwayTaxisToItsStartAndClimbsToItsAltitude) {
 // A plane turning banks, and the steeper its bank the faster it turns: a
 // quarter turn takes a few dozen steps, not a thousand, and the plane holds
 // its height through it and levels out once it flies straight again.
+// A helicopter lifting off from the ground climbs its step straight up for
+// 64 steps, which brings it to its cruise height, then flies 32 steps
+// forward before it takes up its orders; one that starts higher up reaches
+// its height sooner and goes on with its orders at once.
+TEST_F(Aircraft, AHelicopterClimbsStraightUpThenFliesOffBeforeItsOrders) {
+    struct Case {
+        const char* what;
+        i32 altitude;
+        i32 climb_steps, forward_steps;
+    };
+    for (const Case c : {Case{"from the ground", 0, 64, 32}, Case{"from 10 up", 10, 59, 0}}) {
+        const i32 row = aircraft(heli_def, MODE_HELICOPTER, 800.0f, 800.0f, c.altitude, ai_state_heli_take_off);
+        ObjectRecord& o = object_table[row];
+        PlacementRecord& p = placement_table[row];
+        o.speed = o.max_speed;
+        o.order_list[0] = 0;
+        i32 climbed = 0, forward = 0;
+        for (i32 i = 0; i < 200 && o.process == ai_state_heli_take_off; ++i) {
+            const i32 before = p.altitude;
+            ai_state_heli_take_off(row);
+            if (p.altitude > before) {
+                ++climbed;
+                EXPECT_EQ(o.vel_x, 0.0f) << c.what << ": no way on while it climbs";
+                EXPECT_EQ(o.vel_y, 0.0f) << c.what;
+            } else if (o.process == ai_state_heli_take_off && (o.vel_x != 0.0f || o.vel_y != 0.0f)) {
+                ++forward;
+                EXPECT_FLOAT_EQ(std::hypot(o.vel_x, o.vel_y), o.max_speed) << c.what;
+            }
+        }
+        EXPECT_EQ(p.altitude, CRUISE) << c.what;
+        EXPECT_EQ(climbed, c.climb_steps) << c.what;
+        EXPECT_EQ(forward, c.forward_steps) << c.what;
+        EXPECT_NE(o.process, ai_state_heli_take_off) << c.what;
+        EXPECT_EQ(o.state_counter, 0) << c.what;
+        obj_clear_row(row);
+    }
+}
+
 TEST_F(Aircraft, APlaneBanksIntoATurnAndLevelsOutAfterIt) {
     const i32 row = plane_heading_for(300.0f, 2200.0f, 300, 300);
     const PlacementRecord& p = placement_table[row];

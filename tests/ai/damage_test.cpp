@@ -3,6 +3,7 @@
 // bookkeeping, and which machine may tell this one about damage.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "ai/damage.h"
@@ -20,6 +21,7 @@
 #include "sim/sequences.h"
 #include "sim/spawn.h"
 #include "support/scenario.h"
+#include "ui/alert.h"
 
 namespace {
 
@@ -133,6 +135,61 @@ TEST_F(Damage, AMapObjectTurnsIntoItsDamagedArtAndDiesWhenItRunsOut) {
     }
     static_object_count = 0;
     map_free_overlays();
+}
+
+// A hit on one of the player's own units puts its name and "is under fire"
+// in the banner, with the unit's place as the point a click jumps to. Hits on
+// the other side, a blast over a whole area and a name that starts with a
+// blank (nothing to show) leave the banner alone.
+TEST_F(Damage, APlayersUnitUnderFireIsAnnouncedInTheBanner) {
+    struct Case {
+        const char* what;
+        i32 side;
+        i32 area;
+        const char* desc;
+        const char* banner;  // null: no notice
+    };
+    const Case cases[] = {
+        {"own unit", SIDE_OWN, 0, "", "Tank\nis under fire..."},
+        {"own unit with a description", SIDE_OWN, 0, "Heavy Tank", "Heavy Tank\nis under fire..."},
+        {"the other side's unit", SIDE_OTHER, 0, "", nullptr},
+        {"an area blast", SIDE_OWN, 1, "", nullptr},
+        {"a name starting with a blank", SIDE_OWN, 0, " Tank", nullptr},
+    };
+    for (const Case& c : cases) {
+        hud_clear_alert_notice();
+        hud_alert_text[0] = '\0';
+        hud_alert_target_x = hud_alert_target_y = 0;
+        std::snprintf(resource_def_table[tank].desc, sizeof resource_def_table[tank].desc, "%s", c.desc);
+        const i32 t = unit(tank, 300.0f, c.side, 1000);
+        area_blast_kind = c.area;
+        ai_apply_damage(t, 5, 0);
+        area_blast_kind = 0;
+        if (c.banner) {
+            EXPECT_STREQ(hud_alert_text, c.banner) << c.what;
+            EXPECT_GT(hud_alert_frames, 0) << c.what;
+            EXPECT_EQ(hud_alert_target_x, 300) << c.what;
+            EXPECT_EQ(hud_alert_target_y, 320) << c.what;
+        } else {
+            EXPECT_EQ(hud_alert_frames, 0) << c.what;
+        }
+    }
+    resource_def_table[tank].desc[0] = '\0';
+}
+
+// A bridge that is destroyed takes down what stands on it: a blast of 1000
+// within 64 of it.
+TEST_F(Damage, ADestroyedBridgeBlastsWhatStandsOnIt) {
+    const i32 bridge = world.add_def(4, "Bridge", DEF_TYPE_BRIDGE, 0.0f);
+    const i32 b = unit(bridge, 300.0f, SIDE_OTHER, 10);
+    const i32 on = unit(tank, 340.0f, SIDE_OWN, 500);
+    const i32 beside = unit(tank, 380.0f, SIDE_OWN, 500);
+    obj_grid_rebuild();  // the blast finds its victims through the object grid
+    ai_apply_damage(b, 10, 0);
+    EXPECT_EQ(placement_table[b].side, SIDE_NEUTRAL);
+    EXPECT_EQ(placement_table[on].side, SIDE_NEUTRAL) << "a tank 40 from the bridge goes down with it";
+    EXPECT_EQ(points(beside), 0) << "one 80 away is not touched";
+    EXPECT_NE(placement_table[beside].side, SIDE_NEUTRAL);
 }
 
 TEST_F(Damage, SecondHitInOneStepCountsTheFirstAgain) {

@@ -13,10 +13,12 @@
 #include "ai/behaviour_move.h"
 #include "ai/behaviour_wait.h"
 #include "ai/weapon_reach.h"
+#include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "sim/objects.h"
 #include "sim/position_index.h"
 #include "sim/random.h"
+#include "sim/resource_defs.h"
 #include "sim/sim_step.h"
 #include "sim/mission_state.h"
 #include "sim/spawn.h"
@@ -115,6 +117,63 @@ TEST(BlockerIndex, FindsTheRowTheWalkOverEveryRowFinds) {
         }
         EXPECT_GE(found, c.least_found);
     }
+}
+
+// The search for the unit in the way settles the ground height of models it
+// meets on hilly ground, and leaves untried, before it sorts, the rows it
+// turns down by reading alone. On a crowd of models whose heights are not
+// yet settled (some easing down from the air), the rows found and every
+// height afterwards are those of the walk over every row.
+TEST(BlockerIndex, TheHeightsTheSearchSettlesAreTheWalksHeights) {
+    Scenario world(41);
+    world.flat_map(CELLS, CELLS, TERRAIN_HARD_DIRT);
+    const i32 tiles = CELLS * MAP_SECTOR_SIDE;
+    for (i32 t = 0; t < tiles * tiles; ++t) height_map[t] = static_cast<i8>(random_in(-30, 31));
+    map_heights_written();
+    const i32 tank = world.add_def(1, "Tank", DEF_TYPE_LAND, 2.0f, 0, 10.0f);
+    const i16 altitudes[] = {0, 0, 0, 0, 2, 30};
+    for (i32 i = 0; i < 400; ++i) {
+        const i32 x = random_in(SIDE / 2 - 350, SIDE / 2 + 350);
+        const i32 y = random_in(SIDE / 2 - 350, SIDE / 2 + 350);
+        const i32 row = world.spawn(tank, static_cast<f32>(x), static_cast<f32>(y), random_in(0, 4096), 1 + i % 2);
+        ASSERT_GT(row, 0);
+        ObjectRecord& o = object_table[row];
+        placement_table[row].graphic = i % 5 == 0 ? GFX_IMAGE : GFX_MODEL;
+        placement_table[row].altitude = altitudes[random_in(0, 6)];
+        o.speed = static_cast<f32>(random_in(0, 6));
+        o.vel_x = static_cast<f32>(random_in(-3, 4));
+        o.vel_y = static_cast<f32>(random_in(-3, 4));
+        o.ground_height = random_in(-30, 31);
+    }
+    // Each search's row, then every height as that search left it.
+    const auto searches = [](bool indexed) {
+        std::vector<std::vector<i32>> out;
+        if (indexed) obj_index_open();
+        for (i32 r = 0; r < obj_used_rows(); ++r) {
+            object_table[r].blocker = 0;
+            std::vector<i32> after{ai_find_blocking_unit_ahead(r)};
+            for (i32 q = 0; q < obj_used_rows(); ++q) after.push_back(object_table[q].ground_height);
+            out.push_back(after);
+        }
+        if (indexed) obj_index_close();
+        return out;
+    };
+    static ObjectRecord objects[OBJ_TABLE_ROWS];
+    std::copy(object_table, object_table + OBJ_TABLE_ROWS, objects);
+    const auto walked = searches(false);
+    std::copy(objects, objects + OBJ_TABLE_ROWS, object_table);
+    const auto indexed = searches(true);
+    ASSERT_EQ(indexed.size(), walked.size());
+    // Heights another row's search settled, and searches that found a row.
+    i32 found = 0, settled = 0;
+    for (size_t k = 0; k < walked.size(); ++k) {
+        ASSERT_EQ(indexed[k], walked[k]) << "search " << k;
+        found += walked[k][0] > 0;
+        const std::vector<i32>& before = k == 0 ? walked[0] : walked[k - 1];
+        for (size_t q = 1; q < walked[k].size(); ++q) settled += q - 1 != k && walked[k][q] != before[q];
+    }
+    EXPECT_GE(found, 20);
+    EXPECT_GE(settled, 100) << settled << " found " << found << " the searches must settle other rows' heights, or the comparison means little";
 }
 
 TEST(BlockerIndex, RowsShiftedByARemovalAreFiledAgain) {

@@ -15,6 +15,7 @@
 #include "ai/manoeuvres.h"
 #include "ai/object_bounds.h"
 #include "ai/orders.h"
+#include "ai/state_codes.h"
 #include "sim/queued_orders.h"
 #include "ai/terrain_probes.h"
 #include "ai/weapon_reach.h"
@@ -27,6 +28,7 @@
 #include "sim/mission_state.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
+#include "sim/rotation.h"
 #include "sim/sequences.h"
 #include "sim/sim_step.h"
 #include "sim/spawn.h"
@@ -103,6 +105,101 @@ TEST_F(Movement, ATankCrossesOpenGroundAndStopsAtItsGoal) {
     EXPECT_LE(distance_to(row, 700.0f, 600.0f), 4.0f);
     EXPECT_EQ(object_table[row].vel_x, 0.0f);
     EXPECT_EQ(object_table[row].vel_y, 0.0f);
+}
+
+// A craft ashore backs off toward the water it finds behind it: it keeps its
+// bow to the land, backs up at 4 a step while the ground stays firm, counts
+// once it is on water and, the count done, turns to its destination and
+// goes on with its orders.
+TEST_F(Movement, BackingUpFirstReversesOntoTheWater) {
+    world.paint_rect(0, 0, 19, 39, TERRAIN_OCEAN);
+    ResourceDef& craft = resource_def_table[ship_def];
+    craft.terrain_speed[TERRAIN_HARD_DIRT] = 1.0f;  // it can cross the beach
+    const i32 row = world.spawn(ship_def, 21 * TILE + 16.0f, 400.0f, 0);
+    ObjectRecord& o = object_table[row];
+    o.process = ai_state_backup_first;
+    o.state_counter = 0;
+    o.dest_x = 100;
+    o.dest_y = 100;
+    world.run(2);  // the search, then the turn (none: it faces the land already)
+    EXPECT_EQ(placement_table[row].target_heading, 0) << "the bow stays to the land, away from the water";
+    EXPECT_EQ(o.state_counter, 2);
+    bool counted_on_land = false;
+    i32 steps = 2;
+    for (; steps < 200 && o.process == ai_state_backup_first; ++steps) {
+        const f32 x = placement_table[row].x;
+        world.run(1);
+        if (o.process != ai_state_backup_first) break;
+        EXPECT_FLOAT_EQ(o.vel_x, -4.0f);
+        TerrainQueryScope tiles(TERRAIN_QUERY_TILES_ONLY);
+        const i32 cls = map_terrain_class_at(static_cast<i32>(x), 400);
+        if (cls == TERRAIN_HARD_DIRT && o.state_counter > 2) counted_on_land = true;
+    }
+    EXPECT_FALSE(counted_on_land) << "on firm ground the count stays at its start";
+    EXPECT_EQ(o.process, wpn_run_next_order);
+    EXPECT_EQ(o.state_counter, 0);
+    EXPECT_EQ(o.state_data_2, 12);
+    EXPECT_LT(placement_table[row].x, 20.0f * TILE);
+    EXPECT_GT(steps, 30) << "it counted 30 steps on the water";
+}
+
+// A ship ordered somewhere while its bow stands on the shore backs off first;
+// one with open water ahead sets out at once.
+TEST_F(Movement, AShipWithItsBowAshoreBacksOffBeforeItSetsOut) {
+    for (const i32 heading : {0, 2048}) {
+        obj_reset_tables();
+        world.flat_map(4, 4, TERRAIN_HARD_DIRT);
+        world.paint_rect(0, 0, 19, 39, TERRAIN_OCEAN);
+        const i32 row = world.spawn(ship_def, 19 * TILE + 16.0f, 400.0f, heading);
+        world.run(1);  // the step makes it a naval unit
+        ASSERT_EQ(object_table[row].move_mode, MOVE_MODE_NAVAL);
+        ai_give_order(row, 100, 400, 0, ORDER_MOVE, ORDER_NOW);
+        world.run(1);
+        const ObjectRecord& o = object_table[row];
+        if (heading == 0) {
+            EXPECT_EQ(o.order_list[0], STATE_BACKUP_FIRST) << "bow to the land";
+            EXPECT_EQ(o.order_list[1], STATE_TO_BASE_2);
+            EXPECT_EQ(o.dest_x, 100);
+        } else {
+            EXPECT_EQ(o.order_list[0], STATE_TO_BASE_2) << "bow to the sea";
+        }
+    }
+}
+
+// A tank on a slope leans with it and is sped up going down and slowed going
+// up, by the drop over the 48 units ahead; a drop of 48 or more is a step it
+// meets flat. The height 48 to its left tilts it sideways.
+TEST_F(Movement, ASlopeTiltsATankAndScalesItsSpeed) {
+    const i32 row = world.spawn(tank_def, 320.0f, 320.0f, 0);
+    placement_table[row].graphic = GFX_MODEL;  // a model stands on the height map
+    const i32 here = 10 * 40 + 10, ahead = 10 * 40 + 12, left = 9 * 40 + 10;
+    struct Case {
+        const char* what;
+        i8 here, ahead, left;
+        f32 factor;
+        i32 roll, pitch;
+    };
+    const Case cases[] = {
+        {"flat", 0, 0, 0, 1.0f, 0, 0},
+        {"40 down", 40, 0, 40, 167.0f / 127.0f, r3d_angle_of_vector(48, -13), 0},
+        {"40 up", 0, 40, 0, 87.0f / 127.0f, r3d_angle_of_vector(48, 13), 0},
+        {"a step of 48", 48, 0, 48, 1.0f, 0, 0},
+        {"leaning left", 0, 0, 20, 1.0f, 0, r3d_angle_of_vector(48, 5)},
+    };
+    for (const Case& c : cases) {
+        height_map[here] = c.here;
+        height_map[ahead] = c.ahead;
+        height_map[left] = c.left;
+        map_heights_written();
+        placement_table[row].roll = placement_table[row].pitch = 7;
+        f32 vx = 2.0f, vy = 0.0f;
+        ai_apply_slope_to_speed(row, &vx, &vy);
+        EXPECT_FLOAT_EQ(vx, 2.0f * c.factor) << c.what;
+        EXPECT_EQ(vy, 0.0f) << c.what;
+        EXPECT_EQ(object_table[row].ground_height, c.here) << c.what;
+        EXPECT_EQ(placement_table[row].roll, c.roll) << c.what;
+        EXPECT_EQ(placement_table[row].pitch, c.pitch) << c.what;
+    }
 }
 
 TEST_F(Movement, ATankGoesRoundACliffOnAPlannedPath) {
@@ -627,6 +724,106 @@ TEST_F(Movement, ACoastSiteFacesTheSeaAndNotARiver) {
     world.paint_rect(16, 17, 17, 23, TERRAIN_RIVER);
     EXPECT_EQ(ai_probe_coast_around_point(x, y), 0);
     EXPECT_EQ(coast_side, -1);
+}
+
+// Two tanks meeting head on: the one in the lower row waits 10 steps while
+// the other, finding it stopped, steers round it.
+TEST_F(Movement, OfTwoTanksMeetingHeadOnTheLowerRowWaits) {
+    const i32 a = world.spawn(tank_def, 400.0f, 400.0f, 0);
+    // Not quite head on: a unit heading exactly against this one's heading
+    // is not in its way.
+    const i32 b = world.spawn(tank_def, 440.0f, 400.0f, 2100);
+    ASSERT_LT(a, b);
+    object_table[a].vel_x = 2.0f;
+    object_table[a].aim_x = 700;
+    object_table[a].aim_y = 400;
+    object_table[b].vel_x = -2.0f;
+    object_table[b].aim_x = 100;
+    object_table[b].aim_y = 400;
+    obj_grid_rebuild();
+    EXPECT_EQ(ai_steer_around_blockers(a), 1);
+    EXPECT_EQ(object_table[a].stun, 10);
+    EXPECT_EQ(object_table[a].vel_x, 0.0f);
+    EXPECT_EQ(ai_steer_around_blockers(b), 1);
+    EXPECT_EQ(object_table[b].stun, 0);
+    EXPECT_EQ(object_table[b].process, path_follow_handler) << "the higher row steers round the waiting one";
+    // The waiting one counts its wait down and does nothing else.
+    EXPECT_EQ(ai_steer_around_blockers(a), 0);
+    EXPECT_EQ(object_table[a].stun, 9);
+}
+
+// The look ahead is the way to the aim point, cut to six steps at full speed
+// for a ground unit; cut that short it still reaches 64 units.
+TEST_F(Movement, TheBlockerLookAheadIsCutToSixStepsButNotBelow64) {
+    struct Case {
+        const char* what;
+        f32 max_speed;
+        bool found;
+    };
+    // A standing tank 60 ahead; the aim point 30 ahead.
+    for (const Case& c : {Case{"cut to 12, raised to 64", 2.0f, true}, Case{"not cut: 30", 6.0f, false}}) {
+        obj_reset_tables();
+        world.flat_map(4, 4, TERRAIN_HARD_DIRT);
+        const i32 mover = world.spawn(tank_def, 400.0f, 400.0f, 0);
+        const i32 standing = world.spawn(tank_def, 460.0f, 400.0f, 0);
+        ObjectRecord& o = object_table[mover];
+        o.max_speed = c.max_speed;
+        o.vel_x = 2.0f;
+        o.aim_x = 430;
+        o.aim_y = 400;
+        obj_grid_rebuild();
+        ai_steer_around_blockers(mover);
+        EXPECT_EQ(o.blocker == -(standing + 1), c.found) << c.what;
+    }
+}
+
+// A ship that stands idle with its bow on the beach backs off it, 6 units a
+// step, until its probe meets open sea again.
+TEST_F(Movement, AnIdleShipOnTheBeachMovesBackToOpenWater) {
+    world.paint_rect(0, 0, 19, 39, TERRAIN_OCEAN);
+    world.paint_rect(20, 0, 39, 39, TERRAIN_SOFT_SAND);
+    const i32 row = world.spawn(ship_def, 20 * TILE - 6.0f, 400.0f, 0);
+    object_table[row].move_mode = MOVE_MODE_NAVAL;
+    const f32 start = placement_table[row].x;
+    ai_nudge_stopped_ship(row);
+    EXPECT_FLOAT_EQ(placement_table[row].x, start - 6.0f);
+    EXPECT_FLOAT_EQ(placement_table[row].y, 400.0f);
+    // Far enough out, the probe ahead meets sea only: it stays.
+    for (i32 i = 0; i < 20; ++i) ai_nudge_stopped_ship(row);
+    const f32 settled = placement_table[row].x;
+    ai_nudge_stopped_ship(row);
+    EXPECT_EQ(placement_table[row].x, settled);
+    EXPECT_LT(settled, start - 6.0f);
+}
+
+// A ground unit standing on another steps 8 units straight away from it;
+// while one of the two moves, only a moving vehicle does.
+TEST_F(Movement, OverlappingUnitsStepApart) {
+    const i32 soldier_def = world.add_def(3, "Rifleman", DEF_TYPE_LAND, 1.0f, ARMOR_INFANTRY, 6.0f);
+    struct Case {
+        const char* what;
+        i32 def;
+        f32 own_speed, other_speed;
+        f32 moved;
+    };
+    const Case cases[] = {
+        {"both standing", tank_def, 0.0f, 0.0f, 8.0f},
+        {"it moves", tank_def, 1.0f, 0.0f, 8.0f},
+        {"the other moves", tank_def, 0.0f, 1.0f, 0.0f},
+        {"a moving foot soldier", soldier_def, 1.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        obj_reset_tables();
+        world.flat_map(4, 4, TERRAIN_HARD_DIRT);
+        const i32 row = world.spawn(c.def, 410.0f, 400.0f, 0);
+        const i32 other = world.spawn(tank_def, 400.0f, 400.0f, 0);
+        object_table[row].vel_x = c.own_speed;
+        object_table[other].vel_x = c.other_speed;
+        obj_grid_rebuild();
+        ai_push_off_overlap(row);
+        EXPECT_FLOAT_EQ(placement_table[row].x, 410.0f + c.moved) << c.what;
+        EXPECT_FLOAT_EQ(placement_table[row].y, 400.0f) << c.what;
+    }
 }
 
 TEST_F(Movement, PathAllowance) {

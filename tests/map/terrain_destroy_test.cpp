@@ -1,5 +1,8 @@
 // Chains of destructible tiles: a hit anywhere on a chain replaces every
 // connected tile of its link group once, and nothing else.
+#include <vector>
+
+#include "map/terrain_classes.h"
 #include "project_fixture.h"
 #include "terrain_query_fixture.h"
 
@@ -54,6 +57,23 @@ TEST_F(TileChains, AHitReplacesTheWholeConnectedChainOnce) {
     map_destroy_tiles_at(tile_centre(4), tile_centre(15));
     EXPECT_EQ(tile_word(3, 15), broken);
     EXPECT_EQ(tile_word(4, 15), ground);
+}
+
+// A line test keeps what it read of the last tile while its scope lives:
+// the next line, after the bridge fell, reads the river, as a lone point does.
+TEST_F(TileChains, ALineAfterTheBridgeFellReadsTheRiver) {
+    for (i32 tx = 7; tx <= 12; ++tx) paint(tx, 5, bridge);
+    const i32 x = tile_centre(9), y = tile_centre(5);
+    auto along_the_bridge = [&] {
+        TerrainLineScope line;
+        std::vector<i32> classes;
+        for (i32 dx = -12; dx <= 12; dx += 4) classes.push_back(map_terrain_class_at(x + dx, y));
+        return classes;
+    };
+    EXPECT_EQ(along_the_bridge(), std::vector<i32>(7, TERRAIN_ROAD));
+    map_destroy_tiles_at(x, y);
+    EXPECT_EQ(along_the_bridge(), std::vector<i32>(7, TERRAIN_RIVER));
+    EXPECT_EQ(map_terrain_class_at(x, y), TERRAIN_RIVER);
 }
 
 TEST_F(TileChains, OnlyTilesOfTheGroupWithAValidDamagedTileFall) {

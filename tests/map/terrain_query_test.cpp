@@ -709,7 +709,8 @@ TEST_F(Queries, FirstClassChangeAlongALine) {
 // A line test reads a tile once however many of its samples fall on it, and
 // each point again where an object is listed near it (for the categories,
 // only an object that may stand in for ground: units pass). Along seeded lines over
-// tiles of one and of two classes (pixel halves of one category and of two),
+// tiles of one and of two classes (pixel halves of one category and of two,
+// and pictures of two categories whose pixels all pick one half),
 // structures, bridges and units, every sample answers as the point does
 // alone, and the segment test answers as reading every sample alone does,
 // line by line and with the lines of a line scope sharing the tiles read.
@@ -732,6 +733,9 @@ TEST_F(Queries, LineSamplesAnswerAsLonePointsDo) {
         add_tile(class_word(DIRT, 0), 12),                         // pixels of the high half read class 0
         add_tile(class_word(TERRAIN_ROAD, TERRAIN_HARD_DIRT), 20), // two classes, one category
         add_tile(class_word(TERRAIN_OCEAN, TERRAIN_RIVER), 8),
+        // Halves of two categories whose pixels all pick one of them.
+        add_tile(class_word(DIRT, TERRAIN_OCEAN)),
+        add_tile(class_word(TERRAIN_OCEAN, DIRT), 0),
     };
     // Ground with scattered odd tiles, and a sea down the east side with a ragged shore.
     for (i32 ty = 0; ty < tiles_side; ++ty)
@@ -740,7 +744,7 @@ TEST_F(Queries, LineSamplesAnswerAsLonePointsDo) {
             if (sea)
                 paint(tx, ty, next(12) == 0 ? mixed[3 + 3 * next(2)] : ocean);
             else if (next(9) == 0)
-                paint(tx, ty, mixed[next(7)]);
+                paint(tx, ty, mixed[next(9)]);
         }
     const i32 defs[] = {make_def(0, DEF_TYPE_BUILDING, 0), make_def(1, DEF_TYPE_LANDBARRIER, 0, 32, 32),
                         make_def(2, DEF_TYPE_BRIDGE, ARMOR_SUNKEN, 96, 40), make_def(3, DEF_TYPE_LAND, 2, 0, 0)};

@@ -271,6 +271,32 @@ TEST_F(Popup, TheKeyThatOpenedItDoesNotAnswerIt) {
     EXPECT_EQ(ask(4, [] { inject_key_tap_at(4, VK_RETURN); }), 1);
 }
 
+// Y and N answer for as long as they are held, not once per press: a
+// question closed with one of them waits for it to be let go, so that the
+// next question is not answered by the same press before it is even read.
+TEST_F(Popup, AYesOrNoKeyHeldPastItsQuestionDoesNotAnswerTheNext) {
+    struct Case {
+        const char* what;
+        u32 key;
+        i32 first_answer;
+        i32 click_x;  // the second question is answered by this click
+        i32 second_answer;
+    };
+    for (const Case c : {Case{"Y", 'Y', 4, LEFT_X, -1}, Case{"N", 'N', -1, RIGHT_X, 4}}) {
+        inject_key_at(3, c.key, true);
+        inject_key_at(40, c.key, false);
+        popup_request.mode = 4;
+        popup_show_modal("Hold the bridge?");
+        EXPECT_EQ(popup_request.mode, c.first_answer) << c.what;
+        EXPECT_EQ(plat_key_down(c.key), 0) << c.what << ": the first question waits until the key is let go";
+        inject_click_at(30, c.click_x, ROW_Y);
+        popup_request.mode = 4;
+        popup_show_modal("Blow it up?");
+        EXPECT_EQ(popup_request.mode, c.second_answer) << c.what;
+        for (i32 i = 0; i < 10; ++i) plat_pump_frame();
+    }
+}
+
 TEST_F(Popup, ShortTextsShowNothing) {
     popup_request.mode = 4;
     const u32 start = host_tick_ms();

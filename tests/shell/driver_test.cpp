@@ -16,9 +16,13 @@
 #include "host/keys.h"
 #include "host/session.h"
 #include "map/fog.h"
+#include "script/triggers.h"
 #include "render3d/depth_image.h"
 #include "render3d/lights.h"
 #include "render3d/model.h"
+#include "render3d/model_draw.h"
+#include "render3d/test_models.h"
+#include "sim/rotation.h"
 #include "sim/mission_state.h"
 #include "map/terrain_draw.h"
 #include "media/font.h"
@@ -41,6 +45,7 @@
 #include "shell/shell.h"
 #include "shell/shell_words.h"
 #include "sim/particle_scripts.h"
+#include "support/game_harness.h"
 #include "support/harness.h"
 #include "ui/minimap.h"
 
@@ -146,6 +151,63 @@ TEST(DriverScreenMode, WindowedViewKeepsTheWindowAndLaysOutTheMenuArea) {
     EXPECT_EQ(popup_request.y, 160);
     plat_close_display();
     config_block = ConfigBlock{};
+}
+
+// A model seen again unchanged keeps its transform, but that transform holds
+// the target's origin and depth scale: after a mode change every model is
+// turned again, and a mission frame's object passes end the request.
+TEST(DriverScreenMode, AModeChangeTurnsEveryModelAgainUntilTheObjectsAreDrawn) {
+    TempFolder folder;
+    MainWindow window;
+    ASSERT_TRUE(window.ok());
+    shell_open_menu_display();
+    mdl_reset_all();
+    r3d_build_rotation_tables();
+    hardware_3d_on = 0;
+    force_retransform = 0;
+    const i32 row = make_model({{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}}, {{0, 2, 1}, {0, 3, 2}},
+                               {{200, 40, 40}});
+    ASSERT_GE(row, 0);
+    // Drawn with the depth buffer: depths at the model's own scale.
+    r3d_set_depth_buffering(1);
+    r3d_draw_model(row, 400, 300, 0, 0, 0, 1.0f, 0, 0);
+    const f32 buffered_z = model_table[row].mesh.transformed[2];
+    ASSERT_NE(buffered_z, 0.0f);
+    // The menus draw without it (painter's order, depths a thousand times
+    // larger); the mission view opens again at the same size.
+    r3d_set_depth_buffering(0);
+    shell_apply_screen_mode();
+    EXPECT_EQ(force_retransform, 1);
+    r3d_draw_model(row, 400, 300, 0, 0, 0, 1.0f, 0, 0);
+    EXPECT_FLOAT_EQ(model_table[row].mesh.transformed[2], buffered_z * 1000.0f)
+        << "the model kept a transform made for the other depth scale";
+    mdl_reset_all();
+    r3d_free_software_depth_buffer();
+    plat_close_display();
+    config_block = ConfigBlock{};
+    force_retransform = 0;
+}
+
+TEST(DriverScreenMode, TheNextDrawnFrameEndsTheRequestToTurnEveryModelAgain) {
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    ASSERT_TRUE(game.load_mission(1));
+    std::vector<i32> after_draw;
+    bool changed = false;
+    game.run_mission(
+        [&](i32 frame) {
+            if (!mission_frame_drawn) return;
+            after_draw.push_back(force_retransform);
+            // As after a full-screen menu in the mission.
+            if (frame >= 2 && !changed) {
+                shell_apply_screen_mode();
+                changed = true;
+                EXPECT_EQ(force_retransform, 1);
+            }
+        },
+        8);
+    ASSERT_GE(after_draw.size(), 3u) << "the mission drew too few frames";
+    for (size_t k = 0; k < after_draw.size(); ++k) EXPECT_EQ(after_draw[k], 0) << "drawn frame " << k;
 }
 
 // --- Settings ---------------------------------------------------------------------------
@@ -295,15 +357,18 @@ TEST(DriverSettings, ACountReadFullFromTheFileStaysFull) {
 }
 
 TEST(DriverSettings, LiveSwitchesFollowTheFileOrTheStartUpChoices) {
+    // fog: the fog the settings give; a mission whose trigger file did not
+    // turn its fog of war on has none whatever they give.
     struct Case {
-        i32 loaded, fog_bits, display_on, trails, effects;
+        i32 loaded, fog_bits, display_on, trails, effects, mission_fog;
         i32 fog, live_trails, live_water;
     };
     const Case cases[] = {
-        {1, 0, 1, 0, 1, FOG_MODE_ON, 0, 1},
-        {1, 1, 1, 1, 0, FOG_MODE_LAYERED, 1, 0},
-        {1, 3, 0, 1, 0, FOG_MODE_OFF, 1, 0},  // the display switch wins
-        {0, 1, 1, 0, 1, FOG_MODE_LAYERED, 1, 0},  // no file: trails on, water off
+        {1, 0, 1, 0, 1, 1, FOG_MODE_ON, 0, 1},
+        {1, 1, 1, 1, 0, 1, FOG_MODE_LAYERED, 1, 0},
+        {1, 3, 0, 1, 0, 1, FOG_MODE_OFF, 1, 0},  // the display switch wins
+        {0, 1, 1, 0, 1, 1, FOG_MODE_LAYERED, 1, 0},  // no file: trails on, water off
+        {1, 1, 1, 1, 0, 0, FOG_MODE_LAYERED, 1, 0},  // a mission without fog of war
     };
     for (const Case& c : cases) {
         cfg_set_defaults(1, 0);
@@ -311,8 +376,10 @@ TEST(DriverSettings, LiveSwitchesFollowTheFileOrTheStartUpChoices) {
         config_block.trails_on = c.trails;
         config_block.effects_on = c.effects;
         fog_display_on = c.display_on;
+        trigger_switches.fog_mode = c.mission_fog;
         shell_apply_live_settings(c.loaded);
-        EXPECT_EQ(fog_mode, c.fog);
+        EXPECT_EQ(fog_setting, c.fog);
+        EXPECT_EQ(fog_mode, c.mission_fog ? c.fog : FOG_MODE_OFF);
         EXPECT_EQ(trail_effects_on, c.live_trails);
         EXPECT_EQ(water_effect_enabled, c.live_water);
         EXPECT_EQ(smoke_effects_on, c.live_water);
@@ -326,6 +393,8 @@ TEST(DriverSettings, LiveSwitchesFollowTheFileOrTheStartUpChoices) {
     }
     fog_display_on = 1;
     fog_mode = FOG_MODE_OFF;
+    fog_setting = 0;
+    trigger_switches.fog_mode = 0;
     config_block = ConfigBlock{};
 }
 

@@ -31,10 +31,13 @@
 #include "shell/modal.h"
 #include "shell/shell_words.h"
 #include "sim/mission_state.h"
+#include "sim/kind_codes.h"
 #include "sim/objects.h"
+#include "sim/projectiles.h"
 #include "sim/random.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
+#include "sim/spawn.h"
 #include "support/game_harness.h"
 #include "support/harness.h"
 #include "support/scenario.h"
@@ -950,6 +953,47 @@ TEST_F(DemoMission, DeveloperKeyDamagesInSinglePlayAndForTheHostWhoTellsTheOther
     // A client's would be refused by the others: it neither lands nor goes out.
     EXPECT_FALSE(networked[1].hurt);
     EXPECT_TRUE(networked[1].sent.empty());
+}
+
+// A shell that lands in the middle of the view shakes the screen; the loop
+// lets the shake die away by five a frame until it rests at 0, also from a
+// value that is no multiple of five.
+TEST_F(DemoMission, AShellLandingInViewShakesTheScreenUntilItSettles) {
+    const i32 blast = def_find_by_name("GrndBomb");
+    ASSERT_GT(blast, 0);
+    i32 shell = -1;
+    std::vector<i32> shake;
+    game.run_mission(
+        [&](i32 frame) {
+            if (frame == 3) {
+                screen_shake = 0;
+                spawn_context.effect_flag = SPAWN_EFFECT;
+                const i32 x = static_cast<i32>(camera_x), y = static_cast<i32>(camera_y);
+                shell = obj_spawn(blast, x, y, 0, fx_state_projectile, 0, SIDE_NEUTRAL);
+                ObjectRecord& o = object_table[shell];
+                placement_table[shell].kind = PLACE_KIND_PROJECTILE;
+                o.aim_x = x;
+                o.aim_y = y;
+                o.aim_altitude = 0;
+                o.state_counter = 1;  // it lands at the next step
+                o.speed = o.max_speed = 10.0f;
+                o.target = -1;
+                o.shooter = 0;
+                o.weapon_def = blast;
+                o.weapon_p2 = 30;
+                o.weapon_p4 = 100;  // a blast of 100: a shake of 16 at full size
+                o.flags = OBJF_LOBBED;
+            }
+            if (frame >= 3) shake.push_back(screen_shake);
+        },
+        20);
+    ASSERT_GT(shell, 0);
+    // From the frame of the landing on: 16, then five less a frame, and 0 stays.
+    const auto landed = std::find_if(shake.begin(), shake.end(), [](i32 v) { return v != 0; });
+    ASSERT_NE(landed, shake.end()) << "the landing shook nothing";
+    const std::vector<i32> expected = {16, 11, 6, 1, 0, 0, 0};
+    ASSERT_GE(shake.end() - landed, static_cast<std::ptrdiff_t>(expected.size()));
+    EXPECT_EQ(std::vector<i32>(landed, landed + static_cast<std::ptrdiff_t>(expected.size())), expected);
 }
 
 // The camera of the last mission does not carry over: a mission ended while

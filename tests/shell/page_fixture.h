@@ -29,6 +29,10 @@ struct PageFixture : ::testing::Test {
         snd_init();
         img_load_font(0, nullptr);
         img_select_font(0, 256, 256, 256);
+        // Text as the program starts: screens run before (the lobby, the
+        // settings) leave smoothing and shadow as they last drew.
+        img_set_text_smoothing(0);
+        img_set_text_shadow(0, 0, 0);
         for (i32& s : config_block.best_score) s = 0;
         page_music = PageMusic{};
         page_esc_enabled = 0;

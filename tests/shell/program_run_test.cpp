@@ -4,15 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <link.h>
 #include <string>
 #include <vector>
 
 #include "host/clock.h"
 #include "host/dialog.h"
+#include "host/files.h"
 #include "host/keys.h"
 #include "host/window.h"
 #include "net/session.h"
+#include "map/fog.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -34,6 +38,10 @@ struct ProgramRun : ::testing::Test {
     void SetUp() override {
         host_dialog_reset();
         host_dialog_force_headless(true);
+        // A fresh process allocates untagged until the front end tags; a run
+        // that ended inside a mission left its tag, and the next start-up's
+        // sector table would go with the next bulk free of the shell's blocks.
+        plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
     }
     void TearDown() override {
         unsetenv("DUNMERE_CLOSE_AFTER_PUMPS");
@@ -212,6 +220,59 @@ TEST_F(ProgramRun, StandingDownAndStartingAgainManyTimes) {
     EXPECT_EQ(host_dialog_count(), 0) << host_dialog_last_text();
     EXPECT_TRUE(stand_down::dangling.empty()) << stand_down::dangling.size() << " pointers kept into freed blocks, "
                                               << stand_down::dangling.front();
+}
+
+// A mission has fog of war only when its trigger file turns it on; the
+// settings then choose how it looks (layered by default). The switch is the
+// mission's own: a mission without it, started after one with it, has none.
+// The mission is started by its switch, so the program starts it again each
+// time it ends, each time with the trigger file of the next case.
+namespace mission_fog {
+std::string trg, with_fog, without_fog;
+const bool fog_of_case[] = {true, false, true};
+constexpr i32 CASES = 3;
+i32 started = 0;
+i32 mode[CASES], grid[CASES];
+void write_case(i32 c) {
+    std::ofstream(trg, std::ios::binary | std::ios::trunc) << (fog_of_case[c] ? with_fog : without_fog);
+    host_files_forget_listings();
+}
+i32 record_and_go_on() {
+    mode[started] = fog_mode;
+    grid[started] = fog_grid != nullptr;
+    fog_free_grids();  // as the mission's teardown does
+    if (++started < CASES)
+        write_case(started);
+    else
+        host_inject_close();
+    return -2;
+}
+}  // namespace mission_fog
+
+TEST_F(ProgramRun, OnlyAMissionWhoseTriggerFileAsksHasFog) {
+    using namespace mission_fog;
+    ASSERT_TRUE(copy_demo_data(folder.root()));
+    trg = folder.root() + "/data/missions/miss01.trg";
+    {
+        std::ifstream in(trg, std::ios::binary);
+        with_fog.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string line = "FOWISON\r\n";
+    const size_t at = with_fog.find(line);
+    ASSERT_NE(at, std::string::npos) << "the demo mission's trigger file turns its fog on";
+    without_fog = with_fog;
+    without_fog.erase(at, line.size());
+    started = 0;
+    write_case(0);
+    shell_mission_runner = record_and_go_on;
+    const int code = exit_code_of([] { shell_main("dunmere2 -G1 -M2", SHOW_HIDDEN, NETWORK_START_MENU); });
+    shell_mission_runner = shell_run_mission;
+    EXPECT_EQ(code, EXIT_CODE_QUIT);
+    ASSERT_EQ(started, CASES);
+    for (i32 c = 0; c < CASES; ++c) {
+        EXPECT_EQ(mode[c], fog_of_case[c] ? FOG_MODE_LAYERED : FOG_MODE_OFF) << "mission " << c;
+        EXPECT_EQ(grid[c], fog_of_case[c] ? 1 : 0) << "mission " << c;
+    }
 }
 
 }  // namespace

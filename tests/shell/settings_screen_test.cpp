@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "render3d/lights.h"
+#include "render3d/model_draw.h"
 #include "render3d/view_switches.h"
 #include "script/screens_fixture.h"
 #include "shell/config.h"
@@ -121,6 +122,17 @@ TEST_F(SettingsScreen, EachControlStoresThroughApply) {
     }
     dynamic_lights_on = 0;
     r3d_shadows_enabled = 1;
+}
+
+// Apply asks the mission view to turn every model again on its next drawn
+// frame; a screen left without Apply does not.
+TEST_F(SettingsScreen, ApplyAsksForEveryModelToBeTurnedAgain) {
+    force_retransform = 0;
+    inject_mouse_move(APPLY_X, APPLY_Y);
+    inject_click_at(FIRST_FRAME_PUMP + 2, APPLY_X, APPLY_Y);
+    cfg_run_settings_screen();
+    EXPECT_EQ(force_retransform, 1);
+    force_retransform = 0;
 }
 
 TEST_F(SettingsScreen, CancelAsksAndYesDropsTheChanges) {

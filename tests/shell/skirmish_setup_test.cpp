@@ -403,6 +403,9 @@ protected:
         img_load_font(4, "data\\fonts\\fontk16.tga");
         img_load_font(5, "data\\fonts\\fontk16i.tga");
         for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+        // The pattern arrows blink on the frames counted since the program
+        // started: earlier screens would shift the blink of the frame kept.
+        net_camouflage.frame = 0;
         folder.write("data/missions/miss50.mis", "MISSION_DESC \"Twin_Rivers\" data\\tgas\\infoimag.tga\n");
         folder.write("data/missions/miss51.mis", "; a map without a title\n");
         host_files_forget_listings();
@@ -441,6 +444,29 @@ TEST_F(SkirmishSetupDemo, GoldenFrame) {
     EXPECT_EQ(net_player_table[1].camouflage, 2);
     screens_test::ScreenFixture::expect_golden("skirmish_setup", Presents::kept[0], 800, 600);
     skirmish_difficulty = 0;
+}
+
+// The screen looks the same whatever ran before it: the lobby, for one,
+// leaves text smoothing and a drop shadow on, and the rules panel, drawn
+// before the difficulty name in each frame, still draws its lines plain.
+TEST_F(SkirmishSetupDemo, TheRulesPanelLooksTheSameWhateverScreenRanBefore) {
+    const auto frame_after = [](i32 smoothing, i32 shadow) {
+        img_set_text_smoothing(smoothing);
+        img_set_text_shadow(shadow, 1, 1);
+        net_camouflage.frame = 0;  // the arrows blink alike in both
+        Presents::count = 0;
+        Presents::keep({8});
+        inject_key_tap_at(10, VK_ESCAPE);
+        EXPECT_EQ(shell_run_skirmish_setup(), 0);
+        return Presents::kept[0];
+    };
+    const std::vector<u16> plain = frame_after(0, 0);
+    const std::vector<u16> after_lobby = frame_after(1, 1);
+    ASSERT_EQ(plain.size(), 800u * 600u);
+    ASSERT_EQ(after_lobby.size(), plain.size());
+    i32 differing = 0;
+    for (size_t i = 0; i < plain.size(); ++i) differing += plain[i] != after_lobby[i];
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

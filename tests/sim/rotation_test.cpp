@@ -223,7 +223,9 @@ TEST_F(Rotation, HeadingTable) {
     struct Case {
         i32 world, screen;
     };
-    const Case cases[] = {{0, 0}, {1024, 1024}, {2048, 2048}, {3072, 3072}, {512, 673}};
+    // 1500: the direction is (-667, -745) in single precision; scaled in
+    // double it came out (-666, -745), one unit short on screen.
+    const Case cases[] = {{0, 0}, {1024, 1024}, {2048, 2048}, {3072, 3072}, {512, 673}, {1500, 1343}};
     for (const Case& c : cases) EXPECT_EQ(heading_table[c.world], c.screen) << c.world;
     // The tilt squashes north-south, so the screen heading runs ahead of the
     // world heading in the first quadrant and is symmetric about the axes.
@@ -261,7 +263,9 @@ TEST_F(Rotation, TablesAreBitForBitStable) {
     u64 heading_sum = 0;
     for (i32 h = 0; h < ANGLE_UNITS; ++h) heading_sum = heading_sum * 1000003u + static_cast<u32>(heading_table[h]);
     EXPECT_EQ(table_sum, 655444217566277262u);
-    EXPECT_EQ(heading_sum, 6740816633708723457u);
+    // Moved once, when the table was built in single precision as the game's
+    // other floats are (entry 1500 became 1343; no other entry changed).
+    EXPECT_EQ(heading_sum, 6537218408787157340u);
 }
 
 TEST_F(Rotation, TransformWithNoAttitudeAppliesOnlyTheCameraTilt) {

@@ -25,6 +25,10 @@
 #include "sim/sequences.h"
 #include "sim/spawn.h"
 #include "media/sound_fx.h"
+#include "map/terrain_classes.h"
+#include "sim/object_flags.h"
+#include "sim/position_index.h"
+#include "ui/alert.h"
 
 namespace {
 
@@ -345,6 +349,77 @@ TEST_F(SimStep, HealthAndSeenWordsFromASaveNeverOverflow) {
         EXPECT_EQ(o.seen_timer, c.seen_after);
         obj_clear_row(row);
     }
+}
+
+// Some kinds of object lie below the ground whatever they are given: sunken
+// art and pads, a pad also turned to one of its two headings.
+TEST_F(SimStep, SunkenKindsAndPadsLieBelowTheGround) {
+    struct Case {
+        i32 armor;
+        i32 heading, heading_after;
+    };
+    const Case cases[] = {{30, 100, 100},  {69, 100, 100},  {91, 100, 100},   {95, 100, 100},
+                          {18, 2049, 3780}, {18, 2048, 1720}, {18, 0, 1720}, {96, 100, 100}};
+    for (const Case& c : cases) {
+        const i32 def = world.add_def(3, "Sunken", DEF_TYPE_GENERIC, 0.0f, c.armor);
+        const i32 row = world.spawn(def, 100, 100, c.heading, SIDE_OWN, 5);
+        obj_run_tick();
+        const bool sunk = c.armor != 96;
+        EXPECT_EQ(placement_table[row].altitude, sunk ? -3 : 5) << c.armor;
+        EXPECT_EQ(placement_table[row].heading, c.heading_after) << c.armor << " at " << c.heading;
+        if (c.armor == 18) EXPECT_EQ(placement_table[row].target_heading, c.heading_after) << c.heading;
+        obj_clear_row(row);
+    }
+}
+
+// A ship in the 36 units along the map's edge is marked as there; once back
+// inside it is told to go on (its second state word 2).
+TEST_F(SimStep, AShipInTheBorderBandIsMarkedUntilItComesBackIn) {
+    const i32 row = world.spawn(unit, 20, 300);
+    ObjectRecord& o = object_table[row];
+    o.move_mode = MOVE_MODE_NAVAL;
+    resource_def_table[unit].terrain_speed[TERRAIN_OCEAN] = 1.0f;
+    resource_def_table[unit].terrain_speed[TERRAIN_HARD_DIRT] = 0.1f;  // a ship
+    obj_run_tick();  // counted on the map, which also tells it to go on
+    EXPECT_NE(o.flags & OBJF_NAVAL_BORDER, 0u);
+    EXPECT_EQ(o.counted, 1);
+    o.state_data_2 = 0;
+    obj_run_tick();
+    EXPECT_NE(o.flags & OBJF_NAVAL_BORDER, 0u);
+    EXPECT_EQ(o.state_data_2, 0) << "still in the band";
+    placement_table[row].x = 300;
+    obj_index_moved(row);
+    obj_run_tick();
+    EXPECT_EQ(o.flags & OBJF_NAVAL_BORDER, 0u);
+    EXPECT_EQ(o.state_data_2, 2);
+}
+
+// An enemy long-range missile in sight is marked as seen, and every 32nd
+// step its launch is announced with the target sound and the banner, which
+// jumps to it.
+TEST_F(SimStep, AnEnemyLongRangeMissileInSightIsAnnounced) {
+    const i32 missile = world.add_def(3, "Scud", DEF_TYPE_LARGEMISSILE, 4.0f);
+    const i32 row = world.spawn(missile, 300, 200, 0, SIDE_OTHER, 40);
+    struct Case {
+        i32 tick;
+        bool announced;
+    };
+    for (const Case c : {Case{64, true}, Case{65, false}}) {
+        hud_clear_alert_notice();
+        object_table[row].flags &= ~OBJF_SEEN;
+        object_table[row].seen_timer = 0;
+        simulation_tick = c.tick;
+        obj_run_tick();
+        EXPECT_NE(object_table[row].flags & OBJF_SEEN, 0u) << c.tick;
+        EXPECT_EQ(object_table[row].seen_timer, 9) << c.tick;
+        EXPECT_EQ(hud_alert_frames > 0, c.announced) << c.tick;
+        if (c.announced) {
+            EXPECT_STREQ(hud_alert_text, "Long Range Missile\nLaunch Detected...");
+            EXPECT_EQ(hud_alert_target_x, 300);
+            EXPECT_EQ(hud_alert_target_y, 200);
+        }
+    }
+    simulation_tick = 0;
 }
 
 TEST_F(SimStep, JammingShortensSightUntilTheLastStep) {

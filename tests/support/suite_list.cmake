@@ -3,7 +3,7 @@
 # dunmere_suite_tests() made; expects program, list_file, folder, exclude,
 # alone, alone_lock, environment and working_directory set. An entry named in
 # entry_costs.cmake gets its time there as its COST, so that ctest starts it
-# early. The entries of the suites matching `alone` share the resource lock
+# early; so does every entry under the lock, listed or not. The entries of the suites matching `alone` share the resource lock
 # `alone_lock`, when one is given: they run one at a time, though each may
 # run beside entries of other suites.
 
@@ -33,6 +33,8 @@ function(add_entry name filter)
     math(EXPR at "${at} + 1")
     list(GET entry_costs ${at} cost)
     string(APPEND script " COST ${cost}")
+  elseif(DEFINED unlisted_cost)
+    string(APPEND script " COST ${unlisted_cost}")
   endif()
   foreach(word IN LISTS ARGN)
     string(APPEND script " [==[${word}]==]")
@@ -69,6 +71,12 @@ foreach(line IN LISTS lines)
     set(more SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     if(alone_lock)
       list(APPEND more RESOURCE_LOCK "${alone_lock}")
+      # The entries under the lock run one after another, and together they
+      # take about half of what all entries take on two cores. One that ctest
+      # knows nothing of would start only after every entry with a cost,
+      # when the other entries are nearly done: the last of the chain would
+      # then run alone, one core idle. Listed or not, each starts early.
+      set(unlisted_cost 20)
     endif()
     if(test MATCHES "^DISABLED_(.*)$")
       list(APPEND more DISABLED TRUE)
@@ -76,6 +84,7 @@ foreach(line IN LISTS lines)
     else()
       add_entry("${suite}.${test}" "${suite}.${test}" ${more})
     endif()
+    unset(unlisted_cost)
   endif()
 endforeach()
 if(suites EQUAL 0)

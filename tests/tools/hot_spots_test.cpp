@@ -73,7 +73,7 @@ TEST_F(HotSpots, HeldRowsActEveryPassAndSlidingIsNoClick) {
 
 // One rectangle in the map view, the keys held deciding the row: with Ctrl,
 // Alt or Shift only their kinds answer, with an arrow key only the arrows',
-// and nothing held only the plain kinds.
+// with both nothing, and nothing held only the plain kinds.
 TEST_F(HotSpots, TheKeysHeldChooseTheKind) {
     struct Case {
         const char* what;
@@ -90,13 +90,16 @@ TEST_F(HotSpots, TheKeysHeldChooseTheKind) {
         {"preview, Left arrow", LEFT_BIT, HOST_BUTTON_RIGHT, 41},
         {"preview, Right arrow", RIGHT_BIT, HOST_BUTTON_RIGHT, 42},
         {"preview, Ctrl and an arrow", CTRL_BIT | LEFT_BIT, HOST_BUTTON_RIGHT, -1},
-        {"preview, Shift and an arrow", SHIFT_BIT | RIGHT_BIT, HOST_BUTTON_RIGHT, 38},
+        {"preview, Shift and an arrow", SHIFT_BIT | RIGHT_BIT, HOST_BUTTON_RIGHT, -1},
         {"map, nothing held", 0, HOST_BUTTON_LEFT, 39},
         {"map, Ctrl", CTRL_BIT, HOST_BUTTON_LEFT, 8},
         {"map, Alt", ALT_BIT, HOST_BUTTON_LEFT, 25},
         {"map, Shift", SHIFT_BIT, HOST_BUTTON_LEFT, 35},
         {"map, Ctrl and Shift: the first row", CTRL_BIT | SHIFT_BIT, HOST_BUTTON_LEFT, 8},
         {"map, an arrow", LEFT_BIT, HOST_BUTTON_LEFT, -1},
+        {"map, Ctrl and an arrow", CTRL_BIT | LEFT_BIT, HOST_BUTTON_LEFT, -1},
+        {"map, Alt and an arrow", ALT_BIT | RIGHT_BIT, HOST_BUTTON_LEFT, -1},
+        {"map, Shift and an arrow", SHIFT_BIT | RIGHT_BIT, HOST_BUTTON_LEFT, -1},
         {"map, right, nothing held", 0, HOST_BUTTON_RIGHT, 18},
         {"map, right, Alt", ALT_BIT, HOST_BUTTON_RIGHT, 24},
     };

@@ -300,6 +300,58 @@ TEST_F(MapEditorScreen, PutsASectorAndATileAndPlacesAnOverlay) {
     EXPECT_EQ(map_editor.carried_overlay, 0);
 }
 
+// An arrow key held beside Ctrl keeps the Ctrl rows quiet: only the arrows'
+// own rows answer while one is held, so neither button changes the map or
+// the current sector. The same clicks with Ctrl alone do both.
+TEST_F(MapEditorScreen, AnArrowHeldKeepsTheCtrlRowsQuiet) {
+    struct Case {
+        const char* what;
+        u32 arrow;  // 0: Ctrl alone
+        bool acts;
+    };
+    const Case cases[] = {
+        {"Ctrl alone", 0, true},
+        {"Ctrl and Left arrow", VK_LEFT, false},
+        {"Ctrl and Right arrow", VK_RIGHT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forget_map();
+        std::vector<i32> cells_before, cells_after;
+        i32 saved_after = -1, sector_before = -1, sector_after = -1, picked_from = -1;
+        run(16, [&](i32 f) {
+            open_at(f, 1, DEMO_PROJECT);
+            click(f, 3, 510, 8, HOST_BUTTON_LEFT);  // sector - 1: the last
+            if (f == 5) {
+                cells_before = copy_cells().cells;
+                sector_before = map_editor.current_sector;
+                picked_from = map_cell_grid[0];
+                inject_key(VK_CONTROL, true);
+                if (c.arrow) inject_key(c.arrow, true);
+            }
+            click(f, 6, map_x(MAP_CELL_SIZE + 10), map_y(10), HOST_BUTTON_LEFT);  // put into cell (1, 0)
+            if (f == 8) cells_after = copy_cells().cells, saved_after = map_file_saved_flags[MAP_FILE_CELLS];
+            click(f, 9, map_x(10), map_y(10), HOST_BUTTON_RIGHT);  // pick the sector of cell (0, 0)
+            if (f == 11) {
+                sector_after = map_editor.current_sector;
+                inject_key(VK_CONTROL, false);
+                if (c.arrow) inject_key(c.arrow, false);
+            }
+        });
+        ASSERT_NE(cells_before[1], sector_before) << "the test needs a cell that changes";
+        ASSERT_NE(picked_from, sector_before) << "the test needs a sector to pick";
+        if (c.acts) {
+            EXPECT_EQ(cells_after[1], sector_before);
+            EXPECT_EQ(saved_after, 0);
+            EXPECT_EQ(sector_after, picked_from);
+        } else {
+            EXPECT_EQ(cells_after, cells_before);
+            EXPECT_EQ(saved_after, 1);
+            EXPECT_EQ(sector_after, sector_before);
+        }
+    }
+}
+
 // Alt with the right button picks a placed object up (its row goes) and Alt
 // with the left puts it down elsewhere; Alt and the left button on an object
 // selects it, and it blinks.

@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ai/arrival_queue.h"
 #include "host/keys.h"
 #include "host/window.h"
+#include "map/skirmish.h"
+#include "net/net_state.h"
 #include "script/popup.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
@@ -27,6 +31,7 @@
 #include "ui/hud_deploy.h"
 #include "ui/hud_menu_bar.h"
 #include "ui/hud_view_input.h"
+#include "ui/minimap.h"
 #include "ui/selection.h"
 
 namespace {
@@ -146,6 +151,37 @@ void play(GameHarness& game, Player& player, i32 max_frames, bool opens_paused =
     EXPECT_TRUE(done) << "the mission ended before the player was through";
 }
 
+// An Easy skirmish on the demo's skirmish map, the player US.
+constexpr i32 SKIRMISH_MAP = 50;
+bool start_easy_skirmish(GameHarness& game) {
+    skirmish_active = 1;
+    skirmish_difficulty = 0;
+    net_player_table[SKIRMISH_PLAYER].side = ARMY_US;
+    net_player_table[SKIRMISH_COMPUTER].side = ARMY_ILA;
+    current_mission_number = SKIRMISH_MAP;
+    return game.load_mission(SKIRMISH_MAP);
+}
+void end_skirmish() {
+    skirmish_active = 0;
+    skirmish_difficulty = 0;
+    for (NetPlayerRecord& r : net_player_table) r = NetPlayerRecord{};
+}
+// The skirmish through the loop; true once the player's script is through.
+bool play_skirmish(GameHarness& game, Player& player, i32 max_frames) {
+    bool done = false;
+    game.run_mission(
+        [&](i32 frame) {
+            game.advance_clock(50);
+            if (frame == 0) inject_mouse_move(400, 250);
+            // The skirmish opens paused behind its hint: Esc plays on.
+            if (pause_switch && frame % 4 == 1) game.press(VK_ESCAPE);
+            if (frame >= 40 && !done) done = player.frame(frame);
+            if (done) mission_end_state = GameHarness::STOPPED_BY_HARNESS;
+        },
+        max_frames);
+    return done;
+}
+
 // The demo mission and Hold the Line give the player the same engineers.
 class BuildByMouse : public ::testing::TestWithParam<i32> {};
 
@@ -256,6 +292,118 @@ TEST(ProduceByMouse, ASquadOrderedAtTheBarracksComesOutAndTakesOrders) {
         1500, "the squad at the point clicked");
     play(game, player, 5000);
     ASSERT_GT(barracks, 0);
+}
+
+// A new player's skirmish opens on his headquarters with its list up; the
+// pointer rests on each entry in turn and the line under the panel says
+// what it trains, in the words the player is meant to read.
+TEST(ProduceByMouse, TheHeadquartersListNamesWhatItTrainsForThePlayer) {
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    const bool loaded = start_easy_skirmish(game);
+    const char* const expected[] = {"Rifle Squad", "Engineers", "Tank"};
+    std::vector<std::string> shown(std::size(expected));
+    i32 listed = 0;
+    Player player;
+    player.then([&] {
+        const BuildList* list = hud_build_list_of(hud_selected_unit);
+        listed = list ? list->row_count : 0;
+    });
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        player.then([i] {
+            // The last entry's words are wiped so that only this one's count.
+            hover_text[0] = '\0';
+            const i32 slot = static_cast<i32>(i);
+            inject_mouse_move(hud_deploy_slot_x(slot) + 24, hud_deploy_slot_y(slot) + 24);
+        });
+        player.wait_until(
+            [&shown, i] {
+                // The caption starts with its colour code: a marker byte and three levels.
+                if (std::strlen(hover_text) < 4) return false;
+                shown[i] = hover_text + 4;
+                return true;
+            },
+            5, "a caption for the entry under the pointer");
+    }
+    const bool done = loaded && play_skirmish(game, player, 400);
+    end_skirmish();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(listed, static_cast<i32>(std::size(expected)))
+        << "the headquarters' list is not up as the skirmish opens";
+    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(shown[i], expected[i]) << "entry " << i;
+}
+
+// The skirmish opens with the headquarters selected. A tank is ordered from
+// its list; once it stands, Ctrl+A takes every land unit and a click on the
+// mini-map sends them there. The headquarters' single selection gives way
+// to the task force, as every other way of selecting several does, so the
+// order reaches the tank.
+TEST(ProduceByMouse, CtrlAOverTheHeadquartersGivesATaskForceTheMiniMapSends) {
+    GameHarness game;
+    if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
+    const bool loaded = start_easy_skirmish(game);
+    constexpr i32 TANK_SLOT = 2;
+    i32 hq = -1, tank = -1, still_frames = 0, selected_after = 0, task_force = 0;
+    f32 start_x = 0, start_y = 0;  // the tank's place before the order
+    f32 goal_x = 0, goal_y = 0;    // the point clicked, in window pixels
+    Player player;
+    player.then([&] { hq = hud_selected_unit; });
+    player.click([&](i32* x, i32* y) {
+        *x = hud_deploy_slot_x(TANK_SLOT) + 24;
+        *y = hud_deploy_slot_y(TANK_SLOT) + 24;
+    });
+    player.wait_until(
+        [&] {
+            const std::vector<i32> tanks = rows_of_def("Tank", SIDE_OWN);
+            if (tanks.empty()) return false;
+            tank = tanks.front();
+            const bool still = object_table[tank].vel_x == 0.0f && object_table[tank].vel_y == 0.0f;
+            still_frames = still ? still_frames + 1 : 0;
+            return still_frames >= 20;
+        },
+        1500, "the tank out and standing");
+    player.then([&] {
+        game.hold(VK_CONTROL, true);
+        game.press('A');
+    });
+    player.then([&] { game.hold(VK_CONTROL, false); });
+    player.wait_until([&] { return hud_multi_selection_count != 0; }, 5, "Ctrl+A taken");
+    player.then([&] {
+        selected_after = hud_selected_unit;
+        start_x = placement_table[tank].x;
+        start_y = placement_table[tank].y;
+        // A point on the mini-map a dozen pixels from the tank's dot, toward
+        // the middle of the map.
+        f32 l = 0.0f;
+        i32 mw = 0, mh = 0;
+        hud_minimap_scale(&l, &mw, &mh);
+        const i32 tx = static_cast<i32>(start_x * l), ty = static_cast<i32>(start_y * l);
+        goal_x = static_cast<f32>(minimap_x + tx + (tx < mw / 2 ? 12 : -12));
+        goal_y = static_cast<f32>(minimap_y + ty + (ty < mh / 2 ? 9 : -9));
+    });
+    player.click([&](i32* x, i32* y) {
+        *x = static_cast<i32>(goal_x);
+        *y = static_cast<i32>(goal_y);
+    });
+    player.wait_until(
+        [&] {
+            f32 l = 0.0f;
+            i32 mw = 0, mh = 0;
+            hud_minimap_scale(&l, &mw, &mh);
+            const f32 dx = placement_table[tank].x - (goal_x - static_cast<f32>(minimap_x)) / l,
+                      dy = placement_table[tank].y - (goal_y - static_cast<f32>(minimap_y)) / l;
+            return dx * dx + dy * dy < 120.0f * 120.0f;
+        },
+        800, "the tank at the point clicked on the mini-map");
+    player.then([&] { task_force = hud_multi_selection_count; });
+    const bool done = loaded && play_skirmish(game, player, 3000);
+    end_skirmish();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(done);
+    EXPECT_GT(hq, 0) << "the skirmish did not open with its headquarters selected";
+    EXPECT_EQ(selected_after, -1) << "the headquarters kept its single selection beside the task force";
+    EXPECT_EQ(task_force, 1);
 }
 
 }  // namespace
