@@ -217,4 +217,53 @@ TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
     note("debrief shown");
 }
 
+// The skirmish opens with the headquarters selected. Tanks ordered there,
+// Ctrl+A takes every land unit into one task force, without first dropping
+// the headquarters, and a click on the mini-map sends that force off: the
+// view, left at home, empties of the player's tanks.
+TEST(SkirmishJourneyEndToEnd, CtrlAOverTheSelectedHeadquartersGivesAForceTheMiniMapSends) {
+    FastClock fast("8");
+    GameRun run;
+    Shot shot;
+    ASSERT_TRUE(open_main_menu(run, &shot));
+    Session& s = run.session;
+    ASSERT_TRUE(start_skirmish_from_the_menu(run, &shot));
+
+    // Tanks ordered on the headquarters' list, which the view opens on, until
+    // one stands (an order the supply cannot pay for yet is refused); the
+    // headquarters stays selected.
+    int standing = 0;
+    const auto until = Clock::now() + std::chrono::seconds(GATHER_SECONDS);
+    while (Clock::now() < until && !s.game().ended() && standing < 1) {
+        if (!s.shoot(&shot, "order")) continue;
+        if (close_box_over_the_play(s, shot)) {
+            pause_ms(500);
+            continue;
+        }
+        standing = own_tank_count(shot);
+        if (!slot_filled(shot, TANK_SLOT)) {
+            s.click(400, 224);
+        } else {
+            s.click(slot_x(TANK_SLOT) + SLOT_SIZE / 2, slot_y(TANK_SLOT) + SLOT_SIZE / 2);
+        }
+        s.point(400, 120);
+        pause_ms(1000);
+    }
+    ASSERT_GE(standing, 1) << "no tank stands by the headquarters\n" << s.log();
+    ASSERT_TRUE(s.shoot(&shot, "before"));
+    ASSERT_TRUE(slot_filled(shot, TANK_SLOT)) << "the headquarters is no longer selected\n" << s.log();
+    const int before = own_tank_count(shot);
+
+    // Ctrl+A over the selected headquarters, then a click on the mini-map at
+    // the far corner: the force goes there, the view stays home.
+    note("Ctrl+A with the headquarters selected, then a click on the mini-map");
+    s.point(400, 120);
+    s.type({"ctrl+a"});
+    pause_ms(300);
+    s.click(SEARCH[3].x, SEARCH[3].y);
+    s.point(400, 120);
+    const bool left = s.wait_for(20000, &shot, [&](const Shot& now) { return own_tank_count(now) < before; });
+    EXPECT_TRUE(left) << before << " tanks by the headquarters, and none set off\n" << s.log();
+}
+
 } // namespace
