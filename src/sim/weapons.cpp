@@ -624,8 +624,12 @@ i32 wpn_state_fire_ordnance(i32 row) {
             // here firing (the order list sees it already attacking and lets
             // it be). Nothing would ever bring it in reach, so a ground unit
             // that can move takes up its attack list from the start and goes
-            // after it; a gun that cannot move waits for it to come.
-            if (!in_reach && p.altitude < 1 && o.max_speed > 0.0f && o.order_list[0] == STATE_MOVE_TO_TARGET) {
+            // after it; a gun that cannot move waits for it to come. Beyond
+            // reach as the pursuit counts it (whole units), so that the
+            // pursuit does not hand the unit straight back.
+            const bool beyond = static_cast<i32>(dist) > o.weapon_p4;
+            if (!in_reach && beyond && p.altitude < 1 && o.max_speed > 0.0f &&
+                o.order_list[0] == STATE_MOVE_TO_TARGET) {
                 o.order_position = 0;
                 o.process = wpn_run_next_order;
             }
