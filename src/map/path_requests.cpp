@@ -17,6 +17,7 @@
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "net/net_state.h"
+#include "sim/motion.h"
 #include "sim/objects.h"
 #include "sim/object_flags.h"
 #include "sim/resource_defs.h"
@@ -133,14 +134,23 @@ StoredPath* stored_path_of(const ObjectRecord& o) {
     return stored_path_table[o.path_id - 1];
 }
 
-// Sets the heading the unit turns toward. Until the movement step's turning
-// is written the unit takes that heading at once.
+// Aims the unit: sets the heading it turns toward. The heading itself moves
+// only by the turn step (turn_toward), and the movement step slows the unit
+// while the two differ.
 void face(i32 row, f32 dx, f32 dy) {
-    PlacementRecord& p = placement_table[row];
     if (dx == 0.0f && dy == 0.0f) return;
-    const i32 heading = r3d_angle_of_vector_scaled(dx, dy) & (ANGLE_UNITS - 1);
-    p.target_heading = heading;
-    p.heading = static_cast<i16>(heading);
+    obj_turn_toward_vector(row, dx, dy);
+}
+
+// One step of turning toward (dx, dy): aim, turn the hull (infantry and slow
+// units take the heading at once), bring the turret along, and leave the
+// heading in the shared angle scratch.
+void turn_toward(i32 row, f32 dx, f32 dy) {
+    face(row, dx, dy);
+    obj_heading_error(row);
+    obj_turn_step(row);
+    ai_turn_turret(row, 0);
+    obj_set_angle(placement_table[row].heading);
 }
 
 void face_point(i32 row, i32 x, i32 y) {
@@ -253,7 +263,7 @@ void follow_moving(i32 row) {
     const PlacementRecord& p = placement_table[row];
     const f32 dx = static_cast<f32>(o.avoid_x) - p.x;
     const f32 dy = static_cast<f32>(o.avoid_y) - p.y;
-    face(row, dx, dy);
+    turn_toward(row, dx, dy);
     o.speed = o.max_speed;
     o.goal_distance = std::sqrt(dx * dx + dy * dy);
 

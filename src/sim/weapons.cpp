@@ -618,7 +618,23 @@ i32 wpn_state_fire_ordnance(i32 row) {
         i32 error = std::abs(((want - p.heading) % ANGLE_UNITS + ANGLE_UNITS + ANGLE_UNITS / 2) % ANGLE_UNITS -
                              ANGLE_UNITS / 2);
         if (short_reach || (ordnance_armor(o.weapon_def) == ARMOR_TORPEDO && p.altitude > HIGH_TARGET)) error = 0;
-        if (!(in_reach && (error < AIM_TOLERANCE || (o.weapon_flags & WEAPON_TURRET_FIRE)))) return 1;
+        if (!(in_reach && (error < AIM_TOLERANCE || (o.weapon_flags & WEAPON_TURRET_FIRE)))) {
+            // Out of reach: the target drove off while the gun cooled, or a
+            // new attack order named another target while the unit stood
+            // here firing (the order list sees it already attacking and lets
+            // it be). Nothing would ever bring it in reach, so a ground unit
+            // that can move takes up its attack list from the start and goes
+            // after it; a gun that cannot move waits for it to come. Beyond
+            // reach as the pursuit counts it (whole units), so that the
+            // pursuit does not hand the unit straight back.
+            const bool beyond = static_cast<i32>(dist) > o.weapon_p4;
+            if (!in_reach && beyond && p.altitude < 1 && o.max_speed > 0.0f &&
+                o.order_list[0] == STATE_MOVE_TO_TARGET) {
+                o.order_position = 0;
+                o.process = wpn_run_next_order;
+            }
+            return 1;
+        }
         wpn_fire(row);
     }
     o.state_counter = 0;

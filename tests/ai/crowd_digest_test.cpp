@@ -65,12 +65,12 @@ TEST(CrowdDigest, EveryStepOfACrowdedWorldIsAsPinned) {
     ASSERT_EQ(steps.size(), static_cast<size_t>(STEPS));
     // Checkpoints, then all the steps folded together.
     EXPECT_EQ(steps[0], 13826342019878253258ull);
-    EXPECT_EQ(steps[49], 17649183665991720004ull);
-    EXPECT_EQ(steps[99], 15511746220725434967ull);
-    EXPECT_EQ(steps[199], 13949657238436041372ull);
+    EXPECT_EQ(steps[49], 2810574509968210717ull);
+    EXPECT_EQ(steps[99], 14637404903216787181ull);
+    EXPECT_EQ(steps[199], 16069957301527775667ull);
     u64 all = 1469598103934665603ull;
     for (u64 d : steps) mix(all, d);
-    EXPECT_EQ(all, 3926743062796700537ull);
+    EXPECT_EQ(all, 3379311651152887454ull);
 }
 
 }  // namespace

@@ -896,7 +896,11 @@ TEST_F(DemoMovement, TheSentryCirclesItsPost) {
         farthest = std::max(farthest, distance_to(sentry, x0, y0));
         if (n % 40 == 0) headings.push_back(placement_table[sentry].heading);
     }
-    EXPECT_EQ(object_table[sentry].process, ai_state_patrol_around);
+    // Still on its patrol: driving it, or firing a shot at a passer-by and
+    // then back to it.
+    const ObjectRecord& o = object_table[sentry];
+    EXPECT_TRUE(o.process == ai_state_patrol_around ||
+                (o.process == wpn_state_fire_once && o.saved_process == ai_state_patrol_around));
     EXPECT_GT(farthest, 100.0f) << "it drives round, not on the spot";
     EXPECT_LT(farthest, 1000.0f) << "it stays by its post";
     std::sort(headings.begin(), headings.end());

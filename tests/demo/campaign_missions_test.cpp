@@ -41,6 +41,7 @@
 #include "sim/order_codes.h"
 #include "sim/resource_defs.h"
 #include "sim/type_codes.h"
+#include "sim/weapons.h"
 #include "ai/supply.h"
 #include "map/packages.h"
 #include "ui/hud_deploy.h"
@@ -530,6 +531,45 @@ TEST(DemoHoldTheLine, APlayerWhoSendsEverythingAtTheFirstTargetListedHoldsAtTheG
             for (i32 k = 0; k < 3; ++k) ordered += order_a_tank(barracks, tank_entry);
         if (step % 40 == 0) attack_the_first_target();
     });
+}
+
+// A tank standing to fire at one wave tank is sent at another, far beyond
+// its gun's reach, as a player clicks a new target in the middle of a fight.
+// It must go after the new one, not stand there aiming at it for good.
+TEST(DemoHoldTheLine, ATankSentAtATargetBeyondReachWhileItStandsFiringGoesAfterIt) {
+    FreeMission free_mission;
+    Scenario world(22);
+    if (!world.load_demo_mission(11)) GTEST_SKIP() << "no demo data set";
+    const i32 tank = row_of_id(0x800208), near = row_of_id(WAVE_UNITS[0][0]), far = row_of_id(WAVE_UNITS[2][5]);
+    ASSERT_GT(tank, 0);
+    ASSERT_GT(near, 0);
+    ASSERT_GT(far, 0);
+    const auto distance = [&](i32 t) -> f64 {
+        return std::hypot(placement_table[t].x - placement_table[tank].x, placement_table[t].y - placement_table[tank].y);
+    };
+    ai_give_order(tank, static_cast<i32>(placement_table[near].x), static_cast<i32>(placement_table[near].y), near,
+                  ORDER_ATTACK, ORDER_NOW);
+    i32 step = 0;
+    for (; step < 400 && object_table[tank].process != wpn_state_fire_ordnance; ++step) world.run(1);
+    ASSERT_EQ(object_table[tank].process, wpn_state_fire_ordnance) << "never stood to fire at the first target";
+    const f64 reach = object_table[tank].weapon_p4;
+    const f64 start = distance(far);
+    ASSERT_GT(start, reach + 400.0) << "the second target must lie well beyond reach";
+    // The click on the second target while the tank stands firing.
+    ai_give_order(tank, static_cast<i32>(placement_table[far].x), static_cast<i32>(placement_table[far].y), far,
+                  ORDER_ATTACK, ORDER_NOW);
+    f64 closest = start;
+    i32 aiming_out_of_reach = 0, longest = 0;
+    for (i32 k = 0; k < 400 && obj_live_row(tank) && obj_live_row(far); ++k) {
+        world.run(1);
+        closest = std::min(closest, distance(far));
+        const bool stuck = object_table[tank].process == wpn_state_fire_ordnance && distance(far) > reach;
+        aiming_out_of_reach = stuck ? aiming_out_of_reach + 1 : 0;
+        longest = std::max(longest, aiming_out_of_reach);
+    }
+    EXPECT_EQ(object_table[tank].target, far);
+    EXPECT_LE(longest, 16) << "stood aiming at a target beyond reach";
+    EXPECT_LE(closest, reach) << "from " << start << " it came no closer than " << closest;
 }
 
 // A new player's defence: every so often, every tank the supply pays for

@@ -115,9 +115,9 @@ TEST(LongRunDigests, TheDemoMissionWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_demo(400);
     ASSERT_EQ(run.steps.size(), 400u) << "no demo data set";
     EXPECT_EQ(run.steps[99], 13962722222186577258ull);
-    EXPECT_EQ(run.steps[399], 11520415589604246905ull);
-    EXPECT_EQ(fold(run.steps), 5899276704050305464ull);
-    EXPECT_EQ(run.spawns, 184929797253791857ull);
+    EXPECT_EQ(run.steps[399], 18002263069624664958ull);
+    EXPECT_EQ(fold(run.steps), 16016474162530797596ull);
+    EXPECT_EQ(run.spawns, 7068842884295421266ull);
 }
 
 // The crowd of the step's benchmark, driving, patrolling, following and
@@ -163,9 +163,9 @@ TEST(LongRunDigests, ACrowdWithUnitsComingAndGoingStepsAsPinned) {
     const Played run = play_crowd(300);
     ASSERT_EQ(run.steps.size(), 300u);
     EXPECT_EQ(run.steps[0], 10410285927322445141ull);
-    EXPECT_EQ(run.steps[149], 1043871094120534742ull);
-    EXPECT_EQ(run.steps[299], 3302150888433852540ull);
-    EXPECT_EQ(fold(run.steps), 7165312859514285262ull);
+    EXPECT_EQ(run.steps[149], 14736592701377261237ull);
+    EXPECT_EQ(run.steps[299], 10428025421610583574ull);
+    EXPECT_EQ(fold(run.steps), 17306914156660427373ull);
     EXPECT_EQ(run.spawns, 12008641309094364744ull);
 }
 

@@ -603,7 +603,7 @@ TEST(Determinism, ACrowdAgainstWallsStepsAsBefore) {
     obj_reset_tables();
     resource_def_table[1] = saved;
     resource_def_count = saved_count;
-    EXPECT_EQ(folded, 2516144120230411415ull);
+    EXPECT_EQ(folded, 10690380703978607639ull);
 }
 
 }  // namespace
