@@ -6,6 +6,8 @@
 
 #include "app/x_session.h"
 
+namespace pause_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -80,3 +82,5 @@ TEST(PauseEndToEnd, F1ShowsTheBoxAndEnterResumes) {
 }
 
 }  // namespace
+
+}  // namespace pause_e2e_test_cpp

@@ -17,6 +17,8 @@
 #include "support/harness.h"
 #include "ui/package_table.h"
 
+namespace resources_test_cpp {
+
 namespace {
 
 class DemoResources : public DemoDefinitions {
@@ -169,3 +171,5 @@ TEST_F(DemoResources, TilesetFilesStartWithAPlaceholder) {
 }
 
 }  // namespace
+
+}  // namespace resources_test_cpp
