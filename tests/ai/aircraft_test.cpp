@@ -27,6 +27,8 @@
 #include "support/scenario.h"
 #include "ui/patrol_paths.h"
 
+namespace aircraft_test_cpp {
+
 namespace {
 
 constexpr i32 ALT_STEP = 2;
@@ -668,3 +670,5 @@ TEST_F(Aircraft, AnAircraftThatPatrolsWhereItIsCirclesThereAndFollowsNoDrawnPath
 }
 
 }  // namespace
+
+}  // namespace aircraft_test_cpp

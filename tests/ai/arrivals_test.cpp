@@ -24,6 +24,8 @@
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
+namespace arrivals_test_cpp {
+
 namespace {
 
 class Arrivals : public ::testing::Test {
@@ -379,3 +381,5 @@ TEST_F(Arrivals, SavedCountingWordsAreHeldToTheQueuesOwnRanges) {
 }
 
 }  // namespace
+
+}  // namespace arrivals_test_cpp

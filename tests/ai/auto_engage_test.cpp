@@ -26,6 +26,8 @@
 #include "ui/package_table.h"
 #include "ui/packages.h"
 
+namespace auto_engage_test_cpp {
+
 namespace {
 
 constexpr i32 GUN_REACH = 300;
@@ -531,3 +533,5 @@ TEST(EngagePeers, OnlyTheHostStartsFightsAndJamsAndOnlyTheOwnerReplaces) {
 }
 
 }  // namespace
+
+}  // namespace auto_engage_test_cpp

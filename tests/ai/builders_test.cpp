@@ -23,6 +23,8 @@
 #include "sim/weapons.h"
 #include "support/scenario.h"
 
+namespace builders_test_cpp {
+
 namespace {
 
 class Builders : public ::testing::Test {
@@ -306,3 +308,5 @@ TEST_F(Builders, ACountedEffectStandsTenStepsThenFadesAway) {
 }
 
 }  // namespace
+
+}  // namespace builders_test_cpp

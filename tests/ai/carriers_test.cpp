@@ -29,6 +29,8 @@
 #include "support/scenario.h"
 #include "ui/selection.h"
 
+namespace carriers_test_cpp {
+
 namespace {
 
 class Carriers : public ::testing::Test {
@@ -402,3 +404,5 @@ TEST(DemoCarriers, TheSelectedFighterDivesOnF2) {
 }
 
 }  // namespace
+
+}  // namespace carriers_test_cpp

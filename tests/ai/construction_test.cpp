@@ -41,6 +41,8 @@
 #include "ui/package_table.h"
 #include "ui/packages.h"
 
+namespace construction_test_cpp {
+
 namespace {
 
 class Construction : public ::testing::Test {
@@ -905,3 +907,5 @@ TEST_F(Silo, TheDoorFollowsItsFramesEvenWithNegativeTicks) {
 }
 
 }  // namespace
+
+}  // namespace construction_test_cpp

@@ -16,6 +16,8 @@
 #include "support/crowd.h"
 #include "support/scenario.h"
 
+namespace crowd_digest_test_cpp {
+
 namespace {
 
 constexpr i32 CELLS = 32;
@@ -74,3 +76,5 @@ TEST(CrowdDigest, EveryStepOfACrowdedWorldIsAsPinned) {
 }
 
 }  // namespace
+
+}  // namespace crowd_digest_test_cpp

@@ -23,6 +23,8 @@
 #include "support/scenario.h"
 #include "ui/alert.h"
 
+namespace damage_test_cpp {
+
 namespace {
 
 class Damage : public testing::Test {
@@ -392,3 +394,5 @@ TEST_F(Damage, RemoteEventsComeOnlyFromWhoMaySendThem) {
 }
 
 }  // namespace
+
+}  // namespace damage_test_cpp

@@ -17,6 +17,8 @@
 #include "sim/objects.h"
 #include "support/scenario.h"
 
+namespace demo_airfield_test_cpp {
+
 namespace {
 
 TEST(DemoAirfield, AircraftTakeOffAndLandAndTheSquadGetsOut) {
@@ -109,3 +111,5 @@ TEST(DemoAirfield, AircraftWithNoOrderAfterTakingOffGoHomeOrPatrol) {
 }
 
 }  // namespace
+
+}  // namespace demo_airfield_test_cpp

@@ -18,6 +18,8 @@
 #include "sim/resource_defs.h"
 #include "support/scenario.h"
 
+namespace demo_engage_test_cpp {
+
 namespace {
 
 i32 live_rows_of(const char* name) {
@@ -202,3 +204,5 @@ TEST(DemoEngage, WaitingTanksHoldTheirFireAndADefendingOneOpensTheFight) {
         }
     }
 }
+
+}  // namespace demo_engage_test_cpp

@@ -26,6 +26,8 @@
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
+namespace demo_works_test_cpp {
+
 namespace {
 
 // Rows of the named definition, in row order.
@@ -280,3 +282,5 @@ TEST(DemoWorks, TheDumpsCarriersThatFlyAreAircraft) {
 }
 
 } // namespace
+
+}  // namespace demo_works_test_cpp

@@ -32,6 +32,8 @@
 #include "ui/hud_clocks.h"
 #include "ui/patrol_paths.h"
 
+namespace display_smoothing_test_cpp {
+
 namespace {
 
 i32 halt(i32 row) {
@@ -640,3 +642,5 @@ TEST(Drawers, FlashBrightensTheWholeScreenThroughTheLightFilter) {
 }
 
 }  // namespace
+
+}  // namespace display_smoothing_test_cpp

@@ -19,6 +19,8 @@
 #include "sim/weapons.h"
 #include "support/scenario.h"
 
+namespace group_approach_test_cpp {
+
 namespace {
 
 class GroupApproach : public ::testing::Test {
@@ -324,3 +326,5 @@ TEST_F(GroupApproach, AMixedGroupStopsAtItsStandOffsAndOnlyThenAttacks) {
 }
 
 } // namespace
+
+}  // namespace group_approach_test_cpp

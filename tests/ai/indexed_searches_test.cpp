@@ -25,6 +25,8 @@
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
+namespace indexed_searches_test_cpp {
+
 namespace {
 
 constexpr i32 CELLS = 8;  // 2560 units a side
@@ -404,3 +406,5 @@ TEST(PositionIndexDeathTest, AMoveFarFromEverySearchIsCaughtInTurnOrAtTheClose) 
 #endif
 
 }  // namespace
+
+}  // namespace indexed_searches_test_cpp

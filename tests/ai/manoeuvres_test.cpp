@@ -31,6 +31,8 @@
 #include "support/scenario.h"
 #include "ui/selection.h"
 
+namespace manoeuvres_test_cpp {
+
 namespace {
 
 constexpr i32 KEY_F2 = 0x71;
@@ -596,3 +598,5 @@ TEST_F(Manoeuvres, OnlyTheOwnerMayAskForAnotherMachinesDiveLoopOrDecoy) {
 }
 
 }  // namespace
+
+}  // namespace manoeuvres_test_cpp

@@ -17,6 +17,8 @@
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
+namespace mines_test_cpp {
+
 namespace {
 
 class Mines : public ::testing::Test {
@@ -305,3 +307,5 @@ TEST_F(Mines, ThrownMinesArcAndMoraleDropsDrift) {
 }
 
 }  // namespace
+
+}  // namespace mines_test_cpp

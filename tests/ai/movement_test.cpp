@@ -40,6 +40,8 @@
 #include "ui/packages.h"
 #include "ui/patrol_paths.h"
 
+namespace movement_test_cpp {
+
 namespace {
 
 constexpr i32 TILE = 32;
@@ -1121,3 +1123,5 @@ TEST_F(Movement, AHelicopterBrakesLessWithAnOrderWaitingAndLandingIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace movement_test_cpp

@@ -12,6 +12,8 @@
 #include "sim/random.h"
 #include "sim/sequences.h"
 
+namespace object_bounds_test_cpp {
+
 namespace {
 
 // A 4 x 4-cell map (1280 units a side) with its object grid.
@@ -279,3 +281,5 @@ TEST_F(Proximity, MinesWakeAndAreDefusedInTheCellsAround) {
 }
 
 }  // namespace
+
+}  // namespace object_bounds_test_cpp

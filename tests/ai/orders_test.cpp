@@ -14,6 +14,8 @@
 #include "support/harness.h"
 #include "ui/alert.h"
 
+namespace orders_test_cpp {
+
 namespace {
 
 
@@ -584,3 +586,5 @@ TEST_F(Orders, QueueNextAndDroppingQueueTheOrder) {
 }
 
 }  // namespace
+
+}  // namespace orders_test_cpp

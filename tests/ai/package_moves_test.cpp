@@ -19,6 +19,8 @@
 #include "ui/package_table.h"
 #include "ui/packages.h"
 
+namespace package_moves_test_cpp {
+
 namespace {
 
 constexpr f64 PI = 3.14159265358979;
@@ -230,3 +232,5 @@ TEST(DemoPackage, TheReconTeamFollowsItsLeader) {
 }
 
 }  // namespace
+
+}  // namespace package_moves_test_cpp

@@ -11,6 +11,8 @@
 #include "sim/sim_step.h"
 #include "support/harness.h"
 
+namespace process_tests_test_cpp {
+
 namespace {
 
 struct ProcessTests : ObjectWorld {
@@ -196,3 +198,5 @@ TEST_F(ProcessTests, TheBuildKeySelectsTheFirstBuilderThatCanAffordARepair) {
 }
 
 }  // namespace
+
+}  // namespace process_tests_test_cpp

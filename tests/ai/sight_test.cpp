@@ -16,6 +16,8 @@
 #include "sim/sim_step.h"
 #include "support/scenario.h"
 
+namespace sight_test_cpp {
+
 namespace {
 
 constexpr f32 HOME = 2000.0f;  // where the scanner stands, well inside the map
@@ -400,3 +402,5 @@ TEST(SightOverFog, ALookoutSpotsAShipInTheFogUntilTheMarkLapses) {
 }
 
 }  // namespace
+
+}  // namespace sight_test_cpp

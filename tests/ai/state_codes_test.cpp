@@ -21,6 +21,8 @@
 #include "sim/spawn.h"
 #include "sim/weapons.h"
 
+namespace state_codes_test_cpp {
+
 namespace {
 
 i32 process_in_no_slot(i32 row) { return row; }
@@ -239,3 +241,5 @@ TEST(StateAdapters, FireEffectAndPointProbeRunAsBehaviours) {
 }
 
 }  // namespace
+
+}  // namespace state_codes_test_cpp

@@ -23,6 +23,8 @@
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
+namespace supply_test_cpp {
+
 namespace {
 
 class Supply : public ::testing::Test {
@@ -431,3 +433,5 @@ TEST(DemoSupply, TheWestDumpsTrucksBringSuppliesHome) {
 }
 
 }  // namespace
+
+}  // namespace supply_test_cpp

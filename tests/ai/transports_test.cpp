@@ -26,6 +26,8 @@
 #include "sim/weapons.h"
 #include "support/scenario.h"
 
+namespace transports_test_cpp {
+
 namespace {
 
 class Transports : public ::testing::Test {
@@ -471,3 +473,5 @@ TEST_F(Transports, AHelicopterHoveringOverItsPointComesDownThereWithItsLoad) {
         world.run(1);
     }
 }
+
+}  // namespace transports_test_cpp

@@ -18,6 +18,8 @@
 #include "sim/weapons.h"
 #include "ui/package_table.h"
 
+namespace unit_state_test_cpp {
+
 namespace {
 
 struct UnitState : ObjectWorld {
@@ -366,3 +368,5 @@ TEST_F(Services, ALostSupplyCarrierDelaysItsSource) {
 }
 
 }  // namespace
+
+}  // namespace unit_state_test_cpp

@@ -13,6 +13,8 @@
 #include "sim/spawn.h"
 #include "support/scenario.h"
 
+namespace unit_statistics_test_cpp {
+
 namespace {
 
 class Statistics : public testing::Test {
@@ -196,3 +198,5 @@ TEST_F(Statistics, GameEndAnswers) {
 }
 
 }  // namespace
+
+}  // namespace unit_statistics_test_cpp

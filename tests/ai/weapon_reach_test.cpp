@@ -21,6 +21,8 @@
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
+namespace weapon_reach_test_cpp {
+
 namespace {
 
 constexpr i32 TILE = 32;
@@ -755,3 +757,5 @@ TEST(DemoFront, TheArmourTroopsChooseEachOtherAndFight) {
 }
 
 }  // namespace
+
+}  // namespace weapon_reach_test_cpp

@@ -32,6 +32,8 @@
 #include "sim/position_index.h"
 #include "support/scenario.h"
 
+namespace wrecks_drones_test_cpp {
+
 namespace {
 
 // The first live row of a definition, or -1.
@@ -650,3 +652,5 @@ TEST(AttachedFollow, RidesAboveItsParentAndSettlesWhenItLands) {
 }
 
 }  // namespace
+
+}  // namespace wrecks_drones_test_cpp

@@ -9,6 +9,8 @@
 
 #include "app/x_session.h"
 
+namespace airfield_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -182,3 +184,5 @@ TEST(AirfieldEndToEnd, APlaneLandsAndTakesOffAgainAndTheSquadStandsByItsTruck) {
 }
 
 }  // namespace
+
+}  // namespace airfield_e2e_test_cpp

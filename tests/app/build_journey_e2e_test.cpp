@@ -9,6 +9,8 @@
 #include "app/deploy_view.h"
 #include "app/x_session.h"
 
+namespace build_journey_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -145,3 +147,5 @@ TEST(ProduceJourneyEndToEnd, ATankOrderedAtTheBarracksRollsOutAndIsSentOff) {
 }
 
 }  // namespace
+
+}  // namespace build_journey_e2e_test_cpp

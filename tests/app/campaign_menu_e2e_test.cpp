@@ -6,6 +6,8 @@
 
 #include "app/x_session.h"
 
+namespace campaign_menu_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -85,3 +87,5 @@ TEST(CampaignMenuEndToEnd, TheOpenTitleLightsUpAndAClickStartsItsMission) {
 }
 
 }  // namespace
+
+}  // namespace campaign_menu_e2e_test_cpp

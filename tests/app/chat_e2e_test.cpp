@@ -11,6 +11,8 @@
 #include "app/deploy_view.h"
 #include "support/golden_frames.h"
 
+namespace chat_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -153,3 +155,5 @@ TEST(ChatEndToEnd, LettersTypedIntoTheChatLineOpenNoAttack) {
 }
 
 }  // namespace
+
+}  // namespace chat_e2e_test_cpp

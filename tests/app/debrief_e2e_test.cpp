@@ -7,6 +7,8 @@
 #include "app/demo_screens.h"
 #include "app/x_session.h"
 
+namespace debrief_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -75,3 +77,5 @@ TEST(DebriefEndToEnd, StandingDownShowsTheDebriefAndItsMainMenuButtonLeadsBack) 
 }
 
 }  // namespace
+
+}  // namespace debrief_e2e_test_cpp

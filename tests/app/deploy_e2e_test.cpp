@@ -6,6 +6,8 @@
 #include "app/deploy_view.h"
 #include "app/x_session.h"
 
+namespace deploy_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -52,3 +54,5 @@ TEST(DeployEndToEnd, AClickOnASlotQueuesTheSquadUntilItComesIn) {
 }
 
 }  // namespace
+
+}  // namespace deploy_e2e_test_cpp

@@ -7,6 +7,8 @@
 
 #include "app/x_session.h"
 
+namespace engage_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -59,3 +61,5 @@ TEST(EngageEndToEnd, TheFieldGunAndTheLightTankFireWithoutOrders) {
 }
 
 }  // namespace
+
+}  // namespace engage_e2e_test_cpp

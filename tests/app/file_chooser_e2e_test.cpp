@@ -12,6 +12,8 @@
 #include "media/file_chooser.h"
 #include "media/font.h"
 
+namespace file_chooser_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -106,3 +108,5 @@ TEST_F(FileChooserEndToEnd, ATypedNameIsTakenAndEscapeCancels) {
 }
 
 }  // namespace
+
+}  // namespace file_chooser_e2e_test_cpp

@@ -8,6 +8,8 @@
 #include "app/demo_screens.h"
 #include "x_session.h"
 
+namespace first_sight_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -145,3 +147,5 @@ TEST(FirstSightEndToEnd, TheMapShowsBehindTheOpeningBriefing) {
 }
 
 }  // namespace
+
+}  // namespace first_sight_e2e_test_cpp

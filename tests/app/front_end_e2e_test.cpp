@@ -8,6 +8,8 @@
 #include "app/demo_view.h"
 #include "app/x_session.h"
 
+namespace front_end_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -271,3 +273,5 @@ TEST(FrontEndEndToEnd, TheSouthernFrontShowsExplosionsAndSmoke) {
 }
 
 }  // namespace
+
+}  // namespace front_end_e2e_test_cpp

@@ -2,6 +2,8 @@
 // device, and the window shows what the game drew.
 #include "x_session.h"
 
+namespace hardware_3d_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -29,3 +31,5 @@ TEST(Hardware3dEndToEnd, TheDemoMissionPlaysThroughTheDevice) {
 }
 
 }  // namespace
+
+}  // namespace hardware_3d_e2e_test_cpp

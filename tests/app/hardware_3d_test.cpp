@@ -34,6 +34,8 @@
 #include "support/golden_frames.h"
 #include "support/harness.h"
 
+namespace hardware_3d_test_cpp {
+
 namespace {
 
 // What the device shows against the frame buffer it was given, at each
@@ -543,3 +545,5 @@ TEST_F(Hardware3d, ASettingsFileWithTheSwitchOnMakesTheDeviceOrSaysOnceThatItCan
 }
 
 }  // namespace
+
+}  // namespace hardware_3d_test_cpp

@@ -4,6 +4,8 @@
 #include "app/demo_view.h"
 #include "app/x_session.h"
 
+namespace hud_frame_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -40,3 +42,5 @@ TEST(HudFrameEndToEnd, TheMenuSheetAsksTheExitQuestionAndTheMiniMapMovesTheView)
 }
 
 }  // namespace
+
+}  // namespace hud_frame_e2e_test_cpp

@@ -7,6 +7,8 @@
 #include "app/demo_view.h"
 #include "app/x_session.h"
 
+namespace hud_orders_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -137,3 +139,5 @@ TEST(HudOrdersEndToEnd, ATanksPanelAndItsDashedOrderLine) {
 }
 
 }  // namespace
+
+}  // namespace hud_orders_e2e_test_cpp

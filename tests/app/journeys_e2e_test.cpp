@@ -19,6 +19,8 @@
 #include "app/x_session.h"
 #include "shell/config.h"
 
+namespace journeys_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -256,3 +258,5 @@ TEST(JourneyEndToEnd, HoldTheLineWonByAttackingTheWaves) {
 }
 
 }  // namespace
+
+}  // namespace journeys_e2e_test_cpp

@@ -4,6 +4,8 @@
 // both players, and Ready on both starts the host's map.
 #include "app/demo_screens.h"
 
+namespace lobby_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -20,3 +22,5 @@ TEST(NetworkLobbyEndToEnd, HostAndJoinOnOneMachineListBothPlayersAndReadyStartsT
 }
 
 }  // namespace
+
+}  // namespace lobby_e2e_test_cpp

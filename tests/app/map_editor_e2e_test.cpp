@@ -5,6 +5,8 @@
 
 #include "app/map_editor_screens.h"
 
+namespace map_editor_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -98,3 +100,5 @@ TEST(MapEditorEndToEnd, WaterShowsAndF12WritesASectorPicture) {
 }
 
 }  // namespace
+
+}  // namespace map_editor_e2e_test_cpp

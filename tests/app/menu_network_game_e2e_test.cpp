@@ -10,6 +10,8 @@
 #include "app/demo_screens.h"
 #include "app/deploy_view.h"
 
+namespace menu_network_game_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -286,3 +288,5 @@ TEST(MenuNetworkGameEndToEnd, TheHostsTanksRazeTheJoinersHeadquartersAndTheGameE
 }
 
 }  // namespace
+
+}  // namespace menu_network_game_e2e_test_cpp

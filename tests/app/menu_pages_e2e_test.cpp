@@ -4,6 +4,8 @@
 // returns too; then Esc and Yes end the program as a normal quit does.
 #include "app/x_session.h"
 
+namespace menu_pages_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -58,3 +60,5 @@ TEST(MenuPagesEndToEnd, CreditsAndCampaignOpenFromTheMenuAndBackReturns) {
 }
 
 }  // namespace
+
+}  // namespace menu_pages_e2e_test_cpp

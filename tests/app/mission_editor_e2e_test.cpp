@@ -9,6 +9,8 @@
 
 #include "app/map_editor_screens.h"
 
+namespace mission_editor_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -461,3 +463,5 @@ TEST(MissionEditorEndToEnd, AMapAndItsMaskEditedThenPlayed) {
 }
 
 }  // namespace
+
+}  // namespace mission_editor_e2e_test_cpp

@@ -12,6 +12,8 @@
 
 #include "support/harness.h"
 
+namespace mission_start_test_cpp {
+
 namespace {
 
 struct GameRun {
@@ -46,3 +48,5 @@ TEST(MissionStart, DemoMissionRunsUntilTheWindowCloses) {
 }
 
 }  // namespace
+
+}  // namespace mission_start_test_cpp

@@ -18,6 +18,8 @@
 #include "shell/config.h"
 #include "x_session.h"
 
+namespace models_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -226,3 +228,5 @@ TEST(ModelsEndToEnd, ShadowsSwitchedOffInTheMissionsSettingsGoAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace models_e2e_test_cpp

@@ -6,6 +6,8 @@
 
 #include "app/x_session.h"
 
+namespace pause_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -20,7 +22,7 @@ int rim_pixels(const Shot& s, int y) {
     for (int x = BOX_X; x < BOX_X + BOX_W; ++x) rim += near(s.at(x, y), 17 << 3, 20 << 3, 14 << 3, 10);
     return rim;
 }
-bool box_shown(const Shot& s) {
+bool objectives_box_shown(const Shot& s) {
     if (s.w < 800 || s.h < 600) return false;
     for (int y = BOX_Y - 2; y <= BOX_Y + 2; ++y)
         if (rim_pixels(s, y) >= 560) return true;
@@ -58,7 +60,7 @@ TEST(PauseEndToEnd, F1ShowsTheBoxAndEnterResumes) {
     note("F1 pauses");
     s.press("F1");
     Shot shot;
-    ASSERT_TRUE(s.wait_for(10000, &shot, box_shown)) << "no pause box\n" << s.log();
+    ASSERT_TRUE(s.wait_for(10000, &shot, objectives_box_shown)) << "no pause box\n" << s.log();
     EXPECT_GT(gold_ink(shot), 30) << "the mission's title";
     EXPECT_GT(light_ink(shot, BOX_Y + 36, BOX_Y + 100), 60) << "a hint";
     EXPECT_GT(light_ink(shot, BOX_Y + 160, BOX_Y + 230), 60) << "the objectives";
@@ -67,16 +69,20 @@ TEST(PauseEndToEnd, F1ShowsTheBoxAndEnterResumes) {
     s.press("space");
     pause_ms(500);
     ASSERT_TRUE(s.shoot(&shot, "after-space"));
-    EXPECT_TRUE(box_shown(shot));
+    EXPECT_TRUE(objectives_box_shown(shot));
 
     note("Enter resumes");
     s.press("Return");
-    ASSERT_TRUE(s.wait_for(10000, &shot, [](const Shot& now) { return !box_shown(now) && !menu_shown(now); }))
-        << "the box stayed\n" << s.log();
+    ASSERT_TRUE(s.wait_for(10000, &shot,
+                           [](const Shot& now) { return !objectives_box_shown(now) && !menu_shown(now); }))
+        << "the box stayed\n"
+        << s.log();
     pause_ms(1500);
     EXPECT_FALSE(s.game().ended()) << "the game plays on\n" << s.log();
     ASSERT_TRUE(s.shoot(&shot, "after"));
-    EXPECT_FALSE(box_shown(shot));
+    EXPECT_FALSE(objectives_box_shown(shot));
 }
 
 }  // namespace
+
+}  // namespace pause_e2e_test_cpp

@@ -10,6 +10,8 @@
 #include "app/demo_screens.h"
 #include "app/x_session.h"
 
+namespace phase_message_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -122,3 +124,5 @@ TEST(PhaseMessageEndToEnd, TheBridgeMessageOffersThePhasePlanAndTheGamePlaysOn) 
 }
 
 }  // namespace
+
+}  // namespace phase_message_e2e_test_cpp

@@ -14,6 +14,8 @@
 #include "app/demo_screens.h"
 #include "app/x_session.h"
 
+namespace play_through_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -249,3 +251,5 @@ TEST(PlayThroughEndToEnd, TheFirstMissionFromTheMenuToTheDebrief) {
 }
 
 }  // namespace
+
+}  // namespace play_through_e2e_test_cpp

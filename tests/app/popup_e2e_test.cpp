@@ -3,6 +3,8 @@
 // answers the exit question that follows No as well, and plays on.
 #include "app/x_session.h"
 
+namespace popup_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -56,3 +58,5 @@ TEST(PopupEndToEnd, DragTheStandDownQuestionThenAnswerNoAndPlayOn) {
 }
 
 }  // namespace
+
+}  // namespace popup_e2e_test_cpp

@@ -6,6 +6,8 @@
 // click on one of them gives the attack, which ends the pick.
 #include "app/demo_screens.h"
 
+namespace roster_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -141,3 +143,5 @@ TEST(RosterEndToEnd, PickAUnitInTheRosterAndATargetInTheTargetPanel) {
 }
 
 }  // namespace
+
+}  // namespace roster_e2e_test_cpp

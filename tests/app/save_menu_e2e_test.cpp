@@ -8,6 +8,8 @@
 #include "app/demo_view.h"
 #include "app/x_session.h"
 
+namespace save_menu_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -55,3 +57,5 @@ TEST(SaveMenuEndToEnd, SavingFromTheMissionsMenuWritesTheNamedFile) {
 }
 
 }  // namespace
+
+}  // namespace save_menu_e2e_test_cpp

@@ -10,6 +10,8 @@
 #include "app/demo_view.h"
 #include "app/x_session.h"
 
+namespace saved_game_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -111,3 +113,5 @@ TEST(SavedGameEndToEnd, AMissionSavedFromItsMenuLoadsFromTheMainMenuAfterARestar
 }
 
 }  // namespace
+
+}  // namespace saved_game_e2e_test_cpp

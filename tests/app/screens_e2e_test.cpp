@@ -11,6 +11,8 @@
 
 #include "app/x_session.h"
 
+namespace screens_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -126,3 +128,5 @@ TEST_F(ScreensEndToEnd, QuestionBoxRefusesTheWrongAnswerUntilEscapeThenTakesTheR
 }
 
 }  // namespace
+
+}  // namespace screens_e2e_test_cpp

@@ -9,6 +9,8 @@
 #include "app/demo_view.h"
 #include "app/x_session.h"
 
+namespace scripted_side_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -46,3 +48,5 @@ TEST(ScriptedSideEndToEnd, TheILATankDrivesToTheBridgeByItsScript) {
 }
 
 }  // namespace
+
+}  // namespace scripted_side_e2e_test_cpp

@@ -17,6 +17,8 @@
 #include "host/session_wire.h"
 #include "support/session_peer.h"
 
+namespace session_join_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -141,3 +143,5 @@ TEST_F(SessionJoinEndToEnd, DunmereJoinsTheSessionOnThisMachineAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace session_join_e2e_test_cpp

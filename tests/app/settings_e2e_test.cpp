@@ -8,6 +8,8 @@
 
 #include "app/x_session.h"
 
+namespace settings_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -154,3 +156,5 @@ TEST(SettingsEndToEnd, AVolumeASwitchAndTheResolutionOutliveARestart) {
 }
 
 }  // namespace
+
+}  // namespace settings_e2e_test_cpp

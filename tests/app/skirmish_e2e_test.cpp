@@ -11,6 +11,8 @@
 
 #include "app/x_session.h"
 
+namespace skirmish_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -92,3 +94,5 @@ TEST_F(SkirmishEndToEnd, BackLeavesWithoutAStart) {
 }
 
 }  // namespace
+
+}  // namespace skirmish_e2e_test_cpp

@@ -8,6 +8,8 @@
 #include "app/demo_screens.h"
 #include "app/x_session.h"
 
+namespace skirmish_game_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -82,3 +84,5 @@ TEST(SkirmishGameEndToEnd, FromTheMenuThroughTheDebriefAndTheCreditsBackToTheMen
 }
 
 }  // namespace
+
+}  // namespace skirmish_game_e2e_test_cpp

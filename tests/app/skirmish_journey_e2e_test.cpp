@@ -22,6 +22,8 @@
 #include "app/target_pick.h"
 #include "app/x_session.h"
 
+namespace skirmish_journey_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -267,3 +269,5 @@ TEST(SkirmishJourneyEndToEnd, CtrlAOverTheSelectedHeadquartersGivesAForceTheMini
 }
 
 } // namespace
+
+}  // namespace skirmish_journey_e2e_test_cpp

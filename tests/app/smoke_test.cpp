@@ -11,6 +11,8 @@
 
 #include "support/harness.h"
 
+namespace smoke_test_cpp {
+
 namespace {
 
 struct ProgramExit {
@@ -97,3 +99,5 @@ TEST(Smoke, WithoutADataFolderItSaysWhereItLooked) {
 }
 
 }  // namespace
+
+}  // namespace smoke_test_cpp

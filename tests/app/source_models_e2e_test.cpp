@@ -14,6 +14,8 @@
 
 #include "app/x_session.h"
 
+namespace source_models_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -151,3 +153,5 @@ TEST(SourceModelsEndToEnd, TheRadarDishTurnsBesideTheDepot) {
 }
 
 }  // namespace
+
+}  // namespace source_models_e2e_test_cpp

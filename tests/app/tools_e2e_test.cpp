@@ -5,6 +5,8 @@
 #include "media/file_chooser.h"
 #include "media/font.h"
 
+namespace tools_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -256,3 +258,5 @@ TEST(ToolsEndToEnd, TheSoundToolConvertsAWaveChosenInTheChooser) {
 }
 
 }  // namespace
+
+}  // namespace tools_e2e_test_cpp

@@ -8,6 +8,8 @@
 
 #include "app/x_session.h"
 
+namespace works_e2e_test_cpp {
+
 namespace {
 
 using namespace e2e;
@@ -96,3 +98,5 @@ TEST(WorksEndToEnd, ThePioneersSiteIsDrawnAndGivesWayToItsHangar) {
 }
 
 } // namespace
+
+}  // namespace works_e2e_test_cpp

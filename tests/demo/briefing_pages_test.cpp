@@ -18,6 +18,8 @@
 #include "support/golden_frames.h"
 #include "support/harness.h"
 
+namespace briefing_pages_test_cpp {
+
 namespace {
 
 class DemoBriefingPages : public PageFixture, public testing::WithParamInterface<i32> {
@@ -90,3 +92,5 @@ INSTANTIATE_TEST_SUITE_P(Campaign, DemoBriefingPages, testing::Values(10, 11, 12
                          [](const testing::TestParamInfo<i32>& info) { return "Mission" + std::to_string(info.param); });
 
 }  // namespace
+
+}  // namespace briefing_pages_test_cpp

@@ -52,6 +52,8 @@
 #include "support/harness.h"
 #include "support/scenario.h"
 
+namespace campaign_missions_test_cpp {
+
 namespace {
 
 std::string read_text(const std::string& path) {
@@ -876,3 +878,4 @@ INSTANTIATE_TEST_SUITE_P(Campaign, DemoCampaignProgress, testing::ValuesIn(progr
 
 }  // namespace
 
+}  // namespace campaign_missions_test_cpp

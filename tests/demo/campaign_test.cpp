@@ -39,6 +39,8 @@
 #include "skirmish_world.h"
 #include "support/scenario.h"
 
+namespace campaign_test_cpp {
+
 namespace {
 
 std::string read_text(const std::string& path) {
@@ -353,3 +355,5 @@ TEST_P(DemoSkirmishGame, TheComputerTrainsAndSendsItsUnitsAgainstThePlayer) {
 INSTANTIATE_TEST_SUITE_P(Seeds, DemoSkirmishGame, testing::Values(13u, 14u));
 
 }  // namespace
+
+}  // namespace campaign_test_cpp

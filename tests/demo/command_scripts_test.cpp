@@ -17,6 +17,8 @@
 #include "script/script_slots.h"
 #include "support/harness.h"
 
+namespace command_scripts_test_cpp {
+
 namespace {
 
 std::string read_text(const std::string& path) {
@@ -66,3 +68,5 @@ TEST(DemoCommandScripts, EveryScriptedObjectHasAScriptThatCompilesWhole) {
 }
 
 }  // namespace
+
+}  // namespace command_scripts_test_cpp

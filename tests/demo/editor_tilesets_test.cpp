@@ -16,6 +16,8 @@
 #include "tools/editor_resources.h"
 #include "tools/mission_writer.h"
 
+namespace editor_tilesets_test_cpp {
+
 namespace {
 
 class DemoEditorTilesets : public DemoDefinitions {
@@ -131,3 +133,5 @@ TEST_F(DemoEditorTilesets, AMissionWrittenOnEachTilesetLoadsInTheGame) {
 }
 
 } // namespace
+
+}  // namespace editor_tilesets_test_cpp

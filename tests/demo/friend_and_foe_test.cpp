@@ -41,6 +41,8 @@
 #include "ui/hud_deploy.h"
 #include "ui/minimap.h"
 
+namespace friend_and_foe_test_cpp {
+
 namespace {
 
 struct Rgb5 {
@@ -546,3 +548,5 @@ INSTANTIATE_TEST_SUITE_P(PlayerArmy, SkirmishArmies, testing::Values(ARMY_US, AR
                          });
 
 }  // namespace
+
+}  // namespace friend_and_foe_test_cpp

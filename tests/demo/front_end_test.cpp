@@ -14,6 +14,8 @@
 #include "platform/memory.h"
 #include "support/harness.h"
 
+namespace front_end_test_cpp {
+
 namespace {
 
 class DemoFrontEnd : public ::testing::Test {
@@ -157,3 +159,5 @@ TEST_F(DemoFrontEnd, MenuPagesNameOnlyFilesThatExistAndLowerCaseNames) {
 }
 
 }  // namespace
+
+}  // namespace front_end_test_cpp

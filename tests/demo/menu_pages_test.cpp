@@ -12,6 +12,8 @@
 #include "shell/page_fixture.h"
 #include "support/harness.h"
 
+namespace menu_pages_test_cpp {
+
 namespace {
 
 class DemoMenuPages : public PageFixture {
@@ -197,3 +199,5 @@ TEST_F(DemoMenuPages, TheClosingPageShowsItsWordsAndLeavesByItself) {
 }
 
 }  // namespace
+
+}  // namespace menu_pages_test_cpp

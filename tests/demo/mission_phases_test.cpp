@@ -25,6 +25,8 @@
 #include "support/harness.h"
 #include "support/scenario.h"
 
+namespace mission_phases_test_cpp {
+
 namespace {
 
 std::string read_text(const std::string& path) {
@@ -227,3 +229,5 @@ TEST_F(DemoPhasePages, BothOfferThePhasePlanAndTheWayBack) {
 }
 
 }  // namespace
+
+}  // namespace mission_phases_test_cpp

@@ -17,6 +17,8 @@
 #include "sim/resource_defs.h"
 #include "support/harness.h"
 
+namespace models_test_cpp {
+
 namespace {
 
 // What the reader in tests/render3d prints for a file; empty when it refused it.
@@ -175,3 +177,5 @@ TEST_F(DemoModelMission, TheOtherModelsCarryTheirSettings) {
 }
 
 }  // namespace
+
+}  // namespace models_test_cpp

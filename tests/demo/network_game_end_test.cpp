@@ -20,6 +20,8 @@
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
+namespace network_game_end_test_cpp {
+
 namespace {
 
 constexpr i32 TWIN_BANKS = 50;
@@ -178,3 +180,5 @@ TEST(DemoNetworkGameEnd, ASupplyHelicopterStillFlyingKeepsNoBeatenSideInTheGame)
 }
 
 }  // namespace
+
+}  // namespace network_game_end_test_cpp

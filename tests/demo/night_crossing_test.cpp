@@ -21,6 +21,8 @@
 #include "skirmish_world.h"
 #include "support/scenario.h"
 
+namespace night_crossing_test_cpp {
+
 namespace {
 
 constexpr i32 NIGHT_CROSSING = 52;
@@ -136,3 +138,5 @@ TEST(DemoNightCrossing, AsASkirmishTheComputerFindsItsHeadquartersAndTrains) {
 }
 
 }  // namespace
+
+}  // namespace night_crossing_test_cpp

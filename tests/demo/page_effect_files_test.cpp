@@ -10,6 +10,8 @@
 #include "shell/page_records.h"
 #include "support/harness.h"
 
+namespace page_effect_files_test_cpp {
+
 namespace {
 
 std::string demo_file(const char* relative) {
@@ -54,3 +56,5 @@ TEST(DemoPageEffects, EveryEffectFileIsGoodForItsKind) {
 }
 
 }  // namespace
+
+}  // namespace page_effect_files_test_cpp

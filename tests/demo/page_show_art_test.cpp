@@ -11,6 +11,8 @@
 #include "platform/memory.h"
 #include "support/harness.h"
 
+namespace page_show_art_test_cpp {
+
 namespace {
 
 class DemoPageShowArt : public ::testing::Test {
@@ -50,3 +52,5 @@ TEST_F(DemoPageShowArt, TheMenuVideoHasItsSmallTwin) {
 }
 
 }  // namespace
+
+}  // namespace page_show_art_test_cpp

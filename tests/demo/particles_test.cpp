@@ -19,6 +19,8 @@
 #include "support/harness.h"
 #include "support/scenario.h"
 
+namespace particles_test_cpp {
+
 namespace {
 
 class DemoParticles : public ::testing::Test {
@@ -137,3 +139,5 @@ TEST(DemoBattle, TrailsAndTheScriptFileNeverChangeTheArmies) {
 }
 
 }  // namespace
+
+}  // namespace particles_test_cpp

@@ -10,6 +10,8 @@
 #include "sim/resource_defs.h"
 #include "support/scenario.h"
 
+namespace resource_tuning_test_cpp {
+
 namespace {
 
 TEST(DemoResourceTuning, TanksAndBarracksAreTunedAndKeepTheRest) {
@@ -50,3 +52,5 @@ TEST(DemoResourceTuning, TanksAndBarracksAreTunedAndKeepTheRest) {
 }
 
 }  // namespace
+
+}  // namespace resource_tuning_test_cpp

@@ -19,6 +19,8 @@
 #include "support/harness.h"
 #include "ui/package_table.h"
 
+namespace resources_test_cpp {
+
 namespace {
 
 class DemoResources : public DemoDefinitions {
@@ -190,3 +192,5 @@ TEST_F(DemoResources, TilesetFilesStartWithAPlaceholder) {
 }
 
 }  // namespace
+
+}  // namespace resources_test_cpp

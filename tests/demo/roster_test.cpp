@@ -28,6 +28,8 @@
 #include "support/scenario.h"
 #include "ui/hud_deploy.h"
 
+namespace roster_test_cpp {
+
 namespace {
 
 // One kind with the definition each side fields; the same name on both
@@ -373,3 +375,5 @@ TEST(DemoRosterOnTheMap, ArtilleryLobsItsShellsOntoWhatItFiresAt) {
 }
 
 }  // namespace
+
+}  // namespace roster_test_cpp

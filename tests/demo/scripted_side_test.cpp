@@ -14,6 +14,8 @@
 #include "sim/resource_defs.h"
 #include "support/scenario.h"
 
+namespace scripted_side_test_cpp {
+
 namespace {
 
 // The scripted objects as the mission places them.
@@ -90,3 +92,5 @@ TEST(DemoScriptedSide, TheILASideDrivesHuntsPatrolsBuildsAndScoutsByItsScripts) 
 }
 
 }  // namespace
+
+}  // namespace scripted_side_test_cpp

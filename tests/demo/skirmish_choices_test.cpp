@@ -24,6 +24,8 @@
 #include "support/harness.h"
 #include "support/scenario.h"
 
+namespace skirmish_choices_test_cpp {
+
 namespace {
 
 constexpr i32 SKIRMISH_MAP = 50;
@@ -224,3 +226,5 @@ TEST(DemoSkirmishChoices, ANetworkGameGivesPlayerNSiteN) {
 }
 
 }  // namespace
+
+}  // namespace skirmish_choices_test_cpp

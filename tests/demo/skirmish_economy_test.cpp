@@ -28,6 +28,8 @@
 #include "support/scenario.h"
 #include "ui/hud_deploy.h"
 
+namespace skirmish_economy_test_cpp {
+
 namespace {
 
 // The side byte of what belongs to nobody, such as the sites' depots.
@@ -183,3 +185,5 @@ TEST(DemoSkirmishEconomy, OnEasyAPlayerWhoTrainsFromHisSupplyAndAttacksWins) {
 }
 
 }  // namespace
+
+}  // namespace skirmish_economy_test_cpp

@@ -28,6 +28,8 @@
 #include "skirmish_world.h"
 #include "support/scenario.h"
 
+namespace skirmish_long_run_test_cpp {
+
 namespace {
 
 constexpr i32 STEPS = 20000;
@@ -195,3 +197,5 @@ TEST(DemoSkirmishLongRun, APlayerWhoGoesForItBeatsTheComputer) {
 }
 
 }  // namespace
+
+}  // namespace skirmish_long_run_test_cpp

@@ -21,6 +21,8 @@
 #include "support/harness.h"
 #include "ui/package_table.h"
 
+namespace sounds_test_cpp {
+
 using namespace sound_fx_test;
 
 namespace {
@@ -226,3 +228,5 @@ TEST_F(DemoSounds, CampaignMusicDecodesAndLoops) {
         snd_stop_all_streams();
     }
 }
+
+}  // namespace sounds_test_cpp

@@ -13,6 +13,8 @@
 #include "render3d/model.h"
 #include "render3d/model_draw.h"
 
+namespace source_models_test_cpp {
+
 namespace {
 
 class DemoSourceModels : public DemoDefinitions {
@@ -109,3 +111,5 @@ TEST_F(DemoSourceModels, TheRawTowerKeepsASecondLevelBesideItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace source_models_test_cpp

@@ -14,6 +14,8 @@
 #include "media/qvd.h"
 #include "support/harness.h"
 
+namespace videos_qvd_test_cpp {
+
 namespace {
 
 class DemoPackedVideo : public ::testing::Test {
@@ -58,3 +60,5 @@ TEST_F(DemoPackedVideo, EveryFrameDecodes) {
 }
 
 } // namespace
+
+}  // namespace videos_qvd_test_cpp

@@ -18,6 +18,8 @@
 #include "platform/display.h"
 #include "support/harness.h"
 
+namespace videos_test_cpp {
+
 using namespace sound_fx_test;
 
 namespace {
@@ -108,3 +110,5 @@ TEST_F(DemoVideos, BothPlayThroughTheDisplayWithTheirSoundtracks) {
 }
 
 }  // namespace
+
+}  // namespace videos_test_cpp

@@ -6,6 +6,8 @@
 
 #include "host/audio.h"
 
+namespace audio_test_cpp {
+
 namespace {
 
 constexpr u32 RATE = 22050;
@@ -271,3 +273,5 @@ TEST(MixerDevice, OpensAndClosesTheSdlOutput) {
     host_audio_close();
     EXPECT_EQ(host_audio_is_open(), 0);
 }
+
+}  // namespace audio_test_cpp

@@ -2,6 +2,8 @@
 
 #include "host/clock.h"
 
+namespace clock_test_cpp {
+
 TEST(HostClock, FakeClockAdvancesAndWraps) {
     host_clock_use_fake(true, 0xFFFFFFF0u);
     EXPECT_EQ(host_tick_ms(), 0xFFFFFFF0u);
@@ -63,3 +65,5 @@ TEST(HostClock, TheFastClockWrapsLikeTheTickCount) {
     host_clock_set_speed(1);
     host_clock_use_fake(false);
 }
+
+}  // namespace clock_test_cpp

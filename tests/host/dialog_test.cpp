@@ -2,6 +2,8 @@
 
 #include "host/dialog.h"
 
+namespace dialog_test_cpp {
+
 namespace {
 
 struct Dialog : ::testing::Test {
@@ -77,3 +79,5 @@ TEST_F(Dialog, ResetEmptiesTheFileNameQueue) {
 }
 
 }  // namespace
+
+}  // namespace dialog_test_cpp

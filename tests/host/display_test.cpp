@@ -15,6 +15,8 @@
 #include "platform/startup.h"
 #include "support/harness.h"
 
+namespace display_test_cpp {
+
 namespace {
 
 struct ModeCase {
@@ -391,3 +393,5 @@ TEST_F(HostDisplay, MouseMessagesCarryFramePixels) {
 }
 
 }  // namespace
+
+}  // namespace display_test_cpp

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace files_test_cpp {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -324,3 +326,5 @@ TEST_F(HostFiles, NamesFromOutsideStayInTheDataFolder) {
 }
 
 } // namespace
+
+}  // namespace files_test_cpp

@@ -12,6 +12,8 @@
 #include "platform/startup.h"
 #include "support/harness.h"
 
+namespace gl3d_test_cpp {
+
 namespace {
 
 constexpr i32 W = 64, H = 48;
@@ -205,3 +207,5 @@ TEST_F(Gl3d, ReadBackIsTheSameWindowedAndFullScreen) {
 }
 
 }  // namespace
+
+}  // namespace gl3d_test_cpp

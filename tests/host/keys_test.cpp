@@ -4,6 +4,8 @@
 
 #include "host/keys.h"
 
+namespace keys_test_cpp {
+
 namespace {
 
 // The numbers are stored in settings files and named in scripts: a change
@@ -102,3 +104,5 @@ TEST(Keys, GenericModifierFollowsBothSides) {
 }
 
 }  // namespace
+
+}  // namespace keys_test_cpp

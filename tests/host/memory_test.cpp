@@ -4,6 +4,8 @@
 
 #include "host/memory.h"
 
+namespace memory_test_cpp {
+
 TEST(HostMemory, LargeBlocksAreZeroedPages) {
     const std::size_t size = 5u * 1024u * 1024u + 3u;
     auto* p = static_cast<u8*>(host_alloc_large(size));
@@ -24,3 +26,5 @@ TEST(HostMemory, StatusFigures) {
     EXPECT_LE(s.available_bytes, s.total_bytes);
     EXPECT_FALSE(host_memory_status(nullptr));
 }
+
+}  // namespace memory_test_cpp

@@ -9,6 +9,8 @@
 #include "host/registry.h"
 #include "support/harness.h"
 
+namespace registry_test_cpp {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -170,3 +172,5 @@ TEST_F(HostRegistry, UncreatableFolderFails) {
 }
 
 } // namespace
+
+}  // namespace registry_test_cpp

@@ -24,6 +24,8 @@
 #include "support/harness.h"
 #include "support/session_peer.h"
 
+namespace session_test_cpp {
+
 namespace {
 
 using Bytes = SessionBytes;
@@ -912,3 +914,5 @@ TEST(HostSessionLocalEnd, TakesTheSettingsWhereTheCallerLeavesThemOpen) {
     host_session_stop();
     EXPECT_EQ(host_session_create(desc), HOST_SESSION_NOT_OPEN);
 }
+
+}  // namespace session_test_cpp

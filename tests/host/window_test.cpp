@@ -7,6 +7,8 @@
 #include "host/window.h"
 #include "support/harness.h"
 
+namespace window_test_cpp {
+
 namespace {
 
 struct Seen {
@@ -175,3 +177,5 @@ TEST_F(Window, DestroyDropsQueuedMessages) {
 }
 
 }  // namespace
+
+}  // namespace window_test_cpp

@@ -15,6 +15,8 @@
 #include "media/image.h"
 #include "media/image_file.h"
 
+namespace demo_map_test_cpp {
+
 namespace {
 
 using DemoMap = ProjectTest;
@@ -367,3 +369,5 @@ TEST_F(DemoMap, MissionFactsReadWithoutLoadingAreTheOnesALoadGives) {
 }
 
 }  // namespace
+
+}  // namespace demo_map_test_cpp

@@ -21,6 +21,8 @@
 #include "project_fixture.h"
 #include "support/golden_frames.h"
 
+namespace demo_terrain_test_cpp {
+
 namespace {
 
 constexpr u16 NEVER_DRAWN = 0x7C1F;  // magenta: no demo tile holds it
@@ -171,3 +173,5 @@ TEST_F(DemoTerrain, DrawsIntoTheWindowAtEveryZoom) {
 }
 
 }  // namespace
+
+}  // namespace demo_terrain_test_cpp

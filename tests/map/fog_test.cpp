@@ -13,6 +13,8 @@
 #include "sim/sequences.h"
 #include "support/harness.h"
 
+namespace fog_test_cpp {
+
 namespace {
 
 class Fog : public DrawTest {
@@ -358,3 +360,5 @@ TEST_F(FogDrawing, TheMiniMapDarkensUnseenGround) {
 }
 
 }  // namespace
+
+}  // namespace fog_test_cpp

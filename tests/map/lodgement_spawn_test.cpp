@@ -7,6 +7,8 @@
 #include "ai/state_codes.h"
 #include "platform/memory.h"
 
+namespace lodgement_spawn_test_cpp {
+
 namespace {
 
 using LodgementSpawn = ProjectTest;
@@ -230,3 +232,5 @@ TEST_F(LodgementSpawn, AllSixOverlayBytesBecomeTheObjectsValues) {
 }
 
 }  // namespace
+
+}  // namespace lodgement_spawn_test_cpp

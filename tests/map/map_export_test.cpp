@@ -9,6 +9,8 @@
 #include "support/harness.h"
 #include "terrain_fixture.h"
 
+namespace map_export_test_cpp {
+
 namespace {
 
 struct Picture {
@@ -145,3 +147,5 @@ TEST_F(MapExport, AnUnwritablePathFails) {
 }
 
 }  // namespace
+
+}  // namespace map_export_test_cpp

@@ -12,6 +12,8 @@
 #include "map/sector_files.h"
 #include "map/terrain_classes.h"
 
+namespace map_file_test_cpp {
+
 namespace {
 
 using CellGridFile = ProjectTest;
@@ -366,3 +368,5 @@ TEST_F(LodgementFile, OldMapFileRecordsFarOffTheMapAreLeftOut) {
 }
 
 }  // namespace
+
+}  // namespace map_file_test_cpp

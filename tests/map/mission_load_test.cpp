@@ -15,6 +15,8 @@
 #include "ui/package_table.h"
 #include "ui/packages.h"
 
+namespace mission_load_test_cpp {
+
 namespace {
 
 class MissionLoad : public MissionFixture {
@@ -259,3 +261,5 @@ TEST_F(MissionLoad, DescriptionsAreRefreshedOnlyWithATranslatedFont) {
 }
 
 }  // namespace
+
+}  // namespace mission_load_test_cpp

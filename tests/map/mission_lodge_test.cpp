@@ -11,6 +11,8 @@
 #include "sim/command_lists.h"
 #include "sim/map_bounds.h"
 
+namespace mission_lodge_test_cpp {
+
 namespace {
 
 using Lodge = MissionFixture;
@@ -538,3 +540,5 @@ TEST_F(Lodge, TheLoaderFreesTheRowsAboveTheStaticObjects) {
 }
 
 }  // namespace
+
+}  // namespace mission_lodge_test_cpp

@@ -17,6 +17,8 @@
 #include "shell/mission_loop.h"
 #include "sim/mission_state.h"
 
+namespace night_mission_test_cpp {
+
 namespace {
 
 class DemoNight : public MissionFixture {
@@ -147,3 +149,5 @@ TEST_F(DemoNight, TheDesertSeaSwells) {
     draw_target = saved;
     shell_reset_mission_state();
 }
+
+}  // namespace night_mission_test_cpp

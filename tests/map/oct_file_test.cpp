@@ -4,6 +4,8 @@
 
 #include "sector_file_fixtures.h"
 
+namespace oct_file_test_cpp {
+
 namespace {
 
 using SectorFile = SectorFilesTest;
@@ -195,3 +197,5 @@ TEST_F(SectorFile, LoadingMarksTheAnimatedSectors) {
 }
 
 }  // namespace
+
+}  // namespace oct_file_test_cpp

@@ -2,6 +2,8 @@
 // again, and damaged files.
 #include "sector_file_fixtures.h"
 
+namespace ovl_file_test_cpp {
+
 namespace {
 
 using OverlayFile = SectorFilesTest;
@@ -142,3 +144,5 @@ TEST_F(OverlayFile, NothingIsWrittenOutsideTheDataFolder) {
 }
 
 }  // namespace
+
+}  // namespace ovl_file_test_cpp

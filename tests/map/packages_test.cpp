@@ -11,6 +11,8 @@
 #include "support/harness.h"
 #include "ui/package_table.h"
 
+namespace packages_test_cpp {
+
 namespace {
 
 class Packages : public ::testing::Test {
@@ -268,3 +270,5 @@ TEST_F(Packages, OverlongNamesAndSurplusListsAreSkippedWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace packages_test_cpp

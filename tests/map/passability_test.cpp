@@ -12,6 +12,8 @@
 #include "media/blit.h"
 #include "media/image.h"
 
+namespace passability_test_cpp {
+
 namespace {
 
 constexpr u8 BIT_E = 1 << 0, BIT_NE = 1 << 1, BIT_N = 1 << 2, BIT_NW = 1 << 3, BIT_W = 1 << 4, BIT_SW = 1 << 5,
@@ -333,3 +335,5 @@ TEST_F(Grid, DistanceToTerrainChangeCountsRings) {
 }
 
 }  // namespace
+
+}  // namespace passability_test_cpp

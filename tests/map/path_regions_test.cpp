@@ -12,6 +12,8 @@
 #include "map/path_regions.h"
 #include "support/path_maps.h"
 
+namespace path_regions_test_cpp {
+
 namespace {
 
 class PathRegions : public PathWorld {
@@ -157,3 +159,5 @@ TEST_F(PathRegions, EveryPairOfTheMazeGetsItsWay) {
 }
 
 }  // namespace
+
+}  // namespace path_regions_test_cpp

@@ -11,6 +11,8 @@
 #include "sim/object_flags.h"
 #include "support/path_maps.h"
 
+namespace path_requests_test_cpp {
+
 namespace {
 
 // The process a unit returns to: drive straight at the aim point and stop
@@ -574,3 +576,5 @@ TEST_F(PathWaiting, AdvancingIgnoresPathIdsOutsideTheStore) {
 }
 
 }  // namespace
+
+}  // namespace path_requests_test_cpp

@@ -16,6 +16,8 @@
 #include "support/harness.h"
 #include "support/path_maps.h"
 
+namespace path_search_test_cpp {
+
 namespace {
 
 using Search = PathMapTest;
@@ -703,3 +705,5 @@ TEST_F(DemoSearch, CrossesTheRiverByTheBridge) {
 }
 
 }  // namespace
+
+}  // namespace path_search_test_cpp

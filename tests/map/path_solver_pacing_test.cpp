@@ -8,6 +8,8 @@
 #include "net/net_state.h"
 #include "support/path_maps.h"
 
+namespace path_solver_pacing_test_cpp {
+
 namespace {
 
 struct Answer {
@@ -56,3 +58,5 @@ TEST_F(PathSolverPacing, ANetworkGameGetsItsAnswerAtTheSameStepOnASlowMachine) {
 }
 
 }  // namespace
+
+}  // namespace path_solver_pacing_test_cpp

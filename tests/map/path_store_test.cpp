@@ -5,6 +5,8 @@
 
 #include "map/path_fixture.h"
 
+namespace path_store_test_cpp {
+
 namespace {
 
 void set_working_path(const std::vector<PathPoint>& points) {
@@ -447,3 +449,5 @@ TEST_F(Waypoints, NoWaypointsMeansNoDraw) {
 }
 
 }  // namespace
+
+}  // namespace path_store_test_cpp

@@ -6,6 +6,8 @@
 #include "map/terrain_query.h"
 #include "platform/memory.h"
 
+namespace project_test_cpp {
+
 namespace {
 
 using ProjectFile = ProjectTest;
@@ -327,3 +329,5 @@ TEST_F(ProjectFile, StaticRowsAndTilesReadWithoutLoadingAreTheOnesALoadGives) {
 }
 
 }  // namespace
+
+}  // namespace project_test_cpp

@@ -6,6 +6,8 @@
 #include "res_fixture.h"
 #include "media/sprite.h"
 
+namespace res_blocks_test_cpp {
+
 namespace {
 
 struct KeywordCase {
@@ -338,3 +340,5 @@ TEST_F(Blocks, NothingToCopyInAnEmptyTable) {
 }
 
 }  // namespace
+
+}  // namespace res_blocks_test_cpp

@@ -18,6 +18,8 @@
 #include "support/bse_bytes.h"
 #include "support/harness.h"
 
+namespace res_graphics_test_cpp {
+
 namespace {
 
 constexpr u16 KEY = 0x001F;
@@ -471,3 +473,5 @@ TEST_F(ResGraphics, ShadowToleranceGoesToTheMainModel) {
 }
 
 }  // namespace
+
+}  // namespace res_graphics_test_cpp

@@ -6,6 +6,8 @@
 #include "res_fixture.h"
 #include "media/sprite.h"
 
+namespace res_reader_test_cpp {
+
 namespace {
 
 using Reader = ResFixture;
@@ -219,3 +221,5 @@ TEST(QuotedLength, StopsAtTheQuoteOrTheEndOfTheLine) {
 }
 
 }  // namespace
+
+}  // namespace res_reader_test_cpp

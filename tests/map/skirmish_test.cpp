@@ -15,6 +15,8 @@
 #include "script/screens_fixture.h"
 #include "support/scenario.h"
 
+namespace skirmish_test_cpp {
+
 namespace {
 
 using SkirmishSides = MissionFixture;
@@ -153,3 +155,5 @@ TEST_F(SkirmishFolder, ZoomThenOpenWaterChooseTheComputersScripts) {
 }
 
 }  // namespace
+
+}  // namespace skirmish_test_cpp

@@ -9,6 +9,8 @@
 #include "sim/mission_state.h"
 #include "sim/random.h"
 
+namespace terrain_ambient_test_cpp {
+
 namespace {
 
 // The same recurrence as both generators.
@@ -79,3 +81,5 @@ TEST_F(Ambient, NothingIsDrawnBetweenTheThirtiethFrames) {
 }
 
 }  // namespace
+
+}  // namespace terrain_ambient_test_cpp

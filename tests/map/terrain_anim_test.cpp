@@ -6,6 +6,8 @@
 #include "support/harness.h"
 #include "terrain_fixture.h"
 
+namespace terrain_anim_test_cpp {
+
 namespace {
 
 // Tiles: 1 <-> 2 step always; 3 steps to 4 only when destroyed; 5 is always
@@ -226,3 +228,5 @@ TEST_F(TerrainOverlayAnimation, FreeingOverlaysFreesTheirPictures) {
 }
 
 }  // namespace
+
+}  // namespace terrain_anim_test_cpp

@@ -6,6 +6,8 @@
 #include "project_fixture.h"
 #include "terrain_query_fixture.h"
 
+namespace terrain_destroy_test_cpp {
+
 namespace {
 
 class TileChains : public TerrainQueryTest {
@@ -167,3 +169,5 @@ TEST_F(DemoChain, TheDemoBridgeFallsAsOneChain) {
 }
 
 }  // namespace
+
+}  // namespace terrain_destroy_test_cpp

@@ -6,6 +6,8 @@
 
 #include "draw_fixture.h"
 
+namespace terrain_draw_test_cpp {
+
 namespace {
 
 constexpr u16 SENTINEL = 0x0001;  // never a tile pixel below
@@ -402,3 +404,5 @@ TEST_F(TerrainDraw, EditorViewsShowClassColoursAndHeights) {
 }
 
 }  // namespace
+
+}  // namespace terrain_draw_test_cpp

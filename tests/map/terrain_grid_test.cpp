@@ -5,6 +5,8 @@
 
 #include "terrain_fixture.h"
 
+namespace terrain_grid_test_cpp {
+
 namespace {
 
 using TerrainGrid = TerrainTest;
@@ -224,3 +226,5 @@ TEST_F(TerrainSectors, RestoreAfterASectorWasAddedCopiesOnlyWhatWasTaken) {
 }
 
 }  // namespace
+
+}  // namespace terrain_grid_test_cpp

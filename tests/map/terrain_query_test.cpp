@@ -10,6 +10,8 @@
 #include "map/passability.h"
 #include "terrain_query_fixture.h"
 
+namespace terrain_query_test_cpp {
+
 namespace {
 
 class Queries : public TerrainQueryTest {
@@ -861,3 +863,5 @@ TEST_F(Queries, CategoryTableMapsEveryClass) {
 }
 
 }  // namespace
+
+}  // namespace terrain_query_test_cpp

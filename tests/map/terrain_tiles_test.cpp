@@ -2,6 +2,8 @@
 // masks and the tile editor's copy-to-marked operations.
 #include "terrain_fixture.h"
 
+namespace terrain_tiles_test_cpp {
+
 namespace {
 
 using TerrainTiles = TerrainTest;
@@ -269,3 +271,5 @@ TEST_F(TerrainTileEditor, NoCurrentTileCopiesNothing) {
 }
 
 }  // namespace
+
+}  // namespace terrain_tiles_test_cpp

@@ -5,6 +5,8 @@
 
 #include "sector_file_fixtures.h"
 
+namespace til_file_test_cpp {
+
 namespace {
 
 using TileFile = SectorFilesTest;
@@ -357,3 +359,5 @@ TEST_F(TileFile, TheHeldTileGoesBackBeforeSavingAndTheMasksBeside) {
 }
 
 }  // namespace
+
+}  // namespace til_file_test_cpp

@@ -1,6 +1,8 @@
 // Counting the tiles the map uses, and reloading a tile file keeping only those.
 #include "sector_file_fixtures.h"
 
+namespace tile_usage_test_cpp {
+
 namespace {
 
 class TileUsage : public SectorFilesTest {
@@ -93,3 +95,5 @@ TEST_F(TileUsage, CompactionOfADamagedFileLeavesOnlyTheBlankRemap) {
 }
 
 }  // namespace
+
+}  // namespace tile_usage_test_cpp

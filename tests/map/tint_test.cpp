@@ -8,6 +8,8 @@
 #include "render3d/model.h"
 #include "sim/resource_defs.h"
 
+namespace tint_test_cpp {
+
 namespace {
 
 constexpr i32 NIGHT[3] = {-12, -10, -4};
@@ -130,3 +132,5 @@ TEST(TintTerrain, TilesTakeEveryPixelOverlaysKeepTheirKey) {
 }
 
 }  // namespace
+
+}  // namespace tint_test_cpp

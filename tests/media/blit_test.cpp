@@ -14,6 +14,8 @@
 #include "media/image.h"
 #include "media/shade.h"
 
+namespace blit_test_cpp {
+
 namespace {
 
 constexpr i32 TW = 16;
@@ -505,3 +507,5 @@ TEST(DrawTarget, ClipFieldsSetOutsideTheTargetAreHeldToIt) {
     img_tint_rect_clipped(-100, -100, 1000, 1000, 1, 1, 1);
     SUCCEED();  // the sanitizers catch a write outside the target
 }
+
+}  // namespace blit_test_cpp

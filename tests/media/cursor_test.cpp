@@ -16,6 +16,8 @@
 #include "render3d/device.h"
 #include "support/harness.h"
 
+namespace cursor_test_cpp {
+
 namespace {
 
 constexpr u16 KEY = 0x7C1F;
@@ -246,3 +248,5 @@ TEST(CursorPresent, TheFrameIsUnchangedAfterAPresentAndTheScreenShowsTheCursor) 
 }
 
 }  // namespace
+
+}  // namespace cursor_test_cpp

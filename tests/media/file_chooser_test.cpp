@@ -21,6 +21,8 @@
 #include "support/golden_frames.h"
 #include "support/harness.h"
 
+namespace file_chooser_test_cpp {
+
 namespace {
 
 constexpr i32 W = 800;
@@ -383,3 +385,5 @@ TEST_F(Chooser, GoldenFrame) {
 }
 
 }  // namespace
+
+}  // namespace file_chooser_test_cpp

@@ -15,6 +15,8 @@
 #include "platform/timers.h"
 #include "support/harness.h"
 
+namespace font_test_cpp {
+
 using namespace font_fixture;
 
 namespace {
@@ -235,3 +237,5 @@ TEST(FontDesign, TheBuiltInFontLoadsWithoutAFile) {
     EXPECT_EQ(f.glyphs[84 + 1].width, 3);  // the space
     img_free_font(5);
 }
+
+}  // namespace font_test_cpp

@@ -17,6 +17,8 @@
 #include "platform/memory.h"
 #include "support/harness.h"
 
+namespace image_test_cpp {
+
 namespace {
 
 std::string read_fixture(const std::string& name) {
@@ -612,3 +614,5 @@ TEST(AlphaImages, AlphaComesFromTheMaskBrightness) {
     EXPECT_EQ(img_add_alpha_plane(&a, &b), nullptr);
     EXPECT_EQ(a.pixels, &one);
 }
+
+}  // namespace image_test_cpp

@@ -16,6 +16,8 @@
 #include "platform/memory.h"
 #include "support/harness.h"
 
+namespace loading_screen_test_cpp {
+
 namespace {
 
 std::string tga(i32 w, i32 h, u16 colour) {
@@ -180,3 +182,5 @@ TEST_F(Loading, AShortMessageShowsThePreviousOneAgain) {
 }
 
 }  // namespace
+
+}  // namespace loading_screen_test_cpp

@@ -19,6 +19,8 @@
 #include "platform/input.h"
 #include "support/harness.h"
 
+namespace message_box_test_cpp {
+
 namespace {
 
 constexpr i32 W = 800;
@@ -211,3 +213,5 @@ TEST_F(MessageBox, TheHostsBoxesAreDrawnByTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace message_box_test_cpp

@@ -22,6 +22,8 @@ extern "C" {
 #include "mpeg_streams.h"
 #include "support/harness.h"
 
+namespace mpeg_decoder_test_cpp {
+
 namespace {
 
 std::vector<u8> read_fixture(const std::string& name) {
@@ -560,3 +562,5 @@ TEST(VideoConversion, FollowsTheFiveBitRule) {
 }
 
 }  // namespace
+
+}  // namespace mpeg_decoder_test_cpp

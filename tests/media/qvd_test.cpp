@@ -16,6 +16,8 @@
 #include "platform/memory.h"
 #include "support/harness.h"
 
+namespace qvd_test_cpp {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -721,3 +723,5 @@ TEST(QvdRecords, VideoInsideTheArchive) {
 }
 
 } // namespace
+
+}  // namespace qvd_test_cpp

@@ -11,6 +11,8 @@
 #include "platform/memory.h"
 #include "support/harness.h"
 
+namespace rects_test_cpp {
+
 namespace {
 
 struct Canvas {
@@ -249,3 +251,5 @@ TEST(Rects, BorderFrameIsBuiltFromTheBorderImage) {
     EXPECT_EQ(e.px, std::vector<u16>(40 * 40, 0));
     img_free_border();
 }
+
+}  // namespace rects_test_cpp

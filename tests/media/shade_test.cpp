@@ -10,6 +10,8 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 
+namespace shade_test_cpp {
+
 namespace {
 
 // --- A tiny per-pixel model of the drawers, written from their rules --------
@@ -555,3 +557,5 @@ TEST_F(Shade, NothingToDrawDrawsNothing) {
 }
 
 }  // namespace
+
+}  // namespace shade_test_cpp

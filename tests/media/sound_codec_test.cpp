@@ -16,6 +16,8 @@
 #include "media/wav.h"
 #include "sound_fixtures.h"
 
+namespace sound_codec_test_cpp {
+
 namespace {
 
 // Decodes a whole sound file the way the player does; stereo comes back
@@ -447,3 +449,5 @@ TEST(WavReader, RejectsWhatItCannotPlay) {
         EXPECT_EQ(tool_encode_wav_image(c.file.data(), static_cast<u32>(c.file.size()), &image), 0);
     }
 }
+
+}  // namespace sound_codec_test_cpp

@@ -13,6 +13,8 @@
 #include "platform/present_random.h"
 #include "sound_fx_support.h"
 
+namespace sound_fx_test_cpp {
+
 using namespace sound_fx_test;
 
 namespace {
@@ -452,3 +454,5 @@ TEST_F(Music, ATrackThatEndsStartsAgainAtTheMusicLevel) {
     EXPECT_EQ(music_fade_level, 8192);
     EXPECT_EQ(sound_stream_table[0].consumed, static_cast<u32>(SND_STREAM_FILL_BYTES));
 }
+
+}  // namespace sound_fx_test_cpp

@@ -15,6 +15,8 @@
 #include "support/harness.h"
 #include "sound_fixtures.h"
 
+namespace sound_test_cpp {
+
 namespace {
 
 class SoundSystem : public ::testing::Test {
@@ -427,3 +429,5 @@ TEST_F(SoundSystem, LostBuffersAreForgotten) {
         EXPECT_EQ(sound_channel_table[ch].second_buffer, nullptr) << ch;
     }
 }
+
+}  // namespace sound_test_cpp

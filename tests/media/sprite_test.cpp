@@ -18,6 +18,8 @@
 #include "render3d/textures.h"
 #include "support/harness.h"
 
+namespace sprite_test_cpp {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -546,3 +548,5 @@ TEST(SpriteWriter, RunLengthStreamsUnpackToTheirPixels) {
 }
 
 }  // namespace
+
+}  // namespace sprite_test_cpp

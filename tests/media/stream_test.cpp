@@ -8,6 +8,8 @@
 
 #include "sound_fx_support.h"
 
+namespace stream_test_cpp {
+
 using namespace sound_fx_test;
 
 namespace {
@@ -310,3 +312,5 @@ TEST(StreamsOff, NothingStartsWithoutSound) {
     EXPECT_EQ(snd_stream_mask(), 0);
     host_audio_select_device(HOST_AUDIO_DEVICE_SDL);
 }
+
+}  // namespace stream_test_cpp

@@ -14,6 +14,8 @@
 #include "platform/display.h"
 #include "platform/timers.h"
 
+namespace text_test_cpp {
+
 using namespace font_fixture;
 
 namespace {
@@ -392,3 +394,5 @@ TEST(TimingOverlay, LinesOfATallFontDoNotRunIntoEachOther) {
     EXPECT_EQ(bands, 3) << "three lines, each apart from the next" << paper.show({{PAPER, '.'}});
     img_free_all_fonts();
 }
+
+}  // namespace text_test_cpp

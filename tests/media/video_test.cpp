@@ -19,6 +19,8 @@
 #include "sound_fx_support.h"
 #include "support/harness.h"
 
+namespace video_test_cpp {
+
 using namespace sound_fx_test;
 
 namespace {
@@ -717,3 +719,5 @@ TEST_F(PackedVideo, DamagedFilesEndTheVideoNotTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace video_test_cpp

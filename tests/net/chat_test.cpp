@@ -24,6 +24,8 @@
 #include "sim/sim_step.h"
 #include "support/golden_frames.h"
 
+namespace chat_test_cpp {
+
 using namespace sound_fx_test;
 
 namespace {
@@ -654,3 +656,5 @@ TEST_F(Chat, GameBoxMatchesItsGolden) {
     net_chat_open = 0;
     expect_chat_frame("chat_game_new_line");
 }
+
+}  // namespace chat_test_cpp

@@ -19,6 +19,8 @@
 #include "support/net_fake_wire.h"
 #include "support/scenario.h"
 
+namespace correction_delivery_test_cpp {
+
 namespace {
 
 constexpr i32 HOST = 0x1001;
@@ -110,3 +112,5 @@ TEST_F(CorrectionDelivery, ABatchGoesOutOnceAndItsDuplicateChangesNothing) {
 }
 
 } // namespace
+
+}  // namespace correction_delivery_test_cpp

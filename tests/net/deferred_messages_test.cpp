@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace deferred_messages_test_cpp {
+
 namespace {
 
 TEST(DeferredMessages, WaitUntilTheStepEndsAndNestedStepsWaitForTheOutermost) {
@@ -40,3 +42,5 @@ TEST(DeferredMessages, WaitUntilTheStepEndsAndNestedStepsWaitForTheOutermost) {
 }
 
 }  // namespace
+
+}  // namespace deferred_messages_test_cpp

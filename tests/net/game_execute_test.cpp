@@ -36,6 +36,8 @@
 #include "ui/package_table.h"
 #include "ui/packages.h"
 
+namespace game_execute_test_cpp {
+
 namespace {
 
 constexpr i32 PLAYER_ID[NET_MAX_PLAYERS] = {1000, 1001, 1002, 1003};
@@ -949,3 +951,5 @@ TEST_F(NetGameExecute, AnAreaBlastsDamageIsOverwhelmingWhileItIsApplied) {
 }
 
 }  // namespace
+
+}  // namespace game_execute_test_cpp

@@ -9,6 +9,8 @@
 #include "net/net_message.h"
 #include "sim/order_codes.h"
 
+namespace game_message_codecs_test_cpp {
+
 namespace {
 
 // Encodes m, checks the byte count, decodes it back, and refuses every
@@ -144,3 +146,5 @@ TEST(GameMessageCodecs, EventBatchesAndPathsHoldTheirCounts) {
 }
 
 }  // namespace
+
+}  // namespace game_message_codecs_test_cpp

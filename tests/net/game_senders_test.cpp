@@ -25,6 +25,8 @@
 #include "ui/group_orders.h"
 #include "ui/patrol_paths.h"
 
+namespace game_senders_test_cpp {
+
 namespace {
 
 constexpr i32 OWN = 1000;   // this machine, the host, slot 0
@@ -449,3 +451,5 @@ TEST_F(GameSenders, APathGoesOnlyWhenItFitsAMessage) {
 }
 
 }  // namespace
+
+}  // namespace game_senders_test_cpp

@@ -34,6 +34,8 @@
 #include "ui/patrol_paths.h"
 #include "ui/selection.h"
 
+namespace group_orders_test_cpp {
+
 namespace {
 
 constexpr i32 PLAYER_ID[NET_MAX_PLAYERS] = {1000, 1001, 1002, 1003};
@@ -900,3 +902,5 @@ TEST(NetUnitStateCatchUp, ACorrectedUnitEndsWhereTheHostsIsAfterALateBatch) {
 }
 
 } // namespace
+
+}  // namespace group_orders_test_cpp

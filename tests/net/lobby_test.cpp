@@ -16,6 +16,8 @@
 #include "script/screens_fixture.h"
 #include "support/harness.h"
 
+namespace lobby_test_cpp {
+
 namespace {
 
 class LobbyPlayers : public testing::Test {
@@ -105,3 +107,5 @@ TEST_F(LobbyPlayers, EachPlayerWearsHisPatternOrOneOfTheSixItFallsBackTo) {
 }
 
 }  // namespace
+
+}  // namespace lobby_test_cpp

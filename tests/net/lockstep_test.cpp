@@ -31,6 +31,8 @@
 #include "sim/type_codes.h"
 #include "ui/alert.h"
 
+namespace lockstep_test_cpp {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -895,3 +897,5 @@ TEST_F(Lockstep, ANewcomerGetsTheRulesAndThreeProbesAndTheReleaseSaysWhy) {
 }
 
 }  // namespace
+
+}  // namespace lockstep_test_cpp

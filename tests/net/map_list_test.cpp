@@ -12,6 +12,8 @@
 #include "script/screens_fixture.h"
 #include "support/harness.h"
 
+namespace map_list_test_cpp {
+
 namespace {
 
 // A picture of one colour.
@@ -177,3 +179,5 @@ TEST_F(MapList, TheCamouflageListStopsAtTheFirstMissingPattern) {
 }
 
 }  // namespace
+
+}  // namespace map_list_test_cpp

@@ -22,6 +22,8 @@
 #include "support/net_peer_data.h"
 #include "support/net_relay.h"
 
+namespace net_fight_test_cpp {
+
 namespace {
 
 // Long enough for the fighting to have made and dropped objects in every
@@ -214,3 +216,5 @@ TEST_F(NetDivergence, CopiesOfAFightMeasuredAtEveryBarrier) {
 }
 
 }  // namespace
+
+}  // namespace net_fight_test_cpp

@@ -17,6 +17,8 @@
 #include "support/net_peer_data.h"
 #include "support/net_relay.h"
 
+namespace net_multi_peer_test_cpp {
+
 namespace {
 
 // Each copy sends this many messages; one in eight goes before the reliable
@@ -131,3 +133,5 @@ INSTANTIATE_TEST_SUITE_P(Sessions, NetMultiPeer,
                          });
 
 }  // namespace
+
+}  // namespace net_multi_peer_test_cpp

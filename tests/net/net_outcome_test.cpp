@@ -23,6 +23,8 @@
 #include "support/net_peer_data.h"
 #include "support/net_relay.h"
 
+namespace net_outcome_test_cpp {
+
 namespace {
 
 // Every copy's clock runs this much faster than real time. A copy held up
@@ -255,3 +257,5 @@ TEST_F(NetOutcome, ACopyOfAnotherVersionIsTurnedAway) {
 }
 
 }  // namespace
+
+}  // namespace net_outcome_test_cpp

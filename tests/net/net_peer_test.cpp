@@ -14,6 +14,8 @@
 #include "support/harness.h"
 #include "support/net_peer.h"
 
+namespace net_peer_test_cpp {
+
 namespace {
 
 bool parse(const std::vector<const char*>& words, NetPeerOptions* o, std::string* error) {
@@ -185,3 +187,5 @@ TEST(NetPeerProgram, RefusesABadLineOrAFolderWithoutTheMap) {
 }
 
 }  // namespace
+
+}  // namespace net_peer_test_cpp

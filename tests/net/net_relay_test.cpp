@@ -22,6 +22,8 @@
 
 #include "support/net_relay.h"
 
+namespace net_relay_test_cpp {
+
 namespace {
 
 // A peer standing in for a copy of the game: a socket on its own loopback
@@ -484,3 +486,5 @@ TEST(NetRelayProgram, RefusesAnAddressOffThisMachine) {
 }
 
 }  // namespace
+
+}  // namespace net_relay_test_cpp

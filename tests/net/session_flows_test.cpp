@@ -37,6 +37,8 @@
 #include "support/harness.h"
 #include "support/session_peer.h"
 
+namespace session_flows_test_cpp {
+
 namespace {
 
 using Bytes = SessionBytes;
@@ -1187,3 +1189,5 @@ TEST_F(HostLobby, ANameTypedInTheLobbyIsThePlayersNameFromThenOn) {
 }
 
 }  // namespace
+
+}  // namespace session_flows_test_cpp

@@ -26,6 +26,8 @@
 #include "script/screens_fixture.h"
 #include "support/session_peer.h"
 
+namespace session_screens_test_cpp {
+
 namespace {
 
 constexpr i32 W = screens_test::SCREEN_W, H = screens_test::SCREEN_H;
@@ -147,3 +149,5 @@ TEST_F(SessionScreens, TheSessionListLightsTheRowUnderTheMouse) {
 }
 
 }  // namespace
+
+}  // namespace session_screens_test_cpp

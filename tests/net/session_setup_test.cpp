@@ -23,6 +23,8 @@
 #include "sim/sim_step.h"
 #include "support/session_peer.h"
 
+namespace session_setup_test_cpp {
+
 namespace {
 
 // --- The record -------------------------------------------------------------------------
@@ -559,3 +561,5 @@ TEST(SessionOnLoopback, AJoinerTakesTheFirstFreeSlotWithAnUnusedColourAndGetsThe
 }
 
 }  // namespace
+
+}  // namespace session_setup_test_cpp

@@ -12,6 +12,8 @@
 #include "sim/sim_step.h"
 #include "support/net_fake_wire.h"
 
+namespace step_pacing_test_cpp {
+
 namespace {
 
 constexpr i32 IDS[2] = {0x1001, 0x2002};
@@ -93,3 +95,5 @@ TEST_F(StepPacing, TheSlowCountAndPathTrimmingGoByStepsWhateverTheFrames) {
 }
 
 }  // namespace
+
+}  // namespace step_pacing_test_cpp

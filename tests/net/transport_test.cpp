@@ -24,6 +24,8 @@
 #include "support/net_fake_wire.h"
 #include "support/session_peer.h"
 
+namespace transport_test_cpp {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -1030,3 +1032,5 @@ TEST_F(TransportSession, TheHostAcknowledgesRelaysAndRefusesAForgedOrigin) {
 }
 
 }  // namespace
+
+}  // namespace transport_test_cpp

@@ -7,6 +7,8 @@
 #include "platform/compress.h"
 #include "platform/timers.h"
 
+namespace compress_test_cpp {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -486,3 +488,5 @@ TEST(Decompress, CapacityIsNeverOverrun) {
 }
 
 } // namespace
+
+}  // namespace compress_test_cpp

@@ -14,6 +14,8 @@
 #include "render3d/device.h"
 #include "support/harness.h"
 
+namespace display_test_cpp {
+
 namespace {
 
 struct Display : ::testing::Test {
@@ -302,3 +304,5 @@ TEST_F(Display, AnInactiveFullScreenPresentLeavesTheDepthFar) {
 }
 
 }  // namespace
+
+}  // namespace display_test_cpp

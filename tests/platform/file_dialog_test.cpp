@@ -9,6 +9,8 @@
 
 #include "host/dialog.h"
 
+namespace file_dialog_test_cpp {
+
 namespace {
 
 TEST(FileKinds, EveryExtensionInEitherCaseGivesItsKind) {
@@ -143,3 +145,5 @@ TEST_F(FileDialogs, TheSharedPathStartsAsTheMapsPatternAndIsSetWhole) {
 }
 
 }  // namespace
+
+}  // namespace file_dialog_test_cpp

@@ -19,6 +19,8 @@
 #include "platform/startup.h"
 #include "support/harness.h"
 
+namespace files_test_cpp {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -624,3 +626,5 @@ TEST_F(DataFiles, DemoArchiveReadsBack) {
 }
 
 } // namespace
+
+}  // namespace files_test_cpp

@@ -11,6 +11,8 @@
 #include "platform/folders.h"
 #include "support/harness.h"
 
+namespace folders_test_cpp {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,3 +144,5 @@ TEST_F(FolderSettings, VideoPathsTakeTheBareNameIntoTheirSlot) {
 }
 
 } // namespace
+
+}  // namespace folders_test_cpp

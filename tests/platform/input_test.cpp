@@ -6,6 +6,8 @@
 #include "platform/startup.h"
 #include "support/harness.h"
 
+namespace input_test_cpp {
+
 namespace {
 
 struct Input : ::testing::Test {
@@ -232,3 +234,5 @@ TEST_F(Input, ClosingEndsTheProgramAtTheNextPump) {
 }
 
 } // namespace
+
+}  // namespace input_test_cpp

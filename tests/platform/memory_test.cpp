@@ -9,6 +9,8 @@
 #include "host/process.h"
 #include "platform/memory.h"
 
+namespace memory_test_cpp {
+
 namespace {
 
 struct ExitCaught {
@@ -304,3 +306,5 @@ TEST(WordPrimitives, FillsMatchAPlainLoopAtEveryLength) {
 }
 
 } // namespace
+
+}  // namespace memory_test_cpp

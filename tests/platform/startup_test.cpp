@@ -16,6 +16,8 @@
 #include "platform/startup.h"
 #include "support/harness.h"
 
+namespace startup_test_cpp {
+
 namespace {
 
 struct LaunchCase {
@@ -224,3 +226,5 @@ TEST(CommandLine, FolderSwitchKeepsTheRestOfAHandEditedStore) {
 }
 
 } // namespace
+
+}  // namespace startup_test_cpp

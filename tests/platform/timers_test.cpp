@@ -6,6 +6,8 @@
 #include "host/clock.h"
 #include "platform/timers.h"
 
+namespace timers_test_cpp {
+
 namespace {
 
 class ProfileTimers : public ::testing::Test {
@@ -139,3 +141,5 @@ TEST_F(ProfileTimers, LineFormatting) {
 }
 
 } // namespace
+
+}  // namespace timers_test_cpp

@@ -16,6 +16,8 @@
 #include "platform/translate_writer.h"
 #include "support/harness.h"
 
+namespace translate_test_cpp {
+
 namespace {
 
 class Translation : public ::testing::Test {
@@ -293,3 +295,5 @@ TEST_F(TranslationOnDisk, PoolWithoutIndexTranslatesNothing) {
 }
 
 } // namespace
+
+}  // namespace translate_test_cpp

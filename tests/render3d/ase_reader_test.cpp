@@ -10,6 +10,8 @@
 #include "render3d/model_source.h"
 #include "reader_files.h"
 
+namespace ase_reader_test_cpp {
+
 namespace {
 
 // The wraps as whole units taken off one at a time, the way the file
@@ -372,3 +374,5 @@ TEST_F(AseReader, AnUnknownNameAnimatesTheFirstObjectAndAMissingFileNothing) {
 }
 
 }  // namespace
+
+}  // namespace ase_reader_test_cpp

@@ -18,6 +18,8 @@
 #include "render3d/textures.h"
 #include "sim/rotation.h"
 
+namespace batch_test_cpp {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -510,3 +512,5 @@ TEST_F(Batch, AFlushDrawsNoMoreThanTheBatchHolds) {
     r3d_flush_batch(MAX_BATCH_TRIANGLES + 5);
     EXPECT_EQ(device.draw_calls().back(), "draw " + std::to_string(MAX_BATCH_TRIANGLES));
 }
+
+}  // namespace batch_test_cpp

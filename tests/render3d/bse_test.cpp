@@ -14,6 +14,8 @@
 #include "support/bse_bytes.h"
 #include "support/harness.h"
 
+namespace bse_test_cpp {
+
 namespace {
 
 class BseFile : public ::testing::Test {
@@ -218,3 +220,5 @@ TEST_F(BseFile, ReaderNeedsARowInUse) {
 }
 
 }  // namespace
+
+}  // namespace bse_test_cpp

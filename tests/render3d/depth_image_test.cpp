@@ -15,6 +15,8 @@
 #include "render3d/device.h"
 #include "support/harness.h"
 
+namespace depth_image_test_cpp {
+
 namespace {
 
 constexpr u16 FAR = DEPTH_2D_FAR;
@@ -322,3 +324,5 @@ TEST(DepthBlits, ClearingPutsEveryValueFarAndTheImageFollowsTheDisplay) {
     EXPECT_EQ(depth_image_2d.values, nullptr);
     EXPECT_EQ(bigger[0], PAPER);
 }
+
+}  // namespace depth_image_test_cpp

@@ -12,6 +12,8 @@
 #include "host/gl3d.h"
 #include "platform/display.h"
 
+namespace device_test_cpp {
+
 namespace {
 
 // A device that passes every check.
@@ -279,3 +281,5 @@ TEST_F(Device3d, InitFindsTheMachinesDeviceOrSaysWhyNot) {
 }
 
 }  // namespace
+
+}  // namespace device_test_cpp

@@ -8,6 +8,8 @@
 #include "render3d/image_rotate.h"
 #include "sim/rotation.h"
 
+namespace image_rotate_test_cpp {
+
 namespace {
 
 Image make_image(i32 w, i32 h) {
@@ -61,3 +63,5 @@ TEST(ImageRotate, AQuarterTurnTakesTheRightEndOfABarToTheTop) {
     plat_free_ptr(src.pixels);
     plat_free_ptr(dst.pixels);
 }
+
+}  // namespace image_rotate_test_cpp

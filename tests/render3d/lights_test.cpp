@@ -16,6 +16,8 @@
 #include "sim/random.h"
 #include "ui/hud_clocks.h"
 
+namespace lights_test_cpp {
+
 namespace {
 
 constexpr i32 W = 256, H = 192;
@@ -287,3 +289,5 @@ TEST_F(LightsTest, ObjectGlowsAreLeftToTheWorldDrawing) {
     r3d_draw_light_glow(-4, 1.0f);
     EXPECT_EQ(frame_, std::vector<u16>(W * H, 0));
 }
+
+}  // namespace lights_test_cpp

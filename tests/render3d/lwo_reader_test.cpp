@@ -9,6 +9,8 @@
 #include "sim/rotation.h"
 #include "reader_files.h"
 
+namespace lwo_reader_test_cpp {
+
 namespace {
 
 using LwoReader = ModelFiles;
@@ -246,3 +248,5 @@ TEST_F(LwoReader, ARefusedOrEmptyObjectGivesItsRowBack) {
 }
 
 }  // namespace
+
+}  // namespace lwo_reader_test_cpp

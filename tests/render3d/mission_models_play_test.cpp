@@ -23,6 +23,8 @@
 #include "support/harness.h"
 #include "frame_checks.h"
 
+namespace mission_models_play_test_cpp {
+
 namespace {
 
 constexpr i32 GOLDEN_W = 480, GOLDEN_H = 360;
@@ -106,3 +108,5 @@ TEST(MissionModelsPlay, ScrollingAcrossTheFrontAndZoomingOut) {
 }
 
 }  // namespace
+
+}  // namespace mission_models_play_test_cpp

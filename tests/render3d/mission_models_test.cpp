@@ -34,6 +34,8 @@
 #include "model_crowd.h"
 #include "ui/world_draw.h"
 
+namespace mission_models_test_cpp {
+
 namespace {
 
 constexpr i32 W = 480, H = 360;
@@ -456,3 +458,5 @@ TEST_F(DemoOwnModels, EachSidesLandingCraftAndPowerPlantWearItsCamouflage) {
 }
 
 }  // namespace
+
+}  // namespace mission_models_test_cpp

@@ -24,6 +24,8 @@
 #include "test_models.h"
 #include "ui/world_draw.h"
 
+namespace model_batch_test_cpp {
+
 namespace {
 
 constexpr u16 GROUND = img_pixel(10, 18, 8);
@@ -306,3 +308,5 @@ TEST_F(ModelBatch, ModelsOfANightMissionAreDrawnWithTheNightTint) {
         TearDown();
     }
 }
+
+}  // namespace model_batch_test_cpp

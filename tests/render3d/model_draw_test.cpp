@@ -21,6 +21,8 @@
 #include "sim/rotation.h"
 #include "test_models.h"
 
+namespace model_draw_test_cpp {
+
 namespace {
 
 constexpr u16 GROUND = img_pixel(10, 18, 8);
@@ -486,3 +488,5 @@ TEST_F(ModelDraw, FrameInterpolation) {
     mdl_interpolate_frame(&mesh, frames.data(), FRAMES, 3, 2, -1, 0, 1);
     EXPECT_EQ(std::vector<f32>(mesh.vertices, mesh.vertices + 9), before);
 }
+
+}  // namespace model_draw_test_cpp

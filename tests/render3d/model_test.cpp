@@ -18,6 +18,8 @@
 #include "support/bse_bytes.h"
 #include "support/harness.h"
 
+namespace model_test_cpp {
+
 namespace {
 
 // The model readers' folder serves the table's own tests too.
@@ -257,3 +259,5 @@ TEST(ModelNormals, AFaceWithNoAreaGetsNoNormal) {
 }
 
 }  // namespace
+
+}  // namespace model_test_cpp

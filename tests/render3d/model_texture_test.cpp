@@ -15,6 +15,8 @@
 #include "render3d/cammo.h"
 #include "support/harness.h"
 
+namespace model_texture_test_cpp {
+
 namespace {
 
 std::string fixture(const std::string& name) {
@@ -253,3 +255,5 @@ TEST_F(ModelTextures, CamouflageNamesFitTheirSlots) {
 }
 
 }  // namespace
+
+}  // namespace model_texture_test_cpp

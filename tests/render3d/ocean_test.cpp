@@ -15,6 +15,8 @@
 #include "sim/mission_state.h"
 #include "support/harness.h"
 
+namespace ocean_test_cpp {
+
 namespace {
 
 constexpr i32 TW = 40, TH = 12;  // the frame the sea fills
@@ -196,3 +198,5 @@ TEST_F(OceanTest, TheDemoSeasNeverShowTheirKeyColour) {
         ocean_state = {};
     }
 }
+
+}  // namespace ocean_test_cpp

@@ -16,6 +16,8 @@
 #include "render3d/model.h"
 #include "support/harness.h"
 
+namespace outside_model_test_cpp {
+
 namespace {
 
 // The OFF text: counts, vertices, then polygons fanned into triangles.
@@ -93,3 +95,5 @@ TEST(OutsideModel, TheCubeComesBackAsTwelveFacesWithAxisNormals) {
 }
 
 }  // namespace
+
+}  // namespace outside_model_test_cpp

@@ -9,6 +9,8 @@
 #include "support/bse_bytes.h"
 #include "reader_files.h"
 
+namespace qmd_reader_test_cpp {
+
 namespace {
 
 TEST(QmdRecord, TheCodecMovesEveryFieldToItsOffsetAndBack) {
@@ -258,3 +260,5 @@ TEST_F(ModelFiles, AFurtherLevelNamingAMeshModelLeavesNoRow) {
 }
 
 }  // namespace
+
+}  // namespace qmd_reader_test_cpp

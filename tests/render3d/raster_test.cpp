@@ -13,6 +13,8 @@
 #include "render3d/device.h"
 #include "render3d/raster.h"
 
+namespace raster_test_cpp {
+
 namespace {
 
 constexpr i32 W = 64, H = 48;
@@ -585,3 +587,5 @@ TEST_F(Raster, ASeededSceneDrawsExactlyAsBefore) {
         EXPECT_EQ(digest, scene.digest);
     }
 }
+
+}  // namespace raster_test_cpp

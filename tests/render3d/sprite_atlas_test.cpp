@@ -14,6 +14,8 @@
 #include "render3d/device.h"
 #include "render3d/textures.h"
 
+namespace sprite_atlas_test_cpp {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -453,3 +455,5 @@ TEST_F(SpriteAtlas, FrameQuadsHoldTheirFrameNumberAndTintAtNight) {
         EXPECT_EQ(tex_sprite_frame_count(bad), 0);
     }
 }
+
+}  // namespace sprite_atlas_test_cpp

@@ -10,6 +10,8 @@
 #include "render3d/batch.h"
 #include "render3d/device.h"
 
+namespace textures_test_cpp {
+
 namespace {
 
 // The device's pages kept in memory, so every texel the table hands over can
@@ -292,3 +294,5 @@ TEST_F(Textures, WithoutThreeDNothingIsSavedAndPendingCopiesOnlyGo) {
 }
 
 }  // namespace
+
+}  // namespace textures_test_cpp

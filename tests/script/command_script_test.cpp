@@ -10,6 +10,8 @@
 #include "sim/random.h"
 #include "script_world.h"
 
+namespace command_script_test_cpp {
+
 namespace {
 
 using Interpreter = ScriptWorld;
@@ -431,3 +433,5 @@ TEST_F(Interpreter, AScriptWaitsWhileItsPopupWaitsForItsTrigger) {
 }
 
 }  // namespace
+
+}  // namespace command_script_test_cpp

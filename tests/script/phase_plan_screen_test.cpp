@@ -16,6 +16,8 @@
 #include "screens_fixture.h"
 #include "ui/hotkeys.h"
 
+namespace phase_plan_screen_test_cpp {
+
 using namespace screens_test;
 
 namespace {
@@ -178,3 +180,5 @@ TEST_F(PhasePlanScreen, MaskOfAnotherSizeIsNotUsed) {
 }
 
 }  // namespace
+
+}  // namespace phase_plan_screen_test_cpp

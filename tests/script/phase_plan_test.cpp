@@ -14,6 +14,8 @@
 #include "sim/objects.h"
 #include "trigger_fixture.h"
 
+namespace phase_plan_test_cpp {
+
 namespace {
 
 // One modal popup as the phase plan put it up.
@@ -598,3 +600,5 @@ TEST_F(Alternates, ALinkOutsideTheTableRemovesNothing) {
 }
 
 }  // namespace
+
+}  // namespace phase_plan_test_cpp

@@ -29,6 +29,8 @@
 #include "support/popup_art_fixture.h"
 #include "ui/hot_rects.h"
 
+namespace popup_test_cpp {
+
 namespace {
 
 using popup_art_fixture::BOX;
@@ -711,3 +713,5 @@ TEST_F(MessagePopup, WithHardware3DTheBoxMarksTheDepthOfWhatItDraws) {
 }
 
 }  // namespace
+
+}  // namespace popup_test_cpp

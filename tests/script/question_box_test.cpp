@@ -20,6 +20,8 @@
 #include "script/popup.h"
 #include "screens_fixture.h"
 
+namespace question_box_test_cpp {
+
 using namespace screens_test;
 
 namespace {
@@ -165,3 +167,5 @@ TEST_F(QuestionBox, WithoutADisplayTheScriptGoesOnWithItsAnswer) {
 }
 
 }  // namespace
+
+}  // namespace question_box_test_cpp

@@ -16,6 +16,8 @@
 #include "sim/object_world.h"
 #include "support/harness.h"
 
+namespace resource_tuning_test_cpp {
+
 namespace {
 
 std::string fixture(const char* name) {
@@ -171,3 +173,5 @@ TEST_F(ResourceTuning, StrengthPastTheRangeStopsAtItsEnd) {
 }
 
 }  // namespace
+
+}  // namespace resource_tuning_test_cpp

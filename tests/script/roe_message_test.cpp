@@ -11,6 +11,8 @@
 #include "script/roe.h"
 #include "sim/sim_step.h"
 
+namespace roe_message_test_cpp {
+
 namespace {
 
 constexpr i32 HOST_ID = 7001;
@@ -164,3 +166,5 @@ TEST_F(RulesMessage, OnlyAWholeCopyFromTheHostIsTaken) {
 }
 
 }  // namespace
+
+}  // namespace roe_message_test_cpp

@@ -24,6 +24,8 @@
 #include "support/golden_frames.h"
 #include "support/harness.h"
 
+namespace roe_panel_test_cpp {
+
 namespace {
 
 constexpr i32 W = 800, H = 600;
@@ -281,3 +283,5 @@ TEST_F(RulesPanel, TheLobbysPanelMatchesTheGolden) {
 }
 
 }  // namespace
+
+}  // namespace roe_panel_test_cpp

@@ -9,6 +9,8 @@
 #include "script/roe.h"
 #include "support/harness.h"
 
+namespace roe_test_cpp {
+
 namespace {
 
 class Rules : public testing::Test {
@@ -208,3 +210,5 @@ TEST_F(Rules, WrittenRulesKeepTheDefaultsAndTheDisabledOthers) {
 }
 
 }  // namespace
+
+}  // namespace roe_test_cpp

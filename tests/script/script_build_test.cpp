@@ -35,6 +35,8 @@
 #include "ui/hud_deploy.h"
 #include "ui/package_table.h"
 
+namespace script_build_test_cpp {
+
 namespace {
 
 constexpr i32 SLOT = 3;
@@ -642,3 +644,5 @@ TEST_F(ScriptBuild, OnlyABridgeAsksWhereItGoes) {
 }
 
 }  // namespace
+
+}  // namespace script_build_test_cpp

@@ -34,6 +34,8 @@
 #include "ui/selection.h"
 #include "ui/view_requests.h"
 
+namespace script_commands_test_cpp {
+
 namespace {
 
 constexpr i32 SLOT = 1;
@@ -830,3 +832,5 @@ TEST_F(ScriptCommands, ViewMarkersAndSelection) {
 }
 
 }  // namespace
+
+}  // namespace script_commands_test_cpp

@@ -3,6 +3,8 @@
 
 #include "script_fixture.h"
 
+namespace script_compiler_test_cpp {
+
 namespace {
 
 using Words = std::vector<i32>;
@@ -586,3 +588,5 @@ TEST_F(ScriptFiles, RestoreModeWithAMissingFileOrBadSlotCompilesNothing) {
 }
 
 }  // namespace
+
+}  // namespace script_compiler_test_cpp

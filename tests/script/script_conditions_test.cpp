@@ -13,6 +13,8 @@
 #include "support/harness.h"
 #include "script_world.h"
 
+namespace script_conditions_test_cpp {
+
 namespace {
 
 // Stand-ins for ids known only once the world exists.
@@ -400,3 +402,7 @@ TEST_F(Conditions, KeyPressedWhileTheKeyIsHeld) {
 }
 
 }  // namespace
+
+#undef SETUP
+#undef NOTHING
+}  // namespace script_conditions_test_cpp

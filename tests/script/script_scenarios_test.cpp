@@ -14,6 +14,8 @@
 #include "ui/patrol_paths.h"
 #include "script_world.h"
 
+namespace script_scenarios_test_cpp {
+
 namespace {
 
 struct ScriptScenario : ScriptWorld {
@@ -300,3 +302,5 @@ TEST_F(ScriptScenario, ANewScriptForAUnitWhoseScriptRunsBesideAnOrderRunsAlone) 
 }
 
 }  // namespace
+
+}  // namespace script_scenarios_test_cpp

@@ -3,6 +3,8 @@
 #include "platform/memory.h"
 #include "script_fixture.h"
 
+namespace script_slots_test_cpp {
+
 namespace {
 
 // --- Word counts -----------------------------------------------------------------------
@@ -104,3 +106,5 @@ TEST(SkirmishFolders, HoldTheEightFolderNames) {
 }
 
 }  // namespace
+
+}  // namespace script_slots_test_cpp

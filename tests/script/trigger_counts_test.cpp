@@ -11,6 +11,8 @@
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
+namespace trigger_counts_test_cpp {
+
 namespace {
 
 class Counts : public testing::Test {
@@ -152,3 +154,5 @@ TEST_F(Counts, FlagsOwnedWithinARadius) {
 }
 
 }  // namespace
+
+}  // namespace trigger_counts_test_cpp

@@ -18,6 +18,8 @@
 #include "sim/order_codes.h"
 #include "ui/selection.h"
 
+namespace trigger_events_test_cpp {
+
 namespace {
 
 // Trigger words that stand for something of the test world, filled in when a
@@ -744,3 +746,7 @@ TEST_F(Triggers, TheSelectionEventLastsOneFrame) {
 }
 
 }  // namespace
+
+#undef AROUND_A
+#undef WHOLE
+}  // namespace trigger_events_test_cpp

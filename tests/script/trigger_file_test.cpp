@@ -7,6 +7,8 @@
 #include "trigger_fixture.h"
 #include "ui/minimap.h"
 
+namespace trigger_file_test_cpp {
+
 namespace {
 
 // --- Which keyword a line is --------------------------------------------------
@@ -560,3 +562,5 @@ TEST_F(TriggerFile, TheReaderClearsTheCountersAndTheResult) {
 }
 
 }  // namespace
+
+}  // namespace trigger_file_test_cpp

@@ -5,6 +5,8 @@
 #include "platform/memory.h"
 #include "script/triggers.h"
 
+namespace wrap_test_cpp {
+
 namespace {
 
 std::string wrapped(std::string text, i32 width, i32 indent) {
@@ -78,3 +80,5 @@ TEST(WrapLimits, TheLengthBoundsTheText) {
 }
 
 }  // namespace
+
+}  // namespace wrap_test_cpp

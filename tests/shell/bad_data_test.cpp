@@ -39,6 +39,8 @@
 #include "support/game_harness.h"
 #include "support/harness.h"
 
+namespace bad_data_test_cpp {
+
 namespace {
 
 std::string read_file(const std::string& path) {
@@ -318,3 +320,5 @@ TEST(BadData, AMissionThatCannotStartLeavesNothingOfItsTriggersBehind) {
 }
 
 }  // namespace
+
+}  // namespace bad_data_test_cpp

@@ -2,6 +2,8 @@
 #include "sim/map_bounds.h"
 #include "ui/hud_view_input.h"
 
+namespace camera_test_cpp {
+
 namespace {
 
 using Camera = CameraFixture;
@@ -584,3 +586,5 @@ TEST_F(Camera, VolumeFromSetting) {
 }
 
 }  // namespace
+
+}  // namespace camera_test_cpp

@@ -17,6 +17,8 @@
 #include "script/screens_fixture.h"
 #include "sim/effects.h"
 
+namespace credits_test_cpp {
+
 using namespace screens_test;
 
 namespace {
@@ -181,3 +183,5 @@ TEST_F(CreditsRoll, WithoutTheFileOnlyTheFlashRuns) {
 }
 
 }  // namespace
+
+}  // namespace credits_test_cpp

@@ -38,6 +38,8 @@
 #include "support/harness.h"
 #include "support/popup_art_fixture.h"
 
+namespace debrief_test_cpp {
+
 namespace {
 
 using popup_art_fixture::tga;
@@ -631,3 +633,5 @@ TEST_F(Debrief, WonScreenMatchesTheGolden) {
 }
 
 }  // namespace
+
+}  // namespace debrief_test_cpp

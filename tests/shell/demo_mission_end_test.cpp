@@ -31,6 +31,8 @@
 #include "support/scenario.h"
 #include "ui/selection.h"
 
+namespace demo_mission_end_test_cpp {
+
 namespace {
 
 constexpr i32 ALPHA_1 = 0x800001;
@@ -201,3 +203,5 @@ TEST(DemoMissionEnd, TheBoatsNoteStaysUpUntilAlpha1IsSelected) {
 }
 
 }  // namespace
+
+}  // namespace demo_mission_end_test_cpp

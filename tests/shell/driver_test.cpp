@@ -49,6 +49,8 @@
 #include "support/harness.h"
 #include "ui/minimap.h"
 
+namespace driver_test_cpp {
+
 namespace {
 
 // --- Decisions ------------------------------------------------------------------------
@@ -725,3 +727,5 @@ TEST(DriverTools, EachToolSwitchRunsItsToolAndEndsTheStartUp) {
 }
 
 }  // namespace
+
+}  // namespace driver_test_cpp

@@ -25,6 +25,8 @@
 #include "support/game_harness.h"
 #include "support/harness.h"
 
+namespace game_end_test_cpp {
+
 namespace {
 
 // The demo's result pictures (360 x 340) are filled with these at the top,
@@ -226,3 +228,5 @@ TEST(DemoBattle, WipingOutTheEnemyInBattleEndsTheGameWithTheResultPopup) {
 }
 
 }  // namespace
+
+}  // namespace game_end_test_cpp

@@ -51,6 +51,8 @@
 #include "media/sound.h"
 #include "media/sound_fx.h"
 
+namespace mission_loop_test_cpp {
+
 namespace {
 
 // --- Pacing rules -------------------------------------------------------------
@@ -1027,3 +1029,5 @@ TEST_F(DemoMission, DebriefPicturesAreCountedPerMission) {
 }
 
 }  // namespace
+
+}  // namespace mission_loop_test_cpp

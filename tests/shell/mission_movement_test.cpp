@@ -24,6 +24,8 @@
 #include "support/harness.h"
 #include "support/golden_frames.h"
 
+namespace mission_movement_test_cpp {
+
 namespace {
 
 constexpr i32 GOLDEN_W = 480, GOLDEN_H = 360;
@@ -154,3 +156,5 @@ TEST(DemoMovement, TheTankDrivesRoundTheCliffWhileTheViewFollowsIt) {
 }
 
 }  // namespace
+
+}  // namespace mission_movement_test_cpp

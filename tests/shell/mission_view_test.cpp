@@ -20,6 +20,8 @@
 #include "sim/objects.h"
 #include "ui/world_draw.h"
 
+namespace mission_view_test_cpp {
+
 namespace {
 
 // The middle of the menu area: ground, a tank and the engineers.
@@ -84,3 +86,5 @@ TEST(MissionView, UnitsStandOnTheGroundUnderThem) {
 }
 
 }  // namespace
+
+}  // namespace mission_view_test_cpp

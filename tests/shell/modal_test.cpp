@@ -34,6 +34,8 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 
+namespace modal_test_cpp {
+
 namespace {
 
 using popup_art_fixture::BOX;
@@ -556,3 +558,5 @@ TEST_F(Modal, AHotKeyPairCountsOnlyWhenHeldAloneForTenFrames) {
 }
 
 }  // namespace
+
+}  // namespace modal_test_cpp

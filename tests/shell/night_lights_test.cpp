@@ -11,6 +11,8 @@
 #include "sim/mission_state.h"
 #include "support/game_harness.h"
 
+namespace night_lights_test_cpp {
+
 namespace {
 
 constexpr i32 VIEW_W = 240, VIEW_H = 180;
@@ -57,3 +59,5 @@ TEST(DemoNightLights, TheBarracksGlowsUntilTheLightsAreSwitchedOff) {
     EXPECT_GT(differ, 200);
     EXPECT_GT(brightness(lit), brightness(dark));
 }
+
+}  // namespace night_lights_test_cpp

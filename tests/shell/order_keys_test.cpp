@@ -7,6 +7,8 @@
 #include "ui/group_orders.h"
 #include "ui/packages.h"
 
+namespace order_keys_test_cpp {
+
 namespace {
 
 using OrderKeys = CameraFixture;
@@ -395,3 +397,5 @@ TEST_F(OrderKeys, Commandable) {
 }
 
 }  // namespace
+
+}  // namespace order_keys_test_cpp

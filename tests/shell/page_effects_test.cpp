@@ -17,6 +17,8 @@
 #include "shell/page_effects.h"
 #include "page_fixture.h"
 
+namespace page_effects_test_cpp {
+
 namespace {
 
 std::string fixture(const std::string& name) {
@@ -472,3 +474,5 @@ TEST_F(PageEffects, DamagedLaserFilesDrawNothing) {
 }
 
 }  // namespace
+
+}  // namespace page_effects_test_cpp

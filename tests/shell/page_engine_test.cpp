@@ -16,6 +16,8 @@
 #include "shell/shell_words.h"
 #include "page_fixture.h"
 
+namespace page_engine_test_cpp {
+
 namespace {
 
 struct PageEngine : PageFixture {
@@ -474,3 +476,5 @@ TEST_F(PageEngine, ALinkInAnotherFontIsClickableWhereItIsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace page_engine_test_cpp

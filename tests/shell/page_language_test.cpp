@@ -11,6 +11,8 @@
 #include "shell/shell_words.h"
 #include "page_fixture.h"
 
+namespace page_language_test_cpp {
+
 namespace {
 
 using PageLanguage = PageFixture;
@@ -468,3 +470,5 @@ TEST_F(PageLanguage, PageSettingsAndElementSwitches) {
 }
 
 }  // namespace
+
+}  // namespace page_language_test_cpp

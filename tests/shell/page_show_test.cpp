@@ -24,6 +24,8 @@
 #include "support/golden_frames.h"
 #include "page_fixture.h"
 
+namespace page_show_test_cpp {
+
 namespace {
 
 constexpr u16 RED = 0x7C00, BLUE = 0x001F, KEY = 0x7C1F, WHITE = 0x7FFF;
@@ -781,3 +783,5 @@ TEST_F(PageShow, CampaignPageGoldenFrame) {
 }
 
 }  // namespace
+
+}  // namespace page_show_test_cpp

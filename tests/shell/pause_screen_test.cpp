@@ -25,6 +25,8 @@
 #include "support/popup_art_fixture.h"
 #include "ui/hot_rects.h"
 
+namespace pause_screen_test_cpp {
+
 using namespace screens_test;
 
 namespace {
@@ -351,3 +353,5 @@ TEST_F(PauseScreen, GoldenFrame) {
 }
 
 }  // namespace
+
+}  // namespace pause_screen_test_cpp

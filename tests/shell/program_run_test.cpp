@@ -29,6 +29,8 @@
 #include "sim/mission_state.h"
 #include "support/harness.h"
 
+namespace program_run_test_cpp {
+
 namespace {
 
 struct ProgramRun : ::testing::Test {
@@ -276,3 +278,5 @@ TEST_F(ProgramRun, OnlyAMissionWhoseTriggerFileAsksHasFog) {
 }
 
 }  // namespace
+
+}  // namespace program_run_test_cpp

@@ -27,6 +27,8 @@
 #include "support/scenario.h"
 #include "ui/hud_roster.h"
 
+namespace save_file_test_cpp {
+
 namespace {
 
 constexpr u32 NAN_BITS = 0x7FC00000u, INF_BITS = 0x7F800000u, HUGE_BITS = 0x4F000000u;  // 2^31
@@ -424,3 +426,5 @@ TEST(SaveDataBlocks, NinetyBlocksFillTheChunk) {
 }
 
 }  // namespace
+
+}  // namespace save_file_test_cpp

@@ -31,6 +31,8 @@
 #include "support/popup_art_fixture.h"
 #include "ui/modal_frame.h"
 
+namespace save_menu_test_cpp {
+
 namespace {
 
 using screens_test::Presents;
@@ -451,3 +453,5 @@ TEST_F(SaveMenu, GoldenFrame) {
 }
 
 }  // namespace
+
+}  // namespace save_menu_test_cpp

@@ -18,6 +18,8 @@
 #include "support/golden_frames.h"
 #include "support/scenario.h"
 
+namespace saved_game_seed_test_cpp {
+
 namespace {
 
 // The target's -max_len: longer inputs are cut there.
@@ -65,3 +67,5 @@ TEST(SavedGameSeed, TheDemoMissionsSavePackedFitsTheFuzzerAndReadsWhole) {
 }
 
 }  // namespace
+
+}  // namespace saved_game_seed_test_cpp

@@ -14,6 +14,8 @@
 #include "sim/mission_state.h"
 #include "support/scenario.h"
 
+namespace saved_settings_test_cpp {
+
 namespace {
 
 // One value when the game is saved, another in the program that loads it.
@@ -153,3 +155,5 @@ TEST(SavedSettings, VolumesOutsideTheirRangeInASaveAreHeld) {
 }
 
 } // namespace
+
+}  // namespace saved_settings_test_cpp

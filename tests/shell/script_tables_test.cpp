@@ -15,6 +15,8 @@
 #include "sim/spawn.h"
 #include "support/game_harness.h"
 
+namespace script_tables_test_cpp {
+
 namespace {
 
 constexpr i32 MISSION = 1;
@@ -112,3 +114,5 @@ TEST(ScriptTables, MissionAfterMissionInOneProcessStartsFromEmptyTables) {
 }
 
 }  // namespace
+
+}  // namespace script_tables_test_cpp

@@ -27,6 +27,8 @@
 #include "ui/hotkeys.h"
 #include "ui/modal_frame.h"
 
+namespace settings_screen_test_cpp {
+
 using screens_test::Presents;
 
 namespace {
@@ -324,3 +326,5 @@ TEST_F(SettingsScreen, GoldenFrame) {
 }
 
 }  // namespace
+
+}  // namespace settings_screen_test_cpp

@@ -21,6 +21,8 @@
 #include "support/harness.h"
 #include "ui/hotkeys.h"
 
+namespace settings_test_cpp {
+
 namespace {
 
 std::string read_all(const std::string& path) {
@@ -309,3 +311,5 @@ TEST_F(SettingsBlock, AFileWrittenByOffsetReadsFieldByField) {
 }
 
 }  // namespace
+
+}  // namespace settings_test_cpp

@@ -29,6 +29,8 @@
 #include "support/harness.h"
 #include "support/scenario.h"
 
+namespace skirmish_load_test_cpp {
+
 namespace {
 
 constexpr i32 SKIRMISH_MAP = 50;
@@ -255,3 +257,5 @@ TEST_F(SkirmishLoad, ADamagedFileSaysSoOnceAndTheSkirmishStartsAfresh) {
 }
 
 }  // namespace
+
+}  // namespace skirmish_load_test_cpp

@@ -28,6 +28,8 @@
 #include "shell/shell_words.h"
 #include "sim/random.h"
 
+namespace skirmish_setup_test_cpp {
+
 namespace {
 
 using screens_test::Presents;
@@ -470,3 +472,5 @@ TEST_F(SkirmishSetupDemo, TheRulesPanelLooksTheSameWhateverScreenRanBefore) {
 }
 
 }  // namespace
+
+}  // namespace skirmish_setup_test_cpp

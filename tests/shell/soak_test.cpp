@@ -42,6 +42,8 @@
 #include "support/game_harness.h"
 #include "support/harness.h"
 
+namespace soak_test_cpp {
+
 namespace {
 
 constexpr i32 SKIRMISH_MAP = 50;
@@ -221,3 +223,5 @@ TEST(Soak, TheSkirmishPlaysOnAndGamesFollowOneAnotherWithFlatUse) {
 }
 
 }  // namespace
+
+}  // namespace soak_test_cpp

@@ -21,6 +21,8 @@
 #include "object_world.h"
 #include "placed_objects.h"
 
+namespace blast_test_cpp {
+
 namespace {
 
 class Blast : public testing::Test {
@@ -264,3 +266,5 @@ TEST_F(InfantryDeathSound, ARunOverSoldierSquishesAtFullLevel) {
 }
 
 }  // namespace
+
+}  // namespace blast_test_cpp

@@ -11,6 +11,8 @@
 #include "sim/queued_orders.h"
 #include "shell/shell_words.h"
 
+namespace command_lists_test_cpp {
+
 namespace {
 
 
@@ -397,3 +399,5 @@ TEST_F(CommandLists, RemovalReachesPassengersAndALoadingCarrier) {
 }
 
 }  // namespace
+
+}  // namespace command_lists_test_cpp

@@ -20,6 +20,8 @@
 #include "sim/spawn.h"
 #include "support/scenario.h"
 
+namespace effects_test_cpp {
+
 namespace {
 
 class Effects : public testing::Test {
@@ -290,3 +292,5 @@ TEST_F(Effects, SpawnerStartsItsScriptOnADummyEveryInterval) {
 }
 
 }  // namespace
+
+}  // namespace effects_test_cpp

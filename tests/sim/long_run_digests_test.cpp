@@ -20,6 +20,8 @@
 #include "support/crowd.h"
 #include "support/scenario.h"
 
+namespace long_run_digests_test_cpp {
+
 namespace {
 
 void mix(u64& h, u64 v) {
@@ -170,3 +172,5 @@ TEST(LongRunDigests, ACrowdWithUnitsComingAndGoingStepsAsPinned) {
 }
 
 }  // namespace
+
+}  // namespace long_run_digests_test_cpp

@@ -11,6 +11,8 @@
 #include "script/command_script.h"
 #include "sim/map_bounds.h"
 
+namespace map_bounds_test_cpp {
+
 namespace {
 
 
@@ -445,3 +447,5 @@ TEST_F(SpotAhead, NoLandAnywhereLeavesTheStraightSpot) {
 }
 
 }  // namespace
+
+}  // namespace map_bounds_test_cpp

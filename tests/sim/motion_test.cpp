@@ -32,6 +32,8 @@
 #include "sim/spawn.h"
 #include "ui/formations.h"
 
+namespace motion_test_cpp {
+
 namespace {
 
 TEST(Angles, NormaliseIntoOneTurn) {
@@ -555,3 +557,5 @@ TEST_F(Movement, BackToRestOnceTheCountPassesTheRestingStart) {
 }
 
 }  // namespace
+
+}  // namespace motion_test_cpp

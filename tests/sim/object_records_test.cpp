@@ -8,6 +8,8 @@
 #include "ai/behaviour_wait.h"
 #include "object_world.h"
 
+namespace object_records_test_cpp {
+
 namespace {
 
 u32 read_le(const u8* p, i32 size) {
@@ -237,3 +239,5 @@ TEST_F(Records, PartRowLinksNameTheirOwnersSlot) {
 }
 
 }  // namespace
+
+}  // namespace object_records_test_cpp

@@ -13,6 +13,8 @@
 #include "sim/blast.h"
 #include "sim/particles.h"
 
+namespace object_tables_test_cpp {
+
 namespace {
 
 // FNV-1a over the first `rows` rows as the file images hold them, so that the
@@ -826,3 +828,5 @@ TEST_F(Tables, RemovingAStaticRowKeepsEveryDynamicRow) {
 }
 
 }  // namespace
+
+}  // namespace object_tables_test_cpp

@@ -6,6 +6,8 @@
 #include "object_world.h"
 #include "sim/weapons.h"
 
+namespace order_list_test_cpp {
+
 namespace {
 
 struct OrderList : ObjectWorld {
@@ -100,3 +102,5 @@ TEST_F(OrderList, TheRunnerStartsTheNextEntryOfAUnitThatIsNotManoeuvring) {
 }
 
 }  // namespace
+
+}  // namespace order_list_test_cpp

@@ -10,6 +10,8 @@
 #include "support/harness.h"
 #include "support/scenario.h"
 
+namespace particle_scripts_test_cpp {
+
 namespace {
 
 class ScriptReader : public testing::Test {
@@ -189,3 +191,5 @@ TEST_F(ScriptReader, TheLoaderReadsTheStoredFileOrNothing) {
 }
 
 }  // namespace
+
+}  // namespace particle_scripts_test_cpp

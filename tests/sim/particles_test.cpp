@@ -26,6 +26,8 @@
 #include "support/scenario.h"
 #include "ui/selection.h"
 
+namespace particles_test_cpp {
+
 namespace {
 
 class Scripts : public testing::Test {
@@ -457,3 +459,5 @@ TEST_F(Scripts, MoveModesTurnTheVelocity) {
 }
 
 }  // namespace
+
+}  // namespace particles_test_cpp

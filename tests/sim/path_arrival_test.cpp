@@ -18,6 +18,8 @@
 #include "sim/sim_step.h"
 #include "support/scenario.h"
 
+namespace path_arrival_test_cpp {
+
 namespace {
 
 // The behaviour the unit returns to on arrival: it stops there.
@@ -221,3 +223,5 @@ TEST(PathArrival, OnlyAUnitTheStepHasCountedOnTheMapKeepsOffItsEdge) {
 }
 
 }  // namespace
+
+}  // namespace path_arrival_test_cpp

@@ -18,6 +18,8 @@
 #include "sim/spawn.h"
 #include "support/scenario.h"
 
+namespace projectile_test_cpp {
+
 namespace {
 
 class Flight : public testing::Test {
@@ -248,3 +250,5 @@ TEST_F(Flight, SlowFramesSkipOrdinaryExplosions) {
 }
 
 }  // namespace
+
+}  // namespace projectile_test_cpp

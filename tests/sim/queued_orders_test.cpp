@@ -8,6 +8,8 @@
 #include "sim/queued_orders.h"
 #include "sim/sim_step.h"
 
+namespace queued_orders_test_cpp {
+
 namespace {
 
 using QueuedOrders = OrderWorld;
@@ -168,3 +170,5 @@ TEST_F(QueuedOrders, FreeingARowStrikesItFromListsAndQueue) {
 }
 
 }  // namespace
+
+}  // namespace queued_orders_test_cpp

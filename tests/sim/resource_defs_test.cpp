@@ -17,6 +17,8 @@
 #include "render3d/textures.h"
 #include "support/harness.h"
 
+namespace resource_defs_test_cpp {
+
 namespace {
 
 constexpr u16 KEY = 0x001F;  // the first pixel of every main picture below
@@ -426,3 +428,5 @@ TEST_F(DefStore, UnloadFreesEveryGraphicOnceAndSparesSharedOnes) {
 }
 
 }  // namespace
+
+}  // namespace resource_defs_test_cpp

@@ -9,6 +9,8 @@
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 
+namespace resource_kinds_test_cpp {
+
 namespace {
 
 // A predicate by name; the row ones take a row, the others a definition.
@@ -183,3 +185,5 @@ TEST_F(KindPredicates, FreeRowsAndBadIndicesAreNo) {
 }
 
 }  // namespace
+
+}  // namespace resource_kinds_test_cpp

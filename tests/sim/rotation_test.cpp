@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace rotation_test_cpp {
+
 namespace {
 
 class Rotation : public ::testing::Test {
@@ -346,3 +348,5 @@ TEST_F(Rotation, PolygonPlane) {
 }
 
 }  // namespace
+
+}  // namespace rotation_test_cpp

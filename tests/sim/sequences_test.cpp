@@ -13,6 +13,8 @@
 #include "sim/particles.h"
 #include "sim/sequences.h"
 
+namespace sequences_test_cpp {
+
 namespace {
 
 // A map of 4 x 3 cells: the grid is 10 x 8 cells of 160 units.
@@ -468,3 +470,5 @@ TEST_F(Sequences, ALaunchWhoseSequenceIsMissingComesToRestOnTheNextAnimationFram
 }
 
 }  // namespace
+
+}  // namespace sequences_test_cpp

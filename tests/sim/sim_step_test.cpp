@@ -30,6 +30,8 @@
 #include "sim/position_index.h"
 #include "ui/alert.h"
 
+namespace sim_step_test_cpp {
+
 namespace {
 
 // What the probe processes saw, in the order they ran.
@@ -607,3 +609,5 @@ TEST(Determinism, ACrowdAgainstWallsStepsAsBefore) {
 }
 
 }  // namespace
+
+}  // namespace sim_step_test_cpp

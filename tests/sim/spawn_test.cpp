@@ -8,6 +8,8 @@
 #include "sim/effects.h"
 #include "sim/rotation.h"
 
+namespace spawn_test_cpp {
+
 namespace {
 
 using Spawn = ObjectWorld;
@@ -669,3 +671,5 @@ TEST_F(NetworkSpawn, BadRemoteCreationsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace spawn_test_cpp

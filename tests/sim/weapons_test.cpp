@@ -22,6 +22,8 @@
 #include "support/scenario.h"
 #include "ui/alert.h"
 
+namespace weapons_test_cpp {
+
 namespace {
 
 class Firing : public testing::Test {
@@ -412,3 +414,5 @@ TEST_F(Firing, TwoTanksFightUntilOneDies) {
 }
 
 }  // namespace
+
+}  // namespace weapons_test_cpp

@@ -33,6 +33,8 @@
 #include "ui/package_table.h"
 #include "ui/selection.h"
 
+namespace world_reset_test_cpp {
+
 namespace {
 
 // The bytes of every table a mission fills, and whether each block that a
@@ -176,3 +178,5 @@ TEST(WorldReset, StartsThePresentationGeneratorAfresh) {
     sim_reset_world();
     EXPECT_EQ(plat_present_random(), first);
 }
+
+}  // namespace world_reset_test_cpp

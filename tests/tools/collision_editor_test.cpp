@@ -17,6 +17,8 @@
 #include "tool_fixture.h"
 #include "tools/map_editor.h"
 
+namespace collision_editor_test_cpp {
+
 namespace {
 
 using namespace tool_test;
@@ -323,3 +325,5 @@ TEST_F(CollisionEditorScreen, GoldenFrame) {
 }
 
 }  // namespace
+
+}  // namespace collision_editor_test_cpp

@@ -14,6 +14,8 @@
 #include "media/image.h"
 #include "tools/collision_editor.h"
 
+namespace collision_mask_test_cpp {
+
 namespace {
 
 constexpr i32 SIDE = ED_MASK_SIDE;
@@ -353,3 +355,5 @@ TEST_F(CollisionMask, ClassNamesForTheBrushList) {
 }
 
 }  // namespace
+
+}  // namespace collision_mask_test_cpp

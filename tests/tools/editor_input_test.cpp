@@ -10,6 +10,8 @@
 #include "tools/editor_tiles.h"
 #include "tools/map_editor.h"
 
+namespace editor_input_test_cpp {
+
 namespace {
 
 using tool_test::ToolScreen;
@@ -204,3 +206,5 @@ TEST_F(EditorInput, TwoPressesFrameABlockThatTabAndALeftPressStamp) {
 }
 
 }  // namespace
+
+}  // namespace editor_input_test_cpp

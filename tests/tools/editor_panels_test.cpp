@@ -29,6 +29,8 @@
 #include "tools/panel_art.h"
 #include "ui/hud_menu_bar.h"
 
+namespace editor_panels_test_cpp {
+
 namespace {
 
 constexpr i32 TILES = 5;
@@ -680,3 +682,5 @@ TEST_F(Panels, NameTablesLookUpByValue) {
 }
 
 }  // namespace
+
+}  // namespace editor_panels_test_cpp

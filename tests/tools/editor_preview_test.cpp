@@ -14,6 +14,8 @@
 #include "tool_fixture.h"
 #include "tools/editor_resources.h"
 
+namespace editor_preview_test_cpp {
+
 namespace {
 
 using tool_test::frame_pixels;
@@ -159,3 +161,5 @@ TEST_F(EditorPreview, NoResourceDrawsNothing) {
 }
 
 } // namespace
+
+}  // namespace editor_preview_test_cpp

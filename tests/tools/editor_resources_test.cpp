@@ -9,6 +9,8 @@
 #include "sim/spawn.h"
 #include "tools/editor_resources_internal.h"
 
+namespace editor_resources_test_cpp {
+
 namespace {
 
 using edres_test::block_is_live;
@@ -448,3 +450,5 @@ TEST_F(EditorResources, ReloadHandsSharedPicturesToTheMissionCopy) {
 }
 
 } // namespace
+
+}  // namespace editor_resources_test_cpp

@@ -8,6 +8,8 @@
 #include "map/terrain_classes.h"
 #include "platform/memory.h"
 
+namespace editor_tiles_test_cpp {
+
 using namespace editor_test;
 
 namespace {
@@ -637,3 +639,5 @@ TEST_F(EditorTiles, RedLinesStayInTheMapViewAndFollowTheZoom) {
 }
 
 }  // namespace
+
+}  // namespace editor_tiles_test_cpp

@@ -11,6 +11,8 @@
 #include "tools/map_editor.h"
 #include "tool_fixture.h"
 
+namespace hot_spots_test_cpp {
+
 namespace {
 
 using namespace tool_test;
@@ -173,3 +175,5 @@ TEST(MapEditorHotSpotTable, FortyThreeRowsOnTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace hot_spots_test_cpp

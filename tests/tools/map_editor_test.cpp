@@ -24,6 +24,8 @@
 #include "tools/editor_panels.h"
 #include "ui/view_requests.h"
 
+namespace map_editor_test_cpp {
+
 namespace {
 
 using namespace tool_test;
@@ -1070,3 +1072,5 @@ TEST_F(MapEditorScreen, GoldenFrameWithAPanelOpen) {
 }
 
 }  // namespace
+
+}  // namespace map_editor_test_cpp

@@ -34,6 +34,8 @@
 #include "ui/hud_view_input.h"
 #include "ui/package_table.h"
 
+namespace mission_editor_test_cpp {
+
 namespace {
 
 using namespace tool_test;
@@ -1346,3 +1348,5 @@ TEST_F(MissionEditorScreen, TheCloseBoxAsksBeforeTheMissionIsLost) {
 }
 
 }  // namespace
+
+}  // namespace mission_editor_test_cpp

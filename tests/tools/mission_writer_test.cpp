@@ -14,6 +14,8 @@
 #include "sim/spawn.h"
 #include "tools/mission_writer.h"
 
+namespace mission_writer_test_cpp {
+
 namespace {
 
 using edres_test::EditorResources;
@@ -365,3 +367,5 @@ TEST_F(MissionWriter, GameReaderGivesBackEveryPlacedObject) {
 }
 
 } // namespace
+
+}  // namespace mission_writer_test_cpp

@@ -22,6 +22,8 @@
 #include "sim/rotation.h"
 #include "tool_fixture.h"
 
+namespace model_viewer_test_cpp {
+
 namespace {
 
 using namespace tool_test;
@@ -633,3 +635,5 @@ TEST_F(ModelViewerScreen, ASaveThatFailsIsSaid) {
 }
 
 }  // namespace
+
+}  // namespace model_viewer_test_cpp

@@ -9,6 +9,8 @@
 #include "platform/memory.h"
 #include "tools/collision_editor.h"
 
+namespace sector_images_test_cpp {
+
 using namespace editor_test;
 
 namespace {
@@ -444,3 +446,5 @@ TEST_F(SectorImages, TheDemoSectorPictureImportsAsOneSector) {
 }
 
 }  // namespace
+
+}  // namespace sector_images_test_cpp

@@ -6,6 +6,8 @@
 
 #include "tools/sound_list.h"
 
+namespace sound_list_test_cpp {
+
 namespace {
 
 std::vector<std::string> names_of(const std::string& text) {
@@ -57,3 +59,5 @@ TEST(SoundList, AZeroByteInANameLeavesTheLineOut) {
 }
 
 }  // namespace
+
+}  // namespace sound_list_test_cpp

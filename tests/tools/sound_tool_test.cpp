@@ -21,6 +21,8 @@
 #include "platform/memory.h"
 #include "tool_fixture.h"
 
+namespace sound_tool_test_cpp {
+
 namespace {
 
 using namespace tool_test;
@@ -415,3 +417,5 @@ TEST_F(SoundToolFiles, TheDemoListHoldsEveryEffect) {
 }
 
 }  // namespace
+
+}  // namespace sound_tool_test_cpp

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tool_common_test_cpp {
+
 namespace {
 
 TEST(ToolNames, TheExtensionIsTheFileNamesOwn) {
@@ -55,3 +57,5 @@ TEST(ToolNames, ReplacingTheExtensionKeepsTheFolders) {
 }
 
 }  // namespace
+
+}  // namespace tool_common_test_cpp

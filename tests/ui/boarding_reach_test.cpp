@@ -12,6 +12,8 @@
 #include "support/scenario.h"
 #include "ui/hud_menu_bar.h"
 
+namespace boarding_reach_test_cpp {
+
 namespace {
 
 class BoardingReach : public testing::Test {
@@ -72,3 +74,5 @@ TEST_F(BoardingReach, NoWaterAndNoRowAreUnreachable) {
 }
 
 }  // namespace
+
+}  // namespace boarding_reach_test_cpp

@@ -34,6 +34,8 @@
 #include "ui/minimap.h"
 #include "ui/selection.h"
 
+namespace build_by_mouse_test_cpp {
+
 namespace {
 
 i32 row_named(const char* name) {
@@ -407,3 +409,5 @@ TEST(ProduceByMouse, CtrlAOverTheHeadquartersGivesATaskForceTheMiniMapSends) {
 }
 
 }  // namespace
+
+}  // namespace build_by_mouse_test_cpp

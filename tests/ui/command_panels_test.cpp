@@ -19,6 +19,8 @@
 #include "ui/hud_panels.h"
 #include "ui/packages.h"
 
+namespace command_panels_test_cpp {
+
 namespace {
 
 struct Panels : CommandWorld {
@@ -541,3 +543,5 @@ TEST_F(Panels, TheTaskForcePanelNamesItsForce) {
 }
 
 }  // namespace
+
+}  // namespace command_panels_test_cpp

@@ -31,6 +31,8 @@
 #include "ui/selection.h"
 #include "ui/view_requests.h"
 
+namespace deploy_delivery_test_cpp {
+
 namespace {
 
 struct DeployDelivery : ::testing::Test {
@@ -197,3 +199,5 @@ TEST_F(DeployDelivery, TheMarkerOfAProducerThatMovesGoesWithIt) {
 }
 
 }  // namespace
+
+}  // namespace deploy_delivery_test_cpp

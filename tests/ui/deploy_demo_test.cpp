@@ -19,6 +19,8 @@
 #include "ui/selection.h"
 #include "ui/view_requests.h"
 
+namespace deploy_demo_test_cpp {
+
 namespace {
 
 struct Offer {
@@ -124,3 +126,5 @@ TEST(DeployDemo, TheEngineersAreSentToRaiseAHelipad) {
 }
 
 }  // namespace
+
+}  // namespace deploy_demo_test_cpp

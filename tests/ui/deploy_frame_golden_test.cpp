@@ -25,6 +25,8 @@
 #include "ui/hud_menu_bar.h"
 #include "ui/selection.h"
 
+namespace deploy_frame_golden_test_cpp {
+
 namespace {
 
 constexpr i32 CAPTURE_FRAME = 24;
@@ -78,3 +80,5 @@ TEST(DeployFrame, TheBarracksListMatchesTheGoldenAt1024x768) {
 }
 
 }  // namespace
+
+}  // namespace deploy_frame_golden_test_cpp

@@ -30,6 +30,8 @@
 #include "ui/order_lines.h"
 #include "ui/view_requests.h"
 
+namespace deploy_panel_test_cpp {
+
 namespace {
 
 constexpr i32 BUILD_MODE = 9;
@@ -617,3 +619,5 @@ TEST_F(DeployPanel, TheOrderedButtonIsMarkedQueuedThenArrived) {
     EXPECT_EQ(queued(), before);
     EXPECT_EQ(deploy_button_index, 0);
 }
+
+}  // namespace deploy_panel_test_cpp

@@ -7,6 +7,8 @@
 #include "media/draw_target.h"
 #include "media/image.h"
 
+namespace editor_box_test_cpp {
+
 namespace {
 
 struct EditorBox : CommandWorld {
@@ -132,3 +134,5 @@ TEST_F(EditorBox, TheBoxIsDrawnInScreenPixelsWhileHeld) {
 }
 
 }  // namespace
+
+}  // namespace editor_box_test_cpp

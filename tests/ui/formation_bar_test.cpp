@@ -17,6 +17,8 @@
 #include "ui/hud_art.h"
 #include "ui/hud_panels.h"
 
+namespace formation_bar_test_cpp {
+
 namespace {
 
 constexpr i32 W = 800, H = 600;
@@ -307,3 +309,5 @@ TEST_F(FormationBar, NeitherShownNorUsableInANetworkGame) {
 }
 
 }  // namespace
+
+}  // namespace formation_bar_test_cpp

@@ -10,6 +10,8 @@
 #include "sim/position_index.h"
 #include "commands_fixture.h"
 
+namespace formations_test_cpp {
+
 namespace {
 
 // Offsets in units of S of a leader at heading 1024, where "left" (the
@@ -335,3 +337,5 @@ TEST_F(Formations, AnotherFormationAheadIsInTheWay) {
     }
     (void)d;
 }
+
+}  // namespace formations_test_cpp

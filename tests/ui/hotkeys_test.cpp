@@ -9,6 +9,8 @@
 #include "platform/input.h"
 #include "support/harness.h"
 
+namespace hotkeys_test_cpp {
+
 namespace {
 
 struct HotKeys : ::testing::Test {
@@ -71,3 +73,5 @@ TEST_F(HotKeys, AnEmptyPairIsNeverHeld) {
 }
 
 }  // namespace
+
+}  // namespace hotkeys_test_cpp

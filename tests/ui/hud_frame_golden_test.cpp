@@ -25,6 +25,8 @@
 #include "sim/objects.h"
 #include "ui/selection.h"
 
+namespace hud_frame_golden_test_cpp {
+
 namespace {
 
 // The gauges have eased to the supply and the power by then.
@@ -86,3 +88,5 @@ TEST(HudFrame, MatchesTheGoldenAt1024x768) { expect_hud_frame({"hud_frame_1024",
 TEST(HudFrame, MatchesTheGoldenAt1280x960) { expect_hud_frame({"hud_frame_1280", CFG_RESOLUTION_1280, 1280, 960}); }
 
 }  // namespace
+
+}  // namespace hud_frame_golden_test_cpp

@@ -19,6 +19,8 @@
 #include "ui/hud_art.h"
 #include "ui/hud_menu_bar.h"
 
+namespace hud_menu_bar_test_cpp {
+
 namespace {
 
 constexpr u16 BACKGROUND = img_pixel(2, 9, 3);
@@ -610,3 +612,5 @@ TEST_F(MenuBar, PanelTextStandsAtThePanelsCornerPlusTheOffset) {
 }
 
 }  // namespace
+
+}  // namespace hud_menu_bar_test_cpp

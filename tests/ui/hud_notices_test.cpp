@@ -15,6 +15,8 @@
 #include "ui/hud_clocks.h"
 #include "ui/hud_notices.h"
 
+namespace hud_notices_test_cpp {
+
 namespace {
 
 constexpr i32 W = 800, H = 600;
@@ -269,3 +271,5 @@ TEST_F(Notices, LightFiltersLoadAndFree) {
 }
 
 }  // namespace
+
+}  // namespace hud_notices_test_cpp

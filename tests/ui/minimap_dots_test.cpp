@@ -21,6 +21,8 @@
 #include "ui/selection.h"
 #include "ui/view_requests.h"
 
+namespace minimap_dots_test_cpp {
+
 namespace {
 
 constexpr i32 FRAME_W = 160, FRAME_H = 120;
@@ -301,3 +303,5 @@ TEST_F(MinimapDots, ASelectionOutsideShowsAnArrowOnTheNearestEdge) {
 }
 
 }  // namespace
+
+}  // namespace minimap_dots_test_cpp

@@ -17,6 +17,8 @@
 #include "ui/minimap.h"
 #include "ui/patrol_paths.h"
 
+namespace minimap_test_cpp {
+
 namespace {
 
 constexpr u16 BACKGROUND = img_pixel(2, 9, 3);
@@ -383,3 +385,5 @@ TEST_F(Minimap, TheButtonsToggleTheMapAndTheStickyAttack) {
 }
 
 }  // namespace
+
+}  // namespace minimap_test_cpp

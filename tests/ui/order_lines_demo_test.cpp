@@ -19,6 +19,8 @@
 #include "ui/packages.h"
 #include "ui/selection.h"
 
+namespace order_lines_demo_test_cpp {
+
 namespace {
 
 i32 row_named(const char* name) {
@@ -133,3 +135,5 @@ TEST(DemoOrderLines, ThePackageLeadersQueuedLegShowsUntilItReachesThePoint) {
 }
 
 }  // namespace
+
+}  // namespace order_lines_demo_test_cpp

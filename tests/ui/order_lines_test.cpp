@@ -14,6 +14,8 @@
 #include "sim/sim_step.h"
 #include "ui/order_lines.h"
 
+namespace order_lines_test_cpp {
+
 namespace {
 
 constexpr i32 W = 320, H = 240;
@@ -371,3 +373,5 @@ TEST_F(OrderLines, PlayerUnitsAreCountedInTheLocalBlock) {
     EXPECT_EQ(hud_count_player_units(), 0);
     EXPECT_EQ(player_combat_unit_count, 0);
 }
+
+}  // namespace order_lines_test_cpp

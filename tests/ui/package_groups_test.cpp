@@ -10,6 +10,8 @@
 #include "commands_fixture.h"
 #include "map/res_reader.h"
 
+namespace package_groups_test_cpp {
+
 namespace {
 
 struct PackageGroups : CommandWorld {
@@ -222,3 +224,5 @@ TEST_F(PackageGroups, DisbandingSendsTheMembersHome) {
 }
 
 }  // namespace
+
+}  // namespace package_groups_test_cpp

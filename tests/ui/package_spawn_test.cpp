@@ -18,6 +18,8 @@
 #include "sim/type_codes.h"
 #include "support/scenario.h"
 
+namespace package_spawn_test_cpp {
+
 namespace {
 
 struct PackageSpawn : CommandWorld {
@@ -424,3 +426,4 @@ TEST(PackageAtSea, ShipsOnWaterAreNavalFromTheirFirstStep) {
 
 }  // namespace
 
+}  // namespace package_spawn_test_cpp

@@ -6,6 +6,8 @@
 
 #include "commands_fixture.h"
 
+namespace patrol_laying_test_cpp {
+
 namespace {
 
 using Path = std::array<std::array<i32, 2>, PATROL_MARKER_MAX>;
@@ -160,3 +162,5 @@ TEST_F(PatrolOrders, AGroupPatrolsUnderTheNextNumber) {
 }
 
 }  // namespace
+
+}  // namespace patrol_laying_test_cpp

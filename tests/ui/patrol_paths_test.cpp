@@ -4,6 +4,8 @@
 
 #include "sim/world_reset.h"
 
+namespace patrol_paths_test_cpp {
+
 namespace {
 
 TEST(PatrolPathTable, NumbersNameHistoryIndicesAndNothingElse) {
@@ -35,3 +37,5 @@ TEST(PatrolPathTable, WorldResetStartsTheHistoryOverAndKeepsThePaths) {
 }
 
 }  // namespace
+
+}  // namespace patrol_paths_test_cpp

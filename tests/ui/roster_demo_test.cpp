@@ -30,6 +30,8 @@
 #include "ui/hud_roster.h"
 #include "ui/selection.h"
 
+namespace roster_demo_test_cpp {
+
 namespace {
 
 // The part of the lower panel both grids and their arrows stand in.
@@ -172,3 +174,5 @@ TEST(DemoRoster, PanelsNameEveryObjectForThePlayer) {
 }
 
 }  // namespace
+
+}  // namespace roster_demo_test_cpp

@@ -29,6 +29,8 @@
 #include "ui/panel_grid.h"
 #include "ui/view_requests.h"
 
+namespace roster_panels_test_cpp {
+
 namespace {
 
 constexpr i32 REACH = 300;
@@ -806,3 +808,5 @@ TEST_F(Roster, TheEnemySpottedTest) {
 }
 
 }  // namespace
+
+}  // namespace roster_panels_test_cpp

@@ -13,6 +13,8 @@
 #include "ui/hud_menu_bar.h"
 #include "ui/hud_panels.h"
 
+namespace selection_test_cpp {
+
 namespace {
 
 using Selection = CommandWorld;
@@ -857,3 +859,5 @@ TEST_F(Selection, ANetworkEngageMovesTheUnitsThatTakeNoAttack) {
 }
 
 }  // namespace
+
+}  // namespace selection_test_cpp

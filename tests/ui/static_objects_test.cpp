@@ -16,6 +16,8 @@
 #include "ui/view_requests.h"
 #include "ui/world_draw.h"
 
+namespace static_objects_test_cpp {
+
 namespace {
 
 constexpr i32 FRAME_W = 200, FRAME_H = 150;
@@ -262,3 +264,5 @@ TEST_F(MinimapStatic, DecalsAreDrawnUnderTheRest) {
 }
 
 }  // namespace
+
+}  // namespace static_objects_test_cpp

@@ -25,6 +25,8 @@
 #include "sim/resource_defs.h"
 #include "ui/world_draw.h"
 
+namespace world_draw_demo_test_cpp {
+
 namespace {
 
 struct Golden {
@@ -145,3 +147,5 @@ TEST_F(DemoWorld, DrawnRowsStandWhereTheirRectanglesSay) {
 }
 
 }  // namespace
+
+}  // namespace world_draw_demo_test_cpp

@@ -9,6 +9,8 @@
 #include "ui/hud_art.h"
 #include "world_draw_fixture.h"
 
+namespace world_draw_depth_test_cpp {
+
 namespace {
 
 constexpr u16 RED = img_pixel(28, 2, 2);
@@ -162,3 +164,5 @@ TEST_F(WorldDepth, CountdownBarsUnderMarkersStandInFront) {
     EXPECT_EQ(depth(bar.x0, bar.y0 - 1), FAR);
     hud_art[HUD_ART_STATUS_1] = hud_art[HUD_ART_STATUS_1 + 1] = {};
 }
+
+}  // namespace world_draw_depth_test_cpp

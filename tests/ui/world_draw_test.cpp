@@ -16,6 +16,8 @@
 #include "support/harness.h"
 #include "world_draw_fixture.h"
 
+namespace world_draw_test_cpp {
+
 namespace {
 
 constexpr u16 RED = img_pixel(28, 2, 2);
@@ -825,3 +827,5 @@ TEST_F(WorldDraw, DirectionPicturesUnderABlendedWordAreDrawnKeyed) {
     EXPECT_EQ(box.x1 - box.x0 + 1, 10);
     EXPECT_EQ(box.y1 - box.y0 + 1, 10);
 }
+
+}  // namespace world_draw_test_cpp

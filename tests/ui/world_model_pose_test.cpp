@@ -14,6 +14,8 @@
 #include "support/scenario.h"
 #include "ui/world_model_pose.h"
 
+namespace world_model_pose_test_cpp {
+
 namespace {
 
 u64 mesh_digest(const Mesh& m) {
@@ -129,3 +131,5 @@ TEST_F(RadarPose, TheLargestSequenceNumbersAFileCanGiveArePosedSafely) {
 }
 
 }  // namespace
+
+}  // namespace world_model_pose_test_cpp
