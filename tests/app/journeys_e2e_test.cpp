@@ -4,7 +4,8 @@
 // in the top bar fills; and Hold the Line, whose waves come for the base
 // and take the headquarters of a player who leaves it to them, which loses
 // the mission, and which a player who buys tanks and sends everything at
-// the waves wins. The program's clock runs fast so that a journey stays
+// the waves wins, and so does one who sets everything to support the
+// headquarters. The program's clock runs fast so that a journey stays
 // within a few minutes; every wait is a bounded poll.
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +256,94 @@ TEST(JourneyEndToEnd, HoldTheLineWonByAttackingTheWaves) {
     pause_ms(1500);
     ASSERT_TRUE(s.shoot(&shot, "debrief"));
     EXPECT_TRUE(plate(shot.at(420, 558))) << "a won mission offers Continue";
+}
+
+// The mini-map spot of the headquarters (the map is 40 world units to a
+// mini-map pixel): a right press there brings it into the middle of the view.
+constexpr Spot HQ_ON_MINIMAP{MAP_X + 12, MAP_Y + 64};
+
+// The middle of the headquarters' flat grey roof in the view; false when
+// too little of it shows.
+bool find_headquarters_roof(const Shot& s, Spot* at) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 30; y < VIEW_BOTTOM && y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+            if (near(s.at(x, y), 99, 99, 115, 6)) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    if (n < 2000) return false;
+    *at = Spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+    return true;
+}
+
+// Every land unit selected (a right click in the view drops whatever was,
+// then Ctrl+A) and told to support the headquarters: O on the task force's
+// panel, and a left click on the headquarters in the view.
+bool support_the_headquarters(Session& s) {
+    Spot outline{};
+    if (!view_moved_by_minimap(s, HQ_ON_MINIMAP, 3, &outline)) return false;
+    Spot hq{};
+    Shot view;
+    if (!s.wait_for(5000, &view, [&](const Shot& shot) { return find_headquarters_roof(shot, &hq); })) return false;
+    s.click(400, 120, 3);
+    s.point(400, 120);
+    s.type({"ctrl+a"});
+    pause_ms(300);
+    Shot panel;
+    if (!s.wait_for(3000, &panel, task_force_named)) return false;
+    note("O, then the headquarters");
+    s.press("o");
+    pause_ms(300);
+    s.point(hq.x, hq.y);
+    pause_ms(300);
+    s.click(hq.x, hq.y);
+    s.point(400, 120);
+    // The pick hides the panel; the order given, it shows again.
+    return s.wait_for(3000, &panel, task_force_named);
+}
+
+// The player holds the line by standing his tanks by the headquarters: a
+// round of tanks from the barracks at the start and more as the fight goes
+// on, and each time every land unit he has told to support the
+// headquarters, which sets them to answer whoever fires on it; won when the
+// clock runs out with the headquarters standing, if not before.
+TEST(JourneyEndToEnd, HoldTheLineWonByHoldingItsHeadquarters) {
+    FastClock fast("1");
+    GameRun run;
+    Shot shot;
+    ASSERT_TRUE(open_hold_the_line(run, &shot));
+    Session& s = run.session;
+    note("Hold the Line under way; the player stands by the headquarters");
+
+    constexpr int ROUNDS = 3, SUPPORTS_BETWEEN_ROUNDS = 8;
+    bool lost = false, won = false;
+    int rounds_tried = 0, rounds_ordered = 0, supports = 0;
+    const auto until = Clock::now() + std::chrono::seconds(HOLD_THE_LINE_SECONDS);
+    while (Clock::now() < until && !s.game().ended() && !lost && !won) {
+        if (!s.shoot(&shot, "poll")) {
+            pause_ms(500);
+            continue;
+        }
+        lost = defeat_shown(shot);
+        won = victory_shown(shot);
+        if (lost || won || close_box_over_the_play(s, shot)) continue;
+        if (rounds_tried < ROUNDS && supports >= rounds_tried * SUPPORTS_BETWEEN_ROUNDS) {
+            ++rounds_tried;
+            if (order_tanks_at_the_barracks(s, TANKS_A_ROUND)) ++rounds_ordered;
+            continue;
+        }
+        if (support_the_headquarters(s)) ++supports;
+        pause_ms(2000);
+    }
+    std::printf("%d rounds of tanks ordered, %d support orders\n", rounds_ordered, supports);
+    EXPECT_GE(rounds_ordered, 1) << "no tank was ordered";
+    EXPECT_GE(supports, 1) << "no support order was given";
+    EXPECT_FALSE(lost) << "the headquarters fell\n" << s.log();
+    ASSERT_TRUE(won) << "no victory\n" << s.log();
+    note("victory; OK");
+    ASSERT_TRUE(on_to_the_debrief(s, &shot)) << "no debrief\n" << s.log();
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include "sim/weapons.h"
 #include "ai/supply.h"
 #include "map/packages.h"
+#include "ui/group_orders.h"
 #include "ui/hud_deploy.h"
 #include "ui/patrol_paths.h"
 #include "ui/selection.h"
@@ -628,6 +629,26 @@ TEST(DemoHoldTheLine, DISABLED_APlayerWhoSetsTheWholeGroupOnPatrolAtOnePointHold
         hud_clear_selection_mark(MARK_SELECTED);
         for (i32 r : player_land_units()) hud_toggle_in_selection(r, 1);
         hud_lay_patrol_point(GATHER_X, GATHER_Y, 0);
+        hud_clear_selection_mark(MARK_SELECTED);
+    });
+}
+
+// A player who stands his tanks by the headquarters to defend it: a round
+// of tanks at the barracks at the start and between the waves, and, every
+// so often, every land unit he has selected at once (Ctrl+A) and told to
+// support the headquarters (the task force's Support order and a click on
+// it). A unit that protects answers whoever fires on what it protects.
+TEST(DemoHoldTheLine, APlayerWhoSetsEverythingToSupportTheHeadquartersHoldsAtTheGamesFrameRates) {
+    static constexpr i32 TANKS_A_ROUND = 5, ROUND_STEPS[] = {60, 1100, 2200}, SUPPORT_EVERY = 180;
+    holds_at_every_rate(27, 5, [](i32 step, i32 barracks, i32 tank_entry, i32& ordered) {
+        for (const i32 round : ROUND_STEPS)
+            if (step == round)
+                for (i32 k = 0; k < TANKS_A_ROUND; ++k) ordered += order_a_tank(barracks, tank_entry);
+        if (step % SUPPORT_EVERY != SUPPORT_EVERY / 2) return;
+        hud_selected_unit = -1;
+        hud_clear_selection_mark(MARK_SELECTED);
+        for (i32 r : player_land_units()) hud_toggle_in_selection(r, 1);
+        hud_order_group_protect(MARK_SELECTED, row_of_id(HQ_11));
         hud_clear_selection_mark(MARK_SELECTED);
     });
 }
