@@ -23,6 +23,23 @@ struct Spot {
 // and unit panel show the units' pictures too, which stand on no map.
 constexpr int VIEW_BOTTOM = 448;
 
+// A headquarters seen from above: a plate of one blue-grey that nothing
+// else on the map shows. The middle of its pixels in the view (and how many
+// there are), when enough of it shows.
+inline bool find_headquarters(const Shot& s, Spot* at) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 30; y < VIEW_BOTTOM && y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+            if (near(s.at(x, y), 99, 99, 115, 6)) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    if (n < 2000) return false;
+    *at = Spot{static_cast<int>(sx / n), static_cast<int>(sy / n), static_cast<int>(n)};
+    return true;
+}
+
 // The tanks in a picture of the mission view: clusters of track grey of a
 // tank's size, the player's or (enemy) the I.L.A.'s, whose sand-coloured
 // hull shows red above green.

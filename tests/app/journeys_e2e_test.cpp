@@ -193,6 +193,39 @@ bool order_tanks_at_the_barracks(Session& s, int tanks) {
     return false;
 }
 
+// How a defence of Hold the Line ended.
+struct Defence {
+    bool lost = false, won = false;
+    int rounds_ordered = 0;
+};
+
+// Plays Hold the Line until it is decided or its time is up, answering any
+// box over the play: the player buys up to `rounds` rounds of tanks at the
+// barracks, the next whenever `round_due(rounds_tried)` says so, and between
+// them makes his move (`move`).
+template <typename RoundDue, typename Move>
+Defence defend_hold_the_line(Session& s, Shot* shot, int rounds, RoundDue round_due, Move move) {
+    Defence d;
+    int rounds_tried = 0;
+    const auto until = Clock::now() + std::chrono::seconds(HOLD_THE_LINE_SECONDS);
+    while (Clock::now() < until && !s.game().ended() && !d.lost && !d.won) {
+        if (!s.shoot(shot, "poll")) {
+            pause_ms(500);
+            continue;
+        }
+        d.lost = defeat_shown(*shot);
+        d.won = victory_shown(*shot);
+        if (d.lost || d.won || close_box_over_the_play(s, *shot)) continue;
+        if (rounds_tried < rounds && round_due(rounds_tried)) {
+            ++rounds_tried;
+            if (order_tanks_at_the_barracks(s, TANKS_A_ROUND)) ++d.rounds_ordered;
+            continue;
+        }
+        move();
+    }
+    return d;
+}
+
 // The player holds the line as the waves come: a round of tanks from the
 // barracks at the start and more as the fight goes on, and, look after
 // look, every land unit he has (Ctrl+A, then A for the target pick) sent at
@@ -213,44 +246,32 @@ TEST(JourneyEndToEnd, HoldTheLineWonByAttackingTheWaves) {
     // A round of tanks at the start and again after every so many looks for
     // a target.
     constexpr int ROUNDS = 3, LOOKS_BETWEEN_ROUNDS = 15;
-    bool lost = false, won = false;
-    int rounds_tried = 0, rounds_ordered = 0, looks = 0, attacks = 0;
-    const auto until = Clock::now() + std::chrono::seconds(HOLD_THE_LINE_SECONDS);
-    while (Clock::now() < until && !s.game().ended() && !lost && !won) {
-        if (!s.shoot(&shot, "poll")) {
-            pause_ms(500);
-            continue;
-        }
-        lost = defeat_shown(shot);
-        won = victory_shown(shot);
-        if (lost || won || close_box_over_the_play(s, shot)) continue;
-        if (rounds_tried < ROUNDS && looks >= rounds_tried * LOOKS_BETWEEN_ROUNDS) {
-            ++rounds_tried;
-            if (order_tanks_at_the_barracks(s, TANKS_A_ROUND)) ++rounds_ordered;
-            continue;
-        }
-        Shot pick;
-        if (!open_the_pick_for_every_land_unit(s, &pick)) continue;
-        ++looks;
-        const int listed = targets_listed(pick);
-        char progress[80];
-        std::snprintf(progress, sizeof progress, "look %d: the pick %s, %d listed", looks,
-                      target_panel_shown(pick) ? "open" : "closed", listed);
-        note(progress);
-        if (listed > 0) {
-            attack_the_first_target_listed(s);
-            ++attacks;
-        } else if (target_panel_shown(pick)) {
-            close_the_pick(s);
-        }
-        s.point(400, 120);
-        pause_ms(700);
-    }
-    std::printf("%d rounds of tanks ordered, %d looks, %d attack clicks\n", rounds_ordered, looks, attacks);
-    EXPECT_GE(rounds_ordered, 1) << "no tank was ordered";
+    int looks = 0, attacks = 0;
+    const Defence d = defend_hold_the_line(
+        s, &shot, ROUNDS, [&](int rounds_tried) { return looks >= rounds_tried * LOOKS_BETWEEN_ROUNDS; },
+        [&] {
+            Shot pick;
+            if (!open_the_pick_for_every_land_unit(s, &pick)) return;
+            ++looks;
+            const int listed = targets_listed(pick);
+            char progress[80];
+            std::snprintf(progress, sizeof progress, "look %d: the pick %s, %d listed", looks,
+                          target_panel_shown(pick) ? "open" : "closed", listed);
+            note(progress);
+            if (listed > 0) {
+                attack_the_first_target_listed(s);
+                ++attacks;
+            } else if (target_panel_shown(pick)) {
+                close_the_pick(s);
+            }
+            s.point(400, 120);
+            pause_ms(700);
+        });
+    std::printf("%d rounds of tanks ordered, %d looks, %d attack clicks\n", d.rounds_ordered, looks, attacks);
+    EXPECT_GE(d.rounds_ordered, 1) << "no tank was ordered";
     EXPECT_GE(attacks, 1) << "no wave was ever attacked";
-    EXPECT_FALSE(lost) << "the headquarters fell\n" << s.log();
-    ASSERT_TRUE(won) << "no victory\n" << s.log();
+    EXPECT_FALSE(d.lost) << "the headquarters fell\n" << s.log();
+    ASSERT_TRUE(d.won) << "no victory\n" << s.log();
     note("victory; OK");
     ASSERT_TRUE(on_to_the_debrief(s, &shot)) << "no debrief\n" << s.log();
     pause_ms(1500);
@@ -262,22 +283,6 @@ TEST(JourneyEndToEnd, HoldTheLineWonByAttackingTheWaves) {
 // mini-map pixel): a right press there brings it into the middle of the view.
 constexpr Spot HQ_ON_MINIMAP{MAP_X + 12, MAP_Y + 64};
 
-// The middle of the headquarters' flat grey roof in the view; false when
-// too little of it shows.
-bool find_headquarters_roof(const Shot& s, Spot* at) {
-    long sx = 0, sy = 0, n = 0;
-    for (int y = 30; y < VIEW_BOTTOM && y < s.h; ++y)
-        for (int x = 0; x < s.w; ++x)
-            if (near(s.at(x, y), 99, 99, 115, 6)) {
-                sx += x;
-                sy += y;
-                ++n;
-            }
-    if (n < 2000) return false;
-    *at = Spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
-    return true;
-}
-
 // Every land unit selected (a right click in the view drops whatever was,
 // then Ctrl+A) and told to support the headquarters: O on the task force's
 // panel, and a left click on the headquarters in the view.
@@ -286,7 +291,7 @@ bool support_the_headquarters(Session& s) {
     if (!view_moved_by_minimap(s, HQ_ON_MINIMAP, 3, &outline)) return false;
     Spot hq{};
     Shot view;
-    if (!s.wait_for(5000, &view, [&](const Shot& shot) { return find_headquarters_roof(shot, &hq); })) return false;
+    if (!s.wait_for(5000, &view, [&](const Shot& shot) { return find_headquarters(shot, &hq); })) return false;
     s.click(400, 120, 3);
     s.point(400, 120);
     s.type({"ctrl+a"});
@@ -310,7 +315,9 @@ bool support_the_headquarters(Session& s) {
 // headquarters, which sets them to answer whoever fires on it; won when the
 // clock runs out with the headquarters standing, if not before.
 TEST(JourneyEndToEnd, HoldTheLineWonByHoldingItsHeadquarters) {
-    FastClock fast("1");
+    // Twice the game's pace: once a round of tanks is told to support the
+    // headquarters it defends by itself, so the player needs few looks.
+    FastClock fast("2");
     GameRun run;
     Shot shot;
     ASSERT_TRUE(open_hold_the_line(run, &shot));
@@ -318,30 +325,18 @@ TEST(JourneyEndToEnd, HoldTheLineWonByHoldingItsHeadquarters) {
     note("Hold the Line under way; the player stands by the headquarters");
 
     constexpr int ROUNDS = 3, SUPPORTS_BETWEEN_ROUNDS = 8;
-    bool lost = false, won = false;
-    int rounds_tried = 0, rounds_ordered = 0, supports = 0;
-    const auto until = Clock::now() + std::chrono::seconds(HOLD_THE_LINE_SECONDS);
-    while (Clock::now() < until && !s.game().ended() && !lost && !won) {
-        if (!s.shoot(&shot, "poll")) {
-            pause_ms(500);
-            continue;
-        }
-        lost = defeat_shown(shot);
-        won = victory_shown(shot);
-        if (lost || won || close_box_over_the_play(s, shot)) continue;
-        if (rounds_tried < ROUNDS && supports >= rounds_tried * SUPPORTS_BETWEEN_ROUNDS) {
-            ++rounds_tried;
-            if (order_tanks_at_the_barracks(s, TANKS_A_ROUND)) ++rounds_ordered;
-            continue;
-        }
-        if (support_the_headquarters(s)) ++supports;
-        pause_ms(2000);
-    }
-    std::printf("%d rounds of tanks ordered, %d support orders\n", rounds_ordered, supports);
-    EXPECT_GE(rounds_ordered, 1) << "no tank was ordered";
+    int supports = 0;
+    const Defence d = defend_hold_the_line(
+        s, &shot, ROUNDS, [&](int rounds_tried) { return supports >= rounds_tried * SUPPORTS_BETWEEN_ROUNDS; },
+        [&] {
+            if (support_the_headquarters(s)) ++supports;
+            pause_ms(2000);
+        });
+    std::printf("%d rounds of tanks ordered, %d support orders\n", d.rounds_ordered, supports);
+    EXPECT_GE(d.rounds_ordered, 1) << "no tank was ordered";
     EXPECT_GE(supports, 1) << "no support order was given";
-    EXPECT_FALSE(lost) << "the headquarters fell\n" << s.log();
-    ASSERT_TRUE(won) << "no victory\n" << s.log();
+    EXPECT_FALSE(d.lost) << "the headquarters fell\n" << s.log();
+    ASSERT_TRUE(d.won) << "no victory\n" << s.log();
     note("victory; OK");
     ASSERT_TRUE(on_to_the_debrief(s, &shot)) << "no debrief\n" << s.log();
 }

@@ -95,23 +95,6 @@ namespace {
 
 using namespace e2e;
 
-// A headquarters seen from above: a plate of one blue-grey that nothing
-// else on the map shows. The middle of its pixels in the view, when enough
-// of it shows.
-bool find_headquarters(const Shot& s, Spot* at) {
-    long sx = 0, sy = 0, n = 0;
-    for (int y = 30; y < VIEW_BOTTOM && y < s.h; ++y)
-        for (int x = 0; x < s.w; ++x)
-            if (near(s.at(x, y), 99, 99, 115, 6)) {
-                sx += x;
-                sy += y;
-                ++n;
-            }
-    if (n < 2000) return false;
-    *at = Spot{static_cast<int>(sx / n), static_cast<int>(sy / n), static_cast<int>(n)};
-    return true;
-}
-
 // The mini-map of an 800 x 600 window: its top left corner and how many of
 // its pixels a world unit is.
 constexpr int MINIMAP_X = 660, MINIMAP_Y = 447;

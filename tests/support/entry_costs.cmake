@@ -4,8 +4,8 @@
 # start last and run alone at the end. Rough figures are enough: refresh them
 # when an entry's time changes a lot.
 set(entry_costs
-  [==[JourneyEndToEnd.HoldTheLineWonByHoldingItsHeadquarters]==] 360
   [==[net.NetDivergence]==] 322
+  [==[JourneyEndToEnd.HoldTheLineWonByHoldingItsHeadquarters]==] 150
   [==[MissionEditorEndToEnd.AMapAndItsMaskEditedThenPlayed]==] 148
   [==[shell.SaveMenu]==] 133
   [==[MenuNetworkGameEndToEnd.TwoCopiesOnTwoAddressesFindEachOtherFromTheMenuAndPlayToTheEnd]==] 115
