@@ -65,6 +65,16 @@ WIDE inline void put_row(u16* t, __m512i src, __mmask32 lanes, __m512i key, __m5
     }
 }
 
+// A row of n pixels of s put over t, 32 lanes at a time.
+template <RowKind KIND>
+WIDE inline void put_rows(u16* t, const u16* s, i32 n, u16 key, i16 by) {
+    const __m512i k = splat(key), amount = splat(by);
+    for (i32 i = 0; i < n; i += 32) {
+        const __mmask32 lanes = first_lanes(n - i);
+        put_row<KIND>(t + i, _mm512_maskz_loadu_epi16(lanes, s + i), lanes, k, amount);
+    }
+}
+
 template <RowKind KIND>
 WIDE bool put_rect(const BlitWideRect& r, u16 key_value, i16 by) {
     const __m512i key = splat(key_value), amount = splat(by);
@@ -140,37 +150,11 @@ bool blit_wide_shadow_rect(const BlitWideRect& r, u16 key, i16 by, bool lighten)
     return lighten ? put_rect<LIGHTEN>(r, key, by) : put_rect<DARKEN>(r, key, by);
 }
 
-WIDE void blit_wide_keyed_row(u16* t, const u16* s, i32 n, u16 key) {
-    const __m512i k = splat(key), colour = splat(0x7FFF);
-    for (i32 i = 0; i < n; i += 32) {
-        const __mmask32 lanes = first_lanes(n - i);
-        const __m512i p = _mm512_and_si512(_mm512_maskz_loadu_epi16(lanes, s + i), colour);
-        _mm512_mask_storeu_epi16(t + i, _mm512_mask_cmpneq_epi16_mask(lanes, p, k), p);
-    }
-}
+WIDE void blit_wide_keyed_row(u16* t, const u16* s, i32 n, u16 key) { put_rows<KEYED>(t, s, n, key, 0); }
 
 WIDE void blit_wide_shadow_row(u16* t, const u16* s, i32 n, u16 key, i16 by, bool lighten) {
-    const __m512i k = splat(key), five = splat(31), amount = splat(by);
-    for (i32 i = 0; i < n; i += 32) {
-        const __mmask32 lanes = first_lanes(n - i);
-        const __mmask32 drawn = _mm512_mask_cmpneq_epi16_mask(lanes, _mm512_maskz_loadu_epi16(lanes, s + i), k);
-        if (!drawn) continue;
-        const __m512i p = _mm512_maskz_loadu_epi16(drawn, t + i);
-        __m512i r = _mm512_and_si512(_mm512_srli_epi16(p, 10), five);
-        __m512i g = _mm512_and_si512(_mm512_srli_epi16(p, 5), five);
-        __m512i b = _mm512_and_si512(p, five);
-        if (lighten) {
-            r = _mm512_min_epu16(_mm512_add_epi16(r, amount), five);
-            g = _mm512_min_epu16(_mm512_add_epi16(g, amount), five);
-            b = _mm512_min_epu16(_mm512_add_epi16(b, amount), five);
-        } else {
-            r = _mm512_subs_epu16(r, amount);
-            g = _mm512_subs_epu16(g, amount);
-            b = _mm512_subs_epu16(b, amount);
-        }
-        const __m512i out = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(r, 10), _mm512_slli_epi16(g, 5)), b);
-        _mm512_mask_storeu_epi16(t + i, drawn, out);
-    }
+    if (lighten) put_rows<LIGHTEN>(t, s, n, key, by);
+    else put_rows<DARKEN>(t, s, n, key, by);
 }
 
 bool blit_wide_plan(const i32* column, i32 count, BlitWideColumns* plan) {
