@@ -13,6 +13,7 @@
 #include "ai/pad_claims.h"
 #include "ai/process_tests.h"
 #include "sim/position_index.h"
+#include "map/mission_globals.h"
 #include "map/terrain_classes.h"
 #include "script/triggers.h"
 #include "sim/armour_classes.h"
@@ -280,7 +281,7 @@ i32 ai_seek_landing_site(i32 row, i32 d) {
     if (def_armor_of_row(row) == ARMOR_SATELLITE || def_type_of_row(row) == DEF_TYPE_SATELLITE) return 1;
     const ObjectProcess pr = o.process;
     if (!obj_dest_outside_map(row, 0) && pr != ai_state_land_at_base && pr != ai_state_travel_to_pickup &&
-        pr != ai_state_engineer_build && (o.carry_state == 0 || o.carry_state == 3)) {
+        pr != ai_state_engineer_build && (o.carry_state == 0 || o.carry_state == CARRY_NOT_LISTED)) {
         const i32 s = ai_find_landing_site_near(row, static_cast<i32>(placement_table[row].x),
                                                 static_cast<i32>(placement_table[row].y), LANDING_SEARCH_RADIUS);
         if (s == LANDING_SITE_NONE) {
@@ -292,7 +293,7 @@ i32 ai_seek_landing_site(i32 row, i32 d) {
                 o.turn_delta = TURN_DELTA_CIRCLING;
                 return 0;
             }
-            if (o.mode_byte == MODE_PLANE && !(o.flags & OBJF_SUPPLY_CARRIER) && o.carry_state != 3 &&
+            if (o.mode_byte == MODE_PLANE && !(o.flags & OBJF_SUPPLY_CARRIER) && o.carry_state != CARRY_NOT_LISTED &&
                 def_type_of_row(s) == DEF_TYPE_LANDBASE) {
                 const i32 park = ai_find_nearest_air_park(row, static_cast<i32>(placement_table[s].x),
                                                           static_cast<i32>(placement_table[s].y));

@@ -236,14 +236,14 @@ i32 ai_move_to_point_step(i32 row) {
     }
     if (!(o.state_flags & STATEF_HOLD)) {
         if (o.turn_delta == 0) {
-            if (o.carry_state == 2 || o.carry_state == 3) {
+            if (o.carry_state == CARRY_AWAITING_ORDER || o.carry_state == CARRY_NOT_LISTED) {
                 o.state_flags &= ~STATEF_HOLD;
                 o.order_position = 1;
             } else if (d <= 2.0f * o.speed && obj_has_queued_order(row)) {
                 o.order_position = 0;
             }
-        } else if (o.turn_delta >= 1 && o.turn_delta <= 4 && p.altitude > 1 && o.carry_state != 2 &&
-                   o.carry_state != 3 && !obj_has_queued_order(row) &&
+        } else if (o.turn_delta >= 1 && o.turn_delta <= 4 && p.altitude > 1 && o.carry_state != CARRY_AWAITING_ORDER &&
+                   o.carry_state != CARRY_NOT_LISTED && !obj_has_queued_order(row) &&
                    !ai_find_landing_site_near(row, o.dest_x, o.dest_y, 640) && patrols_alone(row)) {
             // A patrol's x names a drawn path; 0 circles where the unit is.
             ai_give_order_checked(row, 0, 0, 0, ORDER_PATROL);
@@ -1003,7 +1003,7 @@ i32 ai_check_blocking_unit_ahead(i32 row) {
         return 0;
     if (p.altitude != 0 || p.kind != PLACE_KIND_OBJECT) return 0;
     if (o.carrier != 0 && o.ground_level == 0.0f) return 0;
-    if (o.carry_state == 3 || (o.vel_x == 0.0f && o.vel_y == 0.0f)) return 0;
+    if (o.carry_state == CARRY_NOT_LISTED || (o.vel_x == 0.0f && o.vel_y == 0.0f)) return 0;
     if (o.process == ai_state_move_from_parent || o.process == ai_state_land_at_base ||
         o.process == ai_state_plane_waiting)
         return 0;
@@ -1039,7 +1039,7 @@ bool may_block(i32 row, i32 n) {
     if (hud_in_same_formation(row, n) && qp.side == placement_table[row].side) return false;
     const MapOverlay* art = ai_static_overlay_of(n);
     if (art && art->target == OVERLAY_TARGET_SHADOW) return false;
-    if (o.carry_state == 3 && qp.side == placement_table[row].side) return false;
+    if (o.carry_state == CARRY_NOT_LISTED && qp.side == placement_table[row].side) return false;
     if (q.move_mode == MOVE_MODE_NAVAL && o.move_mode != MOVE_MODE_NAVAL) return false;
     if (o.boarding_carrier == n + 1) return false;
     return true;

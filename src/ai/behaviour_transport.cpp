@@ -185,7 +185,7 @@ i32 ai_state_pickup_target(i32 row) {
         ObjectRecord& to = object_table[t];
         trig_handle_event(t, TRIGGER_EVENT_PICKED_UP);
         if (to.carrier != 0 || to.boarding_carrier != 0) ai_leave_carrier(t);
-        if (o.carry_state != 1) obj_drop_queued_orders_of(t);
+        if (o.carry_state != CARRY_PASSES_CLICKS) obj_drop_queued_orders_of(t);
         if (group_id(to) != 0) {
             hud_board_group_into_carrier(t, row);
         } else {
@@ -234,7 +234,7 @@ i32 ai_state_travel_to_pickup(i32 row) {
         if (cls != TERRAIN_OCEAN && cls != TERRAIN_RIVER) {
             const ObjectRecord& to = object_table[t];
             if (to.dest_x != static_cast<i32>(p.x) || to.dest_y != static_cast<i32>(p.y)) {
-                call_carrier_to(t, static_cast<i32>(p.x), static_cast<i32>(p.y), o.carry_state == 1);
+                call_carrier_to(t, static_cast<i32>(p.x), static_cast<i32>(p.y), o.carry_state == CARRY_PASSES_CLICKS);
                 o.state_step = 0;
             }
             o.state_step += 1;
@@ -276,7 +276,7 @@ i32 ai_state_wait_to_pickup(i32 row) {
     PlacementRecord& p = placement_table[row];
     const i32 t = target_or_home(row);
     if (t < 0) return 1;
-    call_carrier_to(t, static_cast<i32>(p.x), static_cast<i32>(p.y), o.carry_state == 1);
+    call_carrier_to(t, static_cast<i32>(p.x), static_cast<i32>(p.y), o.carry_state == CARRY_PASSES_CLICKS);
     ai_stop(row);
     if (p.altitude <= 1 && (ai_distance_to(row, placement_table[t].x, placement_table[t].y) <= 32 ||
                             blocker_rules_hold(row, t))) {

@@ -3,13 +3,6 @@
 #include "sim/command_classes.h"
 #include "sim/objects.h"
 
-namespace {
-
-// The carry state of a carrier that hands its passengers over.
-constexpr u8 CARRY_HANDING_OVER = 1;
-
-}  // namespace
-
 void ai_leave_carrier(i32 row) {
     if (!obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
@@ -22,7 +15,7 @@ void ai_leave_carrier(i32 row) {
             if (c.passengers[k] != row) c.passengers[kept++] = c.passengers[k];
         for (i32 k = kept; k < count; ++k) c.passengers[k] = 0;
         c.passenger_count = static_cast<u8>(kept);
-        if (kept > 0 && c.carry_state == CARRY_HANDING_OVER) {
+        if (kept > 0 && c.carry_state == CARRY_PASSES_CLICKS) {
             c.carry_state = 0;
             c.primary_command = CMD_TRANSPORT;
         }

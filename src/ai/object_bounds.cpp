@@ -36,7 +36,7 @@ bool may_count(i32 cand, i32 row) {
     const ObjectRecord& o = object_table[cand];
     if (cand == row || placement_table[cand].graphic == GFX_FREE) return false;
     if (o.carrier != 0 && o.ground_level == 0.0f) return false;
-    if (o.carry_state == 3) return false;
+    if (o.carry_state == CARRY_NOT_LISTED) return false;
     if (cand < static_object_count) {
         const MapOverlay* art = ai_static_overlay_of(cand);
         if (art && art->target == OVERLAY_TARGET_SHADOW) return false;

@@ -29,10 +29,6 @@ const char* object_name_text = "";
 
 namespace {
 
-// Set down by its carrier and waiting to be picked up again.
-constexpr u8 CARRY_SET_DOWN = 4;
-// Carrying its passengers (the first of them speaks for it).
-constexpr u8 CARRY_LOADED = 1;
 // A neutralised unit waits this many steps before it can be hit so again.
 constexpr i32 NEUTRALISED_STEPS = 4;
 // The step a supply source waits for a new carrier grows by one for every
@@ -171,7 +167,7 @@ const char* ai_object_name_record(i32 row) {
     if (!obj_row_in_table(row)) return keep_name("");
     if (row < static_object_count) return keep_name(object_table[row].name_flag);
     const ObjectRecord& o = object_table[row];
-    if (o.carry_state == CARRY_LOADED && o.passenger_count > 0) {
+    if (o.carry_state == CARRY_PASSES_CLICKS && o.passenger_count > 0) {
         const i32 first = o.passengers[0];
         if (first >= static_object_count && obj_live_row(first)) row = first;
     }

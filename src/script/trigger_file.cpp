@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "map/mission_globals.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "script/popup.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "map/mission_globals.h"
 #include "platform/memory.h"
 #include "platform/translate.h"
 #include "script/popup.h"

@@ -178,10 +178,10 @@ i32 trig_psyops_count_due(i32 count, i32 every);
 // The follow-up mission the debrief offers; the mission loader sets it to -1
 // before the trigger file is read, and NEXTMISSION fills it.
 extern i32 next_mission_number;
-// The three numbers of the WEATHER line, 0 when the file has none. While the
-// first is not 0 the mission is played in weather (dusk tint, halved power,
-// slower helicopter landings).
-extern i32 mission_weather;
+// The three numbers of the WEATHER line, 0 when the file has none (the first,
+// mission_weather, lives with the map's mission globals). While the first is
+// not 0 the mission is played in weather (dusk tint, halved power, slower
+// helicopter landings).
 extern i32 mission_weather_b;
 extern i32 mission_weather_c;
 

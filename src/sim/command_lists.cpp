@@ -739,7 +739,7 @@ void obj_remove_from_command_lists(i32 row) {
     obj_remove_id_from_command_lists(row);
     const ObjectRecord& o = object_table[row];
     const i32 c = o.boarding_carrier - 1;
-    if (c >= 0 && c < OBJ_TABLE_ROWS && object_table[c].carry_state == 1) obj_remove_id_from_command_lists(c);
+    if (c >= 0 && c < OBJ_TABLE_ROWS && object_table[c].carry_state == CARRY_PASSES_CLICKS) obj_remove_id_from_command_lists(c);
     const i32 n = obj_passenger_count(o);
     for (i32 k = 0; k < n; ++k) obj_remove_id_from_command_lists(o.passengers[k]);
 }

@@ -6,13 +6,13 @@
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "script/command_script.h"
+#include "sim/motion.h"
 #include "sim/objects.h"
 #include "sim/resource_defs.h"
 #include "sim/rotation.h"
 
 namespace {
 
-constexpr i32 CARRY_STATE_HIDDEN = 3;     // stowed away: neither seen nor in anyone's way
 constexpr u8 OVERLAY_TARGET_IGNORED = 4;  // art the proximity questions look through
 
 constexpr i32 FREE_SPOT_RING_STEP = 16;
@@ -66,7 +66,7 @@ bool within(i64 dx, i64 dy, i32 r) {
 // The point `distance` along heading from (x, y), truncated; headings grow
 // counter-clockwise with y down the screen.
 void point_along(i32 x, i32 y, i32 distance, i32 heading, i32* out_x, i32* out_y) {
-    const f64 radians = static_cast<f32>(heading * 0.001533980787841797);
+    const f64 radians = static_cast<f32>(heading * ANGLE_TO_RADIANS);
     *out_x = obj_truncate_coordinate(x + distance * std::cos(radians));
     *out_y = obj_truncate_coordinate(y - distance * std::sin(radians));
 }
@@ -183,7 +183,7 @@ i32 obj_any_object_near(i32 x, i32 y, i32 radius, i32 exclude) {
         if (armor == ARMOR_AIR_PARK || armor == ARMOR_PAD || armor == ARMOR_MARKER ||
             armor == ARMOR_PARK_MARKER)
             continue;
-        if (o.carry_state == CARRY_STATE_HIDDEN) continue;
+        if (o.carry_state == CARRY_NOT_LISTED) continue;
         if (count_destinations && (o.vel_x != 0.0f || o.vel_y != 0.0f) &&
             within(static_cast<i64>(o.aim_x) - x, static_cast<i64>(o.aim_y) - y, radius))
             return 1;
@@ -209,7 +209,7 @@ i32 obj_area_blocked(i32 x, i32 y, i32 h, i32 builder) {
         const i32 armor = d->armor_class;
         if (armor == ARMOR_MARKER || armor == ARMOR_PARK_MARKER || armor == ARMOR_INERT) continue;
         if ((armor == ARMOR_AIR_PARK || armor == ARMOR_PAD) && !construction_unit) continue;
-        if (o.carry_state == CARRY_STATE_HIDDEN) continue;
+        if (o.carry_state == CARRY_NOT_LISTED) continue;
         // A new building may stand right against the others; only the
         // script's own site test keeps a gap to them.
         if (!script_build_test_flag &&
@@ -255,7 +255,7 @@ void obj_find_free_spot_ahead(i32 x, i32 y, i32 row, i32 distance, i32 heading, 
     if (o.carrier == 0 && o.carry_state == 0) return;
 
     const i32 carrier = o.carrier - 1;
-    if (o.carrier != 0 && obj_row_in_table(carrier) && object_table[carrier].carry_state != CARRY_STATE_HIDDEN) {
+    if (o.carrier != 0 && obj_row_in_table(carrier) && object_table[carrier].carry_state != CARRY_NOT_LISTED) {
         i32 cx = 0, cy = 0;
         point_along(x, y, AHEAD_FIRST_TRY, heading, &cx, &cy);
         if (inside_by(cx, cy, FREE_SPOT_EDGE - 1, FREE_SPOT_EDGE) &&

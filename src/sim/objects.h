@@ -56,6 +56,9 @@ constexpr u8 CARRY_AWAITING_ORDER = 2;
 constexpr u8 CARRY_PASSES_CLICKS = 1;
 constexpr u8 CARRY_NOT_LISTED = 3;
 constexpr u8 CARRY_UNLOADING = 4;
+// 4 is also a unit its carrier set down (the COGS line's set-lodge),
+// waiting to be picked up again.
+constexpr u8 CARRY_SET_DOWN = 4;
 
 // Player blocks of a game started networked: owner k (1..4) reuses rows
 // 56 + 200k .. 255 + 200k, and nobody else allocates in 256..1055.

@@ -4,6 +4,8 @@
 #include <cfenv>
 #include <cmath>
 
+#include "sim/motion.h"
+
 Matrix3 rotation_table_x[ANGLE_UNITS];
 Matrix3 rotation_table_y[ANGLE_UNITS];
 Matrix3 rotation_table_z[ANGLE_UNITS];
@@ -15,9 +17,6 @@ f32 plane_distance;
 
 namespace {
 
-// 2 x 3.1415926535 / 4096 as a double; the product is rounded to a float
-// before any sine or cosine is taken, as everywhere else in the game.
-constexpr f64 RADIANS_PER_UNIT = 0.001533980787841797;
 // A little under 4096 / 2 pi, so that no bearing ever comes out as 4096.
 constexpr f32 UNITS_PER_RADIAN = 651.8986206054688f;
 constexpr f64 FULL_TURN_RADIANS = 6.283185307;
@@ -30,7 +29,9 @@ bool camera_tilt_built;
 bool heading_tilt_built;
 bool heading_table_built;
 
-f32 units_to_radians(i64 units) { return static_cast<f32>(static_cast<f64>(units) * RADIANS_PER_UNIT); }
+// The product is rounded to a float before any sine or cosine is taken, as
+// everywhere else in the game.
+f32 units_to_radians(i64 units) { return static_cast<f32>(static_cast<f64>(units) * ANGLE_TO_RADIANS); }
 
 i32 wrap_units(i32 units) {
     i32 u = units % ANGLE_UNITS;

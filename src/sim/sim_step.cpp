@@ -37,6 +37,7 @@
 #include "sim/objects.h"
 #include "sim/particles.h"
 #include "map/fog.h"
+#include "map/mission_globals.h"
 #include "sim/map_bounds.h"
 #include "map/passability.h"
 #include "map/path_requests.h"
@@ -471,7 +472,7 @@ bool gives_up_boarding(const ObjectRecord& o) {
     const i32 c = obj_linked_row(o.boarding_carrier);
     if (c < 0) return false;
     const ResourceDef* cd = def_of_row(c);
-    return (cd && cd->type == DEF_TYPE_LODGETRANSPORT) || object_table[c].carry_state == 3;
+    return (cd && cd->type == DEF_TYPE_LODGETRANSPORT) || object_table[c].carry_state == CARRY_NOT_LISTED;
 }
 
 // The object's behaviour for this step; false when the row was freed.

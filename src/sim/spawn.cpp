@@ -239,7 +239,7 @@ void release_carried(i32 row, i32 depth) {
         if (pr < 0 || pr >= OBJ_TABLE_ROWS || pr == row) continue;
         ObjectRecord& p = object_table[pr];
         PlacementRecord& pp = placement_table[pr];
-        if (p.carry_state == 2) {
+        if (p.carry_state == CARRY_AWAITING_ORDER) {
             p.carry_state = 0;
             obj_remove_from_command_lists(pr);
         }

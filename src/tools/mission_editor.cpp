@@ -441,7 +441,7 @@ void ed_attribute_text(i32 k, char* out, i32 size) {
     case ED_ATTR_OWNER: std::snprintf(out, static_cast<size_t>(size), "Owner = %s", name_in(owners, p.side)); break;
     case ED_ATTR_NOTHING: std::snprintf(out, static_cast<size_t>(size), "Nothing"); break;
     case ED_ATTR_TRANSPORT_FLAGS:
-        if (o.carry_state <= 4) std::snprintf(out, static_cast<size_t>(size), "Trans Flags = %s", transport_flags[o.carry_state]);
+        if (o.carry_state < std::size(transport_flags)) std::snprintf(out, static_cast<size_t>(size), "Trans Flags = %s", transport_flags[o.carry_state]);
         else std::snprintf(out, static_cast<size_t>(size), "Trans Flags = %d", o.carry_state);
         break;
     case ED_ATTR_HIT_SHIELD: std::snprintf(out, static_cast<size_t>(size), "Hit Shield = %d", o.hit_shield); break;

@@ -6,9 +6,6 @@
 
 // The command mode of an attack target being picked; its button is slot 3's.
 constexpr i32 PICKING_ATTACK_MODE = 20;
-// The container state of a supply carrier standing by: it takes no orders
-// from a click on a target.
-constexpr i32 CARRIED_HIDDEN = 2;
 
 // 1 when the layout shows slot's button.
 bool hud_layout_shows(const i32* layout, i32 slot);

@@ -137,7 +137,7 @@ i32 shell_is_object_commandable(i32 row) {
     case ORDER_DROP:
         // Layers: a ship that carries something, or an aircraft waiting
         // aboard for its order.
-        return d->max_children > 0 && (d->type == DEF_TYPE_SEA || (d->type == DEF_TYPE_AIR && o.carry_state == 2));
+        return d->max_children > 0 && (d->type == DEF_TYPE_SEA || (d->type == DEF_TYPE_AIR && o.carry_state == CARRY_AWAITING_ORDER));
     case ORDER_BUILD:
     case ORDER_RECON:
         return 0;

@@ -257,14 +257,14 @@ void board(i32 carrier, bool grace) {
 
 // One click on an own unit; grace runs without the redirections.
 void click_unit(i32 row, bool grace) {
-    if (!qualifies_for_click(row) || object_table[row].carry_state == 3) return;
+    if (!qualifies_for_click(row) || object_table[row].carry_state == CARRY_NOT_LISTED) return;
     const bool load = boardable(row);
     // A carrier of this class is only ever boarded, never selected.
     if (armour_of(row) == ARMOR_CARRIER && !load) return;
     set_cursor(load ? CURSOR_LOAD : CURSOR_SELECT);
     if (!grace) {
         ObjectRecord& o = object_table[row];
-        if (o.carry_state == 1) {
+        if (o.carry_state == CARRY_PASSES_CLICKS) {
             if (o.passenger_count > 0 && live_dynamic(o.passengers[0]))
                 row = o.passengers[0];
             else
@@ -395,7 +395,7 @@ bool box_takes(i32 row, i32 left, i32 top, i32 right, i32 bottom) {
     const PlacementRecord& p = placement_table[row];
     if (p.x < static_cast<f32>(left - BOX_SLACK) || p.x > static_cast<f32>(right)) return false;
     if (p.y < static_cast<f32>(top - BOX_SLACK) || p.y > static_cast<f32>(bottom)) return false;
-    if (o.carry_state >= 2) return false;
+    if (o.carry_state >= CARRY_AWAITING_ORDER) return false;
     const i32 armour = armour_of(row), type = type_of(row), command = command_of(row);
     if (attack_mode && armour == ARMOR_SATELLITE) return false;
     if (!fog_visibility_at(static_cast<i32>(p.x), static_cast<i32>(p.y))) return false;
@@ -430,7 +430,7 @@ void evaluate_box() {
         ObjectRecord& o = object_table[r];
         if (group_id(o) != 0 && group_role(o) != PACKAGE_ROLE_PRIMARY && live_dynamic(hud_group_leader_of(r)))
             row = hud_group_leader_of(r);
-        else if (o.carry_state == 1) {
+        else if (o.carry_state == CARRY_PASSES_CLICKS) {
             if (o.passenger_count > 0 && live_dynamic(o.passengers[0]))
                 row = o.passengers[0];
             else
@@ -566,7 +566,7 @@ void click_on_target(i32 target, bool coupled) {
     } else if (single_unit_selected()) {
         const i32 unit = hud_selected_unit;
         const i32 command = command_of(unit);
-        const bool stored_supply = command == CMD_SUPPLY && object_table[unit].carry_state == CARRIED_HIDDEN;
+        const bool stored_supply = command == CMD_SUPPLY && object_table[unit].carry_state == CARRY_AWAITING_ORDER;
         if (stored_supply) {
             // A supply carrier standing by is given nothing.
         } else if (command == CMD_RECON || coupled) {

@@ -460,7 +460,7 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
         return;
     }
     if (entry.role == PACKAGE_ROLE_TRANSPORT) {
-        o.carry_state = 1;
+        o.carry_state = CARRY_PASSES_CLICKS;
         group_package(o) = 2;
         if (s.leader >= 0) transport_takes_leader(row, s.leader);
         if (s.lodge_id != 0) park_lodged(row, s.lodge_id);
@@ -482,7 +482,7 @@ void spawn_entry_unit(Spawner& s, const PackageEntry& entry, f32 x, f32 y, i32 c
         group_next_row(o) = 0;
         s.leader = row;
         if (entry.order == ORDER_ASSIGN_LODGEMENT) {
-            o.carry_state = 4;
+            o.carry_state = CARRY_UNLOADING;
             o.primary_command = CMD_MOVE;
             o.process = ai_state_do_nothing;
         }

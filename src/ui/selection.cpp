@@ -19,7 +19,7 @@ namespace {
 // of its passenger.
 void mark_carrier(i32 row, i32 mark) {
     const i32 carrier = obj_linked_row(object_table[row].carrier);
-    if (carrier >= 0 && object_table[carrier].carry_state == 1) object_table[carrier].selection = mark;
+    if (carrier >= 0 && object_table[carrier].carry_state == CARRY_PASSES_CLICKS) object_table[carrier].selection = mark;
 }
 
 }  // namespace

@@ -39,7 +39,6 @@ namespace {
 constexpr i32 SFX_CENTRE_ON_UNIT = 31;
 constexpr i32 NAME_R = 40, NAME_G = 115, NAME_B = 190;
 constexpr f32 BUILDER_MOVES = 0.05f;
-constexpr i32 CONTAINER_HELD = 4;
 constexpr i32 ACTIVE_TINT[3] = {-2, 6, -2};
 
 enum Slot : i32 {
@@ -239,11 +238,11 @@ i32 hud_unit_layout(i32 row) {
     if (command == CMD_COMMANDER) return LAYOUT_O;
     if (command == CMD_FIRE) return LAYOUT_P;
     if (command == CMD_SUPPLY) {
-        if (o.carry_state != CARRIED_HIDDEN) return LAYOUT_F;
+        if (o.carry_state != CARRY_AWAITING_ORDER) return LAYOUT_F;
         o.protect_target = 0;
         return LAYOUT_G;
     }
-    return o.carry_state == CONTAINER_HELD ? LAYOUT_H : LAYOUT_A;
+    return o.carry_state == CARRY_UNLOADING ? LAYOUT_H : LAYOUT_A;
 }
 
 i32 hud_draw_cargo_icons(i32 row, i32 x, i32 y, i32 draw) {

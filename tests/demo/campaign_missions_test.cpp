@@ -21,6 +21,7 @@
 #include "ai/display_smoothing.h"
 #include "ai/orders.h"
 #include "host/keys.h"
+#include "map/mission_globals.h"
 #include "map/res_reader.h"
 #include "media/font.h"
 #include "platform/display.h"

@@ -3,6 +3,7 @@
 #include "project_fixture.h"
 
 #include "map/editor_state.h"
+#include "map/mission_globals.h"
 #include "map/terrain_query.h"
 #include "platform/memory.h"
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/memory.h"
+#include "map/mission_globals.h"
 #include "script/popup.h"
 #include "sim/objects.h"
 #include "trigger_fixture.h"
