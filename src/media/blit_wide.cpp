@@ -86,13 +86,8 @@ WIDE bool put_rect(const BlitWideRect& r, u16 key_value, i16 by) {
     if (r.w == r.width) {
         // One source pixel a column: the row maps straight across.
         const u16* source = r.pixels + (r.x0 - r.x);
-        for (i32 row = r.y0; row < r.y1; ++row, pos_y += step_y, target += pitch) {
-            const u16* from = source + (pos_y >> r.shift) * r.width;
-            for (i32 i = 0; i < span; i += 32) {
-                const __mmask32 lanes = first_lanes(span - i);
-                put_row<KIND>(target + i, _mm512_maskz_loadu_epi16(lanes, from + i), lanes, key, amount);
-            }
-        }
+        for (i32 row = r.y0; row < r.y1; ++row, pos_y += step_y, target += pitch)
+            put_rows<KIND>(target, source + (pos_y >> r.shift) * r.width, span, key_value, by);
         return true;
     }
     // Each group of 32 drawn columns reads at most 64 source pixels from its
