@@ -255,7 +255,7 @@ inline ::testing::AssertionResult open_network_lobbies(NetworkGame& g) {
     // The windows overlap: the host's comes forward.
     host.raise();
     if (!host.wait_for(15000, &shot, both_listed))
-        return ::testing::AssertionFailure() << "the host's lobby lists one player";
+        return ::testing::AssertionFailure() << "the host's lobby lists one player\n" << host.log();
     return ::testing::AssertionSuccess();
 }
 

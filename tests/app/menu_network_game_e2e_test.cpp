@@ -182,6 +182,86 @@ bool lost_debrief_shown(const Shot& s) {
     return debrief_shown(s) && result_ink(s, 58, 82) > 80 && result_ink(s, 84, 108) == 0;
 }
 
+// How long the fight may take: about a minute on a busy machine. Together
+// they stay well inside the test's own time limit, so that a fight that
+// never ends says what the two copies show.
+constexpr int FIRST_FIGHT_MS = 150000, FIGHT_AGAIN_MS = 90000;
+
+// The point of the headquarters' plate in the view farthest from anything
+// drawn over it: the joiner's supply helicopter comes and goes over his
+// headquarters, and a click on it would send the tanks after the
+// helicopter. False when no point of the plate has a little room round it.
+bool clear_point_on_headquarters(const Shot& s, const Spot& hq, Spot* at) {
+    const auto plate = [&](int x, int y) {
+        return x >= 0 && y >= 30 && x < s.w && y < VIEW_BOTTOM && near(s.at(x, y), 99, 99, 115, 6);
+    };
+    int best_room = 0;
+    for (int y = std::max(30, hq.y - 120); y < std::min(VIEW_BOTTOM, hq.y + 120); y += 4)
+        for (int x = std::max(0, hq.x - 160); x < std::min(s.w, hq.x + 160); x += 4) {
+            int room = 0;
+            for (bool clear = plate(x, y); clear && room < 40; room += 2)
+                for (int k = -room; k <= room && clear; ++k)
+                    clear = plate(x + k, y - room) && plate(x + k, y + room) && plate(x - room, y + k) &&
+                            plate(x + room, y + k);
+            if (room > best_room) {
+                best_room = room;
+                *at = Spot{x, y};
+            }
+        }
+    return best_room >= 12;
+}
+
+// A with the tanks selected opens the attack pick, and a click on the
+// joiner's headquarters in the view closes it with the order. On a busy
+// machine a frame can take longer than the hand rests on the target before
+// it presses, and the game then sees the press with nothing under the
+// pointer: the pick stays open, and the player clicks again.
+::testing::AssertionResult order_the_attack(Session& host, Shot* shot) {
+    host.press("a");
+    if (!host.wait_for(10000, shot, target_panel_shown)) return ::testing::AssertionFailure() << "A opened no attack pick";
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        Spot hq{}, at{};
+        if (!host.wait_for(10000, shot, [&](const Shot& s) {
+                return find_headquarters(s, &hq) && clear_point_on_headquarters(s, hq, &at);
+            }))
+            return ::testing::AssertionFailure() << "the joiner's headquarters does not show clear of the rest";
+        host.point(at.x, at.y);
+        pause_ms(600);
+        host.click(at.x, at.y);
+        if (host.wait_for(5000, shot, [](const Shot& s) { return !target_panel_shown(s); })) {
+            host.point(400, 60);
+            return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure() << "the attack pick stayed open after four clicks on the headquarters";
+}
+
+// What a copy's window shows, in words, for a failure: whether its picture
+// still moves (two looks three seconds apart), a headquarters in the view,
+// the tanks beside it, and a popup or debrief over the view.
+std::string what_shows(Session& s) {
+    Shot a, b;
+    s.raise();
+    if (!s.shoot(&a, "look_a")) return s.game().ended() ? "the game has ended" : "no picture";
+    pause_ms(3000);
+    if (!s.shoot(&b, "look_b") || a.w != b.w || a.h != b.h) return "no second picture";
+    std::string out = "the view " + std::string(changed(a, b, 0, 30, b.w, VIEW_BOTTOM - 30) > 0 ? "moves" : "stands still");
+    Spot hq{};
+    if (find_headquarters(b, &hq)) {
+        out += "; a headquarters at (" + std::to_string(hq.x) + ", " + std::to_string(hq.y) + ")";
+        int own = 0, enemy = 0;
+        for (const Spot& t : tanks_of_side(b, false)) own += std::abs(t.x - hq.x) < 300 && std::abs(t.y - hq.y) < 250;
+        for (const Spot& t : tanks_of_side(b, true)) enemy += std::abs(t.x - hq.x) < 300 && std::abs(t.y - hq.y) < 250;
+        out += ", " + std::to_string(own) + " own and " + std::to_string(enemy) + " enemy tanks beside it";
+    } else {
+        out += "; no headquarters in the view";
+    }
+    out += "; " + std::to_string(selection_bars(b)) + " selection bars";
+    if (victory_popup_shown(b)) out += "; the result popup of a game won alone";
+    if (debrief_shown(b)) out += "; its debrief";
+    return out;
+}
+
 // A fight to the end from the mouse. Each copy's view opens on its own
 // headquarters, and the frame on its mini-map shows which site that is. The
 // host trains three tanks from his headquarters' deploy panel, drags a box
@@ -245,13 +325,24 @@ TEST(MenuNetworkGameEndToEnd, TheHostsTanksRazeTheJoinersHeadquartersAndTheGameE
         << "the joiner's headquarters does not show\n" << host.log();
 
     note("A, and a click on the joiner's headquarters");
-    host.press("a");
-    pause_ms(500);
-    host.click(hq.x, hq.y);
-    host.point(400, 60);
+    ASSERT_TRUE(order_the_attack(host, &shot)) << host.log();
 
+    // A player whose tanks stand idle by a headquarters that still stands
+    // sends them at it again: twice at most, each time said. (Once it has
+    // fallen there is nothing to click, and the end is only waited for.)
     note("the fight runs until the game ends on both copies");
-    EXPECT_TRUE(host.wait_for(600000, &shot, debrief_shown)) << "no debrief\n" << host.log();
+    bool ended = host.wait_for(FIRST_FIGHT_MS, &shot, debrief_shown);
+    for (int order = 1; order <= 2 && !ended && !host.game().ended(); ++order) {
+        host.raise();
+        const ::testing::AssertionResult again = order_the_attack(host, &shot);
+        note(again ? "the headquarters still stood: A, and a click on it again"
+                   : "no second order: the headquarters is gone or hidden");
+        ended = host.wait_for(FIGHT_AGAIN_MS, &shot, debrief_shown);
+    }
+    ASSERT_TRUE(ended) << "no debrief\n"
+                       << "host: " << what_shows(host) << "\njoiner: " << what_shows(joiner)
+                       << "\nthe host's output:\n"
+                       << host.log() << "\nthe joiner's output:\n" << joiner.log();
     // Each copy opens its debrief in a window of its own size again, which
     // may come up over the other's. The pointer keeps off the result lines.
     host.raise();
