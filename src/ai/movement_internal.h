@@ -4,18 +4,10 @@
 
 #include "ai/auto_engage.h"
 #include "ai/manoeuvres.h"
+#include "ai/weapon_reach.h"
 #include "host/types.h"
 #include "sim/objects.h"
 
-// Integer distance between two points: the root of the 64-bit sum of the
-// squared truncated differences, so that positions far off the map (or
-// straight from a saved game) cannot overflow.
-inline i32 ai_int_distance(f64 x0, f64 y0, f64 x1, f64 y1) {
-    const i64 dx = static_cast<i64>(x1) - static_cast<i64>(x0);
-    const i64 dy = static_cast<i64>(y1) - static_cast<i64>(y0);
-    const f64 d = std::sqrt(static_cast<f64>(dx * dx + dy * dy));
-    return d > 2147483647.0 ? 2147483647 : static_cast<i32>(d);
-}
 
 // A position or offset to the nearest whole unit (halves away from zero).
 inline i32 ai_rounded(f32 v) { return static_cast<i32>(std::lround(v)); }

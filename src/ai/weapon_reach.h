@@ -5,7 +5,20 @@
 // how far it reaches. The small searches the behaviours share live here too:
 // free water and shore near a point, explosions near a point, and whether an
 // object is on the screen.
+#include <cmath>
+
 #include "host/types.h"
+
+// Integer distance between two points, the measure every reach test counts
+// in: the root of the 64-bit sum of the squared truncated differences, so
+// that positions far off the map (or straight from a saved game) cannot
+// overflow.
+inline i32 ai_int_distance(f64 x0, f64 y0, f64 x1, f64 y1) {
+    const i64 dx = static_cast<i64>(x1) - static_cast<i64>(x0);
+    const i64 dy = static_cast<i64>(y1) - static_cast<i64>(y0);
+    const f64 d = std::sqrt(static_cast<f64>(dx * dx + dy * dy));
+    return d > 2147483647.0 ? 2147483647 : static_cast<i32>(d);
+}
 
 // Engagement categories: the slot a weapon for the pairing comes from.
 constexpr i32 ENGAGE_AIR_TO_AIR = 0;

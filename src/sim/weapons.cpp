@@ -612,9 +612,12 @@ i32 wpn_state_fire_ordnance(i32 row) {
         const i32 dx = ix(t) - ix(row), dy = iy(t) - iy(row);
         const i32 want = r3d_angle_of_vector(dx, dy);
         obj_turn_toward_vector(row, static_cast<f32>(dx), static_cast<f32>(dy));
-        const f32 dist = std::sqrt(static_cast<f32>(dx) * dx + static_cast<f32>(dy) * dy);
+        // In whole units, as the pursuit counts it: a unit the pursuit
+        // hands over at its reach is in reach here too, never a fraction
+        // short of it and left standing.
+        const i32 dist = ai_int_distance(ix(row), iy(row), ix(t), iy(t));
         const bool short_reach = o.weapon_p4 < SHORT_REACH && airborne;
-        const bool in_reach = dist <= static_cast<f32>(o.weapon_p4) || short_reach || o.blocker == t + 1;
+        const bool in_reach = dist <= o.weapon_p4 || short_reach || o.blocker == t + 1;
         i32 error = std::abs(((want - p.heading) % ANGLE_UNITS + ANGLE_UNITS + ANGLE_UNITS / 2) % ANGLE_UNITS -
                              ANGLE_UNITS / 2);
         if (short_reach || (ordnance_armor(o.weapon_def) == ARMOR_TORPEDO && p.altitude > HIGH_TARGET)) error = 0;
@@ -624,10 +627,8 @@ i32 wpn_state_fire_ordnance(i32 row) {
             // here firing (the order list sees it already attacking and lets
             // it be). Nothing would ever bring it in reach, so a ground unit
             // that can move takes up its attack list from the start and goes
-            // after it; a gun that cannot move waits for it to come. Beyond
-            // reach as the pursuit counts it (whole units), so that the
-            // pursuit does not hand the unit straight back.
-            const bool beyond = static_cast<i32>(dist) > o.weapon_p4;
+            // after it; a gun that cannot move waits for it to come.
+            const bool beyond = dist > o.weapon_p4;
             if (!in_reach && beyond && p.altitude < 1 && o.max_speed > 0.0f &&
                 o.order_list[0] == STATE_MOVE_TO_TARGET) {
                 o.order_position = 0;

@@ -3,12 +3,15 @@
 // the mission loader at his site, the joiner's arriving as the joiner's
 // creation is carried out here. The headquarters is the player's producer,
 // so the game-end test counts it: the game goes on while both stand, and is
-// won once the other player's headquarters and units are gone.
+// won once the other player's headquarters and units are gone. Tanks sent
+// at the other headquarters raze it from every site.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <vector>
 
+#include "ai/behaviour_wait.h"
+#include "ai/orders.h"
 #include "ai/unit_statistics.h"
 #include "net/lockstep.h"
 #include "net/net_state.h"
@@ -177,6 +180,42 @@ TEST(DemoNetworkGameEnd, ASupplyHelicopterStillFlyingKeepsNoBeatenSideInTheGame)
     ASSERT_EQ(placement_table[copter].side, SIDE_OTHER);
     ASSERT_GE(placement_table[copter].altitude, 1) << "the helicopter still flies";
     EXPECT_EQ(look_at_the_others(), 1) << "only the joiner's supply helicopter is left";
+}
+
+
+// Three tanks sent once at the other player's headquarters raze it, from
+// whichever site to whichever: the approach ends at the tanks' reach, and
+// from the west site to the south-east one it ends less than a unit past
+// it, where the firing state must still count the target as in reach.
+TEST(DemoNetworkGameEnd, ThreeTanksSentOnceRazeTheOtherHeadquartersFromEverySite) {
+    constexpr i32 STEPS = 3000;
+    for (i32 from = 0; from < 4; ++from)
+        for (i32 to = 0; to < 4; ++to) {
+            if (from == to) continue;
+            SCOPED_TRACE(testing::Message() << "from site " << from << " to site " << to);
+            Scenario world(31 + from * 4 + to);
+            TwoPlayerGame game;  // after the world: making it empties the tables
+            if (!world.load_demo_mission(TWIN_BANKS)) GTEST_SKIP() << "no demo data set";
+            const std::vector<i32> sites = site_markers();
+            ASSERT_EQ(sites.size(), 4u);
+            const auto site_x = [&](i32 k) { return static_cast<i32>(placement_table[sites[k]].x); };
+            const auto site_y = [&](i32 k) { return static_cast<i32>(placement_table[sites[k]].y); };
+            const i32 target = joiner_creates("ILA_Headquarters", site_x(to), site_y(to), 1);
+            ASSERT_GT(target, 0);
+            world.run(4);
+            simulation_tick = FIRST_DECIDING_TICK;
+            std::vector<i32> tanks;
+            for (i32 k = 0; k < 3; ++k)
+                tanks.push_back(obj_spawn(def_find_by_name("Tank"), site_x(from) + 40 * k - 40, site_y(from) + 130, 0,
+                                          ai_state_wait_for_orders, 0, SIDE_OWN));
+            world.run(20);
+            for (const i32 r : tanks)
+                ai_give_order(r, site_x(to), site_y(to), target, ORDER_ATTACK, ORDER_NOW);
+            const auto stands = [&] { return obj_live_row(target) && object_table[target].unit_health > 0; };
+            for (i32 step = 0; step < STEPS && stands(); ++step) world.run(1);
+            EXPECT_FALSE(stands()) << "the headquarters stands after " << STEPS << " steps, health "
+                                   << object_table[target].unit_health;
+        }
 }
 
 }  // namespace

@@ -363,6 +363,35 @@ TEST_F(Firing, FireOrdnanceWaitsForItsCooldownAndItsAim) {
     EXPECT_EQ(object_table[a].process, wpn_run_next_order);
 }
 
+// The pursuit hands a unit over to the firing state once the whole-unit
+// distance is within reach; the firing state counts in whole units too, so
+// a target up to a unit past the reach is fired at, not stood before for
+// ever.
+TEST_F(Firing, FireOrdnanceCountsItsReachInWholeUnits) {
+    const struct {
+        i32 dx, dy;
+        bool fires;
+    } cases[] = {
+        {400, 0, true},      // exactly the reach
+        {300, 265, true},    // 400.28
+        {300, 266, true},    // 400.94
+        {301, 266, false},   // 401.69
+        {0, -401, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+        const i32 a = armed(tank, 1000.0f, 1000.0f, SIDE_OWN);
+        const i32 b = world.spawn(tank, 1000.0f + c.dx, 1000.0f + c.dy, 0, SIDE_OTHER);
+        ObjectRecord& o = object_table[a];
+        o.target = b;
+        o.weapon_flags |= WEAPON_TURRET_FIRE;  // the aim does not count
+        o.process = wpn_state_fire_ordnance;
+        wpn_state_fire_ordnance(a);
+        EXPECT_EQ(count_made(shell), c.fires ? 1 : 0);
+        empty_world();
+    }
+}
+
 TEST_F(Firing, FireOnceWaitsTenStepsOnTheGround) {
     const i32 a = armed(tank, 300.0f, 300.0f, SIDE_OWN);
     const i32 b = world.spawn(tank, 600.0f, 300.0f, 0, SIDE_OTHER);
