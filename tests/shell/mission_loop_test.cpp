@@ -1020,6 +1020,7 @@ TEST_F(DemoMission, TheShakeOfABlastInViewGoesByTheCamerasZoom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.what == What::SHELL ? "shell" : "building") << " at zoom " << c.zoom);
         ASSERT_TRUE(game.load_mission(1));
+        sim_seed_random(1);
         const i32 def = def_find_by_name(c.what == What::SHELL ? "GrndBomb" : "Barracks");
         ASSERT_GT(def, 0);
         const i32 frag = resource_def_table[def].frag_flags;
