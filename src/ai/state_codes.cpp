@@ -307,7 +307,7 @@ i32 ai_state_run_command_script(i32 row) {
         plat_timer_stop(C2_TIMER);
         return 1;
     }
-    current_script_object = row;
+    script_object_row = row;
     if (o.script_flags & SCRIPT_FLAG_COMPILED)
         scr_run_object_script(row);
     else

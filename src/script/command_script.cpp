@@ -7,7 +7,7 @@
 #include "sim/objects.h"
 #include "sim/queued_orders.h"
 
-i32 current_script_object = 0;
+i32 script_object_row = 0;
 i32 script_build_test_flag = 0;
 i32 script_build_orientation = -1;
 i32 target_board_flag = 0;
@@ -110,7 +110,7 @@ bool holds_order(i32 row) {
 }  // namespace
 
 void scr_keep_script_past_own_order(i32 row) {
-    if (row <= 0 || row != current_script_object || !obj_row_in_table(row)) return;
+    if (row <= 0 || row != script_object_row || !obj_row_in_table(row)) return;
     ObjectRecord& o = object_table[row];
     if (o.process != ai_state_run_command_script || o.secondary_process) return;
     if ((o.script_flags & SCRIPT_FLAG_COMPILED) == 0 || !holds_order(row)) return;

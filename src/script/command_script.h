@@ -4,7 +4,7 @@
 #include "host/types.h"
 
 // The row whose script is being compiled or run; the interpreter reads it.
-extern i32 current_script_object;
+extern i32 script_object_row;
 // Set by the interpreter around its own build-site test: the site must then
 // keep clear of buildings, bridges and bases as well.
 extern i32 script_build_test_flag;

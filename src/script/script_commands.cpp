@@ -46,7 +46,7 @@ i32 turn_mission_on(i32 slot, const i32* w, i32* deferred) {
     *deferred = SCRIPT_NO_SLOT;
     const i32 row = live(scr_resolve_object(slot, w[2]));
     if (!row || placement_table[row].side == SIDE_NEUTRAL) return 0;
-    const i32 self = current_script_object;
+    const i32 self = script_object_row;
     const i32 self_flags = obj_row_in_table(self) ? object_table[self].script_flags : 0;
     ObjectRecord& o = object_table[row];
     const i32 mode = w[1];

@@ -84,7 +84,7 @@ bool unit_in_area(i32 row, const i32* p) {
 // object's side.
 i32 count_same_type(i32 row) {
     const ResourceDef* d = row > 0 ? def_of_row(row) : nullptr;
-    const i32 self = current_script_object;
+    const i32 self = script_object_row;
     if (!d || !obj_row_in_table(self)) return 0;
     const u8 side = placement_table[self].side;
     i32 count = 0;
@@ -125,7 +125,7 @@ bool path_ok(i32 slot, const i32* p) {
     const ScriptSlot& s = script_slot_table[slot];
     const i32 gx = p[1] == -1 ? s.point_x : p[1];
     const i32 gy = p[1] == -1 ? s.point_y : p[2];
-    const i32 self = current_script_object;
+    const i32 self = script_object_row;
     if (obj_row_in_table(self)) {
         const u8 mode = object_table[self].mode_byte;
         if (mode == MODE_PLANE || mode == MODE_HELICOPTER || placement_table[self].altitude >= PATH_TEST_ALTITUDE)
@@ -152,7 +152,7 @@ bool forces_in_area(i32 slot, const i32* p) {
         cx = pos_x(row);
         cy = pos_y(row);
     } else if (p[0] == -2) {
-        const i32 self = current_script_object;
+        const i32 self = script_object_row;
         if (!obj_row_in_table(self)) return false;
         cx = pos_x(self);
         cy = pos_y(self);

@@ -231,7 +231,7 @@ bool candidate(const Search& s, i32 row, i32 side, i32 mode, const ScriptSlot& s
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
     if (p.side != side) return false;
-    const i32 self = current_script_object;
+    const i32 self = script_object_row;
     if (!visible_to(row, obj_row_in_table(self) ? placement_table[self].side : SIDE_NEUTRAL)) return false;
     if (row == self || (o.flags & OBJF_GROUP_ACTIVE)) return false;
     const bool satellite = d->type == DEF_TYPE_SATELLITE;
@@ -287,9 +287,9 @@ void attack(i32 slot, i32 u, i32 operand) {
     if (operand == -1) {
         t = second_row(slot);
     } else if (operand == -2) {
-        t = live(current_script_object);
+        t = live(script_object_row);
     } else if (operand == -4) {
-        const i32 self = current_script_object;
+        const i32 self = script_object_row;
         t = obj_row_in_table(self) ? live(object_table[self].attacker) : 0;
     } else {
         t = by_id(operand);
@@ -523,7 +523,7 @@ bool run(i32 slot, i32* w) {
         if (w[2] == -1)
             t = second_row(slot);
         else if (w[2] == -2 && op == SOP_PRTCTUNIT)
-            t = live(current_script_object);
+            t = live(script_object_row);
         else
             t = by_id(w[2]);
         if (t) give(slot, u, pos_x(t), pos_y(t), t, ORDER_PROTECT);
@@ -655,7 +655,7 @@ void scr_find_resource(i32 slot, const i32* w) {
         cx = s.point_x;
         cy = s.point_y;
     } else if (cx == -2 || cx == -3) {
-        const i32 at = cx == -2 ? live(current_script_object) : resolve(slot, -1);
+        const i32 at = cx == -2 ? live(script_object_row) : resolve(slot, -1);
         if (at) {
             cx = pos_x(at);
             cy = pos_y(at);

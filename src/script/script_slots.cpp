@@ -83,7 +83,7 @@ void scr_free_all_scripts() {
 }
 
 i32 scr_resolve_object(i32 slot, i32 operand) {
-    if (operand == -2) return current_script_object;
+    if (operand == -2) return script_object_row;
     if (operand == -1) {
         if (slot < 0 || slot >= SCRIPT_SLOTS) return 0;
         operand = script_slot_table[slot].found_id;

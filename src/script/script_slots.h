@@ -250,7 +250,7 @@ extern i32 script_enemy_building;
 extern i32 script_supply_threshold;
 
 // An object operand as a row: -1 the slot's found id, -2 the scripted object
-// (current_script_object), anything else an object id; 0 when none.
+// (script_object_row), anything else an object id; 0 when none.
 i32 scr_resolve_object(i32 slot, i32 operand);
 // The second id's row, 0 when none.
 i32 scr_second_row(i32 slot);

@@ -15,7 +15,6 @@
 #include "net/net_state.h"
 #include "media/sound.h"
 #include "render3d/lights.h"
-#include "render3d/shadow_params.h"
 #include "script/trigger_events.h"
 #include "sim/effects.h"
 #include "sim/map_bounds.h"
@@ -43,11 +42,6 @@ constexpr i32 AIR_BLAST = 50;  // from here up the ground is out of reach
 // A submerged object is hidden from blasts until it has surfaced this far.
 constexpr i32 SURFACED_SMOKE = 10;
 constexpr i32 POINT_BLAST_CEILING = 11;
-
-constexpr i32 FRAG_EXPLODES = 0x1;
-constexpr i32 FRAG_BURNS_AS_BUILDING = 0x2;
-constexpr i32 FRAG_SPLASH_OFF_SCREEN = 0x40;
-constexpr i32 FRAG_WRECK = 0x200 | 0x400;
 
 constexpr i32 WRECK_BURN_STEPS = 180;
 constexpr i32 WRECK_SMOKE_STEPS = 120;
@@ -254,7 +248,9 @@ void explode(i32 row) {
     const bool grounded = p.altitude < 2;
     snd_play_at(SFX_SMALL_EXPLOSION, x, y);
     if (on_screen && !ai_any_marked_object_near_point(x, y, EXPLOSION_CLEARANCE)) {
-        if (grounded && view_zoom != 0.0f) screen_shake = static_cast<i32>(8 / view_zoom);
+        // The shake goes by the player's zoom, not by the scale the renderer
+        // last drew something at.
+        if (grounded && camera_zoom != 0.0f) screen_shake = static_cast<i32>(8 / camera_zoom);
         const i32 b = wpn_spawn_named_effect(grounded ? "GrndBomb" : "Bomb", x, y, p.heading, fx_state_smoke_puff,
                                              p.altitude, SIDE_NEUTRAL);
         if (b > 0) {
@@ -264,7 +260,7 @@ void explode(i32 row) {
         }
     }
     const bool submerged = (object_table[row].flags & OBJF_SUBMERGED) != 0;
-    if (!on_screen && !(frag_of(row) & FRAG_SPLASH_OFF_SCREEN) && !submerged) return;
+    if (!on_screen && !(frag_of(row) & DEF_FRAG_SPLASH_OFF_SCREEN) && !submerged) return;
     const char* splash = nullptr;
     if (submerged || def_armor_of_row(row) == ARMOR_DECK_CARRIER)
         splash = "LargeSplash";
@@ -401,7 +397,7 @@ i32 wpn_state_burning_wreck(i32 row) {
     ObjectRecord& o = object_table[row];
     if (placement_table[row].altitude < 2) o.vel_x = o.vel_y = o.vel_z = 0.0f;
     if (o.state_counter < WRECK_BURN_STEPS && o.carrier == 0) {
-        if (row >= static_object_count && !(frag_of(row) & FRAG_BURNS_AS_BUILDING)) {
+        if (row >= static_object_count && !(frag_of(row) & DEF_FRAG_BURNS_AS_BUILDING)) {
             o.saved_process = o.process;
             o.process = wpn_state_death;
             return 1;
@@ -430,7 +426,7 @@ i32 wpn_state_death(i32 row) {
     bool explodes = true;
     if (row >= static_object_count) {
         if (infantry && sim_random() % 100 > SCREAM_CHANCE) snd_play_at(SFX_SCREAM, px(row), py(row));
-        if (frag_of(row) & FRAG_WRECK) {
+        if (frag_of(row) & DEF_FRAG_WRECK) {
             o.process = ai_state_wreck;
             o.state_counter = 0;
             return 1;
@@ -444,7 +440,7 @@ i32 wpn_state_death(i32 row) {
             p.altitude = 0;
             return 1;
         }
-        explodes = (frag_of(row) & FRAG_EXPLODES) != 0;
+        explodes = (frag_of(row) & DEF_FRAG_EXPLODES) != 0;
     }
     if (explodes && o.carrier == 0) explode(row);
     if (def_is_building_or_silo(row)) {

@@ -13,7 +13,6 @@
 #include "net/net_state.h"
 #include "platform/timers.h"
 #include "render3d/lights.h"
-#include "render3d/shadow_params.h"
 #include "sim/blast.h"
 #include "sim/effects.h"
 #include "sim/map_bounds.h"
@@ -424,8 +423,9 @@ i32 wpn_impact(i32 row) {
     if (effects_skip_frames != 0 && !forced) return 1;
     ++impact_counter;
     if (p.altitude < 1 && (o.flags & (OBJF_LOBBED | OBJF_DROPPED)) && on_screen) {
+        // A sixth of the blast, scaled by the player's zoom.
         const f32 shake = static_cast<f32>(o.weapon_p4 / 6);
-        screen_shake = static_cast<i32>(view_zoom != 0.0f ? shake * view_zoom : shake);
+        screen_shake = static_cast<i32>(camera_zoom != 0.0f ? shake * camera_zoom : shake);
     }
     const i32 e = wpn_spawn_effect(o.weapon_def, o.drawn_x, o.drawn_y, p.heading, fx_state_smoke_puff,
                                    o.drawn_altitude, SIDE_NEUTRAL);

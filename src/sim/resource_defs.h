@@ -64,6 +64,13 @@ constexpr i32 ROTATE_LINK_TURRET = 256;
 constexpr i32 DEF_FRAG_RUNWAY = 0x08;
 constexpr i32 DEF_FRAG_BOARDS_AT_ONCE = 0x10;
 constexpr i32 DEF_FRAG_HELIPAD = 0x20;
+// FRAGFLAGS values of what becomes of a dying object: a dynamic object blows
+// up, a dynamic building burns as one, a splash is made even off screen, and
+// the object is left as a wreck.
+constexpr i32 DEF_FRAG_EXPLODES = 0x1;
+constexpr i32 DEF_FRAG_BURNS_AS_BUILDING = 0x2;
+constexpr i32 DEF_FRAG_SPLASH_OFF_SCREEN = 0x40;
+constexpr i32 DEF_FRAG_WRECK = 0x200 | 0x400;
 
 // BUILD_TERRAIN values: where a building may be put down.
 constexpr i32 BUILD_TERRAIN_BRIDGE = 1;

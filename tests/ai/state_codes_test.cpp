@@ -184,7 +184,7 @@ class RunCommandScript : public ::testing::Test {
   protected:
     void SetUp() override {
         object_table[ROW] = ObjectRecord{};
-        current_script_object = 0;
+        script_object_row = 0;
     }
     void TearDown() override { object_table[ROW] = ObjectRecord{}; }
     static constexpr i32 ROW = 7;
@@ -208,7 +208,7 @@ TEST_F(RunCommandScript, WithoutAScriptItRemovesItselfOnly) {
         EXPECT_EQ(ai_state_run_command_script(ROW), 1);
         EXPECT_EQ(o.process, c.process_after);
         EXPECT_EQ(o.secondary_process, c.secondary_after);
-        EXPECT_EQ(current_script_object, 0);
+        EXPECT_EQ(script_object_row, 0);
     }
     EXPECT_STREQ(timer_table[8].label, "C2 Time");
 }
@@ -218,9 +218,9 @@ TEST_F(RunCommandScript, WithAScriptItRunsForItsRow) {
         ObjectRecord& o = object_table[ROW];
         o.process = ai_state_run_command_script;
         o.script_flags = flags;
-        current_script_object = 0;
+        script_object_row = 0;
         EXPECT_EQ(ai_state_run_command_script(ROW), 1);
-        EXPECT_EQ(current_script_object, ROW);
+        EXPECT_EQ(script_object_row, ROW);
         EXPECT_EQ(o.process, ai_state_run_command_script);
     }
 }

@@ -18,6 +18,8 @@
 #include "host/keys.h"
 #include "host/session.h"
 #include "host/session_wire.h"
+#include "net/chat.h"
+#include "net/chat.h"
 #include "net/lobby.h"
 #include "net/map_list.h"
 #include "net/net_message.h"
@@ -374,6 +376,70 @@ TEST_F(LobbyFlows, EscapeLeavesTheHostsLobbyAndTheSession) {
     EXPECT_EQ(net_player_id_table[0], 0);
     EXPECT_TRUE(questions.empty()) << "the menu program leaves without asking";
     EXPECT_GE(frames, 5);
+}
+
+// The lines in the chat box's ring, oldest slot first.
+std::vector<std::string> chat_lines() {
+    std::vector<std::string> out;
+    for (const auto& text : net_chat_line_list.text)
+        if (text[0] != '\0') out.emplace_back(text);
+    return out;
+}
+
+// Every lobby opens on an empty chat box: the notice of a joiner who left an
+// earlier session stays with that session.
+TEST_F(LobbyFlows, ALobbyOpenedAgainInTheSameRunStartsWithAnEmptyChatBox) {
+    static SessionPeer* peer;
+    static u16 host_port;
+    static i32 frames, peer_id, left_at, next_at_open;
+    static bool seen_open;
+    static std::vector<std::string> lines_at_open;
+    SessionPeer ridge{"127.0.0.2"};
+    peer = &ridge;
+    host_port = port;
+    network_role = 1;
+    std::strcpy(settings_name, "Harbour");
+    // The first lobby: Ridge joins and leaves, and the host says so.
+    frames = peer_id = left_at = 0;
+    frame_step = [] {
+        ++frames;
+        if (frames == 3) peer_id = peer->join(host_port, APP, "Ridge");
+        if (frames == 6 && peer_id != 0) {
+            Bytes m(NET_CONTROL_MESSAGE_SIZE, 0);
+            net_put_i32(m.data() + 4, NET_MSG_LEAVE);
+            net_put_i32(m.data() + 8, peer_id);
+            net_put_i32(m.data() + 12, net_local_player_id);
+            Bytes b = session_head(HOST_SESSION_KIND_DATA);
+            b.insert(b.end(), m.begin(), m.end());
+            peer->send(b, host_port);
+            peer->send(session_head(HOST_SESSION_KIND_LEAVE), host_port);
+        }
+        if (left_at == 0)
+            for (const std::string& line : chat_lines())
+                if (line == "Ridge has left the game.") left_at = frames;
+        if ((left_at != 0 && frames == left_at + 2) || frames == 200) inject_key_held(VK_ESCAPE, ESCAPE_PUMPS);
+    };
+    EXPECT_EQ(net_start_host_or_join(), 0);
+    ASSERT_NE(peer_id, 0);
+    ASSERT_NE(left_at, 0) << "the first lobby never told of the leave";
+    // The second lobby, in the same run: nothing of the first in its box.
+    net_lobby = NetLobbyState{};
+    frames = 0;
+    seen_open = false;
+    frame_step = [] {
+        ++frames;
+        if (net_lobby.frame >= 1 && !seen_open) {
+            seen_open = true;
+            lines_at_open = chat_lines();
+            next_at_open = net_chat_line_list.next;
+        }
+        if (frames == 5) inject_key_held(VK_ESCAPE, ESCAPE_PUMPS);
+    };
+    EXPECT_EQ(net_start_host_or_join(), 0);
+    frame_step = nullptr;
+    ASSERT_TRUE(seen_open);
+    EXPECT_EQ(lines_at_open, std::vector<std::string>{});
+    EXPECT_EQ(next_at_open, 0);
 }
 
 // Leaving the lobby for the menus: by the exit button with the selection
@@ -907,6 +973,9 @@ class HostLobby : public LobbyFlows {
         net_refresh_player_list();
         ASSERT_EQ(net_player_slot_of(host_id), 0);
         std::strcpy(net_player_name_table[0], "Harbour");
+        // As hosting does: the chat box starts empty, whatever an earlier
+        // session in this run left in it.
+        net_chat_start();
         net_begin_lobby();
     }
     void TearDown() override {

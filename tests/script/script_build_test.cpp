@@ -92,16 +92,16 @@ struct ScriptBuild : testing::Test {
         hud_reset_package_tables();
         skirmish_active = 0;
         skirmish_difficulty = 0;
-        current_script_object = 0;
+        script_object_row = 0;
         script_order_marker = 0;
     }
 
     ScriptSlot& slot() { return script_slot_table[SLOT]; }
-    i32& pc() { return script_pc_of(object_table[current_script_object]); }
+    i32& pc() { return script_pc_of(object_table[script_object_row]); }
     static i32 id_of(i32 row) { return object_table[row].id; }
 
     void run_as(i32 row) {
-        current_script_object = row;
+        script_object_row = row;
         script_slot_of(object_table[row]) = SLOT;
         script_pc_of(object_table[row]) = 0;
     }

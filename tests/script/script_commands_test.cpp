@@ -66,7 +66,7 @@ struct ScriptCommands : ObjectWorld {
         self = put(2000, 1500, SIDE_OTHER);
         unit = put(1000, 1000, SIDE_OTHER);
         foe = put(300, 400, SIDE_OWN);
-        current_script_object = self;
+        script_object_row = self;
         script_slot_of(object_table[self]) = SLOT;
         script_slot_table[SLOT].code = static_cast<i32*>(plat_alloc(SCRIPT_CODE_WORDS * sizeof(i32)));
     }
@@ -78,7 +78,7 @@ struct ScriptCommands : ObjectWorld {
         obj_clear_order_queue();
         ai_reset_orders();
         map_reset_terrain_store();
-        current_script_object = 0;
+        script_object_row = 0;
         pause_switch = pause_switch_mirror = 0;
         popup_message_state = POPUP_MESSAGE_NONE;
         ObjectWorld::TearDown();

@@ -47,7 +47,7 @@ protected:
         script_supply_threshold = 0;
         skirmish_active = 0;
         skirmish_difficulty = 0;
-        current_script_object = self;
+        script_object_row = self;
     }
     void TearDown() override {
         clear_scripts();
@@ -55,7 +55,7 @@ protected:
         skirmish_active = 0;
         skirmish_difficulty = 0;
         mission_end_state = MISSION_END_RUNNING;
-        current_script_object = 0;
+        script_object_row = 0;
     }
 
     static void clear_scripts() {

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/present_random.h"
 #include "platform/startup.h"
+#include "render3d/shadow_params.h"
 #include "render3d/textures.h"
 #include "script/popup.h"
 #include "script/triggers.h"
@@ -30,6 +31,7 @@
 #include "shell/mission_loop_internal.h"
 #include "shell/modal.h"
 #include "shell/shell_words.h"
+#include "sim/blast.h"
 #include "sim/mission_state.h"
 #include "sim/kind_codes.h"
 #include "sim/objects.h"
@@ -996,6 +998,73 @@ TEST_F(DemoMission, AShellLandingInViewShakesTheScreenUntilItSettles) {
     const std::vector<i32> expected = {16, 11, 6, 1, 0, 0, 0};
     ASSERT_GE(shake.end() - landed, static_cast<std::ptrdiff_t>(expected.size()));
     EXPECT_EQ(std::vector<i32>(landed, landed + static_cast<std::ptrdiff_t>(expected.size())), expected);
+}
+
+// The shake of a blast in view goes by the player's zoom, not by the scale
+// the renderer last drew something at: a shell landing shakes by a sixth of
+// its blast times the zoom, a building blowing up by 8 over the zoom. The
+// renderer is left at twice the camera's scale before every step (as a
+// high-flying model leaves it), and the camera held at its zoom.
+TEST_F(DemoMission, TheShakeOfABlastInViewGoesByTheCamerasZoom) {
+    enum class What { SHELL, BUILDING };
+    const struct Case {
+        What what;
+        f32 zoom;
+        i32 shake;
+    } cases[] = {
+        {What::SHELL, 1.0f, 16},
+        {What::SHELL, 0.5f, 8},
+        {What::BUILDING, 1.0f, 8},
+        {What::BUILDING, 0.5f, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.what == What::SHELL ? "shell" : "building") << " at zoom " << c.zoom);
+        ASSERT_TRUE(game.load_mission(1));
+        sim_seed_random(1);
+        const i32 def = def_find_by_name(c.what == What::SHELL ? "GrndBomb" : "Barracks");
+        ASSERT_GT(def, 0);
+        const i32 frag = resource_def_table[def].frag_flags;
+        if (c.what == What::BUILDING) resource_def_table[def].frag_flags = frag | DEF_FRAG_EXPLODES;
+        i32 row = -1;
+        i32 first = 0;
+        game.run_mission(
+            [&](i32 frame) {
+                if (frame < 3) return;
+                camera_zoom = camera_zoom_target = c.zoom;
+                if (frame == 3) {
+                    screen_shake = 0;
+                    const i32 x = static_cast<i32>(camera_x), y = static_cast<i32>(camera_y);
+                    if (c.what == What::SHELL) {
+                        spawn_context.effect_flag = SPAWN_EFFECT;
+                        row = obj_spawn(def, x, y, 0, fx_state_projectile, 0, SIDE_NEUTRAL);
+                        ObjectRecord& o = object_table[row];
+                        placement_table[row].kind = PLACE_KIND_PROJECTILE;
+                        o.aim_x = x;
+                        o.aim_y = y;
+                        o.aim_altitude = 0;
+                        o.state_counter = 1;
+                        o.speed = o.max_speed = 10.0f;
+                        o.target = -1;
+                        o.shooter = 0;
+                        o.weapon_def = def;
+                        o.weapon_p2 = 30;
+                        o.weapon_p4 = 100;
+                        o.flags = OBJF_LOBBED;
+                    } else {
+                        row = obj_spawn(def, x, y, 0, nullptr, 0, SIDE_NEUTRAL);
+                    }
+                } else if (first == 0) {
+                    first = screen_shake;
+                    // Drawn once: the building now dies in view.
+                    if (c.what == What::BUILDING && frame == 4) object_table[row].process = wpn_state_death;
+                }
+                view_zoom = 2.0f * c.zoom;
+            },
+            12);
+        resource_def_table[def].frag_flags = frag;
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(first, c.shake);
+    }
 }
 
 // The camera of the last mission does not carry over: a mission ended while
