@@ -11,14 +11,15 @@
 // data set is written once per process, the seeds name a 3 x 3-cell corner of
 // the demo map (written once beside it), the file layer trusts its listings
 // and keeps the bytes of the files it read (the parts are named to it as they
-// change, so every input reads its own), the map keeps the tile library it
-// decoded and lays its pixels copy-on-write over the pool of a load whose
-// tile and mask files still hold the same bytes (an input naming other tiles
-// has them read), a picture file holding the bytes it held before is given
-// a copy of what it decoded to, and the world takes its steps between a few
-// drawn frames rather than one frame a step. The fake clock, both
-// generators and the input start again for every input, so an input does
-// the same whenever it runs.
+// change, so every input reads its own), the map keeps the last few tile
+// libraries it decoded, by name, and lays one's pixels copy-on-write over the
+// pool of a load whose tile and mask files still hold the same bytes (an
+// input naming other tiles has them read once), a picture file holding the
+// bytes it held before is given a copy of what it decoded to, and the world
+// takes its steps between a few drawn frames rather than one frame a step.
+// The fake clock, both generators, the input and what the screen carries from
+// one mission to the next start again for every input, so an input does the
+// same whenever it runs.
 //
 // With DUNMERE_WHOLE_LOAD_DIGESTS set, each input ends with a line on the
 // error stream: a digest of every frame the mission presented, the frames
