@@ -378,6 +378,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     supply_shown = low_supply_counter = supply_warning_word = 0;
     air_needle = air_spark_counter = low_power_counter = 0;
     minimap_call_counter = minimap_dot_counter = 0;
+    // A mission file without the night line keeps the flag the mission
+    // before it set; every input starts by day, as the first mission does.
+    night_mission = 0;
     frames_run = 0;
     frames_digest = 0xCBF29CE484222325ull;
     frames_presented = 0;

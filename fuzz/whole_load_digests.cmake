@@ -2,9 +2,10 @@
 # after different ones, and fails unless every seed gives the same digest
 # line wherever it runs: an input must not take anything from those before it.
 # Called as: cmake -DTARGET=<fuzz_whole_load> -DSEEDS=<dir> -P whole_load_digests.cmake
-set(order demo_mission missing_picture_after_popup demo_mission start_popup other_tiles
-          no_lodgements demo_mission panel_art_across_loads start_popup other_tiles
-          missing_picture_after_popup start_popup no_lodgements panel_art_across_loads demo_mission)
+set(order no_night_line demo_mission missing_picture_after_popup demo_mission start_popup other_tiles
+          no_lodgements night_mission no_night_line demo_mission panel_art_across_loads start_popup
+          other_tiles missing_picture_after_popup start_popup no_lodgements night_mission
+          panel_art_across_loads demo_mission no_night_line)
 set(files)
 foreach(seed IN LISTS order)
   list(APPEND files "${SEEDS}/${seed}")
