@@ -372,9 +372,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     sim_seed_random(1);
     plat_seed_present_random(1);
     // What the game carries from one mission to the next on the screen: the
-    // loading strip's place and last message, where the top bar's gauges
-    // stand and their warnings' counts, and the mini-map dots' blinking.
-    plat_reset_loading_screen();
+    // loading strip's place and last message (its pictures, which no input
+    // changes, stay loaded), where the top bar's gauges stand and their
+    // warnings' counts, and the mini-map dots' blinking.
+    loading_screen.strip_offset = 0;
+    loading_screen.message[0] = '\0';
     supply_shown = low_supply_counter = supply_warning_word = 0;
     air_needle = air_spark_counter = low_power_counter = 0;
     minimap_call_counter = minimap_dot_counter = 0;
