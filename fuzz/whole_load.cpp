@@ -11,20 +11,29 @@
 // data set is written once per process, the seeds name a 3 x 3-cell corner of
 // the demo map (written once beside it), the file layer trusts its listings
 // and keeps the bytes of the files it read (the parts are named to it as they
-// change, so every input reads its own), the map keeps the tile library it
-// decoded and lays its pixels copy-on-write over the pool of a load whose
-// tile and mask files still hold the same bytes (an input naming other tiles
-// has them read), a picture file holding the bytes it held before is given
-// a copy of what it decoded to, and the world takes its steps between a few
-// drawn frames rather than one frame a step. The fake clock, both
-// generators and the input start again for every input, so an input does
-// the same whenever it runs.
+// change, so every input reads its own), the map keeps the last few tile
+// libraries it decoded, by name, and lays one's pixels copy-on-write over the
+// pool of a load whose tile and mask files still hold the same bytes (an
+// input naming other tiles has them read once), a picture file holding the
+// bytes it held before is given a copy of what it decoded to, and the world
+// takes its steps between a few drawn frames rather than one frame a step.
+// The fake clock, both generators, the input and what the screen carries from
+// one mission to the next start again for every input, so an input does the
+// same whenever it runs.
+//
+// With DUNMERE_WHOLE_LOAD_DIGESTS set, each input ends with a line on the
+// error stream: a digest of every frame the mission presented, the frames
+// run, the answers given and how the mission ended. An input gives the same
+// line whatever ran before it, which is how a test shows that nothing an
+// input leaves behind (in the game or in what the harness keeps) reaches the
+// next one.
 //
 // Nobody plays, but a mission can put up a screen that waits for the player
 // (a popup, the question box, the phase plan): the harness's player answers
 // whatever waits, through the window's input as a player would, so an input
 // never waits for good.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +52,7 @@
 #include "map/sector_files.h"
 #include "map/terrain.h"
 #include "media/image.h"
+#include "media/loading_screen.h"
 #include "media/sound_fx.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -59,6 +69,9 @@
 #include "sim/random.h"
 #include "sim/resource_defs.h"
 #include "sim/sim_step.h"
+#include "sim/world_reset.h"
+#include "ui/hud_menu_bar.h"
+#include "ui/minimap_dots.h"
 
 namespace {
 
@@ -104,6 +117,20 @@ i32 presents_waiting = 0;
 i32 answers_in_turn = 0;
 i32 answers_given = 0;
 
+// The digest of the frames presented in the mission (FNV-1a over their
+// pixels), when asked for.
+const bool digests_asked = std::getenv("DUNMERE_WHOLE_LOAD_DIGESTS") != nullptr;
+u64 frames_digest = 0;
+i32 frames_presented = 0;
+
+void digest_frame() {
+    if (!display_frame_buffer || display_width <= 0 || display_height <= 0) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(display_frame_buffer);
+    const size_t size = static_cast<size_t>(display_width) * static_cast<size_t>(display_height) * sizeof(u16);
+    for (size_t i = 0; i < size; ++i) frames_digest = (frames_digest ^ bytes[i]) * 0x100000001B3ull;
+    ++frames_presented;
+}
+
 void inject_tap(u32 vk) {
     for (i32 scancode = 0; scancode < 512; ++scancode) {
         if (host_vk_from_scancode(scancode) != vk) continue;
@@ -138,6 +165,7 @@ i32 present_and_answer() {
         presents_waiting = 0;
         return 0;
     }
+    if (digests_asked) digest_frame();
     if (++presents_waiting >= WAIT_PRESENTS) {
         presents_waiting = 0;
         answer();
@@ -343,7 +371,21 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     host_clock_use_fake(true, CLOCK_START_MS);
     sim_seed_random(1);
     plat_seed_present_random(1);
+    // What the game carries from one mission to the next on the screen: the
+    // loading strip's place and last message (its pictures, which no input
+    // changes, stay loaded), where the top bar's gauges stand and their
+    // warnings' counts, and the mini-map dots' blinking.
+    loading_screen.strip_offset = 0;
+    loading_screen.message[0] = '\0';
+    supply_shown = low_supply_counter = supply_warning_word = 0;
+    air_needle = air_spark_counter = low_power_counter = 0;
+    minimap_call_counter = minimap_dot_counter = 0;
+    // A mission file without the night line keeps the flag the mission
+    // before it set; every input starts by day, as the first mission does.
+    night_mission = 0;
     frames_run = 0;
+    frames_digest = 0xCBF29CE484222325ull;
+    frames_presented = 0;
     start_map_number = 2;  // mission 1
     shell_show_menus = 0;
     shell_request = 0;
@@ -356,11 +398,17 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
         // A fatal error (a missing picture, by design) was stopped as the
         // shutdown began, before anything was freed: the files it left open
         // are closed and what the mission had loaded is let go by its owners,
-        // as the mission's teardown would.
+        // and the world is reset (its scripts, its start popup), as the
+        // mission's teardown would.
         host_files_close_all();
         shell_free_mission_data();
+        sim_reset_world();
         plat_set_alloc_tag(ALLOC_TAG_DEFAULT);
     }
+    if (digests_asked)
+        std::fprintf(stderr, "whole-load digest %016llx presents %d frames %d answers %d end %d\n",
+                     static_cast<unsigned long long>(frames_digest), frames_presented, frames_run, answers_given,
+                     mission_end_state);
     mission_end_state = MISSION_END_RUNNING;
     timing_overlay_on = 0;
     in_mission = 0;

@@ -122,13 +122,30 @@ struct KeptLibrary {
     std::vector<i32> remap;          // the file's records
 };
 bool keeping_libraries = false;
-KeptLibrary kept_library;
-bool library_kept = false;
+// A few libraries, the one used last at the back: a harness that loads a
+// mission naming other tiles (or none that can be read) between two loads of
+// the usual ones still finds the usual ones kept.
+constexpr size_t KEPT_LIBRARY_MAX = 3;
+std::vector<KeptLibrary> kept_libraries;
 
-void forget_kept_library() {
-    plat_unshare_bytes(kept_library.shared_pixels);
-    kept_library = KeptLibrary{};
-    library_kept = false;
+void forget_kept_library(size_t at) {
+    plat_unshare_bytes(kept_libraries[at].shared_pixels);
+    kept_libraries.erase(kept_libraries.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void forget_kept_libraries() {
+    while (!kept_libraries.empty()) forget_kept_library(kept_libraries.size() - 1);
+}
+
+// The library kept for this name, moved to the back; null when none is.
+KeptLibrary* kept_library_of(const char* path) {
+    for (size_t i = 0; i < kept_libraries.size(); ++i) {
+        if (kept_libraries[i].path != path) continue;
+        std::rotate(kept_libraries.begin() + static_cast<std::ptrdiff_t>(i),
+                    kept_libraries.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept_libraries.end());
+        return &kept_libraries.back();
+    }
+    return nullptr;
 }
 
 void read_mask_bytes(const char* path, std::vector<u8>& bytes, bool& present) {
@@ -158,13 +175,17 @@ bool file_holds(const char* name, const std::vector<u8>& bytes, bool present) {
     return same;
 }
 
-// Only the library a plain game load made from an undamaged file is kept.
+// Only the library a plain game load made from an undamaged file is kept; it
+// replaces what was kept for that name, and the oldest goes when there are
+// too many.
 void keep_library(const char* path, std::vector<u8>&& tile_bytes, size_t records) {
-    forget_kept_library();
+    if (kept_library_of(path)) forget_kept_library(kept_libraries.size() - 1);
     if (!keeping_libraries || map_merge_mode || map_editor_active || !terrain_tile_table || records == 0 ||
         tile_library_capacity != library_capacity_for_load())
         return;
-    KeptLibrary& k = kept_library;
+    if (kept_libraries.size() >= KEPT_LIBRARY_MAX) forget_kept_library(0);
+    kept_libraries.emplace_back();
+    KeptLibrary& k = kept_libraries.back();
     k.path = path;
     k.tile_bytes = std::move(tile_bytes);
     read_mask_bytes(path, k.mask_bytes, k.mask_present);
@@ -185,14 +206,14 @@ void keep_library(const char* path, std::vector<u8>&& tile_bytes, size_t records
     while (rows > 0 && terrain_tile_mask_table[rows - 1] == 0) --rows;
     k.masks.assign(terrain_tile_mask_table, terrain_tile_mask_table + rows);
     k.remap.assign(tile_remap_table, tile_remap_table + records);
-    library_kept = true;
 }
 
 // Gives the kept library to a plain load of the same files; false when the
 // load must read them.
 bool take_kept_library(const char* path) {
-    if (!library_kept || map_merge_mode || map_editor_active || kept_library.path != path) return false;
-    const KeptLibrary& k = kept_library;
+    const KeptLibrary* kept = map_merge_mode || map_editor_active ? nullptr : kept_library_of(path);
+    if (!kept) return false;
+    const KeptLibrary& k = *kept;
     char mask_name[MAP_FILE_NAME_SIZE];
     if (!map_mask_file_name(path, mask_name, sizeof mask_name)) mask_name[0] = '\0';
     if (!file_holds(path, k.tile_bytes, true) || !file_holds(mask_name, k.mask_bytes, k.mask_present)) return false;
@@ -223,7 +244,7 @@ i32 map_kept_tile_library_uses = 0;
 
 void map_keep_tile_libraries(bool on) {
     keeping_libraries = on;
-    forget_kept_library();
+    forget_kept_libraries();
     map_kept_tile_library_uses = 0;
 }
 

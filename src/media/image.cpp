@@ -58,9 +58,7 @@ const KeptPicture* kept_picture_unread(const char* name, u32 size) {
 
 // Loads the picture from its kept pixels as a decode of the same bytes would.
 u16* load_kept(const KeptPicture& k, Image* image) {
-    const size_t count = k.pixels.size();
-    u16* pixels = static_cast<u16*>(plat_alloc(static_cast<i32>(count * 2)));
-    std::memcpy(pixels, k.pixels.data(), count * 2);
+    u16* pixels = static_cast<u16*>(plat_alloc_copy(k.pixels.data(), static_cast<i32>(k.pixels.size() * 2)));
     img_fill_loaded(image, pixels, k.width, k.height);
     ++img_kept_picture_uses;
     return pixels;

@@ -25,7 +25,9 @@ void release_slot(MemoryBlock& slot) {
 }
 }  // namespace
 
-void* plat_alloc(i32 size) {
+namespace {
+// A tracked block; zeroed unless the caller fills every byte itself.
+void* alloc_tracked(i32 size, bool zeroed) {
     if (size == 0) plat_fatal("Trying to Allocate 0 Bytes.");
     MemoryBlock* slot = nullptr;
     for (MemoryBlock& b : memory_block_table) {
@@ -40,7 +42,7 @@ void* plat_alloc(i32 size) {
     const u32 bytes = static_cast<u32>(size);
     void* p = nullptr;
     if (!is_large(bytes)) {
-        p = std::calloc(1, bytes);
+        p = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
     } else {
         if (size > 0) p = host_alloc_large(bytes);
         if (!p) plat_show_message("Virtual Alloc Failed..");
@@ -49,6 +51,15 @@ void* plat_alloc(i32 size) {
 
     *slot = MemoryBlock{p, current_alloc_tag, bytes};
     memory_tracked_total += bytes;
+    return p;
+}
+}  // namespace
+
+void* plat_alloc(i32 size) { return alloc_tracked(size, true); }
+
+void* plat_alloc_copy(const void* bytes, i32 size) {
+    void* p = alloc_tracked(size, false);
+    std::memcpy(p, bytes, static_cast<size_t>(size));
     return p;
 }
 

@@ -24,6 +24,9 @@ extern MemoryBlock memory_block_table[MEMORY_BLOCK_SLOTS];
 extern i64 memory_tracked_total;
 
 void* plat_alloc(i32 size);  // zeroed; never null (failure is fatal)
+// A tracked block holding a copy of the bytes, as plat_alloc and a copy would
+// leave it, without zeroing it first.
+void* plat_alloc_copy(const void* bytes, i32 size);
 // Frees a tracked block and nulls the caller's pointer. A null pointer or one
 // the table does not hold is left alone.
 void plat_free(void** address_of_pointer);

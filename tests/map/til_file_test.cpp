@@ -2,6 +2,8 @@
 // into a loaded library, the library's limit and damaged files.
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "sector_file_fixtures.h"
 
@@ -338,6 +340,54 @@ TEST_F(TileFile, AKeptLibraryGoesOnlyToTheSameFilesAndEqualsAFreshLoad) {
     map_load_tile_file(name.c_str());
     EXPECT_EQ(tile_library_capacity, TERRAIN_TILE_MAX_EDITOR);
     EXPECT_EQ(map_kept_tile_library_uses, uses);
+}
+
+// Missions naming other tiles, or tiles that cannot be read, between two
+// loads of the usual ones leave the usual ones kept; with many names each
+// load still equals a fresh one, whichever libraries are kept by then.
+TEST_F(TileFile, KeptLibrariesOutliveLoadsOfOtherNames) {
+    const std::vector<TilRecord> a_tiles = {til_record(1), til_record(2), all_set_record(3, 0x0707)};
+    const std::vector<TilRecord> b_tiles = {til_record(4), split_record(5, 0x1234)};
+    const std::string a = put("a.til", til_file(a_tiles)), b = put("b.til", til_file(b_tiles));
+    put("a.MSK", msk_file({mask_rows(1), mask_rows(2)}));
+    const std::string missing = "data\\maps\\none.til";
+    std::vector<std::string> many;
+    for (u16 n = 0; n < 6; ++n)
+        many.push_back(put("m" + std::to_string(n) + ".til", til_file({til_record(static_cast<u16>(10 + n))})));
+
+    std::map<std::string, TileLibraryState> fresh;
+    for (const std::string& name : {a, b, missing}) {
+        map_load_tile_file(name.c_str());
+        fresh[name] = tile_library_state();
+    }
+    for (const std::string& name : many) {
+        map_load_tile_file(name.c_str());
+        fresh[name] = tile_library_state();
+    }
+    ASSERT_NE(fresh[a], fresh[b]);
+    ASSERT_EQ(fresh[missing].count, 0);
+
+    map_keep_tile_libraries(true);
+    // Read once each, then taken whatever was loaded in between.
+    i32 uses = 0;
+    const std::string in_turn[] = {a, b, missing, a, missing, b, a, b};
+    for (size_t i = 0; i < std::size(in_turn); ++i) {
+        SCOPED_TRACE(i);
+        const std::string& name = in_turn[i];
+        map_load_tile_file(name.c_str());
+        if (i >= 2 && name != missing) ++uses;
+        EXPECT_EQ(map_kept_tile_library_uses, uses);
+        EXPECT_EQ(tile_library_state(), fresh[name]);
+    }
+    // More names than are kept: every load is still the file's library.
+    for (size_t round = 0; round < 2; ++round)
+        for (const std::string& name : many) {
+            SCOPED_TRACE(name);
+            map_load_tile_file(name.c_str());
+            EXPECT_EQ(tile_library_state(), fresh[name]);
+        }
+    map_load_tile_file(a.c_str());
+    EXPECT_EQ(tile_library_state(), fresh[a]);
 }
 
 TEST_F(TileFile, TheHeldTileGoesBackBeforeSavingAndTheMasksBeside) {

@@ -73,6 +73,38 @@ TEST_F(TrackedMemory, BlocksComeBackZeroedAndAreCounted) {
     EXPECT_EQ(memory_tracked_total, 1 + 7 + 4096 + 100000);
 }
 
+// A block given a copy is tracked, tagged, counted and freed as any other,
+// from the heap or the system, and holds exactly the bytes.
+TEST_F(TrackedMemory, CopiedBlocksHoldTheBytesAndAreTrackedAsAnyOther) {
+    const i32 large = static_cast<i32>(MEMORY_LARGE_BLOCK);
+    // Dirty a heap block first so a reused chunk would show through.
+    u8* dirty = static_cast<u8*>(plat_alloc(4096));
+    std::memset(dirty, 0xAB, 4096);
+    plat_free_ptr(dirty);
+
+    plat_set_alloc_tag(ALLOC_TAG_SHELL);
+    i64 total = 0;
+    for (const i32 size : {1, 4096, 100000, large}) {
+        SCOPED_TRACE(size);
+        std::vector<u8> bytes(static_cast<size_t>(size));
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<u8>(i * 7 + 3);
+        const u8* p = static_cast<const u8*>(plat_alloc_copy(bytes.data(), size));
+        total += size;
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::memcmp(p, bytes.data(), bytes.size()), 0);
+        EXPECT_EQ(memory_tracked_total, total);
+        const auto slot = std::find_if(std::begin(memory_block_table), std::end(memory_block_table),
+                                       [p](const MemoryBlock& b) { return b.pointer == p; });
+        ASSERT_NE(slot, std::end(memory_block_table));
+        EXPECT_EQ(slot->tag, ALLOC_TAG_SHELL);
+        EXPECT_EQ(slot->size, static_cast<u32>(size));
+    }
+    plat_free_tagged(ALLOC_TAG_SHELL);
+    EXPECT_EQ(used_slots(), 0);
+    EXPECT_EQ(memory_tracked_total, 0);
+    expect_fatal([] { plat_alloc_copy("", 0); });
+}
+
 TEST_F(TrackedMemory, LargeBlocksStartAtTheThreshold) {
     const i32 large = static_cast<i32>(MEMORY_LARGE_BLOCK);
     u8* below = static_cast<u8*>(plat_alloc(large - 1));
