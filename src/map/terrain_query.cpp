@@ -452,6 +452,26 @@ void fill_segment(SegmentBox& s, i32 asking) {
     s.asking = asking;
     s.footprint_count = s.way_count = 0;
     if (!object_grid) return;
+    // Inside the box of the segment round it, listed for the same state,
+    // the objects are among those of that list.
+    if (&s != segment_boxes) {
+        const SegmentBox& outer = *(&s - 1);
+        if (outer.active && outer.ready && !outer.crowded && outer.mode == s.mode && outer.ignored == s.ignored &&
+            outer.asking == asking && outer.x0 <= s.x0 && outer.y0 <= s.y0 && outer.x1 >= s.x1 && outer.y1 >= s.y1) {
+            const f32 fx0 = static_cast<f32>(s.x0), fy0 = static_cast<f32>(s.y0);
+            const f32 fx1 = static_cast<f32>(s.x1), fy1 = static_cast<f32>(s.y1);
+            for (i32 k = 0; k < outer.footprint_count; ++k) {
+                const i64* f = outer.footprints[k];
+                if (f[0] <= s.x1 && f[2] > s.x0 && f[1] <= s.y1 && f[3] > s.y0)
+                    std::copy(f, f + 4, s.footprints[s.footprint_count++]);
+            }
+            for (i32 k = 0; k < outer.way_count; ++k) {
+                const WayBox& w = outer.ways[k];
+                if (w.x0 <= fx1 && w.x1 > fx0 && w.y0 <= fy1 && w.y1 > fy0) s.ways[s.way_count++] = w;
+            }
+            return;
+        }
+    }
     const i64 gx0 = std::max<i64>(grid_cell_floor(s.x0) - 1, 0);
     const i64 gy0 = std::max<i64>(grid_cell_floor(s.y0) - 1, 0);
     const i64 gx1 = std::min<i64>(grid_cell_floor(s.x1) + 1, object_grid_columns - 1);

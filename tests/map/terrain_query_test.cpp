@@ -571,7 +571,18 @@ TEST_F(Queries, PointsOfASegmentAnswerAsLonePointsDo) {
                 }
                 TerrainQueryScope scope(mode, ignored_before, asking);
                 std::optional<TerrainSegmentScope> outer;
-                if (line % 7 == 0) outer.emplace(g.x1, g.y1, g.x0, g.y0);
+                // Inside another: round it, the same box or a wider one, asked first or not.
+                const f32 wider = line % 2 ? 0.0f : 50.0f;
+                if (line % 7 < 3)
+                    outer.emplace(std::max(g.x0, g.x1) + wider, std::max(g.y0, g.y1) + wider,
+                                  std::min(g.x0, g.x1) - wider, std::min(g.y0, g.y1) - wider);
+                // Or round another segment, which lists other objects.
+                if (line % 7 == 3) {
+                    const Segment h = segment(130);
+                    outer.emplace(h.x0, h.y0, h.x1, h.y1);
+                    ask(static_cast<i32>(h.x0), static_cast<i32>(h.y0));
+                }
+                if (line % 7 == 1) ask(static_cast<i32>(g.x0), static_cast<i32>(g.y0));
                 TerrainSegmentScope inner(g.x0, g.y0, g.x1, g.y1);
                 for (size_t k = 0; k < points.size(); ++k) {
                     if (k == 2) terrain_ignored_row = ignored_inside;
