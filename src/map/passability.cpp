@@ -242,7 +242,7 @@ void path_bits_clear(u8* bits) {
 // --- Segment tests -----------------------------------------------------------------
 
 i32 path_unit_line_blocked(i32 row, f32 x0, f32 y0, f32 x1, f32 y1) {
-    TerrainLineScope line;
+    TerrainSegmentScope line(x0, y0, x1, y1);
     const ResourceDef* d = unit_def(row);
     if (!d || placement_table[row].altitude > 10) return 0;
     const ObjectRecord& o = object_table[row];
@@ -276,7 +276,7 @@ i32 path_unit_line_blocked(i32 row, f32 x0, f32 y0, f32 x1, f32 y1) {
 }
 
 i32 path_line_too_slow(i32 row, f32 x0, f32 y0, f32 x1, f32 y1) {
-    TerrainLineScope line;
+    TerrainSegmentScope line(x0, y0, x1, y1);
     const ResourceDef* d = unit_def(row);
     if (!d || placement_table[row].altitude > 10) return 0;
     const Segment s(x0, y0, x1, y1);
@@ -287,7 +287,7 @@ i32 path_line_too_slow(i32 row, f32 x0, f32 y0, f32 x1, f32 y1) {
 }
 
 i32 path_line_blocked_for_ground(f32 x0, f32 y0, f32 x1, f32 y1) {
-    TerrainLineScope line;
+    TerrainSegmentScope line(x0, y0, x1, y1);
     const Segment s(x0, y0, x1, y1);
     if (s.length < MAP_TILE_SIZE) return 0;
     const i32 n = static_cast<i32>(s.length);

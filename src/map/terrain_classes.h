@@ -84,6 +84,24 @@ public:
     TerrainLineScope& operator=(const TerrainLineScope&) = delete;
 };
 
+// A line scope for the points of one segment, most of them inside the box
+// [x0, x1] x [y0, y1]. The objects that could answer anywhere in the box are
+// found once (for the query state set when the first point asks); a point in
+// the box that none of their boxes holds takes its tile's class without the
+// objects round it being walked. Points elsewhere are asked as in a line
+// scope, and so are all of them when the box is too large or too crowded to
+// pay. The answers are the same either way. Scopes nest.
+class TerrainSegmentScope {
+public:
+    TerrainSegmentScope(f32 x0, f32 y0, f32 x1, f32 y1);
+    ~TerrainSegmentScope();
+    TerrainSegmentScope(const TerrainSegmentScope&) = delete;
+    TerrainSegmentScope& operator=(const TerrainSegmentScope&) = delete;
+
+private:
+    TerrainLineScope line_;
+};
+
 // The categories of the points of one line test, asked in turn while nothing
 // moves. Points on one tile read the same painted classes, so a point on the
 // tile of the point answered before it takes that answer again, unless an

@@ -418,6 +418,115 @@ const NearObjects& gather_near_objects(i32 x, i32 y, i32 asking) {
     return n;
 }
 
+// --- Points of one segment -------------------------------------------------------
+//
+// A segment scope knows the box its points fall in. The objects that could
+// answer anywhere in the box are those of the cells round it whose footprint
+// (as a structure) or widened bounds (as a unit in the way) meet the box;
+// each point's own nine cells lie among those cells. A point in the box that
+// none of their boxes holds meets no object that answers: its tile decides.
+
+constexpr i32 SEGMENT_DEPTH_MAX = 4;      // deeper scopes ask as line scopes do
+constexpr i32 SEGMENT_OBJECTS_MAX = 16;   // more is a crowd: its points ask in full
+constexpr i64 SEGMENT_CELLS_MAX = 49;     // object-grid cells a box may span, its margin included
+constexpr f32 SEGMENT_COORD_LIMIT = 16777216.0f;  // below it an f32 holds every integer
+
+struct SegmentBox {
+    bool active = false;
+    i32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive
+    bool ready = false, crowded = false;
+    i32 mode = 0, ignored = 0, asking = 0;
+    i32 footprint_count = 0, way_count = 0;
+    i64 footprints[SEGMENT_OBJECTS_MAX][4];
+    WayBox ways[SEGMENT_OBJECTS_MAX];
+};
+SegmentBox segment_boxes[SEGMENT_DEPTH_MAX];
+i32 segment_depth = 0;
+
+// Lists the objects that may answer in the box for the query state now set.
+void fill_segment(SegmentBox& s, i32 asking) {
+    s.ready = true;
+    s.crowded = false;
+    s.mode = terrain_query_mode;
+    s.ignored = terrain_ignored_row;
+    s.asking = asking;
+    s.footprint_count = s.way_count = 0;
+    if (!object_grid) return;
+    // Inside the box of the segment round it, listed for the same state,
+    // the objects are among those of that list.
+    if (&s != segment_boxes) {
+        const SegmentBox& outer = *(&s - 1);
+        if (outer.active && outer.ready && !outer.crowded && outer.mode == s.mode && outer.ignored == s.ignored &&
+            outer.asking == asking && outer.x0 <= s.x0 && outer.y0 <= s.y0 && outer.x1 >= s.x1 && outer.y1 >= s.y1) {
+            const f32 fx0 = static_cast<f32>(s.x0), fy0 = static_cast<f32>(s.y0);
+            const f32 fx1 = static_cast<f32>(s.x1), fy1 = static_cast<f32>(s.y1);
+            for (i32 k = 0; k < outer.footprint_count; ++k) {
+                const i64* f = outer.footprints[k];
+                if (f[0] <= s.x1 && f[2] > s.x0 && f[1] <= s.y1 && f[3] > s.y0)
+                    std::copy(f, f + 4, s.footprints[s.footprint_count++]);
+            }
+            for (i32 k = 0; k < outer.way_count; ++k) {
+                const WayBox& w = outer.ways[k];
+                if (w.x0 <= fx1 && w.x1 > fx0 && w.y0 <= fy1 && w.y1 > fy0) s.ways[s.way_count++] = w;
+            }
+            return;
+        }
+    }
+    const i64 gx0 = std::max<i64>(grid_cell_floor(s.x0) - 1, 0);
+    const i64 gy0 = std::max<i64>(grid_cell_floor(s.y0) - 1, 0);
+    const i64 gx1 = std::min<i64>(grid_cell_floor(s.x1) + 1, object_grid_columns - 1);
+    const i64 gy1 = std::min<i64>(grid_cell_floor(s.y1) + 1, object_grid_rows - 1);
+    const f32 fx0 = static_cast<f32>(s.x0), fy0 = static_cast<f32>(s.y0);
+    const f32 fx1 = static_cast<f32>(s.x1), fy1 = static_cast<f32>(s.y1);
+    for (i64 gy = gy0; gy <= gy1; ++gy) {
+        for (i64 gx = gx0; gx <= gx1; ++gx) {
+            const u16 head = object_grid[gx + gy * object_grid_columns];
+            if (head == OBJ_GRID_EMPTY) continue;
+            i32 row = head;
+            for (i32 steps = 0; row >= 0 && row < OBJ_TABLE_ROWS && steps < OBJ_TABLE_ROWS; ++steps) {
+                i64 footprint[4];
+                if (may_answer_as_structure(row, footprint) && footprint[0] <= s.x1 && footprint[2] > s.x0 &&
+                    footprint[1] <= s.y1 && footprint[3] > s.y0) {
+                    if (s.footprint_count == SEGMENT_OBJECTS_MAX) {
+                        s.crowded = true;
+                        return;
+                    }
+                    std::copy(footprint, footprint + 4, s.footprints[s.footprint_count++]);
+                }
+                if (asking && obj_hot_table[row].def != DEF_NONE && row != asking) {
+                    // A bound that is not a number meets nothing, as it holds no point.
+                    const WayBox w = way_box(row, asking);
+                    if (w.x0 <= fx1 && w.x1 > fx0 && w.y0 <= fy1 && w.y1 > fy0) {
+                        if (s.way_count == SEGMENT_OBJECTS_MAX) {
+                            s.crowded = true;
+                            return;
+                        }
+                        s.ways[s.way_count++] = w;
+                    }
+                }
+                row = obj_hot_table[row].next_in_cell;
+            }
+        }
+    }
+}
+
+// Whether the tile alone answers at a point on the map, for the query state
+// now set: the point lies in the innermost segment's box and in no box of its
+// objects.
+bool segment_leaves_to_tile(i32 x, i32 y, i32 asking) {
+    if (segment_depth <= 0 || segment_depth > SEGMENT_DEPTH_MAX) return false;
+    SegmentBox& s = segment_boxes[segment_depth - 1];
+    if (!s.active || x < s.x0 || x > s.x1 || y < s.y0 || y > s.y1) return false;
+    if (!s.ready || s.mode != terrain_query_mode || s.ignored != terrain_ignored_row || s.asking != asking)
+        fill_segment(s, asking);
+    if (s.crowded) return false;
+    for (i32 k = 0; k < s.footprint_count; ++k)
+        if (inside(s.footprints[k], x, y)) return false;
+    for (i32 k = 0; k < s.way_count; ++k)
+        if (inside(s.ways[k], x, y)) return false;
+    return true;
+}
+
 // The painted answers of tiles, remembered while a line scope lives (nothing
 // is painted anew meanwhile): per tile its two categories and the category of
 // its path class, unless the pixel decides that.
@@ -529,6 +638,29 @@ TerrainLineScope::~TerrainLineScope() {
     if (--line_scope_depth == 0) forget_near_objects();
 }
 
+TerrainSegmentScope::TerrainSegmentScope(f32 x0, f32 y0, f32 x1, f32 y1) {
+    if (segment_depth++ >= SEGMENT_DEPTH_MAX) return;
+    SegmentBox& s = segment_boxes[segment_depth - 1];
+    s.active = false;
+    s.ready = false;
+    const f32 lo_x = std::min(x0, x1), hi_x = std::max(x0, x1);
+    const f32 lo_y = std::min(y0, y1), hi_y = std::max(y0, y1);
+    // Points off the map ask in full anyway; a box not within it (or not a
+    // number) is left unused.
+    if (!(lo_x >= 0.0f && lo_y >= 0.0f && hi_x < SEGMENT_COORD_LIMIT && hi_y < SEGMENT_COORD_LIMIT)) return;
+    // A point is its position truncated: a unit of margin round the box
+    // takes in what rounding along the line adds.
+    s.x0 = static_cast<i32>(lo_x) - 1;
+    s.y0 = static_cast<i32>(lo_y) - 1;
+    s.x1 = static_cast<i32>(hi_x) + 1;
+    s.y1 = static_cast<i32>(hi_y) + 1;
+    const i64 columns = grid_cell_floor(s.x1) - grid_cell_floor(s.x0) + 3;
+    const i64 rows = grid_cell_floor(s.y1) - grid_cell_floor(s.y0) + 3;
+    s.active = columns * rows <= SEGMENT_CELLS_MAX;
+}
+
+TerrainSegmentScope::~TerrainSegmentScope() { --segment_depth; }
+
 i32 map_terrain_class_at(i32 x, i32 y) {
     terrain_hit_flag = 0;
     if (!terrain_point_on_map(x, y)) return terrain_outside_is_nopass ? TERRAIN_NOPASS : TERRAIN_PASSABLE;
@@ -536,6 +668,7 @@ i32 map_terrain_class_at(i32 x, i32 y) {
     if (terrain_query_mode != TERRAIN_QUERY_NORMAL && terrain_query_mode != TERRAIN_QUERY_BUILD_SITE)
         return tile_class;
     const i32 asking = live_asking_row();
+    if (segment_leaves_to_tile(x, y, asking)) return tile_class;
     i32 answer = 0, row_hit = 0;
     const NearObjects* near = line_scope_depth > 0 ? &gather_near_objects(x, y, asking) : nullptr;
     if (near && !near->overflow) {
@@ -681,7 +814,7 @@ i32 LineCategories::read_path_category(i32 x, i32 y) {
 }
 
 i32 map_first_class_change_on_line(i32 x0, i32 y0, i32 x1, i32 y1) {
-    TerrainLineScope line;
+    TerrainSegmentScope line(static_cast<f32>(x0), static_cast<f32>(y0), static_cast<f32>(x1), static_cast<f32>(y1));
     const i64 dx = static_cast<i64>(x1) - x0, dy = static_cast<i64>(y1) - y0;
     const i64 length = distance_floor(dx, dy);
     if (length <= 8) return map_terrain_class_at(x1, y1);

@@ -719,8 +719,13 @@ i32 obj_move_step(i32 row) {
             // while nothing moves: the objects round the unit are gathered
             // once for the three questions. A blast or a trail changes the
             // objects, so the sharing ends before either.
-            std::optional<TerrainLineScope> still;
-            still.emplace();
+            std::optional<TerrainSegmentScope> still;
+            {
+                // The points asked lie within a step (which the slope may
+                // lengthen) and a size of the unit; any beyond are asked in full.
+                const f32 m = 2.0f * (std::fabs(vx) + std::fabs(vy)) + std::fabs(o.size) + 2.0f;
+                still.emplace(p.x - m, p.y - m, p.x + m, p.y + m);
+            }
             const i32 x = static_cast<i32>(p.x), y = static_cast<i32>(p.y);
             const i32 under = map_terrain_class_at(x, y);
             const f32 f = factor_of(d, under);

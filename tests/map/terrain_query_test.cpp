@@ -1,6 +1,7 @@
 // The class questions: painted terrain, structures and units standing in its
 // place in each query mode, the passability grid's class and categories,
 // heights, and the first change along a line.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -491,6 +492,113 @@ TEST_F(Queries, PointsAskedBackAndForthInALineScopeAnswerAsLonePointsDo) {
     }
     EXPECT_GT(compared, 10000);
     EXPECT_GT(hits, 300) << "the points must meet objects that answer";
+}
+
+// Inside a segment scope a point in the segment's box that no object near
+// the segment can answer for reads its tile alone: segments short and long,
+// off the map and across it, in every query state (set before the scope or
+// changed inside it, as a line test that skips its target does), with
+// points inside and outside the box and a scope nested in another, answer
+// as lone points do, hit row included.
+TEST_F(Queries, PointsOfASegmentAnswerAsLonePointsDo) {
+    u32 state = 29;
+    auto next = [&](i32 range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    };
+    i32 side = 0;
+    const std::vector<i32> units = seed_crowd(next, side);
+    // The target a line test skips: a structure that answers where it stands.
+    i32 structure = 0;
+    for (i32 row = 1; row < object_count && !structure; ++row) {
+        if (std::find(units.begin(), units.end(), row) != units.end()) continue;
+        const i32 x = static_cast<i32>(placement_table[row].x), y = static_cast<i32>(placement_table[row].y);
+        if (ask(x, y).row == row) structure = row;
+    }
+    ASSERT_GT(structure, 0);
+    struct Segment {
+        f32 x0, y0, x1, y1;
+    };
+    auto segment = [&](i32 reach) {
+        // One draw a statement: the order of a call's arguments is the compiler's.
+        const f32 x0 = static_cast<f32>(next(side + 80) - 40) + static_cast<f32>(next(4)) * 0.25f;
+        const f32 y0 = static_cast<f32>(next(side + 80) - 40) + static_cast<f32>(next(4)) * 0.25f;
+        const f32 x1 = x0 + static_cast<f32>(next(2 * reach + 1) - reach);
+        const f32 y1 = y0 + static_cast<f32>(next(2 * reach + 1) - reach);
+        return Segment{x0, y0, x1, y1};
+    };
+    // The points a line test takes: every `step` along the segment, and a
+    // few round it (outside its box too).
+    auto points_of = [&](const Segment& g, i32 step) {
+        std::vector<std::pair<i32, i32>> points;
+        const f32 dx = g.x1 - g.x0, dy = g.y1 - g.y0;
+        const f32 length = std::sqrt(dx * dx + dy * dy);
+        const f32 ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : 0;
+        for (i32 t = 0; t <= static_cast<i32>(length); t += step)
+            points.emplace_back(static_cast<i32>(g.x0 + ux * static_cast<f32>(t)),
+                                static_cast<i32>(g.y0 + uy * static_cast<f32>(t)));
+        for (i32 k = 0; k < 4; ++k) {
+            const i32 x = static_cast<i32>(g.x1) + next(61) - 30;
+            const i32 y = static_cast<i32>(g.y1) + next(61) - 30;
+            points.emplace_back(x, y);
+        }
+        return points;
+    };
+    i32 compared = 0, hits = 0, clear = 0;
+    for (const i32 mode : {TERRAIN_QUERY_NORMAL, TERRAIN_QUERY_BUILD_SITE, TERRAIN_QUERY_TILES_ONLY}) {
+        for (const i32 asking : {0, units[0], units[1]}) {
+            for (i32 line = 0; line < 150; ++line) {
+                // Skipped from the start and no longer, or only from the third point.
+                const i32 ignored_before = line % 3 == 0 ? structure : line % 5 == 0 ? units[3] : 0;
+                const i32 ignored_inside = line % 3 == 1 ? structure : 0;
+                Segment g = segment(line % 4 == 3 ? side : line % 2 ? 40 : 130);
+                if (line % 3 != 2) {
+                    // Through the skipped structure.
+                    const f32 dx = g.x1 - g.x0, dy = g.y1 - g.y0;
+                    g.x0 = placement_table[structure].x - dx / 2;
+                    g.y0 = placement_table[structure].y - dy / 2;
+                    g.x1 = g.x0 + dx;
+                    g.y1 = g.y0 + dy;
+                }
+                const std::vector<std::pair<i32, i32>> points = points_of(g, 1 + next(10));
+                std::vector<Answer> alone;
+                {
+                    TerrainQueryScope lone(mode, ignored_before, asking);
+                    for (size_t k = 0; k < points.size(); ++k) {
+                        if (k == 2) terrain_ignored_row = ignored_inside;
+                        alone.push_back(ask(points[k].first, points[k].second));
+                    }
+                }
+                TerrainQueryScope scope(mode, ignored_before, asking);
+                std::optional<TerrainSegmentScope> outer;
+                // Inside another: round it, the same box or a wider one, asked first or not.
+                const f32 wider = line % 2 ? 0.0f : 50.0f;
+                if (line % 7 < 3)
+                    outer.emplace(std::max(g.x0, g.x1) + wider, std::max(g.y0, g.y1) + wider,
+                                  std::min(g.x0, g.x1) - wider, std::min(g.y0, g.y1) - wider);
+                // Or round another segment, which lists other objects.
+                if (line % 7 == 3) {
+                    const Segment h = segment(130);
+                    outer.emplace(h.x0, h.y0, h.x1, h.y1);
+                    ask(static_cast<i32>(h.x0), static_cast<i32>(h.y0));
+                }
+                if (line % 7 == 1) ask(static_cast<i32>(g.x0), static_cast<i32>(g.y0));
+                TerrainSegmentScope inner(g.x0, g.y0, g.x1, g.y1);
+                for (size_t k = 0; k < points.size(); ++k) {
+                    if (k == 2) terrain_ignored_row = ignored_inside;
+                    const Answer a = ask(points[k].first, points[k].second);
+                    ASSERT_EQ(a, alone[k]) << "mode " << mode << " asking " << asking << " at " << points[k].first
+                                           << "," << points[k].second;
+                    ++compared;
+                    hits += a.flag;
+                    clear += !a.flag;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 30000);
+    EXPECT_GT(hits, 1000) << "the segments must cross objects that answer";
+    EXPECT_GT(clear, 10000);
 }
 
 TEST_F(Queries, AnAskingRowOutsideTheTableIsIgnored) {
