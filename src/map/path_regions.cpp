@@ -140,7 +140,18 @@ void link_cell(i32 cell, const std::vector<u8>& water) {
 }
 
 // Brings the regions up to the grid as it stands.
-bool ensure() {
+bool rebuild();
+
+// The regions are those of the grid as it stands: the question most asked,
+// answered without a call.
+inline bool ensure() {
+    if (g.grid && g.grid == passability_grid && !g.any_dirty && g.w == passability_grid_width &&
+        g.h == passability_grid_rows)
+        return true;
+    return rebuild();
+}
+
+[[gnu::noinline]] bool rebuild() {
     if (!passability_grid || passability_grid_width < SIDE || passability_grid_rows < SIDE) {
         if (g.grid) path_regions_free();
         return false;
@@ -291,10 +302,13 @@ bool PathGuide::settle(i32 region) {
     return true;
 }
 
-f64 PathGuide::region_distance(i32 tx, i32 ty) {
-    const i32 r = aimed_ ? path_region_of(tx, ty) : -1;
-    if (r < 0 || goal_region_ < 0 || !settle(r)) return UNREACHABLE;
-    return distance_[static_cast<std::size_t>(r)];
+f64 PathGuide::region_distance(i32 tx, i32 ty) { return region_distance_of(region_at(tx, ty)); }
+
+i32 PathGuide::region_at(i32 tx, i32 ty) { return aimed_ ? path_region_of(tx, ty) : -1; }
+
+f64 PathGuide::region_distance_of(i32 region) {
+    if (region < 0 || goal_region_ < 0 || !settle(region)) return UNREACHABLE;
+    return distance_[static_cast<std::size_t>(region)];
 }
 
 bool PathGuide::may_reach(i32 tx, i32 ty) {

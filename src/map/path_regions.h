@@ -41,6 +41,10 @@ public:
     // The coarse distance of the tile's region, in tiles (a huge value for a
     // closed tile or a region that does not reach the goal).
     f64 region_distance(i32 tx, i32 ty);
+    // The same in two halves: the region that answers for the tile (-1 for
+    // none), and that region's coarse distance. Tiles of one region share it.
+    i32 region_at(i32 tx, i32 ty);
+    f64 region_distance_of(i32 region);
     // False when the regions part the tile from the goal: no search from it
     // gets there. True when they do not, or cannot tell (a closed tile).
     bool may_reach(i32 tx, i32 ty);

@@ -672,6 +672,13 @@ void path_age_requests() {
 void path_prepare_searches() {
     path_search_prepare();
     path_request_guide.prepare();
+    path_touch_pages(path_request_nodes, sizeof path_request_nodes);
+    path_touch_pages(path_request_open_heap, sizeof path_request_open_heap);
+    path_touch_pages(path_request_waypoint_heap, sizeof path_request_waypoint_heap);
+    // The line tests of the searches share a table of the map's tiles that
+    // the first line scope sizes: sized here, with the grid, it does not
+    // stall the first step of play.
+    TerrainLineScope line;
 }
 
 void path_process_requests() {

@@ -151,8 +151,35 @@ class GoalWalks {
 public:
     void forget() { valid_ = false; }
 
+    // Tables for every tile of the grid.
+    void fit(i32 w, i32 h) {
+        const std::size_t tiles = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        if (stamp_.size() < tiles) {
+            stamp_.assign(tiles, 0);
+            blocked_.assign(tiles, 0);
+            steps_.assign(tiles, 0);
+            generation_ = 0;
+        }
+        trail_.reserve(static_cast<std::size_t>(walk_limit(w, h)));
+    }
+
     // The same answer, and the same blocked tile, as path_walk_straight.
+    // Most questions are about a tile some walk toward this goal already
+    // crossed, on the grid the memory was made for: answered here at once.
     bool walks_straight(PathPoint from, PathPoint goal) {
+        const i32 w = width_, h = rows_;
+        if (valid_ && grid_ == passability_grid && w == passability_grid_width && h == passability_grid_rows &&
+            clamp_inside(goal.x, w) == goal_.x && clamp_inside(goal.y, h) == goal_.y) {
+            const auto first = static_cast<std::size_t>(clamp_inside(from.y, h) * w + clamp_inside(from.x, w));
+            if (stamp_[first] == generation_) return answer(blocked_[first], steps_[first]);
+        }
+        return walk_and_remember(from, goal);
+    }
+
+private:
+    // The full question: the memory started afresh where it is not for this
+    // goal and grid, and a walk made from a tile no walk has crossed yet.
+    [[gnu::noinline]] bool walk_and_remember(PathPoint from, PathPoint goal) {
         if (!passability_grid) return true;
         const i32 w = passability_grid_width, h = passability_grid_rows;
         if (w < 3 || h < 3) return true;
@@ -162,9 +189,6 @@ public:
         if (!valid_ || g.x != goal_.x || g.y != goal_.y || grid_ != passability_grid || w != width_ || h != rows_)
             restart(g, w, h);
         i32 x = clamp_inside(from.x, w), y = clamp_inside(from.y, h);
-        // Most questions are about a tile some walk already crossed.
-        const auto first = static_cast<std::size_t>(y * w + x);
-        if (stamp_[first] == generation_) return answer(blocked_[first], steps_[first]);
         // Walk until the goal, a blocked step or a tile already known; the
         // tiles passed wait in trail_. `outcome` is the blocked tile (y in the
         // high half, x in the low) + 1, 0 for the goal, reached `total` steps
@@ -198,19 +222,6 @@ public:
         return answer(outcome, total);
     }
 
-    // Tables for every tile of the grid.
-    void fit(i32 w, i32 h) {
-        const std::size_t tiles = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-        if (stamp_.size() < tiles) {
-            stamp_.assign(tiles, 0);
-            blocked_.assign(tiles, 0);
-            steps_.assign(tiles, 0);
-            generation_ = 0;
-        }
-        trail_.reserve(static_cast<std::size_t>(walk_limit(w, h)));
-    }
-
-private:
     // An outcome beyond the limit is one the walk from here never reaches.
     bool answer(u32 outcome, i32 total) const {
         if (total >= limit_ || outcome == 0) return true;
@@ -279,8 +290,11 @@ i32 cast_ray(PathSearch* s, i32 current, i32 d) {
     const i32 dx = direction_dx_table[d], dy = direction_dy_table[d];
     PathPoint at = {node.x, node.y};
     i32 cost = node.cost;
-    // The coarse distance of the tile the ray stands on, once asked (a < 0: not yet).
+    // The coarse distance of the tile the ray stands on, once asked (a < 0:
+    // not yet), and the region it is that of: the next tile in the same
+    // region has the same distance.
     f64 at_distance = -1.0;
+    i32 at_region = -1;
     while (cost <= s->best) {
         const PathPoint next = {at.x + dx, at.y + dy};
         if (next.x < 0 || next.y < 0 || next.x >= passability_grid_width || next.y >= passability_grid_rows) break;
@@ -311,14 +325,21 @@ i32 cast_ray(PathSearch* s, i32 current, i32 d) {
         // Leaving for a region farther from the goal: the ray ends short of
         // it, where the search may turn toward the way round.
         f64 next_distance = -1.0;
+        i32 next_region = -1;
         if (s->guide && (at.x != node.x || at.y != node.y)) {
-            next_distance = s->guide->region_distance(next.x, next.y);
-            if (at_distance < 0.0) at_distance = s->guide->region_distance(at.x, at.y);
+            next_region = s->guide->region_at(next.x, next.y);
+            const bool same_region = at_distance >= 0.0 && next_region == at_region;
+            next_distance = same_region ? at_distance : s->guide->region_distance_of(next_region);
+            if (at_distance < 0.0) {
+                at_region = s->guide->region_at(at.x, at.y);
+                at_distance = s->guide->region_distance_of(at_region);
+            }
             if (next_distance > at_distance) break;
         }
         const u8 behind = path_tile_byte(at.x, at.y);
         at = next;
         at_distance = next_distance;
+        at_region = next_region;
         cost += PATH_RAY_STEP_COST;
         // A way opens beside a straight ray (a side passage, the end of a
         // wall): a node here lets the search turn into it.
@@ -420,9 +441,19 @@ i32 next_from_heaps(PathSearch* s, i32 hop_added) {
 
 void path_search_forget_walks() { goal_walks.forget(); }
 
+void path_touch_pages(void* table, std::size_t bytes) {
+    constexpr std::size_t PAGE = 4096;
+    auto* at = static_cast<volatile u8*>(table);
+    for (std::size_t i = 0; i < bytes; i += PAGE) at[i] = at[i];
+    if (bytes > 0) at[bytes - 1] = at[bytes - 1];
+}
+
 void path_search_prepare() {
     immediate_guide.prepare();
     if (passability_grid) goal_walks.fit(passability_grid_width, passability_grid_rows);
+    path_touch_pages(node_pool, sizeof node_pool);
+    path_touch_pages(open_heap, sizeof open_heap);
+    path_touch_pages(waypoint_heap, sizeof waypoint_heap);
 }
 
 i32 path_search_begin(PathSearch* s, PathPoint start, i32 first_waypoint) {

@@ -4,6 +4,8 @@
 // casts eight-direction rays and hops along the waypoint graph, all within a
 // node budget small enough for one simulation step. In network games the
 // budget is fixed per kind of call so that every machine finds the same path.
+#include <cstddef>
+
 #include "host/types.h"
 
 // A tile of a path (tile coordinates), or a world point where named so.
@@ -134,6 +136,10 @@ bool path_search_hopeless(PathSearch* s, PathPoint start);
 // Readies the immediate search's working tables for the grid as it stands
 // (its guide's region tables, the remembered walks' tile tables).
 void path_search_prepare();
+// Faults in the pages of a table the program holds from its start, leaving
+// every byte as it is, so that the first search to reach them does not pay
+// for the operating system mapping them.
+void path_touch_pages(void* table, std::size_t bytes);
 // Straight walks toward the goal are remembered while a search runs; the
 // grid may change between a solver's slices, so each slice starts afresh.
 void path_search_forget_walks();
