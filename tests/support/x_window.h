@@ -4,6 +4,7 @@
 // a test instead of a screenshot program started for every picture. Xlib's
 // own names stay inside x_window.cpp.
 #include <string>
+#include <utility>
 #include <vector>
 
 class XWindowReader {
