@@ -2,7 +2,8 @@
 #             tests), write the demo data set, start dunmere2 on it
 # make soak - the long soak test with its figures (SOAK_STEPS, SOAK_GAMES)
 # make test - install what is missing, build once with clang and the sanitizers, run every
-#             test headless, then every fuzz target briefly (same objects, same build)
+#             test headless and every fuzz target briefly (same objects, same build; each
+#             fuzz target is a ctest entry, fuzz.<name>)
 JOBS ?= $(shell nproc)
 DEMO_DIR ?= $(CURDIR)/build/demo-data
 # Switches for dunmere2, e.g. ARGS=-G1 for a window.
@@ -34,7 +35,6 @@ test: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --preset asan -j $(JOBS)
-	@JOBS=$(JOBS) scripts/run-fuzzers build/asan/fuzz
 
 # Every fuzz target runs briefly over its seed corpus.
 fuzz: deps

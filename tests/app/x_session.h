@@ -1,7 +1,7 @@
 #pragma once
 // What every end-to-end test needs to play the whole game as a player meets
 // it: dunmere2 in a real X window (a virtual X server of our own), real X
-// input through xdotool, and screenshots of the window.
+// input through xdotool, and pictures of the window read from the X server.
 //
 // These tests run in real time: the game is another process with its own
 // clock, so every wait is a bounded poll. Name a suite of them
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/x_window.h"
 
 namespace e2e {
 
@@ -236,7 +237,8 @@ inline bool question_shown(const Shot& s) {
 
 class Session {
 public:
-    Session(const std::string& display, const std::string& folder) : display_(display), folder_(folder) {}
+    Session(const std::string& display, const std::string& folder)
+        : display_(display), folder_(folder), reader_(display) {}
     ~Session() { game_.stop(); }
 
     // Starts dunmere2 windowed in root, with any further switches.
@@ -287,9 +289,11 @@ public:
         return false;
     }
 
-    bool shoot(Shot* shot, const std::string& name) const {
-        const std::string path = folder_ + "/" + name + ".ppm";
-        return x("import -window " + window_ + " -depth 8 ppm:'" + path + "'").status == 0 && read_ppm(path, shot);
+    // A picture of the window as it stands, the same pixels a screenshot
+    // program (import -window) writes (WindowReader proves it); `what` says
+    // what the test looks for, for its reader.
+    bool shoot(Shot* shot, [[maybe_unused]] const std::string& what) const {
+        return reader_.read(window_, &shot->w, &shot->h, &shot->rgb);
     }
     // Polls screenshots until the test holds or the time is up.
     template <typename F> bool wait_for(int ms, Shot* shot, F test) {
@@ -402,6 +406,9 @@ private:
     std::string folder_;
     std::string window_;
     Child game_;
+    // One connection to the X server for every picture the session takes;
+    // it closes with the session, before the server goes.
+    mutable XWindowReader reader_;
 };
 
 // Everything a run on the demo data needs: the data, the X server, the game.
