@@ -182,10 +182,10 @@ bool lost_debrief_shown(const Shot& s) {
     return debrief_shown(s) && result_ink(s, 58, 82) > 80 && result_ink(s, 84, 108) == 0;
 }
 
-// How long the fight may take: about a minute on a busy machine. Together
-// they stay well inside the test's own time limit, so that a fight that
-// never ends says what the two copies show.
-constexpr int FIRST_FIGHT_MS = 150000, FIGHT_AGAIN_MS = 90000;
+// The longest the fight may take: about a minute on a busy machine, and
+// well inside the test's own time limit, so that a fight that never ends
+// says what the two copies show.
+constexpr int FIGHT_MS = 300000;
 
 // The point of the headquarters' plate in the view farthest from anything
 // drawn over it: the joiner's supply helicopter comes and goes over his
@@ -327,18 +327,8 @@ TEST(MenuNetworkGameEndToEnd, TheHostsTanksRazeTheJoinersHeadquartersAndTheGameE
     note("A, and a click on the joiner's headquarters");
     ASSERT_TRUE(order_the_attack(host, &shot)) << host.log();
 
-    // A player whose tanks stand idle by a headquarters that still stands
-    // sends them at it again: twice at most, each time said. (Once it has
-    // fallen there is nothing to click, and the end is only waited for.)
     note("the fight runs until the game ends on both copies");
-    bool ended = host.wait_for(FIRST_FIGHT_MS, &shot, debrief_shown);
-    for (int order = 1; order <= 2 && !ended && !host.game().ended(); ++order) {
-        host.raise();
-        const ::testing::AssertionResult again = order_the_attack(host, &shot);
-        note(again ? "the headquarters still stood: A, and a click on it again"
-                   : "no second order: the headquarters is gone or hidden");
-        ended = host.wait_for(FIGHT_AGAIN_MS, &shot, debrief_shown);
-    }
+    const bool ended = host.wait_for(FIGHT_MS, &shot, debrief_shown);
     ASSERT_TRUE(ended) << "no debrief\n"
                        << "host: " << what_shows(host) << "\njoiner: " << what_shows(joiner)
                        << "\nthe host's output:\n"

@@ -15,12 +15,21 @@ namespace terrain_query_test_cpp {
 
 namespace {
 
+// The crowd tests' seeded draws: 0..range-1, from a generator of their own.
+struct SeededDraws {
+    u32 state;
+    i32 operator()(i32 range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
+    }
+};
+
 class Queries : public TerrainQueryTest {
 protected:
     // A seeded crowd of structures of every kind (some being built, some neutral,
     // some counting down), bridges over a river, walls and units, on a 3 x 3
     // cell map; the units' rows, and in side the map's width.
-    std::vector<i32> seed_crowd(const std::function<i32(i32)>& next, i32& side) {
+    std::vector<i32> seed_crowd(SeededDraws& next, i32& side) {
         clear_objects();
         obj_grid_free();
         make_map(3, 3);
@@ -358,11 +367,7 @@ TEST_F(Queries, UnitsInTheWayBlockTheAskingUnit) {
 // unit and by nobody, point by point and along lines: every answer, hit flag
 // and hit row is pinned, so that a faster query must answer exactly the same.
 TEST_F(Queries, ASeededCrowdAnswersAsBefore) {
-    u32 state = 11;
-    auto next = [&](i32 range) {
-        state = state * 1103515245u + 12345u;
-        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
-    };
+    SeededDraws next{11u};
     i32 side = 0;
     const std::vector<i32> units = seed_crowd(next, side);
     u64 digest = 14695981039346656037ull;
@@ -405,11 +410,7 @@ Answer ask(i32 x, i32 y) {
 // every point of a sweep across the crowd, in every query state a line test
 // sets, answers inside the scope exactly as it does alone, hit row included.
 TEST_F(Queries, PointsAlongALineAnswerAsLonePointsDo) {
-    u32 state = 11;
-    auto next = [&](i32 range) {
-        state = state * 1103515245u + 12345u;
-        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
-    };
+    SeededDraws next{11u};
     i32 side = 0;
     const std::vector<i32> units = seed_crowd(next, side);
     // Tiles a line reads once for all its points, beside ones whose pixel
@@ -457,11 +458,7 @@ TEST_F(Queries, PointsAlongALineAnswerAsLonePointsDo) {
 // the start): points asked in any order inside one scope, round a few cells,
 // answer as they do alone, hit row included.
 TEST_F(Queries, PointsAskedBackAndForthInALineScopeAnswerAsLonePointsDo) {
-    u32 state = 17;
-    auto next = [&](i32 range) {
-        state = state * 1103515245u + 12345u;
-        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
-    };
+    SeededDraws next{17u};
     i32 side = 0;
     const std::vector<i32> units = seed_crowd(next, side);
     i32 compared = 0, hits = 0;
@@ -501,11 +498,7 @@ TEST_F(Queries, PointsAskedBackAndForthInALineScopeAnswerAsLonePointsDo) {
 // points inside and outside the box and a scope nested in another, answer
 // as lone points do, hit row included.
 TEST_F(Queries, PointsOfASegmentAnswerAsLonePointsDo) {
-    u32 state = 29;
-    auto next = [&](i32 range) {
-        state = state * 1103515245u + 12345u;
-        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
-    };
+    SeededDraws next{29u};
     i32 side = 0;
     const std::vector<i32> units = seed_crowd(next, side);
     // The target a line test skips: a structure that answers where it stands.
@@ -825,11 +818,7 @@ TEST_F(Queries, FirstClassChangeAlongALine) {
 // alone, and the segment test answers as reading every sample alone does,
 // line by line and with the lines of a line scope sharing the tiles read.
 TEST_F(Queries, LineSamplesAnswerAsLonePointsDo) {
-    u32 state = 23;
-    auto next = [&](i32 range) {
-        state = state * 1103515245u + 12345u;
-        return static_cast<i32>((state >> 16) & 0x7FFF) % range;
-    };
+    SeededDraws next{23u};
     clear_objects();
     obj_grid_free();
     make_map(4, 4);

@@ -959,6 +959,28 @@ TEST_F(DemoMission, DeveloperKeyDamagesInSinglePlayAndForTheHostWhoTellsTheOther
     EXPECT_TRUE(networked[1].sent.empty());
 }
 
+// A lobbed shell of `def` over the middle of the view, landing at the next
+// step with a blast of 100 (a shake of 16 at full size).
+i32 lob_shell_at_camera(i32 def) {
+    spawn_context.effect_flag = SPAWN_EFFECT;
+    const i32 x = static_cast<i32>(camera_x), y = static_cast<i32>(camera_y);
+    const i32 shell = obj_spawn(def, x, y, 0, fx_state_projectile, 0, SIDE_NEUTRAL);
+    ObjectRecord& o = object_table[shell];
+    placement_table[shell].kind = PLACE_KIND_PROJECTILE;
+    o.aim_x = x;
+    o.aim_y = y;
+    o.aim_altitude = 0;
+    o.state_counter = 1;  // it lands at the next step
+    o.speed = o.max_speed = 10.0f;
+    o.target = -1;
+    o.shooter = 0;
+    o.weapon_def = def;
+    o.weapon_p2 = 30;
+    o.weapon_p4 = 100;
+    o.flags = OBJF_LOBBED;
+    return shell;
+}
+
 // A shell that lands in the middle of the view shakes the screen; the loop
 // lets the shake die away by five a frame until it rests at 0, also from a
 // value that is no multiple of five.
@@ -971,22 +993,7 @@ TEST_F(DemoMission, AShellLandingInViewShakesTheScreenUntilItSettles) {
         [&](i32 frame) {
             if (frame == 3) {
                 screen_shake = 0;
-                spawn_context.effect_flag = SPAWN_EFFECT;
-                const i32 x = static_cast<i32>(camera_x), y = static_cast<i32>(camera_y);
-                shell = obj_spawn(blast, x, y, 0, fx_state_projectile, 0, SIDE_NEUTRAL);
-                ObjectRecord& o = object_table[shell];
-                placement_table[shell].kind = PLACE_KIND_PROJECTILE;
-                o.aim_x = x;
-                o.aim_y = y;
-                o.aim_altitude = 0;
-                o.state_counter = 1;  // it lands at the next step
-                o.speed = o.max_speed = 10.0f;
-                o.target = -1;
-                o.shooter = 0;
-                o.weapon_def = blast;
-                o.weapon_p2 = 30;
-                o.weapon_p4 = 100;  // a blast of 100: a shake of 16 at full size
-                o.flags = OBJF_LOBBED;
+                shell = lob_shell_at_camera(blast);
             }
             if (frame >= 3) shake.push_back(screen_shake);
         },
@@ -1033,26 +1040,9 @@ TEST_F(DemoMission, TheShakeOfABlastInViewGoesByTheCamerasZoom) {
                 camera_zoom = camera_zoom_target = c.zoom;
                 if (frame == 3) {
                     screen_shake = 0;
-                    const i32 x = static_cast<i32>(camera_x), y = static_cast<i32>(camera_y);
-                    if (c.what == What::SHELL) {
-                        spawn_context.effect_flag = SPAWN_EFFECT;
-                        row = obj_spawn(def, x, y, 0, fx_state_projectile, 0, SIDE_NEUTRAL);
-                        ObjectRecord& o = object_table[row];
-                        placement_table[row].kind = PLACE_KIND_PROJECTILE;
-                        o.aim_x = x;
-                        o.aim_y = y;
-                        o.aim_altitude = 0;
-                        o.state_counter = 1;
-                        o.speed = o.max_speed = 10.0f;
-                        o.target = -1;
-                        o.shooter = 0;
-                        o.weapon_def = def;
-                        o.weapon_p2 = 30;
-                        o.weapon_p4 = 100;
-                        o.flags = OBJF_LOBBED;
-                    } else {
-                        row = obj_spawn(def, x, y, 0, nullptr, 0, SIDE_NEUTRAL);
-                    }
+                    row = c.what == What::SHELL ? lob_shell_at_camera(def)
+                                                : obj_spawn(def, static_cast<i32>(camera_x),
+                                                            static_cast<i32>(camera_y), 0, nullptr, 0, SIDE_NEUTRAL);
                 } else if (first == 0) {
                     first = screen_shake;
                     // Drawn once: the building now dies in view.
