@@ -175,7 +175,6 @@ i32 ai_state_travel_at_target(i32 row) {
 
 namespace {
 
-constexpr i32 FRAG_FLIPS = 0x200;  // the wreck rolls over instead of blowing apart
 // A wreck still turning this far one way rolls over that way.
 constexpr i32 WRECK_FLIP_TURN = 64;
 constexpr i32 WRECK_FLIP_LEFT_ABOVE = 50;  // of 100: the share of even flips that go left
@@ -185,7 +184,7 @@ constexpr i32 WRECK_BILLOW_HEADING = 1024;
 constexpr f32 WRECK_BILLOW_ZOOM = 0.25f;
 
 const char* wreck_script_name(i32 row, const ResourceDef* d) {
-    if (!d || !(d->frag_flags & FRAG_FLIPS)) return "BlowOut";
+    if (!d || !(d->frag_flags & DEF_FRAG_FLIPS)) return "BlowOut";
     const PlacementRecord& p = placement_table[row];
     const i32 turn = ai_angle_difference(p.heading, p.target_heading);
     if (turn >= WRECK_FLIP_TURN) return "FlipRight";
@@ -333,10 +332,6 @@ void ai_spawn_jam_marker(i32 row) {
 }
 namespace {
 
-// FRAGFLAGS bits that let a blast mark the ground: 4 when the shot's own flag
-// word asks for it (lobbed fire), 8 for any mover.
-constexpr i32 FRAG_GROUND_MARK = 0x4;
-constexpr i32 FRAG_ALWAYS_MARK = 0x8;
 constexpr i32 MARK_CLEARANCE = 8;  // no crater where another object stands this close
 constexpr i32 MARK_LAND_ALTITUDE = -1;
 constexpr i32 MARK_WATER_ALTITUDE = -2;
@@ -356,14 +351,14 @@ void lay_flat(i32 e) {
 bool ground_mark(i32 row, const ResourceDef& d, i32 cls, bool on_map) {
     const ObjectRecord& o = object_table[row];
     const bool free_standing = o.carrier == 0 || o.ground_level != 0.0f;
-    if (!(d.frag_flags & (FRAG_GROUND_MARK | FRAG_ALWAYS_MARK)) || !free_standing || cls == TERRAIN_NOPASS) return false;
+    if (!(d.frag_flags & (DEF_FRAG_GROUND_MARK | DEF_FRAG_ALWAYS_MARK)) || !free_standing || cls == TERRAIN_NOPASS) return false;
     const i32 x = ix(row), y = iy(row);
     const bool water = is_water_class(cls);
     if (water) snd_play_at(SFX_SPLASH, x, y);
     const i32 mark = def_find_by_name(water ? "Splash" : "Crater");
     const ResourceDef* md = mark > 0 ? def_at(mark) : nullptr;
     if (!md || !on_map) return false;
-    if (!((o.flags & OBJF_LOBBED) || (d.frag_flags & FRAG_ALWAYS_MARK))) return false;
+    if (!((o.flags & OBJF_LOBBED) || (d.frag_flags & DEF_FRAG_ALWAYS_MARK))) return false;
     if (ai_any_other_object_within_radius(x, y, MARK_CLEARANCE, row)) return false;
     const i32 m = water ? wpn_spawn_effect(mark, x, y, 0, fx_state_anim_once_successor, MARK_WATER_ALTITUDE, SIDE_NEUTRAL)
                         : wpn_spawn_effect(mark, x, y, 0, ai_state_fx_count_then_fade, MARK_LAND_ALTITUDE, SIDE_NEUTRAL);

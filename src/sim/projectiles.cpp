@@ -53,8 +53,6 @@ constexpr i32 GROUND_MARK_CLEARANCE = 8;
 constexpr i32 EXPLOSION_CLEARANCE = 64;
 constexpr f32 SLOW_MACHINE = 400.0f;
 constexpr f32 EXPLOSION_DRIFT = 0.125f;
-constexpr i32 FRAG_GROUND_MARK = 0x4;
-constexpr i32 FRAG_ALWAYS_MARK = 0x8;
 constexpr i32 TERRAIN_NO_MARK = 1;  // ground that takes no crater
 
 i32 ix(i32 row) { return obj_truncate_coordinate(placement_table[row].x); }
@@ -346,14 +344,14 @@ namespace {
 void ground_mark(i32 row, const ResourceDef* d, bool on_screen) {
     const ObjectRecord& o = object_table[row];
     const PlacementRecord& p = placement_table[row];
-    if (p.altitude >= 2 || !(d->frag_flags & (FRAG_GROUND_MARK | FRAG_ALWAYS_MARK)) || o.carrier != 0) return;
+    if (p.altitude >= 2 || !(d->frag_flags & (DEF_FRAG_GROUND_MARK | DEF_FRAG_ALWAYS_MARK)) || o.carrier != 0) return;
     const i32 x = ix(row), y = iy(row);
     const bool water = wpn_is_water_at(x, y) != 0;
     if (!water && map_terrain_class_at(x, y) == TERRAIN_NO_MARK) return;
     if (water) snd_play_at(SFX_SPLASH, x, y);
     const i32 mark = def_find_by_name(water ? "Splash" : "Crater");
     if (mark <= 0 || !on_screen) return;
-    if (!((o.flags & OBJF_LOBBED) || (d->frag_flags & FRAG_ALWAYS_MARK))) return;
+    if (!((o.flags & OBJF_LOBBED) || (d->frag_flags & DEF_FRAG_ALWAYS_MARK))) return;
     if (ai_any_other_object_within_radius(x, y, GROUND_MARK_CLEARANCE, row)) return;
     const i32 m = water ? wpn_spawn_effect(mark, o.drawn_x, o.drawn_y, 0, fx_state_anim_once_successor, -2, SIDE_NEUTRAL)
                         : wpn_spawn_effect(mark, o.drawn_x, o.drawn_y, 0, ai_state_fx_count_then_fade, -1, SIDE_NEUTRAL);

@@ -71,6 +71,12 @@ constexpr i32 DEF_FRAG_EXPLODES = 0x1;
 constexpr i32 DEF_FRAG_BURNS_AS_BUILDING = 0x2;
 constexpr i32 DEF_FRAG_SPLASH_OFF_SCREEN = 0x40;
 constexpr i32 DEF_FRAG_WRECK = 0x200 | 0x400;
+// Of the wreck bits, the one whose wreck rolls over instead of blowing apart.
+constexpr i32 DEF_FRAG_FLIPS = 0x200;
+// FRAGFLAGS values of ordnance that let its blast mark the ground: 4 when the
+// shot's own flag word asks for it (lobbed fire), 8 for any mover.
+constexpr i32 DEF_FRAG_GROUND_MARK = 0x4;
+constexpr i32 DEF_FRAG_ALWAYS_MARK = 0x8;
 
 // BUILD_TERRAIN values: where a building may be put down.
 constexpr i32 BUILD_TERRAIN_BRIDGE = 1;
