@@ -82,6 +82,19 @@ Bytes table_message(i32 origin, i32 destination, i32 payload_length, const std::
     return b;
 }
 
+// A joiner leaving as the game does: the leave message to the host, then
+// the session's own leave.
+void peer_sends_leave(SessionPeer& peer, i32 peer_id, i32 host_id, u16 port) {
+    Bytes m(NET_CONTROL_MESSAGE_SIZE, 0);
+    net_put_i32(m.data() + 4, NET_MSG_LEAVE);
+    net_put_i32(m.data() + 8, peer_id);
+    net_put_i32(m.data() + 12, host_id);
+    Bytes b = session_head(HOST_SESSION_KIND_DATA);
+    b.insert(b.end(), m.begin(), m.end());
+    peer.send(b, port);
+    peer.send(session_head(HOST_SESSION_KIND_LEAVE), port);
+}
+
 // A host's answer to a search: a session of that name, room for four, one
 // player in it.
 Bytes search_answer(const Bytes& search, const char* name) {
@@ -404,16 +417,7 @@ TEST_F(LobbyFlows, ALobbyOpenedAgainInTheSameRunStartsWithAnEmptyChatBox) {
     frame_step = [] {
         ++frames;
         if (frames == 3) peer_id = peer->join(host_port, APP, "Ridge");
-        if (frames == 6 && peer_id != 0) {
-            Bytes m(NET_CONTROL_MESSAGE_SIZE, 0);
-            net_put_i32(m.data() + 4, NET_MSG_LEAVE);
-            net_put_i32(m.data() + 8, peer_id);
-            net_put_i32(m.data() + 12, net_local_player_id);
-            Bytes b = session_head(HOST_SESSION_KIND_DATA);
-            b.insert(b.end(), m.begin(), m.end());
-            peer->send(b, host_port);
-            peer->send(session_head(HOST_SESSION_KIND_LEAVE), host_port);
-        }
+        if (frames == 6 && peer_id != 0) peer_sends_leave(*peer, peer_id, net_local_player_id, host_port);
         if (left_at == 0)
             for (const std::string& line : chat_lines())
                 if (line == "Ridge has left the game.") left_at = frames;
@@ -1003,16 +1007,7 @@ class HostLobby : public LobbyFlows {
         peer.send(table_message(peer_id, host_id, NET_TABLE_CLIENT_PAYLOAD, {record(state, 0, camouflage)}, {}, {}),
                   port);
     }
-    void peer_leaves() {
-        Bytes m(NET_CONTROL_MESSAGE_SIZE, 0);
-        net_put_i32(m.data() + 4, NET_MSG_LEAVE);
-        net_put_i32(m.data() + 8, peer_id);
-        net_put_i32(m.data() + 12, host_id);
-        Bytes b = session_head(HOST_SESSION_KIND_DATA);
-        b.insert(b.end(), m.begin(), m.end());
-        peer.send(b, port);
-        peer.send(session_head(HOST_SESSION_KIND_LEAVE), port);
-    }
+    void peer_leaves() { peer_sends_leave(peer, peer_id, host_id, port); }
     // A click at (x, y), with frames run until the lobby has seen it (a
     // click lands within a few frames of the pump it was made for).
     void click(i32 x, i32 y) {
