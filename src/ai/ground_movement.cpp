@@ -218,8 +218,10 @@ i32 ai_steer_around_blockers(i32 row) {
     }
     const f32 reach = 1.5f * look + o.size;
     // Every heading is tried from the same point while nothing moves: the
-    // objects round it are gathered once for all of them.
-    TerrainLineScope still;
+    // objects round it are gathered once for all of them, in a box that
+    // holds every line tried (and a unit more for rounding).
+    const f32 around = reach + 1.0f;
+    TerrainSegmentScope still(p.x - around, p.y - around, p.x + around, p.y + around);
     for (i32 k = 1; k <= 64; ++k) {
         for (i32 sgn = 1; sgn >= -1; sgn -= 2) {
             const i32 h = a + sgn * 32 * k;

@@ -453,11 +453,13 @@ void fill_segment(SegmentBox& s, i32 asking) {
     s.footprint_count = s.way_count = 0;
     if (!object_grid) return;
     // Inside the box of the segment round it, listed for the same state,
-    // the objects are among those of that list.
+    // the objects are among those of that list. One round a search that
+    // asks many segments from one place is listed for the first of them.
     if (&s != segment_boxes) {
-        const SegmentBox& outer = *(&s - 1);
-        if (outer.active && outer.ready && !outer.crowded && outer.mode == s.mode && outer.ignored == s.ignored &&
-            outer.asking == asking && outer.x0 <= s.x0 && outer.y0 <= s.y0 && outer.x1 >= s.x1 && outer.y1 >= s.y1) {
+        SegmentBox& outer = *(&s - 1);
+        const bool holds = outer.active && outer.x0 <= s.x0 && outer.y0 <= s.y0 && outer.x1 >= s.x1 && outer.y1 >= s.y1;
+        if (holds && !outer.ready) fill_segment(outer, asking);
+        if (holds && !outer.crowded && outer.mode == s.mode && outer.ignored == s.ignored && outer.asking == asking) {
             const f32 fx0 = static_cast<f32>(s.x0), fy0 = static_cast<f32>(s.y0);
             const f32 fx1 = static_cast<f32>(s.x1), fy1 = static_cast<f32>(s.y1);
             for (i32 k = 0; k < outer.footprint_count; ++k) {
@@ -476,14 +478,29 @@ void fill_segment(SegmentBox& s, i32 asking) {
     const i64 gy0 = std::max<i64>(grid_cell_floor(s.y0) - 1, 0);
     const i64 gx1 = std::min<i64>(grid_cell_floor(s.x1) + 1, object_grid_columns - 1);
     const i64 gy1 = std::min<i64>(grid_cell_floor(s.y1) + 1, object_grid_rows - 1);
+    // The chains to walk, gathered first: most cells hold none, and a count
+    // that steps on past a full one costs no guess at which.
+    u16 heads[SEGMENT_CELLS_MAX];
+    i32 chains = 0;
+    for (i64 gy = gy0; gy <= gy1; ++gy) {
+        const u16* line = object_grid + gy * object_grid_columns;
+        for (i64 gx = gx0; gx <= gx1; ++gx) {
+            const u16 head = line[gx];
+            heads[chains] = head;
+            chains += head != OBJ_GRID_EMPTY;
+        }
+    }
     const f32 fx0 = static_cast<f32>(s.x0), fy0 = static_cast<f32>(s.y0);
     const f32 fx1 = static_cast<f32>(s.x1), fy1 = static_cast<f32>(s.y1);
-    for (i64 gy = gy0; gy <= gy1; ++gy) {
-        for (i64 gx = gx0; gx <= gx1; ++gx) {
-            const u16 head = object_grid[gx + gy * object_grid_columns];
-            if (head == OBJ_GRID_EMPTY) continue;
-            i32 row = head;
-            for (i32 steps = 0; row >= 0 && row < OBJ_TABLE_ROWS && steps < OBJ_TABLE_ROWS; ++steps) {
+    // What way_box widens every unit's bounds by.
+    const f32 r = asking ? obj_hot_table[asking].size : 0.0f;
+    for (i32 c = 0; c < chains; ++c) {
+        i32 row = heads[c];
+        for (i32 steps = 0; row >= 0 && row < OBJ_TABLE_ROWS && steps < OBJ_TABLE_ROWS; ++steps) {
+            const ObjHot& h = obj_hot_table[row];
+            const i32 next = h.next_in_cell;
+            // A free row answers neither as a structure nor as a unit.
+            if (h.def != DEF_NONE) {
                 i64 footprint[4];
                 if (may_answer_as_structure(row, footprint) && footprint[0] <= s.x1 && footprint[2] > s.x0 &&
                     footprint[1] <= s.y1 && footprint[3] > s.y0) {
@@ -493,9 +510,9 @@ void fill_segment(SegmentBox& s, i32 asking) {
                     }
                     std::copy(footprint, footprint + 4, s.footprints[s.footprint_count++]);
                 }
-                if (asking && obj_hot_table[row].def != DEF_NONE && row != asking) {
+                if (asking && row != asking) {
                     // A bound that is not a number meets nothing, as it holds no point.
-                    const WayBox w = way_box(row, asking);
+                    const WayBox w{h.bounds[0] - r, h.bounds[1] - r, h.bounds[2] + r, h.bounds[3] + r};
                     if (w.x0 <= fx1 && w.x1 > fx0 && w.y0 <= fy1 && w.y1 > fy0) {
                         if (s.way_count == SEGMENT_OBJECTS_MAX) {
                             s.crowded = true;
@@ -504,8 +521,8 @@ void fill_segment(SegmentBox& s, i32 asking) {
                         s.ways[s.way_count++] = w;
                     }
                 }
-                row = obj_hot_table[row].next_in_cell;
             }
+            row = next;
         }
     }
 }

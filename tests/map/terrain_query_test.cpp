@@ -594,6 +594,85 @@ TEST_F(Queries, PointsOfASegmentAnswerAsLonePointsDo) {
     EXPECT_GT(clear, 10000);
 }
 
+// A search tries segment after segment from one point inside a scope round
+// all of them, which lists its objects when the first segment asks: every
+// point of every segment answers as a lone point does, hit row included,
+// with the skipped row changing from one segment to the next and some
+// segments reaching past the scope round them.
+TEST_F(Queries, SegmentsFannedOutInsideAScopeRoundThemAnswerAsLonePointsDo) {
+    SeededDraws next{41u};
+    i32 side = 0;
+    const std::vector<i32> units = seed_crowd(next, side);
+    // A structure some searches start at and some segments skip.
+    i32 structure = 0;
+    for (i32 row = 1; row < object_count && !structure; ++row) {
+        if (std::find(units.begin(), units.end(), row) != units.end()) continue;
+        const i32 x = static_cast<i32>(placement_table[row].x), y = static_cast<i32>(placement_table[row].y);
+        if (ask(x, y).row == row) structure = row;
+    }
+    ASSERT_GT(structure, 0);
+    struct Fanned {
+        f32 x1, y1;
+        i32 ignored, step;
+    };
+    auto points_of = [](f32 x0, f32 y0, const Fanned& g) {
+        std::vector<std::pair<i32, i32>> points;
+        const f32 dx = g.x1 - x0, dy = g.y1 - y0;
+        const f32 length = std::sqrt(dx * dx + dy * dy);
+        for (i32 t = 0; t <= static_cast<i32>(length); t += g.step)
+            points.emplace_back(static_cast<i32>(x0 + dx * static_cast<f32>(t) / length),
+                                static_cast<i32>(y0 + dy * static_cast<f32>(t) / length));
+        return points;
+    };
+    i32 compared = 0, hits = 0, clear = 0;
+    for (const i32 mode : {TERRAIN_QUERY_NORMAL, TERRAIN_QUERY_BUILD_SITE}) {
+        for (const i32 asking : {0, units[0], units[1]}) {
+            for (i32 search = 0; search < 60; ++search) {
+                // One draw a statement: the order of a call's arguments is the compiler's.
+                const bool at_structure = search % 3 == 0;
+                const f32 x0 = at_structure ? placement_table[structure].x : static_cast<f32>(next(side)) + 0.5f;
+                const f32 y0 = at_structure ? placement_table[structure].y : static_cast<f32>(next(side)) + 0.25f;
+                const f32 reach = static_cast<f32>(20 + next(140));
+                std::vector<Fanned> fan;
+                for (i32 k = 0; k < 24; ++k) {
+                    const f64 a = static_cast<f64>(next(4096)) * 2.0 * 3.14159265358979 / 4096.0;
+                    const f32 length = k % 6 == 5 ? reach * 1.5f : reach;
+                    fan.push_back(Fanned{static_cast<f32>(x0 + length * std::cos(a)),
+                                         static_cast<f32>(y0 - length * std::sin(a)),
+                                         k % 4 == 0 ? structure : k % 4 == 3 ? units[2] : 0,
+                                         1 + next(8)});
+                }
+                std::vector<Answer> alone;
+                {
+                    TerrainQueryScope lone(mode, 0, asking);
+                    for (const Fanned& g : fan) {
+                        terrain_ignored_row = g.ignored;
+                        for (const auto& [x, y] : points_of(x0, y0, g)) alone.push_back(ask(x, y));
+                    }
+                }
+                TerrainQueryScope scope(mode, 0, asking);
+                const f32 around = reach + 1.0f;
+                TerrainSegmentScope round(x0 - around, y0 - around, x0 + around, y0 + around);
+                size_t k = 0;
+                for (const Fanned& g : fan) {
+                    terrain_ignored_row = g.ignored;
+                    TerrainSegmentScope one(x0, y0, g.x1, g.y1);
+                    for (const auto& [x, y] : points_of(x0, y0, g)) {
+                        const Answer a = ask(x, y);
+                        ASSERT_EQ(a, alone[k++]) << "mode " << mode << " asking " << asking << " at " << x << "," << y;
+                        ++compared;
+                        hits += a.flag;
+                        clear += !a.flag;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 30000);
+    EXPECT_GT(hits, 1000) << "the segments must cross objects that answer";
+    EXPECT_GT(clear, 10000);
+}
+
 TEST_F(Queries, AnAskingRowOutsideTheTableIsIgnored) {
     const i32 tank = make_def(0, DEF_TYPE_LAND, 2, 0, 0);
     place_unit(tank, 480, 400, 10);
