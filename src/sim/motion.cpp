@@ -369,6 +369,11 @@ i32 fan_search(i32 row, f32 vx, f32 vy) {
     const i32 h = p.heading;
     const bool plus_ok = o.avoid_side == 1 || o.avoid_count == 0;
     const bool minus_ok = o.avoid_side == 2 || o.avoid_count == 0;
+    // Every heading is tried from the same point while nothing moves: the
+    // objects round it are gathered once for all of them, in a box that
+    // holds every line tried (and a unit more for rounding).
+    const f32 around = dist + 1.0f;
+    TerrainSegmentScope still(p.x - around, p.y - around, p.x + around, p.y + around);
     for (i32 k = 1; FAN_STEP * k <= FAN_LIMIT; ++k) {
         for (i32 side = 1; side <= 2; ++side) {
             if (side == 1 ? !plus_ok : !minus_ok) continue;
