@@ -503,8 +503,9 @@ __attribute__((target("avx512bw"))) i32 rows_to_555_avx512_pairs(const u8* luma0
 // bit-matrix multiply, where it has them. Each channel's sum with the luma
 // is cut to a byte by the saturating pack, which is the clamp to 0..255;
 // the top five bits of the three channels are then moved into the two bytes
-// of each word by a bit-matrix multiply per byte, and one two-register byte
-// shuffle puts the pixels back in order as it joins the bytes into words.
+// of each word by a bit-matrix multiply of each channel's bytes, and one
+// two-register byte shuffle puts the pixels back in order as it joins the
+// bytes into words.
 namespace bytes {
 // A bit matrix for the per-byte multiply taking bit from of each byte to bit
 // to, for count bits in a row.
@@ -552,8 +553,8 @@ MPEG_BYTES_TARGET i32 rows_to_555_avx512_bytes(const u8* luma0, const u8* luma1,
                   v_to_green = _mm512_set1_epi16(V_TO_GREEN), u_to_blue = _mm512_set1_epi16(U_TO_BLUE);
     const __m512i even_by_8 = _mm512_set1_epi16(8), odd_by_8 = _mm512_set1_epi16(8 << 8);
     const __m512i red_high = _mm512_set1_epi64(static_cast<long long>(bytes::RED_HIGH));
-    const __m512i green_high = _mm512_set1_epi64(static_cast<long long>(bytes::GREEN_HIGH));
-    const __m512i green_low = _mm512_set1_epi64(static_cast<long long>(bytes::GREEN_LOW));
+    const __m512i green_both = _mm512_set1_epi64(static_cast<long long>(bytes::GREEN_HIGH | bytes::GREEN_LOW));
+    const __m512i green_high_bits = _mm512_set1_epi8(0x03), green_low_bits = _mm512_set1_epi8(static_cast<char>(0xE0));
     const __m512i blue_low = _mm512_set1_epi64(static_cast<long long>(bytes::BLUE_LOW));
     const __m512i weave_first = _mm512_load_si512(bytes::WEAVE.index[0]);
     const __m512i weave_second = _mm512_load_si512(bytes::WEAVE.index[1]);
@@ -566,10 +567,13 @@ MPEG_BYTES_TARGET i32 rows_to_555_avx512_bytes(const u8* luma0, const u8* luma1,
         const __m512i r = _mm512_packus_epi16(_mm512_add_epi16(even, red), _mm512_add_epi16(odd, red));
         const __m512i g = _mm512_packus_epi16(_mm512_add_epi16(even, green), _mm512_add_epi16(odd, green));
         const __m512i b = _mm512_packus_epi16(_mm512_add_epi16(even, blue), _mm512_add_epi16(odd, blue));
-        const __m512i high =
-            _mm512_xor_si512(_mm512_gf2p8affine_epi64_epi8(r, red_high, 0), _mm512_gf2p8affine_epi64_epi8(g, green_high, 0));
-        const __m512i low =
-            _mm512_xor_si512(_mm512_gf2p8affine_epi64_epi8(g, green_low, 0), _mm512_gf2p8affine_epi64_epi8(b, blue_low, 0));
+        // Green's parts of both bytes come from one multiply, in bit places
+        // apart; each byte takes its own under a mask.
+        const __m512i green_parts = _mm512_gf2p8affine_epi64_epi8(g, green_both, 0);
+        const __m512i high = _mm512_ternarylogic_epi64(_mm512_gf2p8affine_epi64_epi8(r, red_high, 0), green_parts,
+                                                       green_high_bits, 0xF8);
+        const __m512i low = _mm512_ternarylogic_epi64(_mm512_gf2p8affine_epi64_epi8(b, blue_low, 0), green_parts,
+                                                      green_low_bits, 0xF8);
         _mm512_storeu_si512(out, _mm512_permutex2var_epi8(low, weave_first, high));
         _mm512_storeu_si512(out + 32, _mm512_permutex2var_epi8(low, weave_second, high));
     };
