@@ -498,6 +498,102 @@ __attribute__((target("avx512bw"))) i32 rows_to_555_avx512_pairs(const u8* luma0
     }
     return x;
 }
+
+// The same sixty-four pixels a step with the processor's byte shuffles and
+// bit-matrix multiply, where it has them. Each channel's sum with the luma
+// is cut to a byte by the saturating pack, which is the clamp to 0..255;
+// the top five bits of the three channels are then moved into the two bytes
+// of each word by a bit-matrix multiply of each channel's bytes, and one
+// two-register byte shuffle puts the pixels back in order as it joins the
+// bytes into words.
+namespace bytes {
+// A bit matrix for the per-byte multiply taking bit from of each byte to bit
+// to, for count bits in a row.
+constexpr u64 moving(i32 from, i32 to, i32 count) {
+    u64 m = 0;
+    for (i32 k = 0; k < count; ++k) m |= u64{1} << (8 * (7 - (to + k)) + from + k);
+    return m;
+}
+// The word is red's top five bits in 10..14, green's in 5..9 and blue's in
+// 0..4: the high byte holds red's (bits 2..6) and green's top two (0..1), the
+// low byte green's other three (5..7) and blue's (0..4).
+constexpr u64 RED_HIGH = moving(3, 2, 5);
+constexpr u64 GREEN_HIGH = moving(6, 0, 2);
+constexpr u64 GREEN_LOW = moving(3, 5, 3);
+constexpr u64 BLUE_LOW = moving(3, 0, 5);
+
+// Where the pack leaves pixel p of a step: each 16-byte lane holds its
+// eight even pixels, then its eight odd ones.
+constexpr i32 packed_at(i32 p) { return p / 16 * 16 + (p % 2) * 8 + p % 16 / 2; }
+
+// The shuffle of the words of pixels 32 x half onwards: low byte from the
+// first register (the low bytes), high byte from the second.
+struct Weave {
+    alignas(64) u8 index[2][64];
+};
+constexpr Weave make_weave() {
+    Weave w{};
+    for (i32 half = 0; half < 2; ++half)
+        for (i32 q = 0; q < 32; ++q) {
+            w.index[half][2 * q] = static_cast<u8>(packed_at(32 * half + q));
+            w.index[half][2 * q + 1] = static_cast<u8>(64 + packed_at(32 * half + q));
+        }
+    return w;
+}
+alignas(64) constexpr Weave WEAVE = make_weave();
+}  // namespace bytes
+
+#define MPEG_BYTES_TARGET __attribute__((target("avx512bw,avx512vbmi,gfni")))
+
+MPEG_BYTES_TARGET i32 rows_to_555_avx512_bytes(const u8* luma0, const u8* luma1, const u8* cb, const u8* cr,
+                                               u16* out0, u16* out1, i32 width) {
+    const __m512i luma_offset = _mm512_set1_epi16(LUMA_OFFSET), luma_scale = _mm512_set1_epi16(LUMA_SCALE);
+    const __m512i chroma_offset = _mm512_set1_epi16(CHROMA_OFFSET);
+    const __m512i v_to_red = _mm512_set1_epi16(V_TO_RED), u_to_green = _mm512_set1_epi16(U_TO_GREEN),
+                  v_to_green = _mm512_set1_epi16(V_TO_GREEN), u_to_blue = _mm512_set1_epi16(U_TO_BLUE);
+    const __m512i even_by_8 = _mm512_set1_epi16(8), odd_by_8 = _mm512_set1_epi16(8 << 8);
+    const __m512i red_high = _mm512_set1_epi64(static_cast<long long>(bytes::RED_HIGH));
+    const __m512i green_both = _mm512_set1_epi64(static_cast<long long>(bytes::GREEN_HIGH | bytes::GREEN_LOW));
+    const __m512i green_high_bits = _mm512_set1_epi8(0x03), green_low_bits = _mm512_set1_epi8(static_cast<char>(0xE0));
+    const __m512i blue_low = _mm512_set1_epi64(static_cast<long long>(bytes::BLUE_LOW));
+    const __m512i weave_first = _mm512_load_si512(bytes::WEAVE.index[0]);
+    const __m512i weave_second = _mm512_load_si512(bytes::WEAVE.index[1]);
+    auto row_words = [&](const u8* luma, __m512i red, __m512i green, __m512i blue, u16* out) MPEG_BYTES_TARGET {
+        const __m512i l = _mm512_loadu_si512(luma);
+        const __m512i even =
+            _mm512_mulhi_epi16(_mm512_sub_epi16(_mm512_maddubs_epi16(l, even_by_8), luma_offset), luma_scale);
+        const __m512i odd =
+            _mm512_mulhi_epi16(_mm512_sub_epi16(_mm512_maddubs_epi16(l, odd_by_8), luma_offset), luma_scale);
+        const __m512i r = _mm512_packus_epi16(_mm512_add_epi16(even, red), _mm512_add_epi16(odd, red));
+        const __m512i g = _mm512_packus_epi16(_mm512_add_epi16(even, green), _mm512_add_epi16(odd, green));
+        const __m512i b = _mm512_packus_epi16(_mm512_add_epi16(even, blue), _mm512_add_epi16(odd, blue));
+        // Green's parts of both bytes come from one multiply, in bit places
+        // apart; each byte takes its own under a mask.
+        const __m512i green_parts = _mm512_gf2p8affine_epi64_epi8(g, green_both, 0);
+        const __m512i high = _mm512_ternarylogic_epi64(_mm512_gf2p8affine_epi64_epi8(r, red_high, 0), green_parts,
+                                                       green_high_bits, 0xF8);
+        const __m512i low = _mm512_ternarylogic_epi64(_mm512_gf2p8affine_epi64_epi8(b, blue_low, 0), green_parts,
+                                                      green_low_bits, 0xF8);
+        _mm512_storeu_si512(out, _mm512_permutex2var_epi8(low, weave_first, high));
+        _mm512_storeu_si512(out + 32, _mm512_permutex2var_epi8(low, weave_second, high));
+    };
+    i32 x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const __m512i u = _mm512_sub_epi16(
+            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x / 2))), 3),
+            chroma_offset);
+        const __m512i v = _mm512_sub_epi16(
+            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x / 2))), 3),
+            chroma_offset);
+        const __m512i red = _mm512_mulhi_epi16(v, v_to_red);
+        const __m512i green = _mm512_add_epi16(_mm512_mulhi_epi16(u, u_to_green), _mm512_mulhi_epi16(v, v_to_green));
+        const __m512i blue = _mm512_mulhi_epi16(u, u_to_blue);
+        row_words(luma0 + x, red, green, blue, out0 + x);
+        if (luma1) row_words(luma1 + x, red, green, blue, out1 + x);
+    }
+    return x;
+}
+#undef MPEG_BYTES_TARGET
 #endif
 
 // Two rows that share a chroma row (the second may be null), the first
@@ -505,10 +601,10 @@ __attribute__((target("avx512bw"))) i32 rows_to_555_avx512_pairs(const u8* luma0
 void rows_to_555(const u8* luma0, const u8* luma1, const u8* cb, const u8* cr, u16* out0, u16* out1, i32 width) {
     i32 done = 0;
 #if defined(__x86_64__)
-    static const bool avx512 = __builtin_cpu_supports("avx512bw");
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx512) {
-        done = rows_to_555_avx512_pairs(luma0, luma1, cb, cr, out0, out1, width);
+    const i32 kernel = mpeg_kernel_limit < mpeg_widest_kernel() ? mpeg_kernel_limit : mpeg_widest_kernel();
+    if (kernel >= MPEG_KERNEL_AVX512) {
+        done = kernel >= MPEG_KERNEL_AVX512_BYTES ? rows_to_555_avx512_bytes(luma0, luma1, cb, cr, out0, out1, width)
+                                                  : rows_to_555_avx512_pairs(luma0, luma1, cb, cr, out0, out1, width);
         // A step of thirty-two left over (done is even, so the chroma stays
         // aligned with the luma).
         if (width - done >= 32)
@@ -516,7 +612,7 @@ void rows_to_555(const u8* luma0, const u8* luma1, const u8* cb, const u8* cr, u
                                        out0 + done, luma1 ? out1 + done : nullptr, width - done);
     }
     // Whole steps of sixteen left over.
-    if (avx2 && width - done >= 16)
+    if (kernel >= MPEG_KERNEL_AVX2 && width - done >= 16)
         done += rows_to_555_avx2(luma0 + done, luma1 ? luma1 + done : nullptr, cb + done / 2, cr + done / 2,
                                  out0 + done, luma1 ? out1 + done : nullptr, width - done);
 #endif
@@ -638,6 +734,22 @@ __attribute__((target("avx2"))) void pixels_to_555_avx2(const u32* source, u16* 
 #endif
 
 }  // namespace
+
+i32 mpeg_kernel_limit = MPEG_KERNEL_AVX512_BYTES;
+
+i32 mpeg_widest_kernel() {
+#if defined(__x86_64__)
+    static const i32 widest = [] {
+        if (!__builtin_cpu_supports("avx2")) return MPEG_KERNEL_PLAIN;
+        if (!__builtin_cpu_supports("avx512bw")) return MPEG_KERNEL_AVX2;
+        if (!__builtin_cpu_supports("avx512vbmi") || !__builtin_cpu_supports("gfni")) return MPEG_KERNEL_AVX512;
+        return MPEG_KERNEL_AVX512_BYTES;
+    }();
+    return widest;
+#else
+    return MPEG_KERNEL_PLAIN;
+#endif
+}
 
 void mpeg_pixels_to_555(const u32* source, u16* destination, i64 count) {
 #if defined(__x86_64__)

@@ -63,6 +63,16 @@ void mpeg_pixels_to_555(const u32* source, u16* destination, i64 count);
 void mpeg_yuv420_to_555(const u8* const planes[3], const i32 strides[3], i32 width, i32 height, u16* out,
                         i32 out_stride);
 
+// The row kernels mpeg_yuv420_to_555 can take, each wider than the one
+// before; all give the same words. It takes the widest the processor runs,
+// up to mpeg_kernel_limit (a test lowers the limit to try the narrower ones).
+constexpr i32 MPEG_KERNEL_PLAIN = 0;
+constexpr i32 MPEG_KERNEL_AVX2 = 1;
+constexpr i32 MPEG_KERNEL_AVX512 = 2;
+constexpr i32 MPEG_KERNEL_AVX512_BYTES = 3;  // with byte shuffles and the bit-matrix multiply
+extern i32 mpeg_kernel_limit;
+i32 mpeg_widest_kernel();
+
 // Back to the first picture: closes the stream, seeks the file to where the
 // stream began and opens it again, keeping the description open gave. 0
 // (and the stream closed) when that fails.

@@ -293,6 +293,20 @@ TEST_F(MpegDecoder, PicturesIn555AreTheFullColourPicturesConverted) {
     EXPECT_EQ(mpeg_next_picture_555(nullptr), 0) << "no stream open";
 }
 
+// Runs check under each row kernel of the 4:2:0 conversion this processor
+// has, narrowest first, and gives the widest back after.
+template <typename Check>
+void under_each_kernel(Check check) {
+    const i32 kept = mpeg_kernel_limit;
+    for (i32 kernel = MPEG_KERNEL_PLAIN; kernel <= mpeg_widest_kernel(); ++kernel) {
+        SCOPED_TRACE(::testing::Message() << "row kernel " << kernel);
+        mpeg_kernel_limit = kernel;
+        check();
+        if (::testing::Test::HasFatalFailure()) break;
+    }
+    mpeg_kernel_limit = kept;
+}
+
 // The 5:5:5 pictures of the test streams and of the demo's menu video are
 // pinned: however the decoder gets from its YUV planes to 5:5:5 words, the
 // player must show the very same pixels.
@@ -318,24 +332,26 @@ TEST_F(MpegDecoder, PicturesIn555AreUnchanged) {
         {"2x32, then 48x32", joined(read_fixture("narrow.mpg"), read_fixture("bframes.mpg")), 17, 14082714401536890498ull},
         {"the demo's 192x144", demo, 72, 7049532481719585491ull},
     };
-    for (const Case& c : cases) {
-        StreamFile s(c.bytes);
-        VideoInfo info{};
-        ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1) << c.what;
-        std::vector<u16> picture(static_cast<std::size_t>(info.width) * info.height);
-        u64 digest = 14695981039346656037ull;
-        std::size_t pictures = 0;
-        while (pictures <= c.pictures && mpeg_next_picture_555(picture.data())) {
-            ++pictures;
-            for (u16 w : picture) {
-                digest = (digest ^ (w & 0xFF)) * 1099511628211ull;
-                digest = (digest ^ (w >> 8)) * 1099511628211ull;
+    under_each_kernel([&] {
+        for (const Case& c : cases) {
+            StreamFile s(c.bytes);
+            VideoInfo info{};
+            ASSERT_EQ(mpeg_open(s.file, s.length, &info), 1) << c.what;
+            std::vector<u16> picture(static_cast<std::size_t>(info.width) * info.height);
+            u64 digest = 14695981039346656037ull;
+            std::size_t pictures = 0;
+            while (pictures <= c.pictures && mpeg_next_picture_555(picture.data())) {
+                ++pictures;
+                for (u16 w : picture) {
+                    digest = (digest ^ (w & 0xFF)) * 1099511628211ull;
+                    digest = (digest ^ (w >> 8)) * 1099511628211ull;
+                }
             }
+            EXPECT_EQ(pictures, c.pictures) << c.what;
+            EXPECT_EQ(digest, c.digest) << c.what;
+            mpeg_close();
         }
-        EXPECT_EQ(pictures, c.pictures) << c.what;
-        EXPECT_EQ(digest, c.digest) << c.what;
-        mpeg_close();
-    }
+    });
 }
 
 TEST_F(MpegDecoder, ReadsOnlyTheStreamsBytesFromWhereTheFileStands) {
@@ -465,11 +481,15 @@ TEST(VideoConversion, FourTwoZeroGivesSwscalesColoursForEveryValue) {
             for (i32 x = 0; x < W; ++x)
                 planes[0][static_cast<std::size_t>(y * W + x)] = static_cast<u8>(base + (y & 1) * 2 + (x & 1));
         const std::vector<u16> expected = swscale_555(planes, strides, W, H);
-        mpeg_yuv420_to_555(from, strides, W, H, got.data(), W);
-        for (i32 i = 0; i < W * H; ++i)
-            ASSERT_EQ(got[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)])
-                << "Y " << static_cast<int>(planes[0][static_cast<std::size_t>(i)]) << ", U " << (i % W) / 2 << ", V "
-                << (i / W) / 2;
+        under_each_kernel([&] {
+            std::fill(got.begin(), got.end(), u16{0xBEEF});
+            mpeg_yuv420_to_555(from, strides, W, H, got.data(), W);
+            for (i32 i = 0; i < W * H; ++i)
+                ASSERT_EQ(got[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)])
+                    << "Y " << static_cast<int>(planes[0][static_cast<std::size_t>(i)]) << ", U " << (i % W) / 2
+                    << ", V " << (i / W) / 2;
+        });
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -497,17 +517,20 @@ TEST(VideoConversion, FourTwoZeroPicturesOfAnyShape) {
                 for (u8& b : plane) b = static_cast<u8>(rng());
             const std::vector<u16> expected = swscale_555(planes, strides, width, even);
             const i32 out_stride = width + 9;
-            std::vector<u16> out(static_cast<std::size_t>(out_stride) * (height + 1), GUARD);
             const u8* const from[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
-            mpeg_yuv420_to_555(from, strides, width, height, out.data(), out_stride);
-            for (i32 y = 0; y <= height; ++y)
-                for (i32 x = 0; x < out_stride; ++x) {
-                    const u16 word = out[static_cast<std::size_t>(y * out_stride + x)];
-                    if (y == height || x >= width)
-                        ASSERT_EQ(word, GUARD) << "written outside, at " << x << "," << y;
-                    else
-                        ASSERT_EQ(word, expected[static_cast<std::size_t>(y * width + x)]) << x << "," << y;
-                }
+            under_each_kernel([&] {
+                std::vector<u16> out(static_cast<std::size_t>(out_stride) * (height + 1), GUARD);
+                mpeg_yuv420_to_555(from, strides, width, height, out.data(), out_stride);
+                for (i32 y = 0; y <= height; ++y)
+                    for (i32 x = 0; x < out_stride; ++x) {
+                        const u16 word = out[static_cast<std::size_t>(y * out_stride + x)];
+                        if (y == height || x >= width)
+                            ASSERT_EQ(word, GUARD) << "written outside, at " << x << "," << y;
+                        else
+                            ASSERT_EQ(word, expected[static_cast<std::size_t>(y * width + x)]) << x << "," << y;
+                    }
+            });
+            if (HasFatalFailure()) return;
         }
     }
 }
