@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ai/behaviour_mines.h"
+#include "host/float_order.h"
 #include "sim/armour_classes.h"
 #include "sim/kind_codes.h"
 #include "sim/motion.h"
@@ -133,14 +134,30 @@ void ai_compute_object_bounds(i32 row, f32* out) {
                            cx - l * lx + w * wx, cx - l * lx - w * wx};
         const f32 py[6] = {cy + l * ly, cy - l * ly, cy + l * ly + w * wy, cy + l * ly - w * wy,
                            cy - l * ly + w * wy, cy - l * ly - w * wy};
-        out[0] = out[2] = px[0];
-        out[1] = out[3] = py[0];
-        for (i32 i = 1; i < 6; ++i) {
-            out[0] = std::fmin(out[0], px[i]);
-            out[2] = std::fmax(out[2], px[i]);
-            out[1] = std::fmin(out[1], py[i]);
-            out[3] = std::fmax(out[3], py[i]);
+        f32 x0 = px[0], x1 = px[0], y0 = py[0], y1 = py[0];
+        // Corners that are all numbers other than zero (nearly always) have
+        // one least and one greatest, whatever the order of the comparisons.
+        bool plain = true;
+        for (i32 i = 0; i < 6; ++i) plain &= host_plain_for_min_max(px[i]) & host_plain_for_min_max(py[i]);
+        if (plain) {
+            for (i32 i = 1; i < 6; ++i) {
+                x0 = px[i] < x0 ? px[i] : x0;
+                x1 = px[i] > x1 ? px[i] : x1;
+                y0 = py[i] < y0 ? py[i] : y0;
+                y1 = py[i] > y1 ? py[i] : y1;
+            }
+        } else {
+            for (i32 i = 1; i < 6; ++i) {
+                x0 = std::fmin(x0, px[i]);
+                x1 = std::fmax(x1, px[i]);
+                y0 = std::fmin(y0, py[i]);
+                y1 = std::fmax(y1, py[i]);
+            }
         }
+        out[0] = x0;
+        out[1] = y0;
+        out[2] = x1;
+        out[3] = y1;
     }
     obj_hot_bounds_written(out);
     settle_ground_height(row);

@@ -41,7 +41,9 @@ inline bool ai_object_bounds_surely_apart(i32 row, const f32* box) {
     const f32 cx = p.x + o.vel_x, cy = p.y + o.vel_y;
     const f64 extent = std::fabs(static_cast<f64>(o.size)) + std::fabs(static_cast<f64>(o.size_2 * 0.5f));
     const f64 reach = extent + 1.0 + 1e-5 * (std::fabs(static_cast<f64>(cx)) + std::fabs(static_cast<f64>(cy)) + extent);
-    return cx - reach > box[2] || cx + reach < box[0] || cy - reach > box[3] || cy + reach < box[1];
+    // All four sides are compared, without a branch between them: which of
+    // them parts the boxes is anybody's guess, that they are parted is not.
+    return (cx - reach > box[2]) | (cx + reach < box[0]) | (cy - reach > box[3]) | (cy + reach < box[1]);
 }
 // The height an object's ground height settles toward: the height map under
 // a model that does not fly, else 0.

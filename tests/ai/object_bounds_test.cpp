@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 #include "ai/behaviour_mines.h"
 #include "ai/object_bounds.h"
 #include "ai/state_codes.h"
+#include "sim/motion.h"
 #include "map/terrain.h"
 #include "map/terrain_classes.h"
 #include "sim/armour_classes.h"
@@ -176,6 +178,68 @@ TEST_F(Proximity, AMovingUnitsBoxLiesWhereItWillBe) {
     ai_copy_position_block(row, copy);
     EXPECT_EQ(copy[0], 1.0f);
     EXPECT_EQ(copy[3], 4.0f);
+}
+
+// The box's corners compared with std::fmin and std::fmax one after another,
+// as the box was always made: every heading, sizes and steps that put a
+// corner on zero of either sign, and positions that are no number.
+TEST_F(Proximity, ABoxHasTheBitsOfTheLibrarysLeastAndGreatestCorners) {
+    const i32 row = put(tank, 400, 400);
+    const auto reference = [&](f32* out) {
+        const PlacementRecord& p = placement_table[row];
+        const ObjectRecord& o = object_table[row];
+        const f32 cx = p.x + o.vel_x, cy = p.y + o.vel_y;
+        const auto along = [](i32 a, f32* dx, f32* dy) {
+            obj_set_angle(a);
+            *dx = static_cast<f32>(obj_angle_cos(angle_word));
+            *dy = static_cast<f32>(-obj_angle_sin(angle_word));
+        };
+        f32 lx, ly, wx, wy;
+        along(p.heading, &lx, &ly);
+        along(p.heading + 1024, &wx, &wy);
+        const f32 l = o.size, w = o.size_2 * 0.5f;
+        const f32 px[6] = {cx + l * lx, cx - l * lx, cx + l * lx + w * wx, cx + l * lx - w * wx,
+                           cx - l * lx + w * wx, cx - l * lx - w * wx};
+        const f32 py[6] = {cy + l * ly, cy - l * ly, cy + l * ly + w * wy, cy + l * ly - w * wy,
+                           cy - l * ly + w * wy, cy - l * ly - w * wy};
+        out[0] = out[2] = px[0];
+        out[1] = out[3] = py[0];
+        for (i32 i = 1; i < 6; ++i) {
+            out[0] = std::fmin(out[0], px[i]);
+            out[2] = std::fmax(out[2], px[i]);
+            out[1] = std::fmin(out[1], py[i]);
+            out[3] = std::fmax(out[3], py[i]);
+        }
+    };
+    const f32 nan = std::nanf(""), inf = HUGE_VALF;
+    const struct {
+        f32 x, y, vel_x, vel_y, size, size_2;
+    } cases[] = {
+        {400.0f, 400.0f, 0.0f, 0.0f, 10.0f, 8.0f},   {400.0f, 400.0f, 1.5f, -2.25f, 12.5f, 7.0f},
+        {10.0f, 4.0f, 0.0f, 0.0f, 10.0f, 8.0f},      {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, -0.0f, -0.0f, 5.0f, 0.0f},      {5.0f, 5.0f, -5.0f, -5.0f, 0.0f, 10.0f},
+        {-0.0f, 3.0f, 0.0f, 0.0f, 3.0f, 6.0f},       {nan, 400.0f, 0.0f, 0.0f, 10.0f, 8.0f},
+        {400.0f, 400.0f, 0.0f, nan, 10.0f, 8.0f},    {400.0f, 400.0f, 0.0f, 0.0f, nan, 8.0f},
+        {1e-30f, -1e-30f, 0.0f, 0.0f, 1e-30f, 2e-30f},
+        // Infinities whose sums leave some corners no number and others not.
+        {inf, 400.0f, 0.0f, 0.0f, inf, 8.0f},        {400.0f, -inf, 0.0f, 0.0f, inf, inf},
+    };
+    for (const auto& c : cases)
+        for (i32 heading = 0; heading < 4096; heading += c.x == 400.0f ? 1 : 256) {
+            placement_table[row].x = c.x;
+            placement_table[row].y = c.y;
+            placement_table[row].heading = static_cast<i16>(heading);
+            object_table[row].vel_x = c.vel_x;
+            object_table[row].vel_y = c.vel_y;
+            object_table[row].size = c.size;
+            object_table[row].size_2 = c.size_2;
+            f32 want[4], got[4];
+            reference(want);
+            ai_compute_object_bounds(row, got);
+            for (i32 k = 0; k < 4; ++k)
+                ASSERT_EQ(std::bit_cast<u32>(got[k]), std::bit_cast<u32>(want[k]))
+                    << "side " << k << " heading " << heading << " at " << c.x << ", " << c.y;
+        }
 }
 
 TEST_F(Proximity, AModelEasesOntoTheGroundOnlyWhileLowInTheAir) {
