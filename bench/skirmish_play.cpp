@@ -8,6 +8,10 @@
 // Reference, measured in the same run: x_memcpy, the step's CPU median over a
 // copy of the object and placement tables. Single core; the machine may be
 // shared, so the CPU figures are the steadier ones.
+//
+// With DUNMERE_SKIRMISH_LONGEST=n in the environment it also lists the n
+// longest steps by CPU time and what they did: the objects on the map, the
+// scripts started in the step, and how many objects came or went.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,8 @@
 #include "map/skirmish.h"
 #include "net/net_state.h"
 #include "script/resource_tuning.h"
+#include "script/script_compiler.h"
+#include "script/script_slots.h"
 #include "script/trigger_events.h"
 #include "script/triggers.h"
 #include "shell/mission_loop.h"
@@ -83,6 +90,7 @@ bool start_skirmish() {
     obj_grid_rebuild();
     path_rebuild_grid();
     obj_reveal_fog_at_start();
+    scr_keep_mission_scripts();
     for (i32 side = 0; side < SIM_SIDES; ++side) side_supply_table[side] = MISSION_START_SUPPLY;
     obj_reset_command_lists();
     trig_load_resource_tuning();
@@ -91,6 +99,52 @@ bool start_skirmish() {
     simulation_enabled = 1;
     simulation_paused = 0;
     return object_count > 0;
+}
+
+// What one step did, for the list of the longest.
+struct StepNote {
+    i32 step;
+    f64 cpu, wall;
+    i32 objects;     // rows in use after the step
+    i32 started;     // script slots given code in the step (compiled, or copied from a kept form)
+    i32 came, went;  // objects whose id appeared or disappeared
+};
+
+// The ids of the objects in use and the code of every script slot, so that
+// two of them taken round a step tell what it did.
+struct StepView {
+    std::vector<i32> ids;
+    std::vector<const i32*> codes;
+    void take() {
+        ids.clear();
+        for (i32 r = 0, n = obj_used_rows(); r < n; ++r)
+            if (object_table[r].id) ids.push_back(object_table[r].id);
+        std::sort(ids.begin(), ids.end());
+        codes.resize(SCRIPT_SLOTS);
+        for (i32 k = 0; k < SCRIPT_SLOTS; ++k) codes[k] = script_slot_table[k].code;
+    }
+};
+
+StepNote note_step(i32 step, f64 cpu, f64 wall, const StepView& before, const StepView& after) {
+    StepNote n{step, cpu, wall, obj_used_rows(), 0, 0, 0};
+    for (i32 k = 0; k < SCRIPT_SLOTS; ++k)
+        if (after.codes[k] && after.codes[k] != before.codes[k]) ++n.started;
+    std::vector<i32> diff;
+    std::set_difference(after.ids.begin(), after.ids.end(), before.ids.begin(), before.ids.end(), std::back_inserter(diff));
+    n.came = static_cast<i32>(diff.size());
+    diff.clear();
+    std::set_difference(before.ids.begin(), before.ids.end(), after.ids.begin(), after.ids.end(), std::back_inserter(diff));
+    n.went = static_cast<i32>(diff.size());
+    return n;
+}
+
+void print_longest(std::vector<StepNote> notes, i32 n) {
+    std::sort(notes.begin(), notes.end(), [](const StepNote& a, const StepNote& b) { return a.cpu > b.cpu; });
+    if (static_cast<i32>(notes.size()) > n) notes.resize(static_cast<size_t>(n));
+    std::printf("the %zu longest steps by CPU:\n", notes.size());
+    for (const StepNote& s : notes)
+        std::printf("  step %5d  CPU %.3f ms  wall %.3f ms  objects %3d  scripts started %d  objects came %d went %d\n",
+                    s.step, s.cpu, s.wall, s.objects, s.started, s.came, s.went);
 }
 
 ObjectRecord object_copy[OBJ_TABLE_ROWS];
@@ -111,10 +165,15 @@ void BM_TwinBanksSkirmish(benchmark::State& state) {
         benchmark::ClobberMemory();
         copies.push_back(thread_cpu_ms() - c0);
     }
+    const char* longest = std::getenv("DUNMERE_SKIRMISH_LONGEST");
+    const i32 list_longest = longest ? std::atoi(longest) : 0;
+    std::vector<StepNote> notes;
+    StepView before, after;
     std::vector<f64> wall, cpu;
     i32 objects_peak = 0;
     for (auto _ : state) {
         for (i32 step = 0; step < STEPS && mission_end_state == MISSION_END_RUNNING; ++step) {
+            if (list_longest > 0) before.take();
             const auto t0 = Clock::now();
             const f64 c0 = thread_cpu_ms();
             // What the mission loop does round each step in single play.
@@ -125,6 +184,10 @@ void BM_TwinBanksSkirmish(benchmark::State& state) {
             cpu.push_back(thread_cpu_ms() - c0);
             wall.push_back(std::chrono::duration<f64, std::milli>(Clock::now() - t0).count());
             objects_peak = std::max(objects_peak, object_count);
+            if (list_longest > 0) {
+                after.take();
+                notes.push_back(note_step(step, cpu.back(), wall.back(), before, after));
+            }
         }
     }
     const f64 over = static_cast<f64>(std::count_if(cpu.begin(), cpu.end(), [](f64 v) { return v >= GOAL_MAX_MS; }));
@@ -145,6 +208,7 @@ void BM_TwinBanksSkirmish(benchmark::State& state) {
                 cpu.size(), objects_peak, cpu_p50, percentile(cpu, 0.99), percentile(cpu, 1.0), GOAL_MAX_MS,
                 static_cast<i32>(over), percentile(wall, 0.5), percentile(wall, 0.99), percentile(wall, 1.0),
                 cpu_p50 / std::max(1e-6, percentile(copies, 0.5)));
+    if (list_longest > 0) print_longest(notes, list_longest);
     sim_reset_world();
     skirmish_active = 0;
     skirmish_difficulty = 0;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ai/state_codes.h"
 #include "map/packages.h"
@@ -76,12 +78,36 @@ bool next_piece(LineSource& src, char* line) {
     return true;
 }
 
+// A script file as its compilation leaves it, kept until the mission's
+// scripts are freed, so that every object that runs the file later gets a
+// copy at once instead of reading and compiling it again in the middle of a
+// step. The strings are listed in the order the compiler asks for them, each
+// with the words that name it; the copy takes its own strings in that order.
+struct KeptWord {
+    i32 string;    // of the kept script's strings
+    i32 position;  // the word that names it
+    i32 plus;      // the word holds the string's number plus this
+};
+struct KeptScript {
+    std::string path;
+    std::vector<i32> words;  // the whole code, the end word included
+    std::vector<std::string> strings;
+    std::vector<KeptWord> string_words;  // in the order the compiler wrote them
+    i32 dropped_lines = 0;
+};
+std::vector<KeptScript> kept_scripts;
+
 struct Compiler {
     i32 slot;
     i32* code;
     i32 pos;         // words written
     i32 last_start;  // first word of the instruction written last; -1 none yet
     bool ended;      // END read
+    // Compiling to keep: the strings are listed here, not taken from the
+    // table, and a full label table spoils the kept form instead of ending
+    // the program (the object's own compilation then meets it as before).
+    KeptScript* keep;
+    bool spoilt;
 };
 
 bool contains(const char* word, const char* key) { return std::strstr(word, key) != nullptr; }
@@ -99,7 +125,13 @@ void emit(Compiler& c, const i32* words, i32 n) {
     for (i32 k = 0; k < n; ++k) c.code[c.pos++] = words[k];
 }
 
+// A string for the slot; while compiling to keep, the string's number among
+// the kept ones.
 i32 new_string(const Compiler& c, const char* text, const char* full) {
+    if (c.keep) {
+        c.keep->strings.emplace_back(text);
+        return static_cast<i32>(c.keep->strings.size()) - 1;
+    }
     const i32 index = scr_alloc_string();
     if (index == SCRIPT_NO_STRING) plat_fatal(full);
     scr_set_string(index, c.slot, text);
@@ -116,7 +148,11 @@ i32 find_label(const char* name) {
     return -1;
 }
 
-i32 append_label(const char* name, i32 position) {
+i32 append_label(Compiler& c, const char* name, i32 position) {
+    if (label_count >= LABEL_SLOTS && c.keep) {
+        c.spoilt = true;
+        return 0;
+    }
     if (label_count >= LABEL_SLOTS) plat_fatal(LABELS_FULL);
     Label& l = label_table[label_count];
     std::snprintf(l.name, sizeof l.name, "%s", name);
@@ -128,21 +164,21 @@ i32 append_label(const char* name, i32 position) {
 // even with all 96 in use: only a new name can overfill the table. (Refusing
 // every label line once the table is full would end a script whose 96th label
 // is jumped to before it is defined, which is what forward jumps do.)
-void define_label(const char* word, i32 position) {
+void define_label(Compiler& c, const char* word, i32 position) {
     char name[LABEL_NAME_SIZE];
     label_name(word, name);
     const i32 k = find_label(name);
     if (k >= 0)
         label_table[k].position = position;
     else
-        append_label(name, position);
+        append_label(c, name, position);
 }
 
-i32 label_for_jump(const char* word) {
+i32 label_for_jump(Compiler& c, const char* word) {
     char name[LABEL_NAME_SIZE];
     label_name(word, name);
     const i32 k = find_label(name);
-    return k >= 0 ? k : append_label(name, -1);
+    return k >= 0 ? k : append_label(c, name, -1);
 }
 
 // Every GOTO and GOSUB gets its label's word position in place of the label's number.
@@ -455,6 +491,16 @@ i32 build_row_unit(const char* name) {
 
 enum class Outcome { WORDS, NONE, DROPPED, END };
 
+// A word of an instruction that names a string: its number plus `plus`.
+struct NamedWord {
+    i32 word, plus;
+};
+
+// While compiling to keep: the word at `position` names kept string `word - plus`.
+void note_string_word(Compiler& c, i32 position, i32 word, i32 plus) {
+    if (c.keep) c.keep->string_words.push_back({word - plus, position, plus});
+}
+
 // Compiles one command line (not a conditional) whose first word is `word`.
 Outcome compile_command(Compiler& c, const char* line, const char* word) {
     const Keyword* k = nullptr;
@@ -466,6 +512,8 @@ Outcome compile_command(Compiler& c, const char* line, const char* word) {
     if (!k) return Outcome::DROPPED;
 
     i32 w[IF_INSTRUCTION_WORDS] = {k->opcode, 0, 0, 0, 0, 0, 0};
+    NamedWord named[3];  // words of the instruction that name strings
+    i32 names = 0;
     i32 n[5] = {0, 0, 0, 0, 0};
     char name[WORD_SIZE] = "";
     switch (k->form) {
@@ -489,6 +537,7 @@ Outcome compile_command(Compiler& c, const char* line, const char* word) {
     case Form::BUILD:
         std::sscanf(line, "%*s %d %d %d %511s", &n[0], &n[1], &n[2], name);
         w[1] = n[0], w[2] = n[1], w[3] = n[2], w[4] = new_string(c, name, STRINGS_FULL);
+        named[names++] = {4, 0};
         break;
     case Form::SELECTMARKER: {
         std::sscanf(line, "%*s %d %d %511s", &n[0], &n[1], name);
@@ -500,6 +549,7 @@ Outcome compile_command(Compiler& c, const char* line, const char* word) {
     case Form::FINDARESOURCEID:
         std::sscanf(line, "%*s %511s %d %d %d %d %d", name, &n[0], &n[1], &n[2], &n[3], &n[4]);
         w[1] = n[0], w[2] = n[1], w[3] = n[2], w[4] = n[3], w[5] = new_string(c, name, STRINGS_FULL), w[6] = n[4];
+        named[names++] = {5, 0};
         break;
     case Form::TURN_MISSION_ON: {
         std::sscanf(line, "%*s %511s %d %d", name, &n[0], &n[1]);
@@ -513,11 +563,11 @@ Outcome compile_command(Compiler& c, const char* line, const char* word) {
     }
     case Form::LABEL:
         std::sscanf(line, "%*s %511s", name);
-        define_label(name, c.pos);
+        define_label(c, name, c.pos);
         return Outcome::NONE;
     case Form::JUMP:
         std::sscanf(line, "%*s %511s", name);
-        w[1] = label_for_jump(name);
+        w[1] = label_for_jump(c, name);
         break;
     case Form::QAMSG: {
         char text[QUESTION_TEXT_MAX + 1];
@@ -527,7 +577,10 @@ Outcome compile_command(Compiler& c, const char* line, const char* word) {
         const i32 s = new_string(c, text, STRINGS_FULL);
         const i32 at = contains(word, "QAMSG1") ? 2 : contains(word, "QAMSG2") ? 3 : 0;
         // Only a question box has room for its texts.
-        if (at && c.last_start >= 0 && c.code[c.last_start] == SOP_QABOX) c.code[c.last_start + at] = s;
+        if (at && c.last_start >= 0 && c.code[c.last_start] == SOP_QABOX) {
+            c.code[c.last_start + at] = s;
+            note_string_word(c, c.last_start + at, s, 0);
+        }
         return Outcome::NONE;
     }
     case Form::POPUP: {
@@ -545,11 +598,16 @@ Outcome compile_command(Compiler& c, const char* line, const char* word) {
         w[2] = n[0], w[3] = n[1];
         w[4] = popup_file_word(c, page, "data\\mnc\\", "NOPAGE");
         w[5] = popup_file_word(c, voice, "data\\", "NOSOUND");
+        named[names++] = {1, 0};
+        if (w[4]) named[names++] = {4, 1};
+        if (w[5]) named[names++] = {5, 1};
         break;
     }
     case Form::END: return Outcome::END;
     }
     emit(c, w, scr_opcode_words(w[0]));
+    for (i32 k2 = 0; k2 < names; ++k2)
+        note_string_word(c, c.last_start + named[k2].word, w[named[k2].word], named[k2].plus);
     return Outcome::WORDS;
 }
 
@@ -601,11 +659,10 @@ ObjectRecord& script_object(i32 row) {
     return row >= 0 && row < OBJ_TABLE_ROWS ? object_table[row] : scratch_object;
 }
 
-// Steps 2 to 6 of a compilation, the slot taken and the text at hand. A
-// restored slot keeps the registers its saved game brought back; a new
-// script starts from none, not from what the slot's last script left.
-i32 compile_into(i32 slot, LineSource& src, ObjectRecord& o, bool restoring) {
-    const AllocTagScope tag(ALLOC_TAG_DEFAULT);  // scripts live until the mission's end
+// Step 2 of a compilation: the slot takes the object, with a fresh code
+// buffer. A restored slot keeps the registers its saved game brought back; a
+// new script starts from none, not from what the slot's last script left.
+ScriptSlot& open_slot(i32 slot, ObjectRecord& o, bool restoring) {
     scr_free_script_slot(slot);
     ScriptSlot& s = script_slot_table[slot];
     if (!restoring) {
@@ -623,17 +680,92 @@ i32 compile_into(i32 slot, LineSource& src, ObjectRecord& o, bool restoring) {
     s.multi_order = 0;
     s.found_id = s.found_side = 0;
     s.second_id = s.second_side = 0;
+    return s;
+}
 
+// Steps 3 to 6: the lines, the end word and the jumps' positions.
+void compile_lines(Compiler& c, LineSource& src) {
     label_count = 0;
     script_compile_dropped_lines = 0;
-    Compiler c{slot, s.code, 0, -1, false};
     char line[LINE_SIZE];
     while (!c.ended && c.pos < SCRIPT_CODE_LIMIT && next_piece(src, line)) compile_line(c, line);
     c.code[c.pos++] = SOP_END;
     resolve_labels(c);
+}
+
+i32 compile_into(i32 slot, LineSource& src, ObjectRecord& o, bool restoring) {
+    const AllocTagScope tag(ALLOC_TAG_DEFAULT);  // scripts live until the mission's end
+    ScriptSlot& s = open_slot(slot, o, restoring);
+    Compiler c{slot, s.code, 0, -1, false, nullptr, false};
+    compile_lines(c, src);
     s.length = c.pos;
     o.script_flags |= SCRIPT_FLAG_COMPILED;
     return s.length;
+}
+
+// --- Kept scripts ------------------------------------------------------------------
+
+// What the object's own compilation would find: no file (nothing is
+// compiled), a kept form, or a file whose form cannot be kept (it is compiled
+// as it stands, and meets its full label table there).
+enum class Kept { NO_FILE, KEPT, NOT_KEPT };
+
+const KeptScript* find_kept(const char* path) {
+    for (const KeptScript& k : kept_scripts)
+        if (k.path == path) return &k;
+    return nullptr;
+}
+
+// The kept form of the file, compiled now when it is not kept yet. The
+// count of dropped lines stays that of the last compilation into a slot.
+Kept keep_file(const char* path, const KeptScript** out) {
+    *out = find_kept(path);
+    if (*out) return Kept::KEPT;
+    if (!path[0] || plat_data_file_size(path) == 0) return Kept::NO_FILE;
+    FILE* file = plat_open_data_file(path, "rb");
+    if (!file) return Kept::NO_FILE;
+    KeptScript k;
+    k.path = path;
+    std::vector<i32> code(SCRIPT_CODE_WORDS, 0);
+    Compiler c{SCRIPT_NO_SLOT, code.data(), 0, -1, false, &k, false};
+    LineSource src;
+    src.file = file;
+    const i32 dropped = script_compile_dropped_lines;
+    compile_lines(c, src);
+    plat_close_data_file(file);
+    k.dropped_lines = script_compile_dropped_lines;
+    script_compile_dropped_lines = dropped;
+    if (c.spoilt) return Kept::NOT_KEPT;
+    k.words.assign(code.begin(), code.begin() + c.pos);
+    kept_scripts.push_back(std::move(k));
+    *out = &kept_scripts.back();
+    return Kept::KEPT;
+}
+
+// Strings the slot can have: the free ones and those of its last script,
+// which go as it is compiled into.
+size_t strings_for(i32 slot) {
+    size_t n = 0;
+    for (const ScriptString& str : script_string_table) n += !str.text || str.owner == slot;
+    return n;
+}
+
+// The slot gets what compiling the kept form's file would give it: the same
+// words, its strings taken from the table in the same order, and the object
+// the same fields.
+void copy_kept(i32 slot, const KeptScript& k, ObjectRecord& o) {
+    const AllocTagScope tag(ALLOC_TAG_DEFAULT);
+    ScriptSlot& s = open_slot(slot, o, false);
+    std::memcpy(s.code, k.words.data(), k.words.size() * sizeof(i32));
+    i32 taken[SCRIPT_STRINGS];
+    for (size_t n = 0; n < k.strings.size(); ++n) {
+        taken[n] = scr_alloc_string();
+        scr_set_string(taken[n], slot, k.strings[n].c_str());
+    }
+    for (const KeptWord& w : k.string_words) s.code[w.position] = taken[w.string] + w.plus;
+    s.length = static_cast<i32>(k.words.size());
+    script_compile_dropped_lines = k.dropped_lines;
+    o.script_flags |= SCRIPT_FLAG_COMPILED;
 }
 
 }  // namespace
@@ -672,6 +804,16 @@ void scr_compile_object_script(i32 row) {
         scr_script_file_name(object_table[row], path, sizeof path);
         slot = scr_alloc_code_slot();
         if (slot == SCRIPT_NO_SLOT) return;
+        const KeptScript* k = nullptr;
+        const Kept kept = keep_file(path, &k);
+        if (kept == Kept::NO_FILE) return;
+        // Too few strings left: the compilation below ends the program at
+        // the string that does not fit, as it always did.
+        if (kept == Kept::KEPT && strings_for(slot) >= k->strings.size()) {
+            std::snprintf(script_slot_table[slot].path, SCRIPT_PATH_SIZE, "%s", path);
+            copy_kept(slot, *k, object_table[row]);
+            return;
+        }
     }
     if (!path[0] || plat_data_file_size(path) == 0) return;
     FILE* file = plat_open_data_file(path, "rb");
@@ -682,3 +824,60 @@ void scr_compile_object_script(i32 row) {
     compile_into(slot, src, restoring ? scratch_object : object_table[row], restoring);
     plat_close_data_file(file);
 }
+
+void scr_keep_mission_scripts() {
+    // Each file with the skirmish-side flag of the object that runs it, for
+    // the files its own TURN_MISSION_ON lines name.
+    struct Pending {
+        char path[SCRIPT_PATH_SIZE];
+        i32 side;
+    };
+    std::vector<Pending> files;
+    const auto add = [&files](const char* path, i32 flags) {
+        Pending p{};
+        std::snprintf(p.path, sizeof p.path, "%s", path);
+        p.side = flags & SCRIPT_FLAG_SKIRMISH_SIDE;
+        for (const Pending& f : files)
+            if (f.side == p.side && std::strcmp(f.path, p.path) == 0) return;
+        files.push_back(p);
+    };
+    for (i32 r = 0, n = obj_used_rows(); r < n; ++r) {
+        ObjectRecord& o = object_table[r];
+        if ((o.script_flags & SCRIPT_FLAG_HAS_SCRIPT) == 0) continue;
+        const i32 slot = script_slot_of(o);
+        char path[SCRIPT_PATH_SIZE];
+        if (o.script_flags & SCRIPT_FLAG_COMPILED) {
+            if (slot < 0 || slot >= SCRIPT_SLOTS || !script_slot_table[slot].code) continue;
+            std::snprintf(path, sizeof path, "%s", script_slot_table[slot].path);
+        } else {
+            scr_script_file_name(o, path, sizeof path);
+        }
+        add(path, o.script_flags);
+    }
+    // A file is kept once however many ask for it; the list ends.
+    for (size_t f = 0; f < files.size() && f < static_cast<size_t>(SCRIPT_SLOTS); ++f) {
+        const KeptScript* k = nullptr;
+        if (keep_file(files[f].path, &k) != Kept::KEPT) continue;
+        const i32 side = files[f].side;
+        const i32 length = static_cast<i32>(k->words.size());
+        for (i32 at = 0; at < length;) {
+            const i32* w = k->words.data() + at;
+            const i32 words = scr_opcode_words(w[0]);
+            if (w[0] == SOP_END || words <= 0 || at + words > length) break;
+            if ((w[0] == SOP_TURN_MISSION_ON || w[0] == SOP_TURN_MISSION_ON_ONCE) &&
+                (w[1] == SCRIPT_MODE_RUN_C2 || w[1] == SCRIPT_MODE_RUN_SECC2 || w[1] == SCRIPT_MODE_RUN_GENC2)) {
+                ObjectRecord o{};
+                o.script_number = w[3];
+                o.script_flags = SCRIPT_FLAG_HAS_SCRIPT | (w[1] == SCRIPT_MODE_RUN_GENC2 ? SCRIPT_FLAG_SKIRMISH_SIDE : side);
+                char path[SCRIPT_PATH_SIZE];
+                scr_script_file_name(o, path, sizeof path);
+                add(path, o.script_flags);
+            }
+            at += words;
+        }
+    }
+}
+
+void scr_forget_kept_scripts() { std::vector<KeptScript>().swap(kept_scripts); }
+
+i32 scr_kept_script_count() { return static_cast<i32>(kept_scripts.size()); }

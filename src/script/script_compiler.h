@@ -24,3 +24,13 @@ void scr_script_file_name(const ObjectRecord& o, char* out, i32 size);
 // Returns the slot's length
 // in words, the end word included; 0 for a slot outside the table.
 i32 scr_compile_text(i32 slot, const char* text, i32 length, i32 row);
+
+// A file's compiled form is kept until the mission's scripts are freed
+// (scr_free_all_scripts), and every object that runs the file gets a copy of
+// it in its own slot, as compiling the file would give. This compiles and
+// keeps, ahead of play, the files of every scripted object and those their
+// scripts hand on with TURN_MISSION_ON, so that no step has to read one; a
+// file met later is kept when it is first compiled.
+void scr_keep_mission_scripts();
+void scr_forget_kept_scripts();
+i32 scr_kept_script_count();

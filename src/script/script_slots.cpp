@@ -4,6 +4,7 @@
 
 #include "platform/memory.h"
 #include "script/command_script.h"
+#include "script/script_compiler.h"
 
 ScriptSlot script_slot_table[SCRIPT_SLOTS];
 ScriptString script_string_table[SCRIPT_STRINGS];
@@ -79,6 +80,7 @@ void scr_free_all_scripts() {
         if (s.code) plat_free_ptr(s.code);
     for (ScriptString& str : script_string_table)
         if (str.text) plat_free_ptr(str.text);
+    scr_forget_kept_scripts();
     script_restore_slot = 0;
 }
 

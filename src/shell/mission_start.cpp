@@ -27,6 +27,7 @@
 #include "render3d/view_switches.h"
 #include "script/phase_plan.h"
 #include "script/resource_tuning.h"
+#include "script/script_compiler.h"
 #include "script/trigger_events.h"
 #include "shell/camera.h"
 #include "shell/config.h"
@@ -207,6 +208,7 @@ void mission_start(MissionRun* run) {
     // Deliveries ordered in the last mission never arrive.
     ai_reset_arrival_queue();
     load_pending_game();
+    scr_keep_mission_scripts();
     obj_grid_rebuild();
     path_rebuild_grid();
     obj_reveal_fog_at_start();

@@ -1,5 +1,10 @@
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "host/files.h"
 
 #include "script_fixture.h"
 
@@ -585,6 +590,175 @@ TEST_F(ScriptFiles, RestoreModeWithAMissingFileOrBadSlotCompilesNothing) {
     scr_compile_object_script(kRow);
     EXPECT_EQ(script_restore_slot, 0);
     EXPECT_EQ(object().script_flags, SCRIPT_FLAG_HAS_SCRIPT);
+}
+
+// --- Kept scripts ------------------------------------------------------------------------------
+
+// What a compilation leaves: the slot's words, the strings it owns by number,
+// the object's script fields and the count of dropped lines.
+struct Compiled {
+    Words code;
+    std::vector<std::pair<i32, std::string>> strings;
+    i32 slot, pc, number, flags, dropped;
+    bool operator==(const Compiled&) const = default;
+};
+
+void PrintTo(const Compiled& c, std::ostream* os) {
+    *os << "words";
+    for (i32 w : c.code) *os << ' ' << w;
+    *os << " | strings";
+    for (const auto& [index, text] : c.strings) *os << ' ' << index << ":\"" << text << '"';
+    *os << " | slot " << c.slot << " pc " << c.pc << " number " << c.number << " flags " << c.flags << " dropped "
+        << c.dropped;
+}
+
+class KeptScripts : public ScriptFiles {
+protected:
+    static constexpr const char* kFile = "data/sbms/level01/cbms0007.qws";
+
+    void SetUp() override {
+        ScriptFiles::SetUp();
+        folder.write("data/mnc/brief.pgs", "page");
+        folder.write("data/brief.wav", "voice");
+    }
+    void TearDown() override {
+        object_count = saved_count_;
+        object_table[kRow + 1] = ObjectRecord{};
+        ScriptFiles::TearDown();
+    }
+
+    // Strings 0 and 2 belong to another slot, so a script's own strings are
+    // not simply numbered from 0.
+    static void hold_some_strings() {
+        scr_set_string(0, 9, "held");
+        scr_set_string(2, 9, "held");
+    }
+    void ready_object() {
+        object().script_flags = SCRIPT_FLAG_HAS_SCRIPT;
+        object().script_number = 7;
+        script_slot_of(object()) = 0;
+        script_pc_of(object()) = 5;
+    }
+    Compiled compiled(i32 slot) {
+        Compiled c{};
+        const ScriptSlot& s = script_slot_table[slot];
+        if (s.code) c.code.assign(s.code, s.code + s.length);
+        for (i32 k = 0; k < SCRIPT_STRINGS; ++k)
+            if (script_string_table[k].text && script_string_table[k].owner == slot)
+                c.strings.emplace_back(k, script_string_table[k].text);
+        c.slot = script_slot_of(object());
+        c.pc = script_pc_of(object());
+        c.number = object().script_number;
+        c.flags = object().script_flags;
+        c.dropped = script_compile_dropped_lines;
+        return c;
+    }
+    // Slot 0 and its strings given back, the object waiting for its script.
+    void free_slot_zero() {
+        scr_free_script_slot(0);
+        ready_object();
+    }
+    i32 saved_count_ = object_count;
+};
+
+TEST_F(KeptScripts, EveryObjectGetsWhatCompilingTheFileGivesWithoutReadingItAgain) {
+    const char* const scripts[] = {
+        "! top\nMOVE_UNIT -2 100 200\nGOTO later\nGOSUB top\n! later\nRETURN\nGOTO top\n",
+        "BUILD 1 2 -2 Barracks\nFINDARESOURCEID Tank 2 1 2 3 0\nIF DESTROYED -1 THEN BUILD -1 0 -1 Tank\n",
+        "QABOX 2\nQAMSG1 \"Cross?\"\nQAMSG2 \"Yes\"\nQAMSG1 \"Again?\"\nNOOP\nQAMSG2 \"stray\"\nQAMSG \"none\"\n",
+        "POPUP 100 50 \"Hold\" brief.pgs brief.wav\nPOPUP_ONCE 1 2 \"a\" missing.pgs brief.wav\n"
+        "ACTIVE_POPUP 1 2 \"b\" brief.pgs NOSOUND\nPOPUP 1 2 no quote\nINACTIVE_POPUP 3 4 \"c\"\n",
+        "IFONCE FORCESINAREA 1 2 3 4 5 Recon_Team THEN SEARCHTOBUILD 1 2 Rifle_Squad 3 4\nSELECTMARKER 1 2 Tank\n"
+        "SELECTMARKER 1 2 Nothing\nTURN_MISSION_ON RUN_GENC2 -1 1\nUNKNOWN 3\nIF VALUE\nEND\nNOOP\n",
+        "NOOP\n",
+    };
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        // As compiling the text gives it.
+        scr_free_all_scripts();
+        hold_some_strings();
+        ready_object();
+        scr_compile_text(0, text, static_cast<i32>(std::strlen(text)), kRow);
+        const Compiled expected = compiled(0);
+
+        // The first object to run the file: the file is compiled and kept.
+        scr_free_all_scripts();
+        hold_some_strings();
+        ready_object();
+        folder.write(kFile, text);
+        scr_compile_object_script(kRow);
+        EXPECT_EQ(compiled(0), expected);
+        EXPECT_EQ(scr_kept_script_count(), 1);
+
+        // A later one gets the kept form: the file is not read again.
+        folder.write(kFile, "NAVMAPON\n");
+        free_slot_zero();
+        scr_compile_object_script(kRow);
+        EXPECT_EQ(compiled(0), expected);
+
+        // Freeing the mission's scripts lets go of it.
+        scr_free_all_scripts();
+        EXPECT_EQ(scr_kept_script_count(), 0);
+    }
+}
+
+TEST_F(KeptScripts, AKeptScriptWithoutRoomForItsStringsEndsTheGameAsCompilingDoes) {
+    folder.write(kFile, "BUILD 1 2 3 Tank\nBUILD 1 2 3 Barracks\n");
+    scr_compile_object_script(kRow);
+    ASSERT_EQ(scr_kept_script_count(), 1);
+    // One string left where the script needs two: the second is fatal.
+    free_slot_zero();
+    for (i32 k = 1; k < SCRIPT_STRINGS; ++k) scr_set_string(k, 9, "held");
+    EXPECT_EQ(exit_code_of([&] { scr_compile_object_script(kRow); }), EXIT_CODE_FAILURE);
+    EXPECT_EQ(std::string(host_dialog_count() > 0 ? host_dialog_last_text() : ""), "Too Many Script Strings in the mission files...");
+    // The fatal path freed every tracked block.
+    std::memset(script_slot_table, 0, sizeof script_slot_table);
+    std::memset(script_string_table, 0, sizeof script_string_table);
+}
+
+TEST_F(KeptScripts, AFileWithTooManyLabelsIsNotKeptAndStaysFatal) {
+    std::string text;
+    for (int k = 0; k < 97; ++k) text += "! L" + std::to_string(k) + "\nNOOP\n";
+    folder.write(kFile, text);
+    object_count = kRow + 1;
+    scr_keep_mission_scripts();
+    EXPECT_EQ(scr_kept_script_count(), 0);
+    EXPECT_EQ(host_dialog_count(), 0);
+    EXPECT_EQ(exit_code_of([&] { scr_compile_object_script(kRow); }), EXIT_CODE_FAILURE);
+    EXPECT_EQ(std::string(host_dialog_count() > 0 ? host_dialog_last_text() : ""), "To Many Labels");
+    std::memset(script_slot_table, 0, sizeof script_slot_table);
+    std::memset(script_string_table, 0, sizeof script_string_table);
+}
+
+TEST_F(KeptScripts, TheMissionKeepsItsObjectsScriptsAndThoseTheyHandOn) {
+    const std::string own =
+        "TURN_MISSION_ON RUN_GENC2 -2 3\nTURN_MISSION_ON_ONCE RUN_SECC2 -2 4\nTURN_MISSION_ON ON_ATTACK -2 5\n";
+    folder.write(kFile, own);
+    folder.write("data/sbms/skirmish/seaoffa/cbms0003.qws", "BUILD 1 2 3 Tank\n");
+    folder.write("data/sbms/level01/cbms0004.qws", "TURN_MISSION_ON RUN_C2 -2 7\n");
+    folder.write("data/sbms/level01/cbms0005.qws", "NOOP\n");  // a mode that runs no script
+    skirmish_folder_index = SKIRMISH_FOLDER_SEA;
+    object_count = kRow + 2;
+    ObjectRecord& other = object_table[kRow + 1];
+    other.script_flags = SCRIPT_FLAG_HAS_SCRIPT | SCRIPT_FLAG_SKIRMISH_SIDE;
+    other.script_number = 3;
+
+    scr_keep_mission_scripts();
+    EXPECT_EQ(scr_kept_script_count(), 3);
+
+    // The steps read no file: with the files gone the objects still compile.
+    std::filesystem::remove_all(folder.root() + "/data/sbms");
+    host_files_forget_listings();
+    scr_compile_object_script(kRow);
+    scr_compile_object_script(kRow + 1);
+    ASSERT_NE(script_slot_table[0].code, nullptr);
+    ASSERT_NE(script_slot_table[1].code, nullptr);
+    EXPECT_EQ(script_slot_of(other), 1);
+    EXPECT_EQ(other.script_flags & SCRIPT_FLAG_COMPILED, SCRIPT_FLAG_COMPILED);
+    EXPECT_EQ(Words(script_slot_table[1].code, script_slot_table[1].code + script_slot_table[1].length),
+              (Words{46, 1, 2, 3, 0, 1}));
+    const Words kept(script_slot_table[0].code, script_slot_table[0].code + script_slot_table[0].length - 1);
+    EXPECT_EQ(kept, compile(own, 2));
 }
 
 }  // namespace

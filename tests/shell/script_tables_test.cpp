@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ai/state_codes.h"
+#include "script/script_compiler.h"
 #include "script/script_slots.h"
 #include "sim/mission_state.h"
 #include "sim/objects.h"
@@ -28,11 +29,12 @@ constexpr i32 FRAMES_PER_UNIT = 4;
 constexpr i32 UNITS = SCRIPT_SLOTS + 64;
 
 struct TableUse {
-    i32 slots = 0, strings = 0;
+    i32 slots = 0, strings = 0, kept = 0;
 };
 
 TableUse table_use() {
     TableUse use;
+    use.kept = scr_kept_script_count();
     for (const ScriptSlot& s : script_slot_table) use.slots += s.code != nullptr;
     for (const ScriptString& s : script_string_table) use.strings += s.text != nullptr;
     return use;
@@ -52,7 +54,7 @@ TEST(ScriptTables, UnitsTrainedAndLostByTheHundredGiveTheirScriptsBack) {
     const TableUse before = table_use();
     ASSERT_TRUE(game.load_mission(MISSION));
 
-    i32 def = -1, side = 0, spawned = 0, compiled = 0, row = -1, peak_slots = 0, peak_strings = 0;
+    i32 def = -1, side = 0, spawned = 0, compiled = 0, row = -1, peak_slots = 0, peak_strings = 0, peak_kept = 0;
     game.run_mission(
         [&](i32 frame) {
             if (frame == 0) {
@@ -67,6 +69,7 @@ TEST(ScriptTables, UnitsTrainedAndLostByTheHundredGiveTheirScriptsBack) {
             const TableUse now = table_use();
             peak_slots = std::max(peak_slots, now.slots);
             peak_strings = std::max(peak_strings, now.strings);
+            peak_kept = std::max(peak_kept, now.kept);
             const i32 phase = frame % FRAMES_PER_UNIT;
             if (phase == 0 && spawned < UNITS) {
                 row = obj_spawn(def, SPAWN_X, SPAWN_Y, 0, ai_state_run_command_script, 0, side);
@@ -89,27 +92,35 @@ TEST(ScriptTables, UnitsTrainedAndLostByTheHundredGiveTheirScriptsBack) {
     EXPECT_EQ(compiled, UNITS) << "the scripts of later units were not compiled: the slots filled";
     EXPECT_LT(peak_slots, SCRIPT_SLOTS / 4);
     EXPECT_LT(peak_strings, SCRIPT_STRINGS / 4);
+    // One kept form per file, however many units run it.
+    EXPECT_GT(peak_kept, 0);
+    EXPECT_LT(peak_kept, SCRIPT_SLOTS / 16);
     const TableUse after = table_use();
     EXPECT_EQ(after.slots, before.slots);
     EXPECT_EQ(after.strings, before.strings);
+    EXPECT_EQ(after.kept, 0);
 }
 
 TEST(ScriptTables, MissionAfterMissionInOneProcessStartsFromEmptyTables) {
     GameHarness game;
     if (!game.ok()) GTEST_SKIP() << "no demo data set or window";
     const TableUse before = table_use();
-    i32 in_play = 0;
+    i32 in_play = 0, kept_at_start = 0, kept_in_play = 0;
     for (i32 start = 0; start < 6; ++start) {
         ASSERT_TRUE(game.load_mission(MISSION));
         game.run_mission(
             [&](i32 frame) {
-                if (frame == 59) in_play = table_use().slots;
+                if (frame == 0) kept_at_start = table_use().kept;
+                if (frame == 59) in_play = table_use().slots, kept_in_play = table_use().kept;
             },
             60);
         EXPECT_GT(in_play, 0) << "start " << start << ": the mission's scripts did not compile";
+        EXPECT_GT(kept_at_start, 0) << "start " << start << ": the mission's scripts were not kept as it started";
+        EXPECT_EQ(kept_in_play, kept_at_start) << "start " << start;
         const TableUse after = table_use();
         EXPECT_EQ(after.slots, before.slots) << "start " << start;
         EXPECT_EQ(after.strings, before.strings) << "start " << start;
+        EXPECT_EQ(after.kept, 0) << "start " << start;
     }
 }
 
