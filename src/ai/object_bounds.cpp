@@ -138,7 +138,10 @@ void ai_compute_object_bounds(i32 row, f32* out) {
         // Corners that are all numbers other than zero (nearly always) have
         // one least and one greatest, whatever the order of the comparisons.
         bool plain = true;
-        for (i32 i = 0; i < 6; ++i) plain &= host_plain_for_min_max(px[i]) & host_plain_for_min_max(py[i]);
+        for (i32 i = 0; i < 6; ++i) {
+            plain &= host_plain_for_min_max(px[i]);
+            plain &= host_plain_for_min_max(py[i]);
+        }
         if (plain) {
             for (i32 i = 1; i < 6; ++i) {
                 x0 = px[i] < x0 ? px[i] : x0;
