@@ -87,17 +87,31 @@ constexpr int TANK_SLOT = 2;
 // waits for it (he goes with what stands by then).
 constexpr int FORCE = 8;
 constexpr int GATHER_SECONDS = 120;
-// The longest the attack may take (it has taken under a minute): with the
-// start the journey gives up within about five minutes, well inside the
-// test runner's ten.
-constexpr int ATTACK_SECONDS = 150;
 // Where the player looks for the computer when no red shows: the four
 // places the map offers a headquarters (west and east of the river, the
 // north-west and south-east corners), on the mini-map, and its middle.
 constexpr Spot SEARCH[] = {{670, 512}, {765, 512}, {690, 465}, {755, 558}, {724, 512}};
 constexpr int SEARCH_COUNT = static_cast<int>(sizeof SEARCH / sizeof SEARCH[0]);
-// How long the force looks round one place before it goes on to the next.
-constexpr int SEARCH_SECONDS = 30;
+// The search goes by what the game has done, not by the seconds it took: a
+// busy machine plays the same game more slowly. The force looks round a
+// place for this many rounds once its tanks stand there in the view; a
+// place it has not got to after REACH_ROUNDS rounds is given up.
+constexpr int LOOK_ROUNDS = 2;
+constexpr int REACH_ROUNDS = 30;
+// The player gives up once the force has stood at every place twice without
+// finding what keeps the game open.
+constexpr int SEARCH_TOURS = 2;
+// Only against a game that hangs (the attack has taken under a minute): with
+// the start the journey ends well inside the test runner's ten minutes.
+constexpr int ATTACK_GUARD_SECONDS = 360;
+
+// The force stands at the place the view was sent to: the camera outline
+// on the mini-map is there and the player's tanks show in the view.
+bool force_stands_at(const Shot& shot, Spot place) {
+    const Spot outline = outline_centre(shot);
+    return outline.x >= 0 && std::abs(outline.x - place.x) <= 4 && std::abs(outline.y - place.y) <= 4 &&
+           own_tank_count(shot) > 0;
+}
 // Every so many rounds the player goes home for more tanks.
 constexpr int REINFORCE_EVERY = 10;
 
@@ -152,8 +166,11 @@ TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
     bool won = false, lost = false;
     int rounds = 0, attacks = 0, searches = 0, visits = 0;
     Spot goal{-1, -1};
-    int searched = 0;
-    auto goal_since = Clock::now();
+    bool searching = false;  // the goal is one of the places, not the last red seen
+    int searched = 0;        // places taken so far
+    int sent_rounds = 0;     // rounds since the force was sent to the goal
+    int stood_rounds = 0;    // rounds it has stood there since
+    int places_stood = 0;    // places it stood at and found nothing
     const auto go_home = [&] {
         Spot outline{};
         if (!view_moved_by_minimap(s, home, 3, &outline)) return;
@@ -168,36 +185,46 @@ TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
             }
         ++visits;
     };
-    const auto attack_until = Clock::now() + std::chrono::seconds(ATTACK_SECONDS);
-    while (Clock::now() < attack_until && !s.game().ended() && !won && !lost) {
+    const auto attack_until = Clock::now() + std::chrono::seconds(ATTACK_GUARD_SECONDS);
+    while (Clock::now() < attack_until && !s.game().ended() && !won && !lost &&
+           places_stood < SEARCH_TOURS * SEARCH_COUNT) {
         if (!s.shoot(&shot, "attack")) continue;
         won = victory_shown(shot);
         lost = defeat_shown(shot);
         if (won || lost || close_box_over_the_play(s, shot)) continue;
         const std::vector<Spot> red = enemy_groups(shot);
+        const bool stands = red.empty() && goal.x >= 0 && force_stands_at(shot, goal);
         if (!red.empty()) {
             goal = red.front();
-            goal_since = Clock::now();
+            searching = false;
+            sent_rounds = stood_rounds = 0;
+        } else if (stands) {
+            ++stood_rounds;
         }
         if (rounds++ % REINFORCE_EVERY == REINFORCE_EVERY - 1) go_home();
         Shot pick;
         if (!open_the_pick_for_every_land_unit(s, &pick)) continue;
         const int listed = targets_listed(pick);
-        char progress[96];
-        std::snprintf(progress, sizeof progress, "round %d: the pick %s, %d listed, %zu red groups", rounds,
-                      target_panel_shown(pick) ? "open" : "closed", listed, red.size());
+        char progress[128];
+        std::snprintf(progress, sizeof progress, "round %d: the pick %s, %d listed, %zu red groups%s", rounds,
+                      target_panel_shown(pick) ? "open" : "closed", listed, red.size(),
+                      stands ? ", the force stands at the goal" : "");
         note(progress);
         if (listed > 0) {
             attack_the_first_target_listed(s);
             ++attacks;
         } else {
             // Nothing in sight: the force goes where the red shows or last
-            // showed, and once it has looked round there for a while, on to
-            // the next place in turn.
-            if (goal.x < 0 || Clock::now() - goal_since > std::chrono::seconds(SEARCH_SECONDS)) {
+            // showed, and once it has stood there and looked round, on to the
+            // next place in turn.
+            if (goal.x < 0 || stood_rounds > LOOK_ROUNDS || sent_rounds >= REACH_ROUNDS) {
+                if (searching && stood_rounds > LOOK_ROUNDS) ++places_stood;
+                if (sent_rounds >= REACH_ROUNDS) note("the force never got there");
                 goal = SEARCH[searched++ % SEARCH_COUNT];
-                goal_since = Clock::now();
+                searching = true;
+                sent_rounds = stood_rounds = 0;
             }
+            ++sent_rounds;
             if (target_panel_shown(pick)) close_the_pick(s);
             s.click(goal.x, goal.y);
             s.click(goal.x, goal.y, 3);
@@ -206,9 +233,12 @@ TEST(SkirmishJourneyEndToEnd, TheSkirmishWonOnEasy) {
         s.point(400, 120);
         pause_ms(700);
     }
-    std::printf("%d rounds: %d attack clicks, %d moves, %d visits home\n", rounds, attacks, searches, visits);
+    std::printf("%d rounds: %d attack clicks, %d moves, %d visits home, %d places searched\n", rounds, attacks,
+                searches, visits, places_stood);
     EXPECT_FALSE(lost) << "the computer won\n" << s.log();
-    ASSERT_TRUE(won) << "no victory\n" << s.log();
+    ASSERT_TRUE(won) << "no victory; the force stood at " << places_stood
+                     << " places a headquarters may stand, one after another, and found nothing\n"
+                     << s.log();
     note("victory; Enter");
     bool debrief = false;
     for (int attempt = 0; attempt < 3 && !debrief; ++attempt) {

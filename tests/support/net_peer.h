@@ -166,8 +166,7 @@ public:
     // "newhost ID MS" (the host moved, MS after the old one was last heard),
     // "final TICK DIGEST DEFERRED", with --fight "fought N" (its own units
     // hurt or gone) and the chat ring as "chat TEXT" lines.
-    // `<journal>.digests` has "TICK DIGEST COUNT" for every tick it reached,
-    // `<journal>.objects` the world at the last tick, a line per object, and
+    // `<journal>.objects` has the world at the last tick, a line per object, and
     // `<journal>.atN` the units at barrier N as the copy passed it: "tick N",
     // then "ID HEALTH LOST X Y STANDING" a unit.
     static constexpr i32 QUIET_STEPS = 200;

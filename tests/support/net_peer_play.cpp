@@ -319,9 +319,10 @@ bool NetPeerPlay::run(std::string* error) {
             }
             return false;
         }
+        // Nothing but the step reads the network: sleep until it is due.
         const u32 now = host_tick_ms();
         if (now - last_step < STEP_MS) {
-            host_sleep_ms(2);
+            host_sleep_ms(STEP_MS - (now - last_step));
             continue;
         }
         last_step = now;
@@ -481,7 +482,6 @@ bool NetPeerPlay::hold_at_end(std::string* error) {
 bool NetPeerPlay::run_long(std::string* error) {
     if (!make_units(error)) return false;
     status_ = std::fopen((options_.journal + ".status").c_str(), "w");
-    std::FILE* digests = std::fopen((options_.journal + ".digests").c_str(), "w");
     status("id %d", net_local_player_id);
     status("host %d", net_host_player_id);
     status("started %d", start_ms);
@@ -503,7 +503,7 @@ bool NetPeerPlay::run_long(std::string* error) {
     };
     const auto began = std::chrono::steady_clock::now();
     bool playing = false;
-    i32 next_send = 0, last_tick = -1;
+    i32 next_send = 0;
     const i32 last_order = options_.steps - QUIET_STEPS;
     u32 last_step = host_tick_ms();
     bool ok = true;
@@ -521,7 +521,7 @@ bool NetPeerPlay::run_long(std::string* error) {
         }
         const u32 now = host_tick_ms();
         if (now - last_step < STEP_MS) {
-            host_sleep_ms(1);
+            host_sleep_ms(STEP_MS - (now - last_step));
             continue;
         }
         last_step = now;
@@ -546,12 +546,6 @@ bool NetPeerPlay::run_long(std::string* error) {
                 status("reached %d %lld", watched, static_cast<long long>(us.count()));
             }
         }
-        if (simulation_tick != last_tick && digests) {
-            i32 count = 0;
-            const u64 h = net_peer_world_digest(&count);
-            std::fprintf(digests, "%d %016llx %d\n", simulation_tick, static_cast<unsigned long long>(h), count);
-            last_tick = simulation_tick;
-        }
         if (!playing && others_units_here() && net_resend_list_count() == 0) {
             playing = true;
             next_send = simulation_tick + SEND_AFTER;
@@ -565,7 +559,6 @@ bool NetPeerPlay::run_long(std::string* error) {
             next_send = simulation_tick + LONG_SEND_EVERY;
         }
     }
-    if (digests) std::fclose(digests);
     net_barrier_pass_observer = nullptr;
     if (ok) {
         i32 count = 0;
