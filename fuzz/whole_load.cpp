@@ -17,6 +17,8 @@
 // input naming other tiles has them read once), a picture file holding the
 // bytes it held before is given a copy of what it decoded to, and the world
 // takes its steps between a few drawn frames rather than one frame a step.
+// The drawing and the path grids are built without the fuzzer's compare
+// hooks (src/CMakeLists.txt): they compare pixels and tiles, not the input.
 // The fake clock, both generators, the input and what the screen carries from
 // one mission to the next start again for every input, so an input does the
 // same whenever it runs.
