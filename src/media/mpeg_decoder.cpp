@@ -449,6 +449,14 @@ __attribute__((target("avx512bw"))) inline __m512i pair_words_512(const PairCons
     return _mm512_ternarylogic_epi32(red_green, _mm512_srli_epi16(b, 3), k.red_green_bits, 0xEC);
 }
 
+// The chroma of sixty-four pixels: thirty-two bytes as words, times eight,
+// less the offset.
+__attribute__((target("avx512bw"))) inline __m512i chroma_words_64(const u8* c, __m512i chroma_offset) {
+    return _mm512_sub_epi16(
+        _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c))), 3),
+        chroma_offset);
+}
+
 // Sixty-four pixels a step, without doubling the chroma: the two pixels a
 // chroma sample covers are taken apart, the even ones in one register and the
 // odd ones in another, both lined up with the chroma samples as they lie. A
@@ -483,12 +491,8 @@ __attribute__((target("avx512bw"))) i32 rows_to_555_avx512_pairs(const u8* luma0
     };
     i32 x = 0;
     for (; x + 64 <= width; x += 64) {
-        const __m512i u = _mm512_sub_epi16(
-            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x / 2))), 3),
-            chroma_offset);
-        const __m512i v = _mm512_sub_epi16(
-            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x / 2))), 3),
-            chroma_offset);
+        const __m512i u = chroma_words_64(cb + x / 2, chroma_offset);
+        const __m512i v = chroma_words_64(cr + x / 2, chroma_offset);
         const __m512i red = _mm512_add_epi16(_mm512_mulhi_epi16(v, v_to_red), k.bias);
         const __m512i green =
             _mm512_add_epi16(_mm512_add_epi16(_mm512_mulhi_epi16(u, u_to_green), _mm512_mulhi_epi16(v, v_to_green)), k.bias);
@@ -579,12 +583,8 @@ MPEG_BYTES_TARGET i32 rows_to_555_avx512_bytes(const u8* luma0, const u8* luma1,
     };
     i32 x = 0;
     for (; x + 64 <= width; x += 64) {
-        const __m512i u = _mm512_sub_epi16(
-            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x / 2))), 3),
-            chroma_offset);
-        const __m512i v = _mm512_sub_epi16(
-            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x / 2))), 3),
-            chroma_offset);
+        const __m512i u = chroma_words_64(cb + x / 2, chroma_offset);
+        const __m512i v = chroma_words_64(cr + x / 2, chroma_offset);
         const __m512i red = _mm512_mulhi_epi16(v, v_to_red);
         const __m512i green = _mm512_add_epi16(_mm512_mulhi_epi16(u, u_to_green), _mm512_mulhi_epi16(v, v_to_green));
         const __m512i blue = _mm512_mulhi_epi16(u, u_to_blue);

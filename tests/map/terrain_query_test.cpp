@@ -406,6 +406,17 @@ Answer ask(i32 x, i32 y) {
     return Answer{c, terrain_hit_flag, terrain_hit_flag ? terrain_hit_row : 0};
 }
 
+// The first object, not among the crowd's units, that answers for the point
+// it stands on: a structure a line test can skip. 0 when there is none.
+i32 structure_answering_where_it_stands(const std::vector<i32>& units) {
+    for (i32 row = 1; row < object_count; ++row) {
+        if (std::find(units.begin(), units.end(), row) != units.end()) continue;
+        const i32 x = static_cast<i32>(placement_table[row].x), y = static_cast<i32>(placement_table[row].y);
+        if (ask(x, y).row == row) return row;
+    }
+    return 0;
+}
+
 // Inside a line scope the objects round a point are gathered once per cell:
 // every point of a sweep across the crowd, in every query state a line test
 // sets, answers inside the scope exactly as it does alone, hit row included.
@@ -502,12 +513,7 @@ TEST_F(Queries, PointsOfASegmentAnswerAsLonePointsDo) {
     i32 side = 0;
     const std::vector<i32> units = seed_crowd(next, side);
     // The target a line test skips: a structure that answers where it stands.
-    i32 structure = 0;
-    for (i32 row = 1; row < object_count && !structure; ++row) {
-        if (std::find(units.begin(), units.end(), row) != units.end()) continue;
-        const i32 x = static_cast<i32>(placement_table[row].x), y = static_cast<i32>(placement_table[row].y);
-        if (ask(x, y).row == row) structure = row;
-    }
+    const i32 structure = structure_answering_where_it_stands(units);
     ASSERT_GT(structure, 0);
     struct Segment {
         f32 x0, y0, x1, y1;
@@ -604,12 +610,7 @@ TEST_F(Queries, SegmentsFannedOutInsideAScopeRoundThemAnswerAsLonePointsDo) {
     i32 side = 0;
     const std::vector<i32> units = seed_crowd(next, side);
     // A structure some searches start at and some segments skip.
-    i32 structure = 0;
-    for (i32 row = 1; row < object_count && !structure; ++row) {
-        if (std::find(units.begin(), units.end(), row) != units.end()) continue;
-        const i32 x = static_cast<i32>(placement_table[row].x), y = static_cast<i32>(placement_table[row].y);
-        if (ask(x, y).row == row) structure = row;
-    }
+    const i32 structure = structure_answering_where_it_stands(units);
     ASSERT_GT(structure, 0);
     struct Fanned {
         f32 x1, y1;
